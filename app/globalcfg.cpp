@@ -1,0 +1,68 @@
+#include "globalcfg.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+GlobalCfg* GlobalCfg::getInstance()
+{
+    static GlobalCfg instance;
+    return &instance;
+}
+
+void GlobalCfg::Init(int devW, int devH, int realW, int realH)
+{
+    m_nDevWidth = devW;
+    m_nDevHeight = devH;
+    m_nScreenVirWidth = 65535;
+    m_nScreenVirHeight = 65535;
+
+    if (realW != 0 || realH != 0) {
+        m_nScreenRealWidth = realW;
+        m_nScreenRealHeight = realH;
+    } else {
+        QRect geometry;
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            geometry = screen->geometry();
+        const int side = qMin(geometry.width(), geometry.height());
+        m_nScreenRealWidth = side;
+        m_nScreenRealHeight = devW != 0 ? side * devH / devW : side;
+        qDebug() << "screen->geometry:" << geometry;
+    }
+
+    // Ratios are computed in double from the integer sizes, then stored as float.
+    const double vw = m_nScreenVirWidth, vh = m_nScreenVirHeight;
+    const double rw = m_nScreenRealWidth, rh = m_nScreenRealHeight;
+    const double dw = m_nDevWidth, dh = m_nDevHeight;
+    m_fScreenReal2ScreenVirRatioX = float(vw / rw);
+    m_fScreenReal2ScreenVirRatioY = float(vh / rh);
+    m_fScreenVir2ScreenRealRatioX = float(rw / vw);
+    m_fScreenVir2ScreenRealRatioY = float(rh / vh);
+    m_fDev2ScreenRealRatioX = float(rw / dw);
+    m_fDev2ScreenRealRatioY = float(rh / dh);
+    m_fDev2ScreenVirRatioX = float(vw / dw);
+    m_fDev2ScreenVirRatioY = float(vh / dh);
+
+    const double dpi = vw * 25.4 / dw;
+    m_fDpi = float(dpi);
+    m_fDevDpiX = float(std::floor(dpi));
+    m_fDevDpiY = float(std::floor(vh * 25.4 / dh));
+
+    // The smallest step the job builders keep: 0.03 mm in virtual units.
+    m_fMinMarkDistance = m_fDev2ScreenVirRatioX * 0.03f;
+
+    qDebug() << "m_nDevWidth:" << m_nDevWidth << "\n m_nDevHeight" << m_nDevHeight
+             << "\n m_nScreenVirWidth:" << m_nScreenVirWidth << "\n m_nScreenVirHeight:" << m_nScreenVirHeight
+             << "\n m_nScreenRealWidth:" << m_nScreenRealWidth << "\n m_nScreenRealHeight:" << m_nScreenRealHeight
+             << "\n m_fScreenReal2ScreenVirRatioX:" << m_fScreenReal2ScreenVirRatioX
+             << "\n m_fScreenReal2ScreenVirRatioY:" << m_fScreenReal2ScreenVirRatioY
+             << "\n m_fScreenVir2ScreenRealRatioX:" << m_fScreenVir2ScreenRealRatioX
+             << "\n m_fScreenVir2ScreenRealRatioY:" << m_fScreenVir2ScreenRealRatioY
+             << "\n m_fDev2ScreenRealRatioX:" << m_fDev2ScreenRealRatioX
+             << "\n m_fDev2ScreenRealRatioY:" << m_fDev2ScreenRealRatioY
+             << "\n m_fDev2ScreenVirRatioX:" << m_fDev2ScreenVirRatioX
+             << "\n m_fDev2ScreenVirRatioY:" << m_fDev2ScreenVirRatioY
+             << "\n m_fDpi:" << m_fDpi << "\n m_fMinMarkDistance:" << m_fMinMarkDistance;
+}

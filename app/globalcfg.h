@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+// Process-wide values shared at run time that are not user settings: the
+// document named on the command line, machine capability flags, Z positions,
+// 3D material values and, above all, the marking-field geometry.
+//
+// Three coordinate spaces meet here:
+//  - device: millimetres of the lens field (m_nDevWidth x m_nDevHeight);
+//  - virtual: the galvo's 0..65535 range over the whole field;
+//  - real: scene units, the field spanning 0..m_nScreenRealWidth.
+// The ratios are valid only after the first Init().
+class GlobalCfg
+{
+public:
+    static GlobalCfg* getInstance();
+
+    void Init(int devW, int devH, int realW, int realH);
+
+    QString m_strOpenFile;
+    bool m_bDevSupport3D = false;
+    double m_dMotorCurZAxis = 0;
+    double m_dMotor3DDstZ = 0;
+    int m_nGrayMax = 255;
+    double m_f3DMatIOR = 1.51;
+    double m_f3DMatZLen = 50.0;
+    bool m_b3DReverse = false;
+    bool m_b3DMotorTray = false;
+    bool m_bDevSupportMarkParam = false;
+    QString m_strErrReason;
+    int m_nDevWidth = 100;
+    int m_nDevHeight = 100;
+    int m_nScreenVirWidth = 1000;
+    int m_nScreenVirHeight = 1000;
+    int m_nScreenRealWidth = 1000;
+    int m_nScreenRealHeight = 1000;
+    float m_fScreenReal2ScreenVirRatioX = 1.0f;
+    float m_fScreenReal2ScreenVirRatioY = 1.0f;
+    float m_fScreenVir2ScreenRealRatioX = 1.0f;
+    float m_fScreenVir2ScreenRealRatioY = 1.0f;
+    float m_fDev2ScreenRealRatioX = 1.0f;
+    float m_fDev2ScreenRealRatioY = 1.0f;
+    float m_fDev2ScreenVirRatioX = 1.0f;
+    float m_fDev2ScreenVirRatioY = 1.0f;
+    float m_fDpi = 254.0f;
+    float m_fDevDpiX = 254.0f;
+    float m_fDevDpiY = 254.0f;
+    int m_nHandleSize = 30;
+    float m_fMinMarkDistance = 20.0f;
+
+private:
+    GlobalCfg() = default;
+    GlobalCfg(const GlobalCfg&) = delete;
+    GlobalCfg& operator=(const GlobalCfg&) = delete;
+};

@@ -1,0 +1,251 @@
+#include "parammanage.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <unistd.h>
+
+#include <cmath>
+
+namespace {
+
+ParamManage* pParamManage = nullptr;
+
+// Flushes the file system after a settings or parameter file was written.
+void syncFileSystem()
+{
+    ::sync();
+}
+
+bool realDiffers(const QVariant& cached, double value)
+{
+    const double old = cached.toDouble();
+    if (std::isnan(old) || std::isnan(value))
+        return true;
+    return old != value;
+}
+
+} // namespace
+
+ParamManage::ParamManage(QObject* parent)
+    : QObject(parent)
+{
+    pParamManage = this;
+}
+
+ParamManage::~ParamManage()
+{
+    if (pParamManage == this)
+        pParamManage = nullptr;
+}
+
+ParamManage* ParamManage::getParamManage()
+{
+    return pParamManage;
+}
+
+void ParamManage::setParamPath(const QString& path)
+{
+    m_strParamPath = path;
+}
+
+QString ParamManage::getParamPath() const
+{
+    return m_strParamPath;
+}
+
+QString ParamManage::configFilePath() const
+{
+    return m_strParamPath + QStringLiteral("config.ini");
+}
+
+void ParamManage::readParamFromFile()
+{
+    m_listChangedKeys.clear();
+    QSettings settings(configFilePath(), QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError)
+        qWarning() << "config.ini could not be read, keeping the defaults:" << configFilePath();
+    const QStringList keys = settings.allKeys();
+    for (const QString& key : keys)
+        m_mapCache.insert(key, settings.value(key));
+}
+
+QVariant ParamManage::readParam(const QString& key) const
+{
+    return m_mapCache.value(key);
+}
+
+QVariant ParamManage::readConfigParam(const QString& key)
+{
+    m_listChangedKeys.removeAll(key);
+    return m_mapCache.value(key);
+}
+
+bool ParamManage::isKeyExist(const QString& key) const
+{
+    return m_mapCache.contains(key);
+}
+
+bool ParamManage::storeInCache(const QString& key, const QVariant& value, bool differs)
+{
+    if (!differs)
+        return false;
+    m_mapCache.insert(key, value);
+    if (!m_listChangedKeys.contains(key))
+        m_listChangedKeys.append(key);
+    return true;
+}
+
+void ParamManage::writeThrough(const QString& key, const QVariant& value, const QVariant& previous, bool wasCached,
+                               bool wasListed)
+{
+    bool written = false;
+    {
+        QSettings settings(configFilePath(), QSettings::IniFormat);
+        settings.setValue(key, value);
+        settings.sync();
+        written = settings.status() == QSettings::NoError;
+    }
+    if (!written) {
+        // Keep the cache in agreement with the file: a value that never
+        // reached the disk is not reported as set.
+        qWarning() << "config.ini could not be written, setting not changed:" << key << configFilePath();
+        if (wasCached)
+            m_mapCache.insert(key, previous);
+        else
+            m_mapCache.remove(key);
+        if (!wasListed)
+            m_listChangedKeys.removeAll(key);
+        return;
+    }
+    syncFileSystem();
+    emit paramChanged(key);
+}
+
+void ParamManage::setParam(const QString& key, double value)
+{
+    const bool wasCached = m_mapCache.contains(key);
+    const QVariant previous = m_mapCache.value(key);
+    const bool wasListed = m_listChangedKeys.contains(key);
+    if (storeInCache(key, value, realDiffers(previous, value)))
+        writeThrough(key, value, previous, wasCached, wasListed);
+}
+
+void ParamManage::setParam(const QString& key, const QString& value)
+{
+    const bool wasCached = m_mapCache.contains(key);
+    const QVariant previous = m_mapCache.value(key);
+    const bool wasListed = m_listChangedKeys.contains(key);
+    if (storeInCache(key, value, previous.toString() != value))
+        writeThrough(key, value, previous, wasCached, wasListed);
+}
+
+void ParamManage::setTmpParam(const QString& key, double value)
+{
+    storeInCache(key, value, realDiffers(m_mapCache.value(key), value));
+}
+
+void ParamManage::setTmpParam(const QString& key, const QString& value)
+{
+    storeInCache(key, value, m_mapCache.value(key).toString() != value);
+}
+
+void ParamManage::removeParam(const QString& key)
+{
+    m_mapCache.remove(key);
+    QSettings settings(configFilePath(), QSettings::IniFormat);
+    settings.remove(key);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        qWarning() << "config.ini could not be written while removing" << key;
+    syncFileSystem();
+}
+
+QStringList ParamManage::getKeyChangedList() const
+{
+    return m_listChangedKeys;
+}
+
+QStringList ParamManage::getMainKeyChangedList() const
+{
+    QStringList groups;
+    for (const QString& key : m_listChangedKeys) {
+        const int slash = key.indexOf(QLatin1Char('/'));
+        if (slash < 0)
+            continue;
+        const QString group = key.left(slash);
+        if (!groups.contains(group))
+            groups.append(group);
+    }
+    return groups;
+}
+
+bool ParamManage::isChanged(const QString& text) const
+{
+    for (const QString& key : m_listChangedKeys) {
+        if (key.contains(text))
+            return true;
+    }
+    return false;
+}
+
+QStringList ParamManage::readParamGroupKeys(const QString& group) const
+{
+    QSettings settings(configFilePath(), QSettings::IniFormat);
+    settings.beginGroup(group);
+    return settings.allKeys();
+}
+
+QMap<QString, QVariant> ParamManage::getGroupKeyValues(const QString& group) const
+{
+    QMap<QString, QVariant> values;
+    const QStringList keys = readParamGroupKeys(group);
+    for (const QString& key : keys) {
+        const QString full = group + QLatin1Char('/') + key;
+        values.insert(full, m_mapCache.value(full));
+    }
+    return values;
+}
+
+void ParamManage::exportParam(const QString& path, const QStringList& groups)
+{
+    QSettings target(path, QSettings::IniFormat);
+    for (const QString& group : groups) {
+        const QStringList keys = readParamGroupKeys(group);
+        for (const QString& key : keys) {
+            const QString full = group + QLatin1Char('/') + key;
+            target.setValue(full, m_mapCache.value(full));
+        }
+    }
+    target.sync();
+    if (target.status() != QSettings::NoError)
+        qWarning() << "settings export could not be written:" << path;
+    syncFileSystem();
+}
+
+void ParamManage::importParam(const QString& path)
+{
+    QSettings source(path, QSettings::IniFormat);
+    const QStringList keys = source.allKeys();
+    for (const QString& key : keys)
+        setParam(key, source.value(key).toString());
+}
+
+float ParamManage::getMotor1PulseMM() const
+{
+    const int type = readParam(QStringLiteral("MOTOR/motorType")).toInt();
+    if (type == 1 || type == 3) {
+        const int pulses = readParam(QStringLiteral("MOTOR/motor%1PerPulse").arg(type)).toInt();
+        double diameter = readParam(QStringLiteral("MOTOR/motor%1Diameter").arg(type)).toDouble();
+        if (diameter == 0)
+            diameter = 30;
+        return float(pulses / (diameter * M_PI));
+    }
+    return readParam(QStringLiteral("MOTOR/motor4PulseMM")).toFloat();
+}
+
+float ParamManage::getMotor2PulseMM() const
+{
+    return readParam(QStringLiteral("MOTOR/motor2PulseMM")).toFloat();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+
+// The settings store over "config.ini" in the parameter folder. Reads come
+// from an in-memory cache; a changed value is written through at once,
+// flushed to disk and announced with paramChanged.
+class ParamManage : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ParamManage(QObject* parent = nullptr);
+    ~ParamManage() override;
+
+    static ParamManage* getParamManage();
+
+    void setParamPath(const QString& path);
+    QString getParamPath() const;
+    QString configFilePath() const;
+
+    void readParamFromFile();
+    QVariant readParam(const QString& key) const;
+    QVariant readConfigParam(const QString& key);
+    bool isKeyExist(const QString& key) const;
+
+    void setParam(const QString& key, double value);
+    void setParam(const QString& key, const QString& value);
+    void setTmpParam(const QString& key, double value);
+    void setTmpParam(const QString& key, const QString& value);
+    void removeParam(const QString& key);
+
+    QStringList getKeyChangedList() const;
+    QStringList getMainKeyChangedList() const;
+    bool isChanged(const QString& text) const;
+
+    QStringList readParamGroupKeys(const QString& group) const;
+    QMap<QString, QVariant> getGroupKeyValues(const QString& group) const;
+    void exportParam(const QString& path, const QStringList& groups);
+    void importParam(const QString& path);
+
+    float getMotor1PulseMM() const;
+    float getMotor2PulseMM() const;
+
+signals:
+    void paramChanged(QString key);
+
+private:
+    bool storeInCache(const QString& key, const QVariant& value, bool differs);
+    void writeThrough(const QString& key, const QVariant& value, const QVariant& previous, bool wasCached,
+                      bool wasListed);
+
+    QString m_strParamPath;
+    QMap<QString, QVariant> m_mapCache;
+    QStringList m_listChangedKeys;
+};

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole suite through ctest in
+# a network namespace of its own (loopback only). Exits non-zero on failure.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+
+build="${BEAMDESK_BUILD_DIR:-$root/build}"
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+run_ctest="cd '$build' && ctest --output-on-failure --no-tests=error -j $jobs $*"
+
+if [ "${BEAMDESK_IN_NETNS:-}" != 1 ] && unshare -n true 2>/dev/null; then
+  exec unshare -n bash -c "ip link set lo up && BEAMDESK_IN_NETNS=1 $run_ctest"
+fi
+echo "test.sh: no network namespace available here; running on loopback as it is" >&2
+bash -c "$run_ctest"

@@ -1,0 +1,66 @@
+#include <QtTest>
+
+#include "app/globalcfg.h"
+
+class TestGlobalCfg : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initialValues();
+    void initGeometry_data();
+    void initGeometry();
+};
+
+// Must run first: nothing has called Init yet in this process.
+void TestGlobalCfg::initialValues()
+{
+    GlobalCfg* cfg = GlobalCfg::getInstance();
+    QCOMPARE(cfg->m_fDev2ScreenVirRatioX, 1.0f);
+    QCOMPARE(cfg->m_fScreenReal2ScreenVirRatioY, 1.0f);
+    QCOMPARE(cfg->m_fDpi, 254.0f);
+    QCOMPARE(cfg->m_nScreenVirWidth, 1000);
+    QCOMPARE(cfg->m_nHandleSize, 30);
+    QCOMPARE(cfg->m_nGrayMax, 255);
+}
+
+void TestGlobalCfg::initGeometry_data()
+{
+    QTest::addColumn<int>("dev");
+    QTest::addColumn<int>("real");
+    QTest::addColumn<double>("virPerMm");
+    QTest::addColumn<double>("realPerMm");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<double>("devDpi");
+    QTest::addColumn<double>("minMark");
+
+    QTest::newRow("100 mm") << 100 << 1000 << 655.35 << 10.0 << 16645.89 << 16645.0 << 19.6605;
+    QTest::newRow("110 mm") << 110 << 1100 << 595.7727 << 10.0 << 15132.63 << 15132.0 << 17.8732;
+    QTest::newRow("300 mm") << 300 << 1000 << 218.45 << 3.3333 << 5548.63 << 5548.0 << 6.5535;
+}
+
+void TestGlobalCfg::initGeometry()
+{
+    QFETCH(int, dev);
+    QFETCH(int, real);
+    GlobalCfg* cfg = GlobalCfg::getInstance();
+    cfg->Init(dev, dev, real, real);
+
+    QCOMPARE(cfg->m_nScreenVirWidth, 65535);
+    QCOMPARE(cfg->m_nScreenRealHeight, real);
+    QFETCH(double, virPerMm);
+    QFETCH(double, realPerMm);
+    QFETCH(double, dpi);
+    QFETCH(double, devDpi);
+    QFETCH(double, minMark);
+    QVERIFY(qAbs(cfg->m_fDev2ScreenVirRatioX - virPerMm) < 1e-3);
+    QVERIFY(qAbs(cfg->m_fDev2ScreenRealRatioY - realPerMm) < 1e-3);
+    QVERIFY(qAbs(cfg->m_fScreenReal2ScreenVirRatioX * cfg->m_fScreenVir2ScreenRealRatioX - 1.0) < 1e-6);
+    QVERIFY(qAbs(cfg->m_fDpi - dpi) < 0.01);
+    QCOMPARE(double(cfg->m_fDevDpiX), devDpi);
+    QCOMPARE(double(cfg->m_fDevDpiY), devDpi);
+    QVERIFY(cfg->m_fDevDpiX <= cfg->m_fDpi);
+    QVERIFY(qAbs(cfg->m_fMinMarkDistance - minMark) < 1e-3);
+}
+
+QTEST_MAIN(TestGlobalCfg)
+#include "tst_globalcfg.moc"

@@ -1,0 +1,23 @@
+#include "testapp.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+TestAppFolder::TestAppFolder()
+{
+    if (m_dir.isValid()) {
+        QDir(m_dir.path()).mkpath(QStringLiteral("log"));
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->setProperty("clientparampath", path());
+    }
+}
+
+QString TestAppFolder::path() const
+{
+    return m_dir.path() + QLatin1Char('/');
+}
+
+QString TestAppFolder::filePath(const QString& name) const
+{
+    return path() + name;
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace MachineSim {
+// Version the simulated machine reports as its firmware.
+constexpr const char* kFirmwareVersion = "SIM-1.0.0";
+}
