@@ -10,7 +10,7 @@ cd "$root"
 
 build="${BEAMDESK_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen
-jobs=$(nproc)
+jobs=${BEAMDESK_JOBS:-$(nproc)}
 run_ctest="cd '$build' && ctest --output-on-failure --no-tests=error -j $jobs $*"
 
 if [ "${BEAMDESK_IN_NETNS:-}" != 1 ] && unshare -n true 2>/dev/null; then
