@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+#include "app/settingkeys.h"
+
 namespace {
 
 ParamManage* pParamManage = nullptr;
@@ -276,18 +278,18 @@ void ParamManage::importParam(const QString& path)
 
 float ParamManage::getMotor1PulseMM() const
 {
-    const int type = readParam(QStringLiteral("MOTOR/motorType")).toInt();
+    const int type = readParam(QLatin1String(SettingKeys::MotorType)).toInt();
     if (type == 1 || type == 3) {
-        const int pulses = readParam(QStringLiteral("MOTOR/motor%1PerPulse").arg(type)).toInt();
-        double diameter = readParam(QStringLiteral("MOTOR/motor%1Diameter").arg(type)).toDouble();
+        const int pulses = readParam(QString::fromLatin1(SettingKeys::MotorPerPulse).arg(type)).toInt();
+        double diameter = readParam(QString::fromLatin1(SettingKeys::MotorDiameter).arg(type)).toDouble();
         if (diameter == 0)
-            diameter = 30;
+            diameter = 30;      // roller diameter in mm when none is set
         return float(pulses / (diameter * M_PI));
     }
-    return readParam(QStringLiteral("MOTOR/motor4PulseMM")).toFloat();
+    return readParam(QLatin1String(SettingKeys::Motor4PulseMM)).toFloat();
 }
 
 float ParamManage::getMotor2PulseMM() const
 {
-    return readParam(QStringLiteral("MOTOR/motor2PulseMM")).toFloat();
+    return readParam(QLatin1String(SettingKeys::Motor2PulseMM)).toFloat();
 }

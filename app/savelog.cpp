@@ -7,11 +7,11 @@
 #include <QMutex>
 #include <QTextStream>
 
-#include "app/sendlog.h"
-
 #include <atomic>
 #include <cstdio>
 #include <memory>
+
+#include "app/sendlog.h"
 
 namespace {
 
