@@ -5,11 +5,14 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "app/coreresources.h"
+
 MessageBox::MessageBox(QWidget* parent, const QString& title, const QString& text,
                        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
     : QDialog(parent)
     , ui(new Ui::MessageBox)
 {
+    initCoreResources();
     ui->setupUi(this);
     // Without a window type a box given a parent would turn into a child
     // widget of it; a parentless box is a window either way.

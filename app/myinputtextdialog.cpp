@@ -6,10 +6,13 @@
 #include <QScreen>
 #include <QTextCursor>
 
+#include "app/coreresources.h"
+
 MyInputTextDialog::MyInputTextDialog(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::MyInputTextDialog)
 {
+    initCoreResources();
     ui->setupUi(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setFixedSize(screen->availableGeometry().size());

@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QToolTip>
 
+#include "app/coreresources.h"
+
 namespace {
 
 QPushButton* makeButton(const char* type, bool checkable)
@@ -24,6 +26,7 @@ QPushButton* makeButton(const char* type, bool checkable)
 ObjTreeViewDelegate::ObjTreeViewDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
 {
+    initCoreResources();
     m_pBtnEdit = makeButton("ViewItemEdit", true);
     m_pBtnMark = makeButton("ViewItemMark", true);
     m_pBtnShow = makeButton("ViewItemShow", true);
