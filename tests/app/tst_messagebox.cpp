@@ -6,6 +6,7 @@
 
 #include "app/messagebox.h"
 #include "common/core_gui.h"
+#include "common/testpaths.h"
 
 using ShowFunction = QMessageBox::StandardButton (*)(QWidget*, const QString&, const QString&,
                                                      QMessageBox::StandardButtons, QMessageBox::StandardButton);
@@ -40,6 +41,7 @@ private slots:
     void answers();
     void windowAndTexts();
     void shownAtFormSize();
+    void captionsFollowTheLanguage();
 };
 
 void TestMessageBox::initTestCase()
@@ -203,6 +205,23 @@ void TestMessageBox::shownAtFormSize()
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QCOMPARE(box.size(), QSize(420, 230));
     coreGrab(&box, QStringLiteral("messagebox"));
+}
+
+void TestMessageBox::captionsFollowTheLanguage()
+{
+    QTranslator english;
+    QVERIFY(english.load(QString::fromLocal8Bit(BEAMDESK_APP_DIR) + QStringLiteral("/language/EN_US/EN_US.qm")));
+    QCoreApplication::installTranslator(&english);
+    MessageBox box(nullptr, QStringLiteral("Notice"), QStringLiteral("Save the current document?"),
+                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Yes);
+    box.setIcon(QStringLiteral(":/images/common/question.png"));
+    QCoreApplication::removeTranslator(&english);
+
+    QCOMPARE(::captions(box), (QStringList{QStringLiteral("Cancel"), QStringLiteral("No"), QStringLiteral("OK"),
+                                           QStringLiteral("Yes")}));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    coreGrab(&box, QStringLiteral("messagebox-en"));
 }
 
 QTEST_MAIN(TestMessageBox)

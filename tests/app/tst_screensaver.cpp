@@ -11,6 +11,7 @@
 #include "app/dispbacklightdevice.h"
 #include "app/myscreensaver.h"
 #include "app/parammanage.h"
+#include "common/core_gui.h"
 #include "common/testapp.h"
 
 namespace {
@@ -310,6 +311,7 @@ void TestScreenSaver::textModeTurnsBlackAndWhite()
         m_saver->labelMoveTimer_timeout();
     QCOMPARE(backStyle(*m_saver), background);
     QCOMPARE(m_saver->findChild<QLabel*>(QStringLiteral("textLabel"))->styleSheet(), text);
+    coreGrab(m_saver, QStringLiteral("screensaver-%1").arg(ticks));
 }
 
 void TestScreenSaver::slideShowCycles_data()
