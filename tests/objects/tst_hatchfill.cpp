@@ -4,7 +4,10 @@
 
 #include "app/globalcfg.h"
 #include "common/objects_pathobj.h"
+#include "objects/hatchraster.h"
 #include "objects/objkeys.h"
+
+Q_DECLARE_METATYPE(QPainterPath)
 
 // 100 mm field: 655.35 virtual units per millimetre.
 static constexpr double kVirPerMm = 655.35;
@@ -28,6 +31,8 @@ private slots:
     void oneEntryPerPath();
     void unusableSpacing_data();
     void unusableSpacing();
+    void rowRasterMatchesAliasedFill_data();
+    void rowRasterMatchesAliasedFill();
 };
 
 static QPainterPath mmRect(double x, double y, double w, double h)
@@ -311,6 +316,82 @@ void TestHatchFill::unusableSpacing()
     o.createFill(QList<QPainterPath>{mmRect(0, 0, 10, 10)}, nullptr);
     QCOMPARE(o.m_listFillPolygon.size(), 1);
     QVERIFY(o.m_listFillPath.first().isEmpty());
+}
+
+// The row-by-row coverage the hatch scans must be the picture an aliased
+// even-odd fill paints: at most a pixel's difference where an edge passes
+// through a pixel centre.
+void TestHatchFill::rowRasterMatchesAliasedFill_data()
+{
+    QTest::addColumn<QPainterPath>("shape");
+
+    QPainterPath ring;
+    ring.addEllipse(QPointF(400.25, 300.75), 350.3, 250.1);
+    ring.addEllipse(QPointF(400, 300), 100, 80);
+    QTest::newRow("ring with hole") << ring;
+
+    QPainterPath square;
+    square.addRect(0, 0, 500, 300);
+    QTest::newRow("rotated square") << QTransform().rotate(33).map(square);
+
+    QPainterPath star;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 ? 120 : 400, a = i * M_PI / 5;
+        const QPointF p(500 + r * std::cos(a), 500 + r * std::sin(a));
+        i ? star.lineTo(p) : star.moveTo(p);
+    }
+    star.closeSubpath();
+    QTest::newRow("star") << star;
+
+    QFont font("Liberation Sans");
+    font.setPixelSize(600);
+    QPainterPath text;
+    text.addText(0, 0, font, "@g&8");
+    QTest::newRow("glyphs") << text;
+}
+
+void TestHatchFill::rowRasterMatchesAliasedFill()
+{
+    QFETCH(QPainterPath, shape);
+
+    QPolygonF poly = shape.toFillPolygon();
+    const QRectF b = poly.boundingRect();
+    poly.translate(110 - int(b.left()), -int(b.top()));
+    const int w = int(b.width() + 220), h = int(b.height());
+    QPainterPath fill;
+    fill.addPolygon(poly);
+    fill.setFillRule(Qt::OddEvenFill);
+    QImage img(w, h, QImage::Format_Grayscale8);
+    img.fill(0);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillPath(fill, Qt::white);
+    }
+
+    HatchRaster raster(poly, w, h);
+    std::vector<uchar> row(static_cast<size_t>(w), 0);
+    long inside = 0, differ = 0;
+    for (int y = 0; y < h; ++y) {
+        int lo = 0, hi = -1;
+        raster.fillRow(y, row.data(), lo, hi);
+        const uchar* ref = img.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            inside += ref[x] != 0;
+            if ((ref[x] != 0) == (row[x] != 0))
+                continue;
+            ++differ;
+            // Only at a run's end: one neighbour inside, the other outside.
+            const bool l = x > 0 && row[x - 1], r = x + 1 < w && row[x + 1];
+            QVERIFY2(l != r, qPrintable(QString("pixel %1,%2 away from an edge").arg(x).arg(y)));
+        }
+        if (hi >= lo) {
+            QVERIFY(lo == 0 || !row[lo - 1]);
+            QVERIFY(row[lo] && row[hi]);
+        }
+    }
+    QVERIFY(inside > 10000);
+    QVERIFY2(differ * 1000 < inside, qPrintable(QString("%1 of %2").arg(differ).arg(inside)));
 }
 
 QTEST_MAIN(TestHatchFill)
