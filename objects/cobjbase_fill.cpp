@@ -18,6 +18,8 @@ namespace {
 constexpr int kRasterMargin = 110;
 // The raster's longer side is kept near this many pixels.
 constexpr float kRasterSide = 5000.0f;
+// The largest raster an 8-bit image can hold (its byte count is an int).
+constexpr qint64 kMaxRasterPixels = 0x7FFFFFFF;
 // Decimal places of the integer offsetting used by padding and rings.
 constexpr int kFillPrecision = 2;
 
@@ -247,6 +249,12 @@ QPainterPath CObjBase::createFillLine(const QPainterPath& path, QPainter*)
     const int h = f.height;
     if (w <= 0 || h <= 0)
         return result;
+    if (qint64(w) * h > kMaxRasterPixels) {
+        // Spacing far finer than the shape / 5000: no 8-bit image of it
+        // could be made, and scanning it would take minutes.
+        qWarning() << "hatch raster too large:" << w << "x" << h;
+        return result;
+    }
     HatchRaster raster(f.polygon, w, h);
     std::vector<uchar> rowBuf(static_cast<size_t>(w));
 

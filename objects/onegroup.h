@@ -32,4 +32,5 @@ struct OneGroup
     bool operator==(const OneGroup& o) const { return m_listObj == o.m_listObj; }
 };
 
+Q_DECLARE_TYPEINFO(OneGroup, Q_MOVABLE_TYPE);
 Q_DECLARE_METATYPE(OneGroup)
