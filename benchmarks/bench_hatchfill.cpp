@@ -103,6 +103,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
     const QString which = argc > 1 ? QString(argv[1]) : QString();
+    std::printf("%-28s %40s peak %ld KiB\n", "process before any fill", "", peakKiB());
 
     if (which.isEmpty() || which == "square10")
         run("10 mm square, 0.01 mm", square(10), 0.01, 5);

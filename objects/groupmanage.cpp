@@ -18,12 +18,14 @@ QVariantList toVariantList(const QList<OneGroup>& groups)
     return list;
 }
 
+// Known by name from the start, for readers that look the type up by name.
+const int s_nOneGroupType = qRegisterMetaType<OneGroup>(GroupKey::MetaTypeName);
+
 } // namespace
 
 GroupManage::GroupManage()
 {
-    static const int registered = qRegisterMetaType<OneGroup>(GroupKey::MetaTypeName);
-    Q_UNUSED(registered);
+    Q_UNUSED(s_nOneGroupType);
     connect(this, &GroupManage::trySelectGroupSignal, this, &GroupManage::trySelectGroupSlot);
 }
 
