@@ -66,6 +66,8 @@ QVariantMap SerialControl::readParamDataMap(uchar param)
     map.insert(QStringLiteral("data"), data);
     if (param == PARAM_ERROR || param == PARAM_ERROR_STOP)
         map.insert(QStringLiteral("value"), data.size() >= 4 ? int(qint8(data.at(3))) : 0);
+    if (param == PARAM_Z_MM)
+        map.insert(QStringLiteral("z"), dataToInt(data)); // signed pulses; short reports left-aligned
     if (param == PARAM_HW_INFO) {
         // UTF-8 text of at most 50 bytes, ending at the first zero byte.
         QByteArray text = data.left(50);
