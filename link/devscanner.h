@@ -53,6 +53,9 @@ public:
     void openSerialPortAndValidate();
     QVariantMap validateDevHwInfo(QByteArray data);
     QString serialDevToUIDisplayStr(QVariantMap dev);
+    // Files a validated device; one USB device listed as "tty.X" and "cu.X"
+    // is kept once, under its "cu" name.
+    void fileSerialDev(QVariantMap dev);
     QStringList getDevInfo() const { return m_udpDevList; }
     QList<QVariantMap> getSerialDevInfo() const { return m_serialDevList; }
     QString getCurConnectDev() const;
@@ -73,7 +76,6 @@ public slots:
 
 private:
     void validationCycleDone();
-    void fileSerialDev(QVariantMap dev);
     static QList<QNetworkAddressEntry> hostEntries();
 
     SerialControl* m_pLink;
