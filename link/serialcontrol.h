@@ -161,6 +161,7 @@ private:
     void advanceHeadLocked();
     qint64 nowMs() const { return m_clock.elapsed(); }
     void linkLost();
+    bool transportOpen() const;
     void startReconnectIfAllowed();
 
     void handleAck(const QByteArray& payload);

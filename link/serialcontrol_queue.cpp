@@ -286,8 +286,9 @@ void SerialControl::sendCmdListData()
         return;
     }
     if (m_sendCmdList[size_t(m_nReadIndex)].answered) {
-        if (m_nStatus != 1) {
-            // First answer since the transport opened.
+        if (m_nStatus != 1 && transportOpen()) {
+            // First answer since the transport opened (an answer taken in
+            // before a disconnect does not bring the link back up).
             m_nStatus = 1;
             const QList<QByteArray> kept = takeSafetyCommandsLocked();
             emptyQueueLocked();

@@ -58,6 +58,13 @@ bool SerialControl::isReconnectActive() const
     return m_pConnectTimer->isActive();
 }
 
+bool SerialControl::transportOpen() const
+{
+    if (m_nCommniType == COMMNI_SERIAL)
+        return m_pSerialPort->isOpen();
+    return m_pTcpSocket->state() == QAbstractSocket::ConnectedState;
+}
+
 void SerialControl::startReconnectIfAllowed()
 {
     if (!m_bUserDisconnect && m_bAutoConnect)
@@ -112,10 +119,11 @@ bool SerialControl::initSerialDev(QString portName, int baud)
 void SerialControl::disconnectDev()
 {
     m_bUserDisconnect = true;
+    // A pending reconnection must not undo the user's disconnect, whatever the transport.
+    m_pConnectTimer->stop();
     if (m_nCommniType == COMMNI_AP || m_nCommniType == COMMNI_TCP) {
         m_pTcpSocket->abort();
     } else if (m_nCommniType == COMMNI_SERIAL) {
-        m_pConnectTimer->stop();
         if (m_pSerialPort->isOpen())
             m_pSerialPort->close();
     }
@@ -172,7 +180,7 @@ void SerialControl::connectBluetooth() {}
 void SerialControl::connectTimer_timeout()
 {
     m_pConnectTimer->stop();
-    if (m_nStatus == 1)
+    if (m_nStatus == 1 || m_bUserDisconnect)
         return;
     if (m_nCommniType == COMMNI_SERIAL) {
         initSerialDev(m_strLastPortName, kSerialBaud);

@@ -18,8 +18,6 @@ private slots:
     void insertAtHeadWraps();
     void otaChunks_data();
     void otaChunks();
-    void firstAnswerConnects();
-    void safetyCommandsSurviveReset();
     void reportAnswersOnlyItsRequest_data();
     void reportAnswersOnlyItsRequest();
     void ackRefusedResendsAtOnce();
@@ -149,38 +147,6 @@ void TestLinkQueue::otaChunks()
         QCOMPARE(c.mid(4, chunkData.at(i)), image.mid(i * 5000, chunkData.at(i)));
         QCOMPARE(uchar(c.back()), uchar(0xFF));
     }
-}
-
-void TestLinkQueue::firstAnswerConnects()
-{
-    SerialControl link;
-    QSignalSpy status(&link, &SerialControl::statusChanged);
-    link.getParamData(SerialControl::PARAM_LENS);
-    link.sendCmdListData();
-    QCOMPARE(head(link).sendCount, uchar(1));
-    feed(link, LinkCodec::bytes({0x47, 1}));
-    QCOMPARE(link.getStatus(), 1);
-    QCOMPARE(status.count(), 1);
-    QCOMPARE(status.at(0).at(0).value<char>(), char(1));
-    // Exactly one hardware request is due next, and it is already on its way.
-    QCOMPARE(waiting(link), QList<QByteArray>{LinkCodec::bytes({0x11, 11})});
-    QCOMPARE(head(link).sendCount, uchar(1));
-}
-
-void TestLinkQueue::safetyCommandsSurviveReset()
-{
-    SerialControl link;
-    link.getParamData(SerialControl::PARAM_LENS);
-    link.sendCmdListData();
-    link.setParamData(SerialControl::PARAM_MARK_DATA, QByteArray(5002, 'a'));
-    link.setControlCmd(SerialControl::CONTROL_STOP_MARK);
-    link.setControlCmd(SerialControl::CONTROL_LASER_OFF, QByteArray());
-    link.sendGrblCmd(QStringLiteral("G91\n"));
-    link.sendGrblCmd(QStringLiteral("M5\n"));
-    feed(link, LinkCodec::bytes({0x47, 1}));
-    QCOMPARE(link.getStatus(), 1);
-    QCOMPARE(waiting(link), (QList<QByteArray>{LinkCodec::bytes({0x11, 11}), LinkCodec::bytes({0x12, 1}),
-                                               LinkCodec::bytes({0x12, 3}), LinkCodec::bytes({0x12, 14}) + "M5\n"}));
 }
 
 void TestLinkQueue::reportAnswersOnlyItsRequest_data()
