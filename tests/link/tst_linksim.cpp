@@ -20,6 +20,7 @@ private slots:
     void cleanup();
     void connectHandshake_data();
     void connectHandshake();
+    void silentMachine_data();
     void silentMachine();
     void firstAnswerAsksForHardware();
     void stopSurvivesReconnect();
@@ -124,11 +125,21 @@ void TestLinkSim::connectHandshake()
     QCOMPARE(m_sim->badFrames(), 0);
 }
 
+void TestLinkSim::silentMachine_data()
+{
+    QTest::addColumn<bool>("pty");
+    QTest::newRow("tcp") << false;
+    QTest::newRow("pseudo-terminal") << true;
+}
+
 void TestLinkSim::silentMachine()
 {
-    QVERIFY(startSim());
+    QFETCH(bool, pty);
+    SimOptions o = MachineSim::testOptions();
+    o.pty = pty;
+    QVERIFY(startSim(o));
     SerialControl link;
-    QVERIFY(connectTcp(link));
+    QVERIFY(pty ? connectPty(link) : connectTcp(link));
     QTRY_COMPARE_WITH_TIMEOUT(link.getCurWaitSendData(), 0, 2000);
     QSignalSpy status(&link, &SerialControl::statusChanged);
     QList<qint64> writes;
