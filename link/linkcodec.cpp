@@ -45,6 +45,15 @@ QByteArray fromHexPattern(const QString& text)
 
 } // namespace
 
+QByteArray LinkCodec::bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    out.reserve(int(values.size()));
+    for (int v : values)
+        out.append(char(v & 0xFF));
+    return out;
+}
+
 quint16 LinkCodec::crc16(const uchar* data, quint16 len)
 {
     const quint16* t = crcTable().t;

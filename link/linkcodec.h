@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <initializer_list>
+
 // The byte format of the machine link, shared by SerialControl and the
 // simulated machine: CRC-16/CCITT-FALSE, key and IV assembly, the payload
 // cipher (AES-128-CBC) and both frame kinds.
@@ -20,6 +22,10 @@ public:
     static constexpr int kMinReplyFrame = 21;
     static constexpr int kMaxFrame = 8192;       // largest frame either side sends
     static constexpr int kKeyLen = 16;
+
+    // Bytes from a list of values (QByteArray has no list constructor in Qt 5;
+    // QByteArray{a, b} would mean "a copies of b").
+    static QByteArray bytes(std::initializer_list<int> values);
 
     static quint16 crc16(const uchar* data, quint16 len);
     static quint16 crc16(const QByteArray& data);
