@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -26,7 +27,7 @@ QImage BurnRenderer::render(const QVector<BurnSegment>& burns, int fieldPixels, 
         maxX = std::max<qint64>(maxX, std::max(s.x0, s.x1));
         minX = std::min<qint64>(minX, std::min(s.x0, s.x1));
     }
-    const int width = int(qBound<qint64>(fieldPixels, qint64((maxX - minX + 1) * scale) + 1, 32768));
+    const int width = int(qBound<qint64>(fieldPixels, qint64(std::ceil((maxX - minX + 1) * scale)), 32768));
     QImage image(width, fieldPixels, QImage::Format_RGB32);
     image.fill(Qt::white);
 

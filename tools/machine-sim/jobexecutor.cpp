@@ -217,24 +217,23 @@ void JobExecutor::tick()
     const qint64 now = m_clock.nsecsElapsed();
     const qint64 realUs = (now - m_lastTickNs) / 1000;
     m_lastTickNs = now;
-    qint64 budget = -1; // unlimited
-    if (m_timeScale > 0) {
+    // With a time scale the records spend an allowance of simulated time,
+    // which a long record may overdraw; without one they run freely.
+    const bool limited = m_timeScale > 0;
+    if (limited)
         m_allowanceUs = qMin(m_allowanceUs + qint64(realUs * m_timeScale), qint64(kMaxAllowanceUs * qMax(1.0, m_timeScale)));
-        budget = m_allowanceUs;
-    }
     if (m_runState == SimConst::kRunMarking)
-        runMarking(budget);
+        runMarking(limited);
     else if (m_runState == SimConst::kRunPreviewing)
-        runPreview(budget);
+        runPreview(limited);
     else
         m_timer.stop();
 }
 
-void JobExecutor::runMarking(qint64 budgetUs)
+void JobExecutor::runMarking(bool limited)
 {
     if (!m_started || m_jobDone || m_paused)
         return;
-    const bool limited = budgetUs >= 0;
     int executed = 0;
     while (true) {
         const int n = recordsReceived();
@@ -278,12 +277,11 @@ void JobExecutor::runMarking(qint64 budgetUs)
     }
 }
 
-void JobExecutor::runPreview(qint64 budgetUs)
+void JobExecutor::runPreview(bool limited)
 {
     const int n = previewRecords();
     if (n == 0)
         return;
-    const bool limited = budgetUs >= 0;
     while (true) {
         if (limited && m_allowanceUs <= 0)
             return;

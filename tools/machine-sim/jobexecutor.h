@@ -67,8 +67,8 @@ signals:
 private:
     void setRunState(quint32 state);
     void tick();
-    void runMarking(qint64 budgetUs);
-    void runPreview(qint64 budgetUs);
+    void runMarking(bool limited);
+    void runPreview(bool limited);
     void finishJob();
     void ensureTicking();
 

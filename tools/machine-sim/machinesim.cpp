@@ -113,9 +113,14 @@ bool MachineSim::start(const SimOptions& options, QString* error)
 
 void MachineSim::stop()
 {
+    // Nothing a closing connection reports may reach this object any more:
+    // stop() also runs from the destructor.
     for (const QPointer<SimSession>& s : qAsConst(m_sessions)) {
-        if (s)
+        if (s) {
+            QObject::disconnect(s, nullptr, this, nullptr);
+            s->hangUp();
             s->deleteLater();
+        }
     }
     m_sessions.clear();
     m_lastFrames.clear();
