@@ -102,7 +102,9 @@ QImage QImageAPI::gray(QImage image, bool crop)
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB:
     case QImage::Format_Indexed8:
-        image = image.convertToFormat(QImage::Format_RGB32);
+        // A colour table with transparency keeps it, so those pixels turn white.
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                              : QImage::Format_RGB32);
         break;
     default:
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
