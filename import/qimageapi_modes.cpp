@@ -42,26 +42,48 @@ void diffuse(cv::Mat& f, int x0, int x1, int y1)
     static const int kWeights[3][5] = {{0, 0, 0, 7, 5}, {3, 5, 7, 5, 3}, {1, 3, 5, 3, 1}};
     const int rows = f.rows;
     const int cols = f.cols;
+    auto add = [](float& target, double amount) {
+        target = static_cast<float>(target + amount);
+    };
     for (int y = 0; y <= y1; ++y) {
-        float* row = f.ptr<float>(y);
+        float* r0 = f.ptr<float>(y);
+        float* r1 = y + 1 < rows ? f.ptr<float>(y + 1) : nullptr;
+        float* r2 = y + 2 < rows ? f.ptr<float>(y + 2) : nullptr;
         for (int x = x0; x <= x1; ++x) {
-            const float v = row[x];
+            const float v = r0[x];
             const float q = std::round(v / 255.0f) * 255.0f;
-            row[x] = q;
+            r0[x] = q;
             const double e = double(v) - double(q);
             if (e == 0)
                 continue;
+            const double e1 = e * 1 / 48.0, e3 = e * 3 / 48.0, e5 = e * 5 / 48.0,
+                         e7 = e * 7 / 48.0;
+            if (x >= 2 && x + 2 < cols && r2) {
+                // Interior: all twelve neighbours exist.
+                add(r0[x + 1], e7);
+                add(r0[x + 2], e5);
+                add(r1[x - 2], e3);
+                add(r1[x - 1], e5);
+                add(r1[x], e7);
+                add(r1[x + 1], e5);
+                add(r1[x + 2], e3);
+                add(r2[x - 2], e1);
+                add(r2[x - 1], e3);
+                add(r2[x], e5);
+                add(r2[x + 1], e3);
+                add(r2[x + 2], e1);
+                continue;
+            }
+            float* const nrows[3] = {r0, r1, r2};
             for (int dy = 0; dy < 3; ++dy) {
-                const int ny = y + dy;
-                if (ny >= rows)
+                if (!nrows[dy])
                     break;
-                float* nrow = f.ptr<float>(ny);
                 for (int dx = -2; dx <= 2; ++dx) {
                     const int w = kWeights[dy][dx + 2];
                     const int nx = x + dx;
                     if (w == 0 || nx < 0 || nx >= cols)
                         continue;
-                    nrow[nx] = static_cast<float>(nrow[nx] + e * w / 48.0);
+                    add(nrows[dy][nx], e * w / 48.0);
                 }
             }
         }
