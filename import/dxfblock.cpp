@@ -204,11 +204,22 @@ void DxfBlock::addDimAngular3P(const DL_DimensionData&, const DL_DimAngular3PDat
 void DxfBlock::addDimOrdinate(const DL_DimensionData&, const DL_DimOrdinateData&) {}
 void DxfBlock::addLeader(const DL_LeaderData&) {}
 void DxfBlock::addLeaderVertex(const DL_LeaderVertexData&) {}
-void DxfBlock::addHatch(const DL_HatchData& data) { m_listHatch.append(data); }
-void DxfBlock::addHatchLoop(const DL_HatchLoopData& data) { m_listHatchLoop.append(data); }
+void DxfBlock::addHatch(const DL_HatchData& data)
+{
+    m_listHatch.append(data);
+    m_listHatchFirstLoop.append(m_listHatchLoop.size());
+}
+
+void DxfBlock::addHatchLoop(const DL_HatchLoopData& data)
+{
+    m_listHatchLoop.append(data);
+    m_listLoopFirstEdge.append(m_listHatchEdge.size());
+}
 
 void DxfBlock::addHatchEdge(const DL_HatchEdgeData& data)
 {
+    if (m_listHatch.isEmpty() || m_listHatchLoop.isEmpty())
+        return;   // an edge outside any hatch loop
     DL_HatchEdgeData e = data;
     if (m_bScale) {
         switch (e.type) {

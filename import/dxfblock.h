@@ -162,4 +162,10 @@ private:
     double m_dOffset = 0.0;
     QPointF m_lastPoint{9999.99, 9999.99};
     std::string m_strMTextChunks;   // leading chunks of the next MTEXT string
+    // Where each hatch's loops and each loop's edges begin in the shared
+    // lists, taken as they arrive: dxflib reports a polyline boundary as an
+    // empty loop followed by a loop of one edge, so the declared counts do
+    // not line up with the records.
+    QList<int> m_listHatchFirstLoop;
+    QList<int> m_listLoopFirstEdge;
 };

@@ -166,8 +166,7 @@ QPainterPath DxfBlock::ellipsePath(const DL_EllipseData& e, bool reversed) const
     // Qt's arcTo angles run counter-clockwise on a y-down screen; in the
     // drawing's y-up frame the same numbers run clockwise, hence the signs.
     const QRectF rect(-major, -minor, 2 * major, 2 * minor);
-    const double rad0 = e.angle1;
-    path.moveTo(major * std::cos(rad0), minor * std::sin(rad0));
+    path.arcMoveTo(rect, -d0);   // exactly where arcTo begins: no joining segment
     path.arcTo(rect, -d0, reversed ? sweep : -sweep);
     const double rotation = std::atan2(e.my, e.mx) * 180.0 / kPi;
     const QTransform place = QTransform().rotate(rotation) * QTransform::fromTranslate(e.cx, e.cy)

@@ -148,14 +148,16 @@ void DxfBlock::generateDxfHatchs(QList<DL_HatchData>& hatches, QVector<QVector<Q
                                  QList<QPainterPath>& paths)
 {
     Q_UNUSED(polylines);   // every boundary loop comes out as one closed path
-    int loopCursor = 0;
-    int edgeCursor = 0;
-    for (const DL_HatchData& h : qAsConst(hatches)) {
-        for (int l = 0; l < h.numLoops && loopCursor < m_listHatchLoop.size(); ++l) {
-            const DL_HatchLoopData& loopData = m_listHatchLoop.at(loopCursor++);
+    // Loops and edges are grouped as they arrived (see m_listHatchFirstLoop);
+    // the hatches given must be this block's own.
+    const int hatchCount = std::min(hatches.size(), m_listHatchFirstLoop.size());
+    for (int h = 0; h < hatchCount; ++h) {
+        const int loopEnd = h + 1 < m_listHatchFirstLoop.size() ? m_listHatchFirstLoop.at(h + 1) : m_listHatchLoop.size();
+        for (int l = m_listHatchFirstLoop.at(h); l < loopEnd; ++l) {
+            const int edgeEnd = l + 1 < m_listLoopFirstEdge.size() ? m_listLoopFirstEdge.at(l + 1) : m_listHatchEdge.size();
             QPainterPath loop;
-            for (int e = 0; e < loopData.numEdges && edgeCursor < m_listHatchEdge.size(); ++e)
-                appendHatchEdge(m_listHatchEdge.at(edgeCursor++), loop);
+            for (int e = m_listLoopFirstEdge.at(l); e < edgeEnd; ++e)
+                appendHatchEdge(m_listHatchEdge.at(e), loop);
             if (loop.elementCount() == 0)
                 continue;
             loop.closeSubpath();
