@@ -104,7 +104,17 @@ void DxfBlock::addSpline(const DL_SplineData& data)
 
 void DxfBlock::addBlock(const DL_BlockData& data) { m_listBlock.append(data); }
 void DxfBlock::endBlock() {}
-void DxfBlock::addLayer(const DL_LayerData& data) { m_listLayer.append(data); }
+void DxfBlock::addLayer(const DL_LayerData& data)
+{
+    // A layer that is off carries a negative colour number; dxflib hands the
+    // colour over in the reader's attributes and leaves the off flag clear.
+    DL_LayerData layer = data;
+    if (auto* reader = qobject_cast<DxfReader*>(parent())) {
+        if (reader->getAttributes().getColor() < 0)
+            layer.off = true;
+    }
+    m_listLayer.append(layer);
+}
 void DxfBlock::addLinetype(const DL_LinetypeData& data) { m_listLinetype.append(data); }
 void DxfBlock::addLinetypeDash(double) {}
 void DxfBlock::addXLine(const DL_XLineData& data) { m_listXLine.append(data); }

@@ -137,7 +137,7 @@ void DxfReader::addBlock(const DL_BlockData& data)
     if (m_mapBlock.count(data.name)) {
         // A second definition of a known name: its records are dropped, so
         // they neither join the first definition nor leak into model space.
-        qDebug() << "block name duplicate:" << QString::fromStdString(data.name);
+        qDebug().noquote() << "block name duplicate:" << QString::fromStdString(data.name);
         m_bSkipBlock = true;
         return;
     }
