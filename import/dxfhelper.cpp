@@ -193,6 +193,9 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
     return ok || !m_bOverBudget;
 }
 
+// Geometry with a coordinate that is not a finite number (malformed or
+// overflowing values in the file) is dropped here: nothing downstream can
+// place, fill or mark it.
 bool DxfHelper::placeAndAppend(const std::string& name, const QVector<QVector<QPointF> >& polylines,
                                const QList<QPainterPath>& paths, const QTransform& placement)
 {
@@ -201,23 +204,30 @@ bool DxfHelper::placeAndAppend(const std::string& name, const QVector<QVector<QP
         m_bOverBudget = true;
         return false;
     }
-    if (placement.isIdentity()) {
-        appendPathAndBlockPath(name, polylines, paths);
-        return true;
-    }
+    const bool identity = placement.isIdentity();
     QVector<QVector<QPointF> > placedLines;
     placedLines.reserve(polylines.size());
     for (const QVector<QPointF>& line : polylines) {
         QVector<QPointF> moved;
         moved.reserve(line.size());
-        for (const QPointF& p : line)
-            moved.append(placement.map(p));
-        placedLines.append(moved);
+        bool finite = true;
+        for (const QPointF& p : line) {
+            const QPointF q = identity ? p : placement.map(p);
+            finite = finite && std::isfinite(q.x()) && std::isfinite(q.y());
+            moved.append(q);
+        }
+        if (finite)
+            placedLines.append(moved);
     }
     QList<QPainterPath> placedPaths;
     placedPaths.reserve(paths.size());
-    for (const QPainterPath& p : paths)
-        placedPaths.append(placement.map(p));
+    for (const QPainterPath& p : paths) {
+        const QPainterPath q = identity ? p : placement.map(p);
+        const QRectF r = q.controlPointRect();
+        if (std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.width())
+            && std::isfinite(r.height()))
+            placedPaths.append(q);
+    }
     appendPathAndBlockPath(name, placedLines, placedPaths);
     return true;
 }
