@@ -1,5 +1,7 @@
 #include "import/dxfblock.h"
 
+#include <cstring>
+
 #include "import/dxfreader.h"
 
 DxfBlock::DxfBlock(const DL_BlockData& data, bool scaleFlag, double sx, double sy, double sz, QObject* parent)
@@ -231,6 +233,11 @@ void DxfBlock::addHatchEdge(const DL_HatchEdgeData& data)
     if (m_listHatch.isEmpty() || m_listHatchLoop.isEmpty())
         return;   // an edge outside any hatch loop
     DL_HatchEdgeData e = data;
+    // dxflib leaves the direction flag unset when the file omits it (group
+    // 73); read the byte as it is so that no invalid bool is ever loaded.
+    unsigned char ccw = 1;
+    std::memcpy(&ccw, &data.ccw, 1);
+    e.ccw = ccw != 0;
     if (m_bScale) {
         switch (e.type) {
         case 0:

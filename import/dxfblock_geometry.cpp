@@ -10,7 +10,6 @@
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kTiny = 1e-6;
 constexpr double kBulgeTiny = 1e-6;
 // Upper bound of points on one arc polygon, whatever radius and tolerance.
 constexpr double kMaxArcPoints = 65536.0;
@@ -97,6 +96,7 @@ void DxfBlock::createArcPolygen(QPolygonF& polygon, DL_PointData centre, double 
         step = -step;
 
     polygon.clear();
+    polygon.reserve(int(std::min(kMaxArcPoints, span / std::fabs(step))) + 2);
     const QPointF c(centre.x, centre.y);
     for (double a = a0; std::fabs(a - a0) < span; a += step)
         polygon.append(c + QPointF(radius * std::cos(a), radius * std::sin(a)));
@@ -123,6 +123,7 @@ void DxfBlock::generateDxfArcs(QList<DL_ArcData>& arcs, QList<QPainterPath>& pat
             const double phi = std::fabs(arc.angle1) * kPi / 180.0;
             path.moveTo(arc.cx + arc.radius * std::cos(phi), arc.cy + arc.radius * std::sin(phi));
         } else {
+            path.reserve(polygon.size() + 1);
             path.moveTo(polygon.first());
             for (const QPointF& p : qAsConst(polygon))
                 path.lineTo(p);

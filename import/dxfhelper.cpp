@@ -205,27 +205,31 @@ bool DxfHelper::placeAndAppend(const std::string& name, const QVector<QVector<QP
         return false;
     }
     const bool identity = placement.isIdentity();
+    auto finitePoint = [](const QPointF& q) { return std::isfinite(q.x()) && std::isfinite(q.y()); };
+    auto finiteRect = [](const QRectF& r) {
+        return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.width())
+               && std::isfinite(r.height());
+    };
     QVector<QVector<QPointF> > placedLines;
     placedLines.reserve(polylines.size());
     for (const QVector<QPointF>& line : polylines) {
+        if (identity) {
+            if (std::all_of(line.begin(), line.end(), finitePoint))
+                placedLines.append(line);   // shared, not copied
+            continue;
+        }
         QVector<QPointF> moved;
         moved.reserve(line.size());
-        bool finite = true;
-        for (const QPointF& p : line) {
-            const QPointF q = identity ? p : placement.map(p);
-            finite = finite && std::isfinite(q.x()) && std::isfinite(q.y());
-            moved.append(q);
-        }
-        if (finite)
+        for (const QPointF& p : line)
+            moved.append(placement.map(p));
+        if (std::all_of(moved.cbegin(), moved.cend(), finitePoint))
             placedLines.append(moved);
     }
     QList<QPainterPath> placedPaths;
     placedPaths.reserve(paths.size());
     for (const QPainterPath& p : paths) {
         const QPainterPath q = identity ? p : placement.map(p);
-        const QRectF r = q.controlPointRect();
-        if (std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.width())
-            && std::isfinite(r.height()))
+        if (finiteRect(q.controlPointRect()))
             placedPaths.append(q);
     }
     appendPathAndBlockPath(name, placedLines, placedPaths);
@@ -289,8 +293,10 @@ QList<DxfBlockPath> DxfHelper::generateDXFBlockPathList()
     for (const DxfBlockGeometry& g : qAsConst(m_listBlockGeometry)) {
         DxfBlockPath record;
         record.name = g.name;
+        record.paths.reserve(g.polylines.size() + g.paths.size());
         for (const QVector<QPointF>& line : g.polylines) {
             QPainterPath p;
+            p.reserve(line.size());
             for (int i = 0; i < line.size(); ++i) {
                 if (i == 0)
                     p.moveTo(flip.map(line.at(i)));

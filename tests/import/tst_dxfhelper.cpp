@@ -73,6 +73,8 @@ private slots:
     void refusedSplineSkipsOnlyItself();
     void hugeArrayRefused();
     void wholeDrawing();
+    void fuzzFindings_data();
+    void fuzzFindings();
 
 private:
     QString write(const QByteArray& content)
@@ -355,6 +357,27 @@ void TestDxfHelper::wholeDrawing()
     QVERIFY(all.right() <= size.width() + 1.0 && all.bottom() <= size.height() + 1e-6);
     // The frame is 90 x 60 mm at 10 units per mm.
     QVERIFY(std::fabs(size.width() - 900) <= 1 && std::fabs(size.height() - 600) <= 1);
+}
+
+// Inputs the fuzzer once broke the import with: they must read cleanly.
+void TestDxfHelper::fuzzFindings_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir dir(QString(BEAMDESK_TEST_DATA) + "/import/fuzz");
+    for (const QFileInfo& f : dir.entryInfoList({QStringLiteral("*.dxf")}, QDir::Files))
+        QTest::newRow(qPrintable(f.fileName())) << f.filePath();
+    QVERIFY(!dir.entryList({QStringLiteral("*.dxf")}).isEmpty());
+}
+
+void TestDxfHelper::fuzzFindings()
+{
+    QFETCH(QString, path);
+    DxfCfg::getInstance()->m_bHatchToPath = true;
+    DxfHelper helper;
+    if (helper.generateDxf(path, 655.35, 655.35, 655.35))
+        QVERIFY(!helper.generateDXFBlockPathList().isEmpty());
+    else
+        QVERIFY(!helper.errorString().isEmpty());
 }
 
 QTEST_MAIN(TestDxfHelper)
