@@ -41,40 +41,46 @@ QFont fontFor(const QString& style, double height)
 // MTEXT format codes removed from the raw bytes: codes with an argument up
 // to ";", line-break-free codes, paragraph breaks to line feeds; grouping
 // braces go too.
-std::string stripMTextCodes(std::string text)
+std::string stripMTextCodes(const std::string& text)
 {
+    // One pass, so that long texts with many codes stay linear.
+    std::string kept;
+    kept.reserve(text.size());
     size_t i = 0;
-    while ((i = text.find('\\', i)) != std::string::npos) {
-        if (i + 1 >= text.size())
-            break;
+    while (i < text.size()) {
+        if (text[i] != '\\' || i + 1 >= text.size()) {
+            kept += text[i++];
+            continue;
+        }
         const char c = text[i + 1];
         switch (c) {
         case 'f': case 'C': case 'F': case 'W': case 'H': case 'S': case 'p': {
             const size_t end = text.find(';', i + 1);
             if (end == std::string::npos)
                 return std::string();
-            text.erase(i, end - i + 1);
+            i = end + 1;
             break;
         }
         case 'L':
         case 'A':
-            text.erase(i, 2);
+            i += 2;
             break;
         case 'P':
-            text.replace(i, 2, "\n");
+            kept += '\n';
+            i += 2;
             break;
         default:
-            ++i;
+            kept += text[i++];
             break;
         }
     }
     // Braces group formatting and are never drawn; a literal one is written
     // escaped as \{.
     std::string out;
-    out.reserve(text.size());
-    for (size_t k = 0; k < text.size(); ++k) {
-        const char ch = text[k];
-        if ((ch == '{' || ch == '}') && (k == 0 || text[k - 1] != '\\'))
+    out.reserve(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const char ch = kept[k];
+        if ((ch == '{' || ch == '}') && (k == 0 || kept[k - 1] != '\\'))
             continue;
         out += ch;
     }

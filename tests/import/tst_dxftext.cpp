@@ -79,6 +79,7 @@ private slots:
     void mtextAttachment();
     void mtextVerticalDirection();
     void mtextChunksKept();
+    void mtextManyCodes();
     void emptyTextStillAppended();
     void textDecodedWithFileCodec_data();
     void textDecodedWithFileCodec();
@@ -219,6 +220,17 @@ void TestDxfText::mtextChunksKept()
     block.addMText(mtext("next"));
     QCOMPARE(block.m_listMText.at(0).text, std::string("Long text end"));
     QCOMPARE(block.m_listMText.at(1).text, std::string("next"));
+}
+
+// A long text made almost only of codes (kept chunks make such texts
+// possible) reads in one pass; it must not take quadratic time.
+void TestDxfText::mtextManyCodes()
+{
+    std::string raw;
+    for (int i = 0; i < 200000; ++i)
+        raw += "\\H1.5x;{\\C2;}";
+    raw += "x";
+    QVERIFY(samePath(mtextPath(mtext(raw)), mtextPath(mtext("x"))));
 }
 
 void TestDxfText::emptyTextStillAppended()
