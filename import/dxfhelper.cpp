@@ -136,9 +136,8 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
         return true;
     }
 
-    const bool isRoot = chain.empty();
-    const qint64 cols = isRoot ? 1 : std::max(1, insert.cols);
-    const qint64 rows = isRoot ? 1 : std::max(1, insert.rows);
+    const qint64 cols = std::max(1, insert.cols);
+    const qint64 rows = std::max(1, insert.rows);
     m_nPlaced += cols * rows;
     if (m_nPlaced > kMaxPlacements) {
         m_bOverBudget = true;
@@ -161,14 +160,14 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
     // virtual units of the block.
     const double Sx = reader.scaleX() != 0.0 ? reader.scaleX() : 1.0;
     const double Sy = reader.scaleY() != 0.0 ? reader.scaleY() : 1.0;
-    const double a = isRoot ? 0.0 : insert.angle * kPi / 180.0;
+    const double a = insert.angle * kPi / 180.0;
     const double c = std::cos(a), s = std::sin(a);
     const double l00 = c, l01 = -s * Sx / Sy, l10 = s * Sy / Sx, l11 = c;
-    const double fx = isRoot ? 1.0 : insert.sx, fy = isRoot ? 1.0 : insert.sy;
+    const double fx = insert.sx, fy = insert.sy;
     const double a00 = l00 * fx, a01 = l01 * fy, a10 = l10 * fx, a11 = l11 * fy;
     const DL_BlockData& base = block->blockData();
-    const double bx = isRoot ? 0.0 : base.bpx * block->scaleX();
-    const double by = isRoot ? 0.0 : base.bpy * block->scaleY();
+    const double bx = base.bpx * block->scaleX();
+    const double by = base.bpy * block->scaleY();
 
     chain.push_back(insert.name);
     bool ok = true;
@@ -179,7 +178,7 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
             const double ty = insert.ipy + l10 * ox + l11 * oy - (a10 * bx + a11 * by);
             if (!std::isfinite(tx) || !std::isfinite(ty) || !std::isfinite(a00 + a01 + a10 + a11))
                 continue;
-            const QTransform cell = isRoot ? QTransform() : QTransform(a00, a10, a01, a11, tx, ty);
+            const QTransform cell(a00, a10, a01, a11, tx, ty);   // identity for the model space
             const QTransform placement = cell * parent;
             ok = placeAndAppend(insert.name, geometry.polylines, geometry.paths, placement);
             if (ok && geometry.hasHatch)
