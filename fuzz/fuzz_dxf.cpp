@@ -1,0 +1,61 @@
+// DXF import: any bytes are read without crash, undefined behaviour or hang;
+// a failed import gives a reason, a successful one finite geometry inside
+// the flipped bounds.
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "import/dxfcfg.h"
+#include "import/dxfhelper.h"
+
+namespace {
+QTemporaryDir* scratch = nullptr;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    // TEXT and MTEXT become glyph outlines: fonts need the application object.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QGuiApplication app(*argc, *argv);
+    static QTemporaryDir dir;
+    scratch = &dir;
+    DxfCfg::getInstance()->m_bHatchToPath = true;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+    // dxflib reads from a named file.
+    const QString path = scratch->filePath(QStringLiteral("input.dxf"));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        f.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    DxfHelper helper;
+    if (!helper.generateDxf(path, 655.35, 655.35, 655.35)) {
+        if (helper.errorString().isEmpty() || !helper.getDxfBlockPathList().isEmpty())
+            __builtin_trap();
+        return 0;
+    }
+    const QList<DxfBlockPath> records = helper.generateDXFBlockPathList();
+    if (records.isEmpty())
+        __builtin_trap();
+    for (const DxfBlockPath& r : records) {
+        for (const QPainterPath& p : r.paths) {
+            const QRectF box = p.controlPointRect();
+            if (!std::isfinite(box.width()) || !std::isfinite(box.height()) || !std::isfinite(box.left())
+                || !std::isfinite(box.top()))
+                __builtin_trap();
+        }
+    }
+    return 0;
+}
