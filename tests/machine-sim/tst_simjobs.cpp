@@ -16,6 +16,7 @@ private slots:
     void startRules_data();
     void startRules();
     void resentBlockIsNotDoubled();
+    void resentStartDoesNotMarkAgain();
     void pauseResumeAndStop();
     void markTimeFollowsSpeedAndDelays();
     void previewLoopsUntilStopped();
@@ -109,6 +110,28 @@ void TestSimJobs::resentBlockIsNotDoubled()
     QCOMPARE(sim.executor().recordsReceived(), 1500);
     QCOMPARE(sim.executor().duplicateBlocks(), 1);
     QCOMPARE(sim.resentFrames(), 1);
+}
+
+// The start command sent again because its answer was lost: one job, not two.
+void TestSimJobs::resentStartDoesNotMarkAgain()
+{
+    MachineSim sim;
+    QVERIFY(sim.start(MachineSim::testOptions()));
+    C client;
+    QVERIFY(client.connectTo(sim.tcpPort()));
+    client.request(C::setParam(LinkIds::PARAM_MARK_DATA, C::u16(0) + SimJobs::filler(20)));
+    client.request(C::setParam(LinkIds::PARAM_MARK_DATA, C::u16(1) + QByteArray(5, char(0xFF))));
+    const QByteArray start = C::control(LinkIds::CONTROL_START_MARK, QByteArray(1, 0));
+    sim.faults().dropReplies = 1;
+    QVERIFY(client.request(start, 200).isEmpty());
+    QVERIFY(client.request(start).startsWith(QByteArray::fromHex("4701")));
+    client.pump(50);
+    QCOMPARE(sim.executor().jobsCompleted(), 1);
+    QCOMPARE(sim.resentFrames(), 1);
+    // A start that is not a resend marks the job again.
+    client.request(C::getParam(LinkIds::PARAM_STATUS));
+    client.request(start);
+    QTRY_COMPARE(sim.executor().jobsCompleted(), 2);
 }
 
 void TestSimJobs::pauseResumeAndStop()

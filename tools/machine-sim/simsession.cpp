@@ -90,12 +90,15 @@ void SimSession::consume(const QByteArray& bytes)
     }
     QByteArray frame;
     while (m_reassembler.next(frame)) {
+        // Commands always carry PKCS#7 padding; without it the frame was
+        // enciphered with other keys and its bytes mean nothing.
         const QByteArray plain = LinkCodec::commandPayload(m_variant, m_deviceName, frame);
-        if (plain.isEmpty()) {
+        const QByteArray payload = LinkCodec::stripPkcs7(plain);
+        if (plain.isEmpty() || payload.size() == plain.size()) {
             ++m_undecipherable;
             continue;
         }
-        emit commandReceived(this, LinkCodec::stripPkcs7(plain), frame);
+        emit commandReceived(this, payload, frame);
     }
 }
 
