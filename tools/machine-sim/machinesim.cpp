@@ -99,7 +99,9 @@ bool MachineSim::start(const SimOptions& options, QString* error)
     }
     if (options.discovery) {
         m_discovery = new DiscoveryResponder(this);
-        const QString address = !options.address.isEmpty() ? options.address : options.tcpHost.toString();
+        QString address = options.address;
+        if (address.isEmpty() && options.tcpHost != QHostAddress::Any && options.tcpHost != QHostAddress::AnyIPv4)
+            address = options.tcpHost.toString();
         m_discovery->setIdentity(m_name, address);
         QString why;
         if (!m_discovery->listen(options.discoveryHost, options.discoveryPort, &why))
