@@ -12,6 +12,10 @@
 #include "tools/machine-sim/simconstants.h"
 #include "tools/machine-sim/simsession.h"
 
+namespace {
+constexpr int kMaxLogEntries = 200000;
+}
+
 MachineSim::MachineSim(QObject* parent)
     : QObject(parent)
     , m_executor(this)
@@ -208,8 +212,11 @@ void MachineSim::broadcast(const QByteArray& payload)
 
 void MachineSim::logEntry(QJsonObject entry)
 {
-    entry["seq"] = m_log.size();
+    entry["seq"] = m_logSeq++;
     entry["t_ms"] = double(m_clock.elapsed());
+    // A machine left running keeps the newest entries; the file keeps all.
+    if (m_log.size() >= kMaxLogEntries)
+        m_log.removeFirst();
     m_log.append(entry);
     if (m_logFile.isOpen()) {
         m_logFile.write(QJsonDocument(entry).toJson(QJsonDocument::Compact));
