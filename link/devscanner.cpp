@@ -269,9 +269,9 @@ void DevScanner::fileSerialDev(QVariantMap dev)
 
 QString DevScanner::serialDevToUIDisplayStr(QVariantMap dev)
 {
-    return QCoreApplication::translate("EditObjectView", "设备:") + dev.value(QStringLiteral("dev")).toString()
+    return tr("设备:") + dev.value(QStringLiteral("dev")).toString()
            + QLatin1Char(' ') + QStringLiteral("ID:") + dev.value(QStringLiteral("id")).toString() + QLatin1Char(' ')
-           + QCoreApplication::translate("EditObjectView", "版本:") + dev.value(QStringLiteral("version")).toString();
+           + tr("版本:") + dev.value(QStringLiteral("version")).toString();
 }
 
 QString DevScanner::getCurConnectDev() const

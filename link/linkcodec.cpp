@@ -7,16 +7,22 @@
 
 namespace {
 
+// Slicing-by-8 tables: t[k][b] is the CRC contribution of byte b followed
+// by k zero bytes, so eight bytes are folded per step.
 struct Crc16Table
 {
-    quint16 t[256];
+    quint16 t[8][256];
     Crc16Table()
     {
         for (int i = 0; i < 256; ++i) {
             quint16 c = quint16(i << 8);
             for (int b = 0; b < 8; ++b)
                 c = (c & 0x8000) ? quint16((c << 1) ^ 0x1021) : quint16(c << 1);
-            t[i] = c;
+            t[0][i] = c;
+        }
+        for (int k = 1; k < 8; ++k) {
+            for (int i = 0; i < 256; ++i)
+                t[k][i] = quint16((t[k - 1][i] << 8) ^ t[0][t[k - 1][i] >> 8]);
         }
     }
 };
@@ -56,10 +62,16 @@ QByteArray LinkCodec::bytes(std::initializer_list<int> values)
 
 quint16 LinkCodec::crc16(const uchar* data, quint16 len)
 {
-    const quint16* t = crcTable().t;
+    const auto& t = crcTable().t;
     quint16 crc = 0xFFFF;
-    for (quint16 i = 0; i < len; ++i)
-        crc = quint16((crc << 8) ^ t[((crc >> 8) ^ data[i]) & 0xFF]);
+    int i = 0;
+    for (; i + 8 <= len; i += 8) {
+        const uchar* p = data + i;
+        crc = quint16(t[7][(crc >> 8) ^ p[0]] ^ t[6][(crc & 0xFF) ^ p[1]] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]]
+                      ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
+    }
+    for (; i < len; ++i)
+        crc = quint16((crc << 8) ^ t[0][((crc >> 8) ^ data[i]) & 0xFF]);
     return crc;
 }
 

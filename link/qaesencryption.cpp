@@ -43,6 +43,24 @@ const uchar kRsbox[256] = {
 // Round constants of the key expansion (index 0 unused).
 const uchar kRcon[15] = {0x8d, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1b, 0x36, 0x6c, 0xd8, 0xab, 0x4d};
 
+inline quint32 rd32(const uchar* p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+inline void wr32(uchar* p, quint32 v)
+{
+    p[0] = uchar(v >> 24);
+    p[1] = uchar(v >> 16);
+    p[2] = uchar(v >> 8);
+    p[3] = uchar(v);
+}
+
+inline quint32 ror8(quint32 v)
+{
+    return (v >> 8) | (v << 24);
+}
+
 inline uchar xtime(uchar x)
 {
     return uchar((x << 1) ^ (((x >> 7) & 1) * 0x1b));
@@ -58,6 +76,131 @@ inline uchar mul(uchar x, uchar y)
         y >>= 1;
     }
     return r;
+}
+
+// Round tables: SubBytes, ShiftRows and MixColumns of one byte folded into a
+// column word (encryption), and the same for the inverse cipher.
+struct RoundTables
+{
+    quint32 te[4][256];
+    quint32 td[4][256];
+    RoundTables()
+    {
+        for (int x = 0; x < 256; ++x) {
+            const uchar s = kSbox[x];
+            const quint32 e = (quint32(mul(s, 2)) << 24) | (quint32(s) << 16) | (quint32(s) << 8) | mul(s, 3);
+            const uchar si = kRsbox[x];
+            const quint32 d = (quint32(mul(si, 0x0e)) << 24) | (quint32(mul(si, 0x09)) << 16)
+                              | (quint32(mul(si, 0x0d)) << 8) | mul(si, 0x0b);
+            te[0][x] = e;
+            td[0][x] = d;
+            for (int k = 1; k < 4; ++k) {
+                te[k][x] = ror8(te[k - 1][x]);
+                td[k][x] = ror8(td[k - 1][x]);
+            }
+        }
+    }
+};
+
+const RoundTables& tables()
+{
+    static const RoundTables t;
+    return t;
+}
+
+// Encryption round keys as words; decryption keys in reverse order with
+// InvMixColumns applied to the inner rounds (the equivalent inverse cipher).
+struct RoundKeys
+{
+    quint32 enc[60];
+    quint32 dec[60];
+    int nr = 10;
+
+    RoundKeys(const QByteArray& expanded, int rounds, bool withDec)
+        : nr(rounds)
+    {
+        const int words = 4 * (nr + 1);
+        const auto* k = reinterpret_cast<const uchar*>(expanded.constData());
+        for (int i = 0; i < words; ++i)
+            enc[i] = rd32(k + 4 * i);
+        if (!withDec)
+            return;
+        const RoundTables& t = tables();
+        for (int r = 0; r <= nr; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                const quint32 w = enc[4 * (nr - r) + c];
+                if (r == 0 || r == nr) {
+                    dec[4 * r + c] = w;
+                } else {
+                    dec[4 * r + c] = t.td[0][kSbox[w >> 24]] ^ t.td[1][kSbox[(w >> 16) & 0xFF]]
+                                     ^ t.td[2][kSbox[(w >> 8) & 0xFF]] ^ t.td[3][kSbox[w & 0xFF]];
+                }
+            }
+        }
+    }
+};
+
+// One block as four big-endian column words, in place.
+inline void encryptWords(const RoundKeys& k, quint32 w[4])
+{
+    const RoundTables& t = tables();
+    const quint32* rk = k.enc;
+    quint32 s0 = w[0] ^ rk[0], s1 = w[1] ^ rk[1], s2 = w[2] ^ rk[2], s3 = w[3] ^ rk[3];
+    for (int r = 1; r < k.nr; ++r) {
+        rk += 4;
+        const quint32 t0 = t.te[0][s0 >> 24] ^ t.te[1][(s1 >> 16) & 0xFF] ^ t.te[2][(s2 >> 8) & 0xFF] ^ t.te[3][s3 & 0xFF] ^ rk[0];
+        const quint32 t1 = t.te[0][s1 >> 24] ^ t.te[1][(s2 >> 16) & 0xFF] ^ t.te[2][(s3 >> 8) & 0xFF] ^ t.te[3][s0 & 0xFF] ^ rk[1];
+        const quint32 t2 = t.te[0][s2 >> 24] ^ t.te[1][(s3 >> 16) & 0xFF] ^ t.te[2][(s0 >> 8) & 0xFF] ^ t.te[3][s1 & 0xFF] ^ rk[2];
+        const quint32 t3 = t.te[0][s3 >> 24] ^ t.te[1][(s0 >> 16) & 0xFF] ^ t.te[2][(s1 >> 8) & 0xFF] ^ t.te[3][s2 & 0xFF] ^ rk[3];
+        s0 = t0;
+        s1 = t1;
+        s2 = t2;
+        s3 = t3;
+    }
+    rk += 4;
+    auto last = [](quint32 a, quint32 b, quint32 c, quint32 d, quint32 key) {
+        return ((quint32(kSbox[a >> 24]) << 24) | (quint32(kSbox[(b >> 16) & 0xFF]) << 16)
+                | (quint32(kSbox[(c >> 8) & 0xFF]) << 8) | quint32(kSbox[d & 0xFF])) ^ key;
+    };
+    w[0] = last(s0, s1, s2, s3, rk[0]);
+    w[1] = last(s1, s2, s3, s0, rk[1]);
+    w[2] = last(s2, s3, s0, s1, rk[2]);
+    w[3] = last(s3, s0, s1, s2, rk[3]);
+}
+
+void encryptFast(const RoundKeys& k, const uchar* in, uchar* out)
+{
+    quint32 w[4] = {rd32(in), rd32(in + 4), rd32(in + 8), rd32(in + 12)};
+    encryptWords(k, w);
+    for (int i = 0; i < 4; ++i)
+        wr32(out + 4 * i, w[i]);
+}
+
+void decryptFast(const RoundKeys& k, const uchar* in, uchar* out)
+{
+    const RoundTables& t = tables();
+    const quint32* rk = k.dec;
+    quint32 s0 = rd32(in) ^ rk[0], s1 = rd32(in + 4) ^ rk[1], s2 = rd32(in + 8) ^ rk[2], s3 = rd32(in + 12) ^ rk[3];
+    for (int r = 1; r < k.nr; ++r) {
+        rk += 4;
+        const quint32 t0 = t.td[0][s0 >> 24] ^ t.td[1][(s3 >> 16) & 0xFF] ^ t.td[2][(s2 >> 8) & 0xFF] ^ t.td[3][s1 & 0xFF] ^ rk[0];
+        const quint32 t1 = t.td[0][s1 >> 24] ^ t.td[1][(s0 >> 16) & 0xFF] ^ t.td[2][(s3 >> 8) & 0xFF] ^ t.td[3][s2 & 0xFF] ^ rk[1];
+        const quint32 t2 = t.td[0][s2 >> 24] ^ t.td[1][(s1 >> 16) & 0xFF] ^ t.td[2][(s0 >> 8) & 0xFF] ^ t.td[3][s3 & 0xFF] ^ rk[2];
+        const quint32 t3 = t.td[0][s3 >> 24] ^ t.td[1][(s2 >> 16) & 0xFF] ^ t.td[2][(s1 >> 8) & 0xFF] ^ t.td[3][s0 & 0xFF] ^ rk[3];
+        s0 = t0;
+        s1 = t1;
+        s2 = t2;
+        s3 = t3;
+    }
+    rk += 4;
+    auto last = [](quint32 a, quint32 b, quint32 c, quint32 d, quint32 key) {
+        return ((quint32(kRsbox[a >> 24]) << 24) | (quint32(kRsbox[(b >> 16) & 0xFF]) << 16)
+                | (quint32(kRsbox[(c >> 8) & 0xFF]) << 8) | quint32(kRsbox[d & 0xFF])) ^ key;
+    };
+    wr32(out, last(s0, s3, s2, s1, rk[0]));
+    wr32(out + 4, last(s1, s0, s3, s2, rk[1]));
+    wr32(out + 8, last(s2, s1, s0, s3, rk[2]));
+    wr32(out + 12, last(s3, s2, s1, s0, rk[3]));
 }
 
 inline void xorBlock(uchar* dst, const uchar* a, const uchar* b)
@@ -328,32 +471,40 @@ QByteArray QAESEncryption::encode(const QByteArray& rawText, const QByteArray& k
 {
     if (m_mode != Ecb && iv.size() != kBlockLen)
         return QByteArray();
-    const QByteArray expanded = expandKey(key);
+    const RoundKeys keys(expandKey(key), m_nNr, false);
     QByteArray text = rawText + getPadding(rawText.size(), kBlockLen);
     const int n = text.size();
     QByteArray out(n, '\0');
     const uchar* in = reinterpret_cast<const uchar*>(text.constData());
     uchar* o = reinterpret_cast<uchar*>(out.data());
     uchar chain[kBlockLen];
-    if (m_mode != Ecb)
+    quint32 cbc[4] = {0, 0, 0, 0};
+    if (m_mode != Ecb) {
         std::memcpy(chain, iv.constData(), kBlockLen);
+        for (int i = 0; i < 4; ++i)
+            cbc[i] = rd32(chain + 4 * i);
+    }
     for (int off = 0; off < n; off += kBlockLen) {
         switch (m_mode) {
         case Ecb:
-            cipherBlock(expanded, in + off, o + off);
+            encryptFast(keys, in + off, o + off);
             break;
-        case Cbc:
-            xorBlock(chain, chain, in + off);
-            cipherBlock(expanded, chain, o + off);
-            std::memcpy(chain, o + off, kBlockLen);
+        case Cbc: {
+            // The chain stays in words from block to block.
+            for (int i = 0; i < 4; ++i)
+                cbc[i] ^= rd32(in + off + 4 * i);
+            encryptWords(keys, cbc);
+            for (int i = 0; i < 4; ++i)
+                wr32(o + off + 4 * i, cbc[i]);
             break;
+        }
         case Cfb:
-            cipherBlock(expanded, chain, chain);
+            encryptFast(keys, chain, chain);
             xorBlock(o + off, chain, in + off);
             std::memcpy(chain, o + off, kBlockLen);
             break;
         case Ofb:
-            cipherBlock(expanded, chain, chain);
+            encryptFast(keys, chain, chain);
             xorBlock(o + off, chain, in + off);
             break;
         }
@@ -365,7 +516,7 @@ QByteArray QAESEncryption::decode(const QByteArray& rawText, const QByteArray& k
 {
     if (m_mode != Ecb && iv.size() != kBlockLen)
         return QByteArray();
-    const QByteArray expanded = expandKey(key);
+    const RoundKeys keys(expandKey(key), m_nNr, m_mode == Ecb || m_mode == Cbc);
     // A trailing partial block cannot be deciphered; it is left out.
     const int n = rawText.size() - rawText.size() % kBlockLen;
     QByteArray out(n, '\0');
@@ -378,20 +529,20 @@ QByteArray QAESEncryption::decode(const QByteArray& rawText, const QByteArray& k
     for (int off = 0; off < n; off += kBlockLen) {
         switch (m_mode) {
         case Ecb:
-            invCipherBlock(expanded, in + off, o + off);
+            decryptFast(keys, in + off, o + off);
             break;
         case Cbc:
-            invCipherBlock(expanded, in + off, tmp);
+            decryptFast(keys, in + off, tmp);
             xorBlock(o + off, tmp, chain);
             std::memcpy(chain, in + off, kBlockLen);
             break;
         case Cfb:
-            cipherBlock(expanded, chain, tmp);
+            encryptFast(keys, chain, tmp);
             xorBlock(o + off, tmp, in + off);
             std::memcpy(chain, in + off, kBlockLen);
             break;
         case Ofb:
-            cipherBlock(expanded, chain, chain);
+            encryptFast(keys, chain, chain);
             xorBlock(o + off, chain, in + off);
             break;
         }

@@ -11,6 +11,7 @@ class TestLinkCodec : public QObject
 {
     Q_OBJECT
 private slots:
+    void crc16Check_data();
     void crc16Check();
     void crc7Check();
     void frameLength_data();
@@ -26,10 +27,24 @@ private slots:
     void reassemblerStallsNotOnNoise();
 };
 
+void TestLinkCodec::crc16Check_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("crc");
+    QByteArray block(5015, '\0');
+    for (int i = 0; i < block.size(); ++i)
+        block[i] = char(i * 37);
+    QTest::newRow("check value") << QByteArray("123456789") << 0x29B1;
+    QTest::newRow("empty") << QByteArray() << 0xFFFF;
+    QTest::newRow("43 bytes") << QByteArray("The quick brown fox jumps over the lazy dog") << 0x8FDD;
+    QTest::newRow("a full frame's length") << block << 0xF13C;
+}
+
 void TestLinkCodec::crc16Check()
 {
-    QCOMPARE(LinkCodec::crc16(QByteArray("123456789")), quint16(0x29B1));
-    QCOMPARE(LinkCodec::crc16(QByteArray()), quint16(0xFFFF));
+    QFETCH(QByteArray, data);
+    QFETCH(int, crc);
+    QCOMPARE(LinkCodec::crc16(data), quint16(crc));
 }
 
 void TestLinkCodec::crc7Check()

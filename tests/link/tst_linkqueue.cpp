@@ -33,6 +33,8 @@ private slots:
     void dataToInt_data();
     void dataToInt();
     void sendPosFromAcceptedBlocks();
+    void stateSignals_data();
+    void stateSignals();
 };
 
 namespace {
@@ -344,6 +346,49 @@ void TestLinkQueue::sendPosFromAcceptedBlocks()
     QVERIFY(link.hasSendPos());
     QCOMPARE(link.getSendPos(), 7);
     QCOMPARE(link.commniTimeList().size(), 1);
+}
+
+void TestLinkQueue::stateSignals_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QList<int>>("emitted");
+    QTest::addColumn<bool>("reconnecting");
+    QTest::newRow("setCommniType while down") << "type" << QList<int>{} << false;
+    QTest::newRow("disconnectDev while down") << "disconnect" << QList<int>{0} << false;
+    QTest::newRow("setCurDev without an address") << "noAddress" << QList<int>{} << false;
+    QTest::newRow("setAutoConnect while down") << "auto" << QList<int>{} << true;
+    QTest::newRow("serial port that does not open") << "badPort" << QList<int>{} << true;
+    QTest::newRow("bad port after the user disconnected") << "badPortUser" << QList<int>{0} << false;
+}
+
+void TestLinkQueue::stateSignals()
+{
+    QFETCH(QString, action);
+    QFETCH(QList<int>, emitted);
+    QFETCH(bool, reconnecting);
+    SerialControl link;
+    QSignalSpy status(&link, &SerialControl::statusChanged);
+    if (action == "type") {
+        link.setCommniType(SerialControl::COMMNI_TCP);
+    } else if (action == "disconnect") {
+        link.disconnectDev();
+    } else if (action == "noAddress") {
+        link.setCurDev(QStringLiteral("/nonexistent/tty"), QString());
+        QCOMPARE(link.getCurDevName(), QString("/nonexistent/tty"));
+    } else if (action == "auto") {
+        link.setAutoConnect(true);
+    } else if (action == "badPort") {
+        QVERIFY(!link.initSerialDev(QStringLiteral("/nonexistent/tty"), 921600));
+    } else if (action == "badPortUser") {
+        link.disconnectDev();
+        QVERIFY(!link.initSerialDev(QStringLiteral("/nonexistent/tty"), 921600));
+    }
+    QCOMPARE(link.getStatus(), 0);
+    QList<int> got;
+    for (const QList<QVariant>& args : status)
+        got << int(args.at(0).value<char>());
+    QCOMPARE(got, emitted);
+    QCOMPARE(link.isReconnectActive(), reconnecting);
 }
 
 QTEST_MAIN(TestLinkQueue)

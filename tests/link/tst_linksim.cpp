@@ -20,9 +20,11 @@ private slots:
     void cleanup();
     void connectHandshake_data();
     void connectHandshake();
+    void silentMachine_data();
     void silentMachine();
     void firstAnswerAsksForHardware();
     void stopSurvivesReconnect();
+    void reconnects_data();
     void reconnects();
     void refusedAndBusy_data();
     void refusedAndBusy();
@@ -124,11 +126,21 @@ void TestLinkSim::connectHandshake()
     QCOMPARE(m_sim->badFrames(), 0);
 }
 
+void TestLinkSim::silentMachine_data()
+{
+    QTest::addColumn<bool>("pty");
+    QTest::newRow("tcp") << false;
+    QTest::newRow("pseudo-terminal") << true;
+}
+
 void TestLinkSim::silentMachine()
 {
-    QVERIFY(startSim());
+    QFETCH(bool, pty);
+    SimOptions o = MachineSim::testOptions();
+    o.pty = pty;
+    QVERIFY(startSim(o));
     SerialControl link;
-    QVERIFY(connectTcp(link));
+    QVERIFY(pty ? connectPty(link) : connectTcp(link));
     QTRY_COMPARE_WITH_TIMEOUT(link.getCurWaitSendData(), 0, 2000);
     QSignalSpy status(&link, &SerialControl::statusChanged);
     QList<qint64> writes;
@@ -196,16 +208,33 @@ void TestLinkSim::stopSurvivesReconnect()
     QVERIFY2(names.contains("CONTROL_LASER_OFF"), qPrintable(names.join(',')));
 }
 
+void TestLinkSim::reconnects_data()
+{
+    QTest::addColumn<bool>("pty");
+    QTest::newRow("tcp, connection dropped") << false;
+    QTest::newRow("pseudo-terminal, line dead for a while") << true;
+}
+
 void TestLinkSim::reconnects()
 {
-    QVERIFY(startSim());
+    QFETCH(bool, pty);
+    SimOptions o = MachineSim::testOptions();
+    o.pty = pty;
+    QVERIFY(startSim(o));
     SerialControl link;
-    QVERIFY(connectTcp(link));
+    QVERIFY(pty ? connectPty(link) : connectTcp(link));
     QSignalSpy status(&link, &SerialControl::statusChanged);
-    m_sim->disconnectClients();
-    QTRY_COMPARE_WITH_TIMEOUT(status.count(), 1, 2000);
+    if (pty) {
+        m_sim->setLineDead(true);
+        link.getParamData(SerialControl::PARAM_LENS);
+    } else {
+        m_sim->disconnectClients();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(status.count(), 1, 4000);
     QCOMPARE(status.at(0).at(0).value<char>(), char(0));
     QVERIFY(link.isReconnectActive());
+    if (pty)
+        m_sim->setLineDead(false);
     QTRY_COMPARE_WITH_TIMEOUT(link.getStatus(), 1, 5000);
     QCOMPARE(status.last().at(0).value<char>(), char(1));
 
