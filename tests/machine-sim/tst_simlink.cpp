@@ -21,6 +21,7 @@ private slots:
     void longNamePatchesBothKeys();
     void wrongKeyIsNotAnswered();
     void eventsOnRequest();
+    void rebootDropsTheLink();
 };
 
 using C = SimTestClient;
@@ -236,6 +237,28 @@ void TestSimLink::eventsOnRequest()
     QCOMPARE(received, doc);
     QTRY_COMPARE(sent.count(), 1);
     QVERIFY(!sim.documentInFlight());
+}
+
+// A reboot is acknowledged, stops what runs and drops the connection; the
+// machine takes a new one afterwards.
+void TestSimLink::rebootDropsTheLink()
+{
+    SimOptions o = MachineSim::testOptions();
+    o.timeScale = 1.0;
+    MachineSim sim;
+    QVERIFY(sim.start(o));
+    C client;
+    QVERIFY(client.connectTo(sim.tcpPort()));
+    client.request(C::setParam(LinkIds::PARAM_PREVIEW_DATA, C::u16(0) + QByteArray::fromHex("0200000000" "017fff7fff")));
+    client.request(C::control(LinkIds::CONTROL_START_PREVIEW, QByteArray(1, 0)));
+    QCOMPARE(sim.runState(), SimConst::kRunPreviewing);
+    QVERIFY(client.request(C::control(LinkIds::CONTROL_REBOOT)).startsWith(QByteArray::fromHex("4701")));
+    QTRY_VERIFY(!client.isConnected());
+    QCOMPARE(sim.rebootCount(), 1);
+    QCOMPARE(sim.runState(), SimConst::kRunIdle);
+    C again;
+    QVERIFY(again.connectTo(sim.tcpPort()));
+    QVERIFY(!again.request(C::getParam(LinkIds::PARAM_HW_INFO)).isEmpty());
 }
 
 QTEST_MAIN(TestSimLink)
