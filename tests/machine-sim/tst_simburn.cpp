@@ -16,6 +16,8 @@ private slots:
     void squareAndCircle();
     void redLightAndJumpsBurnNothing();
     void burnFileAfterEveryJob();
+    void fieldWindowsWidenThePicture();
+    void greyImageBlock();
 };
 
 using C = SimTestClient;
@@ -145,6 +147,51 @@ void TestSimBurn::burnFileAfterEveryJob()
     SimJobs::stream(client, SimJobs::pen(1000, 100) + SimJobs::outline({mm(0, -10), mm(0, 10)}) + SimJobs::end());
     QVERIFY(!client.waitEvent(LinkIds::PARAM_MARK_TIME).isEmpty());
     QTRY_VERIFY(darkPixels(QImage(o.burnPath)) > n1);
+}
+
+// A moving-workpiece job: window 1 is the next field width to the right.
+void TestSimBurn::fieldWindowsWidenThePicture()
+{
+    MachineSim sim;
+    QVERIFY(sim.start(MachineSim::testOptions()));
+    C client;
+    QVERIFY(client.connectTo(sim.tcpPort()));
+    const QByteArray job = SimJobs::pen(1000, 100) + SimJobs::record(25, 0, 0) + SimJobs::record(2, 30000, 32768)
+                           + SimJobs::record(1, 40000, 32768) + SimJobs::record(25, 1, 0)
+                           + SimJobs::record(2, 30000, 32768) + SimJobs::record(1, 40000, 32768) + SimJobs::end();
+    SimJobs::stream(client, job);
+    QVERIFY(!client.waitEvent(LinkIds::PARAM_MARK_TIME).isEmpty());
+    const QImage img = sim.burnImage(200);
+    QVERIFY(img.width() > 300 && img.width() <= 400);
+    QCOMPARE(img.height(), 200);
+    const int y = int(32768 * 200 / 65536.0);
+    QVERIFY(dark(img, QPoint(int(35000 * 200 / 65536.0), y)));
+    QVERIFY(dark(img, QPoint(int((65535 + 35000) * 200 / 65536.0), y)));
+    QVERIFY(!dark(img, QPoint(int((65535 + 20000) * 200 / 65536.0), y)));
+}
+
+// A grey image block: pixel records whose opcode byte is their layer count,
+// darker the more layers; the block ends only at 41 with both halves 0xFFFF.
+void TestSimBurn::greyImageBlock()
+{
+    MachineSim sim;
+    QVERIFY(sim.start(MachineSim::testOptions()));
+    C client;
+    QVERIFY(client.connectTo(sim.tcpPort()));
+    QByteArray job = SimJobs::pen(1000, 100) + SimJobs::value(43, 41) + SimJobs::record(40, 0, 0);
+    // Layer counts 0, 10, 41 (the end opcode's value, yet a pixel) and 20.
+    const int layers[] = {0, 10, 41, 20};
+    for (int i = 0; i < 4; ++i)
+        job += SimJobs::record(layers[i], 20000 + i * 6000, 32768);
+    job += SimJobs::record(41, 0xFFFF, 0xFFFF) + SimJobs::record(2, 1000, 1000) + SimJobs::end();
+    SimJobs::stream(client, job);
+    QVERIFY(!client.waitEvent(LinkIds::PARAM_MARK_TIME).isEmpty());
+    const QVector<BurnSegment>& burns = sim.executor().tracer().burns();
+    QCOMPARE(burns.size(), 3);
+    QCOMPARE(int(burns.at(0).shade), 1000 * 10 / 41);
+    QCOMPARE(int(burns.at(1).shade), 1000);
+    QCOMPARE(int(burns.at(2).shade), 1000 * 20 / 41);
+    QCOMPARE(burns.at(1).x0, 26000 + 6000);
 }
 
 QTEST_MAIN(TestSimBurn)

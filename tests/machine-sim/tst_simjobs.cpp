@@ -16,7 +16,9 @@ private slots:
     void startRules_data();
     void startRules();
     void resentBlockIsNotDoubled();
+    void resentStartDoesNotMarkAgain();
     void pauseResumeAndStop();
+    void linkTestBlockLeavesRunningJob();
     void markTimeFollowsSpeedAndDelays();
     void previewLoopsUntilStopped();
     void deepEngravingRepeatsLayersDownwards();
@@ -111,6 +113,28 @@ void TestSimJobs::resentBlockIsNotDoubled()
     QCOMPARE(sim.resentFrames(), 1);
 }
 
+// The start command sent again because its answer was lost: one job, not two.
+void TestSimJobs::resentStartDoesNotMarkAgain()
+{
+    MachineSim sim;
+    QVERIFY(sim.start(MachineSim::testOptions()));
+    C client;
+    QVERIFY(client.connectTo(sim.tcpPort()));
+    client.request(C::setParam(LinkIds::PARAM_MARK_DATA, C::u16(0) + SimJobs::filler(20)));
+    client.request(C::setParam(LinkIds::PARAM_MARK_DATA, C::u16(1) + QByteArray(5, char(0xFF))));
+    const QByteArray start = C::control(LinkIds::CONTROL_START_MARK, QByteArray(1, 0));
+    sim.faults().dropReplies = 1;
+    QVERIFY(client.request(start, 200).isEmpty());
+    QVERIFY(client.request(start).startsWith(QByteArray::fromHex("4701")));
+    client.pump(50);
+    QCOMPARE(sim.executor().jobsCompleted(), 1);
+    QCOMPARE(sim.resentFrames(), 1);
+    // A start that is not a resend marks the job again.
+    client.request(C::getParam(LinkIds::PARAM_STATUS));
+    client.request(start);
+    QTRY_COMPARE(sim.executor().jobsCompleted(), 2);
+}
+
 void TestSimJobs::pauseResumeAndStop()
 {
     SimOptions o = MachineSim::testOptions();
@@ -142,6 +166,35 @@ void TestSimJobs::pauseResumeAndStop()
     QCOMPARE(sim.runState(), SimConst::kRunIdle);
     QVERIFY(sim.executor().lastJobRecordsDone() < job.size() / 5);
     QCOMPARE(sim.executor().jobsCompleted(), 0);
+}
+
+// After a reconnect the link first sends its test block (block 0, all
+// 0xFF): the job that is running goes on.
+void TestSimJobs::linkTestBlockLeavesRunningJob()
+{
+    SimOptions o = MachineSim::testOptions();
+    o.timeScale = 1.0;
+    MachineSim sim;
+    QVERIFY(sim.start(o));
+    C client;
+    QVERIFY(client.connectTo(sim.tcpPort()));
+    QByteArray job = SimJobs::pen(100, 50);
+    for (int i = 0; i < 20; ++i)
+        job += SimJobs::record(2, 20000, 20000 + i * 100) + SimJobs::record(1, 26553, 20000 + i * 100);
+    job += SimJobs::end();
+    SimJobs::stream(client, job);
+    QCOMPARE(sim.runState(), SimConst::kRunMarking);
+    client.disconnectFrom();
+    C again;
+    QVERIFY(again.connectTo(sim.tcpPort()));
+    QVERIFY(again.request(C::setParam(LinkIds::PARAM_MARK_DATA, C::u16(0) + QByteArray(5000, char(0xFF))))
+                .startsWith(QByteArray::fromHex("4701")));
+    QCOMPARE(sim.executor().linkTestBlocks(), 1);
+    QCOMPARE(sim.runState(), SimConst::kRunMarking);
+    QCOMPARE(sim.executor().recordsReceived(), job.size() / 5);
+    sim.setTimeScale(0);
+    QTRY_COMPARE(sim.executor().jobsCompleted(), 1);
+    QCOMPARE(sim.executor().lastJobRecordsDone(), job.size() / 5);
 }
 
 // The machine's own time for a job: travel at the records' speeds plus the

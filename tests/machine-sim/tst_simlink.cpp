@@ -16,9 +16,12 @@ private slots:
     void replyKinds();
     void blocksReadBack_data();
     void blocksReadBack();
+    void controlsMoveTheMachine_data();
+    void controlsMoveTheMachine();
     void longNamePatchesBothKeys();
     void wrongKeyIsNotAnswered();
     void eventsOnRequest();
+    void rebootDropsTheLink();
 };
 
 using C = SimTestClient;
@@ -108,6 +111,8 @@ void TestSimLink::blocksReadBack()
         QVERIFY2(report.startsWith((QByteArray(1, char(LinkIds::REPLY_REPORT)) + char(param)) + readBack),
                  report.toHex().constData());
     }
+    // The file holds the Wi-Fi password: for its owner only.
+    QCOMPARE(QFile::permissions(options.statePath) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     MachineSim again;
     QVERIFY(again.start(options));
     C client;
@@ -115,6 +120,49 @@ void TestSimLink::blocksReadBack()
     const QByteArray report = client.request(C::getParam(param));
     QVERIFY2(report.startsWith((QByteArray(1, char(LinkIds::REPLY_REPORT)) + char(param)) + readBack),
              report.toHex().constData());
+}
+
+// Direct controls change what the position, Z and motor blocks report.
+void TestSimLink::controlsMoveTheMachine_data()
+{
+    QTest::addColumn<QList<QByteArray>>("controls");
+    QTest::addColumn<int>("param");
+    QTest::addColumn<QByteArray>("report");
+
+    using L = QList<QByteArray>;
+    // Galvo at the field centre is (0, 0) mm; 6553.5 units are 10 mm on the 100 mm field.
+    QTest::newRow("move to a point")
+        << L{C::control(LinkIds::CONTROL_MOVE_XY, C::u32(32768 + 6554) + C::u32(32768 - 13107) + C::u16(5000) + C::u16(30))}
+        << int(LinkIds::PARAM_XYZ) << QByteArray::fromHex("00002711" "00004e20" "00000000");
+    // 400 pulses per mm on the Z motor: -500 pulses are -1.25 mm.
+    QTest::newRow("Z move") << L{C::control(LinkIds::CONTROL_Z_MOVE, C::u32(10000) + C::u32(quint32(-500)))}
+                            << int(LinkIds::PARAM_Z_MM) << QByteArray::fromHex("fffffe0c");
+    QTest::newRow("Z move in position") << L{C::control(LinkIds::CONTROL_Z_MOVE, C::u32(10000) + C::u32(quint32(-500)))}
+                                        << int(LinkIds::PARAM_XYZ) << QByteArray::fromHex("00000000" "00000000" "fffffb1e");
+    QTest::newRow("Z zero") << L{C::control(LinkIds::CONTROL_Z_MOVE, C::u32(10000) + C::u32(800)),
+                                 C::control(LinkIds::CONTROL_Z_ZERO)}
+                            << int(LinkIds::PARAM_Z_MM) << QByteArray::fromHex("00000000");
+    QTest::newRow("motor test run") << L{C::control(LinkIds::CONTROL_MOTOR_TEST_RUN, C::u32(2000) + C::u32(1500)),
+                                         C::control(LinkIds::CONTROL_MOTOR_TEST_RUN, C::u32(2000) + C::u32(quint32(-500)))}
+                                    << int(LinkIds::PARAM_MOTOR_PULSE) << QByteArray::fromHex("000003e8");
+    QTest::newRow("motor 1 zero") << L{C::control(LinkIds::CONTROL_MOTOR_TEST_RUN, C::u32(2000) + C::u32(1500)),
+                                       C::control(LinkIds::CONTROL_MOTOR1_ZERO)}
+                                  << int(LinkIds::PARAM_MOTOR_PULSE) << QByteArray::fromHex("00000000");
+}
+
+void TestSimLink::controlsMoveTheMachine()
+{
+    QFETCH(QList<QByteArray>, controls);
+    QFETCH(int, param);
+    QFETCH(QByteArray, report);
+    MachineSim sim;
+    QVERIFY(sim.start(MachineSim::testOptions()));
+    C client;
+    QVERIFY(client.connectTo(sim.tcpPort()));
+    for (const QByteArray& c : controls)
+        QVERIFY(client.request(c).startsWith(QByteArray::fromHex("4701")));
+    const QByteArray got = client.request(C::getParam(param));
+    QVERIFY2(got.startsWith(QByteArray(1, char(LinkIds::REPLY_REPORT)) + char(param) + report), got.toHex().constData());
 }
 
 // Names longer than 12 characters change five bytes of each network key;
@@ -189,6 +237,28 @@ void TestSimLink::eventsOnRequest()
     QCOMPARE(received, doc);
     QTRY_COMPARE(sent.count(), 1);
     QVERIFY(!sim.documentInFlight());
+}
+
+// A reboot is acknowledged, stops what runs and drops the connection; the
+// machine takes a new one afterwards.
+void TestSimLink::rebootDropsTheLink()
+{
+    SimOptions o = MachineSim::testOptions();
+    o.timeScale = 1.0;
+    MachineSim sim;
+    QVERIFY(sim.start(o));
+    C client;
+    QVERIFY(client.connectTo(sim.tcpPort()));
+    client.request(C::setParam(LinkIds::PARAM_PREVIEW_DATA, C::u16(0) + QByteArray::fromHex("0200000000" "017fff7fff")));
+    client.request(C::control(LinkIds::CONTROL_START_PREVIEW, QByteArray(1, 0)));
+    QCOMPARE(sim.runState(), SimConst::kRunPreviewing);
+    QVERIFY(client.request(C::control(LinkIds::CONTROL_REBOOT)).startsWith(QByteArray::fromHex("4701")));
+    QTRY_VERIFY(!client.isConnected());
+    QCOMPARE(sim.rebootCount(), 1);
+    QCOMPARE(sim.runState(), SimConst::kRunIdle);
+    C again;
+    QVERIFY(again.connectTo(sim.tcpPort()));
+    QVERIFY(!again.request(C::getParam(LinkIds::PARAM_HW_INFO)).isEmpty());
 }
 
 QTEST_MAIN(TestSimLink)

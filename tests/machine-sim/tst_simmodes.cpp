@@ -8,7 +8,9 @@
 #include "common/machinesim_client.h"
 #include "common/machinesim_jobs.h"
 #include "link/linkcodec.h"
+#include "app/parammanage.h"
 #include "link/linkids.h"
+#include "link/linkkeys.h"
 #include "link/linkreassembler.h"
 #include "tools/machine-sim/machinesim.h"
 #include "tools/machine-sim/simconstants.h"
@@ -28,6 +30,7 @@ private slots:
     void firmwareUpload();
     void commandLogFile();
     void program();
+    void keySettingsFromConfig();
 };
 
 using C = SimTestClient;
@@ -244,6 +247,47 @@ void TestSimModes::program()
     bad.start(QString::fromUtf8(BEAMDESK_SIM_EXE), {QStringLiteral("--tcp"), QStringLiteral("nowhere")});
     QVERIFY(bad.waitForFinished(3000));
     QCOMPARE(bad.exitCode(), 2);
+}
+
+// Keys changed in the program's config.ini: the machine started on the same
+// folder speaks with them, a program on the default keys is not understood.
+void TestSimModes::keySettingsFromConfig()
+{
+    QTemporaryDir dir;
+    {
+        QSettings ini(dir.filePath(QStringLiteral("config.ini")), QSettings::IniFormat);
+        ini.setValue(QLatin1String(LinkKeys::kCmdKey), QStringLiteral("00112233445566778899AABBCCDDEEFF"));
+        ini.setValue(QLatin1String(LinkKeys::kReplyKey), QStringLiteral("FFEEDDCCBBAA99887766554433221100"));
+    }
+    QProcess p;
+    p.start(QString::fromUtf8(BEAMDESK_SIM_EXE),
+            {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--no-discovery"),
+             QStringLiteral("--config"), dir.path()});
+    QVERIFY(p.waitForStarted());
+    QByteArray output;
+    const QRegularExpression portLine(QStringLiteral("tcp 127\\.0\\.0\\.1:(\\d+)"));
+    QRegularExpressionMatch m;
+    auto portPrinted = [&] {
+        output += p.readAllStandardOutput();
+        m = portLine.match(QString::fromLatin1(output));
+        return m.hasMatch();
+    };
+    QTRY_VERIFY(portPrinted());
+    const quint16 port = quint16(m.captured(1).toUInt());
+    {
+        C defaults;
+        QVERIFY(defaults.connectTo(port));
+        QVERIFY(defaults.request(C::getParam(LinkIds::PARAM_STATUS), 300).isEmpty());
+    }
+    QVERIFY(!ParamManage::getParamManage());
+    ParamManage params;
+    params.setParamPath(dir.path() + QLatin1Char('/'));
+    params.readParamFromFile();
+    C configured;
+    QVERIFY(configured.connectTo(port));
+    QVERIFY(configured.request(C::getParam(LinkIds::PARAM_STATUS)).startsWith(QByteArray::fromHex("1104")));
+    p.terminate();
+    QVERIFY(p.waitForFinished(3000));
 }
 
 QTEST_MAIN(TestSimModes)

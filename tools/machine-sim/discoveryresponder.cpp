@@ -39,8 +39,12 @@ void DiscoveryResponder::onReadyRead()
             data.truncate(zero);
         if (data != SimConst::kDiscoveryRequest)
             continue;
+        // Serving on every address: announce the one the request came in on.
+        QString address = m_address;
+        if (address.isEmpty() && !dg.destinationAddress().isNull())
+            address = QHostAddress(dg.destinationAddress().toIPv4Address()).toString();
         const QByteArray reply = QStringLiteral("%1;%2;%3")
-                                     .arg(QLatin1String(SimConst::kDiscoveryReplyTag), m_name, m_address)
+                                     .arg(QLatin1String(SimConst::kDiscoveryReplyTag), m_name, address)
                                      .toUtf8();
         m_socket.writeDatagram(reply, dg.senderAddress(), quint16(dg.senderPort()));
         ++m_answered;

@@ -15,6 +15,7 @@ public:
 
     bool listen(const QHostAddress& host, quint16 port, QString* error = nullptr);
     quint16 port() const { return m_socket.localPort(); }
+    // An empty address announces the address each request was sent to.
     void setIdentity(const QString& name, const QString& address);
     int requestsAnswered() const { return m_answered; }
 

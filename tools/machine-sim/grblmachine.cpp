@@ -91,7 +91,6 @@ QStringList GrblMachine::execute(const QString& rawLine)
     double tx = m_x, ty = m_y, tz = m_z;
     bool axisWord = false;
     bool programEnd = false;
-    const double unit = m_inches ? 25.4 : 1.0;
     // Modal words first, so that "G91 G1 X5" moves relatively.
     for (const auto& w : qAsConst(words)) {
         const int code = int(w.second);
@@ -121,7 +120,8 @@ QStringList GrblMachine::execute(const QString& rawLine)
             m_power = w.second;
         }
     }
-    const double unitNow = m_inches ? 25.4 : unit;
+    // Distances in the units the modal words above leave in force.
+    const double unitNow = m_inches ? 25.4 : 1.0;
     for (const auto& w : qAsConst(words)) {
         const double mm = w.second * unitNow;
         if (w.first == QLatin1Char('X')) {

@@ -43,6 +43,12 @@ JobExecutor::BlockResult JobExecutor::addMarkBlock(quint16 index, const QByteArr
 {
     if (!wellFormed(data))
         return BlockResult::Malformed;
+    // The link test after a connect: block 0 full of end records. It carries
+    // no job and must not disturb one that is running.
+    if (index == 0 && data.size() > SimConst::kRecordBytes && data.count(char(0xFF)) == data.size()) {
+        ++m_linkTests;
+        return BlockResult::Accepted;
+    }
     if (m_haveJob && m_blocks > 0 && index == m_lastIndex && data == m_lastBlockData) {
         ++m_duplicates;
         return BlockResult::Duplicate;

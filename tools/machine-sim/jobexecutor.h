@@ -51,6 +51,7 @@ public:
     int duplicateBlocks() const { return m_duplicates; }
     int jobsCompleted() const { return m_jobsCompleted; }
     int startsIgnored() const { return m_startsIgnored; }
+    int linkTestBlocks() const { return m_linkTests; }
     int previewRecords() const { return int(m_preview.size() / 5); }
     int previewPasses() const { return m_previewPasses; }
     int lastJobRecordsDone() const { return m_lastJobDone; }
@@ -102,6 +103,7 @@ private:
     int m_duplicates = 0;
     int m_jobsCompleted = 0;
     int m_startsIgnored = 0;
+    int m_linkTests = 0;
     int m_lastJobDone = 0;
 
     // Red-light preview.

@@ -12,6 +12,10 @@
 #include "tools/machine-sim/simconstants.h"
 #include "tools/machine-sim/simsession.h"
 
+namespace {
+constexpr int kMaxLogEntries = 200000;
+}
+
 MachineSim::MachineSim(QObject* parent)
     : QObject(parent)
     , m_executor(this)
@@ -99,7 +103,9 @@ bool MachineSim::start(const SimOptions& options, QString* error)
     }
     if (options.discovery) {
         m_discovery = new DiscoveryResponder(this);
-        const QString address = !options.address.isEmpty() ? options.address : options.tcpHost.toString();
+        QString address = options.address;
+        if (address.isEmpty() && options.tcpHost != QHostAddress::Any && options.tcpHost != QHostAddress::AnyIPv4)
+            address = options.tcpHost.toString();
         m_discovery->setIdentity(m_name, address);
         QString why;
         if (!m_discovery->listen(options.discoveryHost, options.discoveryPort, &why))
@@ -206,8 +212,11 @@ void MachineSim::broadcast(const QByteArray& payload)
 
 void MachineSim::logEntry(QJsonObject entry)
 {
-    entry["seq"] = m_log.size();
+    entry["seq"] = m_logSeq++;
     entry["t_ms"] = double(m_clock.elapsed());
+    // A machine left running keeps the newest entries; the file keeps all.
+    if (m_log.size() >= kMaxLogEntries)
+        m_log.removeFirst();
     m_log.append(entry);
     if (m_logFile.isOpen()) {
         m_logFile.write(QJsonDocument(entry).toJson(QJsonDocument::Compact));

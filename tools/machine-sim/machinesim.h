@@ -91,6 +91,7 @@ public:
     QStringList grblAnswers() const { return m_grblAnswers; }
 
     // --- what the program sent ---
+    // The newest 200000 commands, decoded; the log file keeps every one.
     QList<QJsonObject> commandLog() const { return m_log; }
     QList<QJsonObject> commandsNamed(const QString& name) const;
     void clearCommandLog() { m_log.clear(); }
@@ -157,6 +158,7 @@ private:
 
     QElapsedTimer m_clock;
     QList<QJsonObject> m_log;
+    int m_logSeq = 0;
     QFile m_logFile;
     int m_frames = 0;
     int m_resends = 0;

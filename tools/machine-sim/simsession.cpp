@@ -45,6 +45,7 @@ void SimSession::hangUp()
 {
     if (auto* socket = qobject_cast<QAbstractSocket*>(m_device.data())) {
         m_out.clear();
+        m_hungUp = true;
         socket->abort();
         return;
     }
@@ -89,19 +90,22 @@ void SimSession::consume(const QByteArray& bytes)
         m_reassembler.append(bytes);
     }
     QByteArray frame;
-    while (m_reassembler.next(frame)) {
+    while (!m_hungUp && m_reassembler.next(frame)) {
+        // Commands always carry PKCS#7 padding; without it the frame was
+        // enciphered with other keys and its bytes mean nothing.
         const QByteArray plain = LinkCodec::commandPayload(m_variant, m_deviceName, frame);
-        if (plain.isEmpty()) {
+        const QByteArray payload = LinkCodec::stripPkcs7(plain);
+        if (plain.isEmpty() || payload.size() == plain.size()) {
             ++m_undecipherable;
             continue;
         }
-        emit commandReceived(this, LinkCodec::stripPkcs7(plain), frame);
+        emit commandReceived(this, payload, frame);
     }
 }
 
 void SimSession::sendPayload(const QByteArray& payload)
 {
-    if (m_dead || !m_device)
+    if (m_dead || m_hungUp || !m_device)
         return;
     QByteArray frame = LinkCodec::buildReplyFrame(m_variant, m_deviceName, payload);
     if (FaultInjector::take(m_faults->dropReplies))
@@ -120,7 +124,7 @@ void SimSession::sendPayload(const QByteArray& payload)
 
 void SimSession::sendRaw(const QByteArray& bytes)
 {
-    if (m_dead || !m_device)
+    if (m_dead || m_hungUp || !m_device)
         return;
     enqueue(bytes, qMax(0, m_faults->delayMs));
 }

@@ -72,6 +72,7 @@ private:
     QByteArray m_textBuffer;
     bool m_textLines = false;
     bool m_dead = false;
+    bool m_hungUp = false; // a dropped TCP connection takes nothing more
     int m_undecipherable = 0;
 
     // Outgoing chunks in order, and incoming bytes held back by the line speed.
