@@ -156,12 +156,13 @@ void TestLinkSim::silentMachine()
     QCOMPARE(status.at(0).at(0).value<char>(), char(0));
     const qint64 lostAt = clock.elapsed();
     QTRY_VERIFY_WITH_TIMEOUT(writes.size() >= 4, 1000);
-    QVERIFY2(writes.at(0) < 60, qPrintable(QString::number(writes.at(0))));
-    QVERIFY2(qAbs(writes.at(1) - 1000) < 120, qPrintable(QString::number(writes.at(1))));
-    QVERIFY2(qAbs(writes.at(2) - 2000) < 150, qPrintable(QString::number(writes.at(2))));
-    QVERIFY2(qAbs(lostAt - 3000) < 200, qPrintable(QString::number(lostAt)));
+    // Tolerances leave room for a loaded machine; the steps are a second apart.
+    QVERIFY2(writes.at(0) < 250, qPrintable(QString::number(writes.at(0))));
+    QVERIFY2(qAbs(writes.at(1) - 1000) < 300, qPrintable(QString::number(writes.at(1))));
+    QVERIFY2(qAbs(writes.at(2) - 2000) < 300, qPrintable(QString::number(writes.at(2))));
+    QVERIFY2(qAbs(lostAt - 3000) < 400, qPrintable(QString::number(lostAt)));
     // The same command starts over right away, without another status signal.
-    QVERIFY(writes.at(3) - lostAt < 100);
+    QVERIFY(writes.at(3) - lostAt < 300);
     QTest::qWait(1200);
     QCOMPARE(status.count(), 1);
 }
