@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "import/dxfcfg.h"
+#include "import/polygoncorners.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -290,56 +291,8 @@ void DxfBlock::generateDxfSolids(QList<DL_TraceData>& solids, QList<QPainterPath
 
 QList<QVector3D> DxfBlock::expandPolygon(QList<QVector3D> polygon, float distance)
 {
-    if (polygon.size() < 3 || std::fabs(distance) <= 1e-5f)
-        return polygon;
-    bool closed = false;
-    if (polygon.first() == polygon.last()) {
-        polygon.removeLast();
-        closed = true;
-    }
-    const int n = polygon.size();
-    if (n < 3)
-        return polygon;
-    auto compute = [&](bool flipByCross, int* negatives) {
-        QList<QVector3D> out;
-        for (int i = 0; i < n; ++i) {
-            const QVector3D v = polygon.at(i);
-            const QVector3D p = polygon.at((i + n - 1) % n);
-            const QVector3D s = polygon.at((i + 1) % n);
-            const double lp = std::hypot(double(p.x() - v.x()), double(p.y() - v.y()));
-            const double ls = std::hypot(double(s.x() - v.x()), double(s.y() - v.y()));
-            if (lp <= 0.0 || ls <= 0.0) {
-                out.append(QVector3D(v.x(), v.y(), 0.0f));
-                continue;
-            }
-            const double ux = (p.x() - v.x()) / lp, uy = (p.y() - v.y()) / lp;
-            const double wx = (s.x() - v.x()) / ls, wy = (s.y() - v.y()) / ls;
-            const double h = std::sqrt((1.0 - (ux * wx + uy * wy)) * 0.5);
-            const double cross = double(p.x() - v.x()) * (s.y() - v.y()) - double(p.y() - v.y()) * (s.x() - v.x());
-            double e = h > 0.0 ? -double(distance) / h : 0.0;
-            if (cross < 0) {
-                if (negatives)
-                    ++*negatives;
-                if (flipByCross)
-                    e = -e;
-            }
-            const double bx = ux + wx, by = uy + wy;
-            const double bl = std::hypot(bx, by);
-            if (bl <= 0.0 || !isFiniteValue(e)) {
-                out.append(QVector3D(v.x(), v.y(), 0.0f));
-                continue;
-            }
-            out.append(QVector3D(float(v.x() + bx * e / bl), float(v.y() + by * e / bl), 0.0f));
-        }
-        return out;
-    };
-    int negatives = 0;
-    QList<QVector3D> out = compute(true, &negatives);
-    if (negatives == n)
-        out = compute(false, nullptr);
-    if (closed && !out.isEmpty())
-        out.append(out.first());
-    return out;
+    // The block reader counts the distance the other way round from the driver.
+    return offsetPolygonCorners(std::move(polygon), -distance);
 }
 
 bool DxfBlock::bulge_to_arc(DL_PointData p1, DL_PointData p2, double bulge, DL_PointData& centre,

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "import/dxfblock.h"
+#include "import/dxfhelper.h"
 #include "import/dxfcfg.h"
 
 Q_DECLARE_METATYPE(QVector<QLineF>)
@@ -58,6 +59,8 @@ private slots:
     void solidCornerOrder();
     void insertStoredScaled();
     void expandPolygonPassThrough();
+    void expandPolygonCorners_data();
+    void expandPolygonCorners();
 };
 
 void TestDxfBlock::emptyBlock()
@@ -356,6 +359,35 @@ void TestDxfBlock::expandPolygonPassThrough()
     QCOMPARE(block.expandPolygon(two, 5.0f), two);
     QCOMPARE(block.expandPolygon(square, 0.0f), square);
     QCOMPARE(block.expandPolygon(square, 0.00001f), square);
+}
+
+void TestDxfBlock::expandPolygonCorners_data()
+{
+    QTest::addColumn<QList<QVector3D>>("polygon");
+    QTest::addColumn<QList<QVector3D>>("expected");
+
+    // Either winding: a distance of 1 moves every corner of the square one unit out on both axes.
+    QTest::newRow("counter-clockwise") << QList<QVector3D>{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}
+                                       << QList<QVector3D>{{-1, -1, 0}, {11, -1, 0}, {11, 11, 0}, {-1, 11, 0}};
+    QTest::newRow("clockwise, closed") << QList<QVector3D>{{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}, {0, 0, 0}}
+                                       << QList<QVector3D>{{-1, -1, 0}, {-1, 11, 0}, {11, 11, 0}, {11, -1, 0}, {-1, -1, 0}};
+}
+
+void TestDxfBlock::expandPolygonCorners()
+{
+    QFETCH(QList<QVector3D>, polygon);
+    QFETCH(QList<QVector3D>, expected);
+    DxfBlock block(plainBlock(), false, 1, 1, 1);
+    const QList<QVector3D> out = block.expandPolygon(polygon, 1.0f);
+    QCOMPARE(out.size(), expected.size());
+    for (int i = 0; i < out.size(); ++i)
+        QVERIFY2((out.at(i) - expected.at(i)).length() < 1e-4f, qPrintable(QString("corner %1").arg(i)));
+    // The driver counts the offset the other way round.
+    DxfHelper helper;
+    const QList<QVector3D> viaHelper = helper.expandPolygon(polygon, -1.0f);
+    QCOMPARE(viaHelper.size(), expected.size());
+    for (int i = 0; i < viaHelper.size(); ++i)
+        QVERIFY((viaHelper.at(i) - expected.at(i)).length() < 1e-4f);
 }
 
 QTEST_MAIN(TestDxfBlock)
