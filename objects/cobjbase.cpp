@@ -1,0 +1,379 @@
+#include "objects/cobjbase.h"
+
+#include <QGraphicsScene>
+
+#include "app/globalcfg.h"
+
+CObjBase::CObjBase(QGraphicsItem* parent)
+    : QObject(nullptr)
+    , QGraphicsItem(parent)
+{
+    setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
+}
+
+CObjBase::~CObjBase() = default;
+
+bool CObjBase::preGenData()
+{
+    return false;
+}
+
+QVariant CObjBase::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    // Only reached when a kind turns on ItemSendsGeometryChanges; the
+    // selection buffer's own moves must not look like a selection change.
+    if (change == ItemPositionChange && scene() && !m_bSelectMoving)
+        emit scene()->selectionChanged();
+    return QGraphicsItem::itemChange(change, value);
+}
+
+bool CObjBase::Scale(float, float, float, float, bool)
+{
+    return true;
+}
+
+bool CObjBase::Offset(float, float, bool)
+{
+    return true;
+}
+
+bool CObjBase::Rotate(float, float, float, bool)
+{
+    return true;
+}
+
+bool CObjBase::GetBoundingBox(NM_RECT& rect)
+{
+    QPainterPath all;
+    for (const QPainterPath& p : qAsConst(m_listPath))
+        all.addPath(p);
+    const QRectF b = all.boundingRect();
+
+    const GlobalCfg* cfg = GlobalCfg::getInstance();
+    const double dw = cfg->m_nDevWidth;
+    const double dh = cfg->m_nDevHeight;
+    const double real2virX = GetScreenReal2ScreenVirRatioX();
+    const double real2virY = GetScreenReal2ScreenVirRatioY();
+    const double dev2virX = GetDev2ScreenVirRatioX();
+    const double dev2virY = GetDev2ScreenVirRatioY();
+    const QPointF p = pos();
+
+    rect.fLeft = float((b.left() + p.x() * real2virX) / dev2virX - 0.5 * dw);
+    rect.fRight = float((b.right() + p.x() * real2virX) / dev2virX - 0.5 * dw);
+    rect.fTop = float(0.5 * dh - (b.top() + p.y() * real2virY) / dev2virY);
+    rect.fBottom = float(0.5 * dh - (b.bottom() + p.y() * real2virY) / dev2virY);
+    return true;
+}
+
+// --- field sizes and ratios -------------------------------------------------
+
+void CObjBase::setRealSize(float w, float h)
+{
+    m_fRealWidth = w;
+    m_fRealHeight = h;
+    createPathForScene();
+}
+
+void CObjBase::setDevSize(float w, float h)
+{
+    m_fDevWidth = w;
+    m_fDevHeight = h;
+}
+
+void CObjBase::setVirSize(float w, float h)
+{
+    m_fVirWidth = w;
+    m_fVirHeight = h;
+}
+
+float CObjBase::GetDev2ScreenVirRatioX() const { return m_fVirWidth / m_fDevWidth; }
+float CObjBase::GetDev2ScreenVirRatioY() const { return m_fVirHeight / m_fDevHeight; }
+float CObjBase::GetDev2ScreenRealRatioX() const { return m_fRealWidth / m_fDevWidth; }
+float CObjBase::GetDev2ScreenRealRatioY() const { return m_fRealHeight / m_fDevHeight; }
+float CObjBase::GetScreenVir2DevRatioX() const { return m_fDevWidth / m_fVirWidth; }
+float CObjBase::GetScreenVir2DevRatioY() const { return m_fDevHeight / m_fVirHeight; }
+float CObjBase::GetScreenVir2ScreenRealRatioX() const { return m_fRealWidth / m_fVirWidth; }
+float CObjBase::GetScreenVir2ScreenRealRatioY() const { return m_fRealHeight / m_fVirHeight; }
+float CObjBase::GetScreenReal2ScreenVirRatioX() const { return m_fVirWidth / m_fRealWidth; }
+float CObjBase::GetScreenReal2ScreenVirRatioY() const { return m_fVirHeight / m_fRealHeight; }
+float CObjBase::GetScreenReal2DevRatioX() const { return m_fDevWidth / m_fRealWidth; }
+float CObjBase::GetScreenReal2DevRatioY() const { return m_fDevHeight / m_fRealHeight; }
+
+// --- point conversions --------------------------------------------------------
+// Device: mm, origin at the field centre, Y up. Virtual and real: origin at the
+// field's top-left corner, Y down.
+
+void CObjBase::GetVirPosFromDevPos(float x, float y, float& vx, float& vy) const
+{
+    vx = GetVirPosXFromDevPosX(x);
+    vy = GetVirPosYFromDevPosY(y);
+}
+
+float CObjBase::GetVirPosXFromDevPosX(float x) const
+{
+    return (x + 0.5f * m_fDevWidth) * GetDev2ScreenVirRatioX();
+}
+
+float CObjBase::GetVirPosYFromDevPosY(float y) const
+{
+    return (0.5f * m_fDevHeight - y) * GetDev2ScreenVirRatioY();
+}
+
+float CObjBase::GetRealPosXFromDevPosX(float x) const
+{
+    return (x + 0.5f * m_fDevWidth) * GetDev2ScreenRealRatioX();
+}
+
+float CObjBase::GetRealPosYFromDevPosY(float y) const
+{
+    return (0.5f * m_fDevHeight - y) * GetDev2ScreenRealRatioY();
+}
+
+float CObjBase::GetItemRealPosXFromDevPosX(float x) const
+{
+    return float(double(GetRealPosXFromDevPosX(x)) - pos().x());
+}
+
+float CObjBase::GetItemRealPosYFromDevPosY(float y) const
+{
+    return float(double(GetRealPosYFromDevPosY(y)) - pos().y());
+}
+
+float CObjBase::GetItemVirPosXFromDevPosX(float x) const
+{
+    return float((double(GetRealPosXFromDevPosX(x)) - pos().x()) * GetScreenReal2ScreenVirRatioX());
+}
+
+float CObjBase::GetItemVirPosYFromDevPosY(float y) const
+{
+    return float((double(GetRealPosYFromDevPosY(y)) - pos().y()) * GetScreenReal2ScreenVirRatioY());
+}
+
+// --- centre ---------------------------------------------------------------------
+
+void CObjBase::GetCenterPos(float& x, float& y)
+{
+    NM_RECT r;
+    GetBoundingBox(r);
+    x = float(double(r.fLeft) + (double(r.fRight) - r.fLeft) * 0.5);
+    y = float(double(r.fTop) - (double(r.fTop) - r.fBottom) * 0.5);
+}
+
+QPointF CObjBase::GetCenterPos()
+{
+    float x = 0, y = 0;
+    GetCenterPos(x, y);
+    return QPointF(x, y);
+}
+
+void CObjBase::SetCenterPos(float x, float y)
+{
+    float cx = 0, cy = 0;
+    GetCenterPos(cx, cy);
+    Offset(x - cx, y - cy, true);
+}
+
+void CObjBase::SetCenterPos(QPointF pt)
+{
+    SetCenterPos(float(pt.x()), float(pt.y()));
+}
+
+// --- geometry -------------------------------------------------------------------
+
+void CObjBase::setPathList(QList<QPainterPath> list)
+{
+    if (m_listPath.isSharedWith(list))
+        return;
+    m_listPath = list;
+}
+
+QList<QPainterPath> CObjBase::getPathList() const
+{
+    return m_listPath;
+}
+
+void CObjBase::setPath(QPainterPath path)
+{
+    m_listPath.clear();
+    m_listPath.append(path);
+    createPathForScene();
+}
+
+QPainterPath CObjBase::getPath() const
+{
+    QPainterPath all;
+    for (const QPainterPath& p : m_listPath)
+        all.addPath(p);
+    // Item-relative virtual units to virtual units of the whole field.
+    const QPointF p = pos();
+    return all.translated(p.x() * GetScreenReal2ScreenVirRatioX(), p.y() * GetScreenReal2ScreenVirRatioY());
+}
+
+void CObjBase::createPathForScene()
+{
+    const float sx = m_fRealWidth / m_fVirWidth;
+    const float sy = m_fRealWidth == 0.0f ? m_fRealHeight / m_fVirHeight : sx;
+    const QTransform t = QTransform::fromScale(sx, sy);
+
+    m_listScenePath.clear();
+    m_pathScene = QPainterPath();
+    for (const QPainterPath& p : qAsConst(m_listPath)) {
+        const QPainterPath s = t.map(p);
+        m_listScenePath.append(s);
+        m_pathScene.addPath(s);
+    }
+    m_listSceneFillPath.clear();
+    for (const QPainterPath& p : qAsConst(m_listFillPath))
+        m_listSceneFillPath.append(t.map(p));
+
+    prepareGeometryChange();
+    // The hatch never reaches past the outline, so only the outline counts.
+    m_rectScene = m_pathScene.boundingRect().adjusted(-2, -2, 2, 2);
+}
+
+void CObjBase::del()
+{
+    m_listPath.clear();
+    m_listScenePath.clear();
+    m_pathScene = QPainterPath();
+}
+
+CObjBase* CObjBase::cloneObj(CObjBase* target)
+{
+    if (!target)
+        return nullptr;
+
+    target->m_listPath.clear();
+    target->m_listFillPath.clear();
+    target->m_listMarkPath.clear();
+    target->m_listFillPolygon.clear();
+    target->m_listScenePath.clear();
+    target->m_listSceneFillPath.clear();
+    target->m_listScenePolygon.clear();
+    target->m_pathCombine = QPainterPath();
+    target->m_pathFill = QPainterPath();
+    target->m_pathScene = QPainterPath();
+    target->m_pathSceneFill = QPainterPath();
+
+    target->m_nFillMode = m_nFillMode;
+    target->m_fillInfo = m_fillInfo;
+    target->m_bKeepAspectRatio = m_bKeepAspectRatio;
+    target->m_fRealWidth = m_fRealWidth;
+    target->m_fRealHeight = m_fRealHeight;
+    target->m_fDevWidth = m_fDevWidth;
+    target->m_fDevHeight = m_fDevHeight;
+    target->m_fVirWidth = m_fVirWidth;
+    target->m_fVirHeight = m_fVirHeight;
+    target->m_nUseType = m_nUseType;
+    target->m_fObjectWidth = m_fObjectWidth;
+    target->m_fObjectHeight = m_fObjectHeight;
+    target->m_nPenNumber = m_nPenNumber;
+    target->m_strObjectName = m_strObjectName;
+    target->m_bMirrorX = m_bMirrorX;
+    target->m_bMirrorY = m_bMirrorY;
+    target->m_fRotate = m_fRotate;
+    target->m_transform = m_transform;
+    target->m_bTransform = m_bTransform;
+    target->m_n3DType = m_n3DType;
+    target->m_n3DLayerNum = m_n3DLayerNum;
+    target->m_d3DModelXLen = m_d3DModelXLen;
+    target->m_d3DModelYLen = m_d3DModelYLen;
+    target->m_d3DModelZLen = m_d3DModelZLen;
+    target->m_b3DObjLockXYZ = m_b3DObjLockXYZ;
+    target->m_d3DObjXLen = m_d3DObjXLen;
+    target->m_d3DObjYLen = m_d3DObjYLen;
+    target->m_d3DObjZLen = m_d3DObjZLen;
+    target->m_d3DObjZOffset = m_d3DObjZOffset;
+    target->m_d3DAngleStep = m_d3DAngleStep;
+    target->m_d3DDotPitch = m_d3DDotPitch;
+    target->m_fFrequency = m_fFrequency;
+    target->m_fPower = m_fPower;
+    target->m_mapMarkProperty = m_mapMarkProperty;
+
+    target->setPathList(m_listPath);
+    target->createPathForScene();
+    target->setX(x());
+    target->setY(y());
+    return target;
+}
+
+// --- attributes -------------------------------------------------------------------
+
+void CObjBase::setType(int type) { m_nType = type; }
+int CObjBase::getType() const { return m_nType; }
+void CObjBase::setUseType(int type) { m_nUseType = type; }
+void CObjBase::setObjectName(QString name) { m_strObjectName = name; }
+QString CObjBase::getObjectName() const { return m_strObjectName; }
+void CObjBase::setMarkProperty(QVariantMap map) { m_mapMarkProperty = map; }
+QVariantMap CObjBase::getMarkProperty() const { return m_mapMarkProperty; }
+
+uint CObjBase::getColorFormPen(int pen)
+{
+    static const uint colours[8] = {0x000000, 0x0000FF, 0xFF0000, 0x00FF00,
+                                    0xFF00FF, 0xFFFF00, 0xFF7D7D, 0x7D0000};
+    if (pen < 0 || pen > 7)
+        return 0;
+    return colours[pen];
+}
+
+bool CObjBase::SetFillParam(float space, float padding, float angle, int type, bool)
+{
+    // A spacing of 0 or below would divide by zero in the hatch: keep the old one.
+    if (isUsableFillSpace(space))
+        m_fillInfo.fSpace = space;
+    m_fillInfo.fPadding = padding;
+    m_fillInfo.fAngle = angle;
+    m_fillInfo.nType = qint64(type);
+    return true;
+}
+
+bool CObjBase::SetFillParam(NM_FILL_INFO info, bool)
+{
+    if (!isUsableFillSpace(info.fSpace))
+        info.fSpace = m_fillInfo.fSpace;
+    m_fillInfo = info;
+    return true;
+}
+
+void CObjBase::GetFillParam(float& space, float& padding, float& angle, int& type) const
+{
+    space = m_fillInfo.fSpace;
+    padding = m_fillInfo.fPadding;
+    angle = m_fillInfo.fAngle;
+    type = int(m_fillInfo.nType);
+}
+
+void CObjBase::GetFillParam(NM_FILL_INFO& info) const
+{
+    info = m_fillInfo;
+}
+
+bool CObjBase::SetFillMode(int, bool)
+{
+    return false; // the fill mode lives in the property map
+}
+
+int CObjBase::GetFillMode() const
+{
+    return 0;
+}
+
+bool CObjBase::SetFrequency(float f)
+{
+    m_fFrequency = f;
+    return true;
+}
+
+bool CObjBase::SetPower(float p)
+{
+    m_fPower = p;
+    return true;
+}
+
+float CObjBase::GetFrequency() const { return m_fFrequency; }
+float CObjBase::GetPower() const { return m_fPower; }
+
+bool CObjBase::isUsableFillSpace(double space)
+{
+    return qIsFinite(space) && space > 0.0;
+}

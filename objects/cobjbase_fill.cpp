@@ -1,0 +1,373 @@
+#include "objects/cobjbase.h"
+
+#include <cmath>
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+
+#include "objects/objkeys.h"
+
+namespace {
+
+// Blank columns left and right of the shape in the hatch raster, so every
+// scanned row starts and ends outside.
+constexpr int kRasterMargin = 110;
+// The raster's longer side is kept near this many pixels.
+constexpr float kRasterSide = 5000.0f;
+// Decimal places of the integer offsetting used by padding and rings.
+constexpr int kFillPrecision = 2;
+
+double netArea(const PathsD& paths)
+{
+    double sum = 0.0;
+    for (const PathD& p : paths) {
+        const size_t n = p.size();
+        double a = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            const QPointF& p0 = p[i];
+            const QPointF& p1 = p[(i + 1) % n];
+            a += p0.x() * p1.y() - p1.x() * p0.y();
+        }
+        sum += a * 0.5;
+    }
+    return std::fabs(sum);
+}
+
+struct RasterFrame
+{
+    QImage image;
+    QPainterPath shape; // in raster pixels
+    int bx = 0;
+    int by = 0;
+};
+
+// Rotates and scales a path into raster pixels and fills it (even-odd) into an
+// 8-bit image, black outside, white inside.
+RasterFrame rasterise(const QPainterPath& path, const QTransform& toRaster, int leftMargin, int rightMargin)
+{
+    RasterFrame f;
+    const QPolygonF poly = toRaster.map(path).toFillPolygon();
+    f.shape.addPolygon(poly);
+    f.shape.setFillRule(Qt::OddEvenFill);
+    const QRectF b = f.shape.boundingRect();
+    f.bx = int(b.left());
+    f.by = int(b.top());
+    f.shape.translate(leftMargin - f.bx, -f.by);
+
+    const int w = int(b.width() + leftMargin + rightMargin);
+    const int h = int(b.height());
+    if (w <= 0 || h <= 0)
+        return f;
+    f.image = QImage(w, h, QImage::Format_Grayscale8);
+    if (f.image.isNull()) {
+        qWarning() << "hatch raster too large:" << w << "x" << h;
+        return f;
+    }
+    f.image.fill(0);
+    QPainter painter(&f.image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillPath(f.shape, QBrush(Qt::white));
+    return f;
+}
+
+} // namespace
+
+float CObjBase::fillSpaceVirtual() const
+{
+    return (m_fVirWidth / m_fDevWidth) * m_fillInfo.fSpace;
+}
+
+void CObjBase::createFill(const QList<QPainterPath>& paths, QPainter* painter)
+{
+    m_listFillPolygon.clear();
+    if (m_nFillMode == 1 || m_nFillMode == 4)
+        return;
+    // A lone line or point: the hatch bit alone would mark nothing.
+    if (paths.size() == 1 && paths.first().elementCount() <= 2)
+        m_nFillMode = 3;
+
+    QList<QPainterPath> work = paths;
+    if (m_fillInfo.fPadding > 0)
+        work = makeFillPadding(paths, nullptr);
+
+    if (m_fillInfo.nType == FillTypeValue::Rings) {
+        // The rings are the hatch: hand them over per outline path so that
+        // no earlier line hatch is left behind to be marked.
+        // Without padding the first ring is the outline itself, which the
+        // outline bit marks already; a padded contour is part of the hatch.
+        QList<PathsD> inner;
+        ringFill(work, painter, &inner);
+        const bool padded = m_fillInfo.fPadding > 0;
+        m_listFillPath.clear();
+        for (int i = 0; i < inner.size(); ++i) {
+            PathsD rings;
+            if (padded)
+                QPainterPath2ClipperPaths(work.at(i), rings);
+            rings.insert(rings.end(), inner.at(i).begin(), inner.at(i).end());
+            m_listFillPath.append(ringsToHatch(rings));
+        }
+        return;
+    }
+
+    m_listFillPath.clear();
+    for (const QPainterPath& p : qAsConst(work))
+        m_listFillPath.append(createFillLine(p, nullptr));
+}
+
+void CObjBase::createFill(const QPainterPath& path, QPainter* painter)
+{
+    m_listFillPolygon.clear();
+    if (!(m_nFillMode & FillModeBit::Hatch))
+        return;
+    const QPainterPath work = m_fillInfo.fPadding > 0 ? makeFillPadding(path, nullptr) : path;
+    if (m_fillInfo.nType == FillTypeValue::Rings)
+        createFillRingLike(work, painter);
+    else
+        m_pathFill = createFillLine(work, nullptr);
+}
+
+QList<QPainterPath> CObjBase::makeFillPadding(const QList<QPainterPath>& paths, QPainter* painter)
+{
+    QList<QPainterPath> out;
+    out.reserve(paths.size());
+    for (const QPainterPath& p : paths)
+        out.append(makeFillPadding(p, painter));
+    return out;
+}
+
+QPainterPath CObjBase::makeFillPadding(const QPainterPath& path, QPainter*)
+{
+    if (!(m_fillInfo.fPadding > 0))
+        return path;
+    PathsD src;
+    QPainterPath2ClipperPaths(path, src);
+    const PathsD shrunk = ClipperOps::InflatePaths(src, -double(m_fillInfo.fPadding), kFillPrecision);
+    QPainterPath out;
+    ClipperPaths2QPainterPath(shrunk, out);
+    return out;
+}
+
+void CObjBase::ringFill(const QList<QPainterPath>& paths, QPainter* painter, QList<PathsD>* innerRings)
+{
+    const float sp = fillSpaceVirtual();
+    const bool usable = isUsableFillSpace(sp);
+    const double d = -double(sp);
+
+    PathsD acc;
+    for (const QPainterPath& path : paths) {
+        PathsD cur;
+        QPainterPath2ClipperPaths(path, cur);
+        PathsD group = cur;
+        PathsD inner;
+        if (usable && !cur.empty()) {
+            // Each step takes sp off the inner radius, so the shape is used up
+            // after half its larger side / sp steps; rounding at the offset's
+            // precision can stall a tiny step, which ends the rings too.
+            const QRectF b = path.boundingRect();
+            const double cap = std::ceil(qMax(b.width(), b.height()) / (2.0 * sp)) + 2.0;
+            double area = netArea(cur);
+            for (double step = 0; step < cap; ++step) {
+                cur = ClipperOps::InflatePaths(cur, d, kFillPrecision);
+                if (cur.empty())
+                    break;
+                const double a = netArea(cur);
+                if (!(a < area))
+                    break;
+                area = a;
+                inner.insert(inner.end(), cur.begin(), cur.end());
+            }
+        }
+        acc.insert(acc.end(), group.begin(), group.end());
+        acc.insert(acc.end(), inner.begin(), inner.end());
+        if (innerRings)
+            innerRings->append(inner);
+    }
+    ClipperPaths2QPolygonList(acc, m_listFillPolygon);
+
+    if (painter) {
+        painter->save();
+        QPen pen(Qt::blue);
+        pen.setWidth(0);
+        pen.setCapStyle(Qt::SquareCap);
+        pen.setJoinStyle(Qt::BevelJoin);
+        painter->setPen(pen);
+        for (const QPolygonF& poly : qAsConst(m_listFillPolygon))
+            painter->drawPolygon(poly, Qt::OddEvenFill);
+        painter->restore();
+    }
+}
+
+QPainterPath CObjBase::ringsToHatch(const PathsD& rings)
+{
+    QPainterPath hatch;
+    for (const PathD& r : rings) {
+        if (r.empty())
+            continue;
+        QPolygonF poly;
+        poly.reserve(int(r.size()) + 1);
+        for (const QPointF& pt : r)
+            poly.append(pt);
+        if (poly.last() != poly.first())
+            poly.append(poly.first()); // closed: a ring is marked all round
+        hatch.addPolygon(poly);
+    }
+    return hatch;
+}
+
+void CObjBase::createFillRingLike(const QList<QPainterPath>& paths, QPainter* painter)
+{
+    ringFill(paths, painter, nullptr);
+}
+
+void CObjBase::createFillRingLike(const QPainterPath& path, QPainter* painter)
+{
+    ringFill(QList<QPainterPath>{path}, painter, nullptr);
+}
+
+QPainterPath CObjBase::createFillLine(const QPainterPath& path, QPainter*)
+{
+    m_listFillPolygon.clear();
+    QPainterPath result;
+
+    const float sp = fillSpaceVirtual();
+    if (!isUsableFillSpace(sp))
+        return result;
+
+    // Pixel size u: a whole number n of pixel rows per hatch line, the longer
+    // side of the raster near kRasterSide pixels.
+    const QRectF b = path.boundingRect();
+    const float m = float(qMax(b.width(), b.height()));
+    const float k = m > kRasterSide ? m / kRasterSide : 1.0f;
+    const int n = int(std::ceil(sp / k));
+    if (n <= 0)
+        return result;
+    const float u = sp / float(n);
+    const int r = int(m * u) % n;
+    const int firstRow = (r >= -1 && r <= 1) ? n : r / 2;
+
+    const float angle = m_fillInfo.fAngle;
+    QTransform toRaster;
+    toRaster.scale(1.0 / u, 1.0 / u);
+    toRaster.rotate(angle);
+
+    const RasterFrame f = rasterise(path, toRaster, kRasterMargin, kRasterMargin);
+    if (f.image.isNull())
+        return result;
+
+    const int w = f.image.width();
+    const int h = f.image.height();
+    const bool serpentine = m_fillInfo.nType == FillTypeValue::Serpentine;
+    bool leftToRight = true;
+    bool made = false;
+    QPainterPath hatch;
+    for (int y = firstRow; y < h; y += n) {
+        const uchar* row = f.image.constScanLine(y);
+        bool open = false;
+        int start = 0;
+        if (leftToRight) {
+            // Pixel 0 lies in the margin; sample every second pixel and find
+            // each run's true ends from the skipped neighbours.
+            for (int x = 2; x < w; x += 2) {
+                const bool in = row[x] != 0;
+                if (in && !open) {
+                    start = row[x - 2] ? x - 2 : (row[x - 1] ? x - 1 : x);
+                    open = true;
+                } else if (!in && open) {
+                    const int end = !row[x - 2] ? x - 3 : (row[x - 1] ? x - 1 : x - 2);
+                    hatch.moveTo(start, y);
+                    hatch.lineTo(end, y);
+                    open = false;
+                    made = true;
+                }
+            }
+        } else {
+            for (int x = w - 1; x >= 0; x -= 2) {
+                const bool in = row[x] != 0;
+                const bool last = x == w - 1;
+                if (in && !open) {
+                    start = last ? x : (row[x + 2] ? x + 2 : (row[x + 1] ? x + 1 : x));
+                    open = true;
+                } else if (!in && open) {
+                    const int end = last ? x + 1 : (!row[x + 2] ? x + 3 : (!row[x + 1] ? x + 2 : x + 1));
+                    hatch.moveTo(start, y);
+                    hatch.lineTo(end, y);
+                    open = false;
+                    made = true;
+                }
+            }
+        }
+        if (made && serpentine)
+            leftToRight = !leftToRight;
+    }
+
+    hatch.translate(f.bx - kRasterMargin, f.by);
+    result.addPath(hatch);
+    QTransform back;
+    back.scale(u, u);
+    back.rotate(-angle);
+    return back.map(result);
+}
+
+void CObjBase::createFillLine(const QList<QPainterPath>& paths, QPainter* painter)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const QPainterPath& p : paths)
+        createFillLine(p, painter);
+    qDebug() << "createAllFillLine time:" << timer.elapsed();
+}
+
+QPainterPath CObjBase::createRotateFillLine(const QPainterPath& path, QPainter*)
+{
+    QPainterPath result;
+    const float sp = fillSpaceVirtual();
+    if (!isUsableFillSpace(sp))
+        return result;
+    const QRectF b = path.boundingRect();
+    const float m = float(qMax(b.width(), b.height()));
+    const float k = m > kRasterSide ? m / kRasterSide : 1.0f;
+    const int n = int(std::ceil(sp / k));
+    if (n <= 0)
+        return result;
+    const float u = sp / float(n);
+
+    for (int deg = 0; deg < 360; ++deg) {
+        QTransform toRaster;
+        toRaster.scale(1.0 / u, 1.0 / u);
+        toRaster.rotate(deg);
+        const RasterFrame f = rasterise(path, toRaster, 0, kRasterMargin);
+        if (f.image.isNull())
+            continue;
+        const int w = f.image.width();
+        const int y = f.image.height() / 2;
+        const uchar* row = f.image.constScanLine(y);
+        QPainterPath strokes;
+        bool open = false;
+        bool forward = true;
+        int start = 0;
+        int lastIn = 0;
+        for (int x = w / 2; x < w; x += 2) {
+            const bool in = row[x] != 0;
+            if (in) {
+                if (!open) {
+                    start = x;
+                    open = true;
+                }
+                lastIn = x;
+            } else if (open) {
+                strokes.moveTo(forward ? start : lastIn, y);
+                strokes.lineTo(forward ? lastIn : start, y);
+                forward = !forward;
+                open = false;
+            }
+        }
+        strokes.translate(f.bx, f.by);
+        QTransform back;
+        back.scale(u, u);
+        back.rotate(-deg);
+        result.addPath(back.map(strokes));
+    }
+    return result;
+}
