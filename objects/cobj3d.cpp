@@ -119,8 +119,13 @@ void CObj3D::setProperty(QVariantMap& map, bool rebuild)
     }
 
     if (map.contains(KindKey::Obj3DTest)) {
+        // Until the end is reported; a type without batches answers an empty
+        // map, which ends the run as well.
         preGenData();
-        while (!getAsyncData().value(DataKey::AsyncDataIsEnd).toBool()) {
+        for (;;) {
+            const QVariantMap batch = getAsyncData();
+            if (batch.isEmpty() || batch.value(DataKey::AsyncDataIsEnd).toBool())
+                break;
         }
         return;
     }
