@@ -1,10 +1,19 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <QStringList>
+
+#include "app/startup.h"
+#include "ui/main/mainframeless.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.show();
-    return app.exec();
+
+    // Arguments are taken as UTF-8, whatever the locale says.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromUtf8(argv[i]));
+
+    Startup::Options options;
+    options.appDir = QCoreApplication::applicationDirPath();
+    return Startup::run(args, options, [] { return new mainframeless; });
 }

@@ -1,5 +1,6 @@
 #include "parammanage.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
 #include <QSettings>
@@ -7,6 +8,8 @@
 #include <unistd.h>
 
 #include <cmath>
+
+#include "app/settingkeys.h"
 
 namespace {
 
@@ -64,8 +67,10 @@ void ParamManage::readParamFromFile()
 {
     m_listChangedKeys.clear();
     QSettings settings(configFilePath(), QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
+    if (settings.status() == QSettings::AccessError)
         qWarning() << "config.ini could not be read, keeping the defaults:" << configFilePath();
+    else if (settings.status() == QSettings::FormatError)
+        qWarning() << "config.ini is malformed, unreadable entries keep their defaults:" << configFilePath();
     const QStringList keys = settings.allKeys();
     for (const QString& key : keys)
         m_mapCache.insert(key, settings.value(key));
@@ -100,14 +105,7 @@ bool ParamManage::storeInCache(const QString& key, const QVariant& value, bool d
 void ParamManage::writeThrough(const QString& key, const QVariant& value, const QVariant& previous, bool wasCached,
                                bool wasListed)
 {
-    bool written = false;
-    {
-        QSettings settings(configFilePath(), QSettings::IniFormat);
-        settings.setValue(key, value);
-        settings.sync();
-        written = settings.status() == QSettings::NoError;
-    }
-    if (!written) {
+    if (!writeKey(key, value)) {
         // Keep the cache in agreement with the file: a value that never
         // reached the disk is not reported as set.
         qWarning() << "config.ini could not be written, setting not changed:" << key << configFilePath();
@@ -121,6 +119,27 @@ void ParamManage::writeThrough(const QString& key, const QVariant& value, const 
     }
     syncFileSystem();
     emit paramChanged(key);
+}
+
+bool ParamManage::writeKey(const QString& key, const QVariant& value) const
+{
+    const QString path = configFilePath();
+    const QFileInfo before(path);
+    const qint64 sizeBefore = before.exists() ? before.size() : -1;
+    const QDateTime timeBefore = before.lastModified();
+
+    QSettings settings(path, QSettings::IniFormat);
+    const QSettings::Status readStatus = settings.status();
+    settings.setValue(key, value);
+    settings.sync();
+    if (settings.status() == QSettings::AccessError)
+        return false;
+    if (readStatus == QSettings::NoError)
+        return settings.status() == QSettings::NoError;
+    // A file that failed to parse keeps FormatError even when the rewrite
+    // succeeded; only the file on disk tells whether it was written.
+    const QFileInfo after(path);
+    return after.exists() && (after.size() != sizeBefore || after.lastModified() != timeBefore);
 }
 
 void ParamManage::setParam(const QString& key, double value)
@@ -153,12 +172,37 @@ void ParamManage::setTmpParam(const QString& key, const QString& value)
 
 void ParamManage::removeParam(const QString& key)
 {
-    m_mapCache.remove(key);
-    QSettings settings(configFilePath(), QSettings::IniFormat);
-    settings.remove(key);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        qWarning() << "config.ini could not be written while removing" << key;
+    // A group name removes the whole group from the file, so drop its keys
+    // from the cache too; restore them all when the file cannot be written.
+    QMap<QString, QVariant> removed;
+    const QString groupPrefix = key + QLatin1Char('/');
+    for (auto it = m_mapCache.begin(); it != m_mapCache.end();) {
+        if (it.key() == key || it.key().startsWith(groupPrefix)) {
+            removed.insert(it.key(), it.value());
+            it = m_mapCache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    bool written = false;
+    {
+        QSettings settings(configFilePath(), QSettings::IniFormat);
+        settings.remove(key);
+        settings.sync();
+        written = settings.status() != QSettings::AccessError;
+    }
+    if (written) {
+        QSettings check(configFilePath(), QSettings::IniFormat);
+        written = !check.contains(key);
+        check.beginGroup(key);
+        written = written && check.allKeys().isEmpty();
+    }
+    if (!written) {
+        qWarning() << "config.ini could not be written, setting not removed:" << key << configFilePath();
+        for (auto it = removed.cbegin(); it != removed.cend(); ++it)
+            m_mapCache.insert(it.key(), it.value());
+        return;
+    }
     syncFileSystem();
 }
 
@@ -234,18 +278,18 @@ void ParamManage::importParam(const QString& path)
 
 float ParamManage::getMotor1PulseMM() const
 {
-    const int type = readParam(QStringLiteral("MOTOR/motorType")).toInt();
+    const int type = readParam(QLatin1String(SettingKeys::MotorType)).toInt();
     if (type == 1 || type == 3) {
-        const int pulses = readParam(QStringLiteral("MOTOR/motor%1PerPulse").arg(type)).toInt();
-        double diameter = readParam(QStringLiteral("MOTOR/motor%1Diameter").arg(type)).toDouble();
+        const int pulses = readParam(QString::fromLatin1(SettingKeys::MotorPerPulse).arg(type)).toInt();
+        double diameter = readParam(QString::fromLatin1(SettingKeys::MotorDiameter).arg(type)).toDouble();
         if (diameter == 0)
-            diameter = 30;
+            diameter = 30;      // roller diameter in mm when none is set
         return float(pulses / (diameter * M_PI));
     }
-    return readParam(QStringLiteral("MOTOR/motor4PulseMM")).toFloat();
+    return readParam(QLatin1String(SettingKeys::Motor4PulseMM)).toFloat();
 }
 
 float ParamManage::getMotor2PulseMM() const
 {
-    return readParam(QStringLiteral("MOTOR/motor2PulseMM")).toFloat();
+    return readParam(QLatin1String(SettingKeys::Motor2PulseMM)).toFloat();
 }

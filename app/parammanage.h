@@ -51,6 +51,7 @@ private:
     bool storeInCache(const QString& key, const QVariant& value, bool differs);
     void writeThrough(const QString& key, const QVariant& value, const QVariant& previous, bool wasCached,
                       bool wasListed);
+    bool writeKey(const QString& key, const QVariant& value) const;
 
     QString m_strParamPath;
     QMap<QString, QVariant> m_mapCache;

@@ -14,7 +14,9 @@
 
 #include <dl_entities.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 class DxfReader;
 
@@ -73,10 +75,12 @@ public:
     QList<QPolygonF> getDxfSplineList() const { return m_listSpline; }
 
 private:
+    struct BlockCache;
+
     bool expandInsert(DxfReader& reader, const DL_InsertData& insert, const QTransform& parent,
-                      QList<std::string>& chain);
-    void placeAndAppend(const std::string& name, QVector<QVector<QPointF> >& polylines,
-                        QList<QPainterPath>& paths, const QTransform& placement);
+                      std::vector<std::string>& chain, std::map<std::string, BlockCache>& cache);
+    bool placeAndAppend(const std::string& name, const QVector<QVector<QPointF> >& polylines,
+                        const QList<QPainterPath>& paths, const QTransform& placement);
     QTransform mapToYDown() const;
     bool fail(const QString& reason);
 
@@ -100,5 +104,6 @@ private:
 
     QString m_strError;
     qint64 m_nPlaced = 0;     // placed block instances of this import
+    qint64 m_nElements = 0;   // points and path elements of this import
     bool m_bOverBudget = false;
 };

@@ -1,9 +1,12 @@
 #include "plotter.h"
 
+#include <QHash>
 #include <QTransform>
+#include <QVector>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 void Plotter::penUp()
 {
@@ -83,9 +86,49 @@ bool pathsEqual(const QPainterPath& a, const QPainterPath& b)
     return true;
 }
 
+namespace {
+
+// Sub-paths are bucketed by element count and by the unit cell of their first
+// point, so that each one is compared only with kept sub-paths that can equal
+// it: equal coordinates differ by at most 1e-12 of their size, which is below
+// one unit while |v| < 2^39; larger values share one cell of their own.
+constexpr double kCellLimit = 549755813888.0; // 2^39
+constexpr qint64 kHugeCell = std::numeric_limits<qint64>::max();
+
+QVector<qint64> candidateCells(double v)
+{
+    QVector<qint64> cells;
+    if (std::abs(v) >= kCellLimit - 2)
+        cells << kHugeCell;
+    const double c = std::floor(std::max(-kCellLimit, std::min(kCellLimit, v)));
+    cells << qint64(c) - 1 << qint64(c) << qint64(c) + 1;
+    return cells;
+}
+
+qint64 ownCell(double v)
+{
+    return std::abs(v) >= kCellLimit ? kHugeCell : qint64(std::floor(v));
+}
+
+struct BucketKey
+{
+    int count;
+    qint64 x;
+    qint64 y;
+    bool operator==(const BucketKey& o) const { return count == o.count && x == o.x && y == o.y; }
+};
+
+uint qHash(const BucketKey& k, uint seed = 0)
+{
+    return ::qHash(k.count, seed) ^ ::qHash(k.x, seed * 31 + 1) ^ ::qHash(k.y, seed * 17 + 7);
+}
+
+} // namespace
+
 void removeDuplicatePaths(QPainterPath& path)
 {
     QList<QPainterPath> kept;
+    QHash<BucketKey, QVector<int>> buckets;
     const int count = path.elementCount();
     int i = 0;
     while (i < count) {
@@ -99,10 +142,33 @@ void removeDuplicatePaths(QPainterPath& path)
             sub.lineTo(e.x, e.y);
             ++i;
         }
-        const bool repeated = std::any_of(kept.cbegin(), kept.cend(),
-                                          [&sub](const QPainterPath& k) { return pathsEqual(k, sub); });
-        if (!repeated)
+        // A point that is not finite equals nothing.
+        if (!std::isfinite(first.x) || !std::isfinite(first.y)) {
             kept.append(sub);
+            continue;
+        }
+        bool repeated = false;
+        const int n = sub.elementCount();
+        for (qint64 cx : candidateCells(first.x)) {
+            for (qint64 cy : candidateCells(first.y)) {
+                const auto it = buckets.constFind(BucketKey{n, cx, cy});
+                if (it == buckets.constEnd())
+                    continue;
+                for (int k : *it)
+                    if (pathsEqual(kept.at(k), sub)) {
+                        repeated = true;
+                        break;
+                    }
+                if (repeated)
+                    break;
+            }
+            if (repeated)
+                break;
+        }
+        if (!repeated) {
+            buckets[BucketKey{n, ownCell(first.x), ownCell(first.y)}].append(kept.size());
+            kept.append(sub);
+        }
     }
     QPainterPath result;
     for (const QPainterPath& sub : qAsConst(kept))

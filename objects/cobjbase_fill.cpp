@@ -4,9 +4,11 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QImage>
+#include <vector>
+
 #include <QPainter>
 
+#include "objects/hatchraster.h"
 #include "objects/objkeys.h"
 
 namespace {
@@ -16,6 +18,8 @@ namespace {
 constexpr int kRasterMargin = 110;
 // The raster's longer side is kept near this many pixels.
 constexpr float kRasterSide = 5000.0f;
+// The largest raster an 8-bit image can hold (its byte count is an int).
+constexpr qint64 kMaxRasterPixels = 0x7FFFFFFF;
 // Decimal places of the integer offsetting used by padding and rings.
 constexpr int kFillPrecision = 2;
 
@@ -35,40 +39,28 @@ double netArea(const PathsD& paths)
     return std::fabs(sum);
 }
 
+// The shape in hatch-raster pixels: rotated and scaled by toRaster, joined into
+// one even-odd polygon, its bounding box moved to leftMargin pixels from the
+// left and to the top. The raster is produced row by row (HatchRaster).
 struct RasterFrame
 {
-    QImage image;
-    QPainterPath shape; // in raster pixels
+    QPolygonF polygon;
     int bx = 0;
     int by = 0;
+    int width = 0;
+    int height = 0;
 };
 
-// Rotates and scales a path into raster pixels and fills it (even-odd) into an
-// 8-bit image, black outside, white inside.
-RasterFrame rasterise(const QPainterPath& path, const QTransform& toRaster, int leftMargin, int rightMargin)
+RasterFrame placeInRaster(const QPainterPath& path, const QTransform& toRaster, int leftMargin, int rightMargin)
 {
     RasterFrame f;
-    const QPolygonF poly = toRaster.map(path).toFillPolygon();
-    f.shape.addPolygon(poly);
-    f.shape.setFillRule(Qt::OddEvenFill);
-    const QRectF b = f.shape.boundingRect();
+    f.polygon = toRaster.map(path).toFillPolygon();
+    const QRectF b = f.polygon.boundingRect();
     f.bx = int(b.left());
     f.by = int(b.top());
-    f.shape.translate(leftMargin - f.bx, -f.by);
-
-    const int w = int(b.width() + leftMargin + rightMargin);
-    const int h = int(b.height());
-    if (w <= 0 || h <= 0)
-        return f;
-    f.image = QImage(w, h, QImage::Format_Grayscale8);
-    if (f.image.isNull()) {
-        qWarning() << "hatch raster too large:" << w << "x" << h;
-        return f;
-    }
-    f.image.fill(0);
-    QPainter painter(&f.image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillPath(f.shape, QBrush(Qt::white));
+    f.polygon.translate(leftMargin - f.bx, -f.by);
+    f.width = int(b.width() + leftMargin + rightMargin);
+    f.height = int(b.height());
     return f;
 }
 
@@ -252,24 +244,40 @@ QPainterPath CObjBase::createFillLine(const QPainterPath& path, QPainter*)
     toRaster.scale(1.0 / u, 1.0 / u);
     toRaster.rotate(angle);
 
-    const RasterFrame f = rasterise(path, toRaster, kRasterMargin, kRasterMargin);
-    if (f.image.isNull())
+    const RasterFrame f = placeInRaster(path, toRaster, kRasterMargin, kRasterMargin);
+    const int w = f.width;
+    const int h = f.height;
+    if (w <= 0 || h <= 0)
         return result;
+    if (qint64(w) * h > kMaxRasterPixels) {
+        // Spacing far finer than the shape / 5000: no 8-bit image of it
+        // could be made, and scanning it would take minutes.
+        qWarning() << "hatch raster too large:" << w << "x" << h;
+        return result;
+    }
+    HatchRaster raster(f.polygon, w, h);
+    std::vector<uchar> rowBuf(static_cast<size_t>(w));
 
-    const int w = f.image.width();
-    const int h = f.image.height();
     const bool serpentine = m_fillInfo.nType == FillTypeValue::Serpentine;
     bool leftToRight = true;
     bool made = false;
     QPainterPath hatch;
     for (int y = firstRow; y < h; y += n) {
-        const uchar* row = f.image.constScanLine(y);
+        int lo = 0, hi = -1;
+        const bool any = raster.fillRow(y, rowBuf.data(), lo, hi);
+        const uchar* row = rowBuf.data();
         bool open = false;
         int start = 0;
-        if (leftToRight) {
+        // Samples outside [lo, hi] see only outside pixels with no run open,
+        // so the scan skips them; the one just past hi closes the last run.
+        if (!any) {
+            // no run in this row
+        } else if (leftToRight) {
             // Pixel 0 lies in the margin; sample every second pixel and find
             // each run's true ends from the skipped neighbours.
-            for (int x = 2; x < w; x += 2) {
+            const int xFrom = qMax(2, (lo - 2) & ~1);
+            const int xTo = qMin(w - 1, hi + 3);
+            for (int x = xFrom; x <= xTo; x += 2) {
                 const bool in = row[x] != 0;
                 if (in && !open) {
                     start = row[x - 2] ? x - 2 : (row[x - 1] ? x - 1 : x);
@@ -283,7 +291,12 @@ QPainterPath CObjBase::createFillLine(const QPainterPath& path, QPainter*)
                 }
             }
         } else {
-            for (int x = w - 1; x >= 0; x -= 2) {
+            // Samples share the parity of the last column.
+            int xFrom = w - 1;
+            if (hi + 3 < xFrom)
+                xFrom -= ((xFrom - (hi + 3)) / 2) * 2;
+            const int xTo = qMax(0, lo - 3);
+            for (int x = xFrom; x >= xTo; x -= 2) {
                 const bool in = row[x] != 0;
                 const bool last = x == w - 1;
                 if (in && !open) {
@@ -337,12 +350,16 @@ QPainterPath CObjBase::createRotateFillLine(const QPainterPath& path, QPainter*)
         QTransform toRaster;
         toRaster.scale(1.0 / u, 1.0 / u);
         toRaster.rotate(deg);
-        const RasterFrame f = rasterise(path, toRaster, 0, kRasterMargin);
-        if (f.image.isNull())
+        const RasterFrame f = placeInRaster(path, toRaster, 0, kRasterMargin);
+        if (f.width <= 0 || f.height <= 0)
             continue;
-        const int w = f.image.width();
-        const int y = f.image.height() / 2;
-        const uchar* row = f.image.constScanLine(y);
+        const int w = f.width;
+        const int y = f.height / 2;
+        HatchRaster raster(f.polygon, w, f.height);
+        std::vector<uchar> rowBuf(static_cast<size_t>(w));
+        int lo = 0, hi = -1;
+        raster.fillRow(y, rowBuf.data(), lo, hi);
+        const uchar* row = rowBuf.data();
         QPainterPath strokes;
         bool open = false;
         bool forward = true;

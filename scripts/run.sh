@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts BeamDesk beside the simulated
-# machine (TCP on 127.0.0.1). Both run inside a network namespace of their
-# own when one can be made, so nothing leaves this machine.
+# machine (TCP on 127.0.0.1:8000). Both run inside a network namespace of
+# their own when one can be made, so nothing leaves this machine.
+# Arguments are passed to BeamDesk (for example a .bwf document).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
-
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
-
 build="${BEAMDESK_BUILD_DIR:-$root/build}"
-launch="'$build/bin/beamdesk-machine-sim' --tcp 127.0.0.1:8000 >'$build/app/log/machine-sim.log' 2>&1 & sim=\$!; \
-'$build/app/beamdesk' \"\$@\"; rc=\$?; kill \$sim 2>/dev/null; wait \$sim 2>/dev/null; exit \$rc"
 
-if [ "${BEAMDESK_IN_NETNS:-}" != 1 ] && unshare -n true 2>/dev/null; then
-  exec unshare -n bash -c "ip link set lo up && BEAMDESK_IN_NETNS=1 bash -c \"$launch\" run \"\$@\"" run "$@"
+if [ "${BEAMDESK_IN_NETNS:-}" != 1 ]; then
+  "$root/scripts/install-deps.sh"
+  "$root/scripts/build.sh"
+  if unshare -n true 2>/dev/null; then
+    exec unshare -n env BEAMDESK_IN_NETNS=1 bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
+  fi
+  echo "run.sh: no network namespace available here; running on loopback as it is" >&2
 fi
-exec bash -c "$launch" run "$@"
+
+mkdir -p "$build/app/log"
+"$build/bin/beamdesk-machine-sim" --tcp 127.0.0.1:8000 >"$build/app/log/machine-sim.log" 2>&1 &
+sim=$!
+rc=0
+"$build/app/beamdesk" "$@" || rc=$?
+kill "$sim" 2>/dev/null || true
+wait "$sim" 2>/dev/null || true
+exit "$rc"

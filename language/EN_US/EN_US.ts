@@ -12,4 +12,19 @@
         <translation>Cancel</translation>
     </message>
 </context>
+<context>
+    <name>mainframeless</name>
+    <message>
+        <source>当前打开文件:</source>
+        <translation>Current file:</translation>
+    </message>
+    <message>
+        <source>新建未保存</source>
+        <translation>New, not saved</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
 </TS>

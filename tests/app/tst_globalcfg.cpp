@@ -9,6 +9,7 @@ private slots:
     void initialValues();
     void initGeometry_data();
     void initGeometry();
+    void realSizeFromScreen();
 };
 
 // Must run first: nothing has called Init yet in this process.
@@ -60,6 +61,23 @@ void TestGlobalCfg::initGeometry()
     QCOMPARE(double(cfg->m_fDevDpiY), devDpi);
     QVERIFY(cfg->m_fDevDpiX <= cfg->m_fDpi);
     QVERIFY(qAbs(cfg->m_fMinMarkDistance - minMark) < 1e-3);
+}
+
+// Real sizes 0,0: the smaller screen side becomes the real width, the height
+// follows the lens aspect in integer arithmetic.
+void TestGlobalCfg::realSizeFromScreen()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QVERIFY(screen);
+    const int side = qMin(screen->geometry().width(), screen->geometry().height());
+    GlobalCfg* cfg = GlobalCfg::getInstance();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^screen->geometry:"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^m_nDevWidth:"));
+    cfg->Init(100, 50, 0, 0);
+    QCOMPARE(cfg->m_nScreenRealWidth, side);
+    QCOMPARE(cfg->m_nScreenRealHeight, side * 50 / 100);
+    QCOMPARE(cfg->m_nDevHeight, 50);
+    QVERIFY(qAbs(cfg->m_fDev2ScreenVirRatioY - 65535.0 / 50) < 1e-2);
 }
 
 QTEST_MAIN(TestGlobalCfg)

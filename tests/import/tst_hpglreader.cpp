@@ -46,6 +46,8 @@ private slots:
     void fit();
     void duplicates_data();
     void duplicates();
+    void duplicatesFoundAcrossCells_data();
+    void duplicatesFoundAcrossCells();
     void pathsEqualTolerance_data();
     void pathsEqualTolerance();
     void fileAsTheImportersReadIt();
@@ -174,6 +176,37 @@ void TestHpglReader::duplicates()
     const QPainterPath fitted = plotter.getAllPath(26214, 26214);
     QCOMPARE(fitted.elementCount(), elements);
     QCOMPARE(plotter.penPath().elementCount(), elements);
+}
+
+// Sub-paths equal within the relative tolerance whose start points lie on
+// either side of a whole number, or around very large values.
+void TestHpglReader::duplicatesFoundAcrossCells_data()
+{
+    QTest::addColumn<QPointF>("a");
+    QTest::addColumn<QPointF>("b");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("either side of 1") << QPointF(0.9999999999999, 5) << QPointF(1, 5) << 1;
+    QTest::newRow("either side of -3") << QPointF(7, -3.0000000000001) << QPointF(7, -3) << 1;
+    QTest::newRow("around 2^39") << QPointF(549755813887.8, 0) << QPointF(549755813888.1, 0) << 1;
+    QTest::newRow("huge") << QPointF(1e12, 2e12) << QPointF(1e12 + 0.5, 2e12) << 1;
+    QTest::newRow("distinct neighbours") << QPointF(1, 5) << QPointF(1.5, 5) << 2;
+}
+
+void TestHpglReader::duplicatesFoundAcrossCells()
+{
+    QFETCH(QPointF, a);
+    QFETCH(QPointF, b);
+    QFETCH(int, kept);
+    QPainterPath path;
+    for (const QPointF& p : {a, QPointF(100, 100), b}) {
+        path.moveTo(p);
+        path.lineTo(p.x() + 10, p.y() + 10);
+    }
+    removeDuplicatePaths(path);
+    int moves = 0;
+    for (int i = 0; i < path.elementCount(); ++i)
+        moves += path.elementAt(i).isMoveTo();
+    QCOMPARE(moves, kept + 1);
 }
 
 void TestHpglReader::pathsEqualTolerance_data()

@@ -1,0 +1,16 @@
+#pragma once
+
+// Keys of "config.ini": group, slash, key; the letter after the slash gives
+// the type where there is one ("i" integer, "f" real, "b" boolean, "str" text).
+namespace SettingKeys {
+
+constexpr char SysLang[] = "SYS/lang";
+constexpr char SysLangChanged[] = "SYS/langChanged";
+
+constexpr char MotorType[] = "MOTOR/motorType";
+constexpr char MotorPerPulse[] = "MOTOR/motor%1PerPulse";     // %1: motor type
+constexpr char MotorDiameter[] = "MOTOR/motor%1Diameter";     // %1: motor type, mm
+constexpr char Motor4PulseMM[] = "MOTOR/motor4PulseMM";
+constexpr char Motor2PulseMM[] = "MOTOR/motor2PulseMM";
+
+} // namespace SettingKeys

@@ -1,0 +1,136 @@
+#include "startup.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStyleFactory>
+#include <QTranslator>
+#include <QWidget>
+
+#include <unistd.h>
+
+#include <memory>
+
+#include "app/globalcfg.h"
+#include "app/savelog.h"
+#include "app/settingkeys.h"
+
+namespace {
+
+const char* const kStyleSheet = ":/style-1.qss";
+const char* const kFramelessScrollRule = "QDialog[frametype=frameless] QScrollArea{border: 0px solid #122A88;}";
+
+} // namespace
+
+QString Startup::acceptDocument(const QStringList& args)
+{
+    if (args.isEmpty())
+        return QString();
+    const QString first = args.first();
+    if (!first.endsWith(QLatin1String(".bwf"), Qt::CaseInsensitive))
+        return QString();
+    const QFileInfo info(first);
+    if (!info.isFile())
+        return QString();
+    // The program moves to its own folder before the document is opened, so
+    // a relative path is resolved against the folder it was started from.
+    return info.isAbsolute() ? first : info.absoluteFilePath();
+}
+
+QString Startup::settingsFilePath(const QString& appDir, const QString& oldConfigPath)
+{
+    if (!oldConfigPath.isEmpty() && QFileInfo::exists(oldConfigPath))
+        return oldConfigPath;
+    return appDir + QStringLiteral("/config.ini");
+}
+
+QString Startup::chooseLanguage(QSettings& settings, QLocale::Language systemLanguage)
+{
+    QString code = settings.value(QLatin1String(SettingKeys::SysLang), QStringLiteral("EN_US")).toString();
+    if (settings.value(QLatin1String(SettingKeys::SysLangChanged), false).toBool())
+        return code;
+    switch (systemLanguage) {
+    case QLocale::English:
+        code = QStringLiteral("EN_US");
+        break;
+    case QLocale::Chinese:
+    case QLocale::Japanese:
+        code = QStringLiteral("ZH_CN");
+        break;
+    default:
+        break;
+    }
+    settings.setValue(QLatin1String(SettingKeys::SysLang), code);
+    settings.setValue(QLatin1String(SettingKeys::SysLangChanged), 1);
+    settings.sync();
+    if (settings.status() == QSettings::AccessError)
+        qWarning() << "start-up settings could not be written:" << settings.fileName();
+    ::sync();
+    return code;
+}
+
+QString Startup::styleSheetText(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray data = file.readAll();
+    const int zero = data.indexOf('\0');
+    if (zero >= 0)
+        data.truncate(zero);
+    return QString::fromLatin1(data) + QLatin1Char('\n') + QLatin1String(kFramelessScrollRule);
+}
+
+bool Startup::loadTranslation(QTranslator& translator, const QString& appDir, const QString& code)
+{
+    return translator.load(code + QStringLiteral(".qm"),
+                           appDir + QStringLiteral("/language/") + code + QLatin1Char('/'));
+}
+
+int Startup::run(const QStringList& args, const Options& options, const std::function<QWidget*()>& createTopWindow)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+
+    const QString document = acceptDocument(args);
+    if (!document.isEmpty())
+        GlobalCfg::getInstance()->m_strOpenFile = document;
+
+    app->setProperty("clientparampath", options.appDir + QLatin1Char('/'));
+    QDir::setCurrent(options.appDir);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    QSettings settings(settingsFilePath(options.appDir, options.oldConfigPath), QSettings::IniFormat);
+    app->setProperty("STYLE", QStringLiteral("STYLE1"));
+
+    // Log capture is not installed yet: this line goes to stderr.
+    qDebug() << kStyleSheet;
+    const QString code = chooseLanguage(settings, options.systemLanguage);
+
+    const QString styleSheet = styleSheetText(QLatin1String(kStyleSheet));
+    if (!styleSheet.isNull())
+        qApp->setStyleSheet(styleSheet);
+
+    QTranslator translator;
+    if (loadTranslation(translator, options.appDir, code))
+        app->installTranslator(&translator);
+
+    SaveLog::Instance()->start();
+
+    std::unique_ptr<QWidget> topWindow(createTopWindow());
+    topWindow->show();
+    const int result = app->exec();
+    // The top window (and all it owns) goes first, then the translator and
+    // the settings, which write what is pending.
+    topWindow.reset();
+    return result;
+}
+
+void registerFileType()
+{
+    // Only the ".bwf" document type is ever to be registered, never a handler
+    // of the "file" URL scheme. This platform has no run-time registration.
+    qDebug() << "registerFileType: no document type registration on this platform";
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QSettings;
+class QTranslator;
+class QWidget;
+
+// The steps of the program's start-up, from the command-line document to the
+// event loop, split so that each choice can be checked on its own.
+class Startup
+{
+public:
+    struct Options {
+        QString appDir;                                         // folder of the executable, no closing "/"
+        QString oldConfigPath = QStringLiteral("/opt/config_old.ini");
+        QLocale::Language systemLanguage = QLocale::system().language();
+    };
+
+    // The first argument when it names an existing ".bwf" file (any letter
+    // case); later arguments are never looked at.
+    static QString acceptDocument(const QStringList& args);
+    // The start-up settings file: the old panel file when it exists, else config.ini.
+    static QString settingsFilePath(const QString& appDir, const QString& oldConfigPath);
+    // The language code; until the user has chosen one the system locale decides,
+    // and that choice is written back.
+    static QString chooseLanguage(QSettings& settings, QLocale::Language systemLanguage);
+    // The style sheet as Latin-1 text up to its first zero byte plus the
+    // frameless-dialog scroll-area rule; null when the file cannot be read.
+    static QString styleSheetText(const QString& fileName);
+    static bool loadTranslation(QTranslator& translator, const QString& appDir, const QString& code);
+
+    // Runs the whole start-up on the existing application object, shows the
+    // top window made by createTopWindow and returns the event loop's result.
+    static int run(const QStringList& args, const Options& options,
+                   const std::function<QWidget*()>& createTopWindow);
+};
+
+// Desktop registration of the ".bwf" document type. Nothing in the start-up
+// calls it.
+void registerFileType();

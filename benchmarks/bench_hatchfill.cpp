@@ -1,0 +1,115 @@
+// Time and peak memory of the hatch fill on the shapes users wait for.
+// Usage: bench_hatchfill [case]   (no argument runs every case in order)
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QTextStream>
+
+#include <cstdio>
+
+#include "app/globalcfg.h"
+#include "objects/cobjbase.h"
+#include "objects/objkeys.h"
+
+namespace {
+
+class BenchObj : public CObjBase
+{
+public:
+    BenchObj()
+    {
+        const GlobalCfg* cfg = GlobalCfg::getInstance();
+        setDevSize(cfg->m_nDevWidth, cfg->m_nDevHeight);
+        setVirSize(cfg->m_nScreenVirWidth, cfg->m_nScreenVirHeight);
+        setRealSize(cfg->m_nScreenRealWidth, cfg->m_nScreenRealHeight);
+    }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+    QRectF boundingRect() const override { return m_rectScene; }
+};
+
+constexpr double kVirPerMm = 655.35;
+
+long peakKiB()
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray& l : lines) {
+        if (l.startsWith("VmHWM:"))
+            return l.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+QList<QPainterPath> square(double mm)
+{
+    QPainterPath p;
+    p.addRect(0, 0, mm * kVirPerMm, mm * kVirPerMm);
+    return {p};
+}
+
+QList<QPainterPath> glyphs(int count, double heightMm)
+{
+    QFont font("Liberation Sans");
+    const int id = QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+    if (id >= 0)
+        font = QFont(QFontDatabase::applicationFontFamilies(id).value(0));
+    font.setPixelSize(1000);
+    const QString letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789&@%$";
+    QList<QPainterPath> out;
+    for (int i = 0; i < count; ++i) {
+        QPainterPath g;
+        g.addText(0, 0, font, QString(letters.at(i % letters.size())));
+        const QRectF b = g.boundingRect();
+        const double s = heightMm * kVirPerMm / b.height();
+        QTransform t;
+        t.translate((i % 10) * 6 * kVirPerMm, (i / 10) * 6 * kVirPerMm);
+        t.scale(s, s);
+        t.translate(-b.left(), -b.top());
+        out.append(t.map(g));
+    }
+    return out;
+}
+
+void run(const char* name, const QList<QPainterPath>& paths, double spaceMm, int repeats)
+{
+    BenchObj o;
+    QVariantMap m{{ObjKey::FillSpace, spaceMm}, {ObjKey::FillType, 2}};
+    o.setProperty(m, false);
+    qint64 best = -1;
+    int segments = 0;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer t;
+        t.start();
+        o.createFill(paths, nullptr);
+        const qint64 us = t.nsecsElapsed() / 1000;
+        if (best < 0 || us < best)
+            best = us;
+    }
+    for (const QPainterPath& p : qAsConst(o.m_listFillPath))
+        segments += p.elementCount() / 2;
+    std::printf("%-28s %8.1f ms  %7d segments  peak %ld KiB\n", name, best / 1000.0, segments, peakKiB());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
+    const QString which = argc > 1 ? QString(argv[1]) : QString();
+    std::printf("%-28s %40s peak %ld KiB\n", "process before any fill", "", peakKiB());
+
+    if (which.isEmpty() || which == "square10")
+        run("10 mm square, 0.01 mm", square(10), 0.01, 5);
+    if (which.isEmpty() || which == "text40")
+        run("40 glyphs 5 mm, 0.02 mm", glyphs(40, 5), 0.02, 5);
+    if (which.isEmpty() || which == "square100")
+        run("100 mm square, 0.01 mm", square(100), 0.01, 3);
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+
+#include "objects/cobjbase.h"
+#include "objects/nm_rect.h"
+
+class Document;
+
+// The document's current selection, in the order the objects were appended,
+// and the operations on it as a whole. Lengths, positions and boxes are device
+// millimetres. Does not own the objects; copies are snapshots.
+//
+// Reference points: 1, 2 top-left; 3 top-right; 4, 5 bottom-right;
+// 6, 7, 8 bottom-left; anything else the centre.
+class SelectBuffer
+{
+public:
+    explicit SelectBuffer(Document* doc = nullptr);
+
+    CObjBase* GetObjectPtr(int i) const; // counted from 1
+    QList<CObjBase*> GetObjList() const;
+    int GetCount() const;
+    void Append(CObjBase* obj);
+    bool Remove(CObjBase* obj);
+    void Clear();
+    void RemoveAll();
+
+    bool GetBoundingBox(NM_RECT& rect, bool bFlag = false) const;
+    float GetWidth() const;
+    float GetHeight() const;
+    void GetCenterPos(float& x, float& y) const;
+    void GetObjectsPosSize(float& x, float& y, float& w, float& h) const;
+    bool GetReferencePoint(float& x, float& y, int type) const;
+
+    bool SetWidth(float w, int type);
+    bool SetHeight(float h, int type);
+    bool SetWH(float w, float h, int type);
+    bool Offset(float dx, float dy);
+    bool Scale(int nFlag, float sx, float sy, bool bFlag1, bool bFlag2, NM_RECT* pRect);
+    bool Rotate(float degrees, float& cx, float& cy);
+    bool isExistObjectType(QList<CObjBase::TYPE> types) const;
+
+    QList<CObjBase*> m_listObject;
+    Document* m_pDocument = nullptr;
+};

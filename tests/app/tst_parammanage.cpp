@@ -1,0 +1,346 @@
+#include <QtTest>
+
+#include "app/parammanage.h"
+#include "common/testapp.h"
+
+#include <cmath>
+
+namespace {
+
+// Ways the settings folder can be broken on disk.
+enum class Folder { Normal, FolderIsFile, FileIsDirectory, Malformed };
+
+// Prepares the parameter folder below the test folder; returns it with its "/".
+QString prepareFolder(const TestAppFolder& app, Folder kind)
+{
+    switch (kind) {
+    case Folder::Normal:
+        return app.path();
+    case Folder::FolderIsFile: {
+        QFile file(app.filePath(QStringLiteral("notafolder")));
+        file.open(QIODevice::WriteOnly);
+        file.write("x");
+        return file.fileName() + QLatin1Char('/');
+    }
+    case Folder::FileIsDirectory:
+        QDir(app.path()).mkpath(QStringLiteral("config.ini"));
+        return app.path();
+    case Folder::Malformed: {
+        QFile file(app.filePath(QStringLiteral("config.ini")));
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray("\x89PNG\r\n\x1a\n\0\0[\xff\xfe=\n[SYS\nlang\n", 24));
+        return app.path();
+    }
+    }
+    return app.path();
+}
+
+QVariant fileValue(const QString& folder, const QString& key)
+{
+    QSettings settings(folder + QStringLiteral("config.ini"), QSettings::IniFormat);
+    return settings.value(key);
+}
+
+void writeFileValue(const QString& folder, const QString& key, const QVariant& value)
+{
+    QSettings settings(folder + QStringLiteral("config.ini"), QSettings::IniFormat);
+    settings.setValue(key, value);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Folder)
+
+class TestParamManage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void writeOnceEmitOnce();
+    void cacheOnlyThenWriteThrough();
+    void changedLists();
+    void isChanged_data();
+    void isChanged();
+    void motorPulses_data();
+    void motorPulses();
+    void realReadsBackAsText();
+    void cacheAndFileAgree_data();
+    void cacheAndFileAgree();
+    void removeKeepsAgreement_data();
+    void removeKeepsAgreement();
+    void badFileLoadsDefaults_data();
+    void badFileLoadsDefaults();
+    void exportImport();
+};
+
+void TestParamManage::writeOnceEmitOnce()
+{
+    TestAppFolder app;
+    ParamManage store;
+    store.setParamPath(app.path());
+    store.readParamFromFile();
+    QSignalSpy spy(&store, &ParamManage::paramChanged);
+
+    store.setParam(QStringLiteral("MARK/markMode"), 3.0);
+    QCOMPARE(fileValue(app.path(), "MARK/markMode").toInt(), 3);
+    // Changed behind the store's back: an unchanged set must not touch the file.
+    writeFileValue(app.path(), "MARK/markMode", 7);
+    store.setParam(QStringLiteral("MARK/markMode"), 3.0);
+
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("MARK/markMode"));
+    QCOMPARE(fileValue(app.path(), "MARK/markMode").toInt(), 7);
+    QCOMPARE(ParamManage::getParamManage(), &store);
+}
+
+void TestParamManage::cacheOnlyThenWriteThrough()
+{
+    TestAppFolder app;
+    writeFileValue(app.path(), "MARK/markMode", 1);
+    ParamManage store;
+    store.setParamPath(app.path());
+    store.readParamFromFile();
+    QSignalSpy spy(&store, &ParamManage::paramChanged);
+
+    store.setTmpParam(QStringLiteral("MARK/markMode"), 5.0);
+    store.setParam(QStringLiteral("MARK/markMode"), 5.0);
+    store.setTmpParam(QStringLiteral("FILE/strName"), QStringLiteral("a.bwf"));
+    store.setParam(QStringLiteral("FILE/strName"), QStringLiteral("a.bwf"));
+
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(store.readParam("MARK/markMode").toInt(), 5);
+    QCOMPARE(fileValue(app.path(), "MARK/markMode").toInt(), 1);
+    QVERIFY(!fileValue(app.path(), "FILE/strName").isValid());
+    QCOMPARE(store.getKeyChangedList(), QStringList({"MARK/markMode", "FILE/strName"}));
+}
+
+void TestParamManage::changedLists()
+{
+    TestAppFolder app;
+    ParamManage store;
+    store.setParamPath(app.path());
+    store.readParamFromFile();
+
+    store.setParam(QStringLiteral("LENS/iLensType"), 2.0);
+    store.setParam(QStringLiteral("LENS/iLensSize"), 110.0);
+    store.setParam(QStringLiteral("MOTOR/motorType"), 1.0);
+    store.setParam(QStringLiteral("LENS/iLensType"), 3.0);
+    QCOMPARE(store.getKeyChangedList(), QStringList({"LENS/iLensType", "LENS/iLensSize", "MOTOR/motorType"}));
+    QCOMPARE(store.getMainKeyChangedList(), QStringList({"LENS", "MOTOR"}));
+
+    QCOMPARE(store.readConfigParam("LENS/iLensType").toInt(), 3);
+    QCOMPARE(store.getKeyChangedList(), QStringList({"LENS/iLensSize", "MOTOR/motorType"}));
+
+    store.readParamFromFile();
+    QVERIFY(store.getKeyChangedList().isEmpty());
+    QCOMPARE(store.readParam("LENS/iLensSize").toInt(), 110);
+}
+
+void TestParamManage::isChanged_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("group") << "LENS" << true;
+    QTest::newRow("key name") << "iLensSize" << true;
+    QTest::newRow("across the slash") << "NS/iL" << true;
+    QTest::newRow("other letter case") << "lens" << false;
+    QTest::newRow("unchanged group") << "MARK" << false;
+}
+
+void TestParamManage::isChanged()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, changed);
+    TestAppFolder app;
+    ParamManage store;
+    store.setParamPath(app.path());
+    store.setParam(QStringLiteral("LENS/iLensSize"), 110.0);
+    QCOMPARE(store.isChanged(text), changed);
+}
+
+void TestParamManage::motorPulses_data()
+{
+    QTest::addColumn<QVariantMap>("keys");
+    QTest::addColumn<double>("motor1");
+    QTest::addColumn<double>("motor2");
+    const double pi = 3.14159265358979323846;
+    QTest::newRow("type 1, no diameter")
+        << QVariantMap{{"MOTOR/motorType", 1}, {"MOTOR/motor1PerPulse", 3200}} << 3200 / (30 * pi) << 0.0;
+    QTest::newRow("type 3 with diameter")
+        << QVariantMap{{"MOTOR/motorType", 3}, {"MOTOR/motor3PerPulse", 1000}, {"MOTOR/motor3Diameter", 20.0},
+                       {"MOTOR/motor1PerPulse", 9}}
+        << 1000 / (20 * pi) << 0.0;
+    QTest::newRow("type 4 uses its own value")
+        << QVariantMap{{"MOTOR/motorType", 4}, {"MOTOR/motor4PulseMM", 12.5}, {"MOTOR/motor2PulseMM", 400}}
+        << 12.5 << 400.0;
+    QTest::newRow("pulses missing") << QVariantMap{{"MOTOR/motorType", 1}} << 0.0 << 0.0;
+}
+
+void TestParamManage::motorPulses()
+{
+    QFETCH(QVariantMap, keys);
+    QFETCH(double, motor1);
+    QFETCH(double, motor2);
+    TestAppFolder app;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        writeFileValue(app.path(), it.key(), it.value());
+    ParamManage store;
+    store.setParamPath(app.path());
+    store.readParamFromFile();
+    QVERIFY(qAbs(store.getMotor1PulseMM() - motor1) < 1e-4);
+    QCOMPARE(double(store.getMotor2PulseMM()), motor2);
+}
+
+void TestParamManage::realReadsBackAsText()
+{
+    TestAppFolder app;
+    {
+        ParamManage store;
+        store.setParamPath(app.path());
+        store.setParam(QStringLiteral("PREVIEW/fRedLaserScaleX"), 0.1234567891);
+    }
+    ParamManage restarted;
+    restarted.setParamPath(app.path());
+    restarted.readParamFromFile();
+    const QVariant value = restarted.readParam(QStringLiteral("PREVIEW/fRedLaserScaleX"));
+    QCOMPARE(value.toString(), QStringLiteral("0.1234567891"));
+    QCOMPARE(value.toDouble(), 0.1234567891);
+    QVERIFY(!restarted.readParam(QStringLiteral("PREVIEW/never")).isValid());
+    QCOMPARE(restarted.readParam(QStringLiteral("PREVIEW/never")).toInt(), 0);
+}
+
+void TestParamManage::cacheAndFileAgree_data()
+{
+    QTest::addColumn<Folder>("folder");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("loadWarns");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("normal") << Folder::Normal << "ZH_CN" << false << true;
+    QTest::newRow("text with a comma") << Folder::Normal << "a,b.bwf" << false << true;
+    QTest::newRow("folder cannot be made") << Folder::FolderIsFile << "ZH_CN" << false << false;
+    QTest::newRow("config.ini is a folder") << Folder::FileIsDirectory << "ZH_CN" << true << false;
+    QTest::newRow("malformed file is rewritten") << Folder::Malformed << "ZH_CN" << true << true;
+}
+
+// A write-through that fails must leave the cache as the file is, and say nothing.
+void TestParamManage::cacheAndFileAgree()
+{
+    QFETCH(Folder, folder);
+    QFETCH(QString, value);
+    QFETCH(bool, loadWarns);
+    QFETCH(bool, written);
+    TestAppFolder app;
+    const QString path = prepareFolder(app, folder);
+    ParamManage store;
+    store.setParamPath(path);
+    if (loadWarns)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("config.ini"));
+    store.readParamFromFile();
+    QSignalSpy spy(&store, &ParamManage::paramChanged);
+
+    if (!written) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be written.*SYS/lang"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be written.*SYS/fScale"));
+    }
+    store.setParam(QStringLiteral("SYS/lang"), value);
+    store.setParam(QStringLiteral("SYS/fScale"), 2.5);
+
+    QCOMPARE(spy.count(), written ? 2 : 0);
+    QCOMPARE(store.readParam("SYS/lang").toString(), fileValue(path, "SYS/lang").toString());
+    QCOMPARE(store.readParam("SYS/lang").toString(), written ? value : QString());
+    QCOMPARE(store.readParam("SYS/fScale").toString(), fileValue(path, "SYS/fScale").toString());
+    QCOMPARE(store.getKeyChangedList().size(), written ? 2 : 0);
+}
+
+void TestParamManage::removeKeepsAgreement_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("writable") << true;
+    QTest::newRow("config.ini replaced by a folder") << false;
+}
+
+void TestParamManage::removeKeepsAgreement()
+{
+    QFETCH(bool, writable);
+    TestAppFolder app;
+    writeFileValue(app.path(), "DXF/hatchToPath", 1);
+    writeFileValue(app.path(), "DXF/fTolerance", 0.5);
+    writeFileValue(app.path(), "MARK/markMode", 2);
+    ParamManage store;
+    store.setParamPath(app.path());
+    store.readParamFromFile();
+    if (!writable) {
+        QFile::remove(app.filePath("config.ini"));
+        QDir(app.path()).mkpath(QStringLiteral("config.ini"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not removed"));
+    }
+
+    store.removeParam(QStringLiteral("DXF"));
+
+    QCOMPARE(store.isKeyExist("DXF/hatchToPath"), !writable);
+    QCOMPARE(store.isKeyExist("DXF/fTolerance"), !writable);
+    QVERIFY(store.isKeyExist("MARK/markMode"));
+    if (writable) {
+        QVERIFY(!fileValue(app.path(), "DXF/hatchToPath").isValid());
+        QCOMPARE(fileValue(app.path(), "MARK/markMode").toInt(), 2);
+    }
+}
+
+void TestParamManage::badFileLoadsDefaults_data()
+{
+    QTest::addColumn<Folder>("folder");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("missing") << Folder::Normal << false;
+    QTest::newRow("malformed") << Folder::Malformed << true;
+    QTest::newRow("unreadable") << Folder::FileIsDirectory << true;
+}
+
+void TestParamManage::badFileLoadsDefaults()
+{
+    QFETCH(Folder, folder);
+    QFETCH(bool, logged);
+    TestAppFolder app;
+    ParamManage store;
+    store.setParamPath(prepareFolder(app, folder));
+    if (logged)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("config.ini"));
+    store.readParamFromFile();
+    QCOMPARE(store.readParam("SYS/lang").toString(), QString());
+    QCOMPARE(store.readParam("MARK/markMode").toInt(), 0);
+    QCOMPARE(store.readParam("FILE/openLastFile").toBool(), false);
+}
+
+void TestParamManage::exportImport()
+{
+    TestAppFolder app;
+    writeFileValue(app.path(), "LENS/iLensSize", 110);
+    writeFileValue(app.path(), "LENS/iLensType", 1);
+    writeFileValue(app.path(), "MARK/markMode", 2);
+    ParamManage store;
+    store.setParamPath(app.path());
+    store.readParamFromFile();
+
+    const QString exported = app.filePath("export.ini");
+    {
+        QSettings target(exported, QSettings::IniFormat);
+        target.setValue("GRBL/kept", 1);
+    }
+    store.exportParam(exported, {QStringLiteral("LENS")});
+    QSettings out(exported, QSettings::IniFormat);
+    QCOMPARE(out.value("LENS/iLensSize").toInt(), 110);
+    QCOMPARE(out.value("LENS/iLensType").toInt(), 1);
+    QCOMPARE(out.value("GRBL/kept").toInt(), 1);
+    QVERIFY(!out.contains("MARK/markMode"));
+
+    QSettings in(app.filePath("import.ini"), QSettings::IniFormat);
+    in.setValue("LENS/iLensSize", 110);
+    in.setValue("MARK/markMode", 6);
+    in.sync();
+    QSignalSpy spy(&store, &ParamManage::paramChanged);
+    store.importParam(in.fileName());
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("MARK/markMode"));
+    QCOMPARE(fileValue(app.path(), "MARK/markMode").toInt(), 6);
+}
+
+QTEST_MAIN(TestParamManage)
+#include "tst_parammanage.moc"

@@ -1,0 +1,273 @@
+#include <QtTest>
+
+#include "app/globalcfg.h"
+#include "app/savelog.h"
+#include "app/startup.h"
+#include "common/testapp.h"
+#include "ui/main/mainframeless.h"
+
+namespace {
+
+void touch(const QString& path, const QByteArray& content = QByteArray())
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(content);
+}
+
+QString withoutSlash(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder;
+}
+
+const char* const kScrollRule = "\nQDialog[frametype=frameless] QScrollArea{border: 0px solid #122A88;}";
+
+} // namespace
+
+Q_DECLARE_METATYPE(QLocale::Language)
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void acceptDocument_data();
+    void acceptDocument();
+    void settingsFile_data();
+    void settingsFile();
+    void language_data();
+    void language();
+    void styleSheet_data();
+    void styleSheet();
+    void translation_data();
+    void translation();
+    void run_data();
+    void run();
+};
+
+void TestStartup::acceptDocument_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("no argument") << QStringList() << false;
+    QTest::newRow("existing document") << QStringList{"job.bwf"} << true;
+    QTest::newRow("capital extension") << QStringList{"JOB.BWF"} << true;
+    QTest::newRow("missing document") << QStringList{"gone.bwf"} << false;
+    QTest::newRow("extension in the middle") << QStringList{"job.bwf.txt"} << false;
+    QTest::newRow("second argument not looked at") << QStringList{"notes.txt", "job.bwf"} << false;
+    QTest::newRow("folder named like a document") << QStringList{"folder.bwf"} << false;
+}
+
+void TestStartup::acceptDocument()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, accepted);
+    QTemporaryDir dir;
+    for (const char* name : {"job.bwf", "JOB.BWF", "job.bwf.txt", "notes.txt"})
+        touch(dir.filePath(name));
+    QDir(dir.path()).mkdir(QStringLiteral("folder.bwf"));
+
+    // Absolute paths are kept as given.
+    QStringList absolute;
+    for (const QString& arg : args)
+        absolute.append(dir.filePath(arg));
+    QCOMPARE(Startup::acceptDocument(absolute), accepted ? absolute.first() : QString());
+
+    // A relative path is resolved where the program was started, because the
+    // program then moves to its own folder.
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString relative = Startup::acceptDocument(args);
+    QDir::setCurrent(saved);
+    QCOMPARE(relative, accepted ? QFileInfo(dir.filePath(args.first())).absoluteFilePath() : QString());
+}
+
+void TestStartup::settingsFile_data()
+{
+    QTest::addColumn<bool>("oldExists");
+    QTest::newRow("old panel file present") << true;
+    QTest::newRow("no old panel file") << false;
+}
+
+void TestStartup::settingsFile()
+{
+    QFETCH(bool, oldExists);
+    QTemporaryDir dir;
+    const QString old = dir.filePath("config_old.ini");
+    if (oldExists)
+        touch(old);
+    QCOMPARE(Startup::settingsFilePath(dir.path(), old), oldExists ? old : dir.filePath("config.ini"));
+}
+
+void TestStartup::language_data()
+{
+    QTest::addColumn<QString>("stored");          // initial file content
+    QTest::addColumn<QLocale::Language>("system");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("first start, English") << "" << QLocale::English << "EN_US" << true;
+    QTest::newRow("first start, Chinese") << "" << QLocale::Chinese << "ZH_CN" << true;
+    QTest::newRow("first start, Japanese") << "" << QLocale::Japanese << "ZH_CN" << true;
+    QTest::newRow("first start, French") << "" << QLocale::French << "EN_US" << true;
+    QTest::newRow("stored, not chosen, French") << "[SYS]\nlang=ZH_CN\n" << QLocale::French << "ZH_CN" << true;
+    QTest::newRow("stored, not chosen, English") << "[SYS]\nlang=ZH_CN\nlangChanged=0\n" << QLocale::English
+                                                 << "EN_US" << true;
+    QTest::newRow("chosen by the user") << "[SYS]\nlang=ZH_CN\nlangChanged=1\n" << QLocale::English << "ZH_CN"
+                                        << false;
+    QTest::newRow("chosen, written as true") << "[SYS]\nlang=ZH_CN\nlangChanged=true\n" << QLocale::English
+                                             << "ZH_CN" << false;
+}
+
+void TestStartup::language()
+{
+    QFETCH(QString, stored);
+    QFETCH(QLocale::Language, system);
+    QFETCH(QString, code);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("config.ini");
+    if (!stored.isEmpty())
+        touch(path, stored.toUtf8());
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        QCOMPARE(Startup::chooseLanguage(settings, system), code);
+    }
+    if (!written) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), stored);
+        return;
+    }
+    QSettings reread(path, QSettings::IniFormat);
+    QCOMPARE(reread.value("SYS/lang").toString(), code);
+    QCOMPARE(reread.value("SYS/langChanged").toString(), QStringLiteral("1"));
+    // Once written, a different system language no longer decides.
+    QCOMPARE(Startup::chooseLanguage(reread, system == QLocale::English ? QLocale::Chinese : QLocale::English), code);
+}
+
+void TestStartup::styleSheet_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << QByteArray("QWidget{color: red;}") << QString("QWidget{color: red;}");
+    QTest::newRow("cut at a zero byte") << QByteArray("A{}\0B{}", 7) << QString("A{}");
+    QTest::newRow("latin-1") << QByteArray("/* caf\xe9 */") << QString::fromUtf8("/* café */");
+    QTest::newRow("empty") << QByteArray() << QString("");
+}
+
+void TestStartup::styleSheet()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    touch(dir.filePath("style.qss"), content);
+    QCOMPARE(Startup::styleSheetText(dir.filePath("style.qss")), text + QLatin1String(kScrollRule));
+    QVERIFY(Startup::styleSheetText(dir.filePath("missing.qss")).isNull());
+    QVERIFY(Startup::styleSheetText(QStringLiteral(":/style-1.qss")).endsWith(QLatin1String(kScrollRule)));
+}
+
+void TestStartup::translation_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<QString>("ok");
+    QTest::newRow("English") << "EN_US" << true << "OK";
+    QTest::newRow("Chinese needs none") << "ZH_CN" << false << "确定";
+}
+
+// The application folder laid by the build carries the compiled translation.
+void TestStartup::translation()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, loads);
+    QTranslator translator;
+    QCOMPARE(Startup::loadTranslation(translator, QString::fromUtf8(BEAMDESK_APP_DIR), code), loads);
+    if (loads)
+        QCoreApplication::installTranslator(&translator);
+    QTEST(QObject::tr("确定"), "ok");
+    QCOMPARE(QCoreApplication::translate("mainframeless", "关闭"), loads ? QString("Close") : QString("关闭"));
+}
+
+void TestStartup::run_data()
+{
+    QTest::addColumn<bool>("oldConfig");
+    QTest::addColumn<QLocale::Language>("system");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("ok");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("window closed") << false << QLocale::English << "EN_US" << "OK" << 0;
+    QTest::newRow("loop ends with a code") << false << QLocale::Japanese << "ZH_CN" << "确定" << 3;
+    QTest::newRow("old panel settings") << true << QLocale::French << "EN_US" << "OK" << 0;
+}
+
+// The start-up as the program runs it, in a folder of its own.
+void TestStartup::run()
+{
+    QFETCH(bool, oldConfig);
+    QFETCH(QLocale::Language, system);
+    TestAppFolder app;
+    QTemporaryDir elsewhere;
+    QDir(app.path()).mkpath(QStringLiteral("language/EN_US"));
+    QVERIFY(QFile::copy(QString::fromUtf8(BEAMDESK_APP_DIR) + QStringLiteral("/language/EN_US/EN_US.qm"),
+                        app.filePath("language/EN_US/EN_US.qm")));
+    touch(elsewhere.filePath("doc.bwf"));
+    const QString oldPath = elsewhere.filePath("config_old.ini");
+    if (oldConfig)
+        touch(oldPath);
+    SaveLog::Instance()->setPath(app.filePath("log/"));
+
+    Startup::Options options;
+    options.appDir = withoutSlash(app.path());
+    options.oldConfigPath = oldPath;
+    options.systemLanguage = system;
+
+    QFETCH(int, exitCode);
+    const QString savedDir = QDir::currentPath();
+    QPointer<QWidget> shown;
+    QString translated, currentDir;
+    bool frameless = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<mainframeless*>(widget) && widget->isVisible())
+                shown = widget;
+        }
+        translated = QObject::tr("确定");
+        currentDir = QDir::currentPath();
+        frameless = shown && (shown->windowFlags() & Qt::FramelessWindowHint);
+        qDebug("running");
+        if (exitCode != 0)
+            QCoreApplication::exit(exitCode);
+        else if (shown)
+            shown->close();
+    });
+    const int result = Startup::run(QStringList{elsewhere.filePath("doc.bwf"), "ignored"}, options,
+                                    [] { return new mainframeless; });
+    SaveLog::Instance()->stop();
+    QDir::setCurrent(savedDir);
+
+    QCOMPARE(result, exitCode);
+    QVERIFY(frameless);
+    QVERIFY(shown.isNull());                                   // destroyed when the loop returned
+    QCOMPARE(currentDir, options.appDir);
+    QTEST(translated, "ok");
+    QCOMPARE(QObject::tr("确定"), QStringLiteral("确定"));       // translator gone with the start-up
+    QCOMPARE(qApp->property("clientparampath").toString(), app.path());
+    QCOMPARE(qApp->property("STYLE").toString(), QStringLiteral("STYLE1"));
+    QVERIFY(qApp->styleSheet().endsWith(QLatin1String(kScrollRule)));
+    QCOMPARE(GlobalCfg::getInstance()->m_strOpenFile, elsewhere.filePath("doc.bwf"));
+
+    QFETCH(QString, code);
+    const QString written = oldConfig ? oldPath : app.filePath("config.ini");
+    QSettings settings(written, QSettings::IniFormat);
+    QCOMPARE(settings.value("SYS/lang").toString(), code);
+    QCOMPARE(settings.value("SYS/langChanged").toInt(), 1);
+    QCOMPARE(QFileInfo::exists(app.filePath("config.ini")), !oldConfig);
+
+    const QStringList logs = QDir(app.filePath("log")).entryList({"tst_startup_log_*.txt"}, QDir::Files);
+    QCOMPARE(logs.size(), 1);
+    QFile logFile(app.filePath("log/") + logs.first());
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    QVERIFY(logFile.readAll().split('\n').contains("Debug running"));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,21 @@
+#include "mainframeless.h"
+#include "ui_mainframeless.h"
+
+mainframeless::mainframeless(QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui::mainframeless)
+{
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("BeamDesk"));
+}
+
+mainframeless::~mainframeless()
+{
+    delete ui;
+}
+
+void mainframeless::on_btnClose_clicked()
+{
+    close();
+}
