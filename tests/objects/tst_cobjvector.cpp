@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/globalcfg.h"
+#include "common/import_dxffixture.h"
 #include "common/objects_kindfield.h"
 #include "objects/cobjvector.h"
 #include "objects/kindkeys.h"
@@ -90,6 +91,9 @@ private slots:
     void markingOrder();
     void loadPltFit_data();
     void loadPltFit();
+    void loadSvgKeepsProportions_data();
+    void loadSvgKeepsProportions();
+    void loadDxfKeepsRealSize();
     void loadFailures_data();
     void loadFailures();
 };
@@ -323,6 +327,65 @@ void TestCObjVector::loadPltFit()
     QVERIFY2(qAbs(b.left() - expected.left()) < 0.1 && qAbs(b.top() - expected.top()) < 0.1
                  && qAbs(b.width() - expected.width()) < 0.1 && qAbs(b.height() - expected.height()) < 0.1,
              qPrintable(QString("%1 %2 %3 %4").arg(b.left()).arg(b.top()).arg(b.width()).arg(b.height())));
+}
+
+void TestCObjVector::loadSvgKeepsProportions_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("pageW");
+    QTest::addColumn<int>("pageH");
+    QTest::addColumn<QSizeF>("expected");
+
+    // One factor for both axes: a 200 x 100 page covers 26214 x 13107.
+    QTest::newRow("wide page") << "wide.svg" << 200 << 100 << QSizeF(26214, 13107);
+    QTest::newRow("tall page, suffix in capitals") << "TALL.SVG" << 50 << 100 << QSizeF(13107, 26214);
+    QTest::newRow("square page") << "square.svg" << 80 << 80 << QSizeF(26214, 26214);
+}
+
+void TestCObjVector::loadSvgKeepsProportions()
+{
+    QFETCH(QString, fileName);
+    QFETCH(int, pageW);
+    QFETCH(int, pageH);
+    QFETCH(QSizeF, expected);
+
+    QTemporaryDir dir;
+    const QByteArray svg = QString("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\">"
+                                   "<rect x=\"0\" y=\"0\" width=\"%1\" height=\"%2\"/>"
+                                   "<circle cx=\"%3\" cy=\"%4\" r=\"%5\"/></svg>")
+                               .arg(pageW).arg(pageH).arg(pageW / 2).arg(pageH / 2).arg(qMin(pageW, pageH) / 4)
+                               .toUtf8();
+    QVERIFY(writeFile(dir.filePath(fileName), svg));
+    CObjVector obj;
+    putOnField(&obj);
+    QVERIFY(obj.LoadFile(dir.filePath(fileName), 0));
+    QCOMPARE(obj.m_listPath.size(), 1);
+    const QRectF b = obj.m_listPath.first().boundingRect();
+    QVERIFY2(qAbs(b.width() - expected.width()) < 1 && qAbs(b.height() - expected.height()) < 1,
+             qPrintable(QString("%1 x %2").arg(b.width()).arg(b.height())));
+    // The circle stays round.
+    const QList<QPolygonF> parts = obj.m_listPath.first().toSubpathPolygons();
+    QCOMPARE(parts.size(), 2);
+    const QRectF circle = parts.at(1).boundingRect();
+    QVERIFY(qAbs(circle.width() - circle.height()) < 1);
+}
+
+void TestCObjVector::loadDxfKeepsRealSize()
+{
+    QTemporaryDir dir;
+    DxfFixture::Pairs square;
+    square << DxfFixture::line(0, 0, 10, 0) << DxfFixture::line(10, 0, 10, 10) << DxfFixture::line(10, 10, 0, 10)
+           << DxfFixture::line(0, 10, 0, 0);
+    const QString path = DxfFixture::write(dir, "Square.DXF", DxfFixture::document(square));
+    CObjVector obj;
+    putOnField(&obj);
+    QVERIFY2(obj.LoadFile(path, 0), qPrintable(GlobalCfg::getInstance()->m_strErrReason));
+    QVERIFY(!obj.m_listPath.isEmpty());
+    QRectF b;
+    for (const QPainterPath& p : obj.m_listPath)
+        b |= p.boundingRect();
+    QVERIFY2(qAbs(b.width() - 10 * kVirPerMm) < 1 && qAbs(b.height() - 10 * kVirPerMm) < 1,
+             qPrintable(QString("%1 x %2").arg(b.width()).arg(b.height())));
 }
 
 void TestCObjVector::loadFailures_data()
