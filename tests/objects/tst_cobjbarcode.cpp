@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QPainter>
+
 #include "app/globalcfg.h"
 #include "common/objects_barcodedecode.h"
 #include "common/objects_kindfield.h"
@@ -27,6 +29,8 @@ private slots:
     void initTestCase();
     void scans_data();
     void scans();
+    void hatchScans_data();
+    void hatchScans();
     void refusedChangeKeepsCode_data();
     void refusedChangeKeepsCode();
     void defaultSizeIs40mm();
@@ -102,6 +106,52 @@ void TestCObjBarCode::scans()
     const QImage image = BarcodeDecode::renderPaths(code.m_listPath, 900, 60, reverse);
     QString format;
     QCOMPARE(BarcodeDecode::decode(image, &format), expected);
+}
+
+void TestCObjBarCode::hatchScans_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("fillType");
+
+    QTest::newRow("QR, alternating lines") << 58 << "hatched QR" << 2;
+    QTest::newRow("Data Matrix, one-way lines") << 71 << "hatched DM" << 1;
+    QTest::newRow("Code 128, alternating lines") << 20 << "HATCH-128" << 2;
+}
+
+// What the laser marks with "FillMode" 2 is the hatch alone: drawn as lines
+// as wide as their spacing, it must read back as the code.
+void TestCObjBarCode::hatchScans()
+{
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QFETCH(int, fillType);
+
+    CObjBarCode code;
+    putOnField(&code);
+    const bool linear = CObjBarCode::oneBarcodeTypes.contains(type);
+    QVariantMap map = codeMap(type, text, linear ? 40 : 20, 20);
+    map.insert(ObjKey::FillMode, 2);
+    map.insert(ObjKey::FillType, fillType);
+    map.insert(ObjKey::FillSpace, 0.05);
+    code.setProperty(map, true);
+    const QVariantMap data = code.getAllData();
+    const auto* list = static_cast<const QList<QPainterPath>*>(data.value(DataKey::DataAll).value<void*>());
+    QVERIFY(list);
+    QCOMPARE(list->size(), 1);
+
+    const QRectF box = code.m_listPath.first().boundingRect();
+    const double k = 900.0 / qMax(box.width(), box.height());
+    QImage image(int(box.width() * k) + 120, int(box.height() * k) + 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(60, 60);
+    painter.scale(k, k);
+    painter.translate(-box.topLeft());
+    painter.setPen(QPen(Qt::black, 0.05 * 655.35, Qt::SolidLine, Qt::FlatCap));
+    painter.drawPath(list->first());
+    painter.end();
+    QCOMPARE(BarcodeDecode::decode(image), text);
 }
 
 void TestCObjBarCode::refusedChangeKeepsCode_data()
