@@ -51,7 +51,7 @@ void GlobalCfg::Init(int devW, int devH, int realW, int realH)
     m_fDevDpiY = float(std::floor(vh * 25.4 / dh));
 
     // The smallest step the job builders keep: 0.03 mm in virtual units.
-    m_fMinMarkDistance = m_fDev2ScreenVirRatioX * 0.03f;
+    m_fMinMarkDistance = float(double(m_fDev2ScreenVirRatioX) * 0.03);
 
     qDebug() << "m_nDevWidth:" << m_nDevWidth << "\n m_nDevHeight" << m_nDevHeight
              << "\n m_nScreenVirWidth:" << m_nScreenVirWidth << "\n m_nScreenVirHeight:" << m_nScreenVirHeight

@@ -10,9 +10,12 @@ build="${BEAMDESK_BUILD_DIR:-$root/build}"
 if [ "${BEAMDESK_IN_NETNS:-}" != 1 ]; then
   "$root/scripts/install-deps.sh"
   "$root/scripts/build.sh"
-  if unshare -n true 2>/dev/null; then
-    exec unshare -n env BEAMDESK_IN_NETNS=1 bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
-  fi
+  # Without root, a user namespace lets an ordinary user make the network one.
+  for ns in "-n" "-rn"; do
+    if unshare "$ns" true 2>/dev/null; then
+      exec unshare "$ns" env BEAMDESK_IN_NETNS=1 bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
+    fi
+  done
   echo "run.sh: no network namespace available here; running on loopback as it is" >&2
 fi
 

@@ -36,6 +36,8 @@ private slots:
     void settingsFile();
     void language_data();
     void language();
+    void languageFromBadFile_data();
+    void languageFromBadFile();
     void styleSheet_data();
     void styleSheet();
     void translation_data();
@@ -142,6 +144,29 @@ void TestStartup::language()
     QCOMPARE(reread.value("SYS/langChanged").toString(), QStringLiteral("1"));
     // Once written, a different system language no longer decides.
     QCOMPARE(Startup::chooseLanguage(reread, system == QLocale::English ? QLocale::Chinese : QLocale::English), code);
+}
+
+void TestStartup::languageFromBadFile_data()
+{
+    QTest::addColumn<bool>("unreadable");
+    QTest::newRow("config.ini is a folder") << true;
+    QTest::newRow("binary garbage") << false;
+}
+
+// A start-up settings file that cannot be read gives the defaults, never a crash.
+void TestStartup::languageFromBadFile()
+{
+    QFETCH(bool, unreadable);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("config.ini");
+    if (unreadable) {
+        QDir(dir.path()).mkdir(QStringLiteral("config.ini"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be written"));
+    } else {
+        touch(path, QByteArray("\xff\xfe[\0\0\x01lang=\n[SYS\n", 17));
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    QCOMPARE(Startup::chooseLanguage(settings, QLocale::French), QStringLiteral("EN_US"));
 }
 
 void TestStartup::styleSheet_data()

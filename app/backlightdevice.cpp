@@ -1,0 +1,3 @@
+#include "backlightdevice.h"
+
+BacklightDevice::~BacklightDevice() = default;

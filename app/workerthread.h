@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QThread>
+
+#include <functional>
+
+// Runs one task on a thread of its own and reports its end with finished(),
+// emitted from that thread as the last step of run().
+class WorkerThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit WorkerThread(std::function<void()> task, QObject* parent = nullptr);
+
+signals:
+    // Declared here (not QThread's own end-of-thread signal): emitted by run().
+    void finished();
+
+protected:
+    void run() override;
+
+private:
+    std::function<void()> m_task;
+};

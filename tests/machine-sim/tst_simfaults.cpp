@@ -1,0 +1,192 @@
+#include <QtTest>
+
+#include "common/machinesim_client.h"
+#include "link/linkids.h"
+#include "link/linkreassembler.h"
+#include "tools/machine-sim/machinesim.h"
+#include "tools/machine-sim/simconstants.h"
+
+// Faults injected on purpose: each one shows on the wire as the link would
+// see it, and the machine is answering normally again once it is used up.
+class TestSimFaults : public QObject
+{
+    Q_OBJECT
+private slots:
+    void replyFaults_data();
+    void replyFaults();
+    void silentAfter();
+    void disconnectAndReconnect();
+    void throttleToBaudRate_data();
+    void throttleToBaudRate();
+    void splitReplyArrivesInPieces();
+};
+
+using C = SimTestClient;
+
+namespace {
+const QByteArray kLens = QByteArray::fromHex("006e000000");
+}
+
+void TestSimFaults::replyFaults_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("answered");     // a reply is read back at all
+    QTest::addColumn<QByteArray>("reply");  // what it starts with
+    QTest::addColumn<bool>("applied");      // the lens block was changed
+    QTest::addColumn<int>("minMs");
+
+    QTest::newRow("none") << "none" << true << QByteArray::fromHex("4701") << true << 0;
+    QTest::newRow("drop command") << "dropCommands" << false << QByteArray() << false << 0;
+    QTest::newRow("drop reply") << "dropReplies" << false << QByteArray() << true << 0;
+    QTest::newRow("corrupt reply") << "corruptReplies" << false << QByteArray() << true << 0;
+    QTest::newRow("busy") << "busyReplies" << true << QByteArray::fromHex("4a") << false << 0;
+    QTest::newRow("ack status 0") << "refuseReplies" << true << QByteArray::fromHex("4700") << false << 0;
+    QTest::newRow("delay") << "delayMs" << true << QByteArray::fromHex("4701") << true << 150;
+}
+
+void TestSimFaults::replyFaults()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, answered);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, applied);
+    QFETCH(int, minMs);
+    MachineSim sim;
+    QVERIFY(sim.start(MachineSim::testOptions()));
+    C client;
+    QVERIFY(client.connectTo(sim.tcpPort()));
+    FaultInjector& f = sim.faults();
+    if (fault == QLatin1String("dropCommands"))
+        f.dropCommands = 1;
+    else if (fault == QLatin1String("dropReplies"))
+        f.dropReplies = 1;
+    else if (fault == QLatin1String("corruptReplies"))
+        f.corruptReplies = 1;
+    else if (fault == QLatin1String("busyReplies"))
+        f.busyReplies = 1;
+    else if (fault == QLatin1String("refuseReplies"))
+        f.refuseReplies = 1;
+    else if (fault == QLatin1String("delayMs"))
+        f.delayMs = 150;
+
+    QElapsedTimer t;
+    t.start();
+    const QByteArray got = client.request(C::setParam(LinkIds::PARAM_LENS, kLens), answered ? 2000 : 300);
+    QCOMPARE(!got.isEmpty(), answered);
+    QVERIFY2(got.startsWith(reply), got.toHex().constData());
+    if (answered)
+        QVERIFY(t.elapsed() >= minMs);
+    QCOMPARE(sim.state().lensSizeMm(), applied ? 110 : 100);
+    QCOMPARE(sim.commandLog().size(), 1);
+    // Used up: the next command is answered at once and normally.
+    f.delayMs = 0;
+    QVERIFY(client.request(C::getParam(LinkIds::PARAM_STATUS)).startsWith(QByteArray::fromHex("1104")));
+}
+
+void TestSimFaults::silentAfter()
+{
+    MachineSim sim;
+    QVERIFY(sim.start(MachineSim::testOptions()));
+    C client;
+    QVERIFY(client.connectTo(sim.tcpPort()));
+    sim.faults().silentAfter = 2;
+    QVERIFY(!client.request(C::getParam(LinkIds::PARAM_STATUS)).isEmpty());
+    QVERIFY(!client.request(C::getParam(LinkIds::PARAM_STATUS)).isEmpty());
+    QVERIFY(client.request(C::getParam(LinkIds::PARAM_STATUS), 300).isEmpty());
+    QVERIFY(client.request(C::setParam(LinkIds::PARAM_LENS, kLens), 300).isEmpty());
+    QCOMPARE(sim.state().lensSizeMm(), 100);
+    // What the program sent while the machine was silent is still logged.
+    QCOMPARE(sim.commandLog().size(), 4);
+    QCOMPARE(sim.commandLog().last().value(QLatin1String("fault")).toString(), QStringLiteral("silent"));
+    sim.faults().silentAfter = -1;
+    QVERIFY(!client.request(C::getParam(LinkIds::PARAM_STATUS)).isEmpty());
+}
+
+void TestSimFaults::disconnectAndReconnect()
+{
+    MachineSim sim;
+    QVERIFY(sim.start(MachineSim::testOptions()));
+    QSignalSpy gone(&sim, &MachineSim::clientDisconnected);
+    C client;
+    QVERIFY(client.connectTo(sim.tcpPort()));
+    QCOMPARE(sim.clientCount(), 1);
+    sim.faults().disconnectAfter = 1;
+    QVERIFY(!client.request(C::getParam(LinkIds::PARAM_STATUS)).isEmpty());
+    QVERIFY(client.request(C::getParam(LinkIds::PARAM_STATUS), 300).isEmpty());
+    QTRY_VERIFY(!client.isConnected());
+    QTRY_COMPARE(gone.count(), 1);
+    QCOMPARE(sim.clientCount(), 0);
+
+    C again;
+    QVERIFY(again.connectTo(sim.tcpPort()));
+    QVERIFY(!again.request(C::getParam(LinkIds::PARAM_STATUS)).isEmpty());
+    sim.disconnectClients();
+    QTRY_VERIFY(!again.isConnected());
+}
+
+void TestSimFaults::throttleToBaudRate_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("blocks");
+    // A full data block is 5015 bytes out and 23 back: about 0.44 s at
+    // 115200 baud; at the default 921600 baud ten of them take about 0.55 s.
+    QTest::newRow("115200") << 115200 << 1;
+    QTest::newRow("921600") << 0 << 10;
+}
+
+void TestSimFaults::throttleToBaudRate()
+{
+    QFETCH(int, baud);
+    QFETCH(int, blocks);
+    SimOptions o = MachineSim::testOptions();
+    QString message;
+    QStringList args{QStringLiteral("sim"), QStringLiteral("--throttle")};
+    if (baud)
+        args << QStringLiteral("--baud") << QString::number(baud);
+    QVERIFY2(SimOptions::parse(args, o, &message), qPrintable(message));
+    QCOMPARE(o.faults.throttleBaud, baud ? baud : SimConst::kDefaultBaud);
+    o.tcpPort = 0;
+    MachineSim sim;
+    QVERIFY(sim.start(o));
+    C client;
+    QVERIFY(client.connectTo(sim.tcpPort()));
+    QElapsedTimer t;
+    t.start();
+    for (int b = 0; b < blocks; ++b) {
+        const QByteArray reply = client.request(
+            C::setParam(LinkIds::PARAM_MARK_DATA, C::u16(quint16(b)) + QByteArray(5000, char(0x02))), 5000);
+        QVERIFY(reply.startsWith(QByteArray::fromHex("4701")));
+    }
+    const double expected = blocks * (5015 + 23) * 10.0 / o.faults.throttleBaud * 1000;
+    QVERIFY2(t.elapsed() >= expected * 0.85 && t.elapsed() < expected * 3 + 300,
+             qPrintable(QStringLiteral("%1 ms, expected about %2").arg(t.elapsed()).arg(expected)));
+}
+
+// A reply written in two pieces still reads as one frame.
+void TestSimFaults::splitReplyArrivesInPieces()
+{
+    MachineSim sim;
+    QVERIFY(sim.start(MachineSim::testOptions()));
+    QTcpSocket raw;
+    raw.connectToHost(QHostAddress::LocalHost, sim.tcpPort());
+    QVERIFY(raw.waitForConnected(2000));
+    sim.faults().splitReplies = 1;
+    raw.write(LinkCodec::buildCommandFrame(LinkCodec::NetworkVariant, sim.name(), C::getParam(LinkIds::PARAM_HW_INFO)));
+    QList<QByteArray> pieces;
+    QElapsedTimer t;
+    t.start();
+    LinkReassembler r(LinkIds::kReplyStart);
+    QByteArray frame;
+    while (!r.next(frame) && t.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        if (raw.bytesAvailable() > 0) {
+            pieces.append(raw.readAll());
+            r.append(pieces.last());
+        }
+    }
+    QVERIFY(pieces.size() >= 2);
+    QVERIFY(LinkCodec::replyPayload(LinkCodec::NetworkVariant, sim.name(), frame).startsWith(QByteArray::fromHex("110b")));
+}
+
+QTEST_MAIN(TestSimFaults)
+#include "tst_simfaults.moc"

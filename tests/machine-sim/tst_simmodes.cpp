@@ -1,0 +1,250 @@
+#include <QtTest>
+
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QSerialPort>
+#include <QUdpSocket>
+
+#include "common/machinesim_client.h"
+#include "common/machinesim_jobs.h"
+#include "link/linkcodec.h"
+#include "link/linkids.h"
+#include "link/linkreassembler.h"
+#include "tools/machine-sim/machinesim.h"
+#include "tools/machine-sim/simconstants.h"
+
+// The machine's other faces: a G-code machine, the discovery responder, the
+// serial line on a pseudo-terminal, firmware upload, the command log and the
+// program beamdesk-machine-sim itself.
+class TestSimModes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void grblLines_data();
+    void grblLines();
+    void grblPlainText();
+    void discovery();
+    void serialLineOnPty();
+    void firmwareUpload();
+    void commandLogFile();
+    void program();
+};
+
+using C = SimTestClient;
+
+void TestSimModes::grblLines_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("lastAnswer");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<double>("z");
+    QTest::addColumn<bool>("laser");
+
+    const QStringList jog{"G21 G54\n", "G91\n", "G1 X-5 Y0 F1000 S200\n", "G90\n", "M2\n"};
+    QTest::newRow("jog") << jog << "ok" << -5.0 << 0.0 << 0.0 << false;
+    QTest::newRow("jog twice is relative") << jog + jog << "ok" << -10.0 << 0.0 << 0.0 << false;
+    QTest::newRow("laser restored after jog")
+        << jog + QStringList{"M3\n", "G1 F100 S300\n"} << "ok" << -5.0 << 0.0 << 0.0 << true;
+    QTest::newRow("Z jog") << QStringList{"G21 G54\n", "G91\n", "G1 Z 2F1000 S200\n", "G90\n", "M2\n"} << "ok" << 0.0
+                           << 0.0 << 2.0 << false;
+    QTest::newRow("homing") << jog + QStringList{"$H\n"} << "ok" << 0.0 << 0.0 << 0.0 << false;
+    QTest::newRow("laser off") << QStringList{"M3\n", "M5\n"} << "ok" << 0.0 << 0.0 << 0.0 << false;
+    QTest::newRow("status report") << QStringList{"G1 X3 Y4 F600\n", "?"}
+                                   << "<Idle|MPos:3.000,4.000,0.000|FS:600,0>\nok" << 3.0 << 4.0 << 0.0 << false;
+    QTest::newRow("unsupported") << QStringList{"G5 X1\n"} << "error:20" << 0.0 << 0.0 << 0.0 << false;
+    QTest::newRow("feed move without feed") << QStringList{"G1 X1\n"} << "error:22" << 0.0 << 0.0 << 0.0 << false;
+    QTest::newRow("inches") << QStringList{"G20\n", "G0 X1\n", "G21\n"} << "ok" << 25.4 << 0.0 << 0.0 << false;
+}
+
+void TestSimModes::grblLines()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, lastAnswer);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(double, z);
+    QFETCH(bool, laser);
+    SimOptions o = MachineSim::testOptions();
+    o.grbl = true;
+    MachineSim sim;
+    QVERIFY(sim.start(o));
+    C client;
+    QVERIFY(client.connectTo(sim.tcpPort()));
+    QByteArray answer;
+    for (const QString& line : lines) {
+        QVERIFY(client.request(C::control(LinkIds::CONTROL_GRBL_CMD, line.toLatin1())).startsWith(QByteArray::fromHex("4701")));
+        answer = client.waitEvent(SimConst::kEventGrblReply);
+        QVERIFY(!answer.isEmpty());
+    }
+    QCOMPARE(QString::fromLatin1(LinkCodec::stripPkcs7(answer).mid(2)), lastAnswer);
+    QCOMPARE(sim.grbl().x(), x);
+    QCOMPARE(sim.grbl().y(), y);
+    QCOMPARE(sim.grbl().z(), z);
+    QCOMPARE(sim.grbl().laserOn(), laser);
+    QVERIFY(!sim.grbl().relative());
+}
+
+// A G-code sender that speaks plain text lines gets GRBL's plain answers,
+// and a laser-on move burns.
+void TestSimModes::grblPlainText()
+{
+    SimOptions o = MachineSim::testOptions();
+    o.grbl = true;
+    MachineSim sim;
+    QVERIFY(sim.start(o));
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, sim.tcpPort());
+    QVERIFY(s.waitForConnected(2000));
+    s.write("G21\nM3\nG1 X10 Y0 F600 S1000\nM5\n");
+    QByteArray got;
+    auto answered = [&] {
+        got += s.readAll();
+        return got.count("ok\r\n") == 4;
+    };
+    QTRY_VERIFY(answered());
+    QCOMPARE(sim.grbl().x(), 10.0);
+    QCOMPARE(sim.executor().tracer().burns().size(), 1);
+}
+
+void TestSimModes::discovery()
+{
+    SimOptions o = MachineSim::testOptions();
+    o.discovery = true;
+    o.discoveryPort = 0;
+    o.name = QStringLiteral("KV-LASER-A1B2C3D4E5F6");
+    MachineSim sim;
+    QVERIFY(sim.start(o));
+    QVERIFY(sim.discoveryPort() != 0);
+    QUdpSocket asker;
+    QVERIFY(asker.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    asker.writeDatagram(QByteArray("something else"), QHostAddress::LocalHost, sim.discoveryPort());
+    asker.writeDatagram(QByteArray(SimConst::kDiscoveryRequest), QHostAddress::LocalHost, sim.discoveryPort());
+    QTRY_VERIFY(asker.hasPendingDatagrams());
+    const QNetworkDatagram dg = asker.receiveDatagram();
+    QCOMPARE(dg.data(), QByteArray("DEVINFO;KV-LASER-A1B2C3D4E5F6;127.0.0.1"));
+    QTest::qWait(50);
+    QVERIFY(!asker.hasPendingDatagrams()); // the other datagram got no answer
+}
+
+// The discovery's validation request on the serial line: a hardware-
+// information request in the serial key variant, answered in kind.
+void TestSimModes::serialLineOnPty()
+{
+    SimOptions o = MachineSim::testOptions();
+    o.tcp = false;
+    o.pty = true;
+    MachineSim sim;
+    QVERIFY(sim.start(o));
+    QVERIFY(sim.ptyPath().startsWith(QLatin1String("/dev/")));
+    QSerialPort port(sim.ptyPath());
+    port.setBaudRate(921600);
+    QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+    const QByteArray request =
+        LinkCodec::buildCommandFrame(LinkCodec::SerialVariant, QString(), C::getParam(LinkIds::PARAM_HW_INFO));
+    QCOMPARE(request.size(), 23);
+    port.write(request);
+    LinkReassembler r(LinkIds::kReplyStart);
+    QByteArray frame;
+    bool haveFrame = false;
+    auto framed = [&] {
+        r.append(port.readAll());
+        haveFrame = haveFrame || r.next(frame);
+        return haveFrame;
+    };
+    QTRY_VERIFY2(framed(), qPrintable(QStringLiteral("commands seen: %1").arg(sim.commandLog().size())));
+    const QByteArray reply = LinkCodec::replyPayload(LinkCodec::SerialVariant, QString(), frame);
+    QVERIFY2(reply.startsWith(QByteArray("\x11\x0bSIM00001;SIM-1.0.0;BeamDesk Sim")), reply.toHex().constData());
+    QCOMPARE(sim.commandLog().first().value(QLatin1String("transport")).toString(), QStringLiteral("pty"));
+}
+
+void TestSimModes::firmwareUpload()
+{
+    MachineSim sim;
+    QVERIFY(sim.start(MachineSim::testOptions()));
+    C client;
+    QVERIFY(client.connectTo(sim.tcpPort()));
+    QByteArray image(12001, 0);
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * 13 + 1);
+    for (int i = 0; i * 5000 < image.size(); ++i)
+        QVERIFY(client.request(C::setParam(LinkIds::PARAM_OTA_DATA, C::u16(quint16(i)) + image.mid(i * 5000, 5000) + char(0xFF)))
+                    .startsWith(QByteArray::fromHex("4701")));
+    QCOMPARE(sim.firmwareImage(), image);
+    QVERIFY(client.request(C::getParam(LinkIds::PARAM_OTA_PROGRESS)).startsWith(QByteArray::fromHex("110d00000064")));
+    sim.setFirmwareProgress(40);
+    QVERIFY(client.request(C::getParam(LinkIds::PARAM_OTA_PROGRESS)).startsWith(QByteArray::fromHex("110d00000028")));
+}
+
+// One JSON line per command, decoded; the Wi-Fi password never in it.
+void TestSimModes::commandLogFile()
+{
+    QTemporaryDir dir;
+    SimOptions o = MachineSim::testOptions();
+    o.logPath = dir.filePath(QStringLiteral("commands.jsonl"));
+    MachineSim sim;
+    QVERIFY(sim.start(o));
+    C client;
+    QVERIFY(client.connectTo(sim.tcpPort()));
+    client.request(C::control(LinkIds::CONTROL_LASER_ON, QByteArray::fromHex("4e2001f4ffffffff")));
+    QVERIFY(sim.laserOn());
+    client.request(C::setParam(LinkIds::PARAM_WIFI_AP,
+                               QByteArray("shop").leftJustified(50, '\0') + QByteArray("hunter2").leftJustified(50, '\0')));
+    SimJobs::stream(client, SimJobs::filler(1200));
+    QFile f(o.logPath);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    QVERIFY(!all.contains("hunter2"));
+    const QList<QByteArray> lines = all.trimmed().split('\n');
+    QCOMPARE(lines.size(), sim.commandLog().size());
+    const QJsonObject laser = QJsonDocument::fromJson(lines.at(0)).object();
+    QCOMPARE(laser.value(QLatin1String("name")).toString(), QStringLiteral("CONTROL_LASER_ON"));
+    const QJsonObject fields = laser.value(QLatin1String("fields")).toObject();
+    QCOMPARE(fields.value(QLatin1String("freqHz")).toInt(), 20000);
+    QCOMPARE(fields.value(QLatin1String("powerTenths")).toInt(), 500);
+    QCOMPARE(fields.value(QLatin1String("timeMs")).toInt(), -1);
+    const QJsonObject block = QJsonDocument::fromJson(lines.at(2)).object();
+    QCOMPARE(block.value(QLatin1String("name")).toString(), QStringLiteral("PARAM_MARK_DATA"));
+    QCOMPARE(block.value(QLatin1String("fields")).toObject().value(QLatin1String("records")).toInt(), 1000);
+    QCOMPARE(sim.commandsNamed(QStringLiteral("CONTROL_START_MARK")).size(), 1);
+}
+
+// The program as scripts/run.sh starts it, with an ephemeral port it prints.
+void TestSimModes::program()
+{
+    QProcess p;
+    p.start(QString::fromUtf8(BEAMDESK_SIM_EXE),
+            {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--no-discovery"),
+             QStringLiteral("--time-scale"), QStringLiteral("0")});
+    QVERIFY(p.waitForStarted());
+    QByteArray output;
+    const QRegularExpression portLine(QStringLiteral("tcp 127\\.0\\.0\\.1:(\\d+)"));
+    QRegularExpressionMatch m;
+    auto portPrinted = [&] {
+        output += p.readAllStandardOutput();
+        m = portLine.match(QString::fromLatin1(output));
+        return m.hasMatch();
+    };
+    QTRY_VERIFY(portPrinted());
+    C client;
+    QVERIFY(client.connectTo(quint16(m.captured(1).toUInt())));
+    QVERIFY(client.request(C::getParam(LinkIds::PARAM_STATUS)).startsWith(QByteArray::fromHex("110400000000")));
+    p.write("key mark\nstatus\n");
+    QVERIFY(!client.waitEvent(LinkIds::EVENT_TRIGGER_MARK, 3000).isEmpty());
+    auto statusPrinted = [&] {
+        output += p.readAllStandardOutput();
+        return output.contains("run state 0");
+    };
+    QTRY_VERIFY(statusPrinted());
+    p.write("quit\n");
+    QVERIFY(p.waitForFinished(3000));
+    QCOMPARE(p.exitCode(), 0);
+
+    QProcess bad;
+    bad.start(QString::fromUtf8(BEAMDESK_SIM_EXE), {QStringLiteral("--tcp"), QStringLiteral("nowhere")});
+    QVERIFY(bad.waitForFinished(3000));
+    QCOMPARE(bad.exitCode(), 2);
+}
+
+QTEST_MAIN(TestSimModes)
+#include "tst_simmodes.moc"
