@@ -163,4 +163,7 @@ private:
     void initNewObj(CObjBase* obj, const char* prefix);
     qreal nextZValue() const;
     QList<CObjBase*> itemsTopFirst() const;
+
+    // While a file is read the reader stacks and selects the objects itself.
+    bool m_bReadingFile = false;
 };
