@@ -51,7 +51,11 @@ void diffuse(cv::Mat& f, int x0, int x1, int y1)
         float* r2 = y + 2 < rows ? f.ptr<float>(y + 2) : nullptr;
         for (int x = x0; x <= x1; ++x) {
             const float v = r0[x];
-            const float q = std::round(v / 255.0f) * 255.0f;
+            // round(v / 255) with halves away from zero; the float quotient
+            // plus one half is exact in double, so truncating it is exact.
+            const float t = v / 255.0f;
+            const float q = static_cast<float>(
+                static_cast<long long>(double(t) + (t >= 0 ? 0.5 : -0.5))) * 255.0f;
             r0[x] = q;
             const double e = double(v) - double(q);
             if (e == 0)
