@@ -8,6 +8,11 @@ cd "$root"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 
+# The file readers' fuzz targets, a short bounded run each, where clang is.
+if command -v clang++ >/dev/null 2>&1 && [ "${BEAMDESK_NO_FUZZ:-}" != 1 ]; then
+  "$root/scripts/fuzz.sh"
+fi
+
 build="${BEAMDESK_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen
 jobs=${BEAMDESK_JOBS:-$(nproc)}

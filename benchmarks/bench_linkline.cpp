@@ -1,0 +1,77 @@
+// Line use while streaming over a serial line of 921600 baud (8N1: 92160
+// bytes per second), the simulated machine throttling both directions.
+// Target: at least 95% of the line rate.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include "app/parammanage.h"
+#include "link/linkkeys.h"
+#include "link/serialcontrol.h"
+#include "tools/machine-sim/machinesim.h"
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    ParamManage pm;
+    pm.setParamPath(dir.path() + QLatin1Char('/'));
+    const int baud = 921600;
+    SimOptions o = MachineSim::testOptions();
+    o.faults.throttleBaud = baud;
+    MachineSim sim;
+    QString why;
+    if (!sim.start(o, &why)) {
+        std::printf("simulated machine did not start: %s\n", qPrintable(why));
+        return 2;
+    }
+    pm.setParam(QLatin1String(LinkKeys::kTcpPort), double(sim.tcpPort()));
+    SerialControl link;
+    link.setCommniType(SerialControl::COMMNI_TCP);
+    link.setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
+    if (!waitFor([&] { return link.getStatus() == 1 && link.getCurWaitSendData() == 0; }, 10000)) {
+        std::printf("no connection\n");
+        return 2;
+    }
+
+    qint64 wireBytes = 0;
+    QObject::connect(&link, &SerialControl::frameWritten, [&](const QByteArray& payload) {
+        // Frame = cipher (payload rounded up past PKCS#7) + 7.
+        wireBytes += (payload.size() / 16 + 1) * 16 + 7;
+    });
+    const int blocks = 100; // about 5.5 s of line time
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < blocks; ++i) {
+        QByteArray block(2 + 5000, char(2));
+        block[0] = char(i >> 8);
+        block[1] = char(i);
+        link.setParamData(SerialControl::PARAM_MARK_DATA, block);
+    }
+    if (!waitFor([&] { return link.getCurWaitSendData() == 0; }, 60000)) {
+        std::printf("stalled with %d blocks waiting\n", link.getCurWaitSendData());
+        return 2;
+    }
+    const double s = t.nsecsElapsed() / 1e9;
+    const double lineRate = baud / 10.0;
+    const double use = wireBytes / s / lineRate;
+    std::printf("%d blocks, %lld bytes in %.2f s: %.1f%% of %d baud  [target >= 95%%] %s; resends %d\n", blocks,
+                static_cast<long long>(wireBytes), s, use * 100.0, baud, use >= 0.95 ? "ok" : "LOW",
+                sim.resentFrames());
+    return use >= 0.95 ? 0 : 1;
+}

@@ -1,0 +1,69 @@
+// Data blocks per second over loopback TCP against the simulated machine:
+// one 5004-byte mark-data block at a time, each sent when the last is
+// acknowledged. Target: at least 200 blocks per second.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include "app/parammanage.h"
+#include "link/linkkeys.h"
+#include "link/serialcontrol.h"
+#include "tools/machine-sim/machinesim.h"
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    ParamManage pm;
+    pm.setParamPath(dir.path() + QLatin1Char('/'));
+    MachineSim sim;
+    QString why;
+    if (!sim.start(MachineSim::testOptions(), &why)) {
+        std::printf("simulated machine did not start: %s\n", qPrintable(why));
+        return 2;
+    }
+    pm.setParam(QLatin1String(LinkKeys::kTcpPort), double(sim.tcpPort()));
+    SerialControl link;
+    link.setCommniType(SerialControl::COMMNI_TCP);
+    link.setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
+    if (!waitFor([&] { return link.getStatus() == 1 && link.getCurWaitSendData() == 0; }, 5000)) {
+        std::printf("no connection\n");
+        return 2;
+    }
+
+    const int blocks = 2000;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < blocks; ++i) {
+        QByteArray block(2 + 5000, '\0');
+        block[0] = char(i >> 8);
+        block[1] = char(i);
+        for (int j = 2; j < block.size(); j += 5)
+            block[j] = 2; // jump records
+        link.setParamData(SerialControl::PARAM_MARK_DATA, block);
+    }
+    if (!waitFor([&] { return link.getCurWaitSendData() == 0; }, 60000)) {
+        std::printf("stalled with %d blocks waiting\n", link.getCurWaitSendData());
+        return 2;
+    }
+    const double s = t.nsecsElapsed() / 1e9;
+    const double rate = blocks / s;
+    std::printf("%d blocks in %.2f s: %.0f blocks/s  [target >= 200] %s; average round trip %d ms\n", blocks, s,
+                rate, rate >= 200 ? "ok" : "SLOW", link.getMaxCommniTime());
+    return rate >= 200 ? 0 : 1;
+}

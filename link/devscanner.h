@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QNetworkAddressEntry>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+
+class QSerialPort;
+class QTimer;
+class QUdpSocket;
+class SerialControl;
+
+// Finds machines: USB serial ports by vendor id, validated by asking each
+// for its hardware information, or network machines by a UDP broadcast.
+// The editing facade owns one and relays its signal. The address entries to
+// broadcast on, the target port and the candidate serial ports are
+// injectable so that tests stay on loopback.
+class DevScanner : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr quint16 kDiscoveryPort = 1234;
+    static constexpr int kScanTickMs = 500;
+    static constexpr int kScanTicks = 12;
+    static constexpr int kValidateMs = 500;
+    static constexpr quint16 kUsbVendorId = 0x303A; // 12346
+    static constexpr int kHwTextMax = 50;
+
+    using EntryProvider = std::function<QList<QNetworkAddressEntry>()>;
+    using PortProvider = std::function<QStringList()>;
+
+    // The socket binds to bindAddress:bindPort (any IPv4, 1234 in the program).
+    explicit DevScanner(SerialControl* link, QObject* parent = nullptr,
+                        const QHostAddress& bindAddress = QHostAddress::AnyIPv4, quint16 bindPort = kDiscoveryPort);
+
+    void setConnectType(int type) { m_nConnectType = type; }
+    int connectType() const { return m_nConnectType; }
+    void setEntryProvider(EntryProvider provider) { m_entryProvider = std::move(provider); }
+    void setTargetPort(quint16 port) { m_nTargetPort = port; }
+    void setPortProvider(PortProvider provider) { m_portProvider = std::move(provider); }
+    quint16 boundPort() const;
+    bool isScanWindowOpen() const { return m_bScanWindowOpen; }
+
+    void startScanDev();
+    void stopScanDev();
+    void startScanSerialDev();
+    void startScanUdpDev();
+    void openSerialPortAndValidate();
+    QVariantMap validateDevHwInfo(QByteArray data);
+    QString serialDevToUIDisplayStr(QVariantMap dev);
+    // Files a validated device; one USB device listed as "tty.X" and "cu.X"
+    // is kept once, under its "cu" name.
+    void fileSerialDev(QVariantMap dev);
+    QStringList getDevInfo() const { return m_udpDevList; }
+    QList<QVariantMap> getSerialDevInfo() const { return m_serialDevList; }
+    QString getCurConnectDev() const;
+    bool curDevConnected() const;
+    void disConnectCurDev();
+    QList<QNetworkAddressEntry> broadcastList() const { return m_broadcastList; }
+    // The fixed request a machine answers with its hardware information.
+    static QByteArray validationRequest();
+
+signals:
+    void scanDevFinishSignal(int connectType);
+
+public slots:
+    void scanUdpDevTimeout();
+    void serialDataRev();
+    void processPendingDatagrams();
+    void devScanfinished();
+
+private:
+    void validationCycleDone();
+    static QList<QNetworkAddressEntry> hostEntries();
+
+    SerialControl* m_pLink;
+    int m_nConnectType = 2;
+    QStringList m_serialPortList;
+    QList<QVariantMap> m_serialDevList;
+    QSerialPort* m_serialPort = nullptr;
+    QByteArray m_serialRecvData;
+    QUdpSocket* m_udpSocket = nullptr;
+    QTimer* m_scanTimer = nullptr;
+    QTimer* m_windowTimer = nullptr;
+    QList<QNetworkAddressEntry> m_broadcastList;
+    int m_broadcastIndex = 0;
+    int m_scanTickCount = 0;
+    QStringList m_udpDevList;
+    bool m_bScanWindowOpen = false;
+    EntryProvider m_entryProvider;
+    PortProvider m_portProvider;
+    quint16 m_nTargetPort = kDiscoveryPort;
+};

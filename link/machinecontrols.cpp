@@ -1,0 +1,156 @@
+#include "machinecontrols.h"
+
+#include <QDebug>
+#include <QTimer>
+
+#include "app/globalcfg.h"
+#include "app/parammanage.h"
+#include "link/serialcontrol.h"
+
+namespace {
+
+void putU32(QByteArray& out, quint32 v)
+{
+    out.append(char((v >> 24) & 0xFF));
+    out.append(char((v >> 16) & 0xFF));
+    out.append(char((v >> 8) & 0xFF));
+    out.append(char(v & 0xFF));
+}
+
+void putU16(QByteArray& out, quint32 v)
+{
+    out.append(char((v >> 8) & 0xFF));
+    out.append(char(v & 0xFF));
+}
+
+} // namespace
+
+MachineControls::MachineControls(SerialControl* link, QObject* parent)
+    : QObject(parent)
+    , m_pLink(link)
+{
+}
+
+bool MachineControls::laserOn(float frequency, float power, long time)
+{
+    // Multiplied in single precision, truncated toward zero.
+    const float hz = frequency * 1000.0f;
+    if (!(hz >= 0.0f) || hz > 65535.0f) {
+        qWarning() << "laserOn refused: frequency" << frequency << "kHz is outside 0 .."  << kMaxLaserKHz << "kHz";
+        return false;
+    }
+    QByteArray data;
+    putU16(data, quint32(qint64(hz)));
+    putU16(data, quint32(qint64(power * 10.0f)));
+    putU32(data, time == 0 ? 0xFFFFFFFFu : quint32(time)); // 0 and -1: no time limit
+    m_pLink->setControlCmd(SerialControl::CONTROL_LASER_ON, data);
+    return true;
+}
+
+void MachineControls::laserOff()
+{
+    m_pLink->setControlCmd(SerialControl::CONTROL_LASER_OFF, QByteArray());
+}
+
+void MachineControls::motorTestStart(int speed)
+{
+    if (m_bPreview) {
+        m_pLink->setControlCmd(SerialControl::CONTROL_STOP_PREVIEW);
+        m_bPreview = false;
+    }
+    QByteArray data;
+    putU32(data, quint32(speed));
+    m_pLink->setControlCmd(SerialControl::CONTROL_MOTOR_TEST_START, data);
+}
+
+void MachineControls::motorTestStop()
+{
+    m_pLink->setControlCmd(SerialControl::CONTROL_MOTOR_TEST_STOP);
+}
+
+void MachineControls::motorTestRun(int speed, int pulses)
+{
+    QByteArray data;
+    putU32(data, quint32(speed));
+    putU32(data, quint32(pulses)); // two's complement: negative is backward
+    m_pLink->setControlCmd(SerialControl::CONTROL_MOTOR_TEST_RUN, data);
+}
+
+int MachineControls::getMotorCurPulse()
+{
+    m_pLink->getParamData(SerialControl::PARAM_MOTOR_PULSE);
+    return SerialControl::dataToInt(m_pLink->readParamData(SerialControl::PARAM_MOTOR_PULSE));
+}
+
+void MachineControls::motorZ(int speed, int pulses)
+{
+    QByteArray data;
+    putU32(data, quint32(speed));
+    putU32(data, quint32(pulses)); // positive is up
+    m_pLink->setControlCmd(SerialControl::CONTROL_Z_MOVE, data);
+}
+
+void MachineControls::motorZZero()
+{
+    m_pLink->setControlCmd(SerialControl::CONTROL_Z_ZERO);
+}
+
+bool MachineControls::getParamZMM()
+{
+    m_pLink->getParamData(SerialControl::PARAM_Z_MM);
+    const QVariantMap map = m_pLink->readParamDataMap(SerialControl::PARAM_Z_MM);
+    ParamManage* pm = ParamManage::getParamManage();
+    if (!map.value(QStringLiteral("bReadFlag")).toBool() || !pm)
+        return false;
+    const double perMm = double(pm->getMotor2PulseMM());
+    if (perMm == 0.0)
+        return false;
+    GlobalCfg::getInstance()->m_dMotorCurZAxis = map.value(QStringLiteral("z")).toInt() / perMm;
+    return true;
+}
+
+void MachineControls::goToMotor3DDstZAxis()
+{
+    ParamManage* pm = ParamManage::getParamManage();
+    if (!pm || GlobalCfg::getInstance()->m_dMotor3DDstZ == 0.0)
+        return;
+    getParamZMM();
+    QTimer::singleShot(kZMoveDelayMs, this, [this] {
+        ParamManage* pm = ParamManage::getParamManage();
+        if (!pm)
+            return;
+        getParamZMM();
+        int speed = pm->readParam(QStringLiteral("MOTOR/motor2ReturnSpeed")).toInt();
+        if (speed <= 0)
+            speed = kDefaultZSpeed;
+        GlobalCfg& cfg = *GlobalCfg::getInstance();
+        const double perMm = double(pm->getMotor2PulseMM());
+        const int pulses = int(perMm * (cfg.m_dMotor3DDstZ - cfg.m_dMotorCurZAxis));
+        motorZ(speed, pulses);
+        getParamZMM();
+        cfg.m_dMotor3DDstZ = 0;
+    });
+}
+
+void MachineControls::motor1ReturnZero()
+{
+    if (m_motorParamSender)
+        m_motorParamSender();
+    m_pLink->setControlCmd(SerialControl::CONTROL_MOTOR1_ZERO);
+}
+
+void MachineControls::moveToXY(int x, int y, int third, int fourth)
+{
+    qDebug() << "void EditObjectView::moveToXY(int, int, int, int)" << x << y;
+    QByteArray data;
+    putU32(data, quint32(x));
+    putU32(data, quint32(y));
+    putU16(data, quint32(third));
+    putU16(data, quint32(fourth));
+    m_pLink->setControlCmd(SerialControl::CONTROL_MOVE_XY, data);
+}
+
+void MachineControls::devReboot()
+{
+    m_pLink->setControlCmd(SerialControl::CONTROL_REBOOT);
+}

@@ -1,0 +1,243 @@
+#include "serialcontrol.h"
+
+#include <QDebug>
+#include <QSerialPort>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "link/linkkeys.h"
+
+int SerialControl::tcpPort()
+{
+    return LinkCodec::intSetting(LinkKeys::kTcpPort, LinkKeys::kDefTcpPort);
+}
+
+void SerialControl::setCurDev(QString name, QString address)
+{
+    m_strDevName = name;
+    m_strDevAddr = address;
+    m_bUserDisconnect = false;
+    if (address.isEmpty())
+        return;
+    if (m_nCommniType == COMMNI_SERIAL) {
+        initSerialDev(name, int(address.toUInt()));
+    } else if (m_nCommniType == COMMNI_TCP) {
+        connectDev(address, QString::number(tcpPort()));
+        if (m_nStatus == 0)
+            startReconnectIfAllowed();
+    }
+}
+
+void SerialControl::setDevInfo(QString name, QString address)
+{
+    m_strDevName = name;
+    m_strDevAddr = address;
+}
+
+void SerialControl::setCommniType(int type)
+{
+    if (m_nStatus != 0) {
+        if (m_nCommniType == COMMNI_AP)
+            m_pTcpSocket->abort();
+        resetParam(false);
+        m_nStatus = 0;
+        emit statusChanged(0);
+    }
+    m_nCommniType = type;
+}
+
+void SerialControl::setAutoConnect(bool on)
+{
+    m_bAutoConnect = on;
+    if (on && m_nStatus != 1)
+        m_pConnectTimer->start();
+}
+
+bool SerialControl::isReconnectActive() const
+{
+    return m_pConnectTimer->isActive();
+}
+
+bool SerialControl::transportOpen() const
+{
+    if (m_nCommniType == COMMNI_SERIAL)
+        return m_pSerialPort->isOpen();
+    return m_pTcpSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+void SerialControl::startReconnectIfAllowed()
+{
+    if (!m_bUserDisconnect && m_bAutoConnect)
+        m_pConnectTimer->start();
+}
+
+bool SerialControl::connectDev(QString host, QString port)
+{
+    if (host.isEmpty())
+        return false;
+    m_pTcpSocket->abort();
+    m_pTcpSocket->connectToHost(host, port.toUShort(), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    if (m_pTcpSocket->waitForConnected(kConnectWaitMs)) {
+        resetParam(true);
+        return true;
+    }
+    qDebug() << "Connection failed!" << m_pTcpSocket->errorString();
+    return false;
+}
+
+void SerialControl::connectDev(QString devAddr)
+{
+    Q_UNUSED(devAddr)
+}
+
+bool SerialControl::initSerialDev(QString portName, int baud)
+{
+    if (m_pSerialPort->isOpen())
+        m_pSerialPort->close();
+    m_strLastPortName = portName;
+    m_pSerialPort->setPortName(portName);
+    m_pSerialPort->setBaudRate(baud, QSerialPort::AllDirections);
+    m_pSerialPort->setDataBits(QSerialPort::Data8);
+    m_pSerialPort->setParity(QSerialPort::NoParity);
+    m_pSerialPort->setStopBits(QSerialPort::OneStop);
+    m_pSerialPort->setFlowControl(QSerialPort::NoFlowControl);
+    if (m_pSerialPort->open(QIODevice::ReadWrite)) {
+        m_reassembler.clear();
+        emptyQueueKeepingSafety();
+        m_pConnectTimer->stop();
+        qDebug() << "bool SerialControl::initSerialDev(QString, qint32)" << "suc:" << portName;
+        m_nStatus = 2;
+        getParamData(PARAM_HW_INFO);
+        getParamData(PARAM_HW_INFO);
+        return true;
+    }
+    m_nStatus = 0;
+    startReconnectIfAllowed();
+    return false;
+}
+
+void SerialControl::disconnectDev()
+{
+    m_bUserDisconnect = true;
+    // A pending reconnection must not undo the user's disconnect, whatever the transport.
+    m_pConnectTimer->stop();
+    if (m_nCommniType == COMMNI_AP || m_nCommniType == COMMNI_TCP) {
+        m_pTcpSocket->abort();
+    } else if (m_nCommniType == COMMNI_SERIAL) {
+        if (m_pSerialPort->isOpen())
+            m_pSerialPort->close();
+    }
+    resetParam(false);
+    m_nStatus = 0;
+    emit statusChanged(0);
+}
+
+void SerialControl::socket_connected()
+{
+    qDebug() << "void SerialControl::socket_connected()";
+    m_commniTimeList.clear();
+    m_reassembler.clear();
+    m_nStatus = 2;
+    emptyQueueKeepingSafety();
+    sendTestData();
+    resetParam(true);
+    m_pConnectTimer->stop();
+}
+
+void SerialControl::socket_Disconnected()
+{
+    qDebug() << "void SerialControl::socket_Disconnected()";
+    devDisconnected();
+}
+
+void SerialControl::devConnected()
+{
+    m_nStatus = 1;
+    clearSendBuffer();
+    sendTestData();
+    resetParam(true);
+    emit statusChanged(1);
+    m_pConnectTimer->stop();
+}
+
+void SerialControl::devDisconnected()
+{
+    resetParam(false);
+    m_nStatus = 0;
+    emit statusChanged(0);
+    startReconnectIfAllowed();
+}
+
+void SerialControl::blueDevDisConnected()
+{
+    devDisconnected();
+}
+
+void SerialControl::blueDevConnected() {}
+
+void SerialControl::connectBluetooth() {}
+
+void SerialControl::connectTimer_timeout()
+{
+    m_pConnectTimer->stop();
+    if (m_nStatus == 1 || m_bUserDisconnect)
+        return;
+    if (m_nCommniType == COMMNI_SERIAL) {
+        initSerialDev(m_strLastPortName, kSerialBaud);
+    } else if (m_nCommniType == COMMNI_TCP) {
+        connectDev(m_strDevAddr, QString::number(tcpPort()));
+    } else {
+        m_pConnectTimer->start();
+        return;
+    }
+    // Unless the user gave up meanwhile.
+    if (m_nStatus != 1 && !m_bUserDisconnect && m_bAutoConnect)
+        m_pConnectTimer->start();
+}
+
+void SerialControl::findData()
+{
+    if (m_nStatus == 0 || getCurWaitSendData() > 1)
+        return;
+    const QList<int> list = m_findList;
+    for (int param : list)
+        getParamData(uchar(param));
+}
+
+void SerialControl::sendTestData()
+{
+    if (getCurWaitSendData() > 5)
+        return;
+    QByteArray block(2 + kBlockDataBytes, char(0xFF));
+    block[0] = 0; // block index 0
+    block[1] = 0;
+    for (int i = 0; i < 4; ++i)
+        setParamData(PARAM_MARK_DATA, block);
+}
+
+void SerialControl::resetParam(bool requestInfo)
+{
+    for (auto it = m_mapReadFlag.begin(); it != m_mapReadFlag.end(); ++it)
+        it.value() = false;
+    // Laser and motor values are forgotten, not only flagged.
+    m_mapDecoded.remove(PARAM_LASER);
+    m_mapDecoded.remove(PARAM_MOTOR);
+    for (int p : {int(PARAM_EXT_DATA), int(PARAM_DEV_MARK_PARAM_1), int(PARAM_DEV_MARK_PARAM_0)}) {
+        m_mapReceived[p] = false;
+        m_mapRawParam[p] = QByteArray();
+    }
+    if (requestInfo) {
+        getParamData(PARAM_HW_INFO);
+        getParamData(PARAM_HW_INFO);
+    }
+}
+
+void SerialControl::clearStatusData()
+{
+    const QByteArray zero(4, '\0');
+    m_mapRawParam[PARAM_MARK_PROGRESS] = zero;
+    m_mapRawParam[PARAM_MARK_TIME] = zero;
+    m_mapRawParam[PARAM_OTA_PROGRESS] = zero;
+    m_nSendPos = 0;
+    m_bSendPosSet = false;
+}

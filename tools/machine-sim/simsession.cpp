@@ -1,0 +1,195 @@
+#include "simsession.h"
+
+#include <QAbstractSocket>
+
+#include "link/linkids.h"
+#include "tools/machine-sim/faultinjector.h"
+
+namespace {
+
+constexpr int kSplitGapMs = 15;
+constexpr int kPumpMs = 1;
+
+} // namespace
+
+SimSession::SimSession(QIODevice* device, LinkCodec::Variant variant, const QString& transport,
+                       FaultInjector* faults, QObject* parent)
+    : QObject(parent)
+    , m_device(device)
+    , m_variant(variant)
+    , m_transport(transport)
+    , m_faults(faults)
+    , m_reassembler(LinkIds::kCmdStart)
+{
+    m_clock.start();
+    m_pumpTimer.setInterval(kPumpMs);
+    connect(&m_pumpTimer, &QTimer::timeout, this, &SimSession::pump);
+    connect(device, &QIODevice::readyRead, this, &SimSession::onReadyRead);
+    if (auto* socket = qobject_cast<QAbstractSocket*>(device)) {
+        connect(socket, &QAbstractSocket::disconnected, this, [this] { emit closed(this); });
+    }
+}
+
+SimSession::~SimSession() = default;
+
+bool SimSession::isConnected() const
+{
+    if (!m_device)
+        return false;
+    if (auto* socket = qobject_cast<QAbstractSocket*>(m_device.data()))
+        return socket->state() == QAbstractSocket::ConnectedState;
+    return m_device->isOpen() && !m_dead;
+}
+
+void SimSession::hangUp()
+{
+    if (auto* socket = qobject_cast<QAbstractSocket*>(m_device.data())) {
+        m_out.clear();
+        socket->abort();
+        return;
+    }
+    m_dead = true;
+    m_out.clear();
+    m_inHeld.clear();
+}
+
+void SimSession::onReadyRead()
+{
+    if (!m_device)
+        return;
+    const QByteArray bytes = m_device->readAll();
+    if (m_dead || bytes.isEmpty())
+        return;
+    if (m_faults->throttleBaud > 0) {
+        m_inHeld.append(bytes);
+        if (!m_pumpTimer.isActive()) {
+            m_lastPumpUs = m_clock.nsecsElapsed() / 1000;
+            m_pumpTimer.start();
+        }
+        return;
+    }
+    consume(bytes);
+}
+
+void SimSession::consume(const QByteArray& bytes)
+{
+    if (m_textLines) {
+        m_textBuffer.append(bytes);
+        while (!m_textBuffer.isEmpty() && uchar(m_textBuffer.at(0)) != LinkIds::kCmdStart) {
+            const int nl = m_textBuffer.indexOf('\n');
+            if (nl < 0)
+                return;
+            const QByteArray line = m_textBuffer.left(nl);
+            m_textBuffer.remove(0, nl + 1);
+            emit textLineReceived(this, line);
+        }
+        m_reassembler.append(m_textBuffer);
+        m_textBuffer.clear();
+    } else {
+        m_reassembler.append(bytes);
+    }
+    QByteArray frame;
+    while (m_reassembler.next(frame)) {
+        const QByteArray plain = LinkCodec::commandPayload(m_variant, m_deviceName, frame);
+        if (plain.isEmpty()) {
+            ++m_undecipherable;
+            continue;
+        }
+        emit commandReceived(this, LinkCodec::stripPkcs7(plain), frame);
+    }
+}
+
+void SimSession::sendPayload(const QByteArray& payload)
+{
+    if (m_dead || !m_device)
+        return;
+    QByteArray frame = LinkCodec::buildReplyFrame(m_variant, m_deviceName, payload);
+    if (FaultInjector::take(m_faults->dropReplies))
+        return;
+    if (FaultInjector::take(m_faults->corruptReplies))
+        frame[3] = char(frame.at(3) ^ 0x5A);
+    const qint64 delay = qMax(0, m_faults->delayMs);
+    if (FaultInjector::take(m_faults->splitReplies) && frame.size() > 1) {
+        const int half = frame.size() / 2;
+        enqueue(frame.left(half), delay);
+        enqueue(frame.mid(half), delay + kSplitGapMs);
+        return;
+    }
+    enqueue(frame, delay);
+}
+
+void SimSession::sendRaw(const QByteArray& bytes)
+{
+    if (m_dead || !m_device)
+        return;
+    enqueue(bytes, qMax(0, m_faults->delayMs));
+}
+
+void SimSession::enqueue(const QByteArray& bytes, qint64 delayMs)
+{
+    if (delayMs == 0 && m_faults->throttleBaud <= 0 && m_out.isEmpty()) {
+        m_device->write(bytes);
+        return;
+    }
+    const qint64 now = m_clock.elapsed();
+    // Later chunks never overtake earlier ones.
+    qint64 notBefore = now + delayMs;
+    if (!m_out.isEmpty())
+        notBefore = qMax(notBefore, m_out.last().notBeforeMs);
+    m_out.append({notBefore, bytes});
+    if (!m_pumpTimer.isActive()) {
+        m_lastPumpUs = m_clock.nsecsElapsed() / 1000;
+        m_pumpTimer.start();
+    }
+}
+
+void SimSession::pump()
+{
+    if (!m_device) {
+        m_pumpTimer.stop();
+        return;
+    }
+    const qint64 nowUs = m_clock.nsecsElapsed() / 1000;
+    const qint64 nowMs = nowUs / 1000;
+    const int baud = m_faults->throttleBaud;
+    const bool throttled = baud > 0;
+    if (throttled) {
+        // 8N1: ten bits on the line per byte.
+        const double bytesPerUs = baud / 10.0 / 1e6;
+        const double cap = qMax(64.0, bytesPerUs * 5000); // at most 5 ms of burst
+        const double gained = (nowUs - m_lastPumpUs) * bytesPerUs;
+        m_outCredit = qMin(cap, m_outCredit + gained);
+        m_inCredit = qMin(cap, m_inCredit + gained);
+    }
+    m_lastPumpUs = nowUs;
+
+    while (!m_out.isEmpty() && m_out.first().notBeforeMs <= nowMs) {
+        Chunk& c = m_out.first();
+        if (!throttled) {
+            m_device->write(c.bytes);
+            m_out.removeFirst();
+            continue;
+        }
+        const int n = qMin(int(m_outCredit), c.bytes.size());
+        if (n <= 0)
+            break;
+        m_device->write(c.bytes.left(n));
+        c.bytes.remove(0, n);
+        m_outCredit -= n;
+        if (!c.bytes.isEmpty())
+            break;
+        m_out.removeFirst();
+    }
+
+    if (!m_inHeld.isEmpty()) {
+        const int n = throttled ? qMin(int(m_inCredit), m_inHeld.size()) : m_inHeld.size();
+        if (n > 0) {
+            const QByteArray part = m_inHeld.left(n);
+            m_inHeld.remove(0, n);
+            m_inCredit -= n;
+            consume(part);
+        }
+    }
+    if (m_out.isEmpty() && m_inHeld.isEmpty())
+        m_pumpTimer.stop();
+}

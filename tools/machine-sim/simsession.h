@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QIODevice>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include "link/linkcodec.h"
+#include "link/linkreassembler.h"
+
+class FaultInjector;
+
+// One connection of the machine (a TCP client or the pseudo-terminal): cuts
+// command frames out of the byte stream, deciphers them and hands the
+// payloads on; enciphers, frames and writes the replies, with the reply-side
+// faults (drop, corrupt, split, delay) and the serial line's speed applied.
+class SimSession : public QObject
+{
+    Q_OBJECT
+public:
+    SimSession(QIODevice* device, LinkCodec::Variant variant, const QString& transport, FaultInjector* faults,
+               QObject* parent = nullptr);
+    ~SimSession() override;
+
+    QString transport() const { return m_transport; }
+    LinkCodec::Variant variant() const { return m_variant; }
+    // The name the network key is derived from (the machine's own name).
+    void setDeviceName(const QString& name) { m_deviceName = name; }
+
+    void sendPayload(const QByteArray& payload);
+    // Writes raw bytes (already a frame, or a G-code machine's text).
+    void sendRaw(const QByteArray& bytes);
+    // TCP: drops the connection. Pseudo-terminal: the line goes dead until
+    // setLineDead(false).
+    void hangUp();
+    void setLineDead(bool dead) { m_dead = dead; }
+    bool lineDead() const { return m_dead; }
+    bool isConnected() const;
+    // Raw text lines (a G-code sender talking plain text) are handed on
+    // instead of being hunted through for frames.
+    void setTextLines(bool on) { m_textLines = on; }
+
+    int badFrames() const { return m_reassembler.badCrcCount() + m_reassembler.badLengthCount(); }
+    int undecipherable() const { return m_undecipherable; }
+
+signals:
+    void commandReceived(SimSession* session, const QByteArray& payload, const QByteArray& frame);
+    void textLineReceived(SimSession* session, const QByteArray& line);
+    void closed(SimSession* session);
+
+private:
+    struct Chunk
+    {
+        qint64 notBeforeMs;
+        QByteArray bytes;
+    };
+    void onReadyRead();
+    void consume(const QByteArray& bytes);
+    void enqueue(const QByteArray& bytes, qint64 delayMs);
+    void pump();
+    qint64 byteAllowance();
+
+    QPointer<QIODevice> m_device;
+    LinkCodec::Variant m_variant;
+    QString m_transport;
+    QString m_deviceName;
+    FaultInjector* m_faults;
+    LinkReassembler m_reassembler;
+    QByteArray m_textBuffer;
+    bool m_textLines = false;
+    bool m_dead = false;
+    int m_undecipherable = 0;
+
+    // Outgoing chunks in order, and incoming bytes held back by the line speed.
+    QList<Chunk> m_out;
+    QByteArray m_inHeld;
+    QTimer m_pumpTimer;
+    QElapsedTimer m_clock;
+    qint64 m_lastPumpUs = 0;
+    double m_outCredit = 0;
+    double m_inCredit = 0;
+};
