@@ -13,6 +13,7 @@
 
 namespace {
 constexpr double kAngleTiny = 1e-6;
+constexpr double kDegPerRad = 180.0 / 3.14159265358979323846;
 // Pixel sizes beyond this make no sense on a 65535-unit field and only cost
 // the font engine time.
 constexpr double kMaxPixelSize = 100000.0;
@@ -38,8 +39,8 @@ QFont fontFor(const QString& style, double height)
 }
 
 // MTEXT format codes removed from the raw bytes: codes with an argument up
-// to ";", line-break-free codes, paragraph breaks to line feeds; a leading
-// "{" and trailing "}" go too.
+// to ";", line-break-free codes, paragraph breaks to line feeds; grouping
+// braces go too.
 std::string stripMTextCodes(std::string text)
 {
     size_t i = 0;
@@ -67,11 +68,17 @@ std::string stripMTextCodes(std::string text)
             break;
         }
     }
-    if (!text.empty() && text.front() == '{')
-        text.erase(0, 1);
-    if (!text.empty() && text.back() == '}')
-        text.pop_back();
-    return text;
+    // Braces group formatting and are never drawn; a literal one is written
+    // escaped as \{.
+    std::string out;
+    out.reserve(text.size());
+    for (size_t k = 0; k < text.size(); ++k) {
+        const char ch = text[k];
+        if ((ch == '{' || ch == '}') && (k == 0 || text[k - 1] != '\\'))
+            continue;
+        out += ch;
+    }
+    return out;
 }
 }
 
@@ -103,10 +110,10 @@ void DxfBlock::generateDxfText(const QList<DL_TextData>& texts, QList<QPainterPa
         path.addText(QPointF(x, 0.0), font, text);
         path = QTransform(1, 0, 0, -1, 0, 0).map(path);
         path.translate(0.0, y);
-        // The rotation turns the text about its insertion point, counter-
-        // clockwise in the drawing's y-up frame.
+        // The rotation (radians as dxflib delivers it) turns the text about its
+        // insertion point, counter-clockwise in the drawing's y-up frame.
         if (std::isfinite(t.angle) && std::fabs(t.angle) > kAngleTiny) {
-            const QTransform turn = QTransform::fromTranslate(-t.ipx, -t.ipy) * QTransform().rotate(t.angle)
+            const QTransform turn = QTransform::fromTranslate(-t.ipx, -t.ipy) * QTransform().rotate(t.angle * kDegPerRad)
                                     * QTransform::fromTranslate(t.ipx, t.ipy);
             path = turn.map(path);
         }

@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -51,7 +52,11 @@ void diffuse(cv::Mat& f, int x0, int x1, int y1)
         float* r2 = y + 2 < rows ? f.ptr<float>(y + 2) : nullptr;
         for (int x = x0; x <= x1; ++x) {
             const float v = r0[x];
-            const float q = std::round(v / 255.0f) * 255.0f;
+            // round(v / 255) with halves away from zero; the float quotient
+            // plus one half is exact in double, so truncating it is exact.
+            const float t = v / 255.0f;
+            const float q = static_cast<float>(
+                static_cast<long long>(double(t) + (t >= 0 ? 0.5 : -0.5))) * 255.0f;
             r0[x] = q;
             const double e = double(v) - double(q);
             if (e == 0)
@@ -159,16 +164,23 @@ QImage QImageAPI::sketch(QImage image, bool invert, bool dither)
     cv::addWeighted(grey, -1, grey, 0, 255, negative);
     cv::Mat blurred;
     cv::GaussianBlur(negative, blurred, cv::Size(11, 11), 0);
-    // Colour dodge of the blurred negative onto the grey image.
+    // Colour dodge of the blurred negative onto the grey image, from a table
+    // of all 256 x 256 (blurred, grey) pairs rather than a division per pixel.
+    static const std::vector<uchar> dodge = [] {
+        std::vector<uchar> t(256 * 256);
+        for (int b = 0; b < 256; ++b)
+            for (int g = 0; g < 256; ++g)
+                t[size_t(b) * 256 + size_t(g)] =
+                    static_cast<uchar>(std::min(255, g + g * b / (256 - b)));
+        return t;
+    }();
     cv::Mat out(grey.size(), CV_8UC1);
     for (int y = 0; y < grey.rows; ++y) {
         const uchar* g = grey.ptr<uchar>(y);
         const uchar* b = blurred.ptr<uchar>(y);
         uchar* o = out.ptr<uchar>(y);
-        for (int x = 0; x < grey.cols; ++x) {
-            const int v = g[x] + g[x] * b[x] / (256 - b[x]);
-            o[x] = static_cast<uchar>(std::min(255, v));
-        }
+        for (int x = 0; x < grey.cols; ++x)
+            o[x] = dodge[size_t(b[x]) * 256 + g[x]];
     }
     if (dither)
         innerDither(out);

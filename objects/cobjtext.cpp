@@ -162,12 +162,15 @@ void CObjText::createTextPath()
 
 void CObjText::applyPendingEdits()
 {
-    if (m_bMirrorX) {
-        Scale(-1, 1, 0, 0, true);
+    // A pending mirror joins the edit transform, which then maps the fresh
+    // layout once (mapping the paths here as well would undo the mirror).
+    const QPointF c(GetItemVirPosXFromDevPosX(0), GetItemVirPosYFromDevPosY(0));
+    if (m_bMirrorX || m_bMirrorY) {
+        m_transform.translate(c.x(), c.y());
+        m_transform.scale(m_bMirrorX ? -1 : 1, m_bMirrorY ? -1 : 1);
+        m_transform.translate(-c.x(), -c.y());
+        m_bTransform = true;
         m_bMirrorX = false;
-    }
-    if (m_bMirrorY) {
-        Scale(1, -1, 0, 0, true);
         m_bMirrorY = false;
     }
     if (m_bTransform) {

@@ -38,6 +38,8 @@ private slots:
     void inverseTwiceIsIdentity();
     void pointFilters_data();
     void pointFilters();
+    void neighbourhoodFilters_data();
+    void neighbourhoodFilters();
 
 private:
     QTemporaryDir m_dir;
@@ -445,6 +447,62 @@ void TestImageUtils::pointFilters()
         result = QImageAPI::transparencyImg(77, image);
     QCOMPARE(uint(result.pixel(1, 1)), out);
     QCOMPARE(image.pixel(1, 1), in);
+}
+
+void TestImageUtils::neighbourhoodFilters_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("square");   // a black 6 x 6 square on white, else plain white
+    QTest::addColumn<QPoint>("probe");
+    QTest::addColumn<uint>("expected");
+
+    QTest::newRow("sharpen, flat stays") << "laplace" << false << QPoint(5, 5) << uint(qRgb(255, 255, 255));
+    QTest::newRow("sharpen, white beside the square") << "laplace" << true << QPoint(7, 4) << uint(qRgb(255, 255, 255));
+    QTest::newRow("sharpen, square corner inside") << "laplace" << true << QPoint(5, 5) << uint(qRgb(0, 0, 0));
+    QTest::newRow("sobel without gradient is white") << "sobel" << false << QPoint(5, 5) << uint(qRgb(255, 255, 255));
+    QTest::newRow("sobel, strongest edge black") << "sobel" << true << QPoint(5, 5) << uint(qRgb(0, 0, 0));
+    QTest::newRow("sobel, side by its share") << "sobel" << true << QPoint(5, 7) << uint(qRgb(85, 85, 85));
+    QTest::newRow("sobel, inside white") << "sobel" << true << QPoint(7, 7) << uint(qRgb(255, 255, 255));
+    QTest::newRow("contour, outline black") << "contour" << true << QPoint(5, 7) << uint(qRgb(0, 0, 0));
+    QTest::newRow("contour, inside white") << "contour" << true << QPoint(7, 7) << uint(qRgb(255, 255, 255));
+    QTest::newRow("smoother, flat stays") << "beeps" << false << QPoint(3, 9) << uint(qRgb(255, 255, 255));
+    QTest::newRow("smoother keeps the edge") << "beeps" << true << QPoint(7, 7) << uint(qRgb(0, 0, 0));
+    QTest::newRow("mirror left to right") << "horizontal" << true << QPoint(14, 5) << uint(qRgb(0, 0, 0));
+    QTest::newRow("mirror top to bottom") << "vertical" << true << QPoint(5, 14) << uint(qRgb(0, 0, 0));
+    QTest::newRow("metal over white") << "metal" << false << QPoint(3, 3) << uint(qRgb(205, 205, 205));
+}
+
+void TestImageUtils::neighbourhoodFilters()
+{
+    QFETCH(QString, filter);
+    QFETCH(bool, square);
+    QFETCH(QPoint, probe);
+    QFETCH(uint, expected);
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (square)
+        for (int y = 5; y < 11; ++y)
+            for (int x = 5; x < 11; ++x)
+                image.setPixel(x, y, qRgb(0, 0, 0));
+    QImage result;
+    if (filter == "laplace")
+        result = QImageAPI::LaplaceSharpen(image);
+    else if (filter == "sobel")
+        result = QImageAPI::SobelEdge(image);
+    else if (filter == "contour")
+        result = QImageAPI::ContourExtraction(image);
+    else if (filter == "beeps")
+        result = QImageAPI::QImageD_RunBEEPSHorizontalVertical(image, 0.02, 10);
+    else if (filter == "horizontal")
+        result = QImageAPI::Horizontal(image);
+    else if (filter == "vertical")
+        result = QImageAPI::Vertical(image);
+    else if (filter == "metal")
+        result = QImageAPI::Metal(image);
+    QCOMPARE(result.size(), image.size());
+    const QRgb got = result.pixel(probe);
+    QVERIFY2(qAbs(qRed(got) - qRed(expected)) <= 1 && qAlpha(got) == 255,
+             qPrintable(QStringLiteral("%1").arg(got, 8, 16)));
 }
 
 QTEST_MAIN(TestImageUtils)
