@@ -13,4 +13,7 @@ constexpr char MotorDiameter[] = "MOTOR/motor%1Diameter";     // %1: motor type,
 constexpr char Motor4PulseMM[] = "MOTOR/motor4PulseMM";
 constexpr char Motor2PulseMM[] = "MOTOR/motor2PulseMM";
 
+constexpr char MainConnectType[] = "MAIN/connectType"; // 2 USB serial, 3 network
+constexpr char MarkParamGroup[] = "MARK_PARAM";        // job parameters carried in documents
+
 } // namespace SettingKeys
