@@ -58,6 +58,8 @@ private slots:
     void groupsSurviveSharedNames();
     void turnedRectangleKeepsTurn();
     void modelRecords();
+    void variableRulesAndOlderFiles_data();
+    void variableRulesAndOlderFiles();
     void emptyDocument();
     void duplicateHeaderKeyGivesCallersValue();
     void damagedFileLeavesDocument_data();
@@ -249,6 +251,55 @@ void TestDocumentFile::modelRecords()
     QFile copy(app.filePath("temp/" + stored));
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), stl);
+}
+
+void TestDocumentFile::variableRulesAndOlderFiles_data()
+{
+    QTest::addColumn<QVariantMap>("header");
+    QTest::addColumn<bool>("withRules");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("rules section") << QVariantMap{{"group", true}, {"varRules", true}} << true << "code";
+    QTest::newRow("group false still names") << QVariantMap{{"group", false}} << false << "code";
+    QTest::newRow("older file without names") << QVariantMap{} << false << "B-5";
+}
+
+void TestDocumentFile::variableRulesAndOlderFiles()
+{
+    QFETCH(QVariantMap, header);
+    QFETCH(bool, withRules);
+    QFETCH(QString, name);
+    // Written field by field, as another writer would.
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(BwfFormat::StreamVersion);
+        out << header << qint32(5);
+        for (int i = 0; i < 8; ++i)
+            out << QVariantMap();
+        out << qint32(1) << qint32(9);
+        if (header.contains("group"))
+            out << QString("code");
+        out << QVariantMap{{KindKey::BarCodeType, 58}, {KindKey::BarCodeText, QString("x")}} << QPointF(3, 4);
+        if (header.contains("group"))
+            out << qint32(0);
+        if (withRules)
+            out << qint32(1) << QString("rule") << QVariantMap{{"k", 1}};
+    }
+    const QString path = m_dir.filePath("other.bwf");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    Document doc;
+    setUpDocument(doc);
+    QVariantMap got;
+    QString error;
+    QVERIFY2(doc.open(path, got, &error), qPrintable(error));
+    const QList<CObjBase*> objs = doc.getObjList(0);
+    QCOMPARE(objs.size(), 1);
+    QCOMPARE(objs.at(0)->getObjectName(), name);
+    QCOMPARE(doc.m_nObjCount, 6); // the saved counter plus the object made
+    QVERIFY(near(objs.at(0)->GetCenterPos(), QPointF(3, 4)));
 }
 
 void TestDocumentFile::emptyDocument()
