@@ -162,7 +162,7 @@ bool BwfReader::skipVariant(qint64& pos, int depth) const
     case QMetaType::QSize:
     case QMetaType::QPoint:
         return skipBytes(pos, 8);
-    case QMetaType::QColor: // spec, alpha, red, green, blue, pad
+    case QMetaType::QColor: // colour model, alpha, red, green, blue, pad
         return skipBytes(pos, 11);
     case QMetaType::QRect:
     case QMetaType::QLine:
@@ -176,12 +176,12 @@ bool BwfReader::skipVariant(qint64& pos, int depth) const
     case QMetaType::QTransform:
         return skipBytes(pos, kTransformSize);
     case QMetaType::QDateTime: {
-        quint8 spec = 0;
-        if (!skipBytes(pos, 12) || !peekByte(pos, spec) || !skipBytes(pos, 1))
+        quint8 timeSpec = 0;
+        if (!skipBytes(pos, 12) || !peekByte(pos, timeSpec) || !skipBytes(pos, 1))
             return false;
-        if (spec == Qt::OffsetFromUTC)
+        if (timeSpec == Qt::OffsetFromUTC)
             return skipBytes(pos, 4);
-        return spec == Qt::LocalTime || spec == Qt::UTC;
+        return timeSpec == Qt::LocalTime || timeSpec == Qt::UTC;
     }
     case QMetaType::QString:
         return skipString(pos);
