@@ -217,45 +217,18 @@ CObjBase* CObj3D::cloneObj(CObjBase*)
 
 bool CObj3D::Scale(float sx, float sy, float cx, float cy, bool)
 {
-    const QPointF c(GetItemVirPosXFromDevPosX(cx), GetItemVirPosYFromDevPosY(cy));
-    QTransform t;
-    t.translate(c.x(), c.y());
-    t.scale(sx, sy);
-    t.translate(-c.x(), -c.y());
-    for (QPainterPath& path : m_listPath)
-        path = t.map(path);
-    m_transform.translate(c.x(), c.y());
-    m_transform.scale(sx, sy);
-    m_transform.translate(-c.x(), -c.y());
-    m_bTransform = true;
-    createPathForScene();
-    update();
+    applyEditTransform(scaleAboutDev(sx, sy, cx, cy));
     return true;
 }
 
 bool CObj3D::Offset(float dx, float dy, bool)
 {
-    setPos(pos().x() + dx * GetDev2ScreenRealRatioX(), pos().y() - dy * GetDev2ScreenRealRatioY());
-    update();
-    return true;
+    return offsetByDev(dx, dy);
 }
 
 bool CObj3D::Rotate(float degrees, float cx, float cy, bool)
 {
-    const QPointF c((GetRealPosXFromDevPosX(cx) - pos().x()) * GetScreenReal2ScreenVirRatioX(),
-                    (GetRealPosYFromDevPosY(cy) - pos().y()) * GetScreenReal2ScreenVirRatioY());
-    m_transform.translate(c.x(), c.y());
-    m_transform.rotate(degrees);
-    m_transform.translate(-c.x(), -c.y());
-    m_bTransform = true;
-    QTransform t;
-    t.translate(c.x(), c.y());
-    t.rotate(degrees);
-    t.translate(-c.x(), -c.y());
-    for (QPainterPath& path : m_listPath)
-        path = t.map(path);
-    createPathForScene();
-    update();
+    applyEditTransform(rotateAboutDev(degrees, cx, cy));
     return true;
 }
 

@@ -264,27 +264,13 @@ CObjBase* CObjBarCode::cloneObj(CObjBase*)
 
 bool CObjBarCode::Scale(float sx, float sy, float cx, float cy, bool)
 {
-    const QPointF c(GetItemVirPosXFromDevPosX(cx), GetItemVirPosYFromDevPosY(cy));
-    QTransform t;
-    t.translate(c.x(), c.y());
-    t.scale(sx, sy);
-    t.translate(-c.x(), -c.y());
-    for (QPainterPath& path : m_listPath)
-        path = t.map(path);
-    m_transform.translate(c.x(), c.y());
-    m_transform.scale(sx, sy);
-    m_transform.translate(-c.x(), -c.y());
-    m_bTransform = true;
-    createPathForScene();
-    update();
+    applyEditTransform(scaleAboutDev(sx, sy, cx, cy));
     return true;
 }
 
 bool CObjBarCode::Offset(float dx, float dy, bool)
 {
-    setPos(pos().x() + dx * GetDev2ScreenRealRatioX(), pos().y() - dy * GetDev2ScreenRealRatioY());
-    update();
-    return true;
+    return offsetByDev(dx, dy);
 }
 
 bool CObjBarCode::Rotate(float degrees, float cx, float cy, bool)

@@ -377,3 +377,41 @@ bool CObjBase::isUsableFillSpace(double space)
 {
     return qIsFinite(space) && space > 0.0;
 }
+
+QTransform CObjBase::scaleAboutDev(float sx, float sy, float cx, float cy) const
+{
+    const QPointF c(GetItemVirPosXFromDevPosX(cx), GetItemVirPosYFromDevPosY(cy));
+    QTransform t;
+    t.translate(c.x(), c.y());
+    t.scale(sx, sy);
+    t.translate(-c.x(), -c.y());
+    return t;
+}
+
+QTransform CObjBase::rotateAboutDev(float degrees, float cx, float cy) const
+{
+    const QPointF c((GetRealPosXFromDevPosX(cx) - pos().x()) * GetScreenReal2ScreenVirRatioX(),
+                    (GetRealPosYFromDevPosY(cy) - pos().y()) * GetScreenReal2ScreenVirRatioY());
+    QTransform t;
+    t.translate(c.x(), c.y());
+    t.rotate(degrees);
+    t.translate(-c.x(), -c.y());
+    return t;
+}
+
+void CObjBase::applyEditTransform(const QTransform& t)
+{
+    for (QPainterPath& path : m_listPath)
+        path = t.map(path);
+    m_transform = t * m_transform;
+    m_bTransform = true;
+    createPathForScene();
+    update();
+}
+
+bool CObjBase::offsetByDev(float dx, float dy)
+{
+    setPos(pos().x() + dx * GetDev2ScreenRealRatioX(), pos().y() - dy * GetDev2ScreenRealRatioY());
+    update();
+    return true;
+}

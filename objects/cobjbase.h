@@ -205,6 +205,16 @@ protected:
     // A marking-data pointer: a QVariant of type void*.
     static QVariant dataPtr(const void* p);
 
+    // Edits in virtual item-relative units about a point given in device
+    // millimetres, for the kinds that keep their outline in m_listPath.
+    QTransform scaleAboutDev(float sx, float sy, float cx, float cy) const;
+    QTransform rotateAboutDev(float degrees, float cx, float cy) const;
+    // Applies an edit to the outline paths and the accumulated edit
+    // transform, then refreshes the scene path.
+    void applyEditTransform(const QTransform& t);
+    // Moves the item by a device-millimetre offset (device y points up).
+    bool offsetByDev(float dx, float dy);
+
 private:
     void ringFill(const QList<QPainterPath>& paths, QPainter* painter, QList<PathsD>* innerRings);
     static QPainterPath ringsToHatch(const PathsD& rings);
