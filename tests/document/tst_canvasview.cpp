@@ -421,8 +421,9 @@ void TestCanvasView::cameraOverlay()
 
 void TestCanvasView::screenshot()
 {
-    CanvasFixture f(0.55);
-    f.edit->createText(QStringLiteral("BeamDesk 激光"));
+    CanvasFixture f(0.5);
+    f.edit->createText(QStringLiteral("Laser 激光"));
+    f.doc->getSelectBuffer()->SetWH(45, 12, 0);
     f.edit->setOffset(-20, 30);
     f.edit->createBarcode(QStringLiteral("https://example.com/42"));
     f.edit->setOffset(25, 20);
