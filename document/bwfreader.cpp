@@ -496,7 +496,8 @@ bool BwfReader::read(const QByteArray& data, BwfContent& out, QString* error)
         }
     }
 
-    if (out.bVarRules) {
+    // A file that claims rules but ends here holds none.
+    if (out.bVarRules && r.remaining() > 0) {
         qint32 rules = 0;
         if (!r.readInt(rules))
             return done(false);

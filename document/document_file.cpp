@@ -110,6 +110,8 @@ bool Document::save(QString path, QVariantMap header)
     addEntry(head, BwfFormat::KeyMatZLen, cfg->m_f3DMatZLen);
     addEntry(head, BwfFormat::KeyReverse, cfg->m_b3DReverse);
     addEntry(head, BwfFormat::KeyMotorTray, cfg->m_b3DMotorTray);
+    // The rules section is never written, so no caller may claim it.
+    header.remove(BwfFormat::KeyVarRules);
     appendEntries(head, header);
     setEntry(head, BwfFormat::KeyGroup, true);
     setEntry(head, BwfFormat::KeySaveTextPath, true);

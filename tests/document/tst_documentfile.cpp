@@ -2,10 +2,13 @@
 
 #include "app/globalcfg.h"
 #include "common/document_fixture.h"
+#include "common/testapp.h"
 #include "document/bwfformat.h"
+#include "document/bwfreader.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
+#include "objects/cobj3d.h"
 #include "objects/cobjbarcode.h"
 #include "objects/cobjimage.h"
 #include "objects/cobjtext.h"
@@ -54,6 +57,9 @@ private slots:
     void stackingOrderSurvives();
     void groupsSurviveSharedNames();
     void turnedRectangleKeepsTurn();
+    void modelRecords();
+    void variableRulesAndOlderFiles_data();
+    void variableRulesAndOlderFiles();
     void emptyDocument();
     void duplicateHeaderKeyGivesCallersValue();
     void damagedFileLeavesDocument_data();
@@ -194,6 +200,106 @@ void TestDocumentFile::turnedRectangleKeepsTurn()
     r->setProperty(map, true);
     r->GetBoundingBox(after);
     QVERIFY(after.fTop - after.fBottom > 30);
+}
+
+void TestDocumentFile::modelRecords()
+{
+    TestAppFolder app;
+    // A model deep enough that its path without separators passes 255
+    // characters, and one whose file is gone by the time it is saved.
+    QString folder = m_dir.path();
+    while (QString(folder).remove(QLatin1Char('/')).size() < 300)
+        folder += "/abcdefghijklmnopqrstuvwxyz0123456789";
+    QVERIFY(QDir().mkpath(folder));
+    const QString modelPath = folder + "/part.stl";
+    const QByteArray stl = "solid p\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                           "vertex 0 1 0\nendloop\nendfacet\nendsolid p\n";
+    {
+        QFile f(modelPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(stl);
+    }
+    const QString gonePath = m_dir.filePath("gone.stl");
+    {
+        QFile f(gonePath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(stl);
+    }
+    Document doc;
+    setUpDocument(doc);
+    CObj3D* model = doc.createObj3D();
+    QVERIFY(model->LoadFile(modelPath));
+    doc.addObjItem(model);
+    CObj3D* gone = doc.createObj3D();
+    QVERIFY(gone->LoadFile(gonePath));
+    doc.addObjItem(gone);
+    addText(doc, "after", 0, 20); // a record behind the unreadable model
+    QVERIFY(QFile::remove(gonePath));
+    const QString path = m_dir.filePath("models.bwf");
+    QVERIFY(doc.save(path, {}));
+
+    Document back;
+    setUpDocument(back);
+    QVariantMap header;
+    QString error;
+    QVERIFY2(back.open(path, header, &error), qPrintable(error));
+    // The unreadable model makes no object, and the stream stays in step.
+    QCOMPARE(namesTopFirst(back), (QStringList{"T-2", "3D-0"}));
+    const QString stored = BwfReader::modelFileName(modelPath);
+    QCOMPARE(stored.size(), 255);
+    QVERIFY(BwfReader::modelFileName(modelPath).endsWith("part.stl"));
+    QFile copy(app.filePath("temp/" + stored));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), stl);
+}
+
+void TestDocumentFile::variableRulesAndOlderFiles_data()
+{
+    QTest::addColumn<QVariantMap>("header");
+    QTest::addColumn<bool>("withRules");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("rules section") << QVariantMap{{"group", true}, {"varRules", true}} << true << "code";
+    QTest::newRow("group false still names") << QVariantMap{{"group", false}} << false << "code";
+    QTest::newRow("older file without names") << QVariantMap{} << false << "B-5";
+}
+
+void TestDocumentFile::variableRulesAndOlderFiles()
+{
+    QFETCH(QVariantMap, header);
+    QFETCH(bool, withRules);
+    QFETCH(QString, name);
+    // Written field by field, as another writer would.
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(BwfFormat::StreamVersion);
+        out << header << qint32(5);
+        for (int i = 0; i < 8; ++i)
+            out << QVariantMap();
+        out << qint32(1) << qint32(9);
+        if (header.contains("group"))
+            out << QString("code");
+        out << QVariantMap{{KindKey::BarCodeType, 58}, {KindKey::BarCodeText, QString("x")}} << QPointF(3, 4);
+        if (header.contains("group"))
+            out << qint32(0);
+        if (withRules)
+            out << qint32(1) << QString("rule") << QVariantMap{{"k", 1}};
+    }
+    const QString path = m_dir.filePath("other.bwf");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    Document doc;
+    setUpDocument(doc);
+    QVariantMap got;
+    QString error;
+    QVERIFY2(doc.open(path, got, &error), qPrintable(error));
+    const QList<CObjBase*> objs = doc.getObjList(0);
+    QCOMPARE(objs.size(), 1);
+    QCOMPARE(objs.at(0)->getObjectName(), name);
+    QCOMPARE(doc.m_nObjCount, 6); // the saved counter plus the object made
+    QVERIFY(near(objs.at(0)->GetCenterPos(), QPointF(3, 4)));
 }
 
 void TestDocumentFile::emptyDocument()
