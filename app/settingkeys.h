@@ -58,4 +58,10 @@ constexpr char MotorReverse[] = "MOTOR/motor%1Reverse";
 constexpr char MotorReturnSpeed[] = "MOTOR/motor%1ReturnSpeed";
 constexpr char MotorMovePrefix[] = "Move";                    // moving-axis variant in place of %1
 
+// Pens and job parameters.
+constexpr char DefaultDevType[] = "SYS/DefaultDevType"; // 1: G-code device
+constexpr char MarkParamGroup[] = "MARK_PARAM";          // after the laser prefix
+constexpr char TmpMaxMarkSpeed[] = "PARAM/maxMarkSpeed";  // mm/s, held in memory only
+constexpr char PreviewSpeed[] = "PREVIEW/previewSpeed";
+
 } // namespace SettingKeys
