@@ -60,8 +60,9 @@ constexpr char MotorMovePrefix[] = "Move";                    // moving-axis var
 
 // Pens and job parameters.
 constexpr char DefaultDevType[] = "SYS/DefaultDevType"; // 1: G-code device
-constexpr char MarkParamGroup[] = "MARK_PARAM";          // after the laser prefix
 constexpr char TmpMaxMarkSpeed[] = "PARAM/maxMarkSpeed";  // mm/s, held in memory only
 constexpr char PreviewSpeed[] = "PREVIEW/previewSpeed";
+constexpr char MainConnectType[] = "MAIN/connectType"; // 2 USB serial, 3 network
+constexpr char MarkParamGroup[] = "MARK_PARAM";        // job parameters carried in documents
 
 } // namespace SettingKeys

@@ -1,0 +1,144 @@
+// Save and open of a large mixed document, and undo/redo of a big move.
+// Usage: bench_document [objects]   (default 10000; text, rectangles, bar codes)
+// BEAMDESK_BENCH_KEEP=<path> keeps a copy of the saved file.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include <cstdio>
+
+#include "app/globalcfg.h"
+#include "document/document.h"
+#include "document/objundocommand.h"
+#include "objects/cobjbarcode.h"
+#include "objects/cobjtext.h"
+#include "objects/cobjvector.h"
+#include "objects/groupmanage.h"
+#include "objects/kindkeys.h"
+#include "objects/objkeys.h"
+#include "objects/selectbuffer.h"
+
+namespace {
+
+long statusKiB(const char* key)
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+void setUp(Document& doc)
+{
+    GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
+    doc.setRealSize(1000, 1000, 10000, 10000);
+    doc.setDevSize(100, 100);
+    doc.setVirSize(65535, 65535);
+}
+
+void fill(Document& doc, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const float x = float(i % 100) - 49.5f;
+        const float y = float(i / 100 % 100) - 49.5f;
+        CObjBase* obj = nullptr;
+        switch (i % 3) {
+        case 0: {
+            CObjText* t = doc.createObjText();
+            QVariantMap map{{ObjKey::FillMode, 1},
+                            {KindKey::TextFontName, QStringLiteral("Liberation Sans")},
+                            {KindKey::TextFontHeight, 0.6},
+                            {KindKey::Text, QStringLiteral("A%1").arg(i)}};
+            t->setProperty(map, true);
+            obj = t;
+            break;
+        }
+        case 1: {
+            CObjVector* v = doc.createObjVector();
+            v->AppendRectangle(0.6f, 0.4f, x, y);
+            v->setType(CObjBase::TYPE_RECT);
+            obj = v;
+            break;
+        }
+        default: {
+            CObjBarCode* b = doc.createObjBarCode();
+            QVariantMap map{{KindKey::BarCodeType, 20}, {KindKey::BarCodeText, QString::number(i)}};
+            b->setProperty(map, true);
+            obj = b;
+            break;
+        }
+        }
+        doc.addObjItem(obj);
+        obj->SetCenterPos(x, y);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bench.bwf");
+
+    Document doc;
+    setUp(doc);
+    QElapsedTimer t;
+    t.start();
+    fill(doc, count);
+    std::printf("build   %6d objects   %7lld ms\n", count, t.elapsed());
+
+    t.restart();
+    const bool saved = doc.save(path, {});
+    const qint64 saveMs = t.elapsed();
+    std::printf("save    %6d objects   %7lld ms   %s  %lld KiB  (target < 1000 ms)\n", count, saveMs,
+                saved ? "ok" : "FAILED", QFile(path).size() / 1024);
+
+    // A copy of the file for inspection (or as a fuzzing seed).
+    const QByteArray keep = qgetenv("BEAMDESK_BENCH_KEEP");
+    if (!keep.isEmpty()) {
+        QFile::remove(QString::fromLocal8Bit(keep));
+        QFile::copy(path, QString::fromLocal8Bit(keep));
+    }
+
+    Document back;
+    setUp(back);
+    QVariantMap header;
+    t.restart();
+    const bool opened = back.open(path, header);
+    const qint64 openMs = t.elapsed();
+    std::printf("open    %6d objects   %7lld ms   %s  (target < 1000 ms)\n", back.getObjList(0).size(), openMs,
+                opened ? "ok" : "FAILED");
+
+    // A move of 1000 selected objects, undone and redone.
+    back.m_pSelectBuffer->Clear();
+    const QList<CObjBase*> objs = back.getObjList(0);
+    for (int i = 0; i < qMin(1000, objs.size()); ++i)
+        back.m_pSelectBuffer->Append(objs.at(i));
+    float cx = 0, cy = 0;
+    back.m_pSelectBuffer->GetCenterPos(cx, cy);
+    back.m_pSelectBuffer->Offset(5, 5);
+    QUndoStack stack;
+    auto* cmd = new ObjUndoCommand(&back, nullptr, nullptr);
+    cmd->setCmdObjData({{"CmdType", 3}, {"MoveOldPos", QPointF(cx, cy)}, {"MoveNewPos", QPointF(cx + 5, cy + 5)}});
+    stack.push(cmd);
+    t.restart();
+    stack.undo();
+    const qint64 undoMs = t.elapsed();
+    t.restart();
+    stack.redo();
+    const qint64 redoMs = t.elapsed();
+    std::printf("undo    %6d moved     %7lld ms   redo %lld ms  (target < 50 ms each)\n",
+                back.m_pSelectBuffer->GetCount(), undoMs, redoMs);
+    std::printf("memory  VmRSS %ld KiB   VmHWM %ld KiB\n", statusKiB("VmRSS:"), statusKiB("VmHWM:"));
+    GroupManage::getInstance()->clear();
+    return saved && opened ? 0 : 1;
+}

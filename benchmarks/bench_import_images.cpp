@@ -1,0 +1,58 @@
+// Effect modes on a 4000 x 3000 photo-like picture; target under 300 ms each.
+// Exits 1 when a mode is over its target.
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <cstdio>
+#include <functional>
+
+#include "import/qimageapi.h"
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    QPainter p(&photo);
+    QRadialGradient g(2000, 1500, 2200);
+    g.setColorAt(0, Qt::white);
+    g.setColorAt(1, QColor(30, 60, 90));
+    p.fillRect(photo.rect(), g);
+    for (int i = 0; i < 400; ++i) {
+        p.setBrush(QColor((i * 37) % 255, (i * 91) % 255, (i * 13) % 255));
+        p.drawEllipse(QPoint((i * 733) % 4000, (i * 547) % 3000), 40 + i % 90, 30 + i % 70);
+    }
+    p.end();
+    const QImage grey = QImageAPI::gray(photo, false);
+
+    const struct {
+        const char* name;
+        std::function<QImage()> run;
+    } modes[] = {
+        {"1 grey", [&] { return QImageAPI::gray(grey, 10, 120, false, false); }},
+        {"1 grey dithered", [&] { return QImageAPI::gray(grey, 10, 120, false, true); }},
+        {"2 black", [&] { return QImageAPI::black(grey, false); }},
+        {"3 sketch dithered", [&] { return QImageAPI::sketch(grey, false, true); }},
+        {"4 woodcut", [&] { return QImageAPI::woodcut(grey, 0, 0, false); }},
+        {"5 cartoon dithered", [&] { return QImageAPI::manhua(grey, false, true); }},
+        {"6 cartoon 2 dithered", [&] { return QImageAPI::manhua2(grey, false, true); }},
+    };
+    int over = 0;
+    for (const auto& m : modes) {
+        qint64 best = -1;
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer t;
+            t.start();
+            const QImage out = m.run();
+            const qint64 ms = t.elapsed();
+            if (out.isNull())
+                return 2;
+            best = best < 0 ? ms : std::min(best, ms);
+        }
+        const bool ok = best < 300;
+        over += !ok;
+        std::printf("%-22s %5lld ms %s\n", m.name, static_cast<long long>(best), ok ? "" : "OVER 300");
+    }
+    return over ? 1 : 0;
+}

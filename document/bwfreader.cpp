@@ -1,0 +1,525 @@
+#include "document/bwfreader.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QMetaType>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+// Fixed sizes of the plain types as QDataStream writes them (doubles, so a
+// float takes 8 bytes).
+constexpr qint64 kIntSize = 4;
+constexpr qint64 kDoubleSize = 8;
+constexpr qint64 kPointSize = 2 * kDoubleSize;
+constexpr qint64 kTransformSize = 9 * kDoubleSize;
+// A path element: int type, double x, double y.
+constexpr qint64 kPathElementSize = kIntSize + 2 * kDoubleSize;
+constexpr quint32 kNullLength = 0xFFFFFFFFu;
+
+const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// Streams one value out of a checked slice of the file and requires it to
+// end exactly where the walk said it would.
+template <typename T>
+bool streamSlice(const char* bytes, qint64 size, T& value)
+{
+    QByteArray slice = QByteArray::fromRawData(bytes, int(size));
+    QBuffer buffer(&slice);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream in(&buffer);
+    in.setVersion(BwfFormat::StreamVersion);
+    in >> value;
+    return in.status() == QDataStream::Ok && buffer.atEnd();
+}
+
+} // namespace
+
+BwfReader::BwfReader(const QByteArray& data)
+    : m_data(data)
+    , m_pBytes(data.constData())
+    , m_nSize(data.size())
+{
+}
+
+bool BwfReader::fail(const QString& reason)
+{
+    if (m_strError.isEmpty())
+        m_strError = QStringLiteral("%1 (at byte %2)").arg(reason).arg(m_nPos);
+    return false;
+}
+
+QString BwfReader::modelFileName(const QString& path)
+{
+    QString name = path;
+    name.remove(QLatin1Char(':'));
+    name.remove(QLatin1Char('/'));
+    name.remove(QLatin1Char('\\'));
+    if (name.size() > BwfFormat::ModelNameMax)
+        name = name.right(BwfFormat::ModelNameMax);
+    return name;
+}
+
+// ---- walking without building ---------------------------------------------
+
+bool BwfReader::peekUInt(qint64 pos, quint32& v) const
+{
+    if (pos < 0 || pos + 4 > m_nSize)
+        return false;
+    v = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(m_pBytes + pos));
+    return true;
+}
+
+bool BwfReader::peekByte(qint64 pos, quint8& v) const
+{
+    if (pos < 0 || pos + 1 > m_nSize)
+        return false;
+    v = quint8(m_pBytes[pos]);
+    return true;
+}
+
+bool BwfReader::skipBytes(qint64& pos, qint64 n) const
+{
+    if (n < 0 || pos + n > m_nSize)
+        return false;
+    pos += n;
+    return true;
+}
+
+bool BwfReader::skipString(qint64& pos) const
+{
+    quint32 len = 0;
+    if (!peekUInt(pos, len))
+        return false;
+    pos += 4;
+    if (len == kNullLength)
+        return true;
+    if (len & 1u) // UTF-16: an even number of bytes
+        return false;
+    return skipBytes(pos, len);
+}
+
+bool BwfReader::skipByteArray(qint64& pos) const
+{
+    quint32 len = 0;
+    if (!peekUInt(pos, len))
+        return false;
+    pos += 4;
+    if (len == kNullLength)
+        return true;
+    return skipBytes(pos, len);
+}
+
+bool BwfReader::skipMapBody(qint64& pos, int depth) const
+{
+    quint32 n = 0;
+    if (!peekUInt(pos, n))
+        return false;
+    pos += 4;
+    // Every pair takes at least 9 bytes, so the loop ends with the data.
+    for (quint32 i = 0; i < n; ++i) {
+        if (!skipString(pos) || !skipVariant(pos, depth + 1))
+            return false;
+    }
+    return true;
+}
+
+bool BwfReader::skipVariant(qint64& pos, int depth) const
+{
+    if (depth > BwfFormat::MaxVariantDepth)
+        return false;
+    quint32 type = 0;
+    if (!peekUInt(pos, type) || !skipBytes(pos, 5)) // type id, null flag
+        return false;
+    quint32 n = 0;
+    switch (type) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return true;
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return skipBytes(pos, 1);
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::QChar:
+        return skipBytes(pos, 2);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::QTime:
+        return skipBytes(pos, 4);
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QDate:
+    case QMetaType::QSize:
+    case QMetaType::QPoint:
+        return skipBytes(pos, 8);
+    case QMetaType::QColor: // spec, alpha, red, green, blue, pad
+        return skipBytes(pos, 11);
+    case QMetaType::QRect:
+    case QMetaType::QLine:
+    case QMetaType::QSizeF:
+    case QMetaType::QPointF:
+    case QMetaType::QUuid:
+        return skipBytes(pos, 16);
+    case QMetaType::QRectF:
+    case QMetaType::QLineF:
+        return skipBytes(pos, 32);
+    case QMetaType::QTransform:
+        return skipBytes(pos, kTransformSize);
+    case QMetaType::QDateTime: {
+        quint8 spec = 0;
+        if (!skipBytes(pos, 12) || !peekByte(pos, spec) || !skipBytes(pos, 1))
+            return false;
+        if (spec == Qt::OffsetFromUTC)
+            return skipBytes(pos, 4);
+        return spec == Qt::LocalTime || spec == Qt::UTC;
+    }
+    case QMetaType::QString:
+        return skipString(pos);
+    case QMetaType::QByteArray:
+    case QMetaType::QUrl:
+        return skipByteArray(pos);
+    case QMetaType::QBitArray:
+        if (!peekUInt(pos, n))
+            return false;
+        pos += 4;
+        return skipBytes(pos, (qint64(n) + 7) / 8);
+    case QMetaType::QStringList:
+        if (!peekUInt(pos, n))
+            return false;
+        pos += 4;
+        for (quint32 i = 0; i < n; ++i) {
+            if (!skipString(pos))
+                return false;
+        }
+        return true;
+    case QMetaType::QVariantList:
+        if (!peekUInt(pos, n))
+            return false;
+        pos += 4;
+        for (quint32 i = 0; i < n; ++i) {
+            if (!skipVariant(pos, depth + 1))
+                return false;
+        }
+        return true;
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash:
+        return skipMapBody(pos, depth);
+    case QMetaType::QPolygon:
+        if (!peekUInt(pos, n))
+            return false;
+        pos += 4;
+        return skipBytes(pos, qint64(n) * 8);
+    case QMetaType::QPolygonF:
+        if (!peekUInt(pos, n))
+            return false;
+        pos += 4;
+        return skipBytes(pos, qint64(n) * kPointSize);
+    default:
+        // Fonts, images, user types...: nothing a document stores in a map.
+        return false;
+    }
+}
+
+// ---- reading ----------------------------------------------------------------
+
+bool BwfReader::readUInt(quint32& v)
+{
+    if (!peekUInt(m_nPos, v))
+        return fail(QStringLiteral("file ends inside a number"));
+    m_nPos += 4;
+    return true;
+}
+
+bool BwfReader::readInt(qint32& v)
+{
+    quint32 u = 0;
+    if (!readUInt(u))
+        return false;
+    v = qint32(u);
+    return true;
+}
+
+bool BwfReader::readBool(bool& v)
+{
+    quint8 b = 0;
+    if (!peekByte(m_nPos, b))
+        return fail(QStringLiteral("file ends inside a flag"));
+    m_nPos += 1;
+    v = b != 0;
+    return true;
+}
+
+bool BwfReader::readDouble(double& v)
+{
+    if (!need(kDoubleSize))
+        return fail(QStringLiteral("file ends inside a number"));
+    const quint64 bits = qFromBigEndian<quint64>(reinterpret_cast<const uchar*>(m_pBytes + m_nPos));
+    std::memcpy(&v, &bits, sizeof v);
+    m_nPos += kDoubleSize;
+    return true;
+}
+
+bool BwfReader::readPoint(QPointF& p)
+{
+    double x = 0, y = 0;
+    if (!readDouble(x) || !readDouble(y))
+        return false;
+    p = QPointF(x, y);
+    return true;
+}
+
+bool BwfReader::readTransform(QTransform& t)
+{
+    double m[9];
+    for (double& v : m) {
+        if (!readDouble(v))
+            return false;
+    }
+    t.setMatrix(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]);
+    return true;
+}
+
+bool BwfReader::readString(QString& s)
+{
+    qint64 end = m_nPos;
+    if (!skipString(end))
+        return fail(QStringLiteral("text longer than the file"));
+    if (!streamSlice(m_pBytes + m_nPos, end - m_nPos, s))
+        return fail(QStringLiteral("unreadable text"));
+    m_nPos = end;
+    return true;
+}
+
+bool BwfReader::readByteArray(QByteArray& b)
+{
+    qint64 end = m_nPos;
+    if (!skipByteArray(end))
+        return fail(QStringLiteral("data block longer than the file"));
+    const quint32 len = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(m_pBytes + m_nPos));
+    b = len == kNullLength ? QByteArray() : m_data.mid(int(m_nPos + 4), int(len));
+    m_nPos = end;
+    return true;
+}
+
+bool BwfReader::readPath(QPainterPath& path)
+{
+    quint32 raw = 0;
+    if (!peekUInt(m_nPos, raw))
+        return fail(QStringLiteral("file ends inside a path"));
+    const qint32 n = qint32(raw);
+    qint64 size = 4;
+    if (n < 0)
+        return fail(QStringLiteral("negative path length"));
+    // A non-empty path ends with its current start index and fill rule.
+    if (n > 0)
+        size += qint64(n) * kPathElementSize + 2 * kIntSize;
+    if (!need(size))
+        return fail(QStringLiteral("path longer than the file"));
+    if (!streamSlice(m_pBytes + m_nPos, size, path))
+        return fail(QStringLiteral("unreadable path"));
+    m_nPos += size;
+    return true;
+}
+
+bool BwfReader::readPathList(QList<QPainterPath>& list)
+{
+    qint32 n = 0;
+    if (!readInt(n))
+        return false;
+    if (n < 0 || qint64(n) * kIntSize > remaining())
+        return fail(QStringLiteral("path count beyond the file"));
+    list.clear();
+    list.reserve(n);
+    for (qint32 i = 0; i < n; ++i) {
+        QPainterPath path;
+        if (!readPath(path))
+            return false;
+        list.append(path);
+    }
+    return true;
+}
+
+bool BwfReader::readImage(QImage& image)
+{
+    qint32 tag = 0;
+    if (!readInt(tag))
+        return false;
+    image = QImage();
+    if (tag == 0)
+        return true;
+    // Qt writes a PNG here; walk its chunks to find where it ends and check
+    // the size it claims before decoding anything.
+    const qint64 start = m_nPos;
+    if (!need(8) || std::memcmp(m_pBytes + start, kPngSignature, 8) != 0)
+        return fail(QStringLiteral("image is not a PNG"));
+    qint64 pos = start + 8;
+    bool sawHeader = false;
+    for (;;) {
+        quint32 len = 0;
+        if (!peekUInt(pos, len) || pos + 12 + qint64(len) > m_nSize)
+            return fail(QStringLiteral("image longer than the file"));
+        const char* type = m_pBytes + pos + 4;
+        if (!sawHeader) {
+            if (std::memcmp(type, "IHDR", 4) != 0 || len < 8)
+                return fail(QStringLiteral("image without a header"));
+            const auto* d = reinterpret_cast<const uchar*>(m_pBytes + pos + 8);
+            const quint32 w = qFromBigEndian<quint32>(d);
+            const quint32 h = qFromBigEndian<quint32>(d + 4);
+            if (w == 0 || h == 0 || w > quint32(BwfFormat::MaxImageSide) || h > quint32(BwfFormat::MaxImageSide)
+                || qint64(w) * qint64(h) > BwfFormat::MaxImagePixels)
+                return fail(QStringLiteral("image of %1 x %2 pixels refused").arg(w).arg(h));
+            sawHeader = true;
+        }
+        pos += 12 + qint64(len);
+        if (std::memcmp(type, "IEND", 4) == 0)
+            break;
+    }
+    image = QImage::fromData(reinterpret_cast<const uchar*>(m_pBytes + start), int(pos - start), "PNG");
+    if (image.isNull())
+        return fail(QStringLiteral("undecodable image"));
+    m_nPos = pos;
+    return true;
+}
+
+bool BwfReader::readMap(QVariantMap& map)
+{
+    qint64 end = m_nPos;
+    if (!skipMapBody(end, 0))
+        return fail(QStringLiteral("malformed property map"));
+    if (!streamSlice(m_pBytes + m_nPos, end - m_nPos, map))
+        return fail(QStringLiteral("unreadable property map"));
+    m_nPos = end;
+    return true;
+}
+
+// ---- the file ---------------------------------------------------------------
+
+bool BwfReader::readStart(BwfContent& out)
+{
+    if (!readMap(out.header))
+        return false;
+    out.bNames = out.header.contains(BwfFormat::KeyGroup);
+    out.bSaveTextPath = out.header.value(BwfFormat::KeySaveTextPath).toBool();
+    out.bRawImage = out.header.value(BwfFormat::KeyRawImage).toBool();
+    out.bVarRules = out.header.value(BwfFormat::KeyVarRules).toBool();
+    if (!readInt(out.nObjCount))
+        return false;
+    for (QVariantMap& pen : out.pens) {
+        if (!readMap(pen))
+            return false;
+    }
+    return true;
+}
+
+bool BwfReader::readRecord(BwfContent& out, BwfObjectRecord& rec)
+{
+    if (!readInt(rec.nType))
+        return false;
+    if (out.bNames && !readString(rec.strName))
+        return false;
+    switch (rec.nType) {
+    case 0:
+    case 1:
+        return readPathList(rec.listPath) && readPoint(rec.ptCenter) && readMap(rec.mapProperty);
+    case 4:
+        if (!readMap(rec.mapProperty) || !readPoint(rec.ptCenter))
+            return false;
+        return !out.bSaveTextPath || readPathList(rec.listPath);
+    case 8:
+        if (!readMap(rec.mapProperty) || !readImage(rec.image) || !readTransform(rec.transformObj)
+            || !readTransform(rec.transformImage) || !readPoint(rec.ptCenter))
+            return false;
+        return !out.bRawImage || readBool(rec.bAlpha);
+    case 9:
+        return readMap(rec.mapProperty) && readPoint(rec.ptCenter);
+    case 13:
+        return readMap(rec.mapProperty) && readString(rec.strModelName) && readByteArray(rec.model)
+               && readPoint(rec.ptCenter);
+    default:
+        return true; // a kind without a payload
+    }
+}
+
+bool BwfReader::read(const QByteArray& data, BwfContent& out, QString* error)
+{
+    BwfReader r(data);
+    const auto done = [&](bool ok) {
+        if (error)
+            *error = ok ? QString() : r.m_strError;
+        return ok;
+    };
+    if (!r.readStart(out))
+        return done(false);
+
+    qint32 n = 0;
+    if (!r.readInt(n))
+        return done(false);
+    // Every record takes at least its 4-byte type.
+    if (n < 0 || n > BwfFormat::MaxObjects || qint64(n) * kIntSize > r.remaining())
+        return done(r.fail(QStringLiteral("object count %1 beyond the file").arg(n)));
+    out.objects.reserve(n);
+    for (qint32 i = 0; i < n; ++i) {
+        BwfObjectRecord rec;
+        if (!r.readRecord(out, rec))
+            return done(false);
+        out.objects.append(std::move(rec));
+    }
+
+    if (out.bNames) {
+        qint32 groups = 0;
+        if (!r.readInt(groups))
+            return done(false);
+        if (groups < 0 || qint64(groups) * kIntSize > r.remaining())
+            return done(r.fail(QStringLiteral("group count %1 beyond the file").arg(groups)));
+        for (qint32 g = 0; g < groups; ++g) {
+            qint32 members = 0;
+            if (!r.readInt(members))
+                return done(false);
+            if (members < 0 || qint64(members) * kIntSize > r.remaining())
+                return done(r.fail(QStringLiteral("member count %1 beyond the file").arg(members)));
+            QStringList names;
+            names.reserve(members);
+            for (qint32 m = 0; m < members; ++m) {
+                QString name;
+                if (!r.readString(name))
+                    return done(false);
+                names.append(name);
+            }
+            out.groups.append(names);
+        }
+    }
+
+    if (out.bVarRules) {
+        qint32 rules = 0;
+        if (!r.readInt(rules))
+            return done(false);
+        if (rules < 0 || qint64(rules) * 8 > r.remaining())
+            return done(r.fail(QStringLiteral("rule count %1 beyond the file").arg(rules)));
+        for (qint32 i = 0; i < rules; ++i) {
+            QPair<QString, QVariantMap> rule;
+            if (!r.readString(rule.first) || !r.readMap(rule.second))
+                return done(false);
+            out.varRules.append(rule);
+        }
+    }
+    return done(true);
+}
+
+bool BwfReader::readObjCount(const QByteArray& data, qint32& count, QString* error)
+{
+    BwfReader r(data);
+    BwfContent content;
+    const bool ok = r.readStart(content) && r.readInt(count);
+    if (error)
+        *error = ok ? QString() : r.m_strError;
+    return ok;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QPainterPath>
+#include <QPair>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <QTransform>
+#include <QVariantMap>
+
+#include "document/bwfformat.h"
+
+// One object record as stored: type, name and the fields of its type.
+struct BwfObjectRecord
+{
+    qint32 nType = 0;
+    QString strName;
+    QVariantMap mapProperty;
+    QList<QPainterPath> listPath; // virtual units, item-relative
+    QPointF ptCenter;             // device millimetres
+    QImage image;
+    QTransform transformObj;
+    QTransform transformImage;
+    bool bAlpha = false;
+    QString strModelName;
+    QByteArray model;
+};
+
+// A whole document file, read and checked but not yet turned into objects.
+struct BwfContent
+{
+    QVariantMap header; // a multi-map: keys may repeat
+    bool bNames = false;
+    bool bSaveTextPath = false;
+    bool bRawImage = false;
+    bool bVarRules = false;
+    qint32 nObjCount = 0; // the name counter
+    QVariantMap pens[BwfFormat::PenCount];
+    QList<BwfObjectRecord> objects;
+    QList<QStringList> groups;
+    QList<QPair<QString, QVariantMap>> varRules;
+};
+
+// Reads a ".bwf" file held in memory. Every count and length is checked
+// against the bytes that remain before anything is allocated for it, so a
+// damaged or hostile file fails cleanly instead of exhausting memory.
+class BwfReader
+{
+public:
+    // The whole file. False with a reason when it is truncated or malformed;
+    // `out` is then incomplete and must be dropped.
+    static bool read(const QByteArray& data, BwfContent& out, QString* error = nullptr);
+    // Only the header, counter and pens, and the object count after them.
+    static bool readObjCount(const QByteArray& data, qint32& count, QString* error = nullptr);
+
+    // The record's model name made safe as a file name in one folder:
+    // without ':', '/', '\' and at most the last 255 characters.
+    static QString modelFileName(const QString& path);
+
+private:
+    explicit BwfReader(const QByteArray& data);
+
+    bool readStart(BwfContent& out);
+    bool readRecord(BwfContent& out, BwfObjectRecord& rec);
+
+    bool fail(const QString& reason);
+    qint64 remaining() const { return m_nSize - m_nPos; }
+    bool need(qint64 n) const { return n >= 0 && n <= remaining(); }
+
+    // Plain values, big-endian.
+    bool readInt(qint32& v);
+    bool readUInt(quint32& v);
+    bool readBool(bool& v);
+    bool readDouble(double& v);
+    bool readPoint(QPointF& p);
+    bool readTransform(QTransform& t);
+    bool readString(QString& s);
+    bool readByteArray(QByteArray& b);
+    bool readPath(QPainterPath& path);
+    bool readPathList(QList<QPainterPath>& list);
+    bool readImage(QImage& image);
+    bool readMap(QVariantMap& map);
+
+    // Walks a serialised value from `pos` without building it; `pos` moves to
+    // its end. False when it does not fit or is not a type a document holds.
+    bool skipVariant(qint64& pos, int depth) const;
+    bool skipString(qint64& pos) const;
+    bool skipByteArray(qint64& pos) const;
+    bool skipMapBody(qint64& pos, int depth) const;
+    bool skipBytes(qint64& pos, qint64 n) const;
+    bool peekUInt(qint64 pos, quint32& v) const;
+    bool peekByte(qint64 pos, quint8& v) const;
+
+    const QByteArray& m_data;
+    const char* m_pBytes;
+    qint64 m_nSize;
+    qint64 m_nPos = 0;
+    QString m_strError;
+};

@@ -1,0 +1,418 @@
+#include "document/document.h"
+
+#include <QDebug>
+#include <QGraphicsItem>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "app/globalcfg.h"
+#include "document/document_canvas.h"
+#include "objects/cobj3d.h"
+#include "objects/cobjbarcode.h"
+#include "objects/cobjdatetext.h"
+#include "objects/cobjgroup.h"
+#include "objects/cobjimage.h"
+#include "objects/cobjimageoutline.h"
+#include "objects/cobjserialtext.h"
+#include "objects/cobjtext.h"
+#include "objects/cobjvector.h"
+#include "objects/groupmanage.h"
+#include "objects/objkeys.h"
+#include "objects/selectbuffer.h"
+
+Document::Document(QWidget* parent)
+    : QWidget(parent)
+    , m_pParent(parent)
+{
+    m_pScene = new MyGraphicsScene(this);
+    connect(m_pScene, &QGraphicsScene::selectionChanged, this, &Document::selectChanged);
+    m_pScene->setSceneRect(0, 0, 200, 200);
+
+    m_pView = new MyGraphicsView(m_pScene);
+    m_pView->setDragMode(QGraphicsView::RubberBandDrag);
+    m_pView->setMouseTracking(true);
+    m_pView->centerOn(0, 0);
+    m_pView->horizontalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
+    m_pView->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
+    m_pView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    QVBoxLayout* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pView);
+    setLayout(layout);
+
+    m_pSelectBuffer = new SelectBuffer(this);
+    setStyleSheet("border: none;");
+}
+
+Document::~Document()
+{
+    // The objects go with the scene (a child object); the buffer must not
+    // point at them meanwhile.
+    m_pSelectBuffer->m_listObject.clear();
+    disconnect(m_pScene, nullptr, this, nullptr);
+    releaseCombineImage();
+    delete m_pSelectBuffer;
+    m_pSelectBuffer = nullptr;
+}
+
+void Document::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+}
+
+void Document::Init()
+{
+    const GlobalCfg* cfg = GlobalCfg::getInstance();
+    const QRectF rect(0, 0, cfg->m_nScreenRealWidth, cfg->m_nScreenRealHeight);
+    m_pScene->setSceneRect(rect);
+    m_pView->setSceneRect(rect);
+    qDebug() << "m_view:" << m_pView->width() << m_pView->height();
+}
+
+void Document::setShowRect(float, float)
+{
+}
+
+// ---- factory ---------------------------------------------------------------
+
+qreal Document::nextZValue() const
+{
+    const QList<QGraphicsItem*> items = m_pScene->items(Qt::DescendingOrder);
+    return items.isEmpty() ? 0.0 : items.first()->zValue() + 1.0;
+}
+
+void Document::initNewObj(CObjBase* obj, const char* prefix)
+{
+    obj->setDevSize(m_fDevWidth, m_fDevHeight);
+    obj->setRealSize(m_fRealWidth, m_fRealHeight);
+    obj->setVirSize(m_fVirWidth, m_fVirHeight);
+    const int n = m_nObjCount++;
+    obj->setObjectName(QString::fromLatin1(prefix) + QString::number(n));
+    if (m_bReadingFile)
+        return;
+    obj->setZValue(nextZValue());
+    obj->setSelected(true);
+}
+
+CObjText* Document::createObjText()
+{
+    CObjText* obj = new CObjText(nullptr);
+    initNewObj(obj, "T-");
+    return obj;
+}
+
+CObjTextSerial* Document::createObjTextSerial()
+{
+    CObjTextSerial* obj = new CObjTextSerial(nullptr);
+    initNewObj(obj, "TS-");
+    return obj;
+}
+
+CObjImage* Document::createObjImage()
+{
+    CObjImage* obj = new CObjImage(nullptr);
+    // The use type goes in before the name, as the other sizes do.
+    obj->setUseType(m_nUseType);
+    initNewObj(obj, "I-");
+    return obj;
+}
+
+CObjVector* Document::createObjVector()
+{
+    CObjVector* obj = new CObjVector(CObjBase::TYPE_VECTOR, nullptr);
+    initNewObj(obj, "V-");
+    return obj;
+}
+
+CObjBarCode* Document::createObjBarCode()
+{
+    CObjBarCode* obj = new CObjBarCode(nullptr);
+    initNewObj(obj, "B-");
+    return obj;
+}
+
+CObj3D* Document::createObj3D()
+{
+    CObj3D* obj = new CObj3D(0, nullptr);
+    initNewObj(obj, "3D-");
+    return obj;
+}
+
+CObjGroup* Document::createObjGroup()
+{
+    CObjGroup* obj = new CObjGroup(nullptr);
+    initNewObj(obj, "G-");
+    return obj;
+}
+
+CObjTextDateTime* Document::createObjTextDate()
+{
+    CObjTextDateTime* obj = new CObjTextDateTime(CObjBase::TYPE_DATE, nullptr);
+    obj->setType(CObjBase::TYPE_DATE);
+    return obj;
+}
+
+CObjTextDateTime* Document::createObjTextTime()
+{
+    CObjTextDateTime* obj = new CObjTextDateTime(CObjBase::TYPE_TIME, nullptr);
+    obj->setType(CObjBase::TYPE_TIME);
+    return obj;
+}
+
+CObjVector* Document::createRect()
+{
+    CObjVector* obj = new CObjVector(CObjBase::TYPE_RECT, nullptr);
+    obj->setType(CObjBase::TYPE_RECT);
+    return obj;
+}
+
+CObjVector* Document::createLine()
+{
+    CObjVector* obj = new CObjVector(CObjBase::TYPE_LINE, nullptr);
+    obj->setType(CObjBase::TYPE_LINE);
+    return obj;
+}
+
+CObjVector* Document::createRound()
+{
+    CObjVector* obj = new CObjVector(CObjBase::TYPE_ROUND, nullptr);
+    obj->setType(CObjBase::TYPE_ROUND);
+    return obj;
+}
+
+// ---- objects in the scene --------------------------------------------------
+
+void Document::addObjItem(CObjBase* obj)
+{
+    if (!obj)
+        return;
+    m_pSelectBuffer->Clear();
+    m_pScene->addItem(obj);
+    m_pSelectBuffer->Append(obj);
+}
+
+void Document::deleteObjItem(CObjBase* obj)
+{
+    if (!obj)
+        return;
+    m_pSelectBuffer->Remove(obj);
+    delete obj;
+}
+
+void Document::delSelObj(bool bDelete)
+{
+    // Each object once, even if the buffer listed it twice.
+    QList<CObjBase*> objs;
+    for (CObjBase* obj : m_pSelectBuffer->GetObjList()) {
+        if (obj && !objs.contains(obj))
+            objs.append(obj);
+    }
+    for (CObjBase* obj : qAsConst(objs)) {
+        if (obj->scene() == m_pScene)
+            m_pScene->removeItem(obj);
+        m_pSelectBuffer->Remove(obj);
+        if (bDelete)
+            delete obj;
+    }
+    m_pSelectBuffer->m_listObject.clear();
+}
+
+void Document::clear()
+{
+    m_pSelectBuffer->m_listObject.clear();
+    m_pScene->clear();
+    m_pSelectBuffer->m_listObject.clear();
+    m_nObjCount = 0;
+}
+
+QList<CObjBase*> Document::itemsTopFirst() const
+{
+    QList<CObjBase*> list;
+    const QList<QGraphicsItem*> items = m_pScene->items(Qt::DescendingOrder);
+    list.reserve(items.size());
+    for (QGraphicsItem* item : items) {
+        if (CObjBase* obj = dynamic_cast<CObjBase*>(item))
+            list.append(obj);
+    }
+    return list;
+}
+
+QList<CObjBase*> Document::getObjList(int kind)
+{
+    QList<CObjBase*> list;
+    for (CObjBase* obj : itemsTopFirst()) {
+        if (kind == 1) {
+            if (obj->getType() != CObjBase::TYPE_GROUP)
+                list.append(obj);
+        } else if (kind == 2) {
+            CObjBase* parent = dynamic_cast<CObjBase*>(obj->parentItem());
+            if (obj->getType() == CObjBase::TYPE_GROUP || !obj->parentItem()
+                || !parent || parent->getType() != CObjBase::TYPE_GROUP)
+                list.append(obj);
+        } else {
+            list.append(obj);
+        }
+    }
+    return list;
+}
+
+bool Document::checkFileMarkType()
+{
+    // Vector, rectangle, text and bar code: the kinds whose outline a motor
+    // job could mark.
+    const auto counts = [](const CObjBase* obj) {
+        const int t = obj->getType();
+        return t >= 0 && t < 32 && ((1u << t) & 0x213u);
+    };
+    const QList<CObjBase*> objs = itemsTopFirst();
+    for (CObjBase* obj : objs) {
+        if (!counts(obj))
+            continue;
+        const int mode = obj->getProperty().value(ObjKey::FillMode).toInt();
+        if (mode == 1 || mode == 3)
+            return false;
+    }
+    for (CObjBase* obj : objs) {
+        if (!counts(obj))
+            continue;
+        QVariantMap map = obj->getProperty();
+        map.insert(ObjKey::FillAngle, 90);
+        obj->setProperty(map, true);
+    }
+    return true;
+}
+
+QImage Document::saveToImage()
+{
+    m_pSelectBuffer->Clear();
+    QImage image(m_pView->viewport()->size(), QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    m_pView->render(&painter, QRectF(), QRect(), Qt::KeepAspectRatio);
+    return image;
+}
+
+void Document::selectChanged()
+{
+    const QList<QGraphicsItem*> selected = m_pScene->selectedItems();
+    // Mirror the scene's selection without touching any item's state.
+    m_pSelectBuffer->m_listObject.clear();
+    QList<CObjBase*> objs;
+    for (QGraphicsItem* item : selected) {
+        if (CObjBase* obj = dynamic_cast<CObjBase*>(item)) {
+            m_pSelectBuffer->Append(obj);
+            objs.append(obj);
+        }
+    }
+    emit selChanged();
+    GroupManage* groups = GroupManage::getInstance();
+    for (CObjBase* obj : qAsConst(objs))
+        emit groups->trySelectGroupSignal(obj, true);
+}
+
+void Document::releaseCombineImage()
+{
+    delete m_pCombineImage;
+    m_pCombineImage = nullptr;
+}
+
+// ---- sizes -----------------------------------------------------------------
+
+void Document::setRealSize(float w, float h)
+{
+    m_fRealWidth = w;
+    m_fRealHeight = h;
+    m_pScene->setSceneRect(0, 0, w, h);
+}
+
+void Document::setRealSize(float w, float h, float sceneW, float sceneH)
+{
+    m_fRealWidth = w;
+    m_fRealHeight = h;
+    m_pScene->setSceneRect(w / 2 - sceneW / 2, h / 2 - sceneH / 2, sceneW, sceneH);
+    m_pView->setRealSize(w, h);
+}
+
+void Document::setDevSize(float w, float h)
+{
+    m_fDevWidth = w;
+    m_fDevHeight = h;
+    m_pView->setDevSize(w, h);
+}
+
+void Document::setVirSize(float w, float h)
+{
+    m_fVirWidth = w;
+    m_fVirHeight = h;
+}
+
+void Document::updateItemsSize()
+{
+    for (CObjBase* obj : itemsTopFirst()) {
+        obj->setDevSize(m_fDevWidth, m_fDevHeight);
+        obj->setRealSize(m_fRealWidth, m_fRealHeight);
+        obj->setVirSize(m_fVirWidth, m_fVirHeight);
+    }
+}
+
+float Document::GetDev2ScreenRealRatioX() const { return m_fRealWidth / m_fDevWidth; }
+float Document::GetDev2ScreenRealRatioY() const { return m_fRealHeight / m_fDevHeight; }
+float Document::GetScreenReal2DevRatioX() const { return m_fDevWidth / m_fRealWidth; }
+float Document::GetScreenReal2DevRatioY() const { return m_fDevHeight / m_fRealHeight; }
+float Document::GetDev2ScreenVirRatioX() const { return m_fVirWidth / m_fDevWidth; }
+float Document::GetDev2ScreenVirRatioY() const { return m_fVirHeight / m_fDevHeight; }
+float Document::GetScreenReal2ScreenVirRatioX() const { return m_fVirWidth / m_fRealWidth; }
+float Document::GetScreenReal2ScreenVirRatioY() const { return m_fVirHeight / m_fRealHeight; }
+float Document::GetScreenVir2DevRatioX() const { return m_fDevWidth / m_fVirWidth; }
+float Document::GetScreenVir2DevRatioY() const { return m_fDevHeight / m_fVirHeight; }
+float Document::GetScreenVir2ScreenRealRatioX() const { return m_fRealWidth / m_fVirWidth; }
+float Document::GetScreenVir2ScreenRealRatioY() const { return m_fRealHeight / m_fVirHeight; }
+
+// ---- coordinates -----------------------------------------------------------
+
+void Document::getDevPosFromVir(float devSize, float virSize, QPointF vir, QPointF& dev)
+{
+    const float r = virSize / devSize;
+    dev.setX(float(vir.x()) / r - devSize / 2);
+    dev.setY(devSize / 2 - float(vir.y()) / r);
+}
+
+void Document::getVirPosFormDev(float devSize, float virSize, QPointF dev, QPointF& vir)
+{
+    const float r = virSize / devSize;
+    vir.setX(r * (float(dev.x()) + devSize / 2));
+    vir.setY(r * (devSize / 2 - float(dev.y())));
+}
+
+void Document::GetVirPosFromDevPos(float x, float y, float& vx, float& vy)
+{
+    vx = GetVirPosXFromDevPosX(x);
+    vy = GetVirPosYFromDevPosY(y);
+}
+
+float Document::GetVirPosXFromDevPosX(float x)
+{
+    return (x + m_fDevWidth / 2) * (m_fVirWidth / m_fDevWidth);
+}
+
+float Document::GetVirPosYFromDevPosY(float y)
+{
+    return (m_fVirHeight / m_fDevHeight) * (m_fDevHeight / 2 - y);
+}
+
+void Document::getBoundingBox(NM_RECT& rect)
+{
+    rect = NM_RECT{1000.0f, -1000.0f, -1000.0f, 1000.0f};
+    for (CObjBase* obj : itemsTopFirst()) {
+        NM_RECT r;
+        obj->GetBoundingBox(r);
+        rect.fLeft = qMin(rect.fLeft, r.fLeft);
+        rect.fBottom = qMin(rect.fBottom, r.fBottom);
+        rect.fRight = qMax(rect.fRight, r.fRight);
+        rect.fTop = qMax(rect.fTop, r.fTop);
+    }
+}

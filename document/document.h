@@ -1,0 +1,169 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+
+#include "objects/nm_rect.h"
+
+class QResizeEvent;
+class CObjBase;
+class CObjText;
+class CObjTextSerial;
+class CObjTextDateTime;
+class CObjImage;
+class CObjImageOutline;
+class CObjVector;
+class CObjBarCode;
+class CObj3D;
+class CObjGroup;
+class MyGraphicsScene;
+class MyGraphicsView;
+class SelectBuffer;
+
+// The open document: the scene of objects on the marking field, the current
+// selection, the 8 pens, the three size pairs and the one name counter.
+// Sizes: real = scene units the field spans, device = field in millimetres,
+// virtual = the machine's 0..65535 range. Object geometry is kept by the
+// objects in virtual units.
+class Document : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int PEN_COUNT = 8;
+
+    explicit Document(QWidget* parent = nullptr);
+    ~Document() override;
+
+    void Init();
+    void setShowRect(float, float);
+
+    // Factory: a new object, not yet in the scene (add it with addObjItem).
+    // The counted kinds take the next name, the document's sizes, a z value
+    // above the topmost item and are selected.
+    CObjText* createObjText();
+    CObjTextSerial* createObjTextSerial();
+    CObjImage* createObjImage();
+    CObjVector* createObjVector();
+    CObjBarCode* createObjBarCode();
+    CObj3D* createObj3D();
+    CObjGroup* createObjGroup();
+    // Bare constructors: no name, size, z value or selection.
+    CObjTextDateTime* createObjTextDate();
+    CObjTextDateTime* createObjTextTime();
+    CObjVector* createRect();
+    CObjVector* createLine();
+    CObjVector* createRound();
+
+    // Objects in the scene.
+    void addObjItem(CObjBase* obj);
+    void deleteObjItem(CObjBase* obj);
+    // Takes the selection out of the scene; deletes the objects only with
+    // bDelete, otherwise they stay alive for the caller (an undo command).
+    void delSelObj(bool bDelete);
+    void clear();
+    // Top first. 1: all but group items; 2: group items and objects outside
+    // any group item; other: all.
+    QList<CObjBase*> getObjList(int kind);
+    bool checkFileMarkType();
+    QImage saveToImage();
+
+    MyGraphicsScene* getScene() const { return m_pScene; }
+    MyGraphicsView* getView() const { return m_pView; }
+    SelectBuffer* getSelectBuffer() const { return m_pSelectBuffer; }
+
+    void setSelMark(bool on) { m_bSelMark = on; }
+    bool getSelMark() const { return m_bSelMark; }
+
+    // Pens 0..7; the index is the caller's to keep in range.
+    QVariantMap getPenParam(int i) const { return m_mapPenParam[i]; }
+    void setPenParam(int i, QVariantMap map) { m_mapPenParam[i] = map; }
+
+    // Sizes.
+    void setRealSize(float w, float h);
+    void setRealSize(float w, float h, float sceneW, float sceneH);
+    void setDevSize(float w, float h);
+    void setVirSize(float w, float h);
+    void updateItemsSize();
+    void setUseType(int type) { m_nUseType = type; }
+
+    float GetDev2ScreenRealRatioX() const;
+    float GetDev2ScreenRealRatioY() const;
+    float GetScreenReal2DevRatioX() const;
+    float GetScreenReal2DevRatioY() const;
+    float GetDev2ScreenVirRatioX() const;
+    float GetDev2ScreenVirRatioY() const;
+    float GetScreenReal2ScreenVirRatioX() const;
+    float GetScreenReal2ScreenVirRatioY() const;
+    float GetScreenVir2DevRatioX() const;
+    float GetScreenVir2DevRatioY() const;
+    float GetScreenVir2ScreenRealRatioX() const;
+    float GetScreenVir2ScreenRealRatioY() const;
+
+    // Device points: origin at the field centre, Y up; virtual points:
+    // origin at the top-left corner, Y down.
+    void getDevPosFromVir(float devSize, float virSize, QPointF vir, QPointF& dev);
+    void getVirPosFormDev(float devSize, float virSize, QPointF dev, QPointF& vir);
+    void GetVirPosFromDevPos(float x, float y, float& vx, float& vy);
+    float GetVirPosXFromDevPosX(float x);
+    float GetVirPosYFromDevPosY(float y);
+
+    // Union of every scene item's box, device millimetres; an empty document
+    // gives the inverted box left 1000, top -1000, right -1000, bottom 1000.
+    void getBoundingBox(NM_RECT& rect);
+    void releaseCombineImage();
+
+    // The ".bwf" document file (layout in docs/bwf-format.md).
+    // save: written atomically; false (file on disk unchanged, reason in
+    // GlobalCfg::m_strErrReason) when it cannot be written.
+    bool save(QString path, QVariantMap header);
+    // open: true when the file was read and holds objects. A file that cannot
+    // be read, is truncated or malformed leaves the document untouched and
+    // returns false with the reason in *errorText (and m_strErrReason); a
+    // well-formed file without objects empties the document, returns false
+    // and leaves *errorText empty.
+    bool open(QString path, QVariantMap& header, QString* errorText = nullptr);
+    // The object count of a file; -1 when its start cannot be read.
+    int getFileObjCount(QString path);
+
+signals:
+    void selChanged();
+    void changed(QList<QRectF> region);
+
+public slots:
+    void selectChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+public:
+    MyGraphicsScene* m_pScene = nullptr;
+    SelectBuffer* m_pSelectBuffer = nullptr;
+    MyGraphicsView* m_pView = nullptr;
+    QWidget* m_pParent = nullptr;
+    float m_fRealWidth = 0.0f;
+    float m_fRealHeight = 0.0f;
+    float m_fDevWidth = 0.0f;
+    float m_fDevHeight = 0.0f;
+    float m_fVirWidth = 0.0f;
+    float m_fVirHeight = 0.0f;
+    int m_nUseType = 0;
+    QVariantMap m_mapPenParam[PEN_COUNT];
+    int m_nObjCount = 0;
+    QVariantMap m_mapLastMarkParam;
+    bool m_bSelMark = true;
+    CObjImageOutline* m_pCombineImage = nullptr;
+
+private:
+    // Sizes, name, z value and selection of a counted new object.
+    void initNewObj(CObjBase* obj, const char* prefix);
+    qreal nextZValue() const;
+    QList<CObjBase*> itemsTopFirst() const;
+
+    // While a file is read the reader stacks and selects the objects itself.
+    bool m_bReadingFile = false;
+};

@@ -1,0 +1,383 @@
+#include "document/document.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMultiMap>
+#include <QSaveFile>
+#include <QSignalBlocker>
+#include <QVector>
+
+#include <limits>
+
+#include "app/globalcfg.h"
+#include "document/bwfformat.h"
+#include "document/bwfreader.h"
+#include "document/document_canvas.h"
+#include "objects/cobj3d.h"
+#include "objects/cobjbarcode.h"
+#include "objects/cobjimage.h"
+#include "objects/cobjtext.h"
+#include "objects/cobjvector.h"
+#include "objects/groupmanage.h"
+#include "objects/kindkeys.h"
+#include "objects/selectbuffer.h"
+
+namespace {
+
+using Header = QMultiMap<QString, QVariant>;
+
+// Added as a further entry: a key may then occur twice, and the last one
+// added is the one value() answers.
+void addEntry(Header& head, const QString& key, const QVariant& value)
+{
+    head.insert(key, value);
+}
+
+void setEntry(Header& head, const QString& key, const QVariant& value)
+{
+    head.remove(key);
+    head.insert(key, value);
+}
+
+// Every entry of `from`, oldest first, so that of repeated keys the one
+// `from` answers stays the one `to` answers.
+void appendEntries(Header& to, const QVariantMap& from)
+{
+    for (auto it = from.constEnd(); it != from.constBegin();) {
+        --it;
+        to.insert(it.key(), it.value());
+    }
+}
+
+void writePaths(QDataStream& out, const QList<QPainterPath>& paths)
+{
+    out << qint32(paths.size());
+    for (const QPainterPath& p : paths)
+        out << p;
+}
+
+bool failWith(const QString& reason, QString* errorText)
+{
+    GlobalCfg::getInstance()->m_strErrReason = reason;
+    if (errorText)
+        *errorText = reason;
+    return false;
+}
+
+} // namespace
+
+bool Document::save(QString path, QVariantMap header)
+{
+    GlobalCfg* cfg = GlobalCfg::getInstance();
+    // Written beside the old file and renamed over it only when complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failWith(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()), nullptr);
+
+    const QList<CObjBase*> objs = itemsTopFirst();
+    QHash<const CObjBase*, int> index;
+    index.reserve(objs.size());
+    for (int i = 0; i < objs.size(); ++i)
+        index.insert(objs.at(i), i);
+
+    // Groups by their members in the scene; a member no longer in the scene
+    // is left out (its pointer may not be alive).
+    QList<QList<int>> groups;
+    for (const OneGroup& g : GroupManage::getInstance()->getAllGroup()) {
+        QList<int> members;
+        for (qint64 p : g.m_listObj) {
+            const auto it = index.constFind(reinterpret_cast<const CObjBase*>(p));
+            if (it != index.constEnd())
+                members.append(it.value());
+        }
+        if (!members.isEmpty())
+            groups.append(members);
+    }
+
+    NM_RECT box;
+    getBoundingBox(box);
+    Header head;
+    addEntry(head, BwfFormat::KeyDateTime,
+             QDateTime::currentDateTime().toString(QString::fromLatin1(BwfFormat::DateTimeFormat)));
+    addEntry(head, BwfFormat::KeyMarkTime, QString::fromLatin1(BwfFormat::DefaultMarkTime));
+    addEntry(head, BwfFormat::KeyWidth, QString::number(double(box.fRight - box.fLeft), 'f', 2));
+    addEntry(head, BwfFormat::KeyHeight, QString::number(double(box.fTop - box.fBottom), 'f', 2));
+    addEntry(head, BwfFormat::KeyMatIOR, cfg->m_f3DMatIOR);
+    addEntry(head, BwfFormat::KeyMatZLen, cfg->m_f3DMatZLen);
+    addEntry(head, BwfFormat::KeyReverse, cfg->m_b3DReverse);
+    addEntry(head, BwfFormat::KeyMotorTray, cfg->m_b3DMotorTray);
+    appendEntries(head, header);
+    setEntry(head, BwfFormat::KeyGroup, true);
+    setEntry(head, BwfFormat::KeySaveTextPath, true);
+    setEntry(head, BwfFormat::KeyRawImage, true);
+    QVariantList groupIndex;
+    for (const QList<int>& members : qAsConst(groups)) {
+        QVariantList list;
+        for (int i : members)
+            list.append(i);
+        groupIndex.append(QVariant(list));
+    }
+    setEntry(head, BwfFormat::KeyGroupIndex, groupIndex);
+
+    QDataStream out(&file);
+    out.setVersion(BwfFormat::StreamVersion);
+    out << static_cast<const QVariantMap&>(head);
+    out << qint32(m_nObjCount);
+    for (const QVariantMap& pen : m_mapPenParam)
+        out << pen;
+    out << qint32(objs.size());
+
+    for (CObjBase* obj : objs) {
+        const int type = obj->getType();
+        out << qint32(type) << obj->getObjectName();
+        switch (type) {
+        case CObjBase::TYPE_VECTOR:
+        case CObjBase::TYPE_RECT: {
+            QVariantMap map = obj->getProperty();
+            if (type == CObjBase::TYPE_RECT && obj->m_bTransform)
+                map.insert(BwfFormat::KeyRectTransform, obj->m_transform);
+            writePaths(out, obj->getPathList());
+            out << obj->GetCenterPos() << map;
+            break;
+        }
+        case CObjBase::TYPE_TEXT:
+            out << obj->getProperty() << obj->GetCenterPos();
+            writePaths(out, obj->getPathList());
+            break;
+        case CObjBase::TYPE_IMAGE: {
+            CObjImage* img = static_cast<CObjImage*>(obj);
+            const QImage raw = img->getImage();
+            out << img->getProperty() << raw << img->m_transform << img->getShowTransform()
+                << img->GetCenterPos() << raw.hasAlphaChannel();
+            break;
+        }
+        case CObjBase::TYPE_BARCODE:
+            out << obj->getProperty() << obj->GetCenterPos();
+            break;
+        case CObjBase::TYPE_3D: {
+            // Always the whole record: an unreadable model file is stored as
+            // empty content, so the records after it stay in step.
+            CObj3D* model = static_cast<CObj3D*>(obj);
+            QByteArray content;
+            QFile src(model->getFilePath());
+            if (src.open(QIODevice::ReadOnly))
+                content = src.readAll();
+            out << model->getProperty() << BwfReader::modelFileName(model->getFilePath()) << content
+                << model->GetCenterPos();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    out << qint32(groups.size());
+    for (const QList<int>& members : qAsConst(groups)) {
+        out << qint32(members.size());
+        for (int i : members)
+            out << objs.at(i)->getObjectName();
+    }
+
+    if (out.status() != QDataStream::Ok) {
+        file.cancelWriting();
+        return failWith(QStringLiteral("cannot write %1").arg(path), nullptr);
+    }
+    if (!file.commit())
+        return failWith(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()), nullptr);
+    return true;
+}
+
+bool Document::open(QString path, QVariantMap& header, QString* errorText)
+{
+    if (errorText)
+        errorText->clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failWith(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()), errorText);
+    // One QByteArray holds at most 2 GiB.
+    if (file.size() > qint64(std::numeric_limits<int>::max()) - 1)
+        return failWith(QStringLiteral("%1 is too large for a document").arg(path), errorText);
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError || data.size() != file.size())
+        return failWith(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()), errorText);
+    file.close();
+
+    // Everything is read and checked before the document is touched.
+    BwfContent c;
+    QString reason;
+    if (!BwfReader::read(data, c, &reason))
+        return failWith(QStringLiteral("%1 is damaged: %2").arg(path, reason), errorText);
+
+    clear();
+    Header merged(header);
+    QVariantMap fileHeader = c.header;
+    fileHeader.remove(BwfFormat::KeyGroupIndex);
+    appendEntries(merged, fileHeader);
+    header = merged;
+
+    GlobalCfg* cfg = GlobalCfg::getInstance();
+    if (c.header.contains(BwfFormat::KeyMatIOR))
+        cfg->m_f3DMatIOR = c.header.value(BwfFormat::KeyMatIOR).toDouble();
+    if (c.header.contains(BwfFormat::KeyMatZLen))
+        cfg->m_f3DMatZLen = c.header.value(BwfFormat::KeyMatZLen).toDouble();
+    if (c.header.contains(BwfFormat::KeyReverse))
+        cfg->m_b3DReverse = c.header.value(BwfFormat::KeyReverse).toBool();
+    if (c.header.contains(BwfFormat::KeyMotorTray))
+        cfg->m_b3DMotorTray = c.header.value(BwfFormat::KeyMotorTray).toBool();
+
+    m_nObjCount = c.nObjCount;
+    for (int i = 0; i < PEN_COUNT; ++i)
+        m_mapPenParam[i] = c.pens[i];
+
+    const int n = c.objects.size();
+    // made[i]: the object of record i, null where none was made.
+    QVector<CObjBase*> made(n, nullptr);
+    {
+        // One selection update at the end instead of one per object.
+        const QSignalBlocker blocker(m_pScene);
+        m_bReadingFile = true;
+        for (int i = 0; i < n; ++i) {
+            BwfObjectRecord& rec = c.objects[i];
+            CObjBase* obj = nullptr;
+            switch (rec.nType) {
+            case CObjBase::TYPE_VECTOR:
+            case CObjBase::TYPE_RECT: {
+                CObjVector* v = createObjVector();
+                v->setType(rec.nType);
+                v->setPathList(rec.listPath);
+                const bool turned = rec.mapProperty.contains(BwfFormat::KeyRectTransform);
+                if (turned) {
+                    v->m_transform = rec.mapProperty.value(BwfFormat::KeyRectTransform).value<QTransform>();
+                    v->m_bTransform = true;
+                    rec.mapProperty.remove(BwfFormat::KeyRectTransform);
+                }
+                v->setProperty(rec.mapProperty, true);
+                // A rectangle from a file without its transform keeps the
+                // stored outline rather than losing a turn.
+                if (rec.nType == CObjBase::TYPE_RECT && !turned && !rec.listPath.isEmpty()) {
+                    v->setPathList(rec.listPath);
+                    v->setProperty(rec.mapProperty, false);
+                }
+                obj = v;
+                break;
+            }
+            case CObjBase::TYPE_TEXT: {
+                CObjText* t = createObjText();
+                t->setProperty(rec.mapProperty, true);
+                if (c.bSaveTextPath) {
+                    t->setPathList(rec.listPath);
+                    t->createPathForScene();
+                }
+                obj = t;
+                break;
+            }
+            case CObjBase::TYPE_IMAGE: {
+                CObjImage* img = createObjImage();
+                img->setImage(rec.image, c.bRawImage);
+                img->m_transform = rec.transformObj;
+                img->setShowTransform(rec.transformImage);
+                img->setProperty(rec.mapProperty, true);
+                obj = img;
+                break;
+            }
+            case CObjBase::TYPE_BARCODE: {
+                CObjBarCode* b = createObjBarCode();
+                b->setProperty(rec.mapProperty, true);
+                obj = b;
+                break;
+            }
+            case CObjBase::TYPE_3D: {
+                const QString folder = qApp->property("clientparampath").toString()
+                                       + QString::fromLatin1(BwfFormat::ModelFolder);
+                const QString name = BwfReader::modelFileName(rec.strModelName);
+                if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+                    || rec.model.isEmpty())
+                    break;
+                QDir().mkpath(folder);
+                QFile model(folder + name);
+                if (!model.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                    || model.write(rec.model) != rec.model.size() || !model.flush())
+                    break;
+                model.close();
+                CObj3D* m = createObj3D();
+                m->LoadFile(model.fileName(), 0);
+                rec.mapProperty.insert(KindKey::ReOpenAllObject, true);
+                m->setProperty(rec.mapProperty, true);
+                obj = m;
+                break;
+            }
+            default:
+                break;
+            }
+            if (!obj)
+                continue;
+            if (c.bNames)
+                obj->setObjectName(rec.strName);
+            // The first record is the topmost: the stacking order is kept.
+            obj->setZValue(n - 1 - i);
+            obj->setSelected(true);
+            m_pScene->addItem(obj);
+            obj->SetCenterPos(rec.ptCenter);
+            made[i] = obj;
+        }
+        m_bReadingFile = false;
+    }
+
+    if (c.bNames) {
+        // Members by record index where the file carries them and they fit,
+        // else by name (every object of that name).
+        const QVariantList groupIndex = c.header.value(BwfFormat::KeyGroupIndex).toList();
+        const bool byIndex = groupIndex.size() == c.groups.size();
+        GroupManage* manager = GroupManage::getInstance();
+        for (int g = 0; g < c.groups.size(); ++g) {
+            QList<CObjBase*> members;
+            bool indexOk = byIndex;
+            if (byIndex) {
+                const QVariantList idx = groupIndex.at(g).toList();
+                indexOk = idx.size() == c.groups.at(g).size();
+                for (int k = 0; indexOk && k < idx.size(); ++k) {
+                    bool ok = false;
+                    const int i = idx.at(k).toInt(&ok);
+                    if (!ok || i < 0 || i >= n) {
+                        indexOk = false;
+                        break;
+                    }
+                    if (made[i] && made[i]->getObjectName() == c.groups.at(g).at(k) && !members.contains(made[i]))
+                        members.append(made[i]);
+                }
+            }
+            if (!indexOk) {
+                members.clear();
+                for (const QString& name : c.groups.at(g)) {
+                    for (CObjBase* obj : qAsConst(made)) {
+                        if (obj && obj->getObjectName() == name && !members.contains(obj))
+                            members.append(obj);
+                    }
+                }
+            }
+            if (!members.isEmpty())
+                manager->createGroup(members);
+        }
+        if (!c.groups.isEmpty())
+            emit selChanged();
+    }
+
+    m_pScene->update();
+    selectChanged();
+    return n != 0;
+}
+
+int Document::getFileObjCount(QString path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    qint32 count = 0;
+    if (!BwfReader::readObjCount(file.readAll(), count))
+        return -1;
+    return count;
+}

@@ -1,0 +1,210 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPainterPath>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "jobs/markdata.h"
+#include "objects/cobjbase.h"
+
+class CObjVector;
+class DevScanner;
+class Document;
+class ParamManage;
+class SerialControl;
+
+// The one facade between the user interface and the engine: it edits the
+// document's objects and selection, owns the machine link and the machine
+// discovery, and hands every edit it makes to the main window as an undo map
+// (cmdObjSignal) or a list of maps that form one undo step (cmdObjListSignal).
+//
+// Lengths and positions are device millimetres (origin at the field centre,
+// Y up) unless a name says otherwise; item positions in undo maps are scene
+// units.
+class EditObjectView : public QObject
+{
+    Q_OBJECT
+public:
+    EditObjectView(Document* doc, ParamManage* manage);
+    ~EditObjectView() override;
+
+    // ---- frame -----------------------------------------------------------
+    // "MAIN/connectType": 3 network, anything else USB serial (2).
+    void initParam();
+    void resetParam();
+    int getConnectType() const { return m_nConnectType; }
+    // Registers the font files of "fonts/ttf/" and lists their families
+    // followed by every family of the font database.
+    QStringList getFontNames();
+    void setCurDev(QString name, QString address);
+    void checkCopyDir(QString src, QString dst);
+    SerialControl* getSerialControl() const { return m_pSerialControl; }
+    Document* getDocument() const { return m_pDocument; }
+    // Replaces the discovery (tests hand in one bound to loopback); the
+    // facade takes ownership.
+    void setDevScanner(DevScanner* scanner);
+    DevScanner* getDevScanner() const { return m_pDevScanner; }
+
+    // ---- machine discovery (relayed to DevScanner) ------------------------
+    void startScanDev();
+    void stopScanDev();
+    void startScanUdpDev();
+    void startScanSerialDev();
+    QStringList getDevInfo() const;
+    QList<QVariantMap> getSerialDevInfo() const;
+    QString getCurConnectDev() const;
+
+    // ---- property editing --------------------------------------------------
+    int getObjType();
+    void emitUpdateUI();
+
+    // ---- creation ----------------------------------------------------------
+    void center(bool record);
+    QVariantMap getPenParam(int index);
+
+    // ---- vector import -----------------------------------------------------
+    void importVectorFile(QString path, bool clearFirst);
+    // The body of the import's worker-thread task: loads the file into the
+    // prepared object and reports through ok and GlobalCfg::m_strErrReason.
+    static void importVectorTask(EditObjectView* view, QString path, CObjVector* obj, bool* ok);
+
+    // ---- selection size and position ---------------------------------------
+    void setObjectsWidth(float width, bool keepRatio, int ref);
+    void setObjectsHeight(float height, bool keepRatio, int ref);
+    void setObjectsWH(float width, float height, int ref);
+    void offset(float dx, float dy);
+    void setObjectsPos(float x, float y);
+    void setObjectsPosOffset(float dx, float dy);
+    int getSelCount();
+
+    // ---- pens, z order, alignment ------------------------------------------
+    void setObjectsPen(int pen);
+    int getObjectsPen();
+    void objMoveTop();
+    void objMoveBottom();
+    void objMoveUp();
+    void objMoveDown();
+    void objectsAlign(int type);
+
+    // ---- combine, group, ungroup -------------------------------------------
+    void objCombine();
+    void objGroup();
+    void objUnGroup();
+
+    // ---- freehand path (points in scene units) and selected text ----------
+    void clearPath();
+    void pathMoveTo(float x, float y);
+    void pathLineTo(float x, float y);
+    QVariantMap getPathBoxRect();
+    void createPath();
+    QString getSelObjText();
+    void setSelObjText(QString text);
+
+    // ---- document files -----------------------------------------------------
+    // Both report the real result. A failed open leaves the document, its
+    // path and the settings as they were.
+    bool saveFile(QString path, QString markTime);
+    bool openFile(QString path);
+    void newJobFile(QString path);
+    QString getCurFile() const { return m_strCurFile; }
+    void getCustomDeepSetInfo(QVariantMap& info);
+    void setCustomDeepSetInfo(QVariantMap info);
+    QStringList getSourceFileNames(QString dir);
+    QStringList getFileNames(QString dir, QString filter);
+    void addVectorFileToDir(QString path);
+    bool delFile(QString path);
+    bool delFont(QString family);
+    void clear();
+    QList<CObjBase*> getObjList(int kind);
+    void selectAll();
+
+signals:
+    void connectStatusChanged(char state);
+    void sendMarkDataSig();
+    void sendPreviewSig();
+    void devErrorChanged(int type, int error);
+    void showUpdate();
+    void triSignal(int type);
+    void cmdObjSignal(QVariantMap variantMap);
+    void cmdObjListSignal(QList<QVariantMap> variantMapList);
+    void asyncDataSignal(int asyncDataType, QList<MarkData>& data);
+    void receiveParamFile(QByteArray data);
+    void scanDevFinishSignal(int connectType);
+
+public slots:
+    void serialDataRev();
+    void scanUdpDevTimeout();
+    void processPendingDatagrams();
+    void createText(QString strText);
+    void createVectorFile(QString strPath);
+    void createPolygon5();
+    void createPolygon6();
+    void cloneVectorObjByOffset(double offset);
+    void cloneObjByRectArray(int rowNum, float rowSpace, int columnNum, float columnSpace);
+    void cloneObjByCircleArray(float centerX, float centerY, float startAngle, float endAngle, int objNum);
+    void cloneObjByMATTestArray(int rowNum, float rowSpace, int columnNum, float columnSpace, int speedMax,
+                                int speedMin, int powerMax, int powerMin);
+    void changed(QList<QRectF> region);
+    QVariantMap getVectorPropery();
+    void setVectorPropery(QVariantMap value, CObjBase::TYPE type);
+    QVariantMap getTextPropery();
+    void setTextPropery(QVariantMap value);
+    QVariantMap getBarcodePropery();
+    void setBarcodePropery(QVariantMap value);
+    QVariantMap getImagePropery();
+    void setImagePropery(QVariantMap value);
+    QVariantMap getFillPropery();
+    void setFillPropery(QVariantMap value, bool bUpdateUI);
+    void setFillPropery(QVariantMap value);
+    QVariantMap get3DPropery();
+    void set3DPropery(QVariantMap value);
+    QList<QVariantMap> delObjects();
+    void devScanfinished();
+    void copy(QList<CObjBase*> objList);
+
+private:
+    // Shared end of the property setters.
+    void setPropertyOf(QVariantMap value, const QList<int>& types, bool exclude, int undoType, bool barcode);
+    // Undo map of new objects: "CmdType" 0 with the objects and item positions.
+    static QVariantMap newObjMap(const QList<CObjBase*>& objs);
+    // Adds the new objects of an array to the scene and the selection, groups
+    // the selection and emits the whole edit as one list.
+    void finishArray(QList<QVariantMap> maps, const QList<CObjBase*>& made);
+    CObjBase* duplicate(CObjBase* src);
+    CObjBase* addLabel(const QString& text, float height, bool turned, QPointF centre);
+    void repaint();
+
+public:
+    SerialControl* m_pSerialControl = nullptr;
+    Document* m_pDocument = nullptr;
+    QPointF m_ptLastPos;
+    QPointF m_ptItemPos;
+    bool m_bMousePressed = false;
+    CObjBase* m_pCurObj = nullptr;
+    float m_fCurObjWidth = 0;
+    bool m_bPreviewing = false;
+    QString m_strCurDev;
+    int m_nSendPos = 0;
+    int m_iSendDataCount = 0;
+    int m_nCalculateMarkTime = 0;
+    QPainterPath m_path; // freehand path, device millimetres
+    int m_nMarkMode = 0;
+    QMap<QString, QString> m_mapFontFile;
+    ParamManage* m_pParamManage = nullptr;
+    QString m_strCurFile;
+    int m_nConnectType = 2;
+    float m_fGrblPower = 0;
+    int m_nAsyncDataCount = 0;
+    QList<MarkData> m_listMarkData;
+    bool m_bMarkStarted = false;
+    QByteArray m_baBlock;
+    quint16 m_nBlockIndex = 0;
+    // Discovery: its UDP socket, scan timer, validation port and lists.
+    DevScanner* m_pDevScanner = nullptr;
+};

@@ -1,0 +1,181 @@
+#include "editobjectview.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+
+#include "app/parammanage.h"
+#include "app/settingkeys.h"
+#include "link/devscanner.h"
+#include "link/serialcontrol.h"
+
+EditObjectView::EditObjectView(Document* doc, ParamManage* manage)
+    : QObject(nullptr)
+    , m_pDocument(doc)
+    , m_pParamManage(manage)
+{
+    m_pSerialControl = new SerialControl(nullptr);
+
+    connect(m_pSerialControl, &SerialControl::statusChanged, this, &EditObjectView::connectStatusChanged);
+    connect(m_pSerialControl, &SerialControl::devErrorChanged, this, &EditObjectView::devErrorChanged);
+    connect(m_pSerialControl, &SerialControl::triSignal, this, &EditObjectView::triSignal);
+    connect(m_pSerialControl, &SerialControl::receiveParamFile, this, &EditObjectView::receiveParamFile,
+            Qt::QueuedConnection);
+
+    // Discovery: the UDP socket on port 1234, the scan timer and the
+    // validation port live in the scanner.
+    setDevScanner(new DevScanner(m_pSerialControl, this));
+
+    initParam();
+    getFontNames();
+}
+
+EditObjectView::~EditObjectView()
+{
+    // The scanner closes its validation port with it; the link has no parent.
+    delete m_pDevScanner;
+    m_pDevScanner = nullptr;
+    delete m_pSerialControl;
+    m_pSerialControl = nullptr;
+}
+
+void EditObjectView::setDevScanner(DevScanner* scanner)
+{
+    if (!scanner || scanner == m_pDevScanner)
+        return;
+    delete m_pDevScanner;
+    m_pDevScanner = scanner;
+    m_pDevScanner->setParent(this);
+    m_pDevScanner->setConnectType(m_nConnectType);
+    connect(m_pDevScanner, &DevScanner::scanDevFinishSignal, this, &EditObjectView::scanDevFinishSignal);
+}
+
+void EditObjectView::initParam()
+{
+    const int stored = m_pParamManage ? m_pParamManage->readParam(SettingKeys::MainConnectType).toInt() : 0;
+    m_nConnectType = stored == SerialControl::COMMNI_TCP ? SerialControl::COMMNI_TCP : SerialControl::COMMNI_SERIAL;
+    m_pSerialControl->setCommniType(m_nConnectType);
+    if (m_pDevScanner)
+        m_pDevScanner->setConnectType(m_nConnectType);
+}
+
+void EditObjectView::resetParam()
+{
+    initParam();
+    setCurDev(QString(), QString());
+}
+
+QStringList EditObjectView::getFontNames()
+{
+    QStringList names;
+    QDir dir(QStringLiteral("fonts/ttf/"));
+    const QFileInfoList files = dir.entryInfoList(
+        {QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.pcf")}, QDir::Files, QDir::NoSort);
+    for (const QFileInfo& info : files) {
+        const QString path = info.absoluteFilePath();
+        const int id = QFontDatabase::addApplicationFont(path);
+        if (id < 0)
+            continue;
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty())
+            continue;
+        names.append(families.first());
+        m_mapFontFile.insert(families.first(), path);
+    }
+    names += QFontDatabase().families();
+    return names;
+}
+
+void EditObjectView::setCurDev(QString name, QString address)
+{
+    m_strCurDev = name;
+    m_pSerialControl->setCurDev(name, address);
+}
+
+void EditObjectView::checkCopyDir(QString src, QString dst)
+{
+    if (QFileInfo::exists(dst))
+        return;
+    QDir().mkpath(dst);
+    const QString root = QDir(src).absolutePath();
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        const QString target = dst + entry.mid(root.size());
+        const QFileInfo info(entry);
+        if (info.isDir()) {
+            QDir().mkpath(target);
+        } else {
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            if (!QFileInfo::exists(target))
+                QFile::copy(entry, target);
+        }
+    }
+}
+
+void EditObjectView::changed(QList<QRectF> region)
+{
+    Q_UNUSED(region)
+    emit showUpdate();
+}
+
+// ---- machine discovery: the scanner does the work -------------------------
+
+void EditObjectView::startScanDev()
+{
+    m_pDevScanner->setConnectType(m_nConnectType);
+    m_pDevScanner->startScanDev();
+}
+
+void EditObjectView::stopScanDev()
+{
+    m_pDevScanner->stopScanDev();
+}
+
+void EditObjectView::startScanUdpDev()
+{
+    m_pDevScanner->startScanUdpDev();
+}
+
+void EditObjectView::startScanSerialDev()
+{
+    m_pDevScanner->startScanSerialDev();
+}
+
+void EditObjectView::scanUdpDevTimeout()
+{
+    m_pDevScanner->scanUdpDevTimeout();
+}
+
+void EditObjectView::processPendingDatagrams()
+{
+    m_pDevScanner->processPendingDatagrams();
+}
+
+void EditObjectView::serialDataRev()
+{
+    m_pDevScanner->serialDataRev();
+}
+
+void EditObjectView::devScanfinished()
+{
+    m_pDevScanner->devScanfinished();
+}
+
+QStringList EditObjectView::getDevInfo() const
+{
+    return m_pDevScanner->getDevInfo();
+}
+
+QList<QVariantMap> EditObjectView::getSerialDevInfo() const
+{
+    return m_pDevScanner->getSerialDevInfo();
+}
+
+QString EditObjectView::getCurConnectDev() const
+{
+    return m_pSerialControl->getStatus() == 1 ? m_strCurDev : QString();
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QGraphicsView>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QVariantMap>
+
+class QTimer;
+class Document;
+class EditObjectView;
+class PositionWnd;
+class SelectBuffer;
+class QtRuleBar;
+class QtCornerBox;
+class GridTool;
+
+// The editing canvas over the document's scene. Scene units are real units
+// (field 0..m_fRealWidth, Y down); positions handed to the facade are device
+// mm (origin at the field centre, Y up).
+class MyGraphicsView : public QGraphicsView
+{
+    Q_OBJECT
+public:
+    enum DragType { DragNone = 0, DragRotate = 1, DragResize = 2 };
+
+    MyGraphicsView(QGraphicsScene* scene, QWidget* parent = nullptr);
+    ~MyGraphicsView() override;
+
+    void setInfo(EditObjectView* editObject, PositionWnd* positionWnd);
+    void setRealSize(float w, float h);
+    void setDevSize(float w, float h);
+    void setPreview(bool on);
+    void setViewMode(int mode);
+    void setRotateAngle(float angle);
+    void setMousePress(bool on);
+    void setRulerVisible(bool on);
+    void updateRuler();
+    void resizeTop(const QPointF& p);
+    void setVideoVisable(bool on);
+
+    // Handle squares for the given frame and horizontal scale (scene units).
+    static void handleRects(const QRectF& frame, qreal m11, QRectF& del, QRectF& rot,
+                            QRectF& lock, QRectF& resize);
+    // Selection frame of the given items: union of scene rects, grown by 1 and
+    // to the minimum handle-friendly size.
+    static QRectF selectionFrame(const QList<QGraphicsItem*>& items);
+
+    QtRuleBar* hRuleBar() const { return m_pHRuleBar; }
+    QtRuleBar* vRuleBar() const { return m_pVRuleBar; }
+    QtCornerBox* cornerBox() const { return m_pCornerBox; }
+    QRectF selFrame() const { return m_rectSelFrame; }
+    bool isSelFrameShown() const { return m_bSelFrameShown; }
+    bool isDelHandleShown() const { return m_bShowDelHandle; }
+    bool isRotateHandleShown() const { return m_bShowRotateHandle; }
+    bool isLockHandleShown() const { return m_bShowLockHandle; }
+    bool isResizeHandleShown() const { return m_bShowResizeHandle; }
+    int dragType() const { return m_nDragType; }
+    bool isVideoVisable() const { return m_bShowVideo; }
+    QTimer* videoTimer() const { return m_pVideoTimer; }
+    const QImage& videoImage() const { return m_imgVideo; }
+
+signals:
+    void cmdObjSignal(QVariantMap map);
+
+public slots:
+    void updateVideo();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+
+private:
+    bool lockOn() const;
+    void toggleLock();
+    void hoverCursor(const QPointF& p);
+    void moveHandleDrag(const QPointF& p);
+    void finishHandleDrag();
+    // Document and facade side of the gestures (mm, device space).
+    static Document* documentOf(QObject* sceneParent);
+    SelectBuffer* docSelect() const;
+    void repaintDocument();
+    void deleteSelection();
+    void rotateSelection(float angle);
+    void resizeSelection(float w, float h, bool keepRatio, bool widthLeads);
+    void reportCameraError();
+    float real2DevX() const;
+    float real2DevY() const;
+
+    QtRuleBar* m_pHRuleBar = nullptr;
+    QtRuleBar* m_pVRuleBar = nullptr;
+    QtCornerBox* m_pCornerBox = nullptr;
+    GridTool* m_pGridTool = nullptr;
+    bool m_bShowRuler = true;
+    float m_fRealWidth = 0;
+    float m_fRealHeight = 0;
+    QGraphicsScene* m_pScene = nullptr;
+    bool m_bPreview = false;
+    bool m_bSelFrameShown = false;
+    QRectF m_rectMousePress;
+    QRectF m_rectSelFrame;
+    QRectF m_rectPressFrame;
+    QPointF m_ptPressBoxPos;
+    QSizeF m_sizePressBox;
+    int m_nViewMode = 0;
+    bool m_bMousePress = false;
+    float m_fRotateAngle = 0;
+    QPointF m_ptPressCenter;
+    Document* m_pDocument = nullptr;
+    SelectBuffer* m_pPressSelect = nullptr;
+    EditObjectView* m_pEditObject = nullptr;
+    PositionWnd* m_pPositionWnd = nullptr;
+    bool m_bShowDelHandle = false;
+    bool m_bShowRotateHandle = false;
+    bool m_bShowLockHandle = false;
+    bool m_bShowResizeHandle = false;
+    int m_nDragType = DragNone;
+    bool m_bLeftPressed = false;
+    bool m_bMiddlePan = false;
+    int m_nSavedDragMode = QGraphicsView::RubberBandDrag;
+    QPointF m_ptPress;
+    float m_fRotateCenterX = 0;
+    float m_fRotateCenterY = 0;
+    double m_dLastAngle = 0;
+    bool m_bShowVideo = false;
+    QTimer* m_pVideoTimer = nullptr;
+    QImage m_imgVideo;
+    // Start of a handle drag, for its one undo map at release (mm).
+    QPointF m_ptPressRef;
+    QSizeF m_sizePressSel;
+};

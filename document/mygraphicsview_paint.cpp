@@ -1,0 +1,121 @@
+#include "document/mygraphicsview.h"
+
+#include <QPainter>
+
+#include "app/globalcfg.h"
+#include "document/gridtool.h"
+#include "objects/cobjbase.h"
+
+namespace {
+constexpr int kGridAlpha = 120;
+constexpr int kGridAlphaOverVideo = 50;
+constexpr int kMinFrameExtra = 8; // scene units added to the handle size
+}
+
+void MyGraphicsView::handleRects(const QRectF& frame, qreal m11, QRectF& del, QRectF& rot,
+                                 QRectF& lock, QRectF& resize)
+{
+    // Handle size is meant in screen pixels: E scene units at this zoom.
+    const int e = m11 != 0 ? int(GlobalCfg::getInstance()->m_nHandleSize / m11) : 0;
+    const int f = e / 2;
+    const qreal x = frame.x();
+    const qreal y = frame.y();
+    const qreal w = frame.width();
+    const qreal h = frame.height();
+    del = QRectF(x - f, y - f, e, e);
+    rot = QRectF(x + w - f, y - f, e, e);
+    lock = QRectF(x - f, y + h - f, e, e);
+    resize = QRectF(x + w - f, y + h - f, e, e);
+}
+
+QRectF MyGraphicsView::selectionFrame(const QList<QGraphicsItem*>& items)
+{
+    QRectF r;
+    for (QGraphicsItem* it : items)
+        r |= it->sceneBoundingRect();
+    r.adjust(-1, -1, 1, 1);
+    // Minimum size in scene units, no zoom conversion.
+    const double m = GlobalCfg::getInstance()->m_nHandleSize + kMinFrameExtra;
+    if (r.width() < m) {
+        const int g = int((m - r.width()) / 2);
+        r.adjust(-g, 0, g, 0);
+    }
+    if (r.height() < m) {
+        const int g = int((m - r.height()) / 2);
+        r.adjust(0, -g, 0, g);
+    }
+    return r;
+}
+
+void MyGraphicsView::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    QGraphicsView::drawBackground(painter, rect);
+    int alpha = kGridAlpha;
+    if (m_bShowVideo && !m_imgVideo.isNull()) {
+        painter->drawImage(QRectF(0, 0, m_fRealWidth, m_fRealHeight), m_imgVideo);
+        alpha = kGridAlphaOverVideo;
+    }
+    if (m_bShowRuler && m_pGridTool && m_pScene) {
+        const QRectF sr = m_pScene->sceneRect();
+        const int l = qRound(sr.left());
+        const int t = qRound(sr.top());
+        const int r = qRound(sr.right()) - 1;
+        const int b = qRound(sr.bottom()) - 1;
+        m_pGridTool->paintGrid(painter, QRect(QPoint(l, t), QPoint(r, b)), alpha);
+    }
+    if (!m_bPreview) {
+        QPen pen(Qt::blue, 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(0, 0, m_fRealWidth, m_fRealHeight));
+    }
+}
+
+void MyGraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
+{
+    Q_UNUSED(rect);
+    if (m_bPreview)
+        return;
+    m_bShowDelHandle = m_bShowRotateHandle = m_bShowLockHandle = m_bShowResizeHandle = false;
+    const QList<QGraphicsItem*> items = m_pScene ? m_pScene->selectedItems() : QList<QGraphicsItem*>();
+    if (items.isEmpty()) {
+        if (m_bSelFrameShown) {
+            viewport()->update();
+            m_bSelFrameShown = false;
+        }
+        return;
+    }
+    m_bSelFrameShown = true;
+    m_rectSelFrame = selectionFrame(items);
+    if (m_nDragType == DragRotate && m_dLastAngle > 0)
+        return;
+
+    painter->save();
+    painter->setPen(QPen(Qt::red, 0, Qt::DashLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(m_rectSelFrame);
+
+    QRectF del, rot, lock, resize;
+    handleRects(m_rectSelFrame, painter->transform().m11(), del, rot, lock, resize);
+    bool has3D = false;
+    for (QGraphicsItem* it : items) {
+        CObjBase* obj = dynamic_cast<CObjBase*>(it);
+        if (obj && obj->getType() == CObjBase::TYPE_3D)
+            has3D = true;
+    }
+    auto drawHandle = [painter](const QRectF& r, const char* path) {
+        const QImage img(QString::fromLatin1(path));
+        painter->drawImage(r, img, QRectF(img.rect()));
+    };
+    drawHandle(del, ":/images/images/edit_del.png");
+    m_bShowDelHandle = true;
+    if (!has3D) {
+        drawHandle(rot, ":/images/images/edit_rotate.png");
+        m_bShowRotateHandle = true;
+        drawHandle(lock, lockOn() ? ":/images/images/edit_lock.png" : ":/images/images/edit_unlock.png");
+        m_bShowLockHandle = true;
+        drawHandle(resize, ":/images/images/edit_move.png");
+        m_bShowResizeHandle = true;
+    }
+    painter->restore();
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QUndoCommand>
+#include <QVariantMap>
+
+#include "objects/onegroup.h"
+#include "objects/selectbuffer.h"
+
+class CObjBase;
+class CObjGroup;
+class Document;
+class EditObjectView;
+
+// One undo step over an edit that is already made: built from the edit's
+// undo map ("CmdType" and the keys of its kind), so the first redo (the one
+// QUndoStack::push makes) does nothing. Kinds 3 to 6 work on the copy of the
+// selection taken when the map arrives; 0, 1, 2 and 7 on the listed objects.
+// Objects out of the scene (an undone creation, a done deletion) belong to
+// the command, which deletes them when it is dropped.
+class ObjUndoCommand : public QUndoCommand
+{
+public:
+    enum CmdType {
+        OBJ_NEW = 0,
+        OBJ_DELETE = 1,
+        OBJ_SET_PROPERTY = 2,
+        OBJ_MOVE = 3,
+        CMD_OBJ_SCALE = 4,
+        CMD_OBJ_ROTATE = 5,
+        CMD_OBJ_SET_PEN = 6,
+        CMD_OBJ_ALIGN = 7,
+        CMD_OBJ_GROUP = 8,
+        CMD_OBJ_UNGROUP = 9,
+    };
+
+    ObjUndoCommand(Document* doc, EditObjectView* view, QUndoCommand* parent = nullptr);
+    ~ObjUndoCommand() override;
+
+    void setCmdObjData(const QVariantMap& map);
+    void redo() override;
+    void undo() override;
+
+    void undoGroup();
+    void redoGroup();
+    void execGroup();
+    void execUnGroup();
+
+    QString toString();
+
+    // For inspection: whether the command now owns its listed objects.
+    bool ownsObjects() const { return m_bOwnObjects; }
+
+private:
+    // Puts the listed objects back into the scene at their old positions.
+    void addListed();
+    // Takes the listed objects out of the scene; the command then owns them.
+    void removeListed();
+    // Kind 2: whether the property maps apply at all, and applying a list.
+    bool propertyKindKnown() const;
+    void applyProperties(const QList<QVariantMap>& maps);
+    void placeListed(const QList<QPointF>& positions);
+    void notifyChanged();
+    QList<CObjBase*> selection() const;
+
+    Document* m_pDocument = nullptr;
+    EditObjectView* m_pEditObject = nullptr;
+    bool m_bFirstRedo = true;
+    int m_nCmdType = 0;
+    SelectBuffer m_selBuffer;
+    QList<CObjBase*> m_listObj;
+    QList<QPointF> m_listOldPos;
+    QList<QPointF> m_listNewPos;
+    bool m_bOwnObjects = false;
+    QPointF m_ptMoveOld;
+    QPointF m_ptMoveNew;
+    int m_nPropObjType = 0;
+    float m_fPropOffsetX = 0;
+    float m_fPropOffsetY = 0;
+    QList<QVariantMap> m_listOldProp;
+    QList<QVariantMap> m_listNewProp;
+    float m_fScaleX = 0;
+    float m_fScaleY = 0;
+    float m_fScaleRefX = 0;
+    float m_fScaleRefY = 0;
+    float m_fRotAngle = 0;
+    float m_fRotCenterX = 0;
+    float m_fRotCenterY = 0;
+    float m_fRotOffsetX = 0;
+    float m_fRotOffsetY = 0;
+    QList<int> m_listOldPen;
+    int m_nNewPen = 0;
+    CObjGroup* m_pGroupItem = nullptr;
+    bool m_bOwnGroupItem = false;
+    QList<OneGroup> m_listNewGroup;
+    QList<OneGroup> m_listDelGroup;
+};

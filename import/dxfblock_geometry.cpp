@@ -1,0 +1,390 @@
+#include "import/dxfblock.h"
+
+#include <QDebug>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+#include "import/dxfcfg.h"
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTiny = 1e-6;
+constexpr double kBulgeTiny = 1e-6;
+// Upper bound of points on one arc polygon, whatever radius and tolerance.
+constexpr double kMaxArcPoints = 65536.0;
+
+bool isFiniteValue(double v) { return std::isfinite(v); }
+
+QPointF at(const DL_VertexData& v) { return QPointF(v.x, v.y); }
+
+double angleOf(const QPointF& p, const QPointF& centre) { return std::atan2(p.y() - centre.y(), p.x() - centre.x()); }
+}
+
+bool DxfBlock::generateDxfBlock(QVector<QVector<QPointF> >& polylines, QList<QPainterPath>& paths)
+{
+    m_lastPoint = QPointF(9999.99, 9999.99);
+    generateDxfText(m_listText, paths);
+    generateDxfMText(m_listMText, paths);
+    generateDxfLines(m_listLine, polylines);
+    generateDxfArcs(m_listArc, paths);
+    generateDxfCircles(m_listCircle, paths);
+    generateDxfEllipses(m_listEllipse, paths);
+    generateDxfPolylines(m_listPolyline, m_listVertex, paths);
+    generateDxfPoints(m_listPoint, polylines);
+    generateDxfSplines(m_listSpline, m_listControlPoint, m_listKnot, polylines);
+    generateDxfSolids(m_listSolid, paths);
+    return true;
+}
+
+void DxfBlock::generateDxfLines(QList<DL_LineData>& lines, QVector<QVector<QPointF> >& polylines)
+{
+    QVector<QPointF> working;
+    auto flush = [&]() {
+        if (working.isEmpty())
+            return;
+        QList<QVector3D> points;
+        points.reserve(working.size());
+        for (const QPointF& p : qAsConst(working))
+            points.append(QVector3D(float(p.x()), float(p.y()), 0.0f));
+        points = expandPolygon(points, float(m_dOffset));
+        QVector<QPointF> out;
+        out.reserve(points.size());
+        for (const QVector3D& p : qAsConst(points))
+            out.append(QPointF(double(p.x()), double(p.y())));
+        polylines.append(out);
+        working.clear();
+    };
+    for (const DL_LineData& l : qAsConst(lines)) {
+        const QPointF start(l.x1, l.y1);
+        const QPointF end(l.x2, l.y2);
+        if (start == m_lastPoint) {
+            working.append(end);
+        } else {
+            flush();
+            working.append(start);
+            working.append(end);
+        }
+        m_lastPoint = end;
+    }
+    flush();
+}
+
+void DxfBlock::createArcPolygen(QPolygonF& polygon, DL_PointData centre, double radius, double startAngle,
+                                double endAngle, bool reversed)
+{
+    if (!(radius >= 1e-6) || !isFiniteValue(radius) || !isFiniteValue(centre.x) || !isFiniteValue(centre.y) || !isFiniteValue(startAngle)
+        || !isFiniteValue(endAngle))
+        return;
+    const double tolerance = double(DxfCfg::getInstance()->m_fArcTolerance);
+    double step = std::min(0.5, std::fabs(2.0 / radius));
+    const double chordStep = 2.0 * std::asin(tolerance / (2.0 * radius));
+    if (chordStep > step)   // NaN (tolerance above the diameter) keeps the floor
+        step = chordStep;
+    double a0 = startAngle;
+    double a1 = endAngle;
+    if (!reversed) {
+        if (a1 <= a0 + 1e-10)
+            a1 += 2.0 * kPi;
+    } else {
+        if (a0 <= a1 + 1e-10)
+            a0 += 2.0 * kPi;
+    }
+    const double span = std::fabs(a1 - a0);
+    step = std::max(step, span / kMaxArcPoints);
+    if (reversed)
+        step = -step;
+
+    polygon.clear();
+    const QPointF c(centre.x, centre.y);
+    for (double a = a0; std::fabs(a - a0) < span; a += step)
+        polygon.append(c + QPointF(radius * std::cos(a), radius * std::sin(a)));
+    if (!polygon.isEmpty()) {
+        const QPointF last = c + QPointF(radius * std::cos(a1), radius * std::sin(a1));
+        if (!(polygon.last() == last))
+            polygon.append(last);
+    }
+}
+
+void DxfBlock::generateDxfArcs(QList<DL_ArcData>& arcs, QList<QPainterPath>& paths)
+{
+    for (const DL_ArcData& arc : qAsConst(arcs)) {
+        const double start = arc.angle1 * kPi / 180.0;
+        double end = arc.angle2 * kPi / 180.0;
+        if (arc.angle2 < arc.angle1)
+            end += 2.0 * kPi;
+        QPolygonF polygon;
+        createArcPolygen(polygon, DL_PointData(arc.cx, arc.cy, 0.0), arc.radius, start, end, false);
+        QPainterPath path;
+        if (polygon.isEmpty()) {
+            if (!isFiniteValue(arc.cx) || !isFiniteValue(arc.cy) || !isFiniteValue(arc.radius) || !isFiniteValue(arc.angle1))
+                continue;
+            const double phi = std::fabs(arc.angle1) * kPi / 180.0;
+            path.moveTo(arc.cx + arc.radius * std::cos(phi), arc.cy + arc.radius * std::sin(phi));
+        } else {
+            path.moveTo(polygon.first());
+            for (const QPointF& p : qAsConst(polygon))
+                path.lineTo(p);
+        }
+        paths.append(path);
+    }
+}
+
+void DxfBlock::generateDxfCircles(QList<DL_CircleData>& circles, QList<QPainterPath>& paths)
+{
+    for (const DL_CircleData& c : qAsConst(circles)) {
+        const double r = c.radius + m_dOffset;
+        if (!isFiniteValue(c.cx) || !isFiniteValue(c.cy) || !isFiniteValue(r))
+            continue;
+        QPainterPath path;
+        path.moveTo(c.cx + r, c.cy);
+        path.arcTo(QRectF(c.cx - r, c.cy - r, 2 * r, 2 * r), 0.0, 360.0);
+        paths.append(path);
+    }
+}
+
+// The elliptic arc from parameter angle1 to angle2 (radians), counter-clockwise
+// in the drawing's y-up frame, or clockwise when reversed; the major axis keeps
+// its direction. Scaled by the block's factors because ellipses are stored as
+// read.
+QPainterPath DxfBlock::ellipsePath(const DL_EllipseData& e, bool reversed) const
+{
+    QPainterPath path;
+    const double major = std::hypot(e.mx, e.my);
+    const double minor = e.ratio * major;
+    if (!isFiniteValue(e.cx) || !isFiniteValue(e.cy) || !isFiniteValue(major) || !isFiniteValue(minor) || !isFiniteValue(e.angle1)
+        || !isFiniteValue(e.angle2))
+        return path;
+    const double d0 = e.angle1 * 180.0 / kPi;
+    const double d1 = e.angle2 * 180.0 / kPi;
+    double sweep = std::fmod(reversed ? d0 - d1 : d1 - d0, 360.0);
+    if (sweep < 0)
+        sweep += 360.0;
+    if (sweep < 1e-9 || sweep > 360.0 - 1e-9)
+        sweep = 360.0;
+    // Qt's arcTo angles run counter-clockwise on a y-down screen; in the
+    // drawing's y-up frame the same numbers run clockwise, hence the signs.
+    const QRectF rect(-major, -minor, 2 * major, 2 * minor);
+    path.arcMoveTo(rect, -d0);   // exactly where arcTo begins: no joining segment
+    path.arcTo(rect, -d0, reversed ? sweep : -sweep);
+    const double rotation = std::atan2(e.my, e.mx) * 180.0 / kPi;
+    const QTransform place = QTransform().rotate(rotation) * QTransform::fromTranslate(e.cx, e.cy)
+                             * QTransform::fromScale(m_dScaleX, m_dScaleY);
+    return place.map(path);
+}
+
+void DxfBlock::generateDxfEllipses(QList<DL_EllipseData>& ellipses, QList<QPainterPath>& paths)
+{
+    for (const DL_EllipseData& e : qAsConst(ellipses)) {
+        const QPainterPath path = ellipsePath(e, false);
+        if (!path.isEmpty())
+            paths.append(path);
+    }
+}
+
+// Vertices [first, first + count) of `vertices` as one outline: straight
+// segments, and bulge arcs tessellated within the arc tolerance. A closed
+// outline returns to the first vertex along the last vertex's bulge.
+void DxfBlock::appendPolylineTo(const QList<DL_VertexData>& vertices, int first, int count, bool closed,
+                                QPainterPath& path, QVector<QVector3D>* points)
+{
+    auto segment = [this, &path](const DL_VertexData& p, const QPointF& v) {
+        const double b = p.bulge;
+        if (!(std::fabs(b) >= kBulgeTiny) || !isFiniteValue(b)) {
+            path.lineTo(v);
+            return;
+        }
+        const QPointF from = at(p);
+        const double chord = std::hypot(from.x() - v.x(), from.y() - v.y());
+        const double r = chord * (b * b + 1.0) * 0.25 / b;
+        const double theta = std::atan2(v.y() - from.y(), v.x() - from.x()) + kPi / 2.0 - 2.0 * std::atan(b);
+        const QPointF centre = from + QPointF(r * std::cos(theta), r * std::sin(theta));
+        const double start = b > 0 ? angleOf(from, centre) : angleOf(v, centre);
+        const double end = b > 0 ? angleOf(v, centre) : angleOf(from, centre);
+        QPolygonF polygon;
+        createArcPolygen(polygon, DL_PointData(centre.x(), centre.y(), 0.0), std::fabs(r), start, end, false);
+        if (b < 0)
+            std::reverse(polygon.begin(), polygon.end());
+        for (const QPointF& q : qAsConst(polygon))
+            path.lineTo(q);
+        path.lineTo(v);
+    };
+    for (int k = 0; k < count; ++k) {
+        const DL_VertexData& v = vertices.at(first + k);
+        if (points)
+            points->append(QVector3D(float(v.x), float(v.y), float(v.z)));
+        if (k == 0)
+            path.moveTo(at(v));
+        else
+            segment(vertices.at(first + k - 1), at(v));
+    }
+    if (closed && count > 1) {
+        segment(vertices.at(first + count - 1), at(vertices.at(first)));
+        path.closeSubpath();
+    }
+}
+
+void DxfBlock::generateDxfPolylines(QList<DL_PolylineData>& polylines, QList<DL_VertexData>& vertices,
+                                    QList<QPainterPath>& paths)
+{
+    int cursor = 0;
+    for (const DL_PolylineData& pl : qAsConst(polylines)) {
+        const int count = int(std::min<qint64>(pl.number, vertices.size() - cursor));
+        QPainterPath path;
+        appendPolylineTo(vertices, cursor, count, (pl.flags & 1) != 0, path, nullptr);
+        cursor += count;
+        if (count > 0)
+            paths.append(path);
+    }
+}
+
+void DxfBlock::generateDxfPolylines(QList<DL_PolylineData>& polylines, QList<DL_VertexData>& vertices,
+                                    QVector<QVector<QPointF> >& out)
+{
+    int cursor = 0;
+    for (const DL_PolylineData& pl : qAsConst(polylines)) {
+        const int count = int(std::min<qint64>(pl.number, vertices.size() - cursor));
+        QList<QVector3D> points;
+        for (int k = 0; k < count; ++k) {
+            const DL_VertexData& v = vertices.at(cursor + k);
+            points.append(QVector3D(float(v.x), float(v.y), float(v.z)));
+        }
+        cursor += count;
+        points = expandPolygon(points, float(m_dOffset));
+        QVector<QPointF> polygon;
+        for (const QVector3D& p : qAsConst(points))
+            polygon.append(QPointF(double(p.x()), double(p.y())));
+        if ((pl.flags & 1) && !polygon.isEmpty())
+            polygon.append(polygon.first());
+        if (!polygon.isEmpty())
+            out.append(polygon);
+    }
+}
+
+void DxfBlock::generateDxfPoints(QList<DL_PointData>& points, QVector<QVector<QPointF> >& polylines)
+{
+    for (const DL_PointData& p : qAsConst(points))
+        polylines.append(QVector<QPointF>{QPointF(p.x, p.y)});
+}
+
+// A SOLID's outline runs through its corners in the order 1, 2, 4, 3.
+void DxfBlock::generateDxfSolids(QList<DL_TraceData>& solids, QList<QPainterPath>& paths)
+{
+    for (const DL_TraceData& s : qAsConst(solids)) {
+        const QPointF corners[4] = {QPointF(s.x[0], s.y[0]), QPointF(s.x[1], s.y[1]), QPointF(s.x[3], s.y[3]),
+                                    QPointF(s.x[2], s.y[2])};
+        QPainterPath path;
+        path.moveTo(corners[0]);
+        QPointF last = corners[0];
+        for (int k = 1; k < 4; ++k) {
+            if (!(corners[k] == last))
+                path.lineTo(corners[k]);
+            last = corners[k];
+        }
+        path.closeSubpath();
+        paths.append(path);
+    }
+}
+
+QList<QVector3D> DxfBlock::expandPolygon(QList<QVector3D> polygon, float distance)
+{
+    if (polygon.size() < 3 || std::fabs(distance) <= 1e-5f)
+        return polygon;
+    bool closed = false;
+    if (polygon.first() == polygon.last()) {
+        polygon.removeLast();
+        closed = true;
+    }
+    const int n = polygon.size();
+    if (n < 3)
+        return polygon;
+    auto compute = [&](bool flipByCross, int* negatives) {
+        QList<QVector3D> out;
+        for (int i = 0; i < n; ++i) {
+            const QVector3D v = polygon.at(i);
+            const QVector3D p = polygon.at((i + n - 1) % n);
+            const QVector3D s = polygon.at((i + 1) % n);
+            const double lp = std::hypot(double(p.x() - v.x()), double(p.y() - v.y()));
+            const double ls = std::hypot(double(s.x() - v.x()), double(s.y() - v.y()));
+            if (lp <= 0.0 || ls <= 0.0) {
+                out.append(QVector3D(v.x(), v.y(), 0.0f));
+                continue;
+            }
+            const double ux = (p.x() - v.x()) / lp, uy = (p.y() - v.y()) / lp;
+            const double wx = (s.x() - v.x()) / ls, wy = (s.y() - v.y()) / ls;
+            const double h = std::sqrt((1.0 - (ux * wx + uy * wy)) * 0.5);
+            const double cross = double(p.x() - v.x()) * (s.y() - v.y()) - double(p.y() - v.y()) * (s.x() - v.x());
+            double e = h > 0.0 ? -double(distance) / h : 0.0;
+            if (cross < 0) {
+                if (negatives)
+                    ++*negatives;
+                if (flipByCross)
+                    e = -e;
+            }
+            const double bx = ux + wx, by = uy + wy;
+            const double bl = std::hypot(bx, by);
+            if (bl <= 0.0 || !isFiniteValue(e)) {
+                out.append(QVector3D(v.x(), v.y(), 0.0f));
+                continue;
+            }
+            out.append(QVector3D(float(v.x() + bx * e / bl), float(v.y() + by * e / bl), 0.0f));
+        }
+        return out;
+    };
+    int negatives = 0;
+    QList<QVector3D> out = compute(true, &negatives);
+    if (negatives == n)
+        out = compute(false, nullptr);
+    if (closed && !out.isEmpty())
+        out.append(out.first());
+    return out;
+}
+
+bool DxfBlock::bulge_to_arc(DL_PointData p1, DL_PointData p2, double bulge, DL_PointData& centre,
+                            double& startAngle, double& endAngle, double& radius)
+{
+    const double chord = std::hypot(p1.x - p2.x, p1.y - p2.y);
+    const double r = chord * (bulge * bulge + 1.0) * 0.25 / bulge;
+    const double theta = std::atan2(p2.y - p1.y, p2.x - p1.x) + kPi / 2.0 - 2.0 * std::atan(bulge);
+    centre = DL_PointData(p1.x + r * std::cos(theta), p1.y + r * std::sin(theta), p1.z);
+    const double a1 = std::atan2(p1.y - centre.y, p1.x - centre.x);
+    const double a2 = std::atan2(p2.y - centre.y, p2.x - centre.x);
+    startAngle = bulge > 0 ? a1 : a2;
+    endAngle = bulge > 0 ? a2 : a1;
+    radius = std::fabs(r);
+    return true;
+}
+
+bool DxfBlock::bulge_to_arc2(DL_PointData p1, DL_PointData p2, double bulge, DL_PointData& centre,
+                             double& startAngle, double& endAngle, double& radius)
+{
+    const double chord = std::hypot(p1.x - p2.x, p1.y - p2.y);
+    const double r = chord * (bulge * bulge + 1.0) * 0.25 / bulge;
+    const double included = 4.0 * std::atan(std::fabs(bulge));
+    const double r2 = chord / 2.0 / std::sin(included / 2.0);
+    double offset = std::sqrt(std::fabs(r * r - chord * chord / 4.0));
+    if (included > kPi)
+        offset = -offset;
+    const double mx = (p1.x + p2.x) / 2.0, my = (p1.y + p2.y) / 2.0;
+    const double nx = chord > 0 ? -(p2.y - p1.y) / chord : 0.0;
+    const double ny = chord > 0 ? (p2.x - p1.x) / chord : 0.0;
+    const double sign = bulge > 0 ? 1.0 : -1.0;
+    centre = DL_PointData(mx + sign * nx * offset, my + sign * ny * offset, p1.z);
+    DL_PointData c2;
+    double s2 = 0, e2 = 0, rr2 = 0;
+    bulge_to_arc(p1, p2, bulge, c2, s2, e2, rr2);
+    qDebug() << "r r2:" << std::fabs(r) << r2;
+    qDebug() << "c c2:" << centre.x << centre.y << c2.x << c2.y;
+    const double a1 = std::atan2(p1.y - centre.y, p1.x - centre.x);
+    const double a2 = std::atan2(p2.y - centre.y, p2.x - centre.x);
+    startAngle = bulge > 0 ? a1 : a2;
+    endAngle = bulge > 0 ? a2 : a1;
+    radius = std::fabs(r);
+    return true;
+}
+
+DL_PointData DxfBlock::from_angle(double angle, double radius)
+{
+    return DL_PointData(radius * std::cos(angle), radius * std::sin(angle), 0.0);
+}

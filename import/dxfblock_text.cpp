@@ -1,0 +1,185 @@
+#include "import/dxfblock.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QRect>
+#include <QTextCodec>
+#include <QTransform>
+
+#include <cmath>
+
+#include "import/dxfreader.h"
+
+namespace {
+constexpr double kAngleTiny = 1e-6;
+constexpr double kDegPerRad = 180.0 / 3.14159265358979323846;
+// Pixel sizes beyond this make no sense on a 65535-unit field and only cost
+// the font engine time.
+constexpr double kMaxPixelSize = 100000.0;
+
+QTextCodec* codecOf(const QObject* parent)
+{
+    if (auto* reader = qobject_cast<const DxfReader*>(parent)) {
+        if (QTextCodec* c = reader->getCodecFromFile())
+            return c;
+    }
+    return QTextCodec::codecForLocale();
+}
+
+QFont fontFor(const QString& style, double height)
+{
+    QFont font;
+    const QString family = style.trimmed();
+    if (!family.isEmpty())
+        font.setFamily(family);
+    if (std::isfinite(height) && height >= 1.0)
+        font.setPixelSize(int(std::min(height, kMaxPixelSize)));
+    return font;
+}
+
+// MTEXT format codes removed from the raw bytes: codes with an argument up
+// to ";", line-break-free codes, paragraph breaks to line feeds; grouping
+// braces go too.
+std::string stripMTextCodes(std::string text)
+{
+    size_t i = 0;
+    while ((i = text.find('\\', i)) != std::string::npos) {
+        if (i + 1 >= text.size())
+            break;
+        const char c = text[i + 1];
+        switch (c) {
+        case 'f': case 'C': case 'F': case 'W': case 'H': case 'S': case 'p': {
+            const size_t end = text.find(';', i + 1);
+            if (end == std::string::npos)
+                return std::string();
+            text.erase(i, end - i + 1);
+            break;
+        }
+        case 'L':
+        case 'A':
+            text.erase(i, 2);
+            break;
+        case 'P':
+            text.replace(i, 2, "\n");
+            break;
+        default:
+            ++i;
+            break;
+        }
+    }
+    // Braces group formatting and are never drawn; a literal one is written
+    // escaped as \{.
+    std::string out;
+    out.reserve(text.size());
+    for (size_t k = 0; k < text.size(); ++k) {
+        const char ch = text[k];
+        if ((ch == '{' || ch == '}') && (k == 0 || text[k - 1] != '\\'))
+            continue;
+        out += ch;
+    }
+    return out;
+}
+}
+
+void DxfBlock::generateDxfText(const QList<DL_TextData>& texts, QList<QPainterPath>& paths)
+{
+    QTextCodec* codec = codecOf(parent());
+    for (const DL_TextData& t : texts) {
+        const QString text = codec->toUnicode(t.text.c_str(), int(t.text.size()));
+        const QFont font = fontFor(codec->toUnicode(t.style.c_str(), int(t.style.size())), t.height);
+        const QRect r = QFontMetrics(font).boundingRect(text);
+        const int w = r.width();
+        const int h = r.height();
+        if (!std::isfinite(t.ipx) || !std::isfinite(t.ipy))
+            continue;
+        double x = t.ipx;
+        double y = t.ipy;
+        const int hj = t.hJustification;
+        if (hj == 1)
+            x -= w / 2;
+        else if (hj == 2)
+            x -= w;
+        if (hj != 3 && hj != 4 && hj != 5) {
+            if (t.vJustification == 3)
+                y -= h;
+            else if (t.vJustification == 2)
+                y -= h / 2;
+        }
+        QPainterPath path;
+        path.addText(QPointF(x, 0.0), font, text);
+        path = QTransform(1, 0, 0, -1, 0, 0).map(path);
+        path.translate(0.0, y);
+        // The rotation (radians as dxflib delivers it) turns the text about its
+        // insertion point, counter-clockwise in the drawing's y-up frame.
+        if (std::isfinite(t.angle) && std::fabs(t.angle) > kAngleTiny) {
+            const QTransform turn = QTransform::fromTranslate(-t.ipx, -t.ipy) * QTransform().rotate(t.angle * kDegPerRad)
+                                    * QTransform::fromTranslate(t.ipx, t.ipy);
+            path = turn.map(path);
+        }
+        paths.append(path);
+    }
+}
+
+void DxfBlock::generateDxfMText(const QList<DL_MTextData>& mtexts, QList<QPainterPath>& paths)
+{
+    QTextCodec* codec = codecOf(parent());
+    for (const DL_MTextData& m : mtexts) {
+        const std::string raw = stripMTextCodes(m.text);
+        const QString text = codec->toUnicode(raw.c_str(), int(raw.size()));
+        const QFont font = fontFor(codec->toUnicode(m.style.c_str(), int(m.style.size())), m.height);
+        const QFontMetrics metrics(font);
+        const int W = metrics.boundingRect(QRect(0, 0, 0, 0), Qt::TextWordWrap, text).width();
+        const int D = metrics.descent();
+
+        double a = m.angle;
+        if (std::fabs(m.dirx) < 1e-6 && std::fabs(m.diry - 1.0) < 1e-6)
+            a = 90.0;
+        const bool vertical = std::fabs(a - 90.0) < 1e-6;
+        const int E = vertical ? W : D;
+        const int G = vertical ? D : W;
+        if (!std::isfinite(m.ipx) || !std::isfinite(m.ipy))
+            continue;
+        double px = m.ipx;
+        double py = m.ipy;
+        switch (m.attachmentPoint) {
+        case 1: py -= E; break;
+        case 2: px -= G / 2; py -= E; break;
+        case 3: px -= G; py -= E; break;
+        case 4: py -= E / 2; break;
+        case 5: px -= G / 2; py -= E / 2; break;
+        case 6: px -= G; py -= E / 2; break;
+        case 8: px -= G / 2; break;
+        case 9: px -= G; break;
+        default: break;
+        }
+        const QPointF anchor(px, py);
+        const double lineHeight = QFontMetricsF(font).height();
+
+        QPainterPath path;
+        const QByteArray utf8 = text.toUtf8();
+        int k = 0;
+        int pos = 0;
+        while (pos < utf8.size()) {
+            const int end = utf8.indexOf('\n', pos);
+            const int next = end < 0 ? utf8.size() : end + 1;
+            QByteArray line = utf8.mid(pos, next - pos);
+            const int nul = line.indexOf('\0');
+            if (nul >= 0)
+                line.truncate(nul);
+            if (line.endsWith('\n'))
+                line.chop(1);   // the line break itself draws nothing
+            ++k;
+            path.addText(QPointF(anchor.x(), anchor.y() + k * lineHeight), font, QString::fromUtf8(line));
+            pos = next;
+        }
+        if (std::isfinite(a) && std::fabs(a) > 1e-6) {
+            const QTransform turn = QTransform::fromTranslate(-px, -py) * QTransform().rotate(-a)
+                                    * QTransform::fromTranslate(px, py);
+            path = turn.map(path);
+        }
+        const QTransform mirror =
+            QTransform::fromTranslate(-px, -py) * QTransform(1, 0, 0, -1, 0, 0) * QTransform::fromTranslate(px, py);
+        paths.append(mirror.map(path));
+    }
+}

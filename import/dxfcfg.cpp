@@ -1,0 +1,7 @@
+#include "import/dxfcfg.h"
+
+DxfCfg* DxfCfg::getInstance()
+{
+    static DxfCfg instance;
+    return &instance;
+}

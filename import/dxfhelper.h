@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPainterPath>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QTransform>
+#include <QVector>
+#include <QVector3D>
+
+#include <dl_entities.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class DxfReader;
+
+// One placed block (or the hatches of one placed block) before the Y flip:
+// drawing orientation (y up), virtual units, placement applied.
+struct DxfBlockGeometry
+{
+    std::string name;
+    QVector<QVector<QPointF> > polylines;
+    QList<QPainterPath> paths;
+};
+
+// What the vector object receives: one record per placed block, y down.
+struct DxfBlockPath
+{
+    std::string name;
+    QList<QPainterPath> paths;
+};
+
+// Turns one DXF file into outline paths in virtual units. One helper serves
+// one import: construct, generateDxf, generateDXFBlockPathList, read.
+class DxfHelper
+{
+public:
+    DxfHelper();
+
+    // sx, sy, sz: virtual units per drawing unit (the drawing is taken as mm).
+    // False when the file cannot be read or holds nothing drawable; the reason
+    // is then in errorString() and in GlobalCfg's m_strErrReason.
+    bool generateDxf(const QString& path, double sx, double sy, double sz);
+    bool generateOneBlock(DxfReader& reader, DL_InsertData& insert, double sx, double sy, double sz);
+    void appendPathAndBlockPath(std::string name, QVector<QVector<QPointF> > polylines,
+                                QList<QPainterPath> paths);
+    QString errorString() const { return m_strError; }
+
+    void matchDXFSize();
+    QList<DxfBlockPath> generateDXFBlockPathList();
+    QList<DxfBlockPath> getDxfBlockPathList() const { return m_listBlockPath; }
+    QList<QPainterPath> generateDXFPathList();
+    QList<QPainterPath> getDxfPathList() const { return m_listDxfPath; }
+    QImage generateDXFImage();
+
+    QList<double> getDxfBorderList() const { return m_listBorder; }
+    QSize getImageSize() const { return m_imageSize; }
+    QVector<QVector<QPointF> > getDxfPaths() const { return m_vecPolyline; }
+
+    QList<QVector3D> expandPolygon(QList<QVector3D> polygon, float offset);
+    void setExpandOffset(double offset) { m_dExpandOffset = offset; }
+
+    QList<DL_LineData> getDxfLineList() const { return m_listLine; }
+    QList<QRectF> getDxfRectList() const { return m_listRect; }
+    QList<DL_ArcData> getDxfArcList() const { return m_listArc; }
+    QList<DL_CircleData> getDxfCircleList() const { return m_listCircle; }
+    QList<DL_EllipseData> getDxfEllipseList() const { return m_listEllipse; }
+    QList<QPolygonF> getDxfPolylineList() const { return m_listPolyline; }
+    QList<QPolygonF> getDxfSplineList() const { return m_listSpline; }
+
+private:
+    struct BlockCache;
+
+    bool expandInsert(DxfReader& reader, const DL_InsertData& insert, const QTransform& parent,
+                      std::vector<std::string>& chain, std::map<std::string, BlockCache>& cache);
+    bool placeAndAppend(const std::string& name, const QVector<QVector<QPointF> >& polylines,
+                        const QList<QPainterPath>& paths, const QTransform& placement);
+    QTransform mapToYDown() const;
+    bool fail(const QString& reason);
+
+    QVector<QVector<QPointF> > m_vecPolyline;
+    QList<QPainterPath> m_listPath;
+    QList<QPainterPath> m_listDxfPath;
+    QList<DxfBlockGeometry> m_listBlockGeometry;
+    QList<DxfBlockPath> m_listBlockPath;
+    double m_dExpandOffset = 0.0;
+
+    QList<DL_LineData> m_listLine;
+    QList<QRectF> m_listRect;
+    QList<DL_ArcData> m_listArc;
+    QList<DL_CircleData> m_listCircle;
+    QList<DL_EllipseData> m_listEllipse;
+    QList<QPolygonF> m_listPolyline;
+    QList<QPolygonF> m_listSpline;
+
+    QList<double> m_listBorder;
+    QSize m_imageSize{-1, -1};
+
+    QString m_strError;
+    qint64 m_nPlaced = 0;     // placed block instances of this import
+    qint64 m_nElements = 0;   // points and path elements of this import
+    bool m_bOverBudget = false;
+};

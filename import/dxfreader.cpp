@@ -1,0 +1,249 @@
+#include "import/dxfreader.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QTextCodec>
+
+#include <dl_dxf.h>
+#include <dl_exception.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "import/dxfblock.h"
+
+namespace {
+// Header values of a drawing without entities.
+constexpr double kEmptyExtMax = -1e20;
+constexpr double kEmptyExtMin = 1e20;
+constexpr int kCodecLineBuffer = 2048;
+}
+
+DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, double sz, QObject* parent)
+    : QObject(parent), m_strPath(path), m_bScale(scaleFlag), m_dScaleX(sx), m_dScaleY(sy), m_dScaleZ(sz),
+      m_strCurBlock(kDefaultBlock)
+{
+    m_mapBlock[kDefaultBlock] =
+        new DxfBlock(DL_BlockData(kDefaultBlock, 1, 0.0, 0.0, 0.0), m_bScale, m_dScaleX, m_dScaleY, m_dScaleZ, this);
+
+    const QByteArray fileName = QTextCodec::codecForLocale()->fromUnicode(path);
+    initCodecFromFile();
+
+    auto dxf = std::make_unique<DL_Dxf>();
+    try {
+        m_bOpened = dxf->in(fileName.toStdString(), this);
+    } catch (const DL_Exception&) {
+        // dxflib gave up inside a damaged file; what was read so far stays.
+        m_bOpened = true;
+        m_bParseFailed = true;
+    }
+    if (!m_bOpened)
+        fprintf(stderr, "%s could not be opened.\n", path.toUtf8().constData());
+}
+
+DxfReader::~DxfReader()
+{
+    for (auto& entry : m_mapBlock)
+        delete entry.second;
+    m_mapBlock.clear();
+}
+
+DxfBlock* DxfReader::block(const std::string& name) const
+{
+    const auto it = m_mapBlock.find(name);
+    return it == m_mapBlock.end() ? nullptr : it->second;
+}
+
+DxfBlock* DxfReader::current() const
+{
+    if (m_bSkipBlock)
+        return nullptr;
+    return block(m_strCurBlock);
+}
+
+QTextCodec* DxfReader::initCodecFromFile()
+{
+    QTextCodec* codec = nullptr;
+    QFile file(m_strPath);
+    if (file.open(QIODevice::ReadOnly) && file.size() >= 3) {
+        const QByteArray head = file.read(3);
+        const auto b0 = uchar(head.at(0)), b1 = uchar(head.at(1)), b2 = uchar(head.at(2));
+        if (b0 == 0xFF && b1 == 0xFE) {
+            codec = QTextCodec::codecForName("UTF-16LE");
+        } else if (b0 == 0xFE && b1 == 0xFF) {
+            codec = QTextCodec::codecForName("UTF-16BE");
+        } else if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) {
+            codec = QTextCodec::codecForName("UTF-8");
+        } else {
+            // No byte-order mark: UTF-8 unless some piece fails to decode.
+            QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
+            codec = utf8;
+            file.seek(0);
+            char buffer[kCodecLineBuffer];
+            qint64 got = 0;
+            while ((got = file.readLine(buffer, sizeof(buffer))) > 0) {
+                QTextCodec::ConverterState state;
+                utf8->toUnicode(buffer, int(got), &state);
+                if (state.invalidChars > 0) {
+                    codec = QTextCodec::codecForLocale();
+                    break;
+                }
+            }
+        }
+        file.close();
+    }
+    if (!codec)
+        codec = QTextCodec::codecForLocale();
+    m_pCodec = codec;
+    return m_pCodec;
+}
+
+void DxfReader::fixScaleFactorWhenScopeLarge()
+{
+    if (m_vecExtMin.size() != 3 || m_vecExtMax.size() != 3)
+        return;
+    const double minX = m_vecExtMin[0], minY = m_vecExtMin[1];
+    const double maxX = m_vecExtMax[0], maxY = m_vecExtMax[1];
+    if (maxX == kEmptyExtMax && maxY == kEmptyExtMax)
+        return;
+    if (minX > maxX || minY > maxY)
+        return;
+    if (minX == kEmptyExtMin && minY == kEmptyExtMin)
+        return;
+    const double extent = std::max(std::fabs(maxX - minX) * m_dScaleX, std::fabs(maxY - minY) * m_dScaleY);
+    if (!(extent > kMaxExtent) || !std::isfinite(extent))
+        return;
+    const double f = kMaxExtent / extent;
+    m_dScaleX *= f;
+    m_dScaleY *= f;
+    m_dScaleZ *= f;
+    if (DxfBlock* b = block(m_strCurBlock))
+        b->setScale(m_bScale, m_dScaleX, m_dScaleY, m_dScaleZ);
+}
+
+void DxfReader::setScale(bool scaleFlag, double sx, double sy, double sz)
+{
+    m_bScale = scaleFlag;
+    m_dScaleX = sx;
+    m_dScaleY = sy;
+    m_dScaleZ = sz;
+    for (auto& entry : m_mapBlock)
+        entry.second->setScale(scaleFlag, sx, sy, sz);
+}
+
+void DxfReader::addBlock(const DL_BlockData& data)
+{
+    if (m_mapBlock.count(data.name)) {
+        // A second definition of a known name: its records are dropped, so
+        // they neither join the first definition nor leak into model space.
+        qDebug().noquote() << "block name duplicate:" << QString::fromStdString(data.name);
+        m_bSkipBlock = true;
+        return;
+    }
+    m_strCurBlock = data.name;
+    m_mapBlock[data.name] = new DxfBlock(data, m_bScale, m_dScaleX, m_dScaleY, m_dScaleZ, this);
+}
+
+void DxfReader::endBlock()
+{
+    m_strCurBlock = kDefaultBlock;
+    m_bSkipBlock = false;
+}
+
+void DxfReader::setVariableVector(const std::string& key, double v1, double v2, double v3, int code)
+{
+    if (key.find("$EXTMAX") != std::string::npos) {
+        m_vecExtMax.insert(m_vecExtMax.end(), {v1, v2, v3});
+        fixScaleFactorWhenScopeLarge();
+    } else if (key.find("$EXTMIN") != std::string::npos) {
+        m_vecExtMin.insert(m_vecExtMin.end(), {v1, v2, v3});
+        fixScaleFactorWhenScopeLarge();
+    }
+    if (DxfBlock* b = current())
+        b->setVariableVector(key, v1, v2, v3, code);
+}
+
+#define DXF_FORWARD(call) \
+    do { \
+        if (DxfBlock* b = current()) \
+            b->call; \
+    } while (0)
+
+void DxfReader::addText(const DL_TextData& data) { DXF_FORWARD(addText(data)); }
+void DxfReader::addLine(const DL_LineData& data) { DXF_FORWARD(addLine(data)); }
+void DxfReader::addArc(const DL_ArcData& data) { DXF_FORWARD(addArc(data)); }
+void DxfReader::addCircle(const DL_CircleData& data) { DXF_FORWARD(addCircle(data)); }
+void DxfReader::addEllipse(const DL_EllipseData& data) { DXF_FORWARD(addEllipse(data)); }
+void DxfReader::addPolyline(const DL_PolylineData& data) { DXF_FORWARD(addPolyline(data)); }
+void DxfReader::addPoint(const DL_PointData& data) { DXF_FORWARD(addPoint(data)); }
+void DxfReader::addSpline(const DL_SplineData& data) { DXF_FORWARD(addSpline(data)); }
+void DxfReader::addLayer(const DL_LayerData& data) { DXF_FORWARD(addLayer(data)); }
+void DxfReader::addLinetype(const DL_LinetypeData& data) { DXF_FORWARD(addLinetype(data)); }
+void DxfReader::addLinetypeDash(double length) { DXF_FORWARD(addLinetypeDash(length)); }
+void DxfReader::addXLine(const DL_XLineData& data) { DXF_FORWARD(addXLine(data)); }
+void DxfReader::addRay(const DL_RayData& data) { DXF_FORWARD(addRay(data)); }
+void DxfReader::addVertex(const DL_VertexData& data) { DXF_FORWARD(addVertex(data)); }
+void DxfReader::addControlPoint(const DL_ControlPointData& data) { DXF_FORWARD(addControlPoint(data)); }
+void DxfReader::addFitPoint(const DL_FitPointData& data) { DXF_FORWARD(addFitPoint(data)); }
+void DxfReader::addKnot(const DL_KnotData& data) { DXF_FORWARD(addKnot(data)); }
+void DxfReader::addInsert(const DL_InsertData& data) { DXF_FORWARD(addInsert(data)); }
+void DxfReader::addSolid(const DL_SolidData& data) { DXF_FORWARD(addSolid(data)); }
+void DxfReader::addTrace(const DL_TraceData& data) { DXF_FORWARD(addTrace(data)); }
+void DxfReader::addTextStyle(const DL_StyleData& data) { DXF_FORWARD(addTextStyle(data)); }
+void DxfReader::addMTextChunk(const std::string& text) { DXF_FORWARD(addMTextChunk(text)); }
+void DxfReader::addMText(const DL_MTextData& data) { DXF_FORWARD(addMText(data)); }
+void DxfReader::addArcAlignedText(const DL_ArcAlignedTextData& data) { DXF_FORWARD(addArcAlignedText(data)); }
+void DxfReader::addAttribute(const DL_AttributeData& data) { DXF_FORWARD(addAttribute(data)); }
+void DxfReader::addDimAlign(const DL_DimensionData& d, const DL_DimAlignedData& e) { DXF_FORWARD(addDimAlign(d, e)); }
+void DxfReader::addDimLinear(const DL_DimensionData& d, const DL_DimLinearData& e) { DXF_FORWARD(addDimLinear(d, e)); }
+void DxfReader::addDimRadial(const DL_DimensionData& d, const DL_DimRadialData& e) { DXF_FORWARD(addDimRadial(d, e)); }
+void DxfReader::addDimDiametric(const DL_DimensionData& d, const DL_DimDiametricData& e)
+{
+    DXF_FORWARD(addDimDiametric(d, e));
+}
+void DxfReader::addDimAngular(const DL_DimensionData& d, const DL_DimAngular2LData& e)
+{
+    DXF_FORWARD(addDimAngular(d, e));
+}
+void DxfReader::addDimAngular3P(const DL_DimensionData& d, const DL_DimAngular3PData& e)
+{
+    DXF_FORWARD(addDimAngular3P(d, e));
+}
+void DxfReader::addDimOrdinate(const DL_DimensionData& d, const DL_DimOrdinateData& e)
+{
+    DXF_FORWARD(addDimOrdinate(d, e));
+}
+void DxfReader::addLeader(const DL_LeaderData& data) { DXF_FORWARD(addLeader(data)); }
+void DxfReader::addLeaderVertex(const DL_LeaderVertexData& data) { DXF_FORWARD(addLeaderVertex(data)); }
+void DxfReader::addHatch(const DL_HatchData& data) { DXF_FORWARD(addHatch(data)); }
+void DxfReader::addHatchLoop(const DL_HatchLoopData& data) { DXF_FORWARD(addHatchLoop(data)); }
+void DxfReader::addHatchEdge(const DL_HatchEdgeData& data) { DXF_FORWARD(addHatchEdge(data)); }
+void DxfReader::addImage(const DL_ImageData& data) { DXF_FORWARD(addImage(data)); }
+void DxfReader::linkImage(const DL_ImageDefData& data) { DXF_FORWARD(linkImage(data)); }
+void DxfReader::addXRecord(const std::string& handle) { DXF_FORWARD(addXRecord(handle)); }
+void DxfReader::addXRecordString(int code, const std::string& value) { DXF_FORWARD(addXRecordString(code, value)); }
+void DxfReader::addXRecordReal(int code, double value) { DXF_FORWARD(addXRecordReal(code, value)); }
+void DxfReader::addXRecordInt(int code, int value) { DXF_FORWARD(addXRecordInt(code, value)); }
+void DxfReader::addXRecordBool(int code, bool value) { DXF_FORWARD(addXRecordBool(code, value)); }
+void DxfReader::addXDataApp(const std::string& appId) { DXF_FORWARD(addXDataApp(appId)); }
+void DxfReader::addXDataString(int code, const std::string& value) { DXF_FORWARD(addXDataString(code, value)); }
+void DxfReader::addXDataReal(int code, double value) { DXF_FORWARD(addXDataReal(code, value)); }
+void DxfReader::addXDataInt(int code, int value) { DXF_FORWARD(addXDataInt(code, value)); }
+void DxfReader::addDictionary(const DL_DictionaryData& data) { DXF_FORWARD(addDictionary(data)); }
+void DxfReader::addDictionaryEntry(const DL_DictionaryEntryData& data) { DXF_FORWARD(addDictionaryEntry(data)); }
+void DxfReader::setVariableString(const std::string& key, const std::string& value, int code)
+{
+    DXF_FORWARD(setVariableString(key, value, code));
+}
+void DxfReader::setVariableInt(const std::string& key, int value, int code)
+{
+    DXF_FORWARD(setVariableInt(key, value, code));
+}
+void DxfReader::setVariableDouble(const std::string& key, double value, int code)
+{
+    DXF_FORWARD(setVariableDouble(key, value, code));
+}
+void DxfReader::add3dFace(const DL_3dFaceData& data) { DXF_FORWARD(add3dFace(data)); }
+void DxfReader::addComment(const std::string& comment) { DXF_FORWARD(addComment(comment)); }
+void DxfReader::endSequence() { DXF_FORWARD(endSequence()); }

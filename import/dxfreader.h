@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <dl_creationadapter.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class DxfBlock;
+class QTextCodec;
+
+// Reads one DXF file in its constructor and sorts every record into per-block
+// stores: the model space under "magic_default" and one per BLOCK definition.
+// The scale factors (virtual units per drawing unit) shrink when the header's
+// extents would not fit 60000 virtual units.
+class DxfReader : public QObject, public DL_CreationAdapter
+{
+    Q_OBJECT
+public:
+    static constexpr const char* kDefaultBlock = "magic_default";
+    static constexpr double kMaxExtent = 60000.0;   // virtual units; the field spans 0..65535
+
+    DxfReader(const QString& path, bool scaleFlag, double sx, double sy, double sz, QObject* parent = nullptr);
+    ~DxfReader() override;
+
+    // Null for a name the file does not define.
+    DxfBlock* block(const std::string& name) const;
+    const std::map<std::string, DxfBlock*>& blocks() const { return m_mapBlock; }
+
+    // Whether dxflib could open the file at all.
+    bool isOpened() const { return m_bOpened; }
+    // dxflib's own exception, caught inside the parse (damaged file).
+    bool parseFailed() const { return m_bParseFailed; }
+
+    QTextCodec* initCodecFromFile();
+    QTextCodec* getCodecFromFile() const { return m_pCodec; }
+    void fixScaleFactorWhenScopeLarge();
+    void setScale(bool scaleFlag, double sx, double sy, double sz);
+    double scaleX() const { return m_dScaleX; }
+    double scaleY() const { return m_dScaleY; }
+    double scaleZ() const { return m_dScaleZ; }
+
+    void addText(const DL_TextData& data) override;
+    void addLine(const DL_LineData& data) override;
+    void addArc(const DL_ArcData& data) override;
+    void addCircle(const DL_CircleData& data) override;
+    void addEllipse(const DL_EllipseData& data) override;
+    void addPolyline(const DL_PolylineData& data) override;
+    void addPoint(const DL_PointData& data) override;
+    void addSpline(const DL_SplineData& data) override;
+    void addBlock(const DL_BlockData& data) override;
+    void endBlock() override;
+    void addLayer(const DL_LayerData& data) override;
+    void addLinetype(const DL_LinetypeData& data) override;
+    void addLinetypeDash(double length) override;
+    void addXLine(const DL_XLineData& data) override;
+    void addRay(const DL_RayData& data) override;
+    void addVertex(const DL_VertexData& data) override;
+    void addControlPoint(const DL_ControlPointData& data) override;
+    void addFitPoint(const DL_FitPointData& data) override;
+    void addKnot(const DL_KnotData& data) override;
+    void addInsert(const DL_InsertData& data) override;
+    void addSolid(const DL_SolidData& data) override;
+    void addTrace(const DL_TraceData& data) override;
+    void addTextStyle(const DL_StyleData& data) override;
+    void addMTextChunk(const std::string& text) override;
+    void addMText(const DL_MTextData& data) override;
+    void addArcAlignedText(const DL_ArcAlignedTextData& data) override;
+    void addAttribute(const DL_AttributeData& data) override;
+    void addDimAlign(const DL_DimensionData& data, const DL_DimAlignedData& edata) override;
+    void addDimLinear(const DL_DimensionData& data, const DL_DimLinearData& edata) override;
+    void addDimRadial(const DL_DimensionData& data, const DL_DimRadialData& edata) override;
+    void addDimDiametric(const DL_DimensionData& data, const DL_DimDiametricData& edata) override;
+    void addDimAngular(const DL_DimensionData& data, const DL_DimAngular2LData& edata) override;
+    void addDimAngular3P(const DL_DimensionData& data, const DL_DimAngular3PData& edata) override;
+    void addDimOrdinate(const DL_DimensionData& data, const DL_DimOrdinateData& edata) override;
+    void addLeader(const DL_LeaderData& data) override;
+    void addLeaderVertex(const DL_LeaderVertexData& data) override;
+    void addHatch(const DL_HatchData& data) override;
+    void addHatchLoop(const DL_HatchLoopData& data) override;
+    void addHatchEdge(const DL_HatchEdgeData& data) override;
+    void addImage(const DL_ImageData& data) override;
+    void linkImage(const DL_ImageDefData& data) override;
+    void addXRecord(const std::string& handle) override;
+    void addXRecordString(int code, const std::string& value) override;
+    void addXRecordReal(int code, double value) override;
+    void addXRecordInt(int code, int value) override;
+    void addXRecordBool(int code, bool value) override;
+    void addXDataApp(const std::string& appId) override;
+    void addXDataString(int code, const std::string& value) override;
+    void addXDataReal(int code, double value) override;
+    void addXDataInt(int code, int value) override;
+    void addDictionary(const DL_DictionaryData& data) override;
+    void addDictionaryEntry(const DL_DictionaryEntryData& data) override;
+    void setVariableVector(const std::string& key, double v1, double v2, double v3, int code) override;
+    void setVariableString(const std::string& key, const std::string& value, int code) override;
+    void setVariableInt(const std::string& key, int value, int code) override;
+    void setVariableDouble(const std::string& key, double value, int code) override;
+    void add3dFace(const DL_3dFaceData& data) override;
+    void addComment(const std::string& comment) override;
+    void endSequence() override;
+
+private:
+    // The block that receives the next record; null while a duplicate BLOCK
+    // definition is being skipped.
+    DxfBlock* current() const;
+
+    QString m_strPath;
+    bool m_bScale;
+    double m_dScaleX;
+    double m_dScaleY;
+    double m_dScaleZ;
+    std::map<std::string, DxfBlock*> m_mapBlock;
+    std::string m_strCurBlock;
+    std::vector<double> m_vecExtMin;
+    std::vector<double> m_vecExtMax;
+    QTextCodec* m_pCodec = nullptr;
+    bool m_bSkipBlock = false;
+    bool m_bOpened = false;
+    bool m_bParseFailed = false;
+};

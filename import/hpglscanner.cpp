@@ -1,0 +1,47 @@
+#include "hpglscanner.h"
+
+#include "import/hpglstate.h"
+#include "import/plotter.h"
+
+HPGLScanner::HPGLScanner(Plotter* plotter)
+    : m_pState(new HPGLState_Start(this)), m_pPlotter(plotter)
+{
+}
+
+HPGLScanner::~HPGLScanner() = default;
+
+void HPGLScanner::scanHPGLCode(std::string code)
+{
+    for (char c : code) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        m_pState->scan(c);
+    }
+}
+
+void HPGLScanner::setState(HPGLState* state)
+{
+    // The caller may be the state being replaced; it returns right after.
+    state->setScanner(this);
+    m_pState.reset(state);
+}
+
+void HPGLScanner::penUp()
+{
+    m_pPlotter->penUp();
+}
+
+void HPGLScanner::penDown()
+{
+    m_pPlotter->penDown();
+}
+
+void HPGLScanner::initialize()
+{
+    m_pPlotter->initialize();
+}
+
+void HPGLScanner::penSetPoint()
+{
+    m_pPlotter->penSetPoint(m_nX, m_nY);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class HPGLState;
+class Plotter;
+
+// Reads the HPGL subset IN, PU, PD and PA (with integer coordinate pairs)
+// character by character through the HPGLState machine and draws on a
+// Plotter; every other command is skipped up to its ";".
+class HPGLScanner
+{
+public:
+    explicit HPGLScanner(Plotter* plotter);
+    ~HPGLScanner();
+    HPGLScanner(const HPGLScanner&) = delete;
+    HPGLScanner& operator=(const HPGLScanner&) = delete;
+
+    // Upper-cases each byte (a-z only) and hands it to the current state.
+    void scanHPGLCode(std::string code);
+    // Destroys the current state and installs the given one (owned).
+    void setState(HPGLState* state);
+
+    void penUp();
+    void penDown();
+    void initialize();
+    void penSetPoint();
+
+    void setX(int x) { m_nX = x; }
+    int getX() const { return m_nX; }
+    void setXFact(int f) { m_nXFact = f; }
+    int getXFact() const { return m_nXFact; }
+    void setY(int y) { m_nY = y; }
+    int getY() const { return m_nY; }
+    void setYFact(int f) { m_nYFact = f; }
+    int getYFact() const { return m_nYFact; }
+
+private:
+    int m_nX = 0;
+    int m_nXFact = 1;
+    int m_nY = 0;
+    int m_nYFact = 1;
+    std::unique_ptr<HPGLState> m_pState;
+    Plotter* m_pPlotter;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QPainterPath>
+#include <QString>
+
+class QBuffer;
+struct NSVGimage;
+
+// SVG drawing to painter paths, one per shape that has elements, in document
+// order; every outline as cubic segments, closed sub-paths closed. Units are px
+// at the given dpi (1 user unit = 1 px; "mm" = dpi / 25.4 px). On failure the
+// list, width and height are left unchanged.
+
+// A file: false when it cannot be opened, is empty, cannot be read whole or
+// does not parse.
+bool svg2QPainterPath(QString file, float dpi, QList<QPainterPath>& paths, float& width,
+                      float& height);
+// A memory block: false for null data or a length that is not positive.
+bool svg2QPainterPath(char* data, int length, float dpi, QList<QPainterPath>& paths,
+                      float& width, float& height);
+// The buffer's own bytes.
+bool svg2QPainterPath(QBuffer& buffer, float dpi, QList<QPainterPath>& paths, float& width,
+                      float& height);
+// An already parsed drawing (left to its owner); false for null.
+bool svg2QPainterPath(NSVGimage* image, QList<QPainterPath>& paths);

@@ -1,0 +1,271 @@
+#include "cobj3d.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPainter>
+
+#include "app/globalcfg.h"
+#include "objects/kindkeys.h"
+#include "objects/objkeys.h"
+
+namespace {
+
+// Points per batch handed to the job builder.
+constexpr size_t kBatchPoints = 10000;
+
+} // namespace
+
+CObj3D::CObj3D(int, CObjBase* parent)
+    : CObjBase(parent)
+{
+    m_nType = TYPE_3D;
+    m_n3DType = KindValue::Obj3DTypePointCloud;
+    m_d3DDotPitch = 0.04;
+    const QString appFolder = qApp ? qApp->property("clientparampath").toString() : QString();
+    m_strTempImagePath = appFolder + QStringLiteral("3dtemp.png");
+}
+
+bool CObj3D::LoadFile(QString path, int)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("stl") && suffix != QLatin1String("obj") && suffix != QLatin1String("glb")) {
+        GlobalCfg::getInstance()->m_strErrReason = QCoreApplication::translate("CObj3D", "不支持的文件类型");
+        return false;
+    }
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable()) {
+        GlobalCfg::getInstance()->m_strErrReason = QCoreApplication::translate("CObj3D", "无法读取文件");
+        return false;
+    }
+    m_strFilePath = path;
+    return true;
+}
+
+void CObj3D::view3DMesh(int, int, int, int, QWidget*)
+{
+}
+
+bool CObj3D::AppendRectangle(float width, float height, float cx, float cy)
+{
+    float vx, vy;
+    GetVirPosFromDevPos(cx - width / 2, cy + height / 2, vx, vy);
+    QPainterPath path;
+    path.addRect(QRectF(vx, vy, width * GetDev2ScreenVirRatioX(), height * GetDev2ScreenVirRatioY()));
+    m_listPath.clear();
+    m_listPath.append(path);
+    createPathForScene();
+    update();
+    return true;
+}
+
+void CObj3D::genGlassData()
+{
+    m_vecPointCloud.clear();
+    m_nNextPoint = 0;
+}
+
+void CObj3D::genRilievoData()
+{
+}
+
+void CObj3D::setProperty(QVariantMap& map, bool rebuild)
+{
+    CObjBase::setProperty(map, rebuild);
+    if (map.contains(KindKey::Obj3DDensity))
+        m_d3DDensity = map.value(KindKey::Obj3DDensity).toDouble();
+    const bool directionGiven = map.contains(KindKey::Obj3DObjDirection);
+    if (directionGiven)
+        m_n3DObjDirection = map.value(KindKey::Obj3DObjDirection).toInt();
+    if (map.contains(KindKey::Obj3DTextureEnable))
+        m_b3DTextureEnable = map.value(KindKey::Obj3DTextureEnable).toBool();
+    if (map.contains(KindKey::ImageLight))
+        m_nImageLight = map.value(KindKey::ImageLight).toInt();
+    if (map.contains(KindKey::ImageContrast))
+        m_nImageContrast = map.value(KindKey::ImageContrast).toInt();
+    if (map.contains(KindKey::ImageInverse))
+        m_bImageInverse = map.value(KindKey::ImageInverse).toBool();
+
+    // Lengths; with the lock on the model's proportions are kept, and
+    // "3DType" 3 keeps its Z length.
+    const bool keepZ = m_n3DType == KindValue::Obj3DTypeKeepZ;
+    const bool xGiven = map.contains(ObjKey::ObjXLen3D);
+    const bool yGiven = map.contains(ObjKey::ObjYLen3D);
+    const bool zGiven = map.contains(ObjKey::ObjZLen3D);
+    if (xGiven) {
+        const double x = map.value(ObjKey::ObjXLen3D).toDouble();
+        m_d3DObjXLen = x;
+        if (m_b3DObjLockXYZ && m_d3DModelXLen != 0) {
+            m_d3DObjYLen = x * m_d3DModelYLen / m_d3DModelXLen;
+            if (!keepZ)
+                m_d3DObjZLen = x * m_d3DModelZLen / m_d3DModelXLen;
+        }
+    }
+    if (yGiven) {
+        const double y = map.value(ObjKey::ObjYLen3D).toDouble();
+        m_d3DObjYLen = y;
+        if (m_b3DObjLockXYZ && m_d3DModelYLen != 0) {
+            m_d3DObjXLen = y * m_d3DModelXLen / m_d3DModelYLen;
+            if (!keepZ)
+                m_d3DObjZLen = y * m_d3DModelZLen / m_d3DModelYLen;
+        }
+    }
+    if (zGiven) {
+        const double z = map.value(ObjKey::ObjZLen3D).toDouble();
+        m_d3DObjZLen = z;
+        if (m_b3DObjLockXYZ && !keepZ && m_d3DModelZLen != 0) {
+            m_d3DObjXLen = z * m_d3DModelXLen / m_d3DModelZLen;
+            m_d3DObjYLen = z * m_d3DModelYLen / m_d3DModelZLen;
+        }
+    }
+
+    if (map.contains(KindKey::Obj3DTest)) {
+        // Until the end is reported; a type without batches answers an empty
+        // map, which ends the run as well.
+        preGenData();
+        for (;;) {
+            const QVariantMap batch = getAsyncData();
+            if (batch.isEmpty() || batch.value(DataKey::AsyncDataIsEnd).toBool())
+                break;
+        }
+        return;
+    }
+    if (directionGiven && !m_strFilePath.isEmpty())
+        LoadFile(m_strFilePath);
+    const bool reopen = map.contains(KindKey::ReOpenAllObject);
+    if (reopen) {
+        m_d3DObjXLen = map.value(ObjKey::ObjXLen3D).toDouble();
+        m_d3DObjYLen = map.value(ObjKey::ObjYLen3D).toDouble();
+        m_d3DObjZLen = map.value(ObjKey::ObjZLen3D).toDouble();
+    }
+    if (reopen || xGiven || yGiven || zGiven)
+        AppendRectangle(float(m_d3DObjXLen), float(m_d3DObjYLen), 0, 0);
+    update();
+}
+
+QVariantMap CObj3D::getProperty()
+{
+    QVariantMap map = CObjBase::getProperty();
+    map.insert(KindKey::Obj3DDensity, m_d3DDensity);
+    map.insert(KindKey::Obj3DObjDirection, m_n3DObjDirection);
+    map.insert(KindKey::Obj3DHasTexture, m_b3DHasTexture);
+    map.insert(KindKey::Obj3DTextureEnable, m_b3DTextureEnable);
+    map.insert(KindKey::ImageLight, m_nImageLight);
+    map.insert(KindKey::ImageContrast, m_nImageContrast);
+    map.insert(KindKey::ImageInverse, m_bImageInverse);
+    return map;
+}
+
+bool CObj3D::preGenData()
+{
+    if (m_n3DType == KindValue::Obj3DTypePointCloud) {
+        m_vecPointCloud.clear();
+        m_nNextPoint = 0;
+    }
+    return false;
+}
+
+QVariantMap CObj3D::getAllData()
+{
+    QVariantMap map = baseDataMap();
+    if (m_n3DType == KindValue::Obj3DTypePointCloud) {
+        map.insert(DataKey::DataFillType, QString(DataKey::Type3DPointCloud));
+        map.insert(DataKey::DataAll, dataPtr(nullptr));
+    } else {
+        map.insert(DataKey::DataFill, dataPtr(&m_imgData));
+        map.insert(DataKey::DataFillType, QString(DataKey::TypeImage));
+    }
+    return map;
+}
+
+QVariantMap CObj3D::getAsyncData()
+{
+    if (m_n3DType != KindValue::Obj3DTypePointCloud)
+        return QVariantMap();
+    QVariantMap map = baseDataMap();
+    // Batches of the point cloud in order; the call after the last batch
+    // (or the first, for an empty cloud) reports the end.
+    if (m_nNextPoint >= m_vecPointCloud.size()) {
+        map.insert(DataKey::AsyncDataIsEnd, true);
+        return map;
+    }
+    const size_t end = qMin(m_vecPointCloud.size(), m_nNextPoint + kBatchPoints);
+    m_vecBatch.assign(m_vecPointCloud.begin() + long(m_nNextPoint), m_vecPointCloud.begin() + long(end));
+    m_nNextPoint = end;
+    map.insert(DataKey::DataAll, dataPtr(&m_vecBatch));
+    map.insert(DataKey::AsyncDataIsEnd, false);
+    return map;
+}
+
+CObjBase* CObj3D::cloneObj(CObjBase*)
+{
+    CObj3D* copy = new CObj3D(0, nullptr);
+    CObjBase::cloneObj(copy);
+    copy->m_strTempImagePath = m_strTempImagePath;
+    copy->m_imgPreview = m_imgPreview;
+    copy->m_n3DObjDirection = m_n3DObjDirection;
+    copy->m_d3DDensity = m_d3DDensity;
+    copy->m_b3DHasTexture = m_b3DHasTexture;
+    copy->m_b3DTextureEnable = m_b3DTextureEnable;
+    copy->m_nImageLight = m_nImageLight;
+    copy->m_nImageContrast = m_nImageContrast;
+    copy->m_bImageInverse = m_bImageInverse;
+    copy->m_strFilePath = m_strFilePath;
+    copy->m_vecPointCloud = m_vecPointCloud;
+    copy->m_bSavePCD = m_bSavePCD;
+    return copy;
+}
+
+bool CObj3D::Scale(float sx, float sy, float cx, float cy, bool)
+{
+    const QPointF c(GetItemVirPosXFromDevPosX(cx), GetItemVirPosYFromDevPosY(cy));
+    QTransform t;
+    t.translate(c.x(), c.y());
+    t.scale(sx, sy);
+    t.translate(-c.x(), -c.y());
+    for (QPainterPath& path : m_listPath)
+        path = t.map(path);
+    m_transform.translate(c.x(), c.y());
+    m_transform.scale(sx, sy);
+    m_transform.translate(-c.x(), -c.y());
+    m_bTransform = true;
+    createPathForScene();
+    update();
+    return true;
+}
+
+bool CObj3D::Offset(float dx, float dy, bool)
+{
+    setPos(pos().x() + dx * GetDev2ScreenRealRatioX(), pos().y() - dy * GetDev2ScreenRealRatioY());
+    update();
+    return true;
+}
+
+bool CObj3D::Rotate(float degrees, float cx, float cy, bool)
+{
+    const QPointF c((GetRealPosXFromDevPosX(cx) - pos().x()) * GetScreenReal2ScreenVirRatioX(),
+                    (GetRealPosYFromDevPosY(cy) - pos().y()) * GetScreenReal2ScreenVirRatioY());
+    m_transform.translate(c.x(), c.y());
+    m_transform.rotate(degrees);
+    m_transform.translate(-c.x(), -c.y());
+    m_bTransform = true;
+    QTransform t;
+    t.translate(c.x(), c.y());
+    t.rotate(degrees);
+    t.translate(-c.x(), -c.y());
+    for (QPainterPath& path : m_listPath)
+        path = t.map(path);
+    createPathForScene();
+    update();
+    return true;
+}
+
+void CObj3D::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (!m_imgPreview.isNull())
+        painter->drawImage(m_rectScene, m_imgPreview);
+}
+
+QRectF CObj3D::boundingRect() const
+{
+    return m_rectScene;
+}

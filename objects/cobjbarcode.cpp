@@ -1,0 +1,334 @@
+#include "cobjbarcode.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include "app/globalcfg.h"
+#include "import/cbinarization.h"
+#include "import/svg2qpainterpath.h"
+#include "objects/kindkeys.h"
+#include "objects/objkeys.h"
+#include "objects/zintsymbol.h"
+
+const QMap<int, QString> CObjBarCode::oneBarcodeTypes = {
+    {20, QStringLiteral("Code 128")}, {8, QStringLiteral("Code 39")}, {25, QStringLiteral("Code 93")},
+    {34, QStringLiteral("UPC-A")},    {37, QStringLiteral("UPC-E")},
+};
+
+const QMap<int, QString> CObjBarCode::barcodeTypes = {
+    {71, QStringLiteral("DATAMATRIX")},
+    {97, QStringLiteral("MicroQRCode")},
+    {55, QStringLiteral("PDF417")},
+    {58, QStringLiteral("QRCode")},
+};
+
+CObjBarCode::CObjBarCode(CObjBase* parent)
+    : CObjBase(parent)
+{
+    m_nType = TYPE_BARCODE;
+    m_fObjectWidth = 20.0f;
+    m_fObjectHeight = 20.0f;
+}
+
+CObjBarCode::Settings CObjBarCode::settings() const
+{
+    return {m_strBarCodeText, m_nBarCodeType, m_nBarCodeOption1, m_nBarCodeOption2, m_nBarCodeOption3};
+}
+
+void CObjBarCode::restore(const Settings& s)
+{
+    m_strBarCodeText = s.text;
+    m_nBarCodeType = s.type;
+    m_nBarCodeOption1 = s.option1;
+    m_nBarCodeOption2 = s.option2;
+    m_nBarCodeOption3 = s.option3;
+}
+
+void CObjBarCode::setProperty(QMap<QString, QVariant>& map, bool rebuild)
+{
+    CObjBase::setProperty(map, rebuild);
+    const Settings before = settings();
+
+    if (map.contains(KindKey::BarCodeType))
+        m_nBarCodeType = map.value(KindKey::BarCodeType).toInt();
+    if (map.contains(KindKey::BarCodeText))
+        m_strBarCodeText = map.value(KindKey::BarCodeText).toString();
+    if (map.contains(KindKey::BarCodeOption1))
+        m_nBarCodeOption1 = map.value(KindKey::BarCodeOption1).toInt();
+    if (map.contains(KindKey::BarCodeOption2))
+        m_nBarCodeOption2 = map.value(KindKey::BarCodeOption2).toInt();
+    if (map.contains(KindKey::BarCodeOption3))
+        m_nBarCodeOption3 = map.value(KindKey::BarCodeOption3).toInt();
+    if (map.contains(KindKey::BarCodeReverse))
+        m_bBarCodeReverse = map.value(KindKey::BarCodeReverse).toBool();
+    if (map.contains(KindKey::BarCodeBorderL))
+        m_fBarCodeBorderL = map.value(KindKey::BarCodeBorderL).toFloat();
+    if (map.contains(KindKey::BarCodeBorderR))
+        m_fBarCodeBorderR = map.value(KindKey::BarCodeBorderR).toFloat();
+    if (map.contains(KindKey::BarCodeBorderT))
+        m_fBarCodeBorderT = map.value(KindKey::BarCodeBorderT).toFloat();
+    if (map.contains(KindKey::BarCodeBorderB))
+        m_fBarCodeBorderB = map.value(KindKey::BarCodeBorderB).toFloat();
+
+    m_rectBarCode.setWidth(m_fObjectWidth * GetDev2ScreenVirRatioX());
+    m_rectBarCode.setHeight(m_fObjectHeight * GetDev2ScreenVirRatioY());
+
+    if (rebuild && !createSVGPath()) {
+        const QString reason = m_strLastError;
+        // Keep what is marked and what is reported in agreement: the refused
+        // settings go, the other changes (size, frame) still apply.
+        restore(before);
+        if (!m_listPath.isEmpty())
+            createSVGPath();
+        m_strLastError = reason;
+        GlobalCfg::getInstance()->m_strErrReason = reason;
+    }
+}
+
+QVariantMap CObjBarCode::getProperty()
+{
+    QVariantMap map = CObjBase::getProperty();
+    map.insert(KindKey::BarCodeType, m_nBarCodeType);
+    map.insert(KindKey::BarCodeText, m_strBarCodeText);
+    map.insert(KindKey::BarCodeOption1, m_nBarCodeOption1);
+    map.insert(KindKey::BarCodeOption2, m_nBarCodeOption2);
+    map.insert(KindKey::BarCodeOption3, m_nBarCodeOption3);
+    map.insert(KindKey::BarCodeReverse, m_bBarCodeReverse);
+    map.insert(KindKey::BarCodeBorderL, m_fBarCodeBorderL);
+    map.insert(KindKey::BarCodeBorderR, m_fBarCodeBorderR);
+    map.insert(KindKey::BarCodeBorderT, m_fBarCodeBorderT);
+    map.insert(KindKey::BarCodeBorderB, m_fBarCodeBorderB);
+    return map;
+}
+
+bool CObjBarCode::setText(QString text)
+{
+    const Settings before = settings();
+    m_strBarCodeText = text;
+    if (createSVGPath())
+        return true;
+    const QString reason = m_strLastError;
+    restore(before);
+    m_strLastError = reason;
+    GlobalCfg::getInstance()->m_strErrReason = reason;
+    return false;
+}
+
+bool CObjBarCode::isOneBarcode() const
+{
+    return oneBarcodeTypes.contains(m_nBarCodeType);
+}
+
+void CObjBarCode::ensureRect()
+{
+    // A code whose size was never set is made 40 mm square.
+    if (m_rectBarCode.width() == 0)
+        m_rectBarCode = QRectF(0, 0, 40 * GetDev2ScreenVirRatioX(), 40 * GetDev2ScreenVirRatioY());
+}
+
+bool CObjBarCode::createSVGPath()
+{
+    ensureRect();
+
+    ZintSymbol zint;
+    zint.setText(m_strBarCodeText);
+    zint.setSymbol(m_nBarCodeType);
+    zint.setOption1(m_nBarCodeOption1);
+    zint.setOption2(m_nBarCodeOption2);
+    zint.setOption3(m_nBarCodeOption3);
+    zint.setShowText(false);
+    zint.setBgColor(QColor(255, 255, 255, 0));
+
+    // A private temporary file per regeneration, in the first writable place.
+    QStringList folders;
+    folders << QDir::tempPath()
+            << QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const QString appFolder = qApp ? qApp->property("clientparampath").toString() : QString();
+    if (!appFolder.isEmpty())
+        folders << appFolder;
+
+    bool written = false;
+    QList<QPainterPath> paths;
+    float svgWidth = m_rectBarCode.width();
+    float svgHeight = m_rectBarCode.height();
+    for (const QString& folder : qAsConst(folders)) {
+        if (folder.isEmpty())
+            continue;
+        QDir().mkpath(folder);
+        QTemporaryFile file(QDir(folder).filePath(QStringLiteral("barcode-XXXXXX.svg")));
+        if (!file.open())
+            continue;
+        file.close();
+        if (!zint.save_to_file(file.fileName())) {
+            qDebug() << "save temp svg file false:" << file.fileName() << zint.error();
+            if (zint.hasErrors() && zint.error() < 10) // refused input: the same everywhere
+                break;
+            continue;
+        }
+        written = true;
+        if (!svg2QPainterPath(file.fileName(), GlobalCfg::getInstance()->m_fDpi, paths, svgWidth, svgHeight)) {
+            m_strLastError = QStringLiteral("unreadable bar-code drawing");
+            return false;
+        }
+        break;
+    }
+    if (!written) {
+        m_strLastError = zint.lastError().isEmpty() ? QStringLiteral("no writable folder for the bar code")
+                                                    : zint.lastError();
+        return false;
+    }
+
+    m_listSvgPath = paths;
+    m_fSvgWidth = svgWidth;
+    m_fSvgHeight = svgHeight;
+
+    QTransform stretch;
+    stretch.scale(m_fSvgWidth != 0 ? m_rectBarCode.width() / m_fSvgWidth : 1.0,
+                  m_fSvgHeight != 0 ? m_rectBarCode.height() / m_fSvgHeight : 1.0);
+    m_listPath.clear();
+    QPainterPath combined;
+    for (const QPainterPath& p : qAsConst(m_listSvgPath))
+        combined.addPath(stretch.map(p));
+    if (m_bBarCodeReverse) {
+        const float rX = GetDev2ScreenVirRatioX();
+        const float rY = GetDev2ScreenVirRatioY();
+        QRectF frame = combined.boundingRect();
+        frame.adjust(-m_fBarCodeBorderL * rX, -m_fBarCodeBorderT * rY, m_fBarCodeBorderR * rX,
+                     m_fBarCodeBorderB * rY);
+        combined.addRect(frame);
+    }
+    if (m_bTransform)
+        combined = m_transform.map(combined);
+    m_listPath.append(combined);
+    m_strLastError.clear();
+    createPathForScene();
+    update();
+    return true;
+}
+
+void CObjBarCode::createImage()
+{
+    ensureRect();
+    ZintSymbol zint;
+    zint.setText(m_strBarCodeText);
+    zint.setSymbol(m_nBarCodeType);
+    QImage image(int(m_rectBarCode.width()), int(m_rectBarCode.height()), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return;
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        zint.render(painter, m_rectBarCode, true);
+    }
+    m_imgBarCode = CBinarization::process(image, -1);
+    update();
+}
+
+QVariantMap CObjBarCode::getAllData()
+{
+    createFill(m_listPath, nullptr);
+    m_listMarkPath = makeMarkPathList();
+    QVariantMap map = baseDataMap();
+    map.insert(DataKey::DataFill, dataPtr(&m_pathCombine));
+    map.insert(DataKey::DataFillType, QString(DataKey::TypePainterPathList));
+    map.insert(DataKey::DataAll, dataPtr(&m_listMarkPath));
+    return map;
+}
+
+CObjBase* CObjBarCode::cloneObj(CObjBase*)
+{
+    CObjBarCode* copy = new CObjBarCode(nullptr);
+    CObjBase::cloneObj(copy);
+    copy->m_rectBarCode = m_rectBarCode;
+    copy->m_listSvgPath = m_listSvgPath;
+    copy->m_fSvgWidth = m_fSvgWidth;
+    copy->m_fSvgHeight = m_fSvgHeight;
+    copy->m_strBarCodeText = m_strBarCodeText;
+    copy->m_nBarCodeType = m_nBarCodeType;
+    copy->m_nBarCodeOption1 = m_nBarCodeOption1;
+    copy->m_nBarCodeOption2 = m_nBarCodeOption2;
+    copy->m_nBarCodeOption3 = m_nBarCodeOption3;
+    copy->m_bBarCodeReverse = m_bBarCodeReverse;
+    copy->m_fBarCodeBorderL = m_fBarCodeBorderL;
+    copy->m_fBarCodeBorderR = m_fBarCodeBorderR;
+    copy->m_fBarCodeBorderT = m_fBarCodeBorderT;
+    copy->m_fBarCodeBorderB = m_fBarCodeBorderB;
+    return copy;
+}
+
+bool CObjBarCode::Scale(float sx, float sy, float cx, float cy, bool)
+{
+    const QPointF c(GetItemVirPosXFromDevPosX(cx), GetItemVirPosYFromDevPosY(cy));
+    QTransform t;
+    t.translate(c.x(), c.y());
+    t.scale(sx, sy);
+    t.translate(-c.x(), -c.y());
+    for (QPainterPath& path : m_listPath)
+        path = t.map(path);
+    m_transform.translate(c.x(), c.y());
+    m_transform.scale(sx, sy);
+    m_transform.translate(-c.x(), -c.y());
+    m_bTransform = true;
+    createPathForScene();
+    update();
+    return true;
+}
+
+bool CObjBarCode::Offset(float dx, float dy, bool)
+{
+    setPos(pos().x() + dx * GetDev2ScreenRealRatioX(), pos().y() - dy * GetDev2ScreenRealRatioY());
+    update();
+    return true;
+}
+
+bool CObjBarCode::Rotate(float degrees, float cx, float cy, bool)
+{
+    const QPointF real(GetRealPosXFromDevPosX(cx), GetRealPosYFromDevPosY(cy));
+    const QPointF c((real.x() - pos().x()) * GetScreenReal2ScreenVirRatioX(),
+                    (real.y() - pos().y()) * GetScreenReal2ScreenVirRatioY());
+    qDebug() << "fRefX fRefY:" << cx << cy;
+    qDebug() << "realX realY:" << real.x() << real.y();
+    qDebug() << "x() y()" << x() << y();
+    qDebug() << "virRefPoint:" << c;
+    m_transform.translate(c.x(), c.y());
+    m_transform.rotate(degrees);
+    m_transform.translate(-c.x(), -c.y());
+    m_bTransform = true;
+    QTransform t;
+    t.translate(c.x(), c.y());
+    t.rotate(degrees);
+    t.translate(-c.x(), -c.y());
+    for (QPainterPath& path : m_listPath)
+        path = t.map(path);
+    m_fRotate += degrees;
+    createPathForScene();
+    update();
+    return true;
+}
+
+void CObjBarCode::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const QColor colour(QRgb(getColorFormPen(m_nPenNumber)));
+    painter->setPen(QPen(colour, m_nUseType == 1 ? 2 : 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    for (const QPainterPath& path : qAsConst(m_listScenePath)) {
+        if (m_nFillMode & FillModeBit::Outline) {
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(path);
+        }
+        if (m_nFillMode & FillModeBit::Hatch)
+            painter->fillPath(path, colour);
+        if (m_nFillMode & 4)
+            painter->fillPath(path, painter->pen().color());
+    }
+}
+
+QRectF CObjBarCode::boundingRect() const
+{
+    return m_rectScene;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+
+#include "objects/cobjbase.h"
+
+// Type 9: a linear bar code or a 2D code, encoded by libzint, written as SVG,
+// read back as painter paths and stretched to the object's width and height
+// (virtual units, item-relative). With "reverse" a frame rectangle is added
+// so that, filled even-odd, the bars become gaps in a solid frame.
+class CObjBarCode : public CObjBase
+{
+    Q_OBJECT
+public:
+    explicit CObjBarCode(CObjBase* parent = nullptr);
+
+    // Linear and 2D symbologies offered, by libzint number.
+    static const QMap<int, QString> oneBarcodeTypes;
+    static const QMap<int, QString> barcodeTypes;
+
+    // A text, symbology or option the encoder refuses is not taken: the
+    // object keeps its previous bar-code settings and outline, and
+    // getLastError() tells why.
+    void setProperty(QMap<QString, QVariant>& map, bool rebuild) override;
+    QVariantMap getProperty() override;
+    QVariantMap getAllData() override;
+    CObjBase* cloneObj(CObjBase* target) override;
+    bool Scale(float sx, float sy, float cx, float cy, bool flag) override;
+    bool Offset(float dx, float dy, bool flag) override;
+    bool Rotate(float degrees, float cx, float cy, bool flag) override;
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    QRectF boundingRect() const override;
+
+    // Replaces the text and regenerates; false (text unchanged) when refused.
+    bool setText(QString text);
+    QString getText() const { return m_strBarCodeText; }
+    bool isOneBarcode() const;
+    // Regenerates the outline; false when the symbol could not be made, in
+    // which case the previous outline stays.
+    bool createSVGPath();
+    void createImage();
+    QImage getImage() const { return m_imgBarCode; }
+    // Why the last regeneration failed; empty after a success.
+    QString getLastError() const { return m_strLastError; }
+
+private:
+    struct Settings
+    {
+        QString text;
+        int type;
+        int option1, option2, option3;
+    };
+    Settings settings() const;
+    void restore(const Settings& s);
+    void ensureRect();
+
+    QRectF m_rectBarCode;
+    QList<QPainterPath> m_listSvgPath;
+    float m_fSvgWidth = 0;
+    float m_fSvgHeight = 0;
+    QImage m_imgBarCode;
+    QString m_strBarCodeText = QStringLiteral("Empty");
+    int m_nBarCodeType = 58;
+    int m_nBarCodeOption1 = 1;
+    int m_nBarCodeOption2 = 0;
+    int m_nBarCodeOption3 = 0;
+    bool m_bBarCodeReverse = false;
+    float m_fBarCodeBorderL = 1.0f;
+    float m_fBarCodeBorderR = 1.0f;
+    float m_fBarCodeBorderT = 1.0f;
+    float m_fBarCodeBorderB = 1.0f;
+    QString m_strLastError;
+};

@@ -1,0 +1,437 @@
+#include "cobjimage.h"
+
+#include <QDebug>
+#include <QImageReader>
+#include <QPainter>
+
+#include <cstdlib>
+
+#include "app/globalcfg.h"
+#include "import/cbinarization.h"
+#include "import/qimageapi.h"
+#include "objects/kindkeys.h"
+#include "objects/objkeys.h"
+
+namespace {
+
+// An ARGB image of alpha's size: colour from the grey image, alpha from the
+// raw source.
+QImage withAlphaOf(const QImage& grey, const QImage& alpha)
+{
+    QImage colour = grey.convertToFormat(QImage::Format_ARGB32);
+    if (colour.size() != alpha.size())
+        colour = colour.scaled(alpha.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage a = alpha.convertToFormat(QImage::Format_ARGB32);
+    QImage out(a.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        const QRgb* c = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
+        const QRgb* s = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        QRgb* d = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            d[x] = qRgba(qRed(c[x]), qGreen(c[x]), qBlue(c[x]), qAlpha(s[x]));
+    }
+    return out;
+}
+
+} // namespace
+
+CObjImage::CObjImage(CObjBase* parent)
+    : CObjBase(parent)
+{
+    m_nType = TYPE_IMAGE;
+    m_fObjectWidth = 0;
+    m_fObjectHeight = 0;
+    const GlobalCfg* cfg = GlobalCfg::getInstance();
+    m_nImageUserDpiX = int(cfg->m_fDevDpiX) / 2;
+    m_nImageUserDpiY = int(cfg->m_fDevDpiY) / 2;
+}
+
+bool CObjImage::LoadImageFile(const char* path, int)
+{
+    m_strImageFilePath = QString::fromUtf8(path ? path : "");
+    QImageReader reader(m_strImageFilePath);
+    qDebug() << "LoadImageFile format" << reader.format();
+    const QImage image = reader.read();
+
+    // A picture whose channels stay within 15 of each other is taken as a
+    // height image.
+    m_b3DIsHeightImg = true;
+    if (!image.isNull() && image.format() != QImage::Format_Grayscale8) {
+        const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < rgb.height() && m_b3DIsHeightImg; ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+            for (int x = 0; x < rgb.width(); ++x) {
+                const int r = qRed(line[x]), g = qGreen(line[x]), b = qBlue(line[x]);
+                if (std::abs(r - g) > 15 || std::abs(g - b) > 15) {
+                    m_b3DIsHeightImg = false;
+                    break;
+                }
+            }
+        }
+    }
+    m_imgGray = QImageAPI::gray(m_strImageFilePath, false);
+    m_bHasAlpha = QImageAPI::pngHasAlpha(m_strImageFilePath);
+    m_imgRaw = image;
+    if (m_bHasAlpha && !m_imgGray.isNull() && m_imgRaw.size() != m_imgGray.size())
+        m_imgRaw = m_imgRaw.scaled(m_imgGray.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return !m_imgGray.isNull();
+}
+
+void CObjImage::setImage(QImage image, bool convert)
+{
+    if (!convert) {
+        m_imgRaw = image.copy();
+        m_imgGray = image.copy();
+        m_bHasAlpha = false;
+        return;
+    }
+    m_imgRaw = image.copy();
+    m_imgGray = QImageAPI::gray(m_imgRaw, false);
+    if (!m_imgGray.isNull() && m_imgRaw.size() != m_imgGray.size())
+        m_imgRaw = m_imgRaw.scaled(m_imgGray.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+void CObjImage::reloadCropped()
+{
+    m_imgGray = QImageAPI::gray(m_strImageFilePath, true);
+    m_bHasAlpha = QImageAPI::pngHasAlpha(m_strImageFilePath);
+    m_imgRaw = QImageAPI::handImage(QImage(m_strImageFilePath), false);
+    if (m_bHasAlpha && !m_imgGray.isNull() && m_imgRaw.size() != m_imgGray.size())
+        m_imgRaw = m_imgRaw.scaled(m_imgGray.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+void CObjImage::setProperty(QVariantMap& map, bool rebuild)
+{
+    CObjBase::setProperty(map, rebuild);
+    if (map.contains(KindKey::ImageFilePath))
+        m_strImageFilePath = map.value(KindKey::ImageFilePath).toString();
+    if (map.contains(KindKey::ImageFinalMode))
+        m_nImageFinalMode = map.value(KindKey::ImageFinalMode).toInt();
+    if (map.contains(KindKey::ImageThreshold))
+        m_nImageThreshold = map.value(KindKey::ImageThreshold).toInt();
+    if (map.contains(KindKey::ImageLight))
+        m_nImageLight = map.value(KindKey::ImageLight).toInt();
+    if (map.contains(KindKey::ImageContrast))
+        m_nImageContrast = map.value(KindKey::ImageContrast).toInt();
+    if (map.contains(KindKey::ImageInverse))
+        m_bImageInverse = map.value(KindKey::ImageInverse).toBool();
+    if (map.contains(KindKey::ImageMinRect) && !m_strImageFilePath.isEmpty()) {
+        m_bImageMinRect = map.value(KindKey::ImageMinRect).toBool();
+        if (m_bImageMinRect)
+            reloadCropped();
+    }
+    if (map.contains(KindKey::ImageUserDpi))
+        m_bImageUserDpi = map.value(KindKey::ImageUserDpi).toBool();
+    if (map.contains(KindKey::ImageUserDpiX))
+        m_nImageUserDpiX = map.value(KindKey::ImageUserDpiX).toInt();
+    if (map.contains(KindKey::ImageUserDpiY))
+        m_nImageUserDpiY = map.value(KindKey::ImageUserDpiY).toInt();
+    if (map.contains(KindKey::Image3DIsHeightImg))
+        m_b3DIsHeightImg = map.value(KindKey::Image3DIsHeightImg).toBool();
+    if (map.contains(KindKey::Image3DAntiMark))
+        m_b3DAntiMark = map.value(KindKey::Image3DAntiMark).toBool();
+    if (rebuild)
+        createImage();
+}
+
+QVariantMap CObjImage::getProperty()
+{
+    QVariantMap map = CObjBase::getProperty();
+    map.insert(KindKey::ImageFilePath, m_strImageFilePath);
+    map.insert(KindKey::ImageFinalMode, m_nImageFinalMode);
+    map.insert(KindKey::ImageThreshold, m_nImageThreshold);
+    map.insert(KindKey::ImageLight, m_nImageLight);
+    map.insert(KindKey::ImageContrast, m_nImageContrast);
+    map.insert(KindKey::ImageInverse, m_bImageInverse);
+    map.insert(KindKey::ImageMinRect, m_bImageMinRect);
+    map.insert(KindKey::ImageUserDpi, m_bImageUserDpi);
+    map.insert(KindKey::ImageUserDpiX, m_nImageUserDpiX);
+    map.insert(KindKey::ImageUserDpiY, m_nImageUserDpiY);
+    map.insert(KindKey::Image3DIsHeightImg, m_b3DIsHeightImg);
+    map.insert(KindKey::Image3DAntiMark, m_b3DAntiMark);
+    return map;
+}
+
+QImage CObjImage::applyEffect(const QImage& grey, bool dither) const
+{
+    switch (m_nImageFinalMode) {
+    case KindValue::ImageGray:
+        return QImageAPI::gray(grey, m_nImageLight, m_nImageContrast, m_bImageInverse, dither);
+    case KindValue::ImageBlack:
+        return QImageAPI::black(grey, m_bImageInverse);
+    case KindValue::ImageSketch:
+        return QImageAPI::sketch(grey, m_bImageInverse, dither);
+    case KindValue::ImageWoodcut:
+        return QImageAPI::woodcut(grey, m_nImageLight, m_nImageContrast, m_bImageInverse);
+    case KindValue::ImageManhua:
+        return QImageAPI::manhua(grey, m_bImageInverse, dither);
+    case KindValue::ImageManhua2:
+        return QImageAPI::manhua2(grey, m_bImageInverse, dither);
+    default:
+        return QImage();
+    }
+}
+
+void CObjImage::createImage()
+{
+    if (m_imgGray.isNull())
+        return;
+    const float rRX = GetDev2ScreenRealRatioX();
+    const float rRY = GetDev2ScreenRealRatioY();
+    QImage grey;
+    QImage raw = m_imgRaw;
+    if (m_fObjectWidth == 0) {
+        // A new image: fit 0.4 of the field, keep the proportions, centre it.
+        const QSize box(int(0.4f * m_fRealWidth), int(0.4f * m_fRealHeight));
+        grey = m_imgGray.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_fObjectWidth = grey.width() / rRX;
+        m_fObjectHeight = grey.height() / rRY;
+        if (m_bHasAlpha)
+            raw = m_imgRaw.scaled(grey.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const float cx = float((pos().x() + grey.width() / 2.0) / rRX - m_fDevWidth / 2.0);
+        const float cy = float(m_fDevHeight / 2.0 - (pos().y() + grey.height() / 2.0) / rRY);
+        Offset(-cx, -cy, true);
+    } else {
+        const QSize size(int(m_fObjectWidth * rRX), int(m_fObjectHeight * rRY));
+        grey = m_imgGray.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (m_bHasAlpha)
+            raw = m_imgRaw.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    grey = QImageAPI::gray(grey, false);
+    if (m_bHasAlpha) {
+        if (raw.size() != grey.size())
+            raw = raw.scaled(grey.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        syncRawImageTransparentToGrayImage(raw, grey);
+    }
+    QImage shown = applyEffect(grey, m_nUseType == 1);
+    if (!shown.isNull()) {
+        if (m_bHasAlpha)
+            shown = withAlphaOf(shown, raw);
+        prepareGeometryChange();
+        m_imgShow = shown;
+    }
+    update();
+}
+
+void CObjImage::syncRawImageTransparentToGrayImage(QImage& raw, QImage& grey)
+{
+    if (raw.size() != grey.size() || !raw.hasAlphaChannel())
+        return;
+    const QImage a = raw.convertToFormat(QImage::Format_ARGB32);
+    if (grey.format() != QImage::Format_Grayscale8)
+        grey = grey.convertToFormat(QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y) {
+        const QRgb* s = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        uchar* d = grey.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            if (qAlpha(s[x]) == 0)
+                d[x] = 255;
+        }
+    }
+}
+
+void CObjImage::makeOrgRawSameSizeAsOrg(QImage& grey, QImage& raw, bool onlyWithAlpha)
+{
+    if (onlyWithAlpha && !m_bHasAlpha)
+        return;
+    if (raw.size() != grey.size())
+        raw = raw.scaled(grey.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+bool CObjImage::GetBoundingBox(NM_RECT& rect)
+{
+    const QRectF r = m_fRotate != 0 ? sceneBoundingRect() : QRectF(pos(), QSizeF(m_imgShow.size()));
+    const float rX = GetDev2ScreenRealRatioX();
+    const float rY = GetDev2ScreenRealRatioY();
+    rect.fLeft = float(r.x() / rX - m_fDevWidth / 2.0);
+    rect.fRight = float((r.x() + r.width()) / rX - m_fDevWidth / 2.0);
+    rect.fTop = float(m_fDevHeight / 2.0 - r.y() / rY);
+    rect.fBottom = float(m_fDevHeight / 2.0 - (r.y() + r.height()) / rY);
+    return true;
+}
+
+void CObjImage::mirrored(bool horizontal, bool vertical)
+{
+    m_imgShow = m_imgShow.mirrored(horizontal, vertical);
+    m_imgGray = m_imgGray.mirrored(horizontal, vertical);
+    if (m_bHasAlpha)
+        m_imgRaw = m_imgRaw.mirrored(horizontal, vertical);
+    update();
+}
+
+bool CObjImage::Scale(float sx, float sy, float cx, float cy, bool)
+{
+    if (sx == -1.0f) {
+        mirrored(true, false);
+        return true;
+    }
+    if (sy == -1.0f) {
+        mirrored(false, true);
+        return true;
+    }
+    const QPointF c(GetItemRealPosXFromDevPosX(cx), GetItemRealPosYFromDevPosY(cy));
+    QTransform t;
+    t.translate(c.x(), c.y());
+    t.scale(sx, sy);
+    t.translate(-c.x(), -c.y());
+    const QRectF mapped = t.mapRect(QRectF(QPointF(0, 0), QSizeF(m_imgShow.size())));
+    setPos(pos() + mapped.topLeft());
+    m_fObjectWidth *= sx;
+    m_fObjectHeight *= sy;
+    createImage();
+    return true;
+}
+
+bool CObjImage::Offset(float dx, float dy, bool)
+{
+    setPos(pos().x() + dx * GetDev2ScreenRealRatioX(), pos().y() - dy * GetDev2ScreenRealRatioY());
+    return true;
+}
+
+bool CObjImage::Rotate(float degrees, float cx, float cy, bool)
+{
+    const QPointF cs(GetItemRealPosXFromDevPosX(cx), GetItemRealPosYFromDevPosY(cy));
+    const QPointF cv(cs.x() * GetScreenReal2ScreenVirRatioX(), cs.y() * GetScreenReal2ScreenVirRatioY());
+    m_transform.translate(cv.x(), cv.y());
+    m_transform.rotate(degrees);
+    m_transform.translate(-cv.x(), -cv.y());
+    m_bTransform = true;
+    m_transformShow.translate(cs.x(), cs.y());
+    m_transformShow.rotate(degrees);
+    m_transformShow.translate(-cs.x(), -cs.y());
+    setTransform(m_transformShow);
+    m_fRotate += degrees;
+    return true;
+}
+
+void CObjImage::setShowTransform(const QTransform& t)
+{
+    m_transformShow = t;
+    setTransform(t);
+}
+
+void CObjImage::forRotateTest()
+{
+    prepareGeometryChange();
+    m_imgShow = m_imgShow.transformed(m_transformShow, Qt::FastTransformation);
+    update();
+}
+
+CObjBase* CObjImage::cloneObj(CObjBase*)
+{
+    CObjImage* copy = new CObjImage(nullptr);
+    CObjBase::cloneObj(copy);
+    copy->m_pathAppend = m_pathAppend;
+    copy->m_bAppendOpen = m_bAppendOpen;
+    copy->m_imgGray = m_imgGray;
+    copy->m_imgRaw = m_imgRaw;
+    copy->m_bHasAlpha = m_bHasAlpha;
+    copy->m_imgMark = m_imgMark;
+    copy->m_imgShow = m_imgShow;
+    copy->m_strImageFilePath = m_strImageFilePath;
+    copy->m_rectVir = m_rectVir;
+    copy->m_nImageFinalMode = m_nImageFinalMode;
+    copy->m_nImageThreshold = m_nImageThreshold;
+    copy->m_nImageLight = m_nImageLight;
+    copy->m_nImageContrast = m_nImageContrast;
+    copy->m_bImageInverse = m_bImageInverse;
+    copy->m_bImageUserDpi = m_bImageUserDpi;
+    copy->m_nImageUserDpiX = m_nImageUserDpiX;
+    copy->m_nImageUserDpiY = m_nImageUserDpiY;
+    copy->m_bImageMinRect = m_bImageMinRect;
+    copy->m_b3DIsHeightImg = m_b3DIsHeightImg;
+    copy->m_b3DAntiMark = m_b3DAntiMark;
+    // The copy shows the same rotation as its source: its bounding box and
+    // marking data follow the copied "ObjectRotate" and edit transform.
+    copy->setShowTransform(m_transformShow);
+    return copy;
+}
+
+void CObjImage::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (m_imgShow.isNull())
+        return;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (m_bHasAlpha) {
+        painter->drawImage(QPointF(0, 0), m_imgShow);
+        return;
+    }
+    // Paper white shows the canvas through.
+    QImage img = m_imgShow.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            if ((line[x] & 0x00FFFFFF) == 0x00FFFFFF)
+                line[x] = 0;
+        }
+    }
+    painter->drawImage(QPointF(0, 0), img);
+}
+
+QRectF CObjImage::boundingRect() const
+{
+    return QRectF(QPointF(0, 0), QSizeF(m_imgShow.size()));
+}
+
+void CObjImage::createVirData()
+{
+    if (m_rectVir.width() == 0)
+        m_rectVir = QRectF(0, 0, 40 * GetDev2ScreenVirRatioX(), 40 * GetDev2ScreenVirRatioY());
+    QImage img = QImageAPI::lightContrastImage(m_imgGray, m_nImageLight, m_nImageContrast);
+    if (m_bImageInverse)
+        img = QImageAPI::InverseColorImage(img);
+    if (m_nImageFinalMode == KindValue::ImageBlack)
+        img = CBinarization::process(img, m_nImageThreshold);
+    else if (m_nImageFinalMode == KindValue::ImageGray)
+        img = img.convertToFormat(QImage::Format_Grayscale8);
+    if (m_bKeepAspectRatio) {
+        if (img.height() >= img.width())
+            img = img.scaledToHeight(int(m_rectVir.height()));
+    } else {
+        img = img.scaled(m_rectVir.size().toSize(), Qt::IgnoreAspectRatio);
+    }
+    if (m_bImageUserDpi) {
+        const GlobalCfg* cfg = GlobalCfg::getInstance();
+        img = QImageAPI::SetBlankImgByDpi(img, int(cfg->m_fDevDpiX), int(cfg->m_fDevDpiY), m_nImageUserDpiX,
+                                          m_nImageUserDpiY);
+    }
+    m_imgMark = img;
+}
+
+bool CObjImage::OpenAppend()
+{
+    m_bAppendOpen = true;
+    return true;
+}
+
+bool CObjImage::CloseAppend(bool)
+{
+    m_bAppendOpen = false;
+    return true;
+}
+
+bool CObjImage::AppendLine(float x1, float y1, float x2, float y2)
+{
+    if (!m_bAppendOpen)
+        return false;
+    m_pathAppend.moveTo(x1, y1);
+    m_pathAppend.lineTo(x2, y2);
+    return true;
+}
+
+bool CObjImage::AppendCircle(float x, float y, float r)
+{
+    if (!m_bAppendOpen)
+        return false;
+    m_pathAppend.addRoundedRect(QRectF(x, y, r, r), r, r);
+    return true;
+}
+
+bool CObjImage::AppendRectangle(float w, float h, float x, float y)
+{
+    if (!m_bAppendOpen)
+        return false;
+    m_pathAppend.addRect(QRectF(x, y, w, h));
+    return true;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QImage>
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+
+#include "objects/cobjbase.h"
+
+// Type 8: a bitmap shown after one of six effect modes and marked as an
+// 8-bit grey raster. Two pipelines run over the grey source: the display
+// image at scene resolution (one pixel per scene unit) and the marking image
+// at the image's own DPI. For a relief job ("3DType" 4) the marking data is a
+// height image of one pixel per 3D dot pitch.
+class CObjImage : public CObjBase
+{
+    Q_OBJECT
+public:
+    explicit CObjImage(CObjBase* parent = nullptr);
+
+    void setProperty(QVariantMap& map, bool rebuild) override;
+    QVariantMap getProperty() override;
+    QVariantMap getAllData() override;
+    QVariantMap getAllOutLineData() override;
+    QVariantMap getAllSizeData() override;
+    CObjBase* cloneObj(CObjBase* target) override;
+    bool Scale(float sx, float sy, float cx, float cy, bool flag) override;
+    bool Offset(float dx, float dy, bool flag) override;
+    bool Rotate(float degrees, float cx, float cy, bool flag) override;
+    bool GetBoundingBox(NM_RECT& rect) override;
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    QRectF boundingRect() const override;
+
+    bool LoadImageFile(const char* path, int);
+    void setImage(QImage image, bool convert);
+    QImage getImage() const { return m_imgRaw; }
+    QImage getShowImage() const { return m_imgShow; }
+    QImage getGrayImage() const { return m_imgGray; }
+    QTransform getShowTransform() const { return m_transformShow; }
+    void setShowTransform(const QTransform& t);
+    void createImage();
+    void mirrored(bool horizontal, bool vertical);
+    void forRotateTest();
+    static void syncRawImageTransparentToGrayImage(QImage& raw, QImage& grey);
+    void makeOrgRawSameSizeAsOrg(QImage& grey, QImage& raw, bool onlyWithAlpha);
+    QRectF imgBoundingRect() const { return boundingRect(); }
+    void createVirData();
+
+    bool OpenAppend();
+    bool CloseAppend(bool);
+    bool AppendLine(float x1, float y1, float x2, float y2);
+    bool AppendCircle(float x, float y, float r);
+    bool AppendRectangle(float w, float h, float x, float y);
+
+private:
+    // The effect of the current mode on a grey image; null for a mode
+    // outside 1..6.
+    QImage applyEffect(const QImage& grey, bool dither) const;
+    void reloadCropped();
+    QImage reliefImage() const;
+    void outlineRect(bool fromBox);
+
+    QPainterPath m_pathAppend;
+    bool m_bAppendOpen = false;
+    QImage m_imgGray;
+    QImage m_imgRaw;
+    bool m_bHasAlpha = false;
+    QImage m_imgMark;
+    QImage m_imgMarkAlpha;
+    QImage m_imgShow;
+    QString m_strImageFilePath;
+    QRectF m_rectVir;
+    QTransform m_transformShow;
+    int m_nImageFinalMode = 1;
+    int m_nImageThreshold = -1;
+    int m_nImageLight = 100;
+    int m_nImageContrast = 200;
+    bool m_bImageInverse = false;
+    bool m_bImageUserDpi = false;
+    int m_nImageUserDpiX = 0;
+    int m_nImageUserDpiY = 0;
+    bool m_bImageMinRect = false;
+    bool m_b3DIsHeightImg = false;
+    bool m_b3DAntiMark = true;
+};

@@ -1,0 +1,363 @@
+#include "cobjserialtext.h"
+
+#include <QFontDatabase>
+#include <QMetaObject>
+#include <QPainter>
+#include <QThread>
+
+#include "objects/kindkeys.h"
+#include "objects/objkeys.h"
+#include "objects/textlayout.h"
+
+int countDigits(int n)
+{
+    qint64 v = qAbs(qint64(n));
+    int digits = 1;
+    while (v >= 10) {
+        v /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+CObjTextSerial::CObjTextSerial(CObjBase* parent)
+    : CObjBase(parent)
+{
+    m_nType = TYPE_SERIAL;
+    const QStringList families = QFontDatabase().families();
+    m_strFontName = families.isEmpty() ? QString() : families.first();
+    m_font.setFamily(m_strFontName);
+}
+
+QString CObjTextSerial::serialText(int current, int end, const QString& prefix, const QString& suffix)
+{
+    return prefix + QStringLiteral("%1").arg(current, countDigits(end), 10, QLatin1Char('0')) + suffix;
+}
+
+int CObjTextSerial::nextValue(int current, int step, int start, int end)
+{
+    // 32-bit arithmetic on purpose: the stored value is an int.
+    const int next = int(quint32(current) + quint32(step));
+    if (next > end)
+        return start;
+    if (next < start)
+        return end;
+    return next;
+}
+
+void CObjTextSerial::applyFontHeight()
+{
+    const int px = int(m_fFontHeight * GetDev2ScreenVirRatioY());
+    if (px > 0)
+        m_font.setPixelSize(px);
+}
+
+void CObjTextSerial::applyLetterSpacing()
+{
+    m_font.setLetterSpacing(QFont::AbsoluteSpacing, m_fLetterSpacing * GetDev2ScreenVirRatioX());
+}
+
+void CObjTextSerial::setProperty(QMap<QString, QVariant>& map, bool rebuild)
+{
+    CObjBase::setProperty(map, rebuild);
+    if (map.contains(KindKey::TextFontName)) {
+        QString name = QString::fromUtf8(map.value(KindKey::TextFontName).toString().toUtf8());
+        const int nul = name.indexOf(QChar(0));
+        m_strFontName = nul < 0 ? name : name.left(nul);
+        m_font.setFamily(m_strFontName);
+    }
+    if (map.contains(KindKey::TextLetterSpacing)) {
+        m_fLetterSpacing = map.value(KindKey::TextLetterSpacing).toFloat();
+        m_fLineSpacing = map.value(KindKey::TextLineSpacing).toFloat();
+        applyLetterSpacing();
+    }
+    if (map.contains(KindKey::TextFontHeight)) {
+        m_fFontHeight = map.value(KindKey::TextFontHeight).toFloat();
+        applyFontHeight();
+    }
+    if (map.contains(KindKey::Text))
+        m_strText = map.value(KindKey::Text).toString();
+    if (map.contains(KindKey::TextItalic))
+        setItalic(map.value(KindKey::TextItalic).toBool());
+    if (map.contains(KindKey::TextBold))
+        setBold(map.value(KindKey::TextBold).toBool());
+    if (map.contains(KindKey::SerialStartNum))
+        m_nStart = map.value(KindKey::SerialStartNum).toInt();
+    if (map.contains(KindKey::SerialEndNum))
+        m_nEnd = map.value(KindKey::SerialEndNum).toInt();
+    if (map.contains(KindKey::SerialCurNum))
+        m_nCurrent = map.value(KindKey::SerialCurNum).toInt();
+    if (map.contains(KindKey::SerialStepNum))
+        m_nStep = map.value(KindKey::SerialStepNum).toInt();
+    if (map.contains(KindKey::SerialStartFix))
+        m_strPrefix = map.value(KindKey::SerialStartFix).toString();
+    if (map.contains(KindKey::SerialEndFix))
+        m_strSuffix = map.value(KindKey::SerialEndFix).toString();
+    if (rebuild)
+        createTextPath();
+}
+
+QVariantMap CObjTextSerial::getProperty()
+{
+    QVariantMap map = CObjBase::getProperty();
+    map.insert(KindKey::TextFontName, m_strFontName);
+    map.insert(KindKey::TextLetterSpacing, m_fLetterSpacing);
+    map.insert(KindKey::TextLineSpacing, m_fLineSpacing);
+    map.insert(KindKey::TextFontHeight, m_fFontHeight);
+    map.insert(KindKey::Text, m_strText);
+    map.insert(KindKey::TextItalic, m_bItalic);
+    map.insert(KindKey::TextBold, m_bBold);
+    map.insert(KindKey::SerialStartNum, m_nStart);
+    map.insert(KindKey::SerialEndNum, m_nEnd);
+    map.insert(KindKey::SerialCurNum, m_nCurrent);
+    map.insert(KindKey::SerialStepNum, m_nStep);
+    map.insert(KindKey::SerialStartFix, m_strPrefix);
+    map.insert(KindKey::SerialEndFix, m_strSuffix);
+    return map;
+}
+
+void CObjTextSerial::createTextPath()
+{
+    if (m_nCurrent < m_nStart)
+        m_nCurrent = m_nStart;
+    if (m_nCurrent > m_nEnd)
+        m_nCurrent = m_nEnd;
+    m_strText = serialText(m_nCurrent, m_nEnd, m_strPrefix, m_strSuffix);
+
+    m_listPath = TextLayout::straight(m_font, m_strText, m_fLetterSpacing, m_fLineSpacing,
+                                      GetDev2ScreenVirRatioX(), 0, false);
+    // A pending mirror joins the edit transform, which then maps the fresh
+    // layout once (mapping the paths here as well would undo the mirror).
+    const QPointF c(GetItemVirPosXFromDevPosX(0), GetItemVirPosYFromDevPosY(0));
+    if (m_bMirrorX || m_bMirrorY) {
+        m_transform.translate(c.x(), c.y());
+        m_transform.scale(m_bMirrorX ? -1 : 1, m_bMirrorY ? -1 : 1);
+        m_transform.translate(-c.x(), -c.y());
+        m_bTransform = true;
+        m_bMirrorX = false;
+        m_bMirrorY = false;
+    }
+    if (m_bTransform) {
+        for (QPainterPath& path : m_listPath)
+            path = m_transform.map(path);
+    }
+    createPathForScene();
+    update();
+}
+
+QVariantMap CObjTextSerial::getAllData()
+{
+    createFill(m_listPath, nullptr);
+    m_listMarkPath = makeMarkPathList();
+    QVariantMap map = baseDataMap();
+    map.insert(DataKey::DataFillType, QString(DataKey::TypePainterPathList));
+    map.insert(DataKey::DataAll, dataPtr(&m_listMarkPath));
+
+    m_nCurrent = nextValue(m_nCurrent, m_nStep, m_nStart, m_nEnd);
+    // The new layout rebuilds the scene copies the canvas draws from, so it
+    // runs on the object's own (GUI) thread; a job built on the worker
+    // thread waits for it. The marking list handed out above is not touched.
+    if (QThread::currentThread() == thread())
+        createTextPath();
+    else
+        QMetaObject::invokeMethod(this, [this] { createTextPath(); }, Qt::BlockingQueuedConnection);
+    return map;
+}
+
+CObjBase* CObjTextSerial::cloneObj(CObjBase*)
+{
+    CObjTextSerial* copy = new CObjTextSerial(nullptr);
+    CObjBase::cloneObj(copy);
+    copy->m_strText = m_strText;
+    copy->m_font = m_font;
+    copy->m_strFontName = m_strFontName;
+    copy->m_fLetterSpacing = m_fLetterSpacing;
+    copy->m_fLineSpacing = m_fLineSpacing;
+    copy->m_fFontHeight = m_fFontHeight;
+    copy->m_nAlign = m_nAlign;
+    copy->m_listRuleItem = m_listRuleItem;
+    copy->m_bItalic = m_bItalic;
+    copy->m_bBold = m_bBold;
+    copy->m_nStart = m_nStart;
+    copy->m_nEnd = m_nEnd;
+    copy->m_nStep = m_nStep;
+    copy->m_nCurrent = m_nCurrent;
+    copy->m_strPrefix = m_strPrefix;
+    copy->m_strSuffix = m_strSuffix;
+    return copy;
+}
+
+void CObjTextSerial::setText(QString text, bool rebuild)
+{
+    m_strText = text;
+    if (rebuild)
+        createTextPath();
+}
+
+bool CObjTextSerial::SetAlignmentMode(int mode)
+{
+    m_nAlign = mode;
+    createTextPath();
+    return true;
+}
+
+bool CObjTextSerial::SetFontName(const char* utf8)
+{
+    m_strFontName = utf8 ? QString::fromUtf8(utf8) : QString();
+    m_font.setFamily(m_strFontName);
+    return true;
+}
+
+bool CObjTextSerial::SetString(const char* latin1, bool)
+{
+    m_strText = latin1 ? QString::fromLatin1(latin1) : QString();
+    return true;
+}
+
+bool CObjTextSerial::SetSpacingSize(float letterSpacing, float lineSpacing)
+{
+    m_fLetterSpacing = letterSpacing;
+    m_fLineSpacing = lineSpacing;
+    applyLetterSpacing();
+    return true;
+}
+
+bool CObjTextSerial::GetSpacingSize(float& letterSpacing, float& lineSpacing) const
+{
+    letterSpacing = m_fLetterSpacing;
+    lineSpacing = m_fLineSpacing;
+    return true;
+}
+
+bool CObjTextSerial::SetFontSize(float, float height)
+{
+    m_fFontHeight = height;
+    applyFontHeight();
+    return true;
+}
+
+bool CObjTextSerial::GetFontSize(float& width, float& height) const
+{
+    width = 0;
+    height = m_fFontHeight;
+    return true;
+}
+
+bool CObjTextSerial::setItalic(bool on)
+{
+    m_bItalic = on;
+    m_font.setStyle(on ? QFont::StyleItalic : QFont::StyleNormal);
+    return true;
+}
+
+bool CObjTextSerial::setBold(bool on)
+{
+    m_bBold = on;
+    m_font.setWeight(on ? 75 : 50);
+    return true;
+}
+
+bool CObjTextSerial::setSize(float width, float height)
+{
+    const QRectF box = m_pathCombine.boundingRect();
+    if (box.width() > 0 && box.height() > 0) {
+        QTransform t;
+        t.scale(width / box.width(), height / box.height());
+        m_pathCombine = t.map(m_pathCombine);
+    }
+    createPathForScene();
+    update();
+    return true;
+}
+
+int CObjTextSerial::GetTextRuleItem(int i) const
+{
+    return i >= 0 && i < m_listRuleItem.size() ? m_listRuleItem.at(i) : -1;
+}
+
+bool CObjTextSerial::AppendTextRuleItem(int item, bool)
+{
+    m_listRuleItem.append(item);
+    return true;
+}
+
+bool CObjTextSerial::RemoveRuleItem(int i)
+{
+    if (i < 0 || i >= m_listRuleItem.size())
+        return false;
+    m_listRuleItem.removeAt(i);
+    return true;
+}
+
+bool CObjTextSerial::TextRuleItemChangeTo(int from, int to)
+{
+    const int n = m_listRuleItem.size();
+    if (from < 0 || from >= n || to < 0 || to >= n)
+        return false;
+    m_listRuleItem.move(from, to);
+    return true;
+}
+
+bool CObjTextSerial::Scale(float sx, float sy, float cx, float cy, bool)
+{
+    const QPointF c(GetItemVirPosXFromDevPosX(cx), GetItemVirPosYFromDevPosY(cy));
+    QTransform t;
+    t.translate(c.x(), c.y());
+    t.scale(sx, sy);
+    t.translate(-c.x(), -c.y());
+    for (QPainterPath& path : m_listPath)
+        path = t.map(path);
+    m_transform.translate(c.x(), c.y());
+    m_transform.scale(sx, sy);
+    m_transform.translate(-c.x(), -c.y());
+    m_bTransform = true;
+    createPathForScene();
+    update();
+    return true;
+}
+
+bool CObjTextSerial::Offset(float dx, float dy, bool)
+{
+    setPos(pos().x() + dx * GetDev2ScreenRealRatioX(), pos().y() - dy * GetDev2ScreenRealRatioY());
+    update();
+    return true;
+}
+
+bool CObjTextSerial::Rotate(float degrees, float cx, float cy, bool)
+{
+    const QPointF c((GetRealPosXFromDevPosX(cx) - pos().x()) * GetScreenReal2ScreenVirRatioX(),
+                    (GetRealPosYFromDevPosY(cy) - pos().y()) * GetScreenReal2ScreenVirRatioY());
+    m_transform.translate(c.x(), c.y());
+    m_transform.rotate(degrees);
+    m_transform.translate(-c.x(), -c.y());
+    m_bTransform = true;
+    QTransform t;
+    t.translate(c.x(), c.y());
+    t.rotate(degrees);
+    t.translate(-c.x(), -c.y());
+    for (QPainterPath& path : m_listPath)
+        path = t.map(path);
+    m_fRotate += degrees;
+    createPathForScene();
+    update();
+    return true;
+}
+
+void CObjTextSerial::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const QColor colour(QRgb(getColorFormPen(m_nPenNumber)));
+    painter->setPen(QPen(colour, m_nUseType == 1 ? 2 : 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    for (const QPainterPath& path : qAsConst(m_listScenePath)) {
+        if (m_nFillMode & 1) {
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(path);
+        }
+        if (m_nFillMode & 2)
+            painter->fillPath(path, colour);
+    }
+}
+
+QRectF CObjTextSerial::boundingRect() const
+{
+    return m_rectScene;
+}

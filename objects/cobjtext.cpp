@@ -1,0 +1,457 @@
+#include "cobjtext.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+#include <cmath>
+
+#include "app/utils.h"
+#include "objects/kindkeys.h"
+#include "objects/objkeys.h"
+#include "objects/textlayout.h"
+
+namespace {
+
+QString firstSystemFamily()
+{
+    const QStringList families = QFontDatabase().families();
+    return families.isEmpty() ? QString() : families.first();
+}
+
+// Font names arrive as UTF-8 and may carry a C string's terminator.
+QString cleanFontName(const QString& name)
+{
+    const QString s = QString::fromUtf8(name.toUtf8());
+    const int nul = s.indexOf(QChar(0));
+    return nul < 0 ? s : s.left(nul);
+}
+
+} // namespace
+
+CObjText::CObjText(CObjBase* parent)
+    : CObjBase(parent)
+{
+    m_nType = TYPE_TEXT;
+    m_strFontName = firstSystemFamily();
+    m_font.setFamily(m_strFontName);
+}
+
+void CObjText::applyFontHeight()
+{
+    const int px = int(m_fFontHeight * GetDev2ScreenVirRatioY());
+    if (px > 0)
+        m_font.setPixelSize(px);
+}
+
+void CObjText::applyLetterSpacing()
+{
+    m_font.setLetterSpacing(QFont::AbsoluteSpacing, m_fLetterSpacing * GetDev2ScreenVirRatioX());
+}
+
+void CObjText::setProperty(QMap<QString, QVariant>& map, bool rebuild)
+{
+    CObjBase::setProperty(map, rebuild);
+
+    if (map.contains(KindKey::TextFontName)) {
+        m_strFontName = cleanFontName(map.value(KindKey::TextFontName).toString());
+        m_font.setFamily(m_strFontName);
+    }
+    if (map.contains(KindKey::TextLetterSpacing)) {
+        m_fLetterSpacing = map.value(KindKey::TextLetterSpacing).toFloat();
+        m_fLineSpacing = map.value(KindKey::TextLineSpacing).toFloat();
+        applyLetterSpacing();
+    }
+    if (map.contains(KindKey::TextFontHeight)) {
+        m_fFontHeight = map.value(KindKey::TextFontHeight).toFloat();
+        applyFontHeight();
+    }
+    if (map.contains(KindKey::Text))
+        m_strText = map.value(KindKey::Text).toString();
+    if (map.contains(KindKey::TextItalic))
+        setItalic(map.value(KindKey::TextItalic).toBool());
+    if (map.contains(KindKey::TextBold))
+        setBold(map.value(KindKey::TextBold).toBool());
+    if (map.contains(KindKey::TextAlign)) {
+        m_nAlign = map.value(KindKey::TextAlign).toInt();
+        createTextPath();
+    }
+    if (map.contains(KindKey::TextArcEnable))
+        m_bArcEnable = map.value(KindKey::TextArcEnable).toBool();
+    if (map.contains(KindKey::TextArcCenter))
+        m_bArcCenter = map.value(KindKey::TextArcCenter).toBool();
+    if (map.contains(KindKey::TextArcRotateDirection))
+        m_nArcRotateDirection = map.value(KindKey::TextArcRotateDirection).toInt();
+    if (map.contains(KindKey::TextArcCharDirection))
+        m_nArcCharDirection = map.value(KindKey::TextArcCharDirection).toInt();
+    if (map.contains(KindKey::TextArcRadius))
+        m_nArcRadius = int(map.value(KindKey::TextArcRadius).toDouble());
+    if (map.contains(KindKey::TextArcStartAngle))
+        m_dArcStartAngle = map.value(KindKey::TextArcStartAngle).toDouble();
+    if (map.contains(KindKey::TextArcArrangeType))
+        m_nArcArrangeType = map.value(KindKey::TextArcArrangeType).toInt();
+    if (map.contains(KindKey::TextArcSpacingStep))
+        m_dArcSpacingStep = map.value(KindKey::TextArcSpacingStep).toDouble();
+    if (map.contains(KindKey::TextArcSweepAngle))
+        m_dArcSweepAngle = map.value(KindKey::TextArcSweepAngle).toDouble();
+
+    if (rebuild)
+        createTextPath();
+}
+
+QVariantMap CObjText::getProperty()
+{
+    QVariantMap map;
+    map.insert(KindKey::TextFontName, m_strFontName);
+    map.insert(KindKey::TextLetterSpacing, m_fLetterSpacing);
+    map.insert(KindKey::TextLineSpacing, m_fLineSpacing);
+    map.insert(KindKey::TextFontHeight, m_fFontHeight);
+    map.insert(KindKey::Text, m_strText);
+    map.insert(KindKey::TextItalic, m_bItalic);
+    map.insert(KindKey::TextBold, m_bBold);
+    map.insert(KindKey::TextAlign, m_nAlign);
+    map.insert(KindKey::TextArcEnable, m_bArcEnable);
+    map.insert(KindKey::TextArcCenter, m_bArcCenter);
+    map.insert(KindKey::TextArcRotateDirection, m_nArcRotateDirection);
+    map.insert(KindKey::TextArcCharDirection, m_nArcCharDirection);
+    map.insert(KindKey::TextArcRadius, m_nArcRadius);
+    map.insert(KindKey::TextArcStartAngle, m_dArcStartAngle);
+    map.insert(KindKey::TextArcArrangeType, m_nArcArrangeType);
+    map.insert(KindKey::TextArcSpacingStep, m_dArcSpacingStep);
+    map.insert(KindKey::TextArcSweepAngle, m_dArcSweepAngle);
+    const QVariantMap base = CObjBase::getProperty();
+    for (auto it = base.cbegin(); it != base.cend(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
+void CObjText::createTextPath()
+{
+    m_listPath.clear();
+    if (!m_strText.isEmpty()) {
+        const float rX = GetDev2ScreenVirRatioX();
+        bool arcDone = false;
+        if (m_bArcEnable) {
+            const QStringList lines = m_strText.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
+            const int n = lines.size();
+            // Device millimetres, Y up: the block of lines centred on y = 0.
+            double y = ((n - 1) * m_fLineSpacing + m_fFontHeight) / 2.0 - m_fFontHeight / 2.0;
+            QPointF centre(0, 0);
+            for (const QString& line : lines) {
+                if (line.isEmpty())
+                    continue;
+                QString copy = line;
+                const QPainterPath path = oneLineTextToArcPathBySetR(
+                    copy, m_nArcRotateDirection, m_nArcCharDirection, centre, m_nArcRadius * rX,
+                    m_dArcStartAngle, y);
+                if (path.isEmpty())
+                    continue;
+                m_listPath.append(path);
+                y -= m_fFontHeight + m_fLineSpacing;
+                arcDone = true;
+            }
+        }
+        if (!arcDone)
+            m_listPath = TextLayout::straight(m_font, m_strText, m_fLetterSpacing, m_fLineSpacing, rX,
+                                              m_nAlign, true);
+        applyPendingEdits();
+    }
+    createPathForScene();
+    update();
+}
+
+void CObjText::applyPendingEdits()
+{
+    // A pending mirror joins the edit transform, which then maps the fresh
+    // layout once (mapping the paths here as well would undo the mirror).
+    const QPointF c(GetItemVirPosXFromDevPosX(0), GetItemVirPosYFromDevPosY(0));
+    if (m_bMirrorX || m_bMirrorY) {
+        m_transform.translate(c.x(), c.y());
+        m_transform.scale(m_bMirrorX ? -1 : 1, m_bMirrorY ? -1 : 1);
+        m_transform.translate(-c.x(), -c.y());
+        m_bTransform = true;
+        m_bMirrorX = false;
+        m_bMirrorY = false;
+    }
+    if (m_bTransform) {
+        for (QPainterPath& path : m_listPath)
+            path = m_transform.map(path);
+    }
+}
+
+QPainterPath CObjText::oneLineTextToArcPathBySetR(QString& line, int rotateDirection, int charDirection,
+                                                  QPointF& centre, double radius, double startAngle,
+                                                  double y)
+{
+    TextLayout::Arc arc;
+    arc.rotateDirection = rotateDirection;
+    arc.charDirection = charDirection;
+    arc.centre = m_bArcCenter;
+    arc.arrangeType = m_nArcArrangeType;
+    arc.spacingStep = m_dArcSpacingStep;
+    arc.sweepAngle = m_dArcSweepAngle;
+    double start = startAngle;
+    QPainterPath path = TextLayout::arcLine(m_font, line, arc, centre, radius, GetDev2ScreenVirRatioX(), start);
+    if (path.isEmpty())
+        return path;
+    if (m_bArcCenter)
+        m_dArcStartAngle = start;
+    float vx = 0, vy = 0;
+    GetVirPosFromDevPos(0, float(y), vx, vy);
+    path.translate(QPointF(vx, vy) - path.boundingRect().center());
+    return path;
+}
+
+QPainterPath CObjText::oneLineTextToArcPathByAutoR(QString& line, double offset, QPointF& centre, double,
+                                                   double sweep)
+{
+    QPainterPath path;
+    if (line.isEmpty() || sweep == 0.0)
+        return path;
+    const float rX = GetDev2ScreenVirRatioX();
+    double L = offset;
+    for (const QChar ch : line) {
+        const int w = Utils::getContentWidth(m_font, ch == QLatin1Char(' ') ? QStringLiteral("2") : QString(ch));
+        L += w + m_fLetterSpacing * rX;
+    }
+    const double start = -sweep / 2.0 + (sweep > 0 ? -90.0 : 90.0);
+    const double R = L * 360.0 / (2.0 * std::fabs(sweep) * M_PI);
+    const double turn = sweep > 0 ? 90.0 : -90.0;
+    const QFontMetrics fm(m_font);
+    double x = offset;
+    for (const QChar ch : line) {
+        const int w = Utils::getContentWidth(m_font, QString(ch));
+        const double theta = ((w / 2.0 + x) / L) * sweep + start;
+        const double rad = theta * M_PI / 180.0;
+        QPainterPath glyph;
+        glyph.addText(QPointF(-w / 2.0, sweep > 0 ? 0.0 : fm.capHeight()), m_font, QString(ch));
+        QTransform place;
+        place.translate(std::cos(rad) * R + centre.x(), std::sin(rad) * R + centre.y());
+        place.rotate(theta + turn);
+        path.addPath(place.map(glyph));
+        x += w + m_fLetterSpacing * rX;
+    }
+    float vx = 0, vy = 0;
+    GetVirPosFromDevPos(0, 0, vx, vy);
+    path.translate(QPointF(vx, vy) - path.boundingRect().center());
+    return path;
+}
+
+void CObjText::setText(QString text, bool rebuild)
+{
+    m_strText = text;
+    if (rebuild)
+        createTextPath();
+}
+
+bool CObjText::SetAlignmentMode(int mode)
+{
+    m_nAlign = mode;
+    createTextPath();
+    return true;
+}
+
+bool CObjText::SetFontName(const char* utf8)
+{
+    m_strFontName = utf8 ? QString::fromUtf8(utf8) : QString();
+    m_font.setFamily(m_strFontName);
+    return true;
+}
+
+bool CObjText::SetString(const char* latin1, bool)
+{
+    m_strText = latin1 ? QString::fromLatin1(latin1) : QString();
+    return true;
+}
+
+bool CObjText::SetSpacingSize(float letterSpacing, float lineSpacing)
+{
+    m_fLetterSpacing = letterSpacing;
+    m_fLineSpacing = lineSpacing;
+    applyLetterSpacing();
+    return true;
+}
+
+bool CObjText::GetSpacingSize(float& letterSpacing, float& lineSpacing) const
+{
+    letterSpacing = m_fLetterSpacing;
+    lineSpacing = m_fLineSpacing;
+    return true;
+}
+
+bool CObjText::SetFontSize(float, float height)
+{
+    m_fFontHeight = height;
+    applyFontHeight();
+    return true;
+}
+
+bool CObjText::GetFontSize(float& width, float& height) const
+{
+    width = 0;
+    height = m_fFontHeight;
+    return true;
+}
+
+bool CObjText::setItalic(bool on)
+{
+    m_bItalic = on;
+    m_font.setStyle(on ? QFont::StyleItalic : QFont::StyleNormal);
+    return true;
+}
+
+bool CObjText::setBold(bool on)
+{
+    m_bBold = on;
+    m_font.setWeight(on ? 75 : 50);
+    return true;
+}
+
+bool CObjText::setSize(float width, float height)
+{
+    const QRectF box = m_pathCombine.boundingRect();
+    if (box.width() > 0 && box.height() > 0) {
+        QTransform t;
+        t.scale(width / box.width(), height / box.height());
+        m_pathCombine = t.map(m_pathCombine);
+    }
+    createPathForScene();
+    update();
+    return true;
+}
+
+int CObjText::GetTextRuleItem(int i) const
+{
+    return i >= 0 && i < m_listRuleItem.size() ? m_listRuleItem.at(i) : -1;
+}
+
+bool CObjText::AppendTextRuleItem(int item, bool)
+{
+    m_listRuleItem.append(item);
+    return true;
+}
+
+bool CObjText::RemoveRuleItem(int i)
+{
+    if (i < 0 || i >= m_listRuleItem.size())
+        return false;
+    m_listRuleItem.removeAt(i);
+    return true;
+}
+
+bool CObjText::TextRuleItemChangeTo(int from, int to)
+{
+    const int n = m_listRuleItem.size();
+    if (from < 0 || from >= n || to < 0 || to >= n)
+        return false;
+    m_listRuleItem.move(from, to);
+    return true;
+}
+
+QVariantMap CObjText::getAllData()
+{
+    createFill(m_listPath, nullptr);
+    m_listMarkPath = makeMarkPathList();
+    QVariantMap map = baseDataMap();
+    map.insert(DataKey::DataFillType, QString(DataKey::TypePainterPathList));
+    map.insert(DataKey::DataAll, dataPtr(&m_listMarkPath));
+    return map;
+}
+
+CObjBase* CObjText::cloneObj(CObjBase*)
+{
+    CObjText* copy = new CObjText(nullptr);
+    CObjBase::cloneObj(copy);
+    copy->m_strText = m_strText;
+    copy->m_font = m_font;
+    copy->m_strFontName = m_strFontName;
+    copy->m_fLetterSpacing = m_fLetterSpacing;
+    copy->m_fLineSpacing = m_fLineSpacing;
+    copy->m_fFontHeight = m_fFontHeight;
+    copy->m_nAlign = m_nAlign;
+    copy->m_listRuleItem = m_listRuleItem;
+    copy->m_bItalic = m_bItalic;
+    copy->m_bBold = m_bBold;
+    copy->m_bArcEnable = m_bArcEnable;
+    copy->m_bArcCenter = m_bArcCenter;
+    copy->m_nArcRotateDirection = m_nArcRotateDirection;
+    copy->m_nArcCharDirection = m_nArcCharDirection;
+    copy->m_nArcRadius = m_nArcRadius;
+    copy->m_dArcStartAngle = m_dArcStartAngle;
+    copy->m_nArcArrangeType = m_nArcArrangeType;
+    copy->m_dArcSpacingStep = m_dArcSpacingStep;
+    copy->m_dArcSweepAngle = m_dArcSweepAngle;
+    return copy;
+}
+
+bool CObjText::Scale(float sx, float sy, float cx, float cy, bool)
+{
+    const QPointF c(GetItemVirPosXFromDevPosX(cx), GetItemVirPosYFromDevPosY(cy));
+    QTransform t;
+    t.translate(c.x(), c.y());
+    t.scale(sx, sy);
+    t.translate(-c.x(), -c.y());
+    for (QPainterPath& path : m_listPath)
+        path = t.map(path);
+    m_transform.translate(c.x(), c.y());
+    m_transform.scale(sx, sy);
+    m_transform.translate(-c.x(), -c.y());
+    m_bTransform = true;
+    createPathForScene();
+    update();
+    return true;
+}
+
+bool CObjText::Offset(float dx, float dy, bool)
+{
+    setPos(pos().x() + dx * GetDev2ScreenRealRatioX(), pos().y() - dy * GetDev2ScreenRealRatioY());
+    update();
+    return true;
+}
+
+bool CObjText::Rotate(float degrees, float cx, float cy, bool)
+{
+    const QPointF c((GetRealPosXFromDevPosX(cx) - pos().x()) * GetScreenReal2ScreenVirRatioX(),
+                    (GetRealPosYFromDevPosY(cy) - pos().y()) * GetScreenReal2ScreenVirRatioY());
+    m_transform.translate(c.x(), c.y());
+    m_transform.rotate(degrees);
+    m_transform.translate(-c.x(), -c.y());
+    m_bTransform = true;
+    QTransform t;
+    t.translate(c.x(), c.y());
+    t.rotate(degrees);
+    t.translate(-c.x(), -c.y());
+    for (QPainterPath& path : m_listPath)
+        path = t.map(path);
+    m_fRotate += degrees;
+    createPathForScene();
+    update();
+    return true;
+}
+
+void CObjText::paintOutline(QPainter* painter, bool withPenFill)
+{
+    const QColor colour(QRgb(getColorFormPen(m_nPenNumber)));
+    QPen pen(colour, m_nUseType == 1 ? 2 : 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    painter->setPen(pen);
+    for (const QPainterPath& path : qAsConst(m_listScenePath)) {
+        if (m_nFillMode & 1) {
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(path);
+        }
+        if (m_nFillMode & 2)
+            painter->fillPath(path, colour);
+        if (withPenFill && (m_nFillMode & 4))
+            painter->fillPath(path, painter->pen().color());
+    }
+}
+
+void CObjText::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    paintOutline(painter, true);
+}
+
+QRectF CObjText::boundingRect() const
+{
+    return m_rectScene;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QPainterPath>
+#include <QString>
+
+#include "objects/cobjbase.h"
+
+// Type 4: lines of text turned into one outline path per glyph, laid out
+// straight (aligned to the first line) or along a circular arc per line.
+// Geometry is in item-relative virtual units; the font's pixel size is the
+// text height in virtual units, so glyph outlines come out at marking scale.
+class CObjText : public CObjBase
+{
+    Q_OBJECT
+public:
+    explicit CObjText(CObjBase* parent = nullptr);
+
+    void setProperty(QMap<QString, QVariant>& map, bool rebuild) override;
+    QVariantMap getProperty() override;
+    QVariantMap getAllData() override;
+    CObjBase* cloneObj(CObjBase* target) override;
+    bool Scale(float sx, float sy, float cx, float cy, bool flag) override;
+    bool Offset(float dx, float dy, bool flag) override;
+    bool Rotate(float degrees, float cx, float cy, bool flag) override;
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    QRectF boundingRect() const override;
+
+    void createTextPath();
+    QPainterPath oneLineTextToArcPathBySetR(QString& line, int rotateDirection, int charDirection,
+                                            QPointF& centre, double radius, double startAngle, double y);
+    QPainterPath oneLineTextToArcPathByAutoR(QString& line, double offset, QPointF& centre, double,
+                                             double sweep);
+
+    void setText(QString text, bool rebuild);
+    QString getText() const { return m_strText; }
+    bool SetAlignmentMode(int mode);
+    int GetAlignmentMode() const { return m_nAlign; }
+    bool SetFontName(const char* utf8);
+    QByteArray GetFontName() const { return m_strFontName.toLatin1(); }
+    bool SetString(const char* latin1, bool);
+    QByteArray GetString() const { return m_strText.toLatin1(); }
+    bool SetSpacingSize(float letterSpacing, float lineSpacing);
+    bool GetSpacingSize(float& letterSpacing, float& lineSpacing) const;
+    bool SetFontSize(float width, float height);
+    bool GetFontSize(float& width, float& height) const;
+    bool setItalic(bool on);
+    bool setBold(bool on);
+    bool setSize(float width, float height);
+
+    int GetTextRuleItemCount() const { return m_listRuleItem.size(); }
+    int GetTextRuleItem(int i) const;
+    bool AppendTextRuleItem(int item, bool);
+    bool RemoveRuleItem(int i);
+    bool TextRuleItemChangeTo(int from, int to);
+
+protected:
+    void applyFontHeight();
+    void applyLetterSpacing();
+    void applyPendingEdits();
+    void paintOutline(QPainter* painter, bool withPenFill);
+
+    QString m_strText;
+    QFont m_font;
+    QString m_strFontName;
+    float m_fLetterSpacing = 0;
+    float m_fLineSpacing = 0;
+    float m_fFontHeight = 0;
+    int m_nAlign = 0;
+    QList<int> m_listRuleItem;
+    bool m_bItalic = false;
+    bool m_bBold = false;
+    bool m_bArcEnable = false;
+    bool m_bArcCenter = true;
+    int m_nArcRotateDirection = 0;
+    int m_nArcCharDirection = 0;
+    int m_nArcRadius = 20;
+    double m_dArcStartAngle = 150.0;
+    int m_nArcArrangeType = 0;
+    double m_dArcSpacingStep = 0.0;
+    double m_dArcSweepAngle = 120.0;
+};

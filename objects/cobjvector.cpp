@@ -1,0 +1,507 @@
+#include "cobjvector.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <exception>
+
+#include "app/globalcfg.h"
+#include "import/dxfhelper.h"
+#include "import/hpglscanner.h"
+#include "import/plotter.h"
+#include "import/svg2qpainterpath.h"
+#include "objects/kindkeys.h"
+#include "objects/objkeys.h"
+
+namespace {
+
+// Imported PLT and SVG drawings are fitted into 0.4 of the 65535 span.
+constexpr float kImportBox = 26214.0f;
+
+} // namespace
+
+CObjVector::CObjVector(int type, CObjBase* parent)
+    : CObjBase(parent)
+{
+    m_nType = type;
+}
+
+bool CObjVector::AppendLine(float x1, float y1, float x2, float y2)
+{
+    float vx1, vy1, vx2, vy2;
+    GetVirPosFromDevPos(x1, y1, vx1, vy1);
+    GetVirPosFromDevPos(x2, y2, vx2, vy2);
+    QPainterPath path;
+    path.moveTo(vx1, vy1);
+    path.lineTo(vx2, vy2);
+    m_listPath.append(path);
+    createPathForScene();
+    update();
+    return true;
+}
+
+bool CObjVector::AppendCircle(float cx, float cy, float r)
+{
+    float vx, vy;
+    GetVirPosFromDevPos(cx - r, cy + r, vx, vy);
+    QPainterPath path;
+    path.addEllipse(QRectF(vx, vy, 2 * r * GetDev2ScreenVirRatioX(), 2 * r * GetDev2ScreenVirRatioY()));
+    m_listPath.append(path);
+    createFill(m_listPath, nullptr);
+    createPathForScene();
+    update();
+    return true;
+}
+
+bool CObjVector::AppendPolygon(QPolygonF polygon)
+{
+    QPolygonF vir;
+    vir.reserve(polygon.size());
+    for (const QPointF& p : qAsConst(polygon))
+        vir << QPointF(GetVirPosXFromDevPosX(float(p.x())), GetVirPosYFromDevPosY(float(p.y())));
+    QPainterPath path;
+    path.addPolygon(vir);
+    m_listPath.append(path);
+    createFill(m_listPath, nullptr);
+    createPathForScene();
+    update();
+    return true;
+}
+
+bool CObjVector::AppendPath(QPainterPath path)
+{
+    m_listPath.append(path);
+    createFill(m_listPath, nullptr);
+    createPathForScene();
+    update();
+    return true;
+}
+
+bool CObjVector::AppendRectangle(float width, float height, float cx, float cy)
+{
+    float vx, vy;
+    GetVirPosFromDevPos(cx - width * 0.5f, cy + height * 0.5f, vx, vy);
+    const float W = width * GetDev2ScreenVirRatioX();
+    const float H = height * GetDev2ScreenVirRatioY();
+    m_fRectRadius = 0;
+    const QPainterPath path = addRoundedRect(QRectF(vx, vy, W, H), m_fRectTLRadius, m_fRectTLRadius,
+                                             m_fRectTRRadius, m_fRectTRRadius, m_fRectBRRadius,
+                                             m_fRectBRRadius, m_fRectBLRadius, m_fRectBLRadius,
+                                             Qt::AbsoluteSize);
+    m_nType = TYPE_RECT;
+    m_fRectX = vx;
+    m_fRectY = vy;
+    m_fRectWidth = W;
+    m_fRectHeight = H;
+    m_listPath.append(path);
+    createFill(m_listPath, nullptr);
+    createPathForScene();
+    update();
+    return true;
+}
+
+QPainterPath CObjVector::addRoundedRect(const QRectF& rect, double tlX, double tlY, double trX, double trY,
+                                        double brX, double brY, double blX, double blY, Qt::SizeMode mode)
+{
+    QPainterPath path;
+    const QRectF r = rect.normalized();
+    const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
+    const double right = x + w, bottom = y + h;
+    if (w == 0 && h == 0)
+        return path;
+
+    // Per corner the radius as a percentage of the side, signed: negative
+    // radii make concave corners.
+    auto pct = [mode](double radius, double side) {
+        if (mode == Qt::AbsoluteSize)
+            return side == 0 ? 0.0 : 100.0 * qBound(-side / 2, radius, side / 2) / side;
+        return qBound(-100.0, radius, 100.0);
+    };
+    struct Corner
+    {
+        double px, py, ax, ay;
+    };
+    auto corner = [&](double rx, double ry) {
+        Corner c;
+        c.px = pct(rx, w);
+        c.py = pct(ry, h);
+        c.ax = std::abs(w * c.px / 100.0);
+        c.ay = std::abs(h * c.py / 100.0);
+        return c;
+    };
+    const Corner tl = corner(tlX, tlY), tr = corner(trX, trY), br = corner(brX, brY), bl = corner(blX, blY);
+    if (tl.px == 0 && tl.py == 0 && tr.px == 0 && tr.py == 0 && br.px == 0 && br.py == 0 && bl.px == 0
+        && bl.py == 0) {
+        path.addRect(r);
+        return path;
+    }
+
+    path.moveTo(x + tl.ax, y);
+    // TR
+    if (tr.px == 0 || tr.py == 0) {
+        path.lineTo(right, y);
+    } else {
+        if (tr.px > 0 && tr.py > 0)
+            path.arcTo(QRectF(right - 2 * tr.ax, y, 2 * tr.ax, 2 * tr.ay), 90, -90);
+        else
+            path.arcTo(QRectF(right - tr.ax, y - tr.ay, 2 * tr.ax, 2 * tr.ay), 180, 90);
+        path.lineTo(right, y + tr.ay);
+    }
+    // BR
+    if (br.px == 0 || br.py == 0) {
+        path.lineTo(right, bottom);
+    } else {
+        if (br.px > 0 && br.py > 0)
+            path.arcTo(QRectF(right - 2 * br.ax, bottom - 2 * br.ay, 2 * br.ax, 2 * br.ay), 0, -90);
+        else
+            path.arcTo(QRectF(right - br.ax, bottom - br.ay, 2 * br.ax, 2 * br.ay), 90, 90);
+        path.lineTo(right - br.ax, bottom);
+    }
+    // BL
+    if (bl.px == 0 || bl.py == 0) {
+        path.lineTo(x, bottom);
+    } else {
+        if (bl.px > 0 && bl.py > 0)
+            path.arcTo(QRectF(x, bottom - 2 * bl.ay, 2 * bl.ax, 2 * bl.ay), 270, -90);
+        else
+            path.arcTo(QRectF(x - bl.ax, bottom - bl.ay, 2 * bl.ax, 2 * bl.ay), 0, 90);
+        path.lineTo(x, bottom - bl.ay);
+    }
+    // TL
+    if (tl.px == 0 || tl.py == 0) {
+        path.lineTo(x, y);
+    } else {
+        if (tl.px > 0 && tl.py > 0)
+            path.arcTo(QRectF(x, y, 2 * tl.ax, 2 * tl.ay), 180, -90);
+        else
+            path.arcTo(QRectF(x - tl.ax, y - tl.ay, 2 * tl.ax, 2 * tl.ay), -90, 90);
+        path.lineTo(x + tl.ax, y);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath CObjVector::closeSubpaths(QPainterPath path, double distance)
+{
+    QPainterPath out;
+    QPointF start;
+    QPointF last;
+    bool haveLast = false;
+    auto closeIfNear = [&]() {
+        if (haveLast && QLineF(last, start).length() < distance && last != start)
+            out.lineTo(start);
+    };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.type == QPainterPath::MoveToElement) {
+            if (i > 0)
+                closeIfNear();
+            start = e;
+            out.moveTo(e);
+            last = e;
+            haveLast = true;
+        } else if (e.type == QPainterPath::LineToElement) {
+            out.lineTo(e);
+            last = e;
+        } else if (e.type == QPainterPath::CurveToElement) {
+            if (i + 2 >= path.elementCount())
+                break; // incomplete curve at the end
+            const QPointF c2 = path.elementAt(i + 1);
+            const QPointF end = path.elementAt(i + 2);
+            out.cubicTo(e, c2, end);
+            last = end;
+            i += 2;
+        }
+    }
+    closeIfNear();
+    return out;
+}
+
+void CObjVector::createVectorPath()
+{
+    m_listPath.clear();
+    QPainterPath path;
+    if (m_nType == TYPE_RECT)
+        path = addRoundedRect(QRectF(m_fRectX, m_fRectY, m_fRectWidth, m_fRectHeight), m_fRectTLRadius,
+                              m_fRectTLRadius, m_fRectTRRadius, m_fRectTRRadius, m_fRectBRRadius,
+                              m_fRectBRRadius, m_fRectBLRadius, m_fRectBLRadius, Qt::AbsoluteSize);
+    if (m_bTransform)
+        path = m_transform.map(path);
+    m_listPath.append(path);
+}
+
+void CObjVector::setProperty(QVariantMap& map, bool rebuild)
+{
+    CObjBase::setProperty(map, rebuild);
+    if (m_nType == TYPE_RECT) {
+        const float rX = GetDev2ScreenVirRatioX();
+        const float rY = GetDev2ScreenVirRatioY();
+        if (map.contains(KindKey::VectorRectX))
+            m_fRectX = map.value(KindKey::VectorRectX).toFloat();
+        if (map.contains(KindKey::VectorRectY))
+            m_fRectY = map.value(KindKey::VectorRectY).toFloat();
+        if (map.contains(KindKey::VectorRectWidth))
+            m_fRectWidth = map.value(KindKey::VectorRectWidth).toFloat() * rX;
+        if (map.contains(KindKey::VectorRectHeight))
+            m_fRectHeight = map.value(KindKey::VectorRectHeight).toFloat() * rY;
+        if (map.contains(KindKey::VectorRectRadius))
+            m_fRectRadius = map.value(KindKey::VectorRectRadius).toFloat() * rX;
+        if (map.contains(KindKey::VectorRectTLRadius))
+            m_fRectTLRadius = map.value(KindKey::VectorRectTLRadius).toFloat() * rX;
+        if (map.contains(KindKey::VectorRectTRRadius))
+            m_fRectTRRadius = map.value(KindKey::VectorRectTRRadius).toFloat() * rX;
+        if (map.contains(KindKey::VectorRectBRRadius))
+            m_fRectBRRadius = map.value(KindKey::VectorRectBRRadius).toFloat() * rX;
+        if (map.contains(KindKey::VectorRectBLRadius))
+            m_fRectBLRadius = map.value(KindKey::VectorRectBLRadius).toFloat() * rX;
+        if (rebuild)
+            createVectorPath();
+    }
+    createPathForScene();
+    update();
+}
+
+QVariantMap CObjVector::getProperty()
+{
+    QVariantMap map = CObjBase::getProperty();
+    const float rX = GetDev2ScreenVirRatioX();
+    const float rY = GetDev2ScreenVirRatioY();
+    map.insert(KindKey::VectorRectX, m_fRectX);
+    map.insert(KindKey::VectorRectY, m_fRectY);
+    map.insert(KindKey::VectorRectWidth, m_fRectWidth / rX);
+    map.insert(KindKey::VectorRectHeight, m_fRectHeight / rY);
+    map.insert(KindKey::VectorRectRadius, m_fRectRadius / rX);
+    map.insert(KindKey::VectorRectTLRadius, m_fRectTLRadius / rX);
+    map.insert(KindKey::VectorRectTRRadius, m_fRectTRRadius / rX);
+    map.insert(KindKey::VectorRectBRRadius, m_fRectBRRadius / rX);
+    map.insert(KindKey::VectorRectBLRadius, m_fRectBLRadius / rX);
+    return map;
+}
+
+CObjBase* CObjVector::cloneObj(CObjBase*)
+{
+    CObjVector* copy = new CObjVector(m_nType, nullptr);
+    CObjBase::cloneObj(copy);
+    copy->m_fRectX = m_fRectX;
+    copy->m_fRectY = m_fRectY;
+    copy->m_fRectWidth = m_fRectWidth;
+    copy->m_fRectHeight = m_fRectHeight;
+    copy->m_fRectRadius = m_fRectRadius;
+    copy->m_fRectTLRadius = m_fRectTLRadius;
+    copy->m_fRectTRRadius = m_fRectTRRadius;
+    copy->m_fRectBRRadius = m_fRectBRRadius;
+    copy->m_fRectBLRadius = m_fRectBLRadius;
+    return copy;
+}
+
+bool CObjVector::Scale(float sx, float sy, float cx, float cy, bool)
+{
+    QPointF c(GetItemVirPosXFromDevPosX(cx), GetItemVirPosYFromDevPosY(cy));
+    if (m_nType == TYPE_RECT) {
+        // Scale the parameter rectangle about the given centre, taken into the
+        // parameter space when an edit transform (rotation) is in force.
+        if (m_bTransform)
+            c = m_transform.inverted().map(c);
+        m_fRectX = float(c.x() + (m_fRectX - c.x()) * sx);
+        m_fRectY = float(c.y() + (m_fRectY - c.y()) * sy);
+        m_fRectWidth *= sx;
+        m_fRectHeight *= sy;
+        // Keep the corner at the top-left and the sizes positive; a mirror
+        // carries each corner's radius to the mirrored corner.
+        if (m_fRectWidth < 0) {
+            m_fRectX += m_fRectWidth;
+            m_fRectWidth = -m_fRectWidth;
+            std::swap(m_fRectTLRadius, m_fRectTRRadius);
+            std::swap(m_fRectBLRadius, m_fRectBRRadius);
+        }
+        if (m_fRectHeight < 0) {
+            m_fRectY += m_fRectHeight;
+            m_fRectHeight = -m_fRectHeight;
+            std::swap(m_fRectTLRadius, m_fRectBLRadius);
+            std::swap(m_fRectTRRadius, m_fRectBRRadius);
+        }
+        createVectorPath();
+    } else {
+        QTransform t;
+        t.translate(c.x(), c.y());
+        t.scale(sx, sy);
+        t.translate(-c.x(), -c.y());
+        for (QPainterPath& path : m_listPath)
+            path = t.map(path);
+        m_transform.translate(c.x(), c.y());
+        m_transform.scale(sx, sy);
+        m_transform.translate(-c.x(), -c.y());
+        m_bTransform = true;
+    }
+    createPathForScene();
+    update();
+    return true;
+}
+
+bool CObjVector::Offset(float dx, float dy, bool)
+{
+    setPos(pos().x() + dx * GetDev2ScreenRealRatioX(), pos().y() - dy * GetDev2ScreenRealRatioY());
+    update();
+    return true;
+}
+
+bool CObjVector::Rotate(float degrees, float cx, float cy, bool)
+{
+    const QPointF c((GetRealPosXFromDevPosX(cx) - pos().x()) * GetScreenReal2ScreenVirRatioX(),
+                    (GetRealPosYFromDevPosY(cy) - pos().y()) * GetScreenReal2ScreenVirRatioY());
+    m_transform.translate(c.x(), c.y());
+    m_transform.rotate(degrees);
+    m_transform.translate(-c.x(), -c.y());
+    m_bTransform = true;
+    QTransform t;
+    t.translate(c.x(), c.y());
+    t.rotate(degrees);
+    t.translate(-c.x(), -c.y());
+    for (QPainterPath& path : m_listPath)
+        path = t.map(path);
+    createPathForScene();
+    update();
+    return true;
+}
+
+QVariantMap CObjVector::getAllData()
+{
+    createFill(m_listPath, nullptr);
+    QVariantMap map = baseDataMap();
+    m_listMarkPath.clear();
+    QPainterPath all;
+    for (const QPainterPath& p : makeMarkPathList())
+        all.addPath(p);
+    m_listMarkPath.append(all);
+    map.insert(DataKey::DataFillType, QString(DataKey::TypePainterPathList));
+    map.insert(DataKey::DataAll, dataPtr(&m_listMarkPath));
+    return map;
+}
+
+void CObjVector::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const QColor colour(QRgb(getColorFormPen(m_nPenNumber)));
+    painter->setPen(QPen(colour, m_nUseType == 1 ? 2.0 : 0.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter->setBrush(Qt::NoBrush);
+    if (m_nFillMode & FillModeBit::Outline) {
+        for (const QPainterPath& path : qAsConst(m_listScenePath))
+            painter->drawPath(path);
+    }
+    if (m_nFillMode & FillModeBit::Hatch) {
+        for (const QPainterPath& path : qAsConst(m_listScenePath))
+            painter->fillPath(path, colour);
+    }
+    if (m_nFillMode & 4) {
+        for (const QPainterPath& path : qAsConst(m_listScenePath))
+            painter->fillPath(path, painter->pen().color());
+    }
+}
+
+QRectF CObjVector::boundingRect() const
+{
+    return m_rectScene;
+}
+
+bool CObjVector::fail(const QString& reason)
+{
+    GlobalCfg::getInstance()->m_strErrReason = reason;
+    return false;
+}
+
+bool CObjVector::LoadFile(QString path, int)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    if (suffix != QLatin1String("plt") && suffix != QLatin1String("dxf") && suffix != QLatin1String("svg"))
+        return fail(QCoreApplication::translate("CObjVector", "不支持的文件类型"));
+    if (!info.isFile() || !info.isReadable())
+        return fail(QCoreApplication::translate("CObjVector", "无法读取文件"));
+    try {
+        if (suffix == QLatin1String("plt"))
+            return loadPlt(path);
+        if (suffix == QLatin1String("dxf"))
+            return loadDxf(path);
+        return loadSvg(path);
+    } catch (const std::exception& e) {
+        return fail(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+bool CObjVector::loadPlt(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QCoreApplication::translate("CObjVector", "无法读取文件"));
+    QByteArray data = file.readAll();
+    const int nul = data.indexOf('\0');
+    if (nul >= 0)
+        data.truncate(nul);
+    QString text = QString::fromLatin1(data);
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+
+    Plotter plotter;
+    plotter.initialize();
+    HPGLScanner scanner(&plotter);
+    scanner.scanHPGLCode(text.toUtf8().toStdString());
+    const QPainterPath drawing = plotter.getAllPath(kImportBox, kImportBox);
+    if (drawing.isEmpty())
+        return fail(QCoreApplication::translate("CObjVector", "文件中没有可导入的图形"));
+    m_listPath.append(drawing);
+    return true;
+}
+
+bool CObjVector::loadDxf(const QString& path)
+{
+    DxfHelper dxf;
+    const double rX = GetDev2ScreenVirRatioX();
+    const double rY = GetDev2ScreenVirRatioY();
+    if (!dxf.generateDxf(path, rX, rY, rX)) {
+        const QString reason = dxf.errorString();
+        return fail(reason.isEmpty() ? QCoreApplication::translate("CObjVector", "无法解析DXF文件") : reason);
+    }
+    dxf.generateDXFBlockPathList();
+    QList<QPainterPath> paths;
+    bool any = false;
+    for (const DxfBlockPath& record : dxf.getDxfBlockPathList()) {
+        QPainterPath all;
+        for (const QPainterPath& p : record.paths)
+            all.addPath(p);
+        any = any || !all.isEmpty();
+        paths.append(all);
+    }
+    if (!any)
+        return fail(QCoreApplication::translate("CObjVector", "文件中没有可导入的图形"));
+    m_listPath.append(paths);
+    return true;
+}
+
+bool CObjVector::loadSvg(const QString& path)
+{
+    float width = kImportBox;
+    float height = kImportBox;
+    QList<QPainterPath> list;
+    if (!svg2QPainterPath(path, GlobalCfg::getInstance()->m_fDpi, list, width, height))
+        return fail(QCoreApplication::translate("CObjVector", "无法解析SVG文件"));
+    // One factor for both axes, the smaller of the two fits, so the drawing
+    // keeps its proportions as a PLT drawing does.
+    double k = 1.0;
+    if (width > 0 && height > 0)
+        k = qMin(kImportBox / width, kImportBox / height);
+    else if (width > 0)
+        k = kImportBox / width;
+    else if (height > 0)
+        k = kImportBox / height;
+    QTransform t;
+    t.scale(k, k);
+    QPainterPath all;
+    for (const QPainterPath& p : qAsConst(list))
+        all.addPath(t.map(p));
+    if (all.isEmpty())
+        return fail(QCoreApplication::translate("CObjVector", "文件中没有可导入的图形"));
+    m_listPath.clear();
+    m_listPath.append(all);
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+
+#include "objects/cobjbase.h"
+
+// Plain vector geometry: imported PLT/DXF/SVG drawings, lines, circles,
+// polygons, paths (type 0) and rectangles with a radius per corner (type 1;
+// a negative radius cuts a concave notch). Only the rectangle keeps
+// parameters (virtual units, item-relative) from which it is regenerated.
+class CObjVector : public CObjBase
+{
+    Q_OBJECT
+public:
+    explicit CObjVector(int type = TYPE_VECTOR, CObjBase* parent = nullptr);
+
+    QVariantMap getAllData() override;
+    void setProperty(QVariantMap& map, bool rebuild) override;
+    QVariantMap getProperty() override;
+    CObjBase* cloneObj(CObjBase* target) override;
+    bool Scale(float sx, float sy, float cx, float cy, bool flag) override;
+    bool Offset(float dx, float dy, bool flag) override;
+    bool Rotate(float degrees, float cx, float cy, bool flag) override;
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    QRectF boundingRect() const override;
+
+    // Shape building, device millimetres (origin at the field centre, Y up).
+    bool AppendLine(float x1, float y1, float x2, float y2);
+    bool AppendCircle(float cx, float cy, float r);
+    bool AppendPolygon(QPolygonF polygon);
+    bool AppendPath(QPainterPath path);
+    bool AppendRectangle(float width, float height, float cx, float cy);
+
+    // Reads a ".plt", ".dxf" or ".svg" drawing (chosen by the file's suffix,
+    // in any letter case) into the outline. False, with the reason in
+    // GlobalCfg::m_strErrReason, when the file cannot be read or holds no
+    // drawing; the object is then unchanged.
+    bool LoadFile(QString path, int);
+
+    void createVectorPath();
+    static QPainterPath addRoundedRect(const QRectF& rect, double tlX, double tlY, double trX, double trY,
+                                       double brX, double brY, double blX, double blY, Qt::SizeMode mode);
+    static QPainterPath closeSubpaths(QPainterPath path, double distance);
+    void OpenAppend() { m_bAppendOpen = true; }
+    void CloseAppend(bool) { m_bAppendOpen = false; }
+
+private:
+    bool loadPlt(const QString& path);
+    bool loadDxf(const QString& path);
+    bool loadSvg(const QString& path);
+    bool fail(const QString& reason);
+
+    bool m_bAppendOpen = false;
+    float m_fRectX = 0;
+    float m_fRectY = 0;
+    float m_fRectWidth = 0;
+    float m_fRectHeight = 0;
+    float m_fRectRadius = 0;
+    float m_fRectTLRadius = 0;
+    float m_fRectTRRadius = 0;
+    float m_fRectBRRadius = 0;
+    float m_fRectBLRadius = 0;
+};

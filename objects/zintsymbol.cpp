@@ -1,0 +1,153 @@
+#include "zintsymbol.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <zint.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// libzint takes colours as "RRGGBB" or "RRGGBBAA" hexadecimal text.
+void putColour(char* dst, const QColor& c)
+{
+    const QByteArray hex = QString::asprintf("%02x%02x%02x%02x", c.red(), c.green(), c.blue(), c.alpha())
+                               .toLatin1();
+    std::memcpy(dst, hex.constData(), 8);
+    dst[8] = '\0';
+}
+
+} // namespace
+
+zint_symbol* ZintSymbol::createSymbol() const
+{
+    zint_symbol* symbol = ZBarcode_Create();
+    if (!symbol)
+        return nullptr;
+    symbol->symbology = m_nSymbol;
+    symbol->option_1 = m_nOption1;
+    symbol->option_2 = m_nOption2;
+    symbol->option_3 = m_nOption3;
+    symbol->show_hrt = m_bShowText ? 1 : 0;
+    // The text is UTF-8; libzint converts it to what each symbology carries.
+    symbol->input_mode = UNICODE_MODE;
+    putColour(symbol->fgcolour, m_fgColor);
+    putColour(symbol->bgcolour, m_bgColor);
+    return symbol;
+}
+
+int ZintSymbol::finish(zint_symbol* symbol, int result)
+{
+    m_nError = result;
+    m_strError = result ? QString::fromUtf8(symbol->errtxt) : QString();
+    return result;
+}
+
+bool ZintSymbol::encode()
+{
+    zint_symbol* symbol = createSymbol();
+    if (!symbol) {
+        m_nError = ZINT_ERROR_MEMORY;
+        m_strError = QStringLiteral("out of memory");
+        return false;
+    }
+    const QByteArray data = m_strText.toUtf8();
+    finish(symbol, ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.constData()),
+                                   data.size()));
+    ZBarcode_Delete(symbol);
+    return !hasErrors();
+}
+
+bool ZintSymbol::save_to_file(const QString& fileName)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    zint_symbol* symbol = createSymbol();
+    if (!symbol) {
+        m_nError = ZINT_ERROR_MEMORY;
+        m_strError = QStringLiteral("out of memory");
+        return false;
+    }
+    if (name.isEmpty() || name.size() >= int(sizeof(symbol->outfile))) {
+        ZBarcode_Delete(symbol);
+        m_nError = ZINT_ERROR_FILE_ACCESS;
+        m_strError = QStringLiteral("output file name empty or too long");
+        return false;
+    }
+    std::memcpy(symbol->outfile, name.constData(), size_t(name.size()) + 1);
+    const QByteArray data = m_strText.toUtf8();
+    finish(symbol, ZBarcode_Encode_and_Print(symbol, reinterpret_cast<const unsigned char*>(data.constData()),
+                                             data.size(), 0));
+    ZBarcode_Delete(symbol);
+    return !hasErrors();
+}
+
+bool ZintSymbol::render(QPainter& painter, const QRectF& rect, bool keepAspect)
+{
+    zint_symbol* symbol = createSymbol();
+    if (!symbol) {
+        m_nError = ZINT_ERROR_MEMORY;
+        m_strError = QStringLiteral("out of memory");
+        return false;
+    }
+    const QByteArray data = m_strText.toUtf8();
+    finish(symbol, ZBarcode_Encode_and_Buffer_Vector(
+                       symbol, reinterpret_cast<const unsigned char*>(data.constData()), data.size(), 0));
+    if (hasErrors() || !symbol->vector || symbol->vector->width <= 0 || symbol->vector->height <= 0) {
+        ZBarcode_Delete(symbol);
+        return false;
+    }
+
+    const zint_vector* vec = symbol->vector;
+    double sx = rect.width() / vec->width;
+    double sy = rect.height() / vec->height;
+    double dx = rect.left();
+    double dy = rect.top();
+    if (keepAspect) {
+        sx = sy = qMin(sx, sy);
+        dx += (rect.width() - vec->width * sx) / 2.0;
+        dy += (rect.height() - vec->height * sy) / 2.0;
+    }
+
+    painter.save();
+    painter.translate(dx, dy);
+    painter.scale(sx, sy);
+    painter.setPen(Qt::NoPen);
+    if (m_bgColor.alpha() > 0)
+        painter.fillRect(QRectF(0, 0, vec->width, vec->height), m_bgColor);
+
+    QPainterPath dark;
+    dark.setFillRule(Qt::WindingFill);
+    for (const zint_vector_rect* r = vec->rectangles; r; r = r->next)
+        dark.addRect(QRectF(r->x, r->y, r->width, r->height));
+    for (const zint_vector_hexagon* h = vec->hexagons; h; h = h->next) {
+        // Pointy-top hexagon of the given circumscribed diameter.
+        const double rad = h->diameter / 2.0;
+        QPolygonF poly;
+        for (int i = 0; i < 6; ++i) {
+            const double a = (60.0 * i + 90.0 + h->rotation) * M_PI / 180.0;
+            poly << QPointF(h->x + rad * std::cos(a), h->y + rad * std::sin(a));
+        }
+        poly << poly.first();
+        dark.addPolygon(poly);
+    }
+    painter.fillPath(dark, m_fgColor);
+    for (const zint_vector_circle* c = vec->circles; c; c = c->next) {
+        const QColor colour = c->colour ? (m_bgColor.alpha() ? m_bgColor : QColor(Qt::white)) : m_fgColor;
+        const double rad = c->diameter / 2.0;
+        if (c->width > 0) {
+            painter.setPen(QPen(colour, c->width));
+            painter.setBrush(Qt::NoBrush);
+        } else {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colour);
+        }
+        painter.drawEllipse(QPointF(c->x, c->y), rad, rad);
+    }
+    painter.restore();
+    ZBarcode_Delete(symbol);
+    return true;
+}

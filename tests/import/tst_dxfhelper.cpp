@@ -1,0 +1,361 @@
+#include <QtTest>
+
+#include "app/globalcfg.h"
+#include "common/import_dxffixture.h"
+#include "common/testpaths.h"
+#include "import/dxfcfg.h"
+#include "import/dxfhelper.h"
+
+using DxfFixture::Pairs;
+Q_DECLARE_METATYPE(DxfFixture::Pairs)
+Q_DECLARE_METATYPE(QList<DxfFixture::Block>)
+Q_DECLARE_METATYPE(QVector<QVector<QPointF> >)
+
+namespace {
+QStringList recordNames(const QList<DxfBlockPath>& records)
+{
+    QStringList names;
+    for (const DxfBlockPath& r : records)
+        names << QString::fromStdString(r.name);
+    return names;
+}
+
+bool near(const QVector<QVector<QPointF> >& a, const QVector<QVector<QPointF> >& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a[i].size() != b[i].size())
+            return false;
+        for (int k = 0; k < a[i].size(); ++k) {
+            if (QLineF(a[i][k], b[i][k]).length() > 1e-9)
+                return false;
+        }
+    }
+    return true;
+}
+
+QString describe(const QVector<QVector<QPointF> >& lines)
+{
+    QStringList out;
+    for (const auto& l : lines) {
+        QStringList pts;
+        for (const QPointF& p : l)
+            pts << QString("(%1,%2)").arg(p.x()).arg(p.y());
+        out << pts.join(' ');
+    }
+    return out.join(" | ");
+}
+}
+
+class TestDxfHelper : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void init() { DxfCfg::getInstance()->m_bHatchToPath = false; }
+
+    void flipIntoBounds_data();
+    void flipIntoBounds();
+    void insertPlacement_data();
+    void insertPlacement();
+    void nestedInsertsCompose();
+    void undefinedBlockGivesNoRecord();
+    void selfInsertingBlocks_data();
+    void selfInsertingBlocks();
+    void hatchRecords_data();
+    void hatchRecords();
+    void failedImports_data();
+    void failedImports();
+    void nonFiniteCoordinatesDropped();
+    void truncatedAfterAnEntity();
+    void largeExtentScaledDown();
+    void refusedSplineSkipsOnlyItself();
+    void hugeArrayRefused();
+    void wholeDrawing();
+
+private:
+    QString write(const QByteArray& content)
+    {
+        return DxfFixture::write(m_dir, QStringLiteral("t%1.dxf").arg(++m_nFile), content);
+    }
+    QTemporaryDir m_dir;
+    int m_nFile = 0;
+};
+
+void TestDxfHelper::flipIntoBounds_data()
+{
+    QTest::addColumn<double>("endY");
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("whole height") << 5.0 << QPointF(0, 5) << QPointF(10, 0) << QSize(10, 5);
+    QTest::newRow("height truncated") << 5.5 << QPointF(0, 5) << QPointF(10, -0.5) << QSize(10, 5);
+}
+
+void TestDxfHelper::flipIntoBounds()
+{
+    QFETCH(double, endY);
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    QFETCH(QSize, size);
+    DxfHelper helper;
+    QVERIFY(helper.generateDxf(write(DxfFixture::document(DxfFixture::line(0, 0, 10, endY))), 1, 1, 1));
+    const QList<DxfBlockPath> records = helper.generateDXFBlockPathList();
+    QCOMPARE(recordNames(records), QStringList{"magic_default"});
+    QCOMPARE(records.first().paths.size(), 1);
+    const QPainterPath& p = records.first().paths.first();
+    QCOMPARE(p.elementCount(), 2);
+    QCOMPARE(QPointF(p.elementAt(0)), from);
+    QCOMPARE(QPointF(p.elementAt(1)), to);
+    QCOMPARE(helper.getDxfBorderList(), (QList<double>{0, 0, 10, endY}));
+    QCOMPARE(helper.getImageSize(), size);
+    QCOMPARE(helper.getDxfBlockPathList().size(), 1);
+}
+
+void TestDxfHelper::insertPlacement_data()
+{
+    QTest::addColumn<Pairs>("insert");
+    QTest::addColumn<QPointF>("base");
+    QTest::addColumn<double>("sx");
+    QTest::addColumn<double>("sy");
+    QTest::addColumn<QVector<QVector<QPointF> > >("expected");
+
+    using Lines = QVector<QVector<QPointF> >;
+    QTest::newRow("moved") << DxfFixture::insert("B", 100, 50) << QPointF() << 1.0 << 1.0
+                           << Lines{{{100, 50}, {101, 50}}};
+    QTest::newRow("scale 2, turned 90") << DxfFixture::insert("B", 100, 50, 2, 2, 90) << QPointF() << 1.0 << 1.0
+                                        << Lines{{{100, 50}, {100, 52}}};
+    QTest::newRow("mirrored") << DxfFixture::insert("B", 0, 0, -1, 1) << QPointF() << 1.0 << 1.0
+                              << Lines{{{0, 0}, {-1, 0}}};
+    QTest::newRow("base point") << DxfFixture::insert("B", 0, 0) << QPointF(1, 0) << 1.0 << 1.0
+                                << Lines{{{-1, 0}, {0, 0}}};
+    QTest::newRow("base point, turned") << DxfFixture::insert("B", 10, 10, 1, 1, 90) << QPointF(1, 0) << 1.0 << 1.0
+                                        << Lines{{{10, 9}, {10, 10}}};
+    QTest::newRow("array of 3 columns, 2 rows")
+        << DxfFixture::insert("B", 0, 0, 1, 1, 0, 3, 2, 10, 5) << QPointF() << 1.0 << 1.0
+        << Lines{{{0, 0}, {1, 0}}, {{10, 0}, {11, 0}}, {{20, 0}, {21, 0}},
+                 {{0, 5}, {1, 5}}, {{10, 5}, {11, 5}}, {{20, 5}, {21, 5}}};
+    QTest::newRow("array turns with the insert")
+        << DxfFixture::insert("B", 0, 0, 1, 1, 90, 2, 1, 10, 0) << QPointF() << 1.0 << 1.0
+        << Lines{{{0, 0}, {0, 1}}, {{0, 10}, {0, 11}}};
+    QTest::newRow("virtual units") << DxfFixture::insert("B", 10, 0, 1, 1, 90) << QPointF() << 2.0 << 2.0
+                                   << Lines{{{20, 0}, {20, 2}}};
+    QTest::newRow("unequal x and y factors") << DxfFixture::insert("B", 0, 0, 1, 1, 90) << QPointF() << 1.0 << 2.0
+                                             << Lines{{{0, 0}, {0, 2}}};
+}
+
+void TestDxfHelper::insertPlacement()
+{
+    QFETCH(Pairs, insert);
+    QFETCH(QPointF, base);
+    QFETCH(double, sx);
+    QFETCH(double, sy);
+    QFETCH(QVector<QVector<QPointF> >, expected);
+    DxfFixture::Block b{QStringLiteral("B"), base.x(), base.y(), DxfFixture::line(0, 0, 1, 0)};
+    DxfHelper helper;
+    QVERIFY(helper.generateDxf(write(DxfFixture::document(insert, {b})), sx, sy, sx));
+    // Before the flip: the model space holds nothing but the insert.
+    QVERIFY2(near(helper.getDxfPaths(), expected), qPrintable(describe(helper.getDxfPaths())));
+}
+
+void TestDxfHelper::nestedInsertsCompose()
+{
+    DxfFixture::Block a{QStringLiteral("A"), 0, 0, DxfFixture::insert("B", 5, 0)};
+    DxfFixture::Block b{QStringLiteral("B"), 0, 0, DxfFixture::line(0, 0, 1, 0)};
+    DxfHelper helper;
+    QVERIFY(helper.generateDxf(
+        write(DxfFixture::document(DxfFixture::insert("A", 10, 0) + DxfFixture::insert("A", 0, 20, 1, 1, 90), {a, b})),
+        1, 1, 1));
+    using Lines = QVector<QVector<QPointF> >;
+    QVERIFY2(near(helper.getDxfPaths(), Lines{{{15, 0}, {16, 0}}, {{0, 25}, {0, 26}}}),
+             qPrintable(describe(helper.getDxfPaths())));
+    QCOMPARE(recordNames(helper.generateDXFBlockPathList()),
+             (QStringList{"magic_default", "A", "B", "A", "B"}));
+}
+
+void TestDxfHelper::undefinedBlockGivesNoRecord()
+{
+    DxfHelper helper;
+    QVERIFY(helper.generateDxf(
+        write(DxfFixture::document(DxfFixture::line(0, 0, 1, 1) + DxfFixture::insert("NOPE", 3, 3))), 1, 1, 1));
+    QCOMPARE(recordNames(helper.generateDXFBlockPathList()), QStringList{"magic_default"});
+}
+
+void TestDxfHelper::selfInsertingBlocks_data()
+{
+    QTest::addColumn<QList<DxfFixture::Block> >("blocks");
+    QTest::addColumn<QStringList>("names");
+
+    const Pairs line = DxfFixture::line(0, 0, 1, 0);
+    QTest::newRow("directly") << QList<DxfFixture::Block>{{"A", 0, 0, line + DxfFixture::insert("A", 1, 0)}}
+                              << QStringList{"magic_default", "A"};
+    QTest::newRow("through another")
+        << QList<DxfFixture::Block>{{"A", 0, 0, line + DxfFixture::insert("B", 1, 0)},
+                                    {"B", 0, 0, line + DxfFixture::insert("A", 1, 0) + DxfFixture::insert("C", 2, 0)},
+                                    {"C", 0, 0, line}}
+        << QStringList{"magic_default", "A", "B", "C"};
+}
+
+void TestDxfHelper::selfInsertingBlocks()
+{
+    QFETCH(QList<DxfFixture::Block>, blocks);
+    QFETCH(QStringList, names);
+    QTest::ignoreMessage(QtWarningMsg, "DXF block inserts itself, not expanded: A");
+    DxfHelper helper;
+    QVERIFY(helper.generateDxf(write(DxfFixture::document(DxfFixture::insert("A", 0, 0), blocks)), 1, 1, 1));
+    QCOMPARE(recordNames(helper.generateDXFBlockPathList()), names);
+}
+
+void TestDxfHelper::hatchRecords_data()
+{
+    QTest::addColumn<bool>("hatchToPath");
+    QTest::addColumn<bool>("blockHasHatch");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("switch clear") << false << true << QStringList{"magic_default", "H", "H"};
+    QTest::newRow("switch set") << true << true
+                                << QStringList{"magic_default", "H", "H_hatch_vb", "H", "H_hatch_vb"};
+    QTest::newRow("switch set, no hatches") << true << false << QStringList{"magic_default", "H", "H"};
+}
+
+void TestDxfHelper::hatchRecords()
+{
+    QFETCH(bool, hatchToPath);
+    QFETCH(bool, blockHasHatch);
+    QFETCH(QStringList, names);
+    DxfCfg::getInstance()->m_bHatchToPath = hatchToPath;
+    const Pairs hatch{{0, "HATCH"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {210, "0"}, {220, "0"}, {230, "1"},
+                      {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "1"}, {92, "1"}, {93, "1"},
+                      {72, "2"}, {10, "0"}, {20, "0"}, {40, "4"}, {50, "0"}, {51, "360"}, {73, "1"}, {97, "0"},
+                      {75, "0"}, {76, "1"}, {98, "0"}};
+    DxfFixture::Block h{QStringLiteral("H"), 0, 0, DxfFixture::line(0, 0, 1, 0) + (blockHasHatch ? hatch : Pairs())};
+    DxfHelper helper;
+    QVERIFY(helper.generateDxf(
+        write(DxfFixture::document(DxfFixture::insert("H", 0, 0) + DxfFixture::insert("H", 20, 0), {h})), 1, 1, 1));
+    const QList<DxfBlockPath> records = helper.generateDXFBlockPathList();
+    QCOMPARE(recordNames(records), names);
+    if (hatchToPath && blockHasHatch) {
+        // Each hatch record is placed with its insert: the boundary circle of
+        // radius 4, the second one 20 units further right.
+        const QRectF first = records.at(2).paths.first().boundingRect();
+        const QRectF second = records.at(4).paths.first().boundingRect();
+        QVERIFY(std::fabs(first.width() - 8) < 0.1);
+        QVERIFY(std::fabs(second.center().x() - first.center().x() - 20) < 1e-6);
+    }
+}
+
+void TestDxfHelper::failedImports_data()
+{
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("missing file") << m_dir.filePath(QStringLiteral("missing.dxf"));
+    QTest::newRow("empty file") << DxfFixture::write(m_dir, QStringLiteral("empty.dxf"), QByteArray());
+    QTest::newRow("no entities") << DxfFixture::write(m_dir, QStringLiteral("blank.dxf"), DxfFixture::document({}));
+    QTest::newRow("not a drawing") << QString(BEAMDESK_TEST_DATA) + "/import/not_dxf.dxf";
+    QTest::newRow("binary bytes") << DxfFixture::write(m_dir, QStringLiteral("binary.dxf"),
+                                                       QByteArray("\x00\x01\xFF\xFE\x80\n\n\x7F", 8).repeated(500));
+    QTest::newRow("truncated in the header") << QString(BEAMDESK_TEST_DATA) + "/import/truncated.dxf";
+    QTest::newRow("only an overflowing coordinate")
+        << DxfFixture::write(m_dir, QStringLiteral("overflow.dxf"),
+                             DxfFixture::document({{0, "LINE"}, {8, "0"}, {10, "abc"}, {20, "1e999999"},
+                                                   {11, "nan"}, {21, "-inf"}}));
+}
+
+void TestDxfHelper::failedImports()
+{
+    QFETCH(QString, path);
+    GlobalCfg::getInstance()->m_strErrReason.clear();
+    DxfHelper helper;
+    QVERIFY(!helper.generateDxf(path, 655.35, 655.35, 655.35));
+    QVERIFY(!helper.errorString().isEmpty());
+    QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, helper.errorString());
+    QVERIFY(helper.generateDXFBlockPathList().isEmpty());
+}
+
+void TestDxfHelper::nonFiniteCoordinatesDropped()
+{
+    const Pairs overflow{{0, "LINE"}, {8, "0"}, {10, "abc"}, {20, "1e999999"}, {11, "2"}, {21, "2"}};
+    DxfHelper helper;
+    QVERIFY(helper.generateDxf(write(DxfFixture::document(overflow + DxfFixture::line(0, 0, 3, 3))), 655.35, 655.35,
+                               655.35));
+    QCOMPARE(helper.getDxfPaths().size(), 1);
+    for (const DxfBlockPath& r : helper.generateDXFBlockPathList()) {
+        for (const QPainterPath& p : r.paths)
+            QVERIFY(std::isfinite(p.controlPointRect().width()) && std::isfinite(p.controlPointRect().height()));
+    }
+    QCOMPARE(helper.getImageSize(), QSize(1966, 1966));
+}
+
+void TestDxfHelper::truncatedAfterAnEntity()
+{
+    QByteArray bytes = DxfFixture::document(DxfFixture::line(0, 0, 10, 0) + DxfFixture::line(0, 5, 10, 5));
+    bytes.truncate(bytes.indexOf("LINE", bytes.indexOf("LINE") + 4) + 7);
+    DxfHelper helper;
+    QVERIFY(helper.generateDxf(write(bytes), 1, 1, 1));
+    QCOMPARE(helper.getDxfPaths().size(), 1);
+}
+
+void TestDxfHelper::largeExtentScaledDown()
+{
+    DxfHelper helper;
+    QVERIFY(helper.generateDxf(write(DxfFixture::document(DxfFixture::line(0, 0, 200, 100) + DxfFixture::circle(100, 50, 10),
+                                                          {}, DxfFixture::extents(0, 0, 200, 100))),
+                               655.35, 655.35, 655.35));
+    helper.generateDXFBlockPathList();
+    const QList<double> border = helper.getDxfBorderList();
+    QVERIFY(qFuzzyCompare(border.at(2), 60000.0));
+    QVERIFY(qFuzzyCompare(border.at(3), 30000.0));
+    QCOMPARE(helper.getImageSize(), QSize(60000, 30000));
+}
+
+void TestDxfHelper::refusedSplineSkipsOnlyItself()
+{
+    // Degree 3 needs at least 4 control points; this one has 3.
+    const Pairs bad{{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, "3"}, {72, "7"}, {73, "3"}, {74, "0"},
+                    {40, "0"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"},
+                    {10, "0"}, {20, "0"}, {30, "0"}, {10, "5"}, {20, "5"}, {30, "0"}, {10, "9"}, {20, "0"}, {30, "0"}};
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^DXF spline skipped"));
+    DxfHelper helper;
+    QVERIFY(helper.generateDxf(write(DxfFixture::document(bad + DxfFixture::line(0, 0, 3, 3))), 1, 1, 1));
+    QCOMPARE(helper.getDxfPaths().size(), 1);
+    QCOMPARE(helper.getDxfPaths().first().size(), 2);
+}
+
+void TestDxfHelper::hugeArrayRefused()
+{
+    DxfFixture::Block b{QStringLiteral("B"), 0, 0, DxfFixture::line(0, 0, 1, 0)};
+    DxfFixture::Block a{QStringLiteral("A"), 0, 0, DxfFixture::insert("B", 0, 0, 1, 1, 0, 30000, 30000, 1, 1)};
+    DxfHelper helper;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!helper.generateDxf(write(DxfFixture::document(DxfFixture::insert("A", 0, 0), {a, b})), 1, 1, 1));
+    QVERIFY(!helper.errorString().isEmpty());
+    QVERIFY(clock.elapsed() < 10000);
+}
+
+void TestDxfHelper::wholeDrawing()
+{
+    DxfFixture::testFontFamily();
+    DxfCfg::getInstance()->m_bHatchToPath = true;
+    DxfHelper helper;
+    QVERIFY(helper.generateDxf(QString(BEAMDESK_TEST_DATA) + "/import/drawing.dxf", 10, 10, 10));
+    const QList<DxfBlockPath> records = helper.generateDXFBlockPathList();
+    QCOMPARE(recordNames(records), (QStringList{"magic_default", "magic_default_hatch_vb", "STAR", "STAR", "STAR",
+                                                "STAR", "STAR"}));
+    // Everything lies inside the flipped bounds.
+    QRectF all;
+    for (const DxfBlockPath& r : records) {
+        for (const QPainterPath& p : r.paths)
+            all |= p.boundingRect();
+    }
+    const QSize size = helper.getImageSize();
+    QVERIFY(all.left() >= -1e-6 && all.top() > -1.0);
+    QVERIFY(all.right() <= size.width() + 1.0 && all.bottom() <= size.height() + 1e-6);
+    // The frame is 90 x 60 mm at 10 units per mm.
+    QVERIFY(std::fabs(size.width() - 900) <= 1 && std::fabs(size.height() - 600) <= 1);
+}
+
+QTEST_MAIN(TestDxfHelper)
+#include "tst_dxfhelper.moc"

@@ -1,0 +1,263 @@
+#include <QtTest>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+
+#include <cmath>
+
+#include "common/import_dxffixture.h"
+#include "import/dxfblock.h"
+#include "import/dxfreader.h"
+
+#include <QTextCodec>
+
+namespace {
+constexpr double kHeight = 40.0;
+
+DL_TextData text(const std::string& s, int hj = 0, int vj = 0, double angle = 0.0)
+{
+    return DL_TextData(100, 200, 0, 0, 0, 0, kHeight, 1, 0, hj, vj, s, DxfFixture::testFontFamily().toStdString(),
+                       angle);
+}
+
+DL_MTextData mtext(const std::string& s, int attachment = 7, double angle = 0.0, double dirx = 1.0, double diry = 0.0)
+{
+    return DL_MTextData(100, 200, 0, dirx, diry, 0, kHeight, 500, attachment, 1, 1, 1.0, s,
+                        DxfFixture::testFontFamily().toStdString(), angle);
+}
+
+QFont testFont()
+{
+    QFont f;
+    f.setFamily(DxfFixture::testFontFamily());
+    f.setPixelSize(int(kHeight));
+    return f;
+}
+
+QPainterPath textPath(const DL_TextData& t)
+{
+    DxfBlock block(DL_BlockData("b", 0, 0, 0, 0), false, 1, 1, 1);
+    QList<QPainterPath> paths;
+    block.generateDxfText({t}, paths);
+    return paths.value(0);
+}
+
+QPainterPath mtextPath(const DL_MTextData& m)
+{
+    DxfBlock block(DL_BlockData("b", 0, 0, 0, 0), false, 1, 1, 1);
+    QList<QPainterPath> paths;
+    block.generateDxfMText({m}, paths);
+    return paths.value(0);
+}
+
+bool samePath(const QPainterPath& a, const QPainterPath& b, double tolerance = 1e-6)
+{
+    if (a.elementCount() != b.elementCount())
+        return false;
+    for (int i = 0; i < a.elementCount(); ++i) {
+        if (QLineF(a.elementAt(i), b.elementAt(i)).length() > tolerance)
+            return false;
+    }
+    return true;
+}
+}
+
+class TestDxfText : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(!DxfFixture::testFontFamily().isEmpty()); }
+    void textJustification_data();
+    void textJustification();
+    void textStandsUprightOnItsBaseline();
+    void textRotation();
+    void mtextCodes_data();
+    void mtextCodes();
+    void mtextParagraph();
+    void mtextAttachment_data();
+    void mtextAttachment();
+    void mtextVerticalDirection();
+    void mtextChunksKept();
+    void emptyTextStillAppended();
+    void textDecodedWithFileCodec_data();
+    void textDecodedWithFileCodec();
+};
+
+void TestDxfText::textJustification_data()
+{
+    QTest::addColumn<int>("hj");
+    QTest::addColumn<int>("vj");
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("dy");
+
+    const QRect r = QFontMetrics(testFont()).boundingRect(QStringLiteral("Mark"));
+    QTest::newRow("centre") << 1 << 0 << -(r.width() / 2) << 0;
+    QTest::newRow("right") << 2 << 0 << -r.width() << 0;
+    QTest::newRow("top") << 0 << 3 << 0 << -r.height();
+    QTest::newRow("middle") << 0 << 2 << 0 << -(r.height() / 2);
+    QTest::newRow("aligned ignores vertical") << 3 << 3 << 0 << 0;
+    QTest::newRow("middle (4) ignores vertical") << 4 << 2 << 0 << 0;
+    QTest::newRow("fit ignores vertical") << 5 << 3 << 0 << 0;
+}
+
+void TestDxfText::textJustification()
+{
+    QFETCH(int, hj);
+    QFETCH(int, vj);
+    QFETCH(int, dx);
+    QFETCH(int, dy);
+    const QPainterPath plain = textPath(text("Mark"));
+    const QPainterPath moved = textPath(text("Mark", hj, vj));
+    QVERIFY(!plain.isEmpty());
+    QVERIFY(samePath(plain.translated(dx, dy), moved));
+}
+
+void TestDxfText::textStandsUprightOnItsBaseline()
+{
+    const QPainterPath p = textPath(text("Mark"));
+    const QRectF box = p.boundingRect();
+    // y up (QRectF's top is the smallest y): the capitals rise from the
+    // baseline at y = 200.
+    QVERIFY(std::fabs(box.top() - 200) < 0.5);
+    QVERIFY(box.bottom() > 200 + kHeight * 0.5);
+    QVERIFY(std::fabs(box.left() - 100) < kHeight * 0.2);
+}
+
+void TestDxfText::textRotation()
+{
+    // dxflib delivers the TEXT angle in radians.
+    const QPainterPath plain = textPath(text("Mark"));
+    const QPainterPath turned = textPath(text("Mark", 0, 0, M_PI / 4));
+    const QTransform about = QTransform::fromTranslate(-100, -200) * QTransform().rotate(45)
+                             * QTransform::fromTranslate(100, 200);
+    QVERIFY(samePath(about.map(plain), turned, 1e-3));
+    QVERIFY(!samePath(plain, turned, 1e-3));
+}
+
+void TestDxfText::mtextCodes_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QByteArray>("shown");
+
+    QTest::newRow("font code in braces") << QByteArray("{\\fArial|b1|i0;Word}") << QByteArray("Word");
+    QTest::newRow("inner group braces") << QByteArray("a{\\C1;b}c") << QByteArray("abc");
+    QTest::newRow("height and width codes") << QByteArray("\\H2.5x;\\W0.8;big") << QByteArray("big");
+    QTest::newRow("alignment keeps its value") << QByteArray("\\A1;Hi") << QByteArray("1;Hi");
+    QTest::newRow("underline on") << QByteArray("\\Lunder") << QByteArray("under");
+    QTest::newRow("percent and tilde stay") << QByteArray("\\%a\\~b") << QByteArray("\\%a\\~b");
+    QTest::newRow("code without semicolon") << QByteArray("ok \\fArial ok") << QByteArray();
+}
+
+void TestDxfText::mtextCodes()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(QByteArray, shown);
+    const QPainterPath got = mtextPath(mtext(raw.toStdString()));
+    const QPainterPath expected = mtextPath(mtext(shown.toStdString()));
+    QVERIFY(samePath(got, expected));
+    QCOMPARE(got.isEmpty(), shown.isEmpty());
+}
+
+void TestDxfText::mtextParagraph()
+{
+    const QPainterPath both = mtextPath(mtext("one\\Ptwo"));
+    const QPainterPath one = mtextPath(mtext("one"));
+    const QPainterPath two = mtextPath(mtext("two"));
+    const double L = QFontMetricsF(testFont()).height();
+    // y up: the second line one line height below the first.
+    QPainterPath expected = one;
+    expected.addPath(two.translated(0, -L));
+    QVERIFY(samePath(both, expected, 1e-6));
+}
+
+void TestDxfText::mtextAttachment_data()
+{
+    QTest::addColumn<int>("attachment");
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("dy");
+
+    const QFontMetrics fm(testFont());
+    const int W = fm.boundingRect(QRect(0, 0, 0, 0), Qt::TextWordWrap, QStringLiteral("Place")).width();
+    const int D = fm.descent();
+    // The anchor moves by (dx, dy) in the drawing's y-up frame: the vertical
+    // extent subtracted from y turns into a shift downwards.
+    QTest::newRow("1 top left") << 1 << 0 << D;
+    QTest::newRow("3 top right") << 3 << -W << D;
+    QTest::newRow("5 middle centre") << 5 << -(W / 2) << D / 2;
+    QTest::newRow("9 bottom right") << 9 << -W << 0;
+    QTest::newRow("unknown") << 42 << 0 << 0;
+}
+
+void TestDxfText::mtextAttachment()
+{
+    QFETCH(int, attachment);
+    QFETCH(int, dx);
+    QFETCH(int, dy);
+    const QPainterPath base = mtextPath(mtext("Place", 7));
+    const QPainterPath placed = mtextPath(mtext("Place", attachment));
+    QVERIFY(samePath(base.translated(dx, -dy), placed));
+}
+
+void TestDxfText::mtextVerticalDirection()
+{
+    const QPainterPath byAngle = mtextPath(mtext("Up", 7, 90.0));
+    const QPainterPath byDirection = mtextPath(mtext("Up", 7, 0.0, 0.0, 1.0));
+    QVERIFY(samePath(byAngle, byDirection));
+    // Turned counter-clockwise: the text runs up from the insertion point.
+    const QRectF box = byDirection.boundingRect();
+    QVERIFY(box.height() > box.width());
+    QVERIFY(box.bottom() > 200);
+}
+
+void TestDxfText::mtextChunksKept()
+{
+    DxfBlock block(DL_BlockData("b", 0, 0, 0, 0), false, 1, 1, 1);
+    block.addMTextChunk("Long ");
+    block.addMTextChunk("text ");
+    block.addMText(mtext("end"));
+    block.addMText(mtext("next"));
+    QCOMPARE(block.m_listMText.at(0).text, std::string("Long text end"));
+    QCOMPARE(block.m_listMText.at(1).text, std::string("next"));
+}
+
+void TestDxfText::emptyTextStillAppended()
+{
+    DxfBlock block(DL_BlockData("b", 0, 0, 0, 0), false, 1, 1, 1);
+    QList<QPainterPath> paths;
+    block.generateDxfText({text("")}, paths);
+    block.generateDxfMText({mtext("")}, paths);
+    QCOMPARE(paths.size(), 2);
+    QVERIFY(paths.at(0).isEmpty());
+    QVERIFY(paths.at(1).isEmpty());
+}
+
+void TestDxfText::textDecodedWithFileCodec_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9");
+    QTest::newRow("locale (Latin-1) after an invalid UTF-8 byte") << QByteArray("caf\xE9");
+}
+
+void TestDxfText::textDecodedWithFileCodec()
+{
+    QFETCH(QByteArray, bytes);
+    QTextCodec* previous = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+    QTemporaryDir dir;
+    const QByteArray family = DxfFixture::testFontFamily().toUtf8();
+    const QString path = DxfFixture::write(
+        dir, QStringLiteral("codec.dxf"),
+        DxfFixture::document({{0, "TEXT"}, {8, "0"}, {10, "100"}, {20, "200"}, {30, "0"}, {40, "40"},
+                              {1, QString::fromLatin1(bytes)}, {7, QString::fromUtf8(family)}})
+            .replace(QString::fromLatin1(bytes).toUtf8(), bytes));
+    DxfReader reader(path, true, 1, 1, 1);
+    QList<QPainterPath> paths;
+    reader.block(DxfReader::kDefaultBlock)->generateDxfText(reader.block(DxfReader::kDefaultBlock)->m_listText, paths);
+    QTextCodec::setCodecForLocale(previous);
+    QCOMPARE(paths.size(), 1);
+    QVERIFY(samePath(paths.first(), textPath(text("caf\xC3\xA9"))));
+}
+
+QTEST_MAIN(TestDxfText)
+#include "tst_dxftext.moc"

@@ -1,0 +1,260 @@
+#include <QtTest>
+
+#include "import/nsvgimage.h"
+#include "import/svg2qpainterpath.h"
+
+namespace {
+
+QString dataFile(const QString& name)
+{
+    return QString(BEAMDESK_TEST_DATA) + "/import/" + name;
+}
+
+int subpathCount(const QPainterPath& path)
+{
+    int n = 0;
+    for (int i = 0; i < path.elementCount(); ++i)
+        n += path.elementAt(i).isMoveTo();
+    return n;
+}
+
+// Only moves and cubic segments.
+bool onlyCubics(const QPainterPath& path)
+{
+    for (int i = 0; i < path.elementCount(); ++i)
+        if (path.elementAt(i).isLineTo())
+            return false;
+    return true;
+}
+
+bool closedAtEnd(const QPainterPath& path)
+{
+    const int n = path.elementCount();
+    int start = n - 1;
+    while (start > 0 && !path.elementAt(start).isMoveTo())
+        --start;
+    return n > 1 && QPointF(path.elementAt(start)) == QPointF(path.elementAt(n - 1));
+}
+
+bool near(const QRectF& a, const QRectF& b)
+{
+    const double t = 0.01;
+    return qAbs(a.left() - b.left()) < t && qAbs(a.top() - b.top()) < t
+           && qAbs(a.right() - b.right()) < t && qAbs(a.bottom() - b.bottom()) < t;
+}
+
+QString text(const QRectF& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+} // namespace
+
+class TestSvgPaths : public QObject
+{
+    Q_OBJECT
+private slots:
+    void millimetreDrawingAtDpi();
+    void shapesInDocumentOrder_data();
+    void shapesInDocumentOrder();
+    void rootSize_data();
+    void rootSize();
+    void badFilesLeaveOutputsAlone_data();
+    void badFilesLeaveOutputsAlone();
+    void emptyDrawing();
+    void memoryAndBufferMatchFile();
+    void parsedImage();
+};
+
+void TestSvgPaths::millimetreDrawingAtDpi()
+{
+    QList<QPainterPath> paths;
+    float w = 26214;
+    float h = 26214;
+    QVERIFY(svg2QPainterPath(dataFile("mm_rect.svg"), 254, paths, w, h));
+    QCOMPARE(w, 1000.0f);
+    QCOMPARE(h, 500.0f);
+    QCOMPARE(paths.size(), 1);
+    // A move and four cubic segments, closed.
+    QCOMPARE(paths[0].elementCount(), 13);
+    QVERIFY(onlyCubics(paths[0]));
+    QVERIFY(closedAtEnd(paths[0]));
+    QVERIFY2(near(paths[0].controlPointRect(), QRectF(100, 100, 200, 100)),
+             qPrintable(text(paths[0].controlPointRect())));
+    QCOMPARE(paths[0].fillRule(), Qt::OddEvenFill);
+}
+
+void TestSvgPaths::shapesInDocumentOrder_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QRectF>("bounds");
+    QTest::addColumn<int>("subpaths");
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("filled and stroked rect, once") << 0 << QRectF(0, 0, 40, 20) << 1 << true;
+    QTest::newRow("fill-only circle") << 1 << QRectF(90, 40, 20, 20) << 1 << true;
+    QTest::newRow("path with two sub-paths") << 2 << QRectF(150, 10, 40, 50) << 2 << false;
+    QTest::newRow("group transform") << 3 << QRectF(10, 64, 20, 12) << 1 << true;
+    QTest::newRow("polyline stays open") << 4 << QRectF(0, 80, 40, 10) << 1 << false;
+    QTest::newRow("line") << 5 << QRectF(60, 90, 30, 0) << 1 << false;
+    QTest::newRow("fill-only polygon") << 6 << QRectF(100, 80, 20, 15) << 1 << true;
+    QTest::newRow("hidden shape") << 7 << QRectF(130, 70, 10, 10) << 1 << true;
+    QTest::newRow("shape styled display none") << 8 << QRectF(145, 70, 10, 10) << 1 << true;
+    QTest::newRow("use of a defined shape") << 9 << QRectF(170, 80, 10, 10) << 1 << true;
+}
+
+void TestSvgPaths::shapesInDocumentOrder()
+{
+    QFETCH(int, index);
+    QFETCH(QRectF, bounds);
+    QFETCH(int, subpaths);
+    QFETCH(bool, closed);
+    QList<QPainterPath> paths;
+    float w = 0;
+    float h = 0;
+    // No viewBox: user units are px whatever the dpi.
+    QVERIFY(svg2QPainterPath(dataFile("shapes.svg"), 254, paths, w, h));
+    QCOMPARE(w, 200.0f);
+    QCOMPARE(h, 100.0f);
+    QCOMPARE(paths.size(), 10); // the text is no outline
+    const QPainterPath& p = paths[index];
+    QVERIFY2(near(p.controlPointRect(), bounds), qPrintable(text(p.controlPointRect())));
+    QCOMPARE(subpathCount(p), subpaths);
+    QCOMPARE(closedAtEnd(p), closed);
+    QVERIFY(onlyCubics(p));
+}
+
+void TestSvgPaths::rootSize_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<float>("dpi");
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<QRectF>("rect"); // of <rect x="10" y="10" width="20" height="10"/>
+
+    QTest::newRow("mm at 254") << R"(width="100mm" height="50mm" viewBox="0 0 100 50")" << 254.0f
+                               << QSizeF(1000, 500) << QRectF(100, 100, 200, 100);
+    QTest::newRow("inches") << R"(width="2in" height="1in" viewBox="0 0 100 50")" << 100.0f
+                            << QSizeF(200, 100) << QRectF(20, 20, 40, 20);
+    QTest::newRow("cm and pt") << R"(width="2.54cm" height="72pt")" << 254.0f << QSizeF(254, 254)
+                               << QRectF(10, 10, 20, 10);
+    QTest::newRow("plain numbers are px") << R"(width="300" height="150" viewBox="0 0 100 50")"
+                                          << 254.0f << QSizeF(300, 150) << QRectF(30, 30, 60, 30);
+    QTest::newRow("viewBox origin") << R"(width="100" height="50" viewBox="10 10 100 50")"
+                                    << 254.0f << QSizeF(100, 50) << QRectF(0, 0, 20, 10);
+    QTest::newRow("size from viewBox") << R"(viewBox="0 0 80 40")" << 254.0f << QSizeF(80, 40)
+                                       << QRectF(10, 10, 20, 10);
+    QTest::newRow("percent of viewBox") << R"(width="50%" height="100%" viewBox="0 0 80 40")"
+                                        << 254.0f << QSizeF(40, 40) << QRectF(5, 10, 10, 10);
+    QTest::newRow("no size at all") << "" << 254.0f << QSizeF(30, 20) << QRectF(10, 10, 20, 10);
+}
+
+void TestSvgPaths::rootSize()
+{
+    QFETCH(QString, attributes);
+    QFETCH(float, dpi);
+    QFETCH(QSizeF, size);
+    QFETCH(QRectF, rect);
+    QByteArray doc = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" %1>"
+                                    "<rect x=\"10\" y=\"10\" width=\"20\" height=\"10\"/></svg>")
+                         .arg(attributes)
+                         .toUtf8();
+    QList<QPainterPath> paths;
+    float w = 0;
+    float h = 0;
+    QVERIFY(svg2QPainterPath(doc.data(), doc.size(), dpi, paths, w, h));
+    QVERIFY2(qAbs(w - size.width()) < 0.01 && qAbs(h - size.height()) < 0.01,
+             qPrintable(QStringLiteral("%1 x %2").arg(w).arg(h)));
+    QCOMPARE(paths.size(), 1);
+    QVERIFY2(near(paths[0].controlPointRect(), rect), qPrintable(text(paths[0].controlPointRect())));
+}
+
+void TestSvgPaths::badFilesLeaveOutputsAlone_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("missing") << dataFile("missing.svg");
+    QTest::newRow("zero bytes") << dataFile("empty.svg");
+    QTest::newRow("a folder") << dataFile("");
+    QTest::newRow("not xml") << dataFile("garbage.svg");
+    QTest::newRow("not an svg root") << dataFile("notsvg.svg");
+    QTest::newRow("truncated") << dataFile("truncated.svg");
+    QTest::newRow("a plot file") << dataFile("frame.plt");
+}
+
+void TestSvgPaths::badFilesLeaveOutputsAlone()
+{
+    QFETCH(QString, path);
+    QPainterPath marker(QPointF(1, 2));
+    marker.lineTo(3, 4);
+    QList<QPainterPath> paths{marker};
+    float w = 26214;
+    float h = 123;
+    QVERIFY(!svg2QPainterPath(path, 254, paths, w, h));
+    QCOMPARE(paths.size(), 1);
+    QCOMPARE(paths[0], marker);
+    QCOMPARE(w, 26214.0f);
+    QCOMPARE(h, 123.0f);
+}
+
+void TestSvgPaths::emptyDrawing()
+{
+    QList<QPainterPath> paths{QPainterPath(QPointF(1, 1))};
+    float w = 0;
+    float h = 0;
+    QVERIFY(svg2QPainterPath(dataFile("noshapes.svg"), 254, paths, w, h));
+    QVERIFY(paths.isEmpty());
+    QCOMPARE(w, 100.0f);
+    QCOMPARE(h, 200.0f);
+
+    QBuffer empty;
+    QVERIFY(svg2QPainterPath(empty, 254, paths, w, h));
+    QVERIFY(paths.isEmpty());
+}
+
+void TestSvgPaths::memoryAndBufferMatchFile()
+{
+    QFile file(dataFile("shapes.svg"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    QList<QPainterPath> fromFile, fromMemory, fromBuffer;
+    float w1 = 0, h1 = 0, w2 = 0, h2 = 0, w3 = 0, h3 = 0;
+    QVERIFY(svg2QPainterPath(dataFile("shapes.svg"), 96, fromFile, w1, h1));
+    QVERIFY(svg2QPainterPath(bytes.data(), bytes.size(), 96, fromMemory, w2, h2));
+    QBuffer buffer(&bytes);
+    QVERIFY(svg2QPainterPath(buffer, 96, fromBuffer, w3, h3));
+    QCOMPARE(fromMemory, fromFile);
+    QCOMPARE(fromBuffer, fromFile);
+    QCOMPARE(w2, w1);
+    QCOMPARE(h3, h1);
+
+    QList<QPainterPath> untouched;
+    QVERIFY(!svg2QPainterPath(nullptr, 10, 96, untouched, w1, h1));
+    QVERIFY(!svg2QPainterPath(bytes.data(), 0, 96, untouched, w1, h1));
+}
+
+void TestSvgPaths::parsedImage()
+{
+    NSVGimage image;
+    NSVGshape open;
+    open.paths.push_back({{0, 0, 1, 0, 2, 0, 3, 0}, false});
+    NSVGshape closed;
+    closed.paths.push_back({{0, 0, 1, 1, 2, 2, 0, 0}, true});
+    closed.paths.push_back({{5, 5, 6, 5, 7, 5, 8, 5, 8, 6, 8, 7, 8, 8}, false});
+    NSVGshape nothing;
+    image.shapes = {open, nothing, closed};
+
+    QList<QPainterPath> paths{QPainterPath()};
+    QVERIFY(svg2QPainterPath(&image, paths));
+    QCOMPARE(paths.size(), 2); // the shape without paths gives no entry
+    QCOMPARE(paths[0].elementCount(), 4);
+    QVERIFY(paths[0].elementAt(1).type == QPainterPath::CurveToElement);
+    QCOMPARE(QPointF(paths[0].elementAt(3)), QPointF(3, 0));
+    QCOMPARE(subpathCount(paths[1]), 2);
+    QCOMPARE(paths[1].elementCount(), 4 + 7);
+
+    QList<QPainterPath> kept{QPainterPath(QPointF(9, 9))};
+    QVERIFY(!svg2QPainterPath(static_cast<NSVGimage*>(nullptr), kept));
+    QCOMPARE(kept.size(), 1);
+}
+
+QTEST_MAIN(TestSvgPaths)
+#include "tst_svgpaths.moc"
