@@ -6,6 +6,9 @@ namespace SettingKeys {
 
 constexpr char SysLang[] = "SYS/lang";
 constexpr char SysLangChanged[] = "SYS/langChanged";
+constexpr char SysMagic[] = "SYS/Magic";              // hidden-mode access code as entered
+constexpr char SysMagicCode[] = "SYS/MagicCode";      // the access code it must equal
+constexpr char SysMagicCodeDefault[] = "wopa584";
 
 constexpr char MotorType[] = "MOTOR/motorType";
 constexpr char MotorPerPulse[] = "MOTOR/motor%1PerPulse";     // %1: motor type

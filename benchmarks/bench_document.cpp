@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "app/globalcfg.h"
+#include "document/bwfreader.h"
 #include "document/document.h"
 #include "document/objundocommand.h"
 #include "objects/cobjbarcode.h"
@@ -107,6 +108,17 @@ int main(int argc, char** argv)
     if (!keep.isEmpty()) {
         QFile::remove(QString::fromLocal8Bit(keep));
         QFile::copy(path, QString::fromLocal8Bit(keep));
+    }
+
+    // The file alone: reading and checking every record, no objects made.
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray bytes = f.readAll();
+        BwfContent content;
+        t.restart();
+        const bool ok = BwfReader::read(bytes, content);
+        std::printf("parse   %6d records   %7lld ms   %s\n", content.objects.size(), t.elapsed(), ok ? "ok" : "FAILED");
     }
 
     Document back;

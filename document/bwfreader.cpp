@@ -1,7 +1,5 @@
 #include "document/bwfreader.h"
 
-#include <QBuffer>
-#include <QDataStream>
 #include <QMetaType>
 #include <QtEndian>
 
@@ -21,27 +19,30 @@ constexpr quint32 kNullLength = 0xFFFFFFFFu;
 
 const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-// Streams one value out of a checked slice of the file and requires it to
-// end exactly where the walk said it would.
-template <typename T>
-bool streamSlice(const char* bytes, qint64 size, T& value)
-{
-    QByteArray slice = QByteArray::fromRawData(bytes, int(size));
-    QBuffer buffer(&slice);
-    buffer.open(QIODevice::ReadOnly);
-    QDataStream in(&buffer);
-    in.setVersion(BwfFormat::StreamVersion);
-    in >> value;
-    return in.status() == QDataStream::Ok && buffer.atEnd();
-}
-
 } // namespace
 
 BwfReader::BwfReader(const QByteArray& data)
     : m_data(data)
-    , m_pBytes(data.constData())
-    , m_nSize(data.size())
+    , m_pBytes(m_data.constData())
+    , m_nSize(m_data.size())
 {
+    m_buffer.setData(m_data);
+    m_buffer.open(QIODevice::ReadOnly);
+    m_stream.setDevice(&m_buffer);
+    m_stream.setVersion(BwfFormat::StreamVersion);
+}
+
+template <typename T>
+bool BwfReader::streamTo(qint64 end, T& value)
+{
+    if (m_buffer.pos() != m_nPos && !m_buffer.seek(m_nPos))
+        return false;
+    m_stream.resetStatus();
+    m_stream >> value;
+    if (m_stream.status() != QDataStream::Ok || m_buffer.pos() != end)
+        return false;
+    m_nPos = end;
+    return true;
 }
 
 bool BwfReader::fail(const QString& reason)
@@ -293,9 +294,8 @@ bool BwfReader::readString(QString& s)
     qint64 end = m_nPos;
     if (!skipString(end))
         return fail(QStringLiteral("text longer than the file"));
-    if (!streamSlice(m_pBytes + m_nPos, end - m_nPos, s))
+    if (!streamTo(end, s))
         return fail(QStringLiteral("unreadable text"));
-    m_nPos = end;
     return true;
 }
 
@@ -324,9 +324,8 @@ bool BwfReader::readPath(QPainterPath& path)
         size += qint64(n) * kPathElementSize + 2 * kIntSize;
     if (!need(size))
         return fail(QStringLiteral("path longer than the file"));
-    if (!streamSlice(m_pBytes + m_nPos, size, path))
+    if (!streamTo(m_nPos + size, path))
         return fail(QStringLiteral("unreadable path"));
-    m_nPos += size;
     return true;
 }
 
@@ -395,9 +394,8 @@ bool BwfReader::readMap(QVariantMap& map)
     qint64 end = m_nPos;
     if (!skipMapBody(end, 0))
         return fail(QStringLiteral("malformed property map"));
-    if (!streamSlice(m_pBytes + m_nPos, end - m_nPos, map))
+    if (!streamTo(end, map))
         return fail(QStringLiteral("unreadable property map"));
-    m_nPos = end;
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QDataStream>
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
@@ -62,6 +64,13 @@ public:
 
 private:
     explicit BwfReader(const QByteArray& data);
+    BwfReader(const BwfReader&) = delete;
+    BwfReader& operator=(const BwfReader&) = delete;
+
+    // Streams the value that starts at the read position and must end at
+    // `end` (found by a walk), then moves the read position there.
+    template <typename T>
+    bool streamTo(qint64 end, T& value);
 
     bool readStart(BwfContent& out);
     bool readRecord(BwfContent& out, BwfObjectRecord& rec);
@@ -94,7 +103,9 @@ private:
     bool peekUInt(qint64 pos, quint32& v) const;
     bool peekByte(qint64 pos, quint8& v) const;
 
-    const QByteArray& m_data;
+    const QByteArray m_data; // shared, never changed
+    QBuffer m_buffer;
+    QDataStream m_stream;
     const char* m_pBytes;
     qint64 m_nSize;
     qint64 m_nPos = 0;

@@ -8,7 +8,8 @@
 #include <QVBoxLayout>
 
 #include "app/globalcfg.h"
-#include "document/document_canvas.h"
+#include "document/mygraphicsscene.h"
+#include "document/mygraphicsview.h"
 #include "objects/cobj3d.h"
 #include "objects/cobjbarcode.h"
 #include "objects/cobjdatetext.h"

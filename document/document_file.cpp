@@ -16,7 +16,7 @@
 #include "app/globalcfg.h"
 #include "document/bwfformat.h"
 #include "document/bwfreader.h"
-#include "document/document_canvas.h"
+#include "document/mygraphicsscene.h"
 #include "objects/cobj3d.h"
 #include "objects/cobjbarcode.h"
 #include "objects/cobjimage.h"

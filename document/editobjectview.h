@@ -257,5 +257,62 @@ public:
     void exportPenParam(int pen, QString path);
     qint64 calculateMarkTime(QList<MarkData> data, int mode);
     int getCalculateMarkTime();
+
+    // ---- canvas side: pointer editing, view commands, creation of bar codes,
+    // images and shapes, test jobs, 3D import -------------------------------
+public:
+    void mirror(int flag);
+    void rotate(float angle);
+    void rotate(float angle, float cx, float cy);
+    // Bounded move: refused whole when less than 5 mm would stay inside.
+    void setOffset(float dx, float dy);
+    float getObjectsWidth();
+    float getObjectsHeight();
+    void getObjectsPosSize(float& x, float& y, float& w, float& h);
+    void updateShow();
+    QString appVersion();
+    void createPolygon(QString name);
+    void createHandImage(QString path);
+
+    // Test jobs replace the whole document. While it holds objects that are
+    // not the last test job they refuse (false, nothing changed) unless
+    // bDiscard says the caller has offered to save them. Afterwards the
+    // document has no file name, so a save never lands on the user's file.
+    bool createLensTest(int size, float freq, float power, float markSpeed, bool bDiscard = false);
+    bool createRectTest(int size, float freq, float power, float markSpeed, bool bDiscard = false);
+    bool createFocusDepthTest(float power, float markSpeed, bool bDiscard = false);
+    bool createMotorLineTest(float power, float markPoint, float length, bool bDiscard = false);
+    bool createAdjustFocusTest(float freq, float power, float markSpeed, float pulseWidth,
+                               bool bDiscard = false);
+    bool createCameraRectTest(int size, float freq, float power, float markSpeed, bool bDiscard = false);
+    // True when a test job may replace the document without losing work.
+    bool canReplaceWithTestJob() const;
+
+    void import3DFile(QString path, bool clearFirst);
+
+public slots:
+    void viewToAllObject();
+    void viewToFile();
+    void viewToSelObject();
+    void mousePress(int x, int y);
+    void mouseMove(int x, int y);
+    void mouseRelease();
+    void createBarcode(QString strText, int barcodeType);
+    void createBarcode(QString strText);
+    void createOneBarcode(QString strText);
+    bool createImage(QString strPath);
+    void createSourceImage(QString strPath);
+    void createLine();
+    void createRect();
+    void createRound();
+
+private:
+    // Shared end of the creations: add, optionally centre, record one OBJ_NEW.
+    void addCreated(CObjBase* obj, bool centre, bool record);
+    bool beginTestJob(bool bDiscard, bool clearUndo);
+    void endTestJob();
+    CObjVector* newTestVector(float fillMode, float fillSpace, float fillAngle);
+    CObjBase* addTestLabel(const QString& text, int height, const QVariantMap& markParam);
+    QList<CObjBase*> m_listTestJobObjs; // what the last test job left in the document
 };
 

@@ -1,15 +1,219 @@
 #include "editobjectview.h"
 
-bool EditObjectView::saveFile(QString, QString) { return false; }
-bool EditObjectView::openFile(QString) { return false; }
-void EditObjectView::newJobFile(QString) {}
-void EditObjectView::getCustomDeepSetInfo(QVariantMap&) {}
-void EditObjectView::setCustomDeepSetInfo(QVariantMap) {}
-QStringList EditObjectView::getSourceFileNames(QString) { return {}; }
-QStringList EditObjectView::getFileNames(QString, QString) { return {}; }
-void EditObjectView::addVectorFileToDir(QString) {}
-bool EditObjectView::delFile(QString) { return false; }
-bool EditObjectView::delFont(QString) { return false; }
-void EditObjectView::clear() {}
-QList<CObjBase*> EditObjectView::getObjList(int) { return {}; }
-void EditObjectView::selectAll() {}
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QtMath>
+
+#include <algorithm>
+#include <unistd.h>
+
+#include "app/globalcfg.h"
+#include "app/parammanage.h"
+#include "app/settingkeys.h"
+#include "document/bwfformat.h"
+#include "document/document.h"
+#include "objects/selectbuffer.h"
+
+namespace {
+
+// The job parameters a document may carry back into the settings, with the
+// type and range a value must have to be taken. Anything else in a header
+// stays out of the settings.
+struct MarkParamRule
+{
+    const char* name;
+    bool integer;
+    double min;
+    double max;
+};
+
+constexpr MarkParamRule kMarkParamRules[] = {
+    {"markSpeed", false, 0, 100000},      // mm/s
+    {"jumpSpeed", true, 0, 100000},       // mm/s
+    {"previewSpeed", false, 0, 100000},   // mm/s
+    {"power", false, 0, 100},             // %
+    {"freq", false, 0, 10000},            // kHz
+    {"pulseWidth", false, 0, 100000},     // ns
+    {"laserOnDelay", true, -100000, 100000}, // µs
+    {"laserOffDelay", true, -100000, 100000},
+    {"jumpDelay", true, 0, 1000000},
+    {"polygonDelay", true, 0, 1000000},
+    {"markEndDelay", true, 0, 1000000},
+    {"markPoint", true, 0, 1000000},      // dot time, µs
+    {"markCount", true, 0, 100000},
+};
+
+// The header's value as a number within the rule, or false.
+bool acceptedValue(const QVariant& value, const MarkParamRule& rule, double& out)
+{
+    bool ok = false;
+    double v = 0;
+    switch (value.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        v = value.toDouble(&ok);
+        break;
+    case QMetaType::QString:
+        v = value.toString().trimmed().toDouble(&ok);
+        break;
+    default:
+        return false;
+    }
+    if (!ok || !qIsFinite(v) || v < rule.min || v > rule.max)
+        return false;
+    if (rule.integer && v != std::floor(v))
+        return false;
+    out = v;
+    return true;
+}
+
+QString markParamKey(const QString& name)
+{
+    return QLatin1String(SettingKeys::MarkParamGroup) + QLatin1Char('/') + name;
+}
+
+void syncFiles()
+{
+    ::sync();
+}
+
+} // namespace
+
+bool EditObjectView::saveFile(QString path, QString markTime)
+{
+    QVariantMap header;
+    if (m_pParamManage) {
+        const QStringList keys = m_pParamManage->readParamGroupKeys(QLatin1String(SettingKeys::MarkParamGroup));
+        for (const QString& k : keys)
+            header.insert(markParamKey(k), m_pParamManage->readParam(markParamKey(k)));
+    }
+    header.insert(QLatin1String(BwfFormat::KeyMarkTime), markTime);
+
+    const QString target = path.isEmpty() ? m_strCurFile : path;
+    if (target.isEmpty()) {
+        GlobalCfg::getInstance()->m_strErrReason = tr("没有文件路径");
+        return false;
+    }
+    const bool ok = m_pDocument->save(target, header);
+    syncFiles();
+    syncFiles();
+    // A failed "save as" keeps the document bound to its old file.
+    if (ok)
+        m_strCurFile = target;
+    return ok;
+}
+
+bool EditObjectView::openFile(QString path)
+{
+    QVariantMap header;
+    QString error;
+    const bool hasObjects = m_pDocument->open(path, header, &error);
+    if (!hasObjects && !error.isEmpty())
+        return false; // the document, its path and the settings stay as they were
+
+    // Only the known job parameters, each checked, go back into the settings.
+    if (m_pParamManage) {
+        for (const MarkParamRule& rule : kMarkParamRules) {
+            const QString key = markParamKey(QLatin1String(rule.name));
+            if (!header.contains(key))
+                continue;
+            double value = 0;
+            if (acceptedValue(header.value(key), rule, value))
+                m_pParamManage->setParam(key, value);
+        }
+    }
+    repaint();
+    m_strCurFile = path;
+    return true;
+}
+
+void EditObjectView::newJobFile(QString path)
+{
+    m_strCurFile = path;
+    m_pDocument->clear();
+}
+
+void EditObjectView::getCustomDeepSetInfo(QVariantMap& info)
+{
+    Q_UNUSED(info)
+}
+
+void EditObjectView::setCustomDeepSetInfo(QVariantMap info)
+{
+    Q_UNUSED(info)
+}
+
+QStringList EditObjectView::getSourceFileNames(QString dir)
+{
+    QStringList files;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().isFile())
+            files.append(it.fileInfo().absoluteFilePath());
+    }
+    return files;
+}
+
+QStringList EditObjectView::getFileNames(QString dir, QString filter)
+{
+    QList<QFileInfo> found;
+    QDirIterator it(dir, QStringList{filter}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        found.append(it.fileInfo());
+    }
+    // Newest first; files of the same time are all kept.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() > b.lastModified(); });
+    QStringList files;
+    for (const QFileInfo& info : qAsConst(found))
+        files.append(info.absoluteFilePath());
+    return files;
+}
+
+void EditObjectView::addVectorFileToDir(QString path)
+{
+    const QString folder = QStringLiteral("vectorFile/");
+    QDir().mkpath(folder);
+    QFile::copy(path, folder + QFileInfo(path).fileName());
+}
+
+bool EditObjectView::delFile(QString path)
+{
+    return QFile::remove(path);
+}
+
+bool EditObjectView::delFont(QString family)
+{
+    const QString file = m_mapFontFile.value(family);
+    if (file.isEmpty() || !QFile::remove(file))
+        return false;
+    m_mapFontFile.remove(family);
+    return true;
+}
+
+void EditObjectView::clear()
+{
+    m_pDocument->clear();
+    repaint();
+}
+
+QList<CObjBase*> EditObjectView::getObjList(int kind)
+{
+    return m_pDocument->getObjList(kind);
+}
+
+void EditObjectView::selectAll()
+{
+    const QList<CObjBase*> objs = m_pDocument->getObjList(1);
+    for (CObjBase* obj : objs)
+        obj->setSelected(true);
+}

@@ -1,5 +1,137 @@
 #include "editobjectview.h"
 
-void EditObjectView::importVectorFile(QString, bool) {}
-void EditObjectView::importVectorTask(EditObjectView*, QString, CObjVector*, bool*) {}
-void EditObjectView::cloneVectorObjByOffset(double) {}
+#include <QApplication>
+#include <QGraphicsScene>
+
+#include <exception>
+
+#include "app/globalcfg.h"
+#include "app/waitdialog.h"
+#include "document/document.h"
+#include "objects/cobjvector.h"
+#include "objects/groupmanage.h"
+#include "objects/objkeys.h"
+#include "objects/selectbuffer.h"
+
+namespace {
+// The wait dialog stays up at least this long so that it does not flicker.
+constexpr int kImportWaitMs = 500;
+
+QVariantMap outlineOnlyMap()
+{
+    QVariantMap map;
+    map[ObjKey::FillMode] = 1;
+    map[ObjKey::FillType] = 1;
+    return map;
+}
+} // namespace
+
+void EditObjectView::importVectorTask(EditObjectView* view, QString path, CObjVector* obj, bool* ok)
+{
+    Q_UNUSED(view)
+    // Runs on the worker thread: touches the prepared object (not in the
+    // scene yet) and the last error reason, nothing else.
+    GlobalCfg::getInstance()->m_strErrReason.clear();
+    try {
+        *ok = obj->LoadFile(path, 0);
+    } catch (const std::exception& e) {
+        GlobalCfg::getInstance()->m_strErrReason = QString::fromLocal8Bit(e.what());
+        *ok = false;
+    }
+}
+
+void EditObjectView::importVectorFile(QString path, bool clearFirst)
+{
+    QList<CObjBase*> made;
+    if (clearFirst) {
+        m_pDocument->clear();
+        // Groups of the deleted objects must not outlive them.
+        GroupManage::getInstance()->clear();
+    }
+    if (CObjVector* obj = m_pDocument->createObjVector()) {
+        bool ok = false;
+        {
+            WaitDialog dialog([this, path, obj, &ok] { importVectorTask(this, path, obj, &ok); }, kImportWaitMs,
+                              QApplication::activeWindow());
+            dialog.exec();
+        }
+        if (!ok) {
+            emit devErrorChanged(2, 5);
+            delete obj;
+            return;
+        }
+        QVariantMap map = outlineOnlyMap();
+        obj->setProperty(map, true);
+        m_pDocument->addObjItem(obj);
+        SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
+        float cx = 0;
+        float cy = 0;
+        sb->GetCenterPos(cx, cy);
+        sb->Offset(-cx, -cy);
+        emit m_pDocument->selChanged();
+        obj->update();
+        made.append(obj);
+    }
+    repaint();
+    if (!made.isEmpty())
+        emit cmdObjSignal(newObjMap(made));
+}
+
+void EditObjectView::cloneVectorObjByOffset(double offset)
+{
+    SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
+
+    // Images and bar codes have no outline to offset; they leave the selection.
+    QList<CObjBase*> skipped;
+    const QList<CObjBase*> selection = sb->GetObjList();
+    for (CObjBase* obj : selection) {
+        if (obj->getType() == CObjBase::TYPE_IMAGE || obj->getType() == CObjBase::TYPE_BARCODE)
+            skipped.append(obj);
+    }
+    GroupManage::getInstance()->setCanSelectGroup(false);
+    for (CObjBase* obj : qAsConst(skipped)) {
+        obj->setSelected(false);
+        sb->Remove(obj);
+    }
+    GroupManage::getInstance()->setCanSelectGroup(true);
+
+    if (sb->GetCount() == 0) {
+        repaint();
+        return;
+    }
+
+    float cx0 = 0;
+    float cy0 = 0;
+    sb->GetCenterPos(cx0, cy0);
+
+    // Offset outlines in virtual units of the whole field.
+    QList<QPainterPath> outlines;
+    const QList<CObjBase*> sources = sb->GetObjList();
+    for (CObjBase* obj : sources) {
+        const QPointF shift(obj->pos().x() * obj->GetScreenReal2ScreenVirRatioX(),
+                            obj->pos().y() * obj->GetScreenReal2ScreenVirRatioY());
+        const QList<QPainterPath> paths = obj->getPathByOffset(offset);
+        for (const QPainterPath& p : paths)
+            outlines.append(p.translated(shift));
+    }
+    QPainterPath merged;
+    for (const QPainterPath& p : qAsConst(outlines))
+        merged = merged.united(p);
+    if (merged.elementCount() == 0)
+        return;
+
+    CObjVector* copy = m_pDocument->createObjVector();
+    if (!copy)
+        return;
+    QVariantMap map = outlineOnlyMap();
+    copy->setProperty(map, true);
+    copy->AppendPath(merged);
+    m_pDocument->addObjItem(copy);
+
+    float cx1 = 0;
+    float cy1 = 0;
+    sb->GetCenterPos(cx1, cy1);
+    sb->Offset(cx0 - cx1, cy0 - cy1);
+    repaint();
+    emit cmdObjSignal(newObjMap({copy}));
+}

@@ -1,9 +1,130 @@
 #include "editobjectview.h"
 
-void EditObjectView::clearPath() {}
-void EditObjectView::pathMoveTo(float, float) {}
-void EditObjectView::pathLineTo(float, float) {}
-QVariantMap EditObjectView::getPathBoxRect() { return {}; }
-void EditObjectView::createPath() {}
-QString EditObjectView::getSelObjText() { return {}; }
-void EditObjectView::setSelObjText(QString) {}
+#include "app/globalcfg.h"
+#include "document/document.h"
+#include "objects/cobjbarcode.h"
+#include "objects/cobjtext.h"
+#include "objects/cobjvector.h"
+#include "objects/kindkeys.h"
+#include "objects/objkeys.h"
+#include "objects/selectbuffer.h"
+
+namespace {
+// Scene (real) units of the field to device millimetres.
+QPointF sceneToDevice(float x, float y)
+{
+    const GlobalCfg* cfg = GlobalCfg::getInstance();
+    return QPointF(x / cfg->m_fDev2ScreenRealRatioX - cfg->m_nDevWidth * 0.5,
+                   cfg->m_nDevHeight * 0.5 - y / cfg->m_fDev2ScreenRealRatioY);
+}
+} // namespace
+
+void EditObjectView::clearPath()
+{
+    m_path = QPainterPath();
+}
+
+void EditObjectView::pathMoveTo(float x, float y)
+{
+    m_path.moveTo(sceneToDevice(x, y));
+}
+
+void EditObjectView::pathLineTo(float x, float y)
+{
+    m_path.lineTo(sceneToDevice(x, y));
+}
+
+QVariantMap EditObjectView::getPathBoxRect()
+{
+    const QRectF box = m_path.boundingRect();
+    QVariantMap map;
+    map[QStringLiteral("x")] = box.x();
+    map[QStringLiteral("y")] = box.y();
+    map[QStringLiteral("width")] = box.width();
+    map[QStringLiteral("height")] = box.height();
+    return map;
+}
+
+void EditObjectView::createPath()
+{
+    CObjVector* obj = m_pDocument->createObjVector();
+    if (!obj) {
+        repaint();
+        return;
+    }
+    const double W = GlobalCfg::getInstance()->m_nDevWidth;
+    QVariantMap map;
+    map[ObjKey::FillMode] = 1;
+    map[ObjKey::FillType] = 1;
+    map[KindKey::VectorRectX] = 0;
+    map[KindKey::VectorRectY] = 0;
+    map[KindKey::VectorRectWidth] = W * 0.2;
+    map[KindKey::VectorRectHeight] = W * 0.2;
+    obj->setProperty(map, true);
+
+    // Every line element is drawn from the last move-to point.
+    QPointF start;
+    for (int i = 0; i < m_path.elementCount(); ++i) {
+        const QPainterPath::Element e = m_path.elementAt(i);
+        if (e.isMoveTo())
+            start = QPointF(e.x, e.y);
+        else if (e.isLineTo())
+            obj->AppendLine(float(start.x()), float(start.y()), float(e.x), float(e.y));
+    }
+    m_pDocument->addObjItem(obj);
+    repaint();
+}
+
+QString EditObjectView::getSelObjText()
+{
+    SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
+    if (sb->GetCount() == 0)
+        return QString();
+    CObjBase* first = sb->GetObjectPtr(1);
+    if (auto* text = qobject_cast<CObjText*>(first); text && first->getType() == CObjBase::TYPE_TEXT)
+        return text->getText();
+    if (auto* code = qobject_cast<CObjBarCode*>(first))
+        return code->getText();
+    return QString();
+}
+
+void EditObjectView::setSelObjText(QString text)
+{
+    SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
+    if (sb->GetCount() > 0) {
+        CObjBase* first = sb->GetObjectPtr(1);
+        auto* textObj = qobject_cast<CObjText*>(first);
+        if (textObj && first->getType() == CObjBase::TYPE_TEXT) {
+            const GlobalCfg* cfg = GlobalCfg::getInstance();
+            const int W = cfg->m_nDevWidth;
+            const int H = cfg->m_nDevHeight;
+            float cx = 0;
+            float cy = 0;
+            sb->GetCenterPos(cx, cy);
+            textObj->setText(text, true);
+            float nx = 0;
+            float ny = 0;
+            sb->GetCenterPos(nx, ny);
+            sb->Offset(cx - nx, cy - ny);
+            // Keep the text inside the field: shrink it, then pull it left.
+            const float width = sb->GetWidth();
+            if (width > W) {
+                const float k = W / width;
+                sb->Scale(0, k, k, false, false, nullptr);
+            }
+            const float height = sb->GetHeight();
+            if (height > H) {
+                const float k = H / height;
+                sb->Scale(0, k, k, false, false, nullptr);
+            }
+            NM_RECT box;
+            sb->GetBoundingBox(box);
+            const int rightLimit = W / 2;
+            if (box.fRight > rightLimit)
+                sb->Offset(rightLimit - box.fRight, 0);
+        } else if (auto* code = qobject_cast<CObjBarCode*>(first)) {
+            code->setText(text);
+        }
+    }
+    repaint();
+}

@@ -1,20 +1,203 @@
 #include "editobjectview.h"
 
-int EditObjectView::getObjType() { return -1; }
-void EditObjectView::emitUpdateUI() {}
-QVariantMap EditObjectView::getVectorPropery() { return {}; }
-void EditObjectView::setVectorPropery(QVariantMap, CObjBase::TYPE) {}
-QVariantMap EditObjectView::getTextPropery() { return {}; }
-void EditObjectView::setTextPropery(QVariantMap) {}
-QVariantMap EditObjectView::getBarcodePropery() { return {}; }
-void EditObjectView::setBarcodePropery(QVariantMap) {}
-QVariantMap EditObjectView::getImagePropery() { return {}; }
-void EditObjectView::setImagePropery(QVariantMap) {}
-QVariantMap EditObjectView::getFillPropery() { return {}; }
-void EditObjectView::setFillPropery(QVariantMap, bool) {}
-void EditObjectView::setFillPropery(QVariantMap) {}
-QVariantMap EditObjectView::get3DPropery() { return {}; }
-void EditObjectView::set3DPropery(QVariantMap) {}
-QList<QVariantMap> EditObjectView::delObjects() { return {}; }
-void EditObjectView::setPropertyOf(QVariantMap, const QList<int>&, bool, int, bool) {}
-void EditObjectView::repaint() {}
+#include <QGraphicsScene>
+
+#include "app/utils.h"
+#include "document/document.h"
+#include "document/undokeys.h"
+#include "objects/cobjbarcode.h"
+#include "objects/groupmanage.h"
+#include "objects/kindkeys.h"
+#include "objects/objkeys.h"
+#include "objects/selectbuffer.h"
+
+namespace {
+constexpr char kOneBarcodeType[] = "OneBarcodeType";
+} // namespace
+
+void EditObjectView::repaint()
+{
+    m_pDocument->update();
+}
+
+int EditObjectView::getObjType()
+{
+    CObjBase* first = m_pDocument->m_pSelectBuffer->GetCount() > 0 ? m_pDocument->m_pSelectBuffer->GetObjectPtr(1)
+                                                                   : nullptr;
+    return first ? first->getType() : -1;
+}
+
+void EditObjectView::emitUpdateUI()
+{
+    emit m_pDocument->selChanged();
+}
+
+namespace {
+// The property map of the first selected object when its type passes the test.
+template <typename Pred>
+QVariantMap firstSelectedMap(SelectBuffer* sb, Pred accepts)
+{
+    if (sb->GetCount() == 0)
+        return QVariantMap();
+    CObjBase* first = sb->GetObjectPtr(1);
+    return first && accepts(first->getType()) ? first->getProperty() : QVariantMap();
+}
+} // namespace
+
+QVariantMap EditObjectView::getVectorPropery()
+{
+    return firstSelectedMap(m_pDocument->m_pSelectBuffer,
+                            [](int t) { return t == CObjBase::TYPE_VECTOR || t == CObjBase::TYPE_RECT; });
+}
+
+QVariantMap EditObjectView::getTextPropery()
+{
+    return firstSelectedMap(m_pDocument->m_pSelectBuffer, [](int t) { return t == CObjBase::TYPE_TEXT; });
+}
+
+QVariantMap EditObjectView::getBarcodePropery()
+{
+    return firstSelectedMap(m_pDocument->m_pSelectBuffer, [](int t) { return t == CObjBase::TYPE_BARCODE; });
+}
+
+QVariantMap EditObjectView::getImagePropery()
+{
+    return firstSelectedMap(m_pDocument->m_pSelectBuffer, [](int t) { return t == CObjBase::TYPE_IMAGE; });
+}
+
+QVariantMap EditObjectView::getFillPropery()
+{
+    return firstSelectedMap(m_pDocument->m_pSelectBuffer, [](int t) { return t != CObjBase::TYPE_IMAGE; });
+}
+
+QVariantMap EditObjectView::get3DPropery()
+{
+    return firstSelectedMap(m_pDocument->m_pSelectBuffer, [](int t) { return t == CObjBase::TYPE_3D; });
+}
+
+void EditObjectView::setVectorPropery(QVariantMap value, CObjBase::TYPE type)
+{
+    setPropertyOf(value, {CObjBase::TYPE_VECTOR, CObjBase::TYPE_RECT}, false, type, false);
+}
+
+void EditObjectView::setTextPropery(QVariantMap value)
+{
+    setPropertyOf(value, {CObjBase::TYPE_TEXT}, false, CObjBase::TYPE_TEXT, false);
+}
+
+void EditObjectView::setBarcodePropery(QVariantMap value)
+{
+    setPropertyOf(value, {CObjBase::TYPE_BARCODE}, false, CObjBase::TYPE_BARCODE, true);
+}
+
+void EditObjectView::setImagePropery(QVariantMap value)
+{
+    setPropertyOf(value, {CObjBase::TYPE_IMAGE}, false, CObjBase::TYPE_IMAGE, false);
+}
+
+void EditObjectView::setFillPropery(QVariantMap value, bool bUpdateUI)
+{
+    setPropertyOf(value, {CObjBase::TYPE_IMAGE}, true, UndoKey::FillObjType, false);
+    if (bUpdateUI)
+        emit m_pDocument->selChanged();
+}
+
+void EditObjectView::setFillPropery(QVariantMap value)
+{
+    setFillPropery(value, false);
+}
+
+void EditObjectView::set3DPropery(QVariantMap value)
+{
+    setPropertyOf(value, {CObjBase::TYPE_3D}, false, CObjBase::TYPE_3D, false);
+}
+
+void EditObjectView::setPropertyOf(QVariantMap value, const QList<int>& types, bool exclude, int undoType,
+                                   bool barcode)
+{
+    SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
+    QVariantList objs;
+    QVariantList olds;
+    QVariantList news;
+
+    float cx0 = 0;
+    float cy0 = 0;
+    sb->GetCenterPos(cx0, cy0);
+
+    const QList<CObjBase*> selection = sb->GetObjList();
+    for (CObjBase* obj : selection) {
+        const bool listed = types.contains(obj->getType());
+        if (listed == exclude)
+            continue;
+        const QVariantMap before = obj->getProperty();
+        QVariantMap base = before;
+        if (barcode) {
+            const bool oneDimensional = value.contains(QLatin1String(kOneBarcodeType));
+            // Linear codes are twice as wide as high, 2D codes square.
+            base[ObjKey::ObjectWidth] = oneDimensional ? QVariant(2 * base.value(ObjKey::ObjectHeight).toInt())
+                                                       : base.value(ObjKey::ObjectHeight);
+            // A linear symbology must never reach a 2D code, nor the reverse.
+            auto* code = qobject_cast<CObjBarCode*>(obj);
+            if (code && oneDimensional != code->isOneBarcode())
+                value.remove(KindKey::BarCodeType);
+            if (value.isEmpty())
+                continue;
+        }
+        // The old map is the object's real state, so that undo restores it.
+        objs.append(QVariant::fromValue(qulonglong(reinterpret_cast<quintptr>(obj))));
+        olds.append(before);
+        QVariantMap merged = Utils::mergeQMap(base, value);
+        obj->setProperty(merged, true);
+        news.append(obj->getProperty());
+    }
+
+    float cx1 = 0;
+    float cy1 = 0;
+    sb->GetCenterPos(cx1, cy1);
+    const float dx = cx0 - cx1;
+    const float dy = cy0 - cy1;
+    sb->Offset(dx, dy);
+    repaint();
+
+    if (news.isEmpty() || Utils::compareListQMapSame(olds, news))
+        return;
+    QVariantMap map;
+    map[UndoKey::CmdTypeKey] = UndoKey::OBJ_SET_PROPERTY;
+    map[UndoKey::CommonObjList] = objs;
+    map[UndoKey::SetPropertyObjType] = undoType;
+    map[UndoKey::SetPropertyOffsetX] = dx;
+    map[UndoKey::SetPropertyOffsetY] = dy;
+    map[UndoKey::SetPropertyOldPropList] = olds;
+    map[UndoKey::SetPropertyNewPropList] = news;
+    emit cmdObjSignal(map);
+}
+
+QList<QVariantMap> EditObjectView::delObjects()
+{
+    SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
+    const QList<CObjBase*> objs = sb->GetObjList();
+    QList<QVariantMap> maps;
+
+    QVariantMap group = GroupManage::getInstance()->unGroup(objs);
+    if (!group.value(GroupKey::GroupDelGroupList).toList().isEmpty()) {
+        group[UndoKey::CmdTypeKey] = UndoKey::CMD_OBJ_GROUP;
+        maps.append(group);
+    }
+    if (!objs.isEmpty()) {
+        QVariantList list;
+        QVariantList pos;
+        for (CObjBase* obj : objs) {
+            list.append(QVariant::fromValue(qulonglong(reinterpret_cast<quintptr>(obj))));
+            pos.append(obj->pos());
+        }
+        QVariantMap del;
+        del[UndoKey::CmdTypeKey] = UndoKey::OBJ_DELETE;
+        del[UndoKey::CommonObjList] = list;
+        del[UndoKey::CommonObjOldPosList] = pos;
+        maps.append(del);
+    }
+    // The undo command keeps the removed objects.
+    m_pDocument->delSelObj(false);
+    repaint();
+    return maps;
+}

@@ -1,9 +1,117 @@
 #include "editobjectview.h"
 
-void EditObjectView::setObjectsWidth(float, bool, int) {}
-void EditObjectView::setObjectsHeight(float, bool, int) {}
-void EditObjectView::setObjectsWH(float, float, int) {}
-void EditObjectView::offset(float, float) {}
-void EditObjectView::setObjectsPos(float, float) {}
-void EditObjectView::setObjectsPosOffset(float, float) {}
-int EditObjectView::getSelCount() { return 0; }
+#include <QtMath>
+
+#include "document/document.h"
+#include "document/mygraphicsscene.h"
+#include "document/undokeys.h"
+#include "objects/selectbuffer.h"
+
+namespace {
+// Centre moves within this distance (mm) are not worth an undo step.
+constexpr double kMoveEpsilonMm = 1e-5;
+
+QVariantMap scaleMap(float sx, float sy, float rx, float ry)
+{
+    QVariantMap map;
+    map[UndoKey::CmdTypeKey] = UndoKey::CMD_OBJ_SCALE;
+    map[UndoKey::ScaleScaleX] = sx;
+    map[UndoKey::ScaleScaleY] = sy;
+    map[UndoKey::ScaleRefX] = rx;
+    map[UndoKey::ScaleRefY] = ry;
+    return map;
+}
+} // namespace
+
+void EditObjectView::setObjectsWidth(float width, bool keepRatio, int ref)
+{
+    SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
+    const float W = sb->GetWidth();
+    const float H = sb->GetHeight();
+    if (W == 0.0f)
+        return;
+    float rx = 0;
+    float ry = 0;
+    sb->GetReferencePoint(rx, ry, ref);
+    const float sx = width / W;
+    float sy = 1.0f;
+    if (keepRatio && H != 0.0f) {
+        sb->SetWH(width, H * sx, ref);
+        emit m_pDocument->m_pScene->selectionChanged();
+        sy = sx;
+    } else {
+        sb->SetWidth(width, ref);
+    }
+    repaint();
+    if (sx != 1.0f || sy != 1.0f)
+        emit cmdObjSignal(scaleMap(sx, sy, rx, ry));
+}
+
+void EditObjectView::setObjectsHeight(float height, bool keepRatio, int ref)
+{
+    SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
+    const float W = sb->GetWidth();
+    const float H = sb->GetHeight();
+    if (H == 0.0f)
+        return;
+    float rx = 0;
+    float ry = 0;
+    sb->GetReferencePoint(rx, ry, ref);
+    const float sy = height / H;
+    float sx = 1.0f;
+    if (keepRatio && W != 0.0f) {
+        sb->SetWH(W * sy, height, ref);
+        emit m_pDocument->m_pScene->selectionChanged();
+        sx = sy;
+    } else {
+        sb->SetHeight(height, ref);
+    }
+    repaint();
+    if (sx != 1.0f || sy != 1.0f)
+        emit cmdObjSignal(scaleMap(sx, sy, rx, ry));
+}
+
+void EditObjectView::setObjectsWH(float width, float height, int ref)
+{
+    m_pDocument->m_pSelectBuffer->SetWH(width, height, ref);
+    emit m_pDocument->m_pScene->selectionChanged();
+    repaint();
+}
+
+void EditObjectView::offset(float dx, float dy)
+{
+    m_pDocument->m_pSelectBuffer->Offset(dx, dy);
+    repaint();
+}
+
+void EditObjectView::setObjectsPos(float x, float y)
+{
+    SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
+    float cx = 0;
+    float cy = 0;
+    sb->GetCenterPos(cx, cy);
+    sb->Offset(x - cx, y - cy);
+    repaint();
+    if (qAbs(double(cx) - double(x)) > kMoveEpsilonMm || qAbs(double(cy) - double(y)) > kMoveEpsilonMm) {
+        QVariantMap map;
+        map[UndoKey::CmdTypeKey] = UndoKey::OBJ_MOVE;
+        map[UndoKey::MoveOldPos] = QPointF(cx, cy);
+        map[UndoKey::MoveNewPos] = QPointF(x, y);
+        emit cmdObjSignal(map);
+    }
+}
+
+void EditObjectView::setObjectsPosOffset(float dx, float dy)
+{
+    float cx = 0;
+    float cy = 0;
+    float w = 0;
+    float h = 0;
+    m_pDocument->m_pSelectBuffer->GetObjectsPosSize(cx, cy, w, h);
+    setObjectsPos(cx + dx, cy + dy);
+}
+
+int EditObjectView::getSelCount()
+{
+    return m_pDocument->m_pSelectBuffer->GetCount();
+}

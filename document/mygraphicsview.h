@@ -7,6 +7,7 @@
 #include <QSizeF>
 #include <QVariantMap>
 
+class QAbstractButton;
 class QTimer;
 class Document;
 class EditObjectView;
@@ -80,6 +81,7 @@ protected:
 
 private:
     bool lockOn() const;
+    QAbstractButton* lockButton() const;
     void toggleLock();
     void hoverCursor(const QPointF& p);
     void moveHandleDrag(const QPointF& p);

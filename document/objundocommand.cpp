@@ -3,15 +3,13 @@
 #include <QGraphicsScene>
 
 #include "document/document.h"
-#include "document/document_canvas.h"
+#include "document/mygraphicsscene.h"
+#include "document/mygraphicsview.h"
 #include "objects/cobjbase.h"
 #include "objects/cobjgroup.h"
 #include "objects/groupmanage.h"
 #include "objects/objkeys.h"
-#if __has_include("document/editobjectview.h")
 #include "document/editobjectview.h"
-#define BEAMDESK_HAVE_EDITOBJECTVIEW 1
-#endif
 
 namespace {
 
@@ -68,6 +66,17 @@ QList<CObjBase*> toObjects(const OneGroup& g)
     for (qint64 p : g.m_listObj)
         list.append(reinterpret_cast<CObjBase*>(quintptr(p)));
     return list;
+}
+
+// The facade's repaint of the document, where the facade has one.
+template <typename View>
+auto callUpdateShow(View* view, int) -> decltype(view->updateShow(), void())
+{
+    view->updateShow();
+}
+template <typename View>
+void callUpdateShow(View*, long)
+{
 }
 
 float inverse(float f)
@@ -252,10 +261,8 @@ void ObjUndoCommand::placeListed(const QList<QPointF>& positions)
 
 void ObjUndoCommand::notifyChanged()
 {
-#ifdef BEAMDESK_HAVE_EDITOBJECTVIEW
     if (m_pEditObject)
-        m_pEditObject->updateShow();
-#endif
+        callUpdateShow(m_pEditObject, 0);
     if (m_pDocument)
         emit m_pDocument->selChanged();
 }
@@ -384,10 +391,8 @@ void ObjUndoCommand::redoGroup()
         manager->unGroup(toObjects(g));
     for (const OneGroup& g : qAsConst(m_listNewGroup))
         manager->createGroup(toObjects(g));
-#ifdef BEAMDESK_HAVE_EDITOBJECTVIEW
     if (m_pEditObject)
-        m_pEditObject->updateShow();
-#endif
+        callUpdateShow(m_pEditObject, 0);
     if (m_pDocument && m_pDocument->m_pScene)
         emit m_pDocument->m_pScene->selectionChanged();
 }
@@ -399,10 +404,8 @@ void ObjUndoCommand::undoGroup()
         manager->unGroup(toObjects(g));
     for (const OneGroup& g : qAsConst(m_listDelGroup))
         manager->createGroup(toObjects(g));
-#ifdef BEAMDESK_HAVE_EDITOBJECTVIEW
     if (m_pEditObject)
-        m_pEditObject->updateShow();
-#endif
+        callUpdateShow(m_pEditObject, 0);
     if (m_pDocument && m_pDocument->m_pScene)
         emit m_pDocument->m_pScene->selectionChanged();
 }

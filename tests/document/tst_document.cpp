@@ -2,7 +2,8 @@
 
 #include "common/document_fixture.h"
 #include "document/document.h"
-#include "document/document_canvas.h"
+#include "document/mygraphicsscene.h"
+#include "document/mygraphicsview.h"
 #include "objects/cobjbarcode.h"
 #include "objects/cobjdatetext.h"
 #include "objects/cobjimage.h"

@@ -4,7 +4,8 @@
 
 #include "common/document_fixture.h"
 #include "document/document.h"
-#include "document/document_canvas.h"
+#include "document/mygraphicsscene.h"
+#include "document/mygraphicsview.h"
 #include "document/objundocommand.h"
 #include "objects/cobjimage.h"
 #include "objects/cobjtext.h"

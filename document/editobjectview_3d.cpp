@@ -1,0 +1,49 @@
+#include "document/editobjectview.h"
+
+#include "app/parammanage.h"
+#include "app/settingkeys.h"
+#include "document/document.h"
+#include "objects/cobj3d.h"
+#include "objects/selectbuffer.h"
+
+// 3D model import: one CObj3D centred on the field, one OBJ_NEW undo map.
+
+void EditObjectView::import3DFile(QString path, bool clearFirst)
+{
+    QVariantList objs;
+    QVariantList positions;
+    if (clearFirst)
+        m_pDocument->clear();
+    if (CObj3D* obj = m_pDocument->createObj3D()) {
+        ParamManage* pm = m_pParamManage ? m_pParamManage : ParamManage::getParamManage();
+        bool savePcd = false;
+        if (pm) {
+            // The access code is a setting of its own; the user's entry must
+            // match it exactly, letter case included.
+            const QString code = pm->isKeyExist(QLatin1String(SettingKeys::SysMagicCode))
+                ? pm->readParam(QLatin1String(SettingKeys::SysMagicCode)).toString()
+                : QString::fromLatin1(SettingKeys::SysMagicCodeDefault);
+            const QString entered = pm->readParam(QLatin1String(SettingKeys::SysMagic)).toString();
+            savePcd = !entered.isEmpty() && entered == code;
+        }
+        obj->setSavePCD(savePcd);
+        obj->LoadFile(path, 0);
+        m_pDocument->addObjItem(obj);
+        SelectBuffer* sel = m_pDocument->getSelectBuffer();
+        float cx = 0, cy = 0;
+        sel->GetCenterPos(cx, cy);
+        sel->Offset(-cx, -cy);
+        emit m_pDocument->selChanged();
+        obj->update();
+        objs.append(QVariant::fromValue<qint64>(qint64(reinterpret_cast<quintptr>(obj))));
+        positions.append(QVariant(obj->pos()));
+    }
+    updateShow();
+    if (objs.isEmpty())
+        return;
+    QVariantMap map;
+    map.insert(QStringLiteral("CmdType"), 0); // OBJ_NEW
+    map.insert(QStringLiteral("CommonObjList"), objs);
+    map.insert(QStringLiteral("CommonObjOldPosList"), positions);
+    emit cmdObjSignal(map);
+}

@@ -1,0 +1,271 @@
+#include "document/editobjectview.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "app/globalcfg.h"
+#include "document/document.h"
+#include "objects/cobjtext.h"
+#include "objects/cobjvector.h"
+#include "objects/selectbuffer.h"
+
+// Standard marks for setting up a machine. Each replaces the document with
+// its test objects; sizes are device mm around the field centre (Y up).
+
+namespace {
+constexpr char kFocusDepthDrawing[] = "other/FocusDepthTest.dxf"; // under the application folder
+constexpr int kLensLabelHeight = 5;
+constexpr int kCameraLabelHeight = 20;
+constexpr int kLensLabelMinSize = 30;
+
+float fieldWidth()
+{
+    return float(GlobalCfg::getInstance()->m_nDevWidth);
+}
+
+// Pen 0 with the test's values; stored as single-precision reals.
+QVariantMap objectParams(Document* doc, const QVariantMap& values)
+{
+    QVariantMap p = doc->getPenParam(0);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        p.insert(it.key(), float(it.value().toDouble()));
+    return p;
+}
+}
+
+bool EditObjectView::canReplaceWithTestJob() const
+{
+    const QList<CObjBase*> objs = m_pDocument->getObjList(0);
+    if (objs.isEmpty())
+        return true;
+    // The document still holds exactly what the last test job left there.
+    if (objs.size() != m_listTestJobObjs.size())
+        return false;
+    for (CObjBase* o : objs) {
+        if (!m_listTestJobObjs.contains(o))
+            return false;
+    }
+    return true;
+}
+
+bool EditObjectView::beginTestJob(bool bDiscard, bool clearUndo)
+{
+    if (!bDiscard && !canReplaceWithTestJob())
+        return false;
+    m_listTestJobObjs.clear();
+    m_pDocument->clear();
+    // The test job is not the user's document: a later save must ask for a name.
+    m_strCurFile.clear();
+    if (clearUndo) {
+        QObject* mainWindow = qvariant_cast<QObject*>(qApp->property("mainwindow"));
+        if (mainWindow)
+            QMetaObject::invokeMethod(mainWindow, "clearUndoStack");
+    }
+    return true;
+}
+
+void EditObjectView::endTestJob()
+{
+    m_listTestJobObjs = m_pDocument->getObjList(0);
+    m_pDocument->getSelectBuffer()->Clear();
+    updateShow();
+}
+
+CObjVector* EditObjectView::newTestVector(float fillMode, float fillSpace, float fillAngle)
+{
+    CObjVector* obj = m_pDocument->createObjVector();
+    if (!obj)
+        return nullptr;
+    const double w = fieldWidth();
+    QVariantMap map;
+    map.insert(QStringLiteral("FillMode"), fillMode);
+    map.insert(QStringLiteral("FillType"), 1);
+    map.insert(QStringLiteral("VectorRectX"), 0);
+    map.insert(QStringLiteral("VectorRectY"), 0);
+    map.insert(QStringLiteral("VectorRectWidth"), w * 0.2);
+    map.insert(QStringLiteral("VectorRectHeight"), w * 0.2);
+    if (fillSpace > 0)
+        map.insert(QStringLiteral("FillSpace"), fillSpace);
+    if (fillAngle != 0)
+        map.insert(QStringLiteral("FillAngle"), fillAngle);
+    obj->setProperty(map, true);
+    return obj;
+}
+
+CObjBase* EditObjectView::addTestLabel(const QString& text, int height, const QVariantMap& markParam)
+{
+    m_pDocument->getSelectBuffer()->Clear();
+    CObjText* obj = m_pDocument->createObjText();
+    if (!obj)
+        return nullptr;
+    QVariantMap map;
+    map.insert(QStringLiteral("result"), true);
+    map.insert(QStringLiteral("FillMode"), 1);
+    map.insert(QStringLiteral("FillType"), 1);
+    map.insert(QStringLiteral("FillPadding"), 0);
+    map.insert(QStringLiteral("FillSpace"), 0.1);
+    map.insert(QStringLiteral("FillAngle"), 0);
+    map.insert(QStringLiteral("TextFontName"), QStringLiteral("Arial"));
+    map.insert(QStringLiteral("TextLetterSpacing"), 0);
+    map.insert(QStringLiteral("TextLineSpacing"), 0);
+    map.insert(QStringLiteral("TextFontHeight"), height);
+    map.insert(QStringLiteral("Text"), text);
+    obj->setProperty(map, true);
+    obj->setMarkProperty(markParam);
+    m_pDocument->addObjItem(obj);
+    return obj;
+}
+
+bool EditObjectView::createLensTest(int size, float freq, float power, float markSpeed, bool bDiscard)
+{
+    const QVariantMap p = objectParams(
+        m_pDocument, {{"power", power}, {"markSpeed", markSpeed}, {"freq", freq}});
+    if (!beginTestJob(bDiscard, false))
+        return false;
+    const int h = size / 2;
+    if (CObjVector* obj = newTestVector(1, 0, 0)) {
+        obj->AppendRectangle(size, size, 0, 0);
+        obj->AppendLine(-h, 0, h, 0);
+        obj->AppendLine(0, -h, 0, h);
+        obj->setMarkProperty(p);
+        m_pDocument->addObjItem(obj);
+    }
+    if (size >= kLensLabelMinSize) {
+        SelectBuffer* sel = m_pDocument->getSelectBuffer();
+        NM_RECT b;
+        if (addTestLabel(QStringLiteral("X+"), kLensLabelHeight, p)) {
+            sel->GetBoundingBox(b);
+            sel->Offset(h - 2 - b.fRight, 2 - b.fBottom);
+        }
+        if (addTestLabel(QStringLiteral("Y+"), kLensLabelHeight, p)) {
+            sel->GetBoundingBox(b);
+            sel->Offset(2 - b.fLeft, h - 2 - b.fTop);
+        }
+    }
+    endTestJob();
+    return true;
+}
+
+bool EditObjectView::createRectTest(int size, float freq, float power, float markSpeed, bool bDiscard)
+{
+    const QVariantMap p = objectParams(
+        m_pDocument, {{"power", power}, {"markSpeed", markSpeed}, {"freq", freq}});
+    if (!beginTestJob(bDiscard, true))
+        return false;
+    if (CObjVector* obj = newTestVector(1, 0, 0)) {
+        obj->AppendRectangle(size, size, 0, 0);
+        obj->setMarkProperty(p);
+        m_pDocument->addObjItem(obj);
+    }
+    endTestJob();
+    return true;
+}
+
+bool EditObjectView::createFocusDepthTest(float power, float markSpeed, bool bDiscard)
+{
+    if (!beginTestJob(bDiscard, true))
+        return false;
+    CObjVector* obj = m_pDocument->createObjVector();
+    if (obj) {
+        const QString folder = qApp->property("clientparampath").toString();
+        obj->LoadFile(folder + QLatin1String(kFocusDepthDrawing), 0);
+        const double w = fieldWidth();
+        QVariantMap map;
+        map.insert(QStringLiteral("FillMode"), 1);
+        map.insert(QStringLiteral("FillType"), 1);
+        map.insert(QStringLiteral("VectorRectX"), 0);
+        map.insert(QStringLiteral("VectorRectY"), 0);
+        map.insert(QStringLiteral("VectorRectWidth"), w * 0.2);
+        map.insert(QStringLiteral("VectorRectHeight"), w * 0.2);
+        obj->setProperty(map, true);
+        const int pen = obj->m_nPenNumber;
+        QVariantMap penMap = m_pDocument->getPenParam(pen);
+        penMap.insert(QStringLiteral("power"), power);
+        penMap.insert(QStringLiteral("markSpeed"), markSpeed);
+        m_pDocument->setPenParam(pen, penMap);
+        m_pDocument->addObjItem(obj);
+        SelectBuffer* sel = m_pDocument->getSelectBuffer();
+        const float sw = sel->GetWidth();
+        const float sh = sel->GetHeight();
+        // An empty drawing has no width to scale from: left as it is.
+        if (sw > 0) {
+            const float fw = fieldWidth();
+            sel->SetWH(fw, sh * (fw / sw), true);
+        }
+        float cx = 0, cy = 0;
+        sel->GetCenterPos(cx, cy);
+        sel->Offset(-cx, -cy);
+        emit m_pDocument->selChanged();
+        obj->update();
+    }
+    endTestJob();
+    return true;
+}
+
+bool EditObjectView::createMotorLineTest(float power, float markPoint, float length, bool bDiscard)
+{
+    if (!beginTestJob(bDiscard, true))
+        return false;
+    if (CObjVector* obj = newTestVector(1, 0.1f, 90)) {
+        const int pen = obj->m_nPenNumber;
+        QVariantMap penMap = m_pDocument->getPenParam(pen);
+        penMap.insert(QStringLiteral("power"), power);
+        penMap.insert(QStringLiteral("markPoint"), markPoint);
+        m_pDocument->setPenParam(pen, penMap);
+        obj->AppendRectangle(length, 1, 0, 0);
+        m_pDocument->addObjItem(obj);
+        obj->update();
+    }
+    endTestJob();
+    return true;
+}
+
+bool EditObjectView::createAdjustFocusTest(float freq, float power, float markSpeed, float pulseWidth,
+                                           bool bDiscard)
+{
+    const QVariantMap p = objectParams(m_pDocument, {{"power", power},
+                                                     {"markSpeed", markSpeed},
+                                                     {"freq", freq},
+                                                     {"pulseWidth", pulseWidth}});
+    if (!beginTestJob(bDiscard, true))
+        return false;
+    if (CObjVector* obj = newTestVector(3, 0.05f, 0)) {
+        obj->AppendCircle(0, 0, 5);
+        obj->setMarkProperty(p);
+        m_pDocument->addObjItem(obj);
+    }
+    endTestJob();
+    return true;
+}
+
+bool EditObjectView::createCameraRectTest(int size, float freq, float power, float markSpeed,
+                                          bool bDiscard)
+{
+    const QVariantMap p = objectParams(
+        m_pDocument, {{"power", power}, {"markSpeed", markSpeed}, {"freq", freq}});
+    if (!beginTestJob(bDiscard, true))
+        return false;
+    if (CObjVector* obj = newTestVector(1, 0, 0)) {
+        obj->AppendRectangle(size, size, 0, 0);
+        obj->setMarkProperty(p);
+        m_pDocument->addObjItem(obj);
+    }
+    const int s = size / 2;
+    SelectBuffer* sel = m_pDocument->getSelectBuffer();
+    const QString labels[4] = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                               QStringLiteral("4")};
+    for (int i = 0; i < 4; ++i) {
+        if (!addTestLabel(labels[i], kCameraLabelHeight, p))
+            continue;
+        NM_RECT b;
+        sel->GetBoundingBox(b);
+        switch (i) {
+        case 0: sel->Offset(-s - 5 - b.fRight, s + 5 - b.fBottom); break;
+        case 1: sel->Offset(s + 5 - b.fLeft, s + 5 - b.fBottom); break;
+        case 2: sel->Offset(s + 5 - b.fLeft, -s - 5 - b.fTop); break;
+        default: sel->Offset(-s - 5 - b.fRight, -s - 5 - b.fTop); break;
+        }
+    }
+    endTestJob();
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "document/objundocommand.h"
+
+// Keys and kinds of the undo maps that the editing operations emit and the
+// undo command replays. Spelled exactly as the undo command reads them.
+namespace UndoKey {
+
+// "CmdType" values: the undo command's kinds.
+inline constexpr int OBJ_NEW = ObjUndoCommand::OBJ_NEW;
+inline constexpr int OBJ_DELETE = ObjUndoCommand::OBJ_DELETE;
+inline constexpr int OBJ_SET_PROPERTY = ObjUndoCommand::OBJ_SET_PROPERTY;
+inline constexpr int OBJ_MOVE = ObjUndoCommand::OBJ_MOVE;
+inline constexpr int CMD_OBJ_SCALE = ObjUndoCommand::CMD_OBJ_SCALE;
+inline constexpr int CMD_OBJ_SET_PEN = ObjUndoCommand::CMD_OBJ_SET_PEN;
+inline constexpr int CMD_OBJ_ALIGN = ObjUndoCommand::CMD_OBJ_ALIGN;
+inline constexpr int CMD_OBJ_GROUP = ObjUndoCommand::CMD_OBJ_GROUP;
+
+// "SetPropertyObjType" of the fill setter, which changes every kind but images.
+inline constexpr int FillObjType = 12;
+
+inline constexpr char CmdTypeKey[] = "CmdType";
+inline constexpr char CommonObjList[] = "CommonObjList";         // object addresses, qulonglong
+inline constexpr char CommonObjOldPosList[] = "CommonObjOldPosList"; // item positions, scene units
+inline constexpr char CommonObjNewPosList[] = "CommonObjNewPosList";
+inline constexpr char SetPropertyObjType[] = "SetPropertyObjType";
+inline constexpr char SetPropertyOffsetX[] = "SetPropertyOffsetX"; // mm
+inline constexpr char SetPropertyOffsetY[] = "SetPropertyOffsetY";
+inline constexpr char SetPropertyOldPropList[] = "SetPropertyOldPropList";
+inline constexpr char SetPropertyNewPropList[] = "SetPropertyNewPropList";
+inline constexpr char MoveOldPos[] = "MoveOldPos"; // selection centre, mm
+inline constexpr char MoveNewPos[] = "MoveNewPos";
+inline constexpr char ScaleScaleX[] = "ScaleScaleX";
+inline constexpr char ScaleScaleY[] = "ScaleScaleY";
+inline constexpr char ScaleRefX[] = "ScaleRefX"; // mm
+inline constexpr char ScaleRefY[] = "ScaleRefY";
+inline constexpr char SetPenOldPenList[] = "SetPenOldPenList";
+inline constexpr char SetPenNewPen[] = "SetPenNewPen";
+
+} // namespace UndoKey

@@ -1,0 +1,96 @@
+#pragma once
+
+// A real document on a 100 mm field (1000 scene units, 65535 virtual) with
+// its facade, a settings store in a temporary application folder, and the
+// undo maps the facade sends. Header only: include it where a test needs it.
+
+#include <QGraphicsScene>
+#include <QList>
+#include <QVariantMap>
+
+#include <memory>
+
+#include "app/globalcfg.h"
+#include "app/parammanage.h"
+#include "common/testapp.h"
+#include "document/document.h"
+#include "document/editobjectview.h"
+#include "document/mygraphicsscene.h"
+#include "objects/cobjbase.h"
+#include "objects/cobjvector.h"
+#include "objects/groupmanage.h"
+#include "objects/selectbuffer.h"
+
+struct FacadeFixture
+{
+    FacadeFixture()
+    {
+        GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
+        GroupManage::getInstance()->clear();
+        params.setParamPath(app.path());
+        params.readParamFromFile();
+        doc.setRealSize(1000, 1000, 10000, 10000);
+        doc.setDevSize(100, 100);
+        doc.setVirSize(65535, 65535);
+        view = std::make_unique<EditObjectView>(&doc, &params);
+        QObject::connect(view.get(), &EditObjectView::cmdObjSignal, [this](QVariantMap m) { maps.append(m); });
+        QObject::connect(view.get(), &EditObjectView::cmdObjListSignal,
+                         [this](QList<QVariantMap> l) { lists.append(l); });
+    }
+    ~FacadeFixture()
+    {
+        view.reset();
+        GroupManage::getInstance()->clear();
+    }
+
+    SelectBuffer* sel() { return doc.m_pSelectBuffer; }
+    QGraphicsScene* scene() { return doc.m_pScene; }
+
+    // Selects exactly these objects, in this order.
+    void select(const QList<CObjBase*>& objs)
+    {
+        sel()->Clear();
+        for (CObjBase* o : objs)
+            sel()->Append(o);
+        // The scene's selection signal refills the buffer in the scene's
+        // order; put the order of the call back.
+        sel()->m_listObject = objs;
+    }
+
+    // A rectangle of w x h mm centred at (cx, cy), added to the scene and
+    // selected alone.
+    CObjVector* addRect(float w, float h, float cx, float cy)
+    {
+        CObjVector* obj = doc.createObjVector();
+        obj->AppendRectangle(w, h, cx, cy);
+        doc.addObjItem(obj);
+        return obj;
+    }
+
+    static NM_RECT box(CObjBase* obj)
+    {
+        NM_RECT r;
+        obj->GetBoundingBox(r);
+        return r;
+    }
+
+    static QPointF centre(CObjBase* obj)
+    {
+        float x = 0;
+        float y = 0;
+        obj->GetCenterPos(x, y);
+        return QPointF(x, y);
+    }
+
+    static CObjBase* objectAt(const QVariant& v)
+    {
+        return reinterpret_cast<CObjBase*>(quintptr(v.toULongLong()));
+    }
+
+    TestAppFolder app;
+    ParamManage params;
+    Document doc;
+    std::unique_ptr<EditObjectView> view;
+    QList<QVariantMap> maps;
+    QList<QList<QVariantMap>> lists;
+};

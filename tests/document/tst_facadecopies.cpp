@@ -1,0 +1,270 @@
+#include <QtTest>
+
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/document_facadefixture.h"
+#include "document/undokeys.h"
+#include "objects/cobjimage.h"
+#include "objects/cobjtext.h"
+#include "objects/cobjvector.h"
+
+// Vector import, offset copies and the three array copies on a real document.
+class TestFacadeCopies : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QList<CObjBase*> sceneObjects(FacadeFixture& f) { return f.doc.getObjList(0); }
+
+    static QString writeFile(FacadeFixture& f, const QString& name, const QByteArray& bytes)
+    {
+        const QString path = f.app.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+
+    static CObjVector* addCircle(FacadeFixture& f, float cx, float cy, float r)
+    {
+        CObjVector* obj = f.doc.createObjVector();
+        obj->AppendCircle(cx, cy, r);
+        f.doc.addObjItem(obj);
+        return obj;
+    }
+
+    static QList<CObjBase*> listedObjects(const QVariantMap& map)
+    {
+        QList<CObjBase*> objs;
+        for (const QVariant& v : map.value(UndoKey::CommonObjList).toList())
+            objs.append(FacadeFixture::objectAt(v));
+        return objs;
+    }
+
+private slots:
+    void importVectorDrawing()
+    {
+        FacadeFixture f;
+        const QString svg = writeFile(
+            f, QStringLiteral("shape.svg"),
+            "<svg xmlns='http://www.w3.org/2000/svg' width='20mm' height='10mm' viewBox='0 0 20 10'>"
+            "<rect x='0' y='0' width='20' height='10' fill='none' stroke='black'/></svg>");
+        f.view->importVectorFile(svg, false);
+        QCOMPARE(sceneObjects(f).size(), 1);
+        CObjBase* obj = sceneObjects(f).first();
+        QCOMPARE(obj->getObjectName(), QStringLiteral("V-0"));
+        const QPointF c = FacadeFixture::centre(obj);
+        QVERIFY(qAbs(c.x()) < 1e-2 && qAbs(c.y()) < 1e-2);
+        QCOMPARE(f.maps.size(), 1);
+        QCOMPARE(listedObjects(f.maps.first()), QList<CObjBase*>{obj});
+
+        // A clearing import starts the names again.
+        f.view->importVectorFile(svg, true);
+        QCOMPARE(sceneObjects(f).size(), 1);
+        QCOMPARE(sceneObjects(f).first()->getObjectName(), QStringLiteral("V-0"));
+    }
+
+    void importFailureLeavesTheDocument()
+    {
+        FacadeFixture f;
+        QSignalSpy errors(f.view.get(), &EditObjectView::devErrorChanged);
+        const QString bad = writeFile(f, QStringLiteral("bad.svg"), "this is not a drawing");
+        f.view->importVectorFile(bad, false);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().at(0).toInt(), 2);
+        QCOMPARE(errors.first().at(1).toInt(), 5);
+        QVERIFY(sceneObjects(f).isEmpty());
+        QVERIFY(f.maps.isEmpty());
+        // The discarded object still took its number.
+        f.view->createText(QStringLiteral("A"));
+        QCOMPARE(sceneObjects(f).first()->getObjectName(), QStringLiteral("T-1"));
+    }
+
+    void offsetOfOverlappingCircles()
+    {
+        FacadeFixture f;
+        CObjBase* a = addCircle(f, -5, 0, 10);
+        CObjBase* b = addCircle(f, 5, 0, 10);
+        f.select({a, b});
+        f.view->cloneVectorObjByOffset(1.0);
+        QCOMPARE(sceneObjects(f).size(), 3);
+        QCOMPARE(f.maps.size(), 1);
+        CObjBase* copy = listedObjects(f.maps.first()).value(0);
+        QVERIFY(copy && copy != a && copy != b);
+        const NM_RECT r = FacadeFixture::box(copy);
+        QVERIFY2(qAbs((r.fRight - r.fLeft) - 32) < 0.2, qPrintable(QString::number(r.fRight - r.fLeft)));
+        QVERIFY(qAbs((r.fTop - r.fBottom) - 22) < 0.2);
+        const QPointF c = FacadeFixture::centre(copy);
+        QVERIFY(qAbs(c.x()) < 0.05 && qAbs(c.y()) < 0.05);
+        // One merged outline: a single closed boundary.
+        QCOMPARE(copy->getPath().toSubpathPolygons().size(), 1);
+    }
+
+    void offsetSkipsImagesAndThinShapes()
+    {
+        FacadeFixture f;
+        CObjBase* rect = f.addRect(10, 10, 0, 0);
+        CObjImage* image = f.doc.createObjImage();
+        QImage img(20, 20, QImage::Format_Grayscale8);
+        img.fill(0);
+        image->setImage(img, true);
+        f.doc.addObjItem(image);
+        f.select({rect, image});
+        f.view->cloneVectorObjByOffset(1.0);
+        QCOMPARE(f.maps.size(), 1);
+        QVERIFY(!image->isSelected());
+
+        // Inward by more than half the width leaves nothing.
+        f.maps.clear();
+        f.select({rect});
+        f.view->cloneVectorObjByOffset(-6.0);
+        QVERIFY(f.maps.isEmpty());
+        QCOMPARE(sceneObjects(f).size(), 3);
+    }
+
+    void rectangularArray()
+    {
+        FacadeFixture f;
+        CObjBase* src = f.addRect(10, 5, 0, 0);
+        f.view->cloneObjByRectArray(3, 1, 2, 2);
+        QCOMPARE(f.lists.size(), 1);
+        const QList<QVariantMap> list = f.lists.first();
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.at(0).value(UndoKey::CmdTypeKey).toInt(), int(UndoKey::CMD_OBJ_GROUP));
+        QCOMPARE(list.at(1).value(UndoKey::CmdTypeKey).toInt(), int(UndoKey::OBJ_NEW));
+        const QList<CObjBase*> copies = listedObjects(list.at(1));
+        QList<QPointF> offsets;
+        for (CObjBase* c : copies) {
+            const QPointF d = FacadeFixture::centre(c) - FacadeFixture::centre(src);
+            offsets.append(QPointF(std::round(d.x() * 100) / 100, std::round(d.y() * 100) / 100));
+            QCOMPARE(c->getObjectName(), src->getObjectName());
+        }
+        QCOMPARE(offsets, (QList<QPointF>{{12, 0}, {0, -6}, {12, -6}, {0, -12}, {12, -12}}));
+        const QList<OneGroup> groups = GroupManage::getInstance()->getAllGroup();
+        QCOMPARE(groups.size(), 1);
+        QCOMPARE(groups.first().m_listObj.size(), 6);
+
+        // A 1 x 1 array makes nothing and records nothing.
+        f.lists.clear();
+        f.select({src});
+        f.view->cloneObjByRectArray(1, 1, 1, 1);
+        QVERIFY(f.lists.isEmpty());
+    }
+
+    void circularArray_data()
+    {
+        QTest::addColumn<float>("start");
+        QTest::addColumn<float>("end");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<double>>("angles");
+        // The copy that a whole turn would put on its source is left out.
+        QTest::newRow("full turn, 4") << 0.f << 360.f << 4 << QList<double>{90, 180, 270};
+        QTest::newRow("quarter, 3") << 0.f << 90.f << 3 << QList<double>{30, 60};
+        QTest::newRow("from 10, 3") << 10.f << 40.f << 3 << QList<double>{10, 20, 30};
+        QTest::newRow("through -360") << -360.f << 0.f << 2 << QList<double>{180};
+    }
+
+    void circularArray()
+    {
+        QFETCH(float, start);
+        QFETCH(float, end);
+        QFETCH(int, count);
+        QFETCH(QList<double>, angles);
+        FacadeFixture f;
+        CObjBase* src = f.addRect(4, 4, 20, 0);
+        f.view->cloneObjByCircleArray(0, 0, start, end, count);
+        QCOMPARE(f.lists.size(), 1);
+        const QList<CObjBase*> copies = listedObjects(f.lists.first().last());
+        QCOMPARE(copies.size(), angles.size());
+        // Distance from the source tells the turn whatever its direction.
+        for (int i = 0; i < copies.size(); ++i) {
+            const QPointF d = FacadeFixture::centre(copies.at(i)) - FacadeFixture::centre(src);
+            const double chord = std::hypot(d.x(), d.y());
+            const double expected = 2 * 20 * std::sin(qDegreesToRadians(angles.at(i)) / 2);
+            QVERIFY2(qAbs(chord - qAbs(expected)) < 0.05, qPrintable(QString::number(chord)));
+        }
+    }
+
+    void circularArrayWithoutCopies()
+    {
+        FacadeFixture f;
+        f.addRect(4, 4, 20, 0);
+        f.view->cloneObjByCircleArray(0, 0, 0, 360, 0);
+        f.view->cloneObjByCircleArray(0, 0, 0, 360, 1); // only the coincident copy
+        QVERIFY(f.lists.isEmpty());
+        QCOMPARE(sceneObjects(f).size(), 1);
+    }
+
+    void materialTestMatrix_data()
+    {
+        QTest::addColumn<int>("speedMin");
+        QTest::addColumn<int>("speedMax");
+        QTest::addColumn<QList<int>>("rowSpeeds");
+        QTest::addColumn<QList<int>>("columnPowers");
+        QTest::newRow("rising") << 10 << 100 << QList<int>{10, 32, 55, 77, 100} << QList<int>{20, 40, 60, 80, 100};
+        QTest::newRow("falling") << 100 << 10 << QList<int>{100, 78, 55, 33, 10} << QList<int>{20, 40, 60, 80, 100};
+    }
+
+    void materialTestMatrix()
+    {
+        QFETCH(int, speedMin);
+        QFETCH(int, speedMax);
+        QFETCH(QList<int>, rowSpeeds);
+        QFETCH(QList<int>, columnPowers);
+        FacadeFixture f;
+        f.doc.setPenParam(0, {{QStringLiteral("freq"), 30.0}, {QStringLiteral("power"), 50.0}});
+        CObjBase* src = f.addRect(10, 5, 0, 0);
+        const QPointF c0 = FacadeFixture::centre(src);
+        f.view->cloneObjByMATTestArray(5, 1, 5, 1, speedMax, speedMin, 100, 20);
+
+        QVERIFY(!sceneObjects(f).contains(src));
+        QCOMPARE(f.lists.size(), 1);
+        const QList<QVariantMap> list = f.lists.first();
+        QCOMPARE(list.last().value(UndoKey::CmdTypeKey).toInt(), int(UndoKey::OBJ_NEW));
+        QCOMPARE(list.at(list.size() - 2).value(UndoKey::CmdTypeKey).toInt(), int(UndoKey::CMD_OBJ_GROUP));
+        QCOMPARE(list.first().value(UndoKey::CmdTypeKey).toInt(), int(UndoKey::OBJ_DELETE));
+        const QList<CObjBase*> made = listedObjects(list.last());
+        QCOMPARE(made.size(), 25 + 5 + 5 + 3);
+
+        int cells = 0;
+        QStringList texts;
+        for (CObjBase* obj : made) {
+            const QVariantMap param = obj->getMarkProperty();
+            if (param.isEmpty()) {
+                texts.append(qobject_cast<CObjText*>(obj)->getText());
+                continue;
+            }
+            ++cells;
+            const QPointF d = FacadeFixture::centre(obj) - c0;
+            const int k = int(std::round(d.x() / 11));
+            const int j = int(std::round(-d.y() / 6));
+            QCOMPARE(param.value(QStringLiteral("markSpeed")).toDouble(), double(rowSpeeds.at(j)));
+            QCOMPARE(param.value(QStringLiteral("power")).toDouble(), double(columnPowers.at(k)));
+            QCOMPARE(param.value(QStringLiteral("isSpeedPercent")).toBool(), true);
+            QCOMPARE(param.value(QStringLiteral("freq")).toDouble(), 30.0);
+        }
+        QCOMPARE(cells, 25);
+        for (int v : rowSpeeds + columnPowers)
+            QVERIFY2(texts.contains(QString::number(v)), qPrintable(QString::number(v)));
+        for (const char* caption : {"Material Test", "Power(%)", "Speed(%)"})
+            QVERIFY(texts.contains(QLatin1String(caption)));
+        QCOMPARE(GroupManage::getInstance()->getAllGroup().first().m_listObj.size(), made.size());
+    }
+
+    void materialTestNeedsTwoByTwo()
+    {
+        FacadeFixture f;
+        CObjBase* src = f.addRect(10, 5, 0, 0);
+        f.view->cloneObjByMATTestArray(1, 1, 5, 1, 100, 10, 100, 20);
+        QVERIFY(f.lists.isEmpty());
+        QCOMPARE(sceneObjects(f), QList<CObjBase*>{src});
+    }
+};
+
+QTEST_MAIN(TestFacadeCopies)
+#include "tst_facadecopies.moc"

@@ -1,0 +1,187 @@
+#include <QtTest>
+
+#include <QFile>
+#include <QSettings>
+
+#include "common/document_facadefixture.h"
+
+// Saving and opening documents through the facade: the job parameters that
+// travel in the header, and opens that must not cost the user anything.
+class TestFacadeFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QByteArray readAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static void writeAll(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+private slots:
+    void markParametersTravelWithTheDocument()
+    {
+        FacadeFixture f;
+        f.params.setParam(QStringLiteral("MARK_PARAM/power"), 80.0);
+        f.params.setParam(QStringLiteral("MARK_PARAM/markCount"), 3.0);
+        f.view->createText(QStringLiteral("A"));
+        const QString path = f.app.filePath(QStringLiteral("job.bwf"));
+        QVERIFY(f.view->saveFile(path, QStringLiteral("00:01:00")));
+        QCOMPARE(f.view->getCurFile(), path);
+
+        QVariantMap header;
+        Document other;
+        QVERIFY(other.open(path, header));
+        QCOMPARE(header.value(QStringLiteral("MARK_PARAM/power")).toDouble(), 80.0);
+        QCOMPARE(header.value(QStringLiteral("markTime")).toString(), QStringLiteral("00:01:00"));
+
+        f.params.setParam(QStringLiteral("MARK_PARAM/power"), 20.0);
+        QVERIFY(f.view->openFile(path));
+        QCOMPARE(f.params.readParam(QStringLiteral("MARK_PARAM/power")).toDouble(), 80.0);
+        QSettings ini(f.params.configFilePath(), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("MARK_PARAM/power")).toDouble(), 80.0);
+        QCOMPARE(f.doc.getObjList(0).size(), 1);
+    }
+
+    void foreignHeaderEntriesStayOut_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("another group") << "SYS/lang" << QVariant(QStringLiteral("XX"));
+        QTest::newRow("unknown mark key") << "MARK_PARAM/script" << QVariant(QStringLiteral("rm"));
+        QTest::newRow("power above 100") << "MARK_PARAM/power" << QVariant(150.0);
+        QTest::newRow("fractional count") << "MARK_PARAM/markCount" << QVariant(2.5);
+        QTest::newRow("text for a number") << "MARK_PARAM/freq" << QVariant(QStringLiteral("fast"));
+        QTest::newRow("not a number") << "MARK_PARAM/markSpeed" << QVariant(qQNaN());
+        QTest::newRow("list") << "MARK_PARAM/jumpSpeed" << QVariant(QVariantList{1, 2});
+    }
+
+    void foreignHeaderEntriesStayOut()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        FacadeFixture f;
+        f.params.setParam(QStringLiteral("MARK_PARAM/power"), 40.0);
+        f.params.setParam(QStringLiteral("MARK_PARAM/markCount"), 1.0);
+        f.params.setParam(QStringLiteral("MARK_PARAM/freq"), 30.0);
+        f.params.setParam(QStringLiteral("MARK_PARAM/markSpeed"), 500.0);
+        f.params.setParam(QStringLiteral("MARK_PARAM/jumpSpeed"), 2000.0);
+        f.params.setParam(QStringLiteral("SYS/lang"), QStringLiteral("EN_US"));
+        const QVariant before = f.params.readParam(key);
+        const QByteArray iniBefore = readAll(f.params.configFilePath());
+
+        f.view->createText(QStringLiteral("A"));
+        const QString path = f.app.filePath(QStringLiteral("foreign.bwf"));
+        QVERIFY(f.doc.save(path, {{key, value}, {QStringLiteral("markTime"), QStringLiteral("x")}}));
+        QVERIFY(f.view->openFile(path));
+        QCOMPARE(f.params.readParam(key), before);
+        QCOMPARE(readAll(f.params.configFilePath()), iniBefore);
+    }
+
+    void failedOpenCostsNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("garbage") << "garbage";
+        QTest::newRow("truncated") << "truncated";
+    }
+
+    void failedOpenCostsNothing()
+    {
+        QFETCH(QString, kind);
+        FacadeFixture f;
+        f.params.setParam(QStringLiteral("MARK_PARAM/power"), 40.0);
+        f.view->createText(QStringLiteral("mine"));
+        const QString mine = f.app.filePath(QStringLiteral("mine.bwf"));
+        QVERIFY(f.view->saveFile(mine, QString()));
+
+        // The broken file: a good document with other parameters, damaged.
+        const QString broken = f.app.filePath(QStringLiteral("broken.bwf"));
+        if (kind != QLatin1String("missing")) {
+            f.params.setParam(QStringLiteral("MARK_PARAM/power"), 90.0);
+            QVERIFY(f.doc.save(broken, {{QStringLiteral("MARK_PARAM/power"), 90.0}}));
+            f.params.setParam(QStringLiteral("MARK_PARAM/power"), 40.0);
+            const QByteArray good = readAll(broken);
+            writeAll(broken, kind == QLatin1String("garbage") ? QByteArray(good.size(), '\xA5') : good.left(good.size() / 2));
+        }
+        const QByteArray brokenBytes = readAll(broken);
+
+        QVERIFY(!f.view->openFile(broken));
+        QCOMPARE(f.view->getCurFile(), mine);
+        QCOMPARE(f.doc.getObjList(0).size(), 1);
+        QCOMPARE(f.params.readParam(QStringLiteral("MARK_PARAM/power")).toDouble(), 40.0);
+        QVERIFY(!GlobalCfg::getInstance()->m_strErrReason.isEmpty());
+
+        // Saving afterwards goes to the user's file, never over the broken one.
+        QVERIFY(f.view->saveFile(QString(), QString()));
+        QCOMPARE(readAll(broken), brokenBytes);
+        QCOMPARE(QFileInfo::exists(broken), kind != QLatin1String("missing"));
+    }
+
+    void emptyDocumentOpens()
+    {
+        FacadeFixture f;
+        const QString path = f.app.filePath(QStringLiteral("empty.bwf"));
+        QVERIFY(f.view->saveFile(path, QString()));
+        f.view->createText(QStringLiteral("A"));
+        QVERIFY(f.view->openFile(path));
+        QVERIFY(f.doc.getObjList(0).isEmpty());
+        QCOMPARE(f.view->getCurFile(), path);
+    }
+
+    void saveReportsFailure()
+    {
+        FacadeFixture f;
+        f.view->createText(QStringLiteral("A"));
+        const QString good = f.app.filePath(QStringLiteral("a.bwf"));
+        QVERIFY(f.view->saveFile(good, QString()));
+        QVERIFY(!f.view->saveFile(f.app.filePath(QStringLiteral("no/such/folder/b.bwf")), QString()));
+        QCOMPARE(f.view->getCurFile(), good);
+
+        FacadeFixture fresh;
+        QVERIFY(!fresh.view->saveFile(QString(), QString())); // no path yet
+    }
+
+    void newJobFileClears()
+    {
+        FacadeFixture f;
+        f.view->createText(QStringLiteral("A"));
+        f.view->newJobFile(f.app.filePath(QStringLiteral("&.bwf")));
+        QVERIFY(f.doc.getObjList(0).isEmpty());
+        QCOMPARE(f.view->getCurFile(), f.app.filePath(QStringLiteral("&.bwf")));
+    }
+
+    void fileLists()
+    {
+        FacadeFixture f;
+        QDir(f.app.path()).mkpath(QStringLiteral("lib/sub"));
+        const QDateTime base = QDateTime::currentDateTime().addSecs(-3600);
+        const QStringList names{QStringLiteral("lib/a.plt"), QStringLiteral("lib/sub/b.plt"),
+                                QStringLiteral("lib/c.plt")};
+        const QList<int> hours{10, 12, 11};
+        for (int i = 0; i < names.size(); ++i) {
+            QFile file(f.app.filePath(names.at(i)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+            file.flush();
+            file.setFileTime(base.addSecs(hours.at(i) * 60), QFileDevice::FileModificationTime);
+        }
+        const QStringList newest = f.view->getFileNames(f.app.filePath(QStringLiteral("lib")), QStringLiteral("*.plt"));
+        QCOMPARE(newest, (QStringList{f.app.filePath(names.at(1)), f.app.filePath(names.at(2)),
+                                      f.app.filePath(names.at(0))}));
+        QCOMPARE(f.view->getSourceFileNames(f.app.filePath(QStringLiteral("lib"))).size(), 3);
+        QVERIFY(!f.view->delFont(QStringLiteral("No Such Family")));
+        QVERIFY(f.view->delFile(f.app.filePath(names.at(0))));
+        QVERIFY(!f.view->delFile(f.app.filePath(names.at(0))));
+    }
+};
+
+QTEST_MAIN(TestFacadeFiles)
+#include "tst_facadefiles.moc"
