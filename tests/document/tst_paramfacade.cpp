@@ -52,10 +52,8 @@ void TestParamFacade::init()
 
 void TestParamFacade::cleanup()
 {
-    // The document and facade stay alive: the canvas view's destructor on
-    // this branch does not yet survive being torn down after the facade.
-    m_doc = nullptr;
-    m_view = nullptr;
+    delete m_view;
+    delete m_doc;
     delete m_store;
     delete m_app;
     GlobalCfg::getInstance()->m_bDevSupportMarkParam = false;
