@@ -16,6 +16,55 @@ constexpr char MotorDiameter[] = "MOTOR/motor%1Diameter";     // %1: motor type,
 constexpr char Motor4PulseMM[] = "MOTOR/motor4PulseMM";
 constexpr char Motor2PulseMM[] = "MOTOR/motor2PulseMM";
 
+// Lens, laser and motor blocks sent to the machine. Lens keys take the prefix
+// "LENSTYPE<n>_" of the current lens type.
+constexpr char LensType[] = "LENS/iLensType";
+constexpr char LensTypePrefix[] = "LENSTYPE%1_";
+constexpr char LensScaleX[] = "LENS/fScaleX";
+constexpr char LensScaleY[] = "LENS/fScaleY";
+constexpr char LensDistorX[] = "LENS/fDistorX";
+constexpr char LensDistorY[] = "LENS/fDistorY";
+constexpr char LensOrthoX[] = "LENS/fOrthoX";
+constexpr char LensOrthoY[] = "LENS/fOrthoY";
+constexpr char LensTrapezoidX[] = "LENS/fTrapezoidX";
+constexpr char LensTrapezoidY[] = "LENS/fTrapezoidY";
+constexpr char PreviewRedScaleX[] = "PREVIEW/fRedLaserScaleX";
+constexpr char PreviewRedScaleY[] = "PREVIEW/fRedLaserScaleY";
+constexpr char PreviewRedOffsetX[] = "PREVIEW/fRedLaserOffsetX";
+constexpr char PreviewRedOffsetY[] = "PREVIEW/fRedLaserOffsetY";
+constexpr char LensOffsetX[] = "LENS/fLenOffsetX";
+constexpr char LensOffsetY[] = "LENS/fLenOffsetY";
+constexpr char LensSize[] = "LENS/iLensSize";          // mm
+constexpr char LensXYSwap[] = "LENS/bXYSwap";
+constexpr char LensMirrorX[] = "LENS/bMirrorX";
+constexpr char LensMirrorY[] = "LENS/bMirrorY";
+
+constexpr char LaserType[] = "LASER/iLaserType";
+constexpr char LaserMoAlwayOpen[] = "LASER/iMoAlwayOpen";
+constexpr char LaserMoOpenDelay[] = "LASER/iMoOpenDelay";
+constexpr char LaserPwmPolar[] = "LASER/bUVPwmPolar";
+constexpr char LaserGatePolar[] = "LASER/bUVGatePolar";
+constexpr char LaserInRedLaser[] = "LASER/inRedLaser";
+constexpr char LaserPreviewFreq[] = "LASER/iBluePreviewFreq";   // kHz
+constexpr char LaserPreviewPower[] = "LASER/iBluePreviewPower"; // per cent
+constexpr char LaserMinFreq[] = "LASER/i%1MinFreq";   // %1: CO2, IPG, UV, YAG, Blue; kHz
+constexpr char LaserMaxFreq[] = "LASER/i%1MaxFreq";
+constexpr char LaserMaxPower[] = "LASER/i%1MaxPower"; // per cent
+constexpr char LaserUVEnablePulseWidth[] = "LASER/bUVEnablePulseWidth";
+constexpr char LaserMOPAEnablePulseWidth[] = "LASER/bMOPAEnablePulseWidth";
+
+constexpr char MotorMode[] = "MOTOR/mode";
+constexpr char MotorMinSpeed[] = "MOTOR/motor%1MinSpeed";     // %1: motor type, or 2 for Z
+constexpr char MotorMaxSpeed[] = "MOTOR/motor%1MaxSpeed";
+constexpr char MotorStepTime[] = "MOTOR/motor%1StepTime";
+constexpr char MotorReverse[] = "MOTOR/motor%1Reverse";
+constexpr char MotorReturnSpeed[] = "MOTOR/motor%1ReturnSpeed";
+constexpr char MotorMovePrefix[] = "Move";                    // moving-axis variant in place of %1
+
+// Pens and job parameters.
+constexpr char DefaultDevType[] = "SYS/DefaultDevType"; // 1: G-code device
+constexpr char TmpMaxMarkSpeed[] = "PARAM/maxMarkSpeed";  // mm/s, held in memory only
+constexpr char PreviewSpeed[] = "PREVIEW/previewSpeed";
 constexpr char MainConnectType[] = "MAIN/connectType"; // 2 USB serial, 3 network
 constexpr char MarkParamGroup[] = "MARK_PARAM";        // job parameters carried in documents
 

@@ -207,6 +207,56 @@ public:
     quint16 m_nBlockIndex = 0;
     // Discovery: its UDP socket, scan timer, validation port and lists.
     DevScanner* m_pDevScanner = nullptr;
+    // ---- machine parameter blocks, pens and job parameters -------------------
+public:
+    int getLensizeByType(bool grbl);
+    void setCalibration();
+    void calibration(double scaleX, double scaleY, double distorX, double distorY, double orthoX, double orthoY,
+                     double trapezoidX, double trapezoidY, double redScaleX, double redScaleY, double redOffsetX,
+                     double redOffsetY);
+    void setLensParam();
+    void setLensParam(int size, bool swapXY, bool mirrorX, bool mirrorY);
+    void setMotorLensParam();
+    QVariantMap getCaliParam();
+    QVariantMap getLensParam();
+    void setLaserParam();
+    void setLaserParam(uchar type, uchar moAlwaysOpen, uchar moDelay, uchar pwmReverse, uchar gateReverse,
+                       uchar inRedLaser);
+    QVariantMap getLaserParam();
+    void setMotorParam();
+    void setMotorMoveParam();
+    void setMotorParam(QVariantMap map);
+    QVariantMap getMotorParam();
+    // The decoded map of one block from the link's cache; sends nothing.
+    QVariantMap readParamMap(uchar param);
+    QVariantMap getParamDataMap(uchar param);
+    quint32 getData(int param);
+    QVariantMap getHwInfoParam();
+    QVariantMap getWifiApInfoParam();
+    QVariantMap getErrorStopInfoParam();
+    int getErrorParam(bool request);
+    void setErrorFlag(int flag);
+    void setHwInfo(QString text);
+    QString getHwInfo();
+    void setDevInfo(QString name);
+    void setDevID(QString id);
+    void setParamData(uchar param, QByteArray data);
+    void setExtDataParam(uchar type, QByteArray data);
+    QMap<uchar, QByteArray> analyseExtDataParam(QVariantMap map);
+    void setDevMarkParam(bool select, QVariantMap param);
+    QVariantMap getDevMarkParam(bool select);
+
+    QList<MarkData> buildMarkParam();
+    void setMarkParam(QMap<QString, QVariant> markParam);
+    void setPenParam(int index, QMap<QString, QVariant> param);
+    QMap<QString, QVariant> getMarkParam();
+    QString getParamPathByType(bool grbl);
+    QString getLensStrByType();
+    void initPenParam();
+    void importPenParam(QString path, int pen);
+    void exportPenParam(int pen, QString path);
+    qint64 calculateMarkTime(QList<MarkData> data, int mode);
+    int getCalculateMarkTime();
 
     // ---- canvas side: pointer editing, view commands, creation of bar codes,
     // images and shapes, test jobs, 3D import -------------------------------
@@ -265,3 +315,4 @@ private:
     CObjBase* addTestLabel(const QString& text, int height, const QVariantMap& markParam);
     QList<CObjBase*> m_listTestJobObjs; // what the last test job left in the document
 };
+

@@ -1,0 +1,165 @@
+#include "jobs/penfiles.h"
+
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryFile>
+
+#include "app/parammanage.h"
+#include "app/settingkeys.h"
+
+namespace {
+
+constexpr char PenGroup[] = "PARAM";
+constexpr int GcodeDevType = 1;
+
+int intSetting(const char* key)
+{
+    return ParamManage::getParamManage()->readParam(QString::fromLatin1(key)).toInt();
+}
+
+// Writes through a temporary file beside path and renames it over path, so
+// an interrupted write never leaves a half-written pen file.
+template <typename Fill>
+bool writeAtomically(const QString& path, bool keepOld, Fill fill)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    QTemporaryFile tmp(info.absoluteFilePath() + QStringLiteral(".XXXXXX"));
+    if (!tmp.open())
+        return false;
+    if (keepOld) {
+        QFile old(path);
+        if (old.open(QIODevice::ReadOnly))
+            tmp.write(old.readAll());
+    }
+    tmp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                       | QFileDevice::ReadOther);
+    tmp.close();
+    {
+        QSettings settings(tmp.fileName(), QSettings::IniFormat);
+        settings.setIniCodec("UTF-8");
+        settings.beginGroup(QString::fromLatin1(PenGroup));
+        fill(settings);
+        settings.endGroup();
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return false;
+    }
+    // POSIX rename replaces the target in one step.
+    if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    tmp.setAutoRemove(false);
+    return true;
+}
+
+// A single-precision real as text the settings class reads back as a number.
+QString floatText(const QVariant& v)
+{
+    return QString::number(double(v.toFloat()), 'g', 9);
+}
+
+} // namespace
+
+const QStringList& PenFiles::penKeys()
+{
+    static const QStringList keys{"power",       "freq",          "markSpeed",   "maxMarkSpeed", "pulseWidth",
+                                  "jumpSpeed",   "laserOnDelay",  "laserOffDelay", "jumpDelay",  "polygonDelay",
+                                  "markEndDelay", "markCount",    "markPoint"};
+    return keys;
+}
+
+PenFiles::PenMap PenFiles::defaults()
+{
+    static const float values[13] = {100, 80, 1500, 6000, 10, 4000, 200, 350, 500, 100, 0, 1, 2};
+    PenMap map;
+    for (int i = 0; i < 13; ++i)
+        map.insert(penKeys().at(i), values[i]);
+    return map;
+}
+
+QString PenFiles::laserPrefix(int laserType)
+{
+    switch (laserType) {
+    case 0: return QStringLiteral("CO2_");
+    case 1:
+    case 3: return QStringLiteral("FIBER_");
+    case 2: return QStringLiteral("UV_");
+    case 5: return QStringLiteral("BLUE_");
+    default: return QString();
+    }
+}
+
+QString PenFiles::getLensStrByType()
+{
+    return laserPrefix(intSetting(SettingKeys::LaserType));
+}
+
+QString PenFiles::getParamPathByType(bool grbl)
+{
+    if (grbl && intSetting(SettingKeys::DefaultDevType) == GcodeDevType)
+        return QStringLiteral("markParam/param/grbl/default");
+    switch (intSetting(SettingKeys::LaserType)) {
+    case 0: return QStringLiteral("markParam/param/co2/default");
+    case 1:
+    case 3: return QStringLiteral("markParam/param/fiber/default");
+    case 2: return QStringLiteral("markParam/param/uv/default");
+    case 5: return QStringLiteral("markParam/param/blue/default");
+    default: return QString();
+    }
+}
+
+QString PenFiles::absolutePath(const QString& relative)
+{
+    if (relative.isEmpty() || QFileInfo(relative).isAbsolute())
+        return relative;
+    const QString base = QCoreApplication::instance()
+                             ? QCoreApplication::instance()->property("clientparampath").toString()
+                             : QString();
+    return base.isEmpty() ? relative : base + relative;
+}
+
+QVariant PenFiles::readValue(const QString& path, const QString& key, const QVariant& defaultValue)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return defaultValue;
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    settings.beginGroup(QString::fromLatin1(PenGroup));
+    return settings.value(key, defaultValue);
+}
+
+PenFiles::PenMap PenFiles::readPen(const QString& path)
+{
+    PenMap pen = defaults();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return pen;
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    settings.beginGroup(QString::fromLatin1(PenGroup));
+    for (const QString& key : penKeys())
+        pen.insert(key, settings.value(key, pen.value(key)).toFloat());
+    return pen;
+}
+
+bool PenFiles::writePen(const QString& path, const PenMap& pen)
+{
+    return writeAtomically(path, false, [&](QSettings& s) {
+        for (const QString& key : penKeys())
+            s.setValue(key, floatText(pen.value(key, 0.0f)));
+    });
+}
+
+bool PenFiles::updateValues(const QString& path, const PenMap& values)
+{
+    return writeAtomically(path, true, [&](QSettings& s) {
+        for (auto it = values.begin(); it != values.end(); ++it)
+            s.setValue(it.key(), it.value());
+    });
+}

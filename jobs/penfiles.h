@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+// Pen files: INI files without extension, one group "PARAM", every value a
+// single-precision real. The default file of each laser kind sits below the
+// application folder ("markParam/param/<kind>/default").
+class PenFiles
+{
+public:
+    using PenMap = QMap<QString, QVariant>;
+
+    // The 13 pen keys in file order.
+    static const QStringList& penKeys();
+    static PenMap defaults();
+
+    // "CO2_", "FIBER_", "UV_", "BLUE_" or "" by "LASER/iLaserType".
+    static QString laserPrefix(int laserType);
+    static QString getLensStrByType();
+    // Relative to the application folder; empty for a kind without pens.
+    static QString getParamPathByType(bool grbl);
+    // The relative path below the application folder ("clientparampath").
+    static QString absolutePath(const QString& relative);
+
+    // The 13 keys with their defaults for absent keys (or a missing file).
+    static PenMap readPen(const QString& path);
+    // One value of group "PARAM", or defaultValue.
+    static QVariant readValue(const QString& path, const QString& key, const QVariant& defaultValue);
+    // Writes the 13 keys (absent ones as 0), replacing the file at once.
+    static bool writePen(const QString& path, const PenMap& pen);
+    // Sets the given keys in group "PARAM", keeping the rest; atomic.
+    static bool updateValues(const QString& path, const PenMap& values);
+};

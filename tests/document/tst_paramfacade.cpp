@@ -1,0 +1,190 @@
+#include <QtTest>
+
+#include "app/globalcfg.h"
+#include "app/parammanage.h"
+#include "document/document.h"
+#include "document/editobjectview.h"
+#include "jobs/markopcodes.h"
+#include "jobs/penfiles.h"
+#include "link/linkcodec.h"
+#include "link/serialcontrol.h"
+#include "tests/common/document_fixture.h"
+#include "tests/common/testapp.h"
+
+// Parameter blocks and pens through the facade: what reaches the link's
+// queue, what the cache gives back, what lands in the pen files.
+class TestParamFacade : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void queuedBlocks();
+    void reportsThroughCache();
+    void calibrationOutOfRangeIsSaid();
+    void devMarkParamNeedsSupport();
+    void initPenParamAndSetMarkParam();
+    void markTimeOnTheLensField();
+
+private:
+    QByteArray queued();
+    void feed(const QByteArray& payload);
+
+    TestAppFolder* m_app = nullptr;
+    ParamManage* m_store = nullptr;
+    Document* m_doc = nullptr;
+    EditObjectView* m_view = nullptr;
+    int m_lastWrite = 0;
+};
+
+void TestParamFacade::init()
+{
+    m_app = new TestAppFolder;
+    m_store = new ParamManage;
+    m_store->setParamPath(m_app->path());
+    m_store->readParamFromFile();
+    m_doc = new Document;
+    setUpDocument(*m_doc, 110);
+    m_view = new EditObjectView(m_doc, m_store);
+    m_lastWrite = m_view->getSerialControl()->writeIndex();
+}
+
+void TestParamFacade::cleanup()
+{
+    delete m_view;
+    delete m_doc;
+    delete m_store;
+    delete m_app;
+    GlobalCfg::getInstance()->m_bDevSupportMarkParam = false;
+    GlobalCfg::getInstance()->m_strErrReason.clear();
+}
+
+QByteArray TestParamFacade::queued()
+{
+    // The command queued since the last look, if any.
+    SerialControl* link = m_view->getSerialControl();
+    const QByteArray cmd = link->writeIndex() == m_lastWrite ? QByteArray() : link->slotAt(m_lastWrite).cmd;
+    m_lastWrite = link->writeIndex();
+    return cmd;
+}
+
+void TestParamFacade::feed(const QByteArray& payload)
+{
+    m_view->getSerialControl()->dataAnalysis(
+        LinkCodec::buildReplyFrame(LinkCodec::SerialVariant, QString(), payload));
+}
+
+void TestParamFacade::queuedBlocks()
+{
+    m_view->setLensParam(110, true, false, true);
+    QCOMPARE(queued().toHex(), QByteArray("1003" "006e010001"));
+    QCOMPARE(m_view->getLensParam().value("bReadFlag").toBool(), false);
+    queued();
+
+    m_view->setExtDataParam(0, QByteArray(232, 'p'));
+    QCOMPARE(queued().left(14).toHex(), QByteArray("1028" "6d616769" "0000e80000000000"));
+
+    m_view->setDevInfo("AB");
+    QCOMPARE(queued(), QByteArray::fromHex("101b") + "AB" + QByteArray(18, '\0'));
+
+    m_view->setErrorFlag(3);
+    QCOMPARE(queued().toHex(), QByteArray("1017" "00000003"));
+
+    m_view->setHwInfo("1;2;3");
+    QCOMPARE(queued(), QByteArray());
+}
+
+void TestParamFacade::reportsThroughCache()
+{
+    feed(QByteArray::fromHex("1103" "006e000000"));
+    feed(QByteArray::fromHex("1102" "2710" "2710" "ffff" "00000000000000000000" "2710" "2710" "0254" "0000"));
+    const QVariantMap lens = m_view->getLensParam();
+    QCOMPARE(lens.value("bReadFlag").toBool(), true);
+    QCOMPARE(lens.value("size").toInt(), 110);
+    const QVariantMap cali = m_view->getCaliParam();
+    QVERIFY(qAbs(cali.value("dDistorX").toDouble() - 0.9999) < 1e-9);
+    QVERIFY(qAbs(cali.value("dRedOffsetX").toDouble() - 1.0004) < 1e-4);
+
+    feed(QByteArray::fromHex("1118" "000004d2" "fffffb2e" "00000000"));
+    QCOMPARE(m_view->getParamDataMap(24).value("x").toFloat(), 1.234f);
+    feed(QByteArray::fromHex("1116" "00000005"));
+    QCOMPARE(m_view->getErrorParam(false), 5);
+    feed(QByteArray::fromHex("1106" "00012345"));
+    QCOMPARE(m_view->getData(6), 0x12345u);
+}
+
+void TestParamFacade::calibrationOutOfRangeIsSaid()
+{
+    m_store->setParam("LENS/iLensType", 1);
+    m_store->setParam("LENSTYPE1_LENS/fScaleX", 3.5); // 35000 does not fit
+    m_store->setParam("LENSTYPE1_LENS/iLensSize", 110);
+    m_view->setCalibration();
+    QCOMPARE(queued().mid(2, 2).toHex(), QByteArray("7fff"));
+    QVERIFY(GlobalCfg::getInstance()->m_strErrReason.contains("scaleX"));
+}
+
+void TestParamFacade::devMarkParamNeedsSupport()
+{
+    m_view->setDevMarkParam(false, {{"freq", 30.5}});
+    QCOMPARE(queued(), QByteArray());
+    QCOMPARE(m_view->getDevMarkParam(false).value("bReadFlag").toBool(), false);
+    QCOMPARE(queued(), QByteArray());
+
+    GlobalCfg::getInstance()->m_bDevSupportMarkParam = true;
+    m_view->setDevMarkParam(false, {{"freq", 30.5}});
+    QCOMPARE(queued().left(6).toHex(), QByteArray("102a" "00007724"));
+    feed(QByteArray::fromHex("112a" "55" "00007530" "00002710") + QByteArray(28, '\0'));
+    const QVariantMap map = m_view->getDevMarkParam(false);
+    QCOMPARE(map.value("bWriteFlag").toBool(), true);
+    QCOMPARE(map.value("freq").toFloat(), 30.0f);
+}
+
+void TestParamFacade::initPenParamAndSetMarkParam()
+{
+    m_store->setParam("LASER/iLaserType", 3);
+    const QString file = m_app->filePath("markParam/param/fiber/default");
+    PenFiles::PenMap pen = PenFiles::defaults();
+    pen.insert("power", 35.0f);
+    pen.insert("maxMarkSpeed", 7000.0f);
+    QVERIFY(PenFiles::writePen(file, pen));
+    QFile config(m_store->configFilePath());
+    const QByteArray configBefore = config.open(QIODevice::ReadOnly) ? config.readAll() : QByteArray();
+    config.close();
+
+    m_view->initPenParam();
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(m_doc->getPenParam(i).value("power").toFloat(), 35.0f);
+    QCOMPARE(m_store->readParam("PARAM/maxMarkSpeed").toFloat(), 7000.0f);
+    QByteArray configAfter;
+    if (config.open(QIODevice::ReadOnly))
+        configAfter = config.readAll();
+    QCOMPARE(configAfter, configBefore); // held in memory only
+
+    QVariantMap timing{{"freq", 55.0},         {"pulseWidth", 20.0},   {"jumpSpeed", 3000},  {"laserOnDelay", 10},
+                       {"laserOffDelay", 20},  {"jumpDelay", 30},      {"polygonDelay", 40}, {"markEndDelay", 50}};
+    m_view->setMarkParam(timing);
+    for (int i = 0; i < 8; ++i) {
+        const QVariantMap p = m_doc->getPenParam(i);
+        QCOMPARE(p.value("jumpDelay").toInt(), 30);
+        QCOMPARE(p.value("power").toFloat(), 35.0f);
+    }
+    const PenFiles::PenMap back = PenFiles::readPen(file);
+    QCOMPARE(back.value("freq").toFloat(), 55.0f);
+    QCOMPARE(back.value("power").toFloat(), 35.0f);
+
+    m_view->exportPenParam(2, m_app->filePath("markParam/param/fiber/mine"));
+    QCOMPARE(PenFiles::readPen(m_app->filePath("markParam/param/fiber/mine")).value("markEndDelay").toFloat(), 50.0f);
+}
+
+void TestParamFacade::markTimeOnTheLensField()
+{
+    m_store->setParam("LENS/iLensType", 0);
+    m_store->setParam("LENSTYPE0_LENS/iLensSize", 110);
+    m_store->setParam("LASER/iLaserType", 4); // no pen file: the estimate's defaults
+    QCOMPARE(m_view->calculateMarkTime({MarkData(MarkOp::JumpTo, 32767 + 23831, 32767)}, 0), qint64(20199));
+    QCOMPARE(m_view->getCalculateMarkTime(), 20);
+}
+
+QTEST_MAIN(TestParamFacade)
+#include "tst_paramfacade.moc"

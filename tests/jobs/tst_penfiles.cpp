@@ -1,0 +1,174 @@
+#include <QtTest>
+
+#include "app/parammanage.h"
+#include "jobs/jobparams.h"
+#include "jobs/markopcodes.h"
+#include "jobs/penfiles.h"
+#include "tests/common/testapp.h"
+
+// Pen files on disk and the job parameters of each laser kind.
+class TestPenFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void paths_data();
+    void paths();
+    void readDefaultsAndPartialFile();
+    void writeReplacesWholeFile();
+    void updateKeepsOtherKeysAndLeavesNoTemporary();
+    void unwritableFolderLeavesFileAlone();
+    void buildMarkParam_data();
+    void buildMarkParam();
+
+private:
+    TestAppFolder* m_app = nullptr;
+    ParamManage* m_store = nullptr;
+};
+
+void TestPenFiles::init()
+{
+    m_app = new TestAppFolder;
+    m_store = new ParamManage;
+    m_store->setParamPath(m_app->path());
+    m_store->readParamFromFile();
+}
+
+void TestPenFiles::cleanup()
+{
+    delete m_store;
+    delete m_app;
+}
+
+void TestPenFiles::paths_data()
+{
+    QTest::addColumn<int>("laser");
+    QTest::addColumn<int>("devType");
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<QString>("grbl");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("MOPA uses fiber") << 3 << 0 << "markParam/param/fiber/default" << "markParam/param/fiber/default"
+                                     << "FIBER_";
+    QTest::newRow("YAG has none") << 4 << 0 << QString() << QString() << QString();
+    QTest::newRow("G-code device") << 5 << 1 << "markParam/param/blue/default" << "markParam/param/grbl/default"
+                                   << "BLUE_";
+    QTest::newRow("CO2") << 0 << 0 << "markParam/param/co2/default" << "markParam/param/co2/default" << "CO2_";
+}
+
+void TestPenFiles::paths()
+{
+    QFETCH(int, laser);
+    QFETCH(int, devType);
+    QFETCH(QString, own);
+    QFETCH(QString, grbl);
+    QFETCH(QString, prefix);
+    m_store->setParam("LASER/iLaserType", laser);
+    m_store->setParam("SYS/DefaultDevType", devType);
+    QCOMPARE(PenFiles::getParamPathByType(false), own);
+    QCOMPARE(PenFiles::getParamPathByType(true), grbl);
+    QCOMPARE(PenFiles::getLensStrByType(), prefix);
+}
+
+void TestPenFiles::readDefaultsAndPartialFile()
+{
+    const PenFiles::PenMap none = PenFiles::readPen(m_app->filePath("markParam/param/fiber/default"));
+    QCOMPARE(none, PenFiles::defaults());
+    QCOMPARE(none.value("markSpeed").toFloat(), 1500.0f);
+    QCOMPARE(none.value("markPoint").toFloat(), 2.0f);
+
+    const QString path = m_app->filePath("pen");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[PARAM]\npower=35\nunknown=7\n");
+    file.close();
+    const PenFiles::PenMap pen = PenFiles::readPen(path);
+    QCOMPARE(pen.size(), 13);
+    QCOMPARE(pen.value("power").toFloat(), 35.0f);
+    QCOMPARE(pen.value("freq").toFloat(), 80.0f);
+    QVERIFY(!pen.contains("unknown"));
+}
+
+void TestPenFiles::writeReplacesWholeFile()
+{
+    const QString path = m_app->filePath("markParam/param/uv/tmpl");
+    PenFiles::PenMap pen = PenFiles::defaults();
+    pen.insert("freq", 30.5f);
+    pen.remove("markPoint");
+    QVERIFY(PenFiles::writePen(path, pen));
+    const PenFiles::PenMap back = PenFiles::readPen(path);
+    QCOMPARE(back.value("freq").toFloat(), 30.5f);
+    QCOMPARE(back.value("markPoint").toFloat(), 0.0f); // written as 0, not the reader's default
+}
+
+void TestPenFiles::updateKeepsOtherKeysAndLeavesNoTemporary()
+{
+    const QString path = m_app->filePath("markParam/param/fiber/default");
+    PenFiles::PenMap pen = PenFiles::defaults();
+    pen.insert("power", 42.0f);
+    QVERIFY(PenFiles::writePen(path, pen));
+    QVERIFY(PenFiles::updateValues(path, {{"jumpDelay", 123}, {"freq", 55}}));
+    const PenFiles::PenMap back = PenFiles::readPen(path);
+    QCOMPARE(back.value("power").toFloat(), 42.0f);
+    QCOMPARE(back.value("jumpDelay").toFloat(), 123.0f);
+    QCOMPARE(back.value("freq").toFloat(), 55.0f);
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{"default"});
+}
+
+void TestPenFiles::unwritableFolderLeavesFileAlone()
+{
+    if (QFileInfo(QDir::rootPath()).isWritable())
+        QSKIP("running as root: folder permissions are not enforced");
+    const QString dir = m_app->filePath("locked");
+    QVERIFY(QDir().mkpath(dir));
+    const QString path = dir + "/default";
+    PenFiles::PenMap pen = PenFiles::defaults();
+    QVERIFY(PenFiles::writePen(path, pen));
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    pen.insert("power", 1.0f);
+    QVERIFY(!PenFiles::writePen(path, pen));
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(PenFiles::readPen(path).value("power").toFloat(), 100.0f);
+}
+
+void TestPenFiles::buildMarkParam_data()
+{
+    QTest::addColumn<int>("laser");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("MOPA reads the fiber keys") << 3 << "FIBER_";
+    QTest::newRow("YAG reads the bare group") << 4 << "";
+}
+
+void TestPenFiles::buildMarkParam()
+{
+    QFETCH(int, laser);
+    QFETCH(QString, prefix);
+    m_store->setParam("LASER/iLaserType", laser);
+    const QString group = prefix + "MARK_PARAM/";
+    m_store->setParam(group + "markSpeed", 1500.7);
+    m_store->setParam(group + "pulseWidth", 200.9);
+    m_store->setParam(group + "freq", 30.5);
+    m_store->setParam(group + "power", 45.5);
+    m_store->setParam(group + "jumpSpeed", 4000);
+    m_store->setParam(group + "laserOnDelay", -50);
+    m_store->setParam("OTHER_MARK_PARAM/polygonDelay", 9); // another kind: not read
+
+    const QList<MarkData> records = JobParams::buildMarkParam(110);
+    const QList<int> order{MarkOp::MarkSpeed, MarkOp::PulseWidth, MarkOp::LaserOnDelay, MarkOp::LaserOffDelay,
+                           MarkOp::RepeatCount, MarkOp::JumpSpeed, MarkOp::MarkEndDelay, MarkOp::DotTime,
+                           MarkOp::Frequency, MarkOp::JumpDelay, MarkOp::Power, MarkOp::PolygonDelay};
+    QCOMPARE(records.size(), 12);
+    for (int i = 0; i < 12; ++i)
+        QCOMPARE(records.at(i).nCmd, order.at(i));
+    QCOMPARE(MarkData::toWire({records.at(0)}).toHex(), QByteArray("05000da2db"));
+    QCOMPARE(MarkData::toWire({records.at(1)}).toHex(), QByteArray("060000" "00c8"));
+    QCOMPARE(MarkData::toWire({records.at(2)}).toHex(), QByteArray("08ffffffce"));
+    QCOMPARE(records.at(5).valueOf(), qint32(4000 * 65535.0 / 110));
+    QCOMPARE(records.at(8).valueOf(), 30500);
+    QCOMPARE(records.at(10).valueOf(), 455);
+    QCOMPARE(records.at(11).valueOf(), 0);
+}
+
+QTEST_MAIN(TestPenFiles)
+#include "tst_penfiles.moc"
