@@ -10,35 +10,9 @@
 #include "objects/groupmanage.h"
 #include "objects/objkeys.h"
 #include "document/editobjectview.h"
+#include "document/undokeys.h"
 
 namespace {
-
-// Keys of the undo map.
-constexpr char KeyCmdType[] = "CmdType";
-constexpr char KeyObjList[] = "CommonObjList";
-constexpr char KeyOldPosList[] = "CommonObjOldPosList";
-constexpr char KeyNewPosList[] = "CommonObjNewPosList";
-constexpr char KeyPropObjType[] = "SetPropertyObjType";
-constexpr char KeyPropOffsetX[] = "SetPropertyOffsetX";
-constexpr char KeyPropOffsetY[] = "SetPropertyOffsetY";
-constexpr char KeyPropOldList[] = "SetPropertyOldPropList";
-constexpr char KeyPropNewList[] = "SetPropertyNewPropList";
-constexpr char KeyMoveOld[] = "MoveOldPos";
-constexpr char KeyMoveNew[] = "MoveNewPos";
-constexpr char KeyScaleX[] = "ScaleScaleX";
-constexpr char KeyScaleY[] = "ScaleScaleY";
-constexpr char KeyScaleRefX[] = "ScaleRefX";
-constexpr char KeyScaleRefY[] = "ScaleRefY";
-constexpr char KeyRotAngle[] = "RotateAngle";
-constexpr char KeyRotCenterX[] = "RotateCenterX";
-constexpr char KeyRotCenterY[] = "RotateCenterY";
-constexpr char KeyRotOffsetX[] = "RotateOffsetX";
-constexpr char KeyRotOffsetY[] = "RotateOffsetY";
-constexpr char KeyOldPenList[] = "SetPenOldPenList";
-constexpr char KeyNewPen[] = "SetPenNewPen";
-
-// "SetPropertyObjType" 12: every kind but images.
-constexpr int kPropAllButImages = 12;
 
 QList<QVariantMap> toMapList(const QVariant& v)
 {
@@ -117,23 +91,23 @@ ObjUndoCommand::~ObjUndoCommand()
 
 void ObjUndoCommand::setCmdObjData(const QVariantMap& map)
 {
-    m_nCmdType = map.value(KeyCmdType).toInt();
+    m_nCmdType = map.value(UndoKey::CmdTypeKey).toInt();
     if (m_pDocument && m_pDocument->m_pSelectBuffer)
         m_selBuffer = *m_pDocument->m_pSelectBuffer;
 
-    if (map.contains(KeyObjList)) {
+    if (map.contains(UndoKey::CommonObjList)) {
         m_listObj.clear();
-        for (const QVariant& v : map.value(KeyObjList).toList())
+        for (const QVariant& v : map.value(UndoKey::CommonObjList).toList())
             m_listObj.append(reinterpret_cast<CObjBase*>(quintptr(v.toLongLong())));
     }
-    if (map.contains(KeyOldPosList)) {
+    if (map.contains(UndoKey::CommonObjOldPosList)) {
         m_listOldPos.clear();
-        for (const QVariant& v : map.value(KeyOldPosList).toList())
+        for (const QVariant& v : map.value(UndoKey::CommonObjOldPosList).toList())
             m_listOldPos.append(v.toPointF());
     }
-    if (map.contains(KeyNewPosList)) {
+    if (map.contains(UndoKey::CommonObjNewPosList)) {
         m_listNewPos.clear();
-        for (const QVariant& v : map.value(KeyNewPosList).toList())
+        for (const QVariant& v : map.value(UndoKey::CommonObjNewPosList).toList())
             m_listNewPos.append(v.toPointF());
     }
 
@@ -145,34 +119,34 @@ void ObjUndoCommand::setCmdObjData(const QVariantMap& map)
         m_bOwnObjects = true; // the producer took them out of the scene
         break;
     case OBJ_SET_PROPERTY:
-        m_nPropObjType = map.value(KeyPropObjType).toInt();
-        m_fPropOffsetX = map.value(KeyPropOffsetX).toFloat();
-        m_fPropOffsetY = map.value(KeyPropOffsetY).toFloat();
-        m_listOldProp = toMapList(map.value(KeyPropOldList));
-        m_listNewProp = toMapList(map.value(KeyPropNewList));
+        m_nPropObjType = map.value(UndoKey::SetPropertyObjType).toInt();
+        m_fPropOffsetX = map.value(UndoKey::SetPropertyOffsetX).toFloat();
+        m_fPropOffsetY = map.value(UndoKey::SetPropertyOffsetY).toFloat();
+        m_listOldProp = toMapList(map.value(UndoKey::SetPropertyOldPropList));
+        m_listNewProp = toMapList(map.value(UndoKey::SetPropertyNewPropList));
         break;
     case OBJ_MOVE:
-        m_ptMoveOld = map.value(KeyMoveOld).toPointF();
-        m_ptMoveNew = map.value(KeyMoveNew).toPointF();
+        m_ptMoveOld = map.value(UndoKey::MoveOldPos).toPointF();
+        m_ptMoveNew = map.value(UndoKey::MoveNewPos).toPointF();
         break;
     case CMD_OBJ_SCALE:
-        m_fScaleX = map.value(KeyScaleX).toFloat();
-        m_fScaleY = map.value(KeyScaleY).toFloat();
-        m_fScaleRefX = map.value(KeyScaleRefX).toFloat();
-        m_fScaleRefY = map.value(KeyScaleRefY).toFloat();
+        m_fScaleX = map.value(UndoKey::ScaleScaleX).toFloat();
+        m_fScaleY = map.value(UndoKey::ScaleScaleY).toFloat();
+        m_fScaleRefX = map.value(UndoKey::ScaleRefX).toFloat();
+        m_fScaleRefY = map.value(UndoKey::ScaleRefY).toFloat();
         break;
     case CMD_OBJ_ROTATE:
-        m_fRotAngle = map.value(KeyRotAngle).toFloat();
-        m_fRotCenterX = map.value(KeyRotCenterX).toFloat();
-        m_fRotCenterY = map.value(KeyRotCenterY).toFloat();
-        m_fRotOffsetX = map.value(KeyRotOffsetX).toFloat();
-        m_fRotOffsetY = map.value(KeyRotOffsetY).toFloat();
+        m_fRotAngle = map.value(UndoKey::RotateAngle).toFloat();
+        m_fRotCenterX = map.value(UndoKey::RotateCenterX).toFloat();
+        m_fRotCenterY = map.value(UndoKey::RotateCenterY).toFloat();
+        m_fRotOffsetX = map.value(UndoKey::RotateOffsetX).toFloat();
+        m_fRotOffsetY = map.value(UndoKey::RotateOffsetY).toFloat();
         break;
     case CMD_OBJ_SET_PEN:
         m_listOldPen.clear();
-        for (const QVariant& v : map.value(KeyOldPenList).toList())
+        for (const QVariant& v : map.value(UndoKey::SetPenOldPenList).toList())
             m_listOldPen.append(v.toInt());
-        m_nNewPen = map.value(KeyNewPen).toInt();
+        m_nNewPen = map.value(UndoKey::SetPenNewPen).toInt();
         break;
     case CMD_OBJ_GROUP:
         m_listNewGroup = toGroupList(map.value(GroupKey::GroupNewGroupList));
@@ -228,7 +202,7 @@ bool ObjUndoCommand::propertyKindKnown() const
     case CObjBase::TYPE_IMAGE:
     case CObjBase::TYPE_BARCODE:
     case CObjBase::TYPE_3D:
-    case kPropAllButImages:
+    case UndoKey::FillObjType:
         return true;
     default:
         return false;
@@ -242,7 +216,7 @@ void ObjUndoCommand::applyProperties(const QList<QVariantMap>& maps)
         if (!obj)
             continue;
         const int type = obj->getType();
-        const bool qualifies = m_nPropObjType == kPropAllButImages ? type != CObjBase::TYPE_IMAGE
+        const bool qualifies = m_nPropObjType == UndoKey::FillObjType ? type != CObjBase::TYPE_IMAGE
                                                                   : type == m_nPropObjType;
         if (!qualifies)
             continue;

@@ -34,6 +34,11 @@ inline constexpr char ScaleScaleX[] = "ScaleScaleX";
 inline constexpr char ScaleScaleY[] = "ScaleScaleY";
 inline constexpr char ScaleRefX[] = "ScaleRefX"; // mm
 inline constexpr char ScaleRefY[] = "ScaleRefY";
+inline constexpr char RotateAngle[] = "RotateAngle"; // degrees
+inline constexpr char RotateCenterX[] = "RotateCenterX"; // mm
+inline constexpr char RotateCenterY[] = "RotateCenterY";
+inline constexpr char RotateOffsetX[] = "RotateOffsetX";
+inline constexpr char RotateOffsetY[] = "RotateOffsetY";
 inline constexpr char SetPenOldPenList[] = "SetPenOldPenList";
 inline constexpr char SetPenNewPen[] = "SetPenNewPen";
 
