@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "jobs/markdata.h"
 #include "objects/nm_rect.h"
 
 class QResizeEvent;
@@ -24,6 +25,7 @@ class CObjGroup;
 class MyGraphicsScene;
 class MyGraphicsView;
 class SelectBuffer;
+class QGraphicsItem;
 
 // The open document: the scene of objects on the marking field, the current
 // selection, the 8 pens, the three size pairs and the one name counter.
@@ -166,4 +168,39 @@ private:
 
     // While a file is read the reader stacks and selects the objects itself.
     bool m_bReadingFile = false;
+
+    // ---- jobs: the objects a job takes ----------------------------------------
+public:
+    // Topmost first: every scene object, or only the selected ones when the
+    // document marks its selection only and something is selected.
+    QList<CObjBase*> getMarkObjList();
+
+    // ---- jobs: main road (object parameters, outlines, main builder, red light)
+public:
+    // Every builder returns the complete record list ending with opcode 255,
+    // or an empty list when it cannot build the job (the caller refuses it).
+    QList<MarkData> getPropertyMarkParam(QMap<QString, QVariant> map);
+    QList<MarkData> getObjMarkParam(CObjBase* obj);
+    QList<MarkData> buildData(float k, int zMarkSpeed, int zReturnSpeed);
+    QList<MarkData> buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed);
+    QList<MarkData> buildPreviewSizeData();
+    QList<MarkData> buildPreviewSelectSizeData2();
+    QList<MarkData> buildPreviewData();
+
+    // ---- jobs: GRBL job data, image scan lines, document rendered to images ---
+public:
+    QList<MarkData> buildGrblData();
+    QList<MarkData> buildDJGrblDataByPen(float pitch);
+
+    // ---- jobs: flying, one-dimensional moving, rotary, extension axis ---------
+public:
+    // Normalises the document for moving work (hatch angle 90, leftmost object
+    // on the field's centre line). Callers keep the user's document as it was
+    // with a JobScope (document/jobscope.h) around the build.
+    void setFlyChanged();
+    QList<MarkData> buildFlyData();
+    QList<MarkData> buildMotorMoveData(float k, int n);
+    QList<MarkData> buildRotateMoveData(float k, int n);
+    QList<MarkData> buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm);
+    QList<MarkData> buildMotorPreviewSizeData(float pulsesPerMm);
 };
