@@ -403,6 +403,9 @@ void TestCanvasEdit::handImageSendsNoUndo()
     CanvasFixture f;
     const QString path = writeImage(f, 40, 40);
     QSignalSpy spy(f.edit.get(), &EditObjectView::cmdObjSignal);
+    // An unreadable file gives no object rather than an empty one.
+    f.edit->createHandImage(f.app.filePath("missing.png"));
+    QVERIFY(f.doc->getObjList(0).isEmpty());
     f.edit->createHandImage(path);
     QCOMPARE(f.doc->getObjList(0).size(), 1);
     QCOMPARE(spy.count(), 0);
