@@ -127,8 +127,19 @@ void FileView::setOffset(float dx, float dy)
     offset(dx, dy);
 }
 
+namespace {
+// Without undo a size of 0 (or one that is not a number) would flatten the
+// selection for good; negative sizes mean nothing.
+bool usableSize(float v)
+{
+    return v > 0 && qIsFinite(v);
+}
+}
+
 void FileView::setObjectsWidth(float width, bool keepRatio)
 {
+    if (!usableSize(width))
+        return;
     SelectBuffer* sel = m_pDocument->getSelectBuffer();
     const float w0 = sel->GetWidth();
     const float h0 = sel->GetHeight();
@@ -140,6 +151,8 @@ void FileView::setObjectsWidth(float width, bool keepRatio)
 
 void FileView::setObjectsHeight(float height, bool keepRatio)
 {
+    if (!usableSize(height))
+        return;
     SelectBuffer* sel = m_pDocument->getSelectBuffer();
     const float w0 = sel->GetWidth();
     const float h0 = sel->GetHeight();
@@ -390,6 +403,9 @@ int FileView::getObjCount()
 
 float FileView::getAllObjectWidth()
 {
+    // The document's box of no items is inverted (right below left).
+    if (m_pDocument->getScene()->items().isEmpty())
+        return 0;
     NM_RECT b;
     m_pDocument->getBoundingBox(b);
     return b.fRight - b.fLeft;
@@ -397,6 +413,8 @@ float FileView::getAllObjectWidth()
 
 float FileView::getAllObjectHeight()
 {
+    if (m_pDocument->getScene()->items().isEmpty())
+        return 0;
     NM_RECT b;
     m_pDocument->getBoundingBox(b);
     return b.fTop - b.fBottom;

@@ -64,8 +64,8 @@ private slots:
     void boundedOffset();
     void widthKeepsRatio();
     void countsAndNewJob();
-    void scale_data();
-    void scale();
+    void resize_data();
+    void resize();
     void propertyTwins_data();
     void propertyTwins();
     void textPropertyFitsField();
@@ -169,33 +169,57 @@ void TestFileView::countsAndNewJob()
     QVERIFY(view.newJobFile(f.app.filePath("job.bwf")));
     QCOMPARE(view.getObjCount(), 0);
     QCOMPARE(view.getCurFile(), f.app.filePath("job.bwf"));
+    // Not the inverted box of an empty document.
+    QCOMPARE(view.getAllObjectWidth(), 0.0f);
+    QCOMPARE(view.getAllObjectHeight(), 0.0f);
 }
 
-void TestFileView::scale_data()
+void TestFileView::resize_data()
 {
-    QTest::addColumn<float>("factor");
-    QTest::addColumn<double>("side");
-    QTest::newRow("double") << 2.0f << 60.0;
-    QTest::newRow("half") << 0.5f << 15.0;
-    // These would leave the square flat or nowhere: refused.
-    QTest::newRow("zero") << 0.0f << 30.0;
-    QTest::newRow("not a number") << float(qQNaN()) << 30.0;
-    QTest::newRow("infinite") << float(qInf()) << 30.0;
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<float>("value");
+    QTest::addColumn<bool>("keepRatio");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::newRow("scale 2") << "scale" << 2.0f << false << 60.0 << 60.0;
+    QTest::newRow("scale 0.5") << "scale" << 0.5f << false << 15.0 << 15.0;
+    QTest::newRow("width, ratio kept") << "width" << 20.0f << true << 20.0 << 20.0;
+    QTest::newRow("width alone") << "width" << 20.0f << false << 20.0 << 30.0;
+    QTest::newRow("height, ratio kept") << "height" << 45.0f << true << 45.0 << 45.0;
+    // There is no undo here: sizes that would flatten the square for good,
+    // or that mean nothing, are refused.
+    QTest::newRow("scale 0") << "scale" << 0.0f << false << 30.0 << 30.0;
+    QTest::newRow("scale NaN") << "scale" << float(qQNaN()) << false << 30.0 << 30.0;
+    QTest::newRow("scale infinite") << "scale" << float(qInf()) << false << 30.0 << 30.0;
+    QTest::newRow("width 0") << "width" << 0.0f << true << 30.0 << 30.0;
+    QTest::newRow("width negative") << "width" << -10.0f << false << 30.0 << 30.0;
+    QTest::newRow("height NaN") << "height" << float(qQNaN()) << true << 30.0 << 30.0;
 }
 
-void TestFileView::scale()
+void TestFileView::resize()
 {
-    QFETCH(float, factor);
-    QFETCH(double, side);
+    QFETCH(QString, op);
+    QFETCH(float, value);
+    QFETCH(bool, keepRatio);
+    QFETCH(double, width);
+    QFETCH(double, height);
     CanvasFixture f;
     FileView view(f.doc.get());
     view.createRect();
     view.offset(5, 5);
-    view.scale(factor);
-    QVERIFY2(qAbs(view.getObjectsWidth() - side) < 0.05, qPrintable(QString::number(view.getObjectsWidth())));
-    QVERIFY(qAbs(view.getObjectsHeight() - side) < 0.05);
-    const QPointF c = centre(f);
-    QVERIFY(qAbs(c.x() - 5) < 0.05 && qAbs(c.y() - 5) < 0.05);
+    if (op == "scale")
+        view.scale(value);
+    else if (op == "width")
+        view.setObjectsWidth(value, keepRatio);
+    else
+        view.setObjectsHeight(value, keepRatio);
+    QVERIFY2(qAbs(view.getObjectsWidth() - width) < 0.05, qPrintable(QString::number(view.getObjectsWidth())));
+    QVERIFY2(qAbs(view.getObjectsHeight() - height) < 0.05, qPrintable(QString::number(view.getObjectsHeight())));
+    if (op == "scale") {
+        // About the centre of the selection.
+        const QPointF c = centre(f);
+        QVERIFY(qAbs(c.x() - 5) < 0.05 && qAbs(c.y() - 5) < 0.05);
+    }
 }
 
 void TestFileView::propertyTwins_data()
