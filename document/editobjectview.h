@@ -342,5 +342,7 @@ public:
     static CObjImage* newImageObject(Document* doc, const QString& path, bool minRect, int dpi);
     // Copy of pen index's map; empty for an index outside 0..7.
     static QVariantMap penParamOf(Document* doc, int index);
+    // Zooms the canvas onto the union of the selected items.
+    static void fitViewToSelection(Document* doc);
 };
 

@@ -482,12 +482,7 @@ bool FileView::delFont(QString family)
 
 void FileView::viewToSelObject()
 {
-    MyGraphicsView* view = m_pDocument->getView();
-    const QList<QGraphicsItem*> items = m_pDocument->getScene()->selectedItems();
-    if (!items.isEmpty()) {
-        const QRect r = view->mapFromScene(items.first()->sceneBoundingRect()).boundingRect();
-        view->fitInView(QRectF(r), Qt::KeepAspectRatio);
-    }
+    EditObjectView::fitViewToSelection(m_pDocument);
     updateShow();
 }
 

@@ -425,6 +425,12 @@ void TestCanvasEdit::viewCommands()
     QCOMPARE(v->transform(), QTransform());
     f.edit->viewToSelObject();
     QVERIFY(v->transform().m11() != 1.0);
+    // The selected square itself fills the viewport's shorter side, centred.
+    const QRectF sq = f.doc->getScene()->selectedItems().first()->sceneBoundingRect();
+    const QRect shown = v->mapFromScene(sq).boundingRect();
+    QVERIFY2(qAbs(std::max(shown.width(), shown.height()) - side) <= 3, qPrintable(QString::number(shown.width())));
+    QVERIFY(qAbs(shown.center().x() - v->viewport()->rect().center().x()) <= 3);
+    QVERIFY(qAbs(shown.center().y() - v->viewport()->rect().center().y()) <= 3);
     f.doc->getSelectBuffer()->Clear();
     f.doc->getScene()->clearSelection();
     const QTransform t = v->transform();

@@ -13,6 +13,8 @@
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/fileview.h"
+#include "document/mygraphicsscene.h"
+#include "document/mygraphicsview.h"
 #include "objects/cobjbase.h"
 #include "objects/groupmanage.h"
 #include "objects/selectbuffer.h"
@@ -81,6 +83,7 @@ private slots:
     void deleteTakesGroupsAlong();
     void delFile();
     void penParams();
+    void viewToSelection();
 };
 
 void TestFileView::fixedSizes_data()
@@ -566,6 +569,29 @@ void TestFileView::penParams()
     QVERIFY(view.getPenParam(-1).isEmpty());
     QVERIFY(view.getPenParam(8).isEmpty());
     QCOMPARE(f.edit->getPenParam(3), pen);
+}
+
+void TestFileView::viewToSelection()
+{
+    CanvasFixture f;
+    FileView view(f.doc.get());
+    view.createRect();
+    view.offset(25, 25);
+    view.createRound();
+    view.offset(-30, -30);
+    MyGraphicsView* v = f.view();
+    view.viewToSelObject();
+    // The circle, not the square, fills the viewport, centred.
+    const QRect shown = v->mapFromScene(f.doc->getScene()->selectedItems().first()->sceneBoundingRect()).boundingRect();
+    const QRect port = v->viewport()->rect();
+    QVERIFY2(qAbs(std::max(shown.width(), shown.height()) - std::min(port.width(), port.height())) <= 3,
+             qPrintable(QString::number(shown.width())));
+    QVERIFY(qAbs(shown.center().x() - port.center().x()) <= 3 && qAbs(shown.center().y() - port.center().y()) <= 3);
+    view.viewToFile();
+    QCOMPARE(v->transform(), QTransform());
+    view.viewToAllObject();
+    const QRect all = v->mapFromScene(f.doc->getScene()->itemsBoundingRect()).boundingRect();
+    QVERIFY(qAbs(std::max(all.width(), all.height()) - std::min(port.width(), port.height())) <= 3);
 }
 
 QTEST_MAIN(TestFileView)
