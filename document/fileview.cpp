@@ -103,6 +103,9 @@ void FileView::center()
 
 void FileView::offset(float dx, float dy)
 {
+    // A move that is not a number passes every edge test below.
+    if (!qIsFinite(dx) || !qIsFinite(dy))
+        return;
     SelectBuffer* sel = m_pDocument->getSelectBuffer();
     NM_RECT b;
     sel->GetBoundingBox(b);

@@ -130,6 +130,7 @@ void TestFileView::boundedOffset_data()
     QTest::addColumn<bool>("moves");
     QTest::newRow("left edge past 45") << 60.0f << false;
     QTest::newRow("right edge leaves, left stays") << 49.99f << true;
+    QTest::newRow("not a number") << float(qQNaN()) << false;
 }
 
 void TestFileView::boundedOffset()
@@ -144,6 +145,7 @@ void TestFileView::boundedOffset()
     view.offset(dx, 0);
     const NM_RECT after = box(f);
     QVERIFY(qAbs(after.fLeft - before.fLeft - (moves ? dx : 0)) < 0.01);
+    QVERIFY(qIsFinite(after.fLeft));
 }
 
 void TestFileView::widthKeepsRatio()
