@@ -13,10 +13,12 @@
 #include "jobs/markdata.h"
 #include "objects/cobjbase.h"
 
+class CObjImage;
 class CObjVector;
 class DevScanner;
 class Document;
 class ParamManage;
+class SelectBuffer;
 class SerialControl;
 
 // The one facade between the user interface and the engine: it edits the
@@ -314,5 +316,33 @@ private:
     CObjVector* newTestVector(float fillMode, float fillSpace, float fillAngle);
     CObjBase* addTestLabel(const QString& text, int height, const QVariantMap& markParam);
     QList<CObjBase*> m_listTestJobObjs; // what the last test job left in the document
+
+    // ---- file view support
+    // The editing steps FileView shares with this facade. Each works on the
+    // document handed in and emits nothing: no undo map, no link, no settings.
+public:
+    // Type of the first selected object, -1 with nothing selected.
+    static int objTypeOf(Document* doc);
+    // The first selected object's property map when its type is one of types
+    // (with exclude: is none of them); empty otherwise.
+    static QVariantMap selPropertyOf(Document* doc, const QList<int>& types, bool exclude);
+    static QString selObjTextOf(Document* doc);
+    static void setSelObjTextOf(Document* doc, const QString& text);
+    // Shrinks the selection uniformly into the field (width first, then
+    // height) and pulls its right edge back to the integer half width.
+    static void fitSelectionToField(SelectBuffer* sb);
+    // A freehand point in scene units to device mm.
+    static QPointF pathPointToDevice(float x, float y);
+    static QVariantMap pathBoxRectOf(const QPainterPath& path);
+    // A vector object of the path's lines, each drawn from the last move-to
+    // point, added and selected; null when the document made none.
+    static CObjVector* addPathObject(Document* doc, const QPainterPath& path, const QVariant& rectSize);
+    // A new image object holding the file's bitmap, not yet in the scene;
+    // null, with nothing left behind, when the file cannot be loaded.
+    static CObjImage* newImageObject(Document* doc, const QString& path, bool minRect, int dpi);
+    // Copy of pen index's map; empty for an index outside 0..7.
+    static QVariantMap penParamOf(Document* doc, int index);
+    // Zooms the canvas onto the union of the selected items.
+    static void fitViewToSelection(Document* doc);
 };
 

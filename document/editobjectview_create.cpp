@@ -95,8 +95,13 @@ void EditObjectView::center(bool record)
 
 QVariantMap EditObjectView::getPenParam(int index)
 {
+    return penParamOf(m_pDocument, index);
+}
+
+QVariantMap EditObjectView::penParamOf(Document* doc, int index)
+{
     // The document keeps exactly 8 pens and does not check the index.
     if (index < 0 || index >= Document::PEN_COUNT)
         return QVariantMap();
-    return m_pDocument->getPenParam(index);
+    return doc->getPenParam(index);
 }

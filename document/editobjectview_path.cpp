@@ -9,16 +9,6 @@
 #include "objects/objkeys.h"
 #include "objects/selectbuffer.h"
 
-namespace {
-// Scene (real) units of the field to device millimetres.
-QPointF sceneToDevice(float x, float y)
-{
-    const GlobalCfg* cfg = GlobalCfg::getInstance();
-    return QPointF(x / cfg->m_fDev2ScreenRealRatioX - cfg->m_nDevWidth * 0.5,
-                   cfg->m_nDevHeight * 0.5 - y / cfg->m_fDev2ScreenRealRatioY);
-}
-} // namespace
-
 void EditObjectView::clearPath()
 {
     m_path = QPainterPath();
@@ -26,17 +16,49 @@ void EditObjectView::clearPath()
 
 void EditObjectView::pathMoveTo(float x, float y)
 {
-    m_path.moveTo(sceneToDevice(x, y));
+    m_path.moveTo(pathPointToDevice(x, y));
 }
 
 void EditObjectView::pathLineTo(float x, float y)
 {
-    m_path.lineTo(sceneToDevice(x, y));
+    m_path.lineTo(pathPointToDevice(x, y));
 }
 
 QVariantMap EditObjectView::getPathBoxRect()
 {
-    const QRectF box = m_path.boundingRect();
+    return pathBoxRectOf(m_path);
+}
+
+void EditObjectView::createPath()
+{
+    addPathObject(m_pDocument, m_path, GlobalCfg::getInstance()->m_nDevWidth * 0.2);
+    repaint();
+}
+
+QString EditObjectView::getSelObjText()
+{
+    return selObjTextOf(m_pDocument);
+}
+
+void EditObjectView::setSelObjText(QString text)
+{
+    setSelObjTextOf(m_pDocument, text);
+    repaint();
+}
+
+// ---- shared with FileView ---------------------------------------------------
+
+QPointF EditObjectView::pathPointToDevice(float x, float y)
+{
+    // Scene (real) units of the field: origin top-left, Y down.
+    const GlobalCfg* cfg = GlobalCfg::getInstance();
+    return QPointF(x / cfg->m_fDev2ScreenRealRatioX - cfg->m_nDevWidth * 0.5,
+                   cfg->m_nDevHeight * 0.5 - y / cfg->m_fDev2ScreenRealRatioY);
+}
+
+QVariantMap EditObjectView::pathBoxRectOf(const QPainterPath& path)
+{
+    const QRectF box = path.boundingRect();
     QVariantMap map;
     map[QStringLiteral("x")] = box.x();
     map[QStringLiteral("y")] = box.y();
@@ -45,39 +67,36 @@ QVariantMap EditObjectView::getPathBoxRect()
     return map;
 }
 
-void EditObjectView::createPath()
+CObjVector* EditObjectView::addPathObject(Document* doc, const QPainterPath& path, const QVariant& rectSize)
 {
-    CObjVector* obj = m_pDocument->createObjVector();
-    if (!obj) {
-        repaint();
-        return;
-    }
-    const double W = GlobalCfg::getInstance()->m_nDevWidth;
+    CObjVector* obj = doc->createObjVector();
+    if (!obj)
+        return nullptr;
     QVariantMap map;
     map[ObjKey::FillMode] = 1;
     map[ObjKey::FillType] = 1;
     map[KindKey::VectorRectX] = 0;
     map[KindKey::VectorRectY] = 0;
-    map[KindKey::VectorRectWidth] = W * 0.2;
-    map[KindKey::VectorRectHeight] = W * 0.2;
+    map[KindKey::VectorRectWidth] = rectSize;
+    map[KindKey::VectorRectHeight] = rectSize;
     obj->setProperty(map, true);
 
     // Every line element is drawn from the last move-to point.
     QPointF start;
-    for (int i = 0; i < m_path.elementCount(); ++i) {
-        const QPainterPath::Element e = m_path.elementAt(i);
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
         if (e.isMoveTo())
             start = QPointF(e.x, e.y);
         else if (e.isLineTo())
             obj->AppendLine(float(start.x()), float(start.y()), float(e.x), float(e.y));
     }
-    m_pDocument->addObjItem(obj);
-    repaint();
+    doc->addObjItem(obj);
+    return obj;
 }
 
-QString EditObjectView::getSelObjText()
+QString EditObjectView::selObjTextOf(Document* doc)
 {
-    SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
+    SelectBuffer* sb = doc->getSelectBuffer();
     if (sb->GetCount() == 0)
         return QString();
     CObjBase* first = sb->GetObjectPtr(1);
@@ -88,43 +107,47 @@ QString EditObjectView::getSelObjText()
     return QString();
 }
 
-void EditObjectView::setSelObjText(QString text)
+void EditObjectView::setSelObjTextOf(Document* doc, const QString& text)
 {
-    SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
-    if (sb->GetCount() > 0) {
-        CObjBase* first = sb->GetObjectPtr(1);
-        auto* textObj = qobject_cast<CObjText*>(first);
-        if (textObj && first->getType() == CObjBase::TYPE_TEXT) {
-            const GlobalCfg* cfg = GlobalCfg::getInstance();
-            const int W = cfg->m_nDevWidth;
-            const int H = cfg->m_nDevHeight;
-            float cx = 0;
-            float cy = 0;
-            sb->GetCenterPos(cx, cy);
-            textObj->setText(text, true);
-            float nx = 0;
-            float ny = 0;
-            sb->GetCenterPos(nx, ny);
-            sb->Offset(cx - nx, cy - ny);
-            // Keep the text inside the field: shrink it, then pull it left.
-            const float width = sb->GetWidth();
-            if (width > W) {
-                const float k = W / width;
-                sb->Scale(0, k, k, false, false, nullptr);
-            }
-            const float height = sb->GetHeight();
-            if (height > H) {
-                const float k = H / height;
-                sb->Scale(0, k, k, false, false, nullptr);
-            }
-            NM_RECT box;
-            sb->GetBoundingBox(box);
-            const int rightLimit = W / 2;
-            if (box.fRight > rightLimit)
-                sb->Offset(rightLimit - box.fRight, 0);
-        } else if (auto* code = qobject_cast<CObjBarCode*>(first)) {
-            code->setText(text);
-        }
+    SelectBuffer* sb = doc->getSelectBuffer();
+    if (sb->GetCount() == 0)
+        return;
+    CObjBase* first = sb->GetObjectPtr(1);
+    auto* textObj = qobject_cast<CObjText*>(first);
+    if (textObj && first->getType() == CObjBase::TYPE_TEXT) {
+        float cx = 0;
+        float cy = 0;
+        sb->GetCenterPos(cx, cy);
+        textObj->setText(text, true);
+        float nx = 0;
+        float ny = 0;
+        sb->GetCenterPos(nx, ny);
+        sb->Offset(cx - nx, cy - ny);
+        fitSelectionToField(sb);
+    } else if (auto* code = qobject_cast<CObjBarCode*>(first)) {
+        code->setText(text);
     }
-    repaint();
+}
+
+void EditObjectView::fitSelectionToField(SelectBuffer* sb)
+{
+    const GlobalCfg* cfg = GlobalCfg::getInstance();
+    const int W = cfg->m_nDevWidth;
+    const int H = cfg->m_nDevHeight;
+    // Keep the text inside the field: shrink it, then pull it left.
+    const float width = sb->GetWidth();
+    if (width > W) {
+        const float k = W / width;
+        sb->Scale(0, k, k, false, false, nullptr);
+    }
+    const float height = sb->GetHeight();
+    if (height > H) {
+        const float k = H / height;
+        sb->Scale(0, k, k, false, false, nullptr);
+    }
+    NM_RECT box;
+    sb->GetBoundingBox(box);
+    const int rightLimit = W / 2;
+    if (box.fRight > rightLimit)
+        sb->Offset(rightLimit - box.fRight, 0);
 }

@@ -124,14 +124,20 @@ void EditObjectView::viewToFile()
 
 void EditObjectView::viewToSelObject()
 {
-    MyGraphicsView* view = m_pDocument->getView();
-    const QList<QGraphicsItem*> items = m_pDocument->getScene()->selectedItems();
-    if (!items.isEmpty()) {
-        // The item's box in view pixels, fitted as if it were a scene rect.
-        const QRect r = view->mapFromScene(items.first()->sceneBoundingRect()).boundingRect();
-        view->fitInView(QRectF(r), Qt::KeepAspectRatio);
-    }
+    fitViewToSelection(m_pDocument);
     updateShow();
+}
+
+void EditObjectView::fitViewToSelection(Document* doc)
+{
+    // The selected items' union in scene units, as the main window's own
+    // zoom-to-selection does; nothing selected leaves the zoom alone.
+    QRectF box;
+    const QList<QGraphicsItem*> items = doc->getScene()->selectedItems();
+    for (QGraphicsItem* item : items)
+        box = box.united(item->sceneBoundingRect());
+    if (!box.isEmpty())
+        doc->getView()->fitInView(box, Qt::KeepAspectRatio);
 }
 
 void EditObjectView::mousePress(int x, int y)

@@ -22,9 +22,7 @@ void EditObjectView::repaint()
 
 int EditObjectView::getObjType()
 {
-    CObjBase* first = m_pDocument->m_pSelectBuffer->GetCount() > 0 ? m_pDocument->m_pSelectBuffer->GetObjectPtr(1)
-                                                                   : nullptr;
-    return first ? first->getType() : -1;
+    return objTypeOf(m_pDocument);
 }
 
 void EditObjectView::emitUpdateUI()
@@ -32,47 +30,50 @@ void EditObjectView::emitUpdateUI()
     emit m_pDocument->selChanged();
 }
 
-namespace {
-// The property map of the first selected object when its type passes the test.
-template <typename Pred>
-QVariantMap firstSelectedMap(SelectBuffer* sb, Pred accepts)
+int EditObjectView::objTypeOf(Document* doc)
 {
+    SelectBuffer* sb = doc->getSelectBuffer();
+    CObjBase* first = sb->GetCount() > 0 ? sb->GetObjectPtr(1) : nullptr;
+    return first ? first->getType() : -1;
+}
+
+QVariantMap EditObjectView::selPropertyOf(Document* doc, const QList<int>& types, bool exclude)
+{
+    SelectBuffer* sb = doc->getSelectBuffer();
     if (sb->GetCount() == 0)
         return QVariantMap();
     CObjBase* first = sb->GetObjectPtr(1);
-    return first && accepts(first->getType()) ? first->getProperty() : QVariantMap();
+    return first && types.contains(first->getType()) != exclude ? first->getProperty() : QVariantMap();
 }
-} // namespace
 
 QVariantMap EditObjectView::getVectorPropery()
 {
-    return firstSelectedMap(m_pDocument->m_pSelectBuffer,
-                            [](int t) { return t == CObjBase::TYPE_VECTOR || t == CObjBase::TYPE_RECT; });
+    return selPropertyOf(m_pDocument, {CObjBase::TYPE_VECTOR, CObjBase::TYPE_RECT}, false);
 }
 
 QVariantMap EditObjectView::getTextPropery()
 {
-    return firstSelectedMap(m_pDocument->m_pSelectBuffer, [](int t) { return t == CObjBase::TYPE_TEXT; });
+    return selPropertyOf(m_pDocument, {CObjBase::TYPE_TEXT}, false);
 }
 
 QVariantMap EditObjectView::getBarcodePropery()
 {
-    return firstSelectedMap(m_pDocument->m_pSelectBuffer, [](int t) { return t == CObjBase::TYPE_BARCODE; });
+    return selPropertyOf(m_pDocument, {CObjBase::TYPE_BARCODE}, false);
 }
 
 QVariantMap EditObjectView::getImagePropery()
 {
-    return firstSelectedMap(m_pDocument->m_pSelectBuffer, [](int t) { return t == CObjBase::TYPE_IMAGE; });
+    return selPropertyOf(m_pDocument, {CObjBase::TYPE_IMAGE}, false);
 }
 
 QVariantMap EditObjectView::getFillPropery()
 {
-    return firstSelectedMap(m_pDocument->m_pSelectBuffer, [](int t) { return t != CObjBase::TYPE_IMAGE; });
+    return selPropertyOf(m_pDocument, {CObjBase::TYPE_IMAGE}, true);
 }
 
 QVariantMap EditObjectView::get3DPropery()
 {
-    return firstSelectedMap(m_pDocument->m_pSelectBuffer, [](int t) { return t == CObjBase::TYPE_3D; });
+    return selPropertyOf(m_pDocument, {CObjBase::TYPE_3D}, false);
 }
 
 void EditObjectView::setVectorPropery(QVariantMap value, CObjBase::TYPE type)

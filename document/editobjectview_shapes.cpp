@@ -125,16 +125,9 @@ void EditObjectView::createOneBarcode(QString strText)
 
 bool EditObjectView::createImage(QString strPath)
 {
-    CObjImage* obj = m_pDocument->createObjImage();
+    CObjImage* obj = newImageObject(m_pDocument, strPath, false, 254);
     if (!obj)
         return false;
-    if (!obj->LoadImageFile(strPath.toUtf8().constData(), 0)) {
-        m_pDocument->getSelectBuffer()->Remove(obj);
-        delete obj;
-        return false;
-    }
-    QVariantMap map = imageMap(strPath, false, 254);
-    obj->setProperty(map, true);
     addCreated(obj, false, true);
     return true;
 }
@@ -146,13 +139,25 @@ void EditObjectView::createSourceImage(QString strPath)
 
 void EditObjectView::createHandImage(QString path)
 {
-    CObjImage* obj = m_pDocument->createObjImage();
+    // A file that cannot be read gives no object: an image object without a
+    // bitmap would have no size and nothing to mark.
+    if (CObjImage* obj = newImageObject(m_pDocument, path, true, 400))
+        addCreated(obj, false, false);
+}
+
+CObjImage* EditObjectView::newImageObject(Document* doc, const QString& path, bool minRect, int dpi)
+{
+    CObjImage* obj = doc->createObjImage();
     if (!obj)
-        return;
-    obj->LoadImageFile(path.toUtf8().constData(), 0);
-    QVariantMap map = imageMap(path, true, 400);
+        return nullptr;
+    if (!obj->LoadImageFile(path.toUtf8().constData(), 0)) {
+        doc->getSelectBuffer()->Remove(obj);
+        delete obj;
+        return nullptr;
+    }
+    QVariantMap map = imageMap(path, minRect, dpi);
     obj->setProperty(map, true);
-    addCreated(obj, false, false);
+    return obj;
 }
 
 void EditObjectView::createLine()

@@ -1,18 +1,23 @@
 #include "document/fileview.h"
 
+#include <QFile>
 #include <QGraphicsScene>
 #include <QUrl>
+#include <QtMath>
 
 #include <cmath>
 
 #include "app/globalcfg.h"
 #include "document/document.h"
+#include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
 #include "objects/cobjbarcode.h"
 #include "objects/cobjimage.h"
 #include "objects/cobjtext.h"
 #include "objects/cobjvector.h"
+#include "objects/groupmanage.h"
+#include "objects/objkeys.h"
 #include "objects/selectbuffer.h"
 
 namespace {
@@ -65,6 +70,10 @@ void FileView::updateShow()
 
 void FileView::scale(float f)
 {
+    // A zero factor would flatten every member for good (a size of 0 cannot
+    // be scaled back); a non-finite one would wreck their positions.
+    if (f == 0 || !qIsFinite(f))
+        return;
     m_pDocument->getSelectBuffer()->Scale(0, f, f, false, false, nullptr);
     updateShow();
 }
@@ -94,6 +103,9 @@ void FileView::center()
 
 void FileView::offset(float dx, float dy)
 {
+    // A move that is not a number passes every edge test below.
+    if (!qIsFinite(dx) || !qIsFinite(dy))
+        return;
     SelectBuffer* sel = m_pDocument->getSelectBuffer();
     NM_RECT b;
     sel->GetBoundingBox(b);
@@ -118,8 +130,19 @@ void FileView::setOffset(float dx, float dy)
     offset(dx, dy);
 }
 
+namespace {
+// Without undo a size of 0 (or one that is not a number) would flatten the
+// selection for good; negative sizes mean nothing.
+bool usableSize(float v)
+{
+    return v > 0 && qIsFinite(v);
+}
+}
+
 void FileView::setObjectsWidth(float width, bool keepRatio)
 {
+    if (!usableSize(width))
+        return;
     SelectBuffer* sel = m_pDocument->getSelectBuffer();
     const float w0 = sel->GetWidth();
     const float h0 = sel->GetHeight();
@@ -131,6 +154,8 @@ void FileView::setObjectsWidth(float width, bool keepRatio)
 
 void FileView::setObjectsHeight(float height, bool keepRatio)
 {
+    if (!usableSize(height))
+        return;
     SelectBuffer* sel = m_pDocument->getSelectBuffer();
     const float w0 = sel->GetWidth();
     const float h0 = sel->GetHeight();
@@ -217,27 +242,22 @@ void FileView::createOneBarcode(QString strText)
     createBarcodeOf(strText, 8);
 }
 
-void FileView::createImage(QString strPath)
+bool FileView::createImage(QString strPath)
 {
-    CObjImage* obj = m_pDocument->createObjImage();
+    CObjImage* obj = EditObjectView::newImageObject(m_pDocument, strPath, false, 254);
     if (!obj)
-        return;
-    obj->LoadImageFile(strPath.toUtf8().constData(), 0);
-    QVariantMap map;
-    map.insert(QStringLiteral("ImageFilePath"), strPath);
-    map.insert(QStringLiteral("ImageFinalMode"), 1);
-    map.insert(QStringLiteral("ImageThreshold"), -1);
-    map.insert(QStringLiteral("ImageLight"), 0);
-    map.insert(QStringLiteral("ImageContrast"), 100);
-    map.insert(QStringLiteral("ImageInverse"), false);
-    map.insert(QStringLiteral("ImageMinRect"), false);
-    map.insert(QStringLiteral("ImageUserDpi"), true);
-    map.insert(QStringLiteral("ImageUserDpiX"), 254);
-    map.insert(QStringLiteral("ImageUserDpiY"), 254);
-    map.insert(QStringLiteral("KeepAspectRatio"), true);
-    obj->setProperty(map, true);
+        return false;
     m_pDocument->addObjItem(obj);
     updateShow();
+    return true;
+}
+
+void FileView::createHandImage(QString path)
+{
+    if (CObjImage* obj = EditObjectView::newImageObject(m_pDocument, path, true, 400)) {
+        m_pDocument->addObjItem(obj);
+        updateShow();
+    }
 }
 
 void FileView::createSourceImage(QString strPath)
@@ -278,7 +298,7 @@ void FileView::createRound()
     }
 }
 
-void FileView::addVector(const QPolygonF& poly, bool)
+void FileView::addVector(const QPolygonF& poly)
 {
     if (CObjVector* obj = m_pDocument->createObjVector()) {
         QVariantMap map = vectorMap();
@@ -289,14 +309,14 @@ void FileView::addVector(const QPolygonF& poly, bool)
     }
 }
 
+// Like the main facade's slots of these names they make nothing: the
+// pentagon and hexagon come from createPolygon("graph4") and ("graph5").
 void FileView::createPolygon5()
 {
-    createPolygon(QStringLiteral("graph4"));
 }
 
 void FileView::createPolygon6()
 {
-    createPolygon(QStringLiteral("graph5"));
 }
 
 void FileView::createPolygon(QString name)
@@ -333,17 +353,30 @@ void FileView::createPolygon(QString name)
     } else {
         return;
     }
-    addVector(poly, true);
+    addVector(poly);
 }
 
-void FileView::importVectorFile(QString path, bool clearFirst)
+bool FileView::importVectorFile(QString path, bool clearFirst)
 {
-    if (clearFirst)
-        m_pDocument->clear();
     CObjVector* obj = m_pDocument->createObjVector();
     if (!obj)
-        return;
-    obj->LoadFile(path, 0);
+        return false;
+    // Loaded before anything is cleared: a file that cannot be read must not
+    // cost the document it was to replace.
+    bool ok = false;
+    EditObjectView::importVectorTask(nullptr, path, obj, &ok);
+    if (!ok) {
+        m_pDocument->getSelectBuffer()->Remove(obj);
+        delete obj;
+        updateShow();
+        return false;
+    }
+    if (clearFirst) {
+        clearDocument();
+        // The drawing is now the first object of the emptied document.
+        obj->setObjectName(QStringLiteral("V-") + QString::number(m_pDocument->m_nObjCount++));
+        obj->setZValue(0);
+    }
     QVariantMap map = vectorMap();
     map.insert(QStringLiteral("VectorRectX"), 0);
     map.insert(QStringLiteral("VectorRectY"), 0);
@@ -354,10 +387,14 @@ void FileView::importVectorFile(QString path, bool clearFirst)
     sel->GetCenterPos(cx, cy);
     sel->Offset(-cx, -cy);
     updateShow();
+    return true;
 }
 
 void FileView::delObjects()
 {
+    // The group manager keeps bare addresses: a group naming a deleted object
+    // would later select through a dangling pointer.
+    GroupManage::getInstance()->unGroup(m_pDocument->getSelectBuffer()->GetObjList());
     m_pDocument->delSelObj(true);
     updateShow();
 }
@@ -369,6 +406,9 @@ int FileView::getObjCount()
 
 float FileView::getAllObjectWidth()
 {
+    // The document's box of no items is inverted (right below left).
+    if (m_pDocument->getScene()->items().isEmpty())
+        return 0;
     NM_RECT b;
     m_pDocument->getBoundingBox(b);
     return b.fRight - b.fLeft;
@@ -376,6 +416,8 @@ float FileView::getAllObjectWidth()
 
 float FileView::getAllObjectHeight()
 {
+    if (m_pDocument->getScene()->items().isEmpty())
+        return 0;
     NM_RECT b;
     m_pDocument->getBoundingBox(b);
     return b.fTop - b.fBottom;
@@ -398,7 +440,8 @@ void FileView::setLensSize(int)
 bool FileView::newJobFile(QString path)
 {
     m_strCurFile = path;
-    m_pDocument->clear();
+    clearDocument();
+    updateShow();
     return true;
 }
 
@@ -420,7 +463,7 @@ int FileView::getSelCount()
 
 void FileView::clear()
 {
-    m_pDocument->clear();
+    clearDocument();
     updateShow();
 }
 
@@ -442,12 +485,7 @@ bool FileView::delFont(QString family)
 
 void FileView::viewToSelObject()
 {
-    MyGraphicsView* view = m_pDocument->getView();
-    const QList<QGraphicsItem*> items = m_pDocument->getScene()->selectedItems();
-    if (!items.isEmpty()) {
-        const QRect r = view->mapFromScene(items.first()->sceneBoundingRect()).boundingRect();
-        view->fitInView(QRectF(r), Qt::KeepAspectRatio);
-    }
+    EditObjectView::fitViewToSelection(m_pDocument);
     updateShow();
 }
 
@@ -461,4 +499,173 @@ void FileView::viewToAllObject()
 {
     m_pDocument->getView()->fitInView(m_pDocument->getScene()->itemsBoundingRect(), Qt::KeepAspectRatio);
     updateShow();
+}
+
+QVariantMap FileView::getPenParam(int pen)
+{
+    return EditObjectView::penParamOf(m_pDocument, pen);
+}
+
+int FileView::getObjType()
+{
+    return EditObjectView::objTypeOf(m_pDocument);
+}
+
+// ---- freehand path and selected text ---------------------------------------
+
+void FileView::clearPath()
+{
+    m_path = QPainterPath();
+}
+
+void FileView::pathMoveTo(float x, float y)
+{
+    m_path.moveTo(EditObjectView::pathPointToDevice(x, y));
+}
+
+void FileView::pathLineTo(float x, float y)
+{
+    m_path.lineTo(EditObjectView::pathPointToDevice(x, y));
+}
+
+QVariantMap FileView::getPathBoxRect()
+{
+    return EditObjectView::pathBoxRectOf(m_path);
+}
+
+void FileView::createPath()
+{
+    EditObjectView::addPathObject(m_pDocument, m_path, kVectorRectSize);
+    updateShow();
+}
+
+QString FileView::getSelObjText()
+{
+    return EditObjectView::selObjTextOf(m_pDocument);
+}
+
+void FileView::setSelObjText(QString text)
+{
+    EditObjectView::setSelObjTextOf(m_pDocument, text);
+    updateShow();
+}
+
+// ---- property maps of the first selected object -----------------------------
+
+CObjBase* FileView::firstSelected(int type, bool exclude) const
+{
+    SelectBuffer* sel = m_pDocument->getSelectBuffer();
+    CObjBase* first = sel->GetCount() > 0 ? sel->GetObjectPtr(1) : nullptr;
+    return first && (first->getType() == type) != exclude ? first : nullptr;
+}
+
+void FileView::applyKeepingCentre(CObjBase* obj, QVariantMap value)
+{
+    SelectBuffer* sel = m_pDocument->getSelectBuffer();
+    float cx = 0, cy = 0;
+    sel->GetCenterPos(cx, cy);
+    obj->setProperty(value, true);
+    float nx = 0, ny = 0;
+    sel->GetCenterPos(nx, ny);
+    sel->Offset(cx - nx, cy - ny);
+}
+
+QVariantMap FileView::getTextPropery()
+{
+    return EditObjectView::selPropertyOf(m_pDocument, {CObjBase::TYPE_TEXT}, false);
+}
+
+void FileView::setTextPropery(QVariantMap value)
+{
+    if (CObjBase* obj = firstSelected(CObjBase::TYPE_TEXT, false)) {
+        applyKeepingCentre(obj, value);
+        EditObjectView::fitSelectionToField(m_pDocument->getSelectBuffer());
+    }
+    updateShow();
+}
+
+QVariantMap FileView::getBarcodePropery()
+{
+    return EditObjectView::selPropertyOf(m_pDocument, {CObjBase::TYPE_BARCODE}, false);
+}
+
+void FileView::setBarcodePropery(QVariantMap value)
+{
+    if (CObjBase* obj = firstSelected(CObjBase::TYPE_BARCODE, false))
+        obj->setProperty(value, true);
+    updateShow();
+}
+
+QVariantMap FileView::getImagePropery()
+{
+    return EditObjectView::selPropertyOf(m_pDocument, {CObjBase::TYPE_IMAGE}, false);
+}
+
+void FileView::setImagePropery(QVariantMap value)
+{
+    if (CObjBase* obj = firstSelected(CObjBase::TYPE_IMAGE, false))
+        obj->setProperty(value, true);
+    updateShow();
+}
+
+QVariantMap FileView::getFillPropery()
+{
+    return EditObjectView::selPropertyOf(m_pDocument, {CObjBase::TYPE_IMAGE}, true);
+}
+
+void FileView::setFillPropery(QVariantMap value)
+{
+    if (CObjBase* obj = firstSelected(CObjBase::TYPE_IMAGE, true))
+        applyKeepingCentre(obj, value);
+    updateShow();
+}
+
+// ---- documents and files ----------------------------------------------------
+
+QList<OneGroup> FileView::releaseGroups()
+{
+    const QVariantMap map = GroupManage::getInstance()->unGroup(m_pDocument->getObjList(0));
+    QList<OneGroup> groups;
+    for (const QVariant& v : map.value(GroupKey::GroupDelGroupList).toList())
+        groups.append(v.value<OneGroup>());
+    return groups;
+}
+
+void FileView::restoreGroups(const QList<OneGroup>& groups)
+{
+    for (const OneGroup& g : groups) {
+        QList<CObjBase*> members;
+        for (qint64 a : g.m_listObj)
+            members.append(reinterpret_cast<CObjBase*>(quintptr(a)));
+        GroupManage::getInstance()->createGroup(members);
+    }
+}
+
+void FileView::clearDocument()
+{
+    releaseGroups();
+    m_pDocument->clear();
+}
+
+bool FileView::openFile(QString path)
+{
+    // The groups go with the objects the file replaces; they come back when
+    // the file cannot be read and the document stays as it was.
+    const QList<OneGroup> groups = releaseGroups();
+    QVariantMap header;
+    QString error;
+    const bool hasObjects = m_pDocument->open(path, header, &error);
+    if (!hasObjects && !error.isEmpty()) {
+        restoreGroups(groups);
+        updateShow();
+        return false;
+    }
+    m_strCurFile = path;
+    updateShow();
+    return true;
+}
+
+bool FileView::delFile(QString path)
+{
+    return QFile::remove(path);
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "objects/onegroup.h"
+
 class CObjBase;
 class Document;
 
@@ -32,22 +34,47 @@ public:
     float getObjectsWidth();
     float getObjectsHeight();
     void getObjectsPosSize(float& x, float& y, float& w, float& h);
-    void importVectorFile(QString path, bool clearFirst);
+    int getObjType();
+    int getSelCount();
+
+    // Loads the drawing on the calling thread. False, with the document as it
+    // was (not cleared) and the reason in GlobalCfg::m_strErrReason, when the
+    // file cannot be read.
+    bool importVectorFile(QString path, bool clearFirst);
     void createPolygon(QString name);
+    // An image at 400 dpi trimmed to its content; nothing is made when the
+    // file cannot be loaded.
+    void createHandImage(QString path);
+
+    // Freehand path; points in scene units, kept in device mm.
+    void clearPath();
+    void pathMoveTo(float x, float y);
+    void pathLineTo(float x, float y);
+    QVariantMap getPathBoxRect();
+    void createPath();
+    QString getSelObjText();
+    void setSelObjText(QString text);
+
     int getObjCount();
     float getAllObjectWidth();
     float getAllObjectHeight();
     float getDevWidth();
     float getDevHeight();
     void setLensSize(int);
+
+    // Documents. openFile: true when the file was read (also when it holds no
+    // object); a file that cannot be read leaves the document and the current
+    // path as they were and gives false.
+    bool openFile(QString path);
     bool newJobFile(QString path);
-    void setPenParam(int pen, QVariantMap map);
-    QList<CObjBase*> getObjList();
-    int getSelCount();
-    void clear();
-    void selectAll();
-    bool delFont(QString family);
     QString getCurFile() const { return m_strCurFile; }
+    bool delFile(QString path);
+    bool delFont(QString family);
+    void clear();
+    QList<CObjBase*> getObjList();
+    void selectAll();
+    QVariantMap getPenParam(int pen);
+    void setPenParam(int pen, QVariantMap map);
 
 signals:
     void showUpdate();
@@ -57,7 +84,8 @@ public slots:
     void createText(QString strText);
     void createBarcode(QString strText);
     void createOneBarcode(QString strText);
-    void createImage(QString strPath);
+    // False, and no object, when the file cannot be loaded.
+    bool createImage(QString strPath);
     void createSourceImage(QString strPath);
     void createLine();
     void createRect();
@@ -65,17 +93,33 @@ public slots:
     void createPolygon5();
     void createPolygon6();
     void changed(QList<QRectF> region);
+    QVariantMap getTextPropery();
+    void setTextPropery(QVariantMap value);
+    QVariantMap getBarcodePropery();
+    void setBarcodePropery(QVariantMap value);
+    QVariantMap getImagePropery();
+    void setImagePropery(QVariantMap value);
+    QVariantMap getFillPropery();
+    void setFillPropery(QVariantMap value);
     void delObjects();
     void viewToSelObject();
     void viewToFile();
     void viewToAllObject();
 
 private:
-    void addVector(const QPolygonF& poly, bool closedShape);
+    void addVector(const QPolygonF& poly);
     void createBarcodeOf(const QString& text, int type);
+    // The first selected object when its type is type (with exclude: is not).
+    CObjBase* firstSelected(int type, bool exclude) const;
+    void applyKeepingCentre(CObjBase* obj, QVariantMap value);
+    // Takes the groups of the document's objects out of the group manager
+    // (they die with the objects) and hands them back for a restore.
+    QList<OneGroup> releaseGroups();
+    static void restoreGroups(const QList<OneGroup>& groups);
+    void clearDocument();
 
     Document* m_pDocument = nullptr;
-    QPainterPath m_path;
+    QPainterPath m_path; // freehand path, device mm
     QString m_strCurFile;
     QMap<QString, QString> m_mapFontFile;
 };

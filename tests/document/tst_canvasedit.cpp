@@ -403,6 +403,9 @@ void TestCanvasEdit::handImageSendsNoUndo()
     CanvasFixture f;
     const QString path = writeImage(f, 40, 40);
     QSignalSpy spy(f.edit.get(), &EditObjectView::cmdObjSignal);
+    // An unreadable file gives no object rather than an empty one.
+    f.edit->createHandImage(f.app.filePath("missing.png"));
+    QVERIFY(f.doc->getObjList(0).isEmpty());
     f.edit->createHandImage(path);
     QCOMPARE(f.doc->getObjList(0).size(), 1);
     QCOMPARE(spy.count(), 0);
@@ -422,6 +425,12 @@ void TestCanvasEdit::viewCommands()
     QCOMPARE(v->transform(), QTransform());
     f.edit->viewToSelObject();
     QVERIFY(v->transform().m11() != 1.0);
+    // The selected square itself fills the viewport's shorter side, centred.
+    const QRectF sq = f.doc->getScene()->selectedItems().first()->sceneBoundingRect();
+    const QRect shown = v->mapFromScene(sq).boundingRect();
+    QVERIFY2(qAbs(std::max(shown.width(), shown.height()) - side) <= 3, qPrintable(QString::number(shown.width())));
+    QVERIFY(qAbs(shown.center().x() - v->viewport()->rect().center().x()) <= 3);
+    QVERIFY(qAbs(shown.center().y() - v->viewport()->rect().center().y()) <= 3);
     f.doc->getSelectBuffer()->Clear();
     f.doc->getScene()->clearSelection();
     const QTransform t = v->transform();
