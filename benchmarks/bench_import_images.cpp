@@ -33,9 +33,12 @@ int main(int argc, char** argv)
         {"1 grey", [&] { return QImageAPI::gray(grey, 10, 120, false, false); }},
         {"1 grey dithered", [&] { return QImageAPI::gray(grey, 10, 120, false, true); }},
         {"2 black", [&] { return QImageAPI::black(grey, false); }},
+        {"3 sketch", [&] { return QImageAPI::sketch(grey, false, false); }},
         {"3 sketch dithered", [&] { return QImageAPI::sketch(grey, false, true); }},
         {"4 woodcut", [&] { return QImageAPI::woodcut(grey, 0, 0, false); }},
+        {"5 cartoon", [&] { return QImageAPI::manhua(grey, false, false); }},
         {"5 cartoon dithered", [&] { return QImageAPI::manhua(grey, false, true); }},
+        {"6 cartoon 2", [&] { return QImageAPI::manhua2(grey, false, false); }},
         {"6 cartoon 2 dithered", [&] { return QImageAPI::manhua2(grey, false, true); }},
     };
     int over = 0;
