@@ -77,7 +77,8 @@ void DxfBlock::createArcPolygen(QPolygonF& polygon, DL_PointData centre, double 
     if (!(radius >= 1e-6) || !isFiniteValue(radius) || !isFiniteValue(centre.x) || !isFiniteValue(centre.y) || !isFiniteValue(startAngle)
         || !isFiniteValue(endAngle))
         return;
-    const double tolerance = double(DxfCfg::getInstance()->m_fArcTolerance);
+    const double tolerance =
+        double(m_fArcTolerance >= 0.0f ? m_fArcTolerance : DxfCfg::getInstance()->m_fArcTolerance);
     double step = std::min(0.5, std::fabs(2.0 / radius));
     const double chordStep = 2.0 * std::asin(tolerance / (2.0 * radius));
     if (chordStep > step)   // NaN (tolerance above the diameter) keeps the floor

@@ -447,6 +447,21 @@ void TestDxfHelper::outputPinned()
     if (records > 0)
         QCOMPARE(list.size(), records);
     QCOMPARE(recordsDigest(list), digest);
+    // Asked again, with the tolerance setting changed meanwhile, the records
+    // come out the same, whatever the first pass kept of them; the flat list
+    // holds the same paths.
+    QCOMPARE(recordsDigest(helper.generateDXFBlockPathList()), digest);
+    const QList<QPainterPath> flat = helper.generateDXFPathList();
+    int flatElements = 0, recordElements = 0, recordPaths = 0;
+    for (const QPainterPath& p : flat)
+        flatElements += p.elementCount();
+    for (const DxfBlockPath& r : list) {
+        recordPaths += r.paths.size();
+        for (const QPainterPath& p : r.paths)
+            recordElements += p.elementCount();
+    }
+    QCOMPARE(flat.size(), recordPaths);
+    QCOMPARE(flatElements, recordElements);
 }
 
 // Inputs the fuzzer once broke the import with: they must read cleanly.
