@@ -99,10 +99,17 @@ const QuantSteps kQuant = [] {
 void diffuse(cv::Mat& grey, int x0, int x1, int y1)
 {
     static const int kWeights[3][5] = {{0, 0, 0, 7, 5}, {3, 5, 7, 5, 3}, {1, 3, 5, 3, 1}};
+    // Rows in flight at once, each kLag pixels behind the one above: every
+    // pixel still takes its error from the rows above, then from its own row,
+    // in raster order (the row above stops reaching it kLag - 3 steps before
+    // its own row starts), but the rows' dependency chains overlap.
+    constexpr int kRowsInFlight = 4;
+    constexpr int kLag = 5;
+    constexpr int kRing = kRowsInFlight + 2;
     const int rows = grey.rows;
     const int cols = grey.cols;
-    std::vector<float> ring(size_t(cols) * 3);
-    auto slot = [&](int y) { return ring.data() + size_t(y % 3) * size_t(cols); };
+    std::vector<float> ring(size_t(cols) * kRing);
+    auto slot = [&](int y) { return ring.data() + size_t(y % kRing) * size_t(cols); };
     auto load = [&](int y) {
         const uchar* src = grey.ptr<uchar>(y);
         float* dst = slot(y);
@@ -114,90 +121,106 @@ void diffuse(cv::Mat& grey, int x0, int x1, int y1)
         cv::Mat(1, cols, CV_32FC1, slot(y)).convertTo(row, CV_8U);
     };
     auto add = [](float& target, double amount) { target = static_cast<float>(target + amount); };
-
-    for (int y = 0; y < std::min(rows, 3); ++y)
-        load(y);
-    for (int y = 0; y < rows; ++y) {
-        float* const r0 = slot(y);
-        float* const r1 = y + 1 < rows ? slot(y + 1) : nullptr;
-        float* const r2 = y + 2 < rows ? slot(y + 2) : nullptr;
-        for (int x = x0; y <= y1 && x <= x1; ++x) {
-            const float v = r0[x];
-            // Values between the thresholds quantise to 0 or 255 without the
-            // division; the rest (far outside 0..255) take the general rule.
-            const float q = v > kQuant.belowMinusHalf && v < kQuant.fromOneAndHalf
-                                ? (v >= kQuant.fromHalf ? 255.0f : 0.0f)
-                                : quantise(v);
-            r0[x] = q;
-            const double e = double(v) - double(q);
-            if (e == 0)
-                continue;
-            if (x >= 2 && x + 2 < cols && r2) {
-                // Interior: all twelve neighbours exist.
-                float* const n1 = r1 + x - 2;
-                float* const n2 = r2 + x - 2;
+    auto pixel = [&](int x, float* r0, float* r1, float* r2) {
+        const float v = r0[x];
+        // Values between the thresholds quantise to 0 or 255 without the
+        // division; the rest (far outside 0..255) take the general rule.
+        const float q = v > kQuant.belowMinusHalf && v < kQuant.fromOneAndHalf
+                            ? (v >= kQuant.fromHalf ? 255.0f : 0.0f)
+                            : quantise(v);
+        r0[x] = q;
+        const double e = double(v) - double(q);
+        if (e == 0)
+            return;
+        if (x >= 2 && x + 2 < cols && r2) {
+            // Interior: all twelve neighbours exist.
+            float* const n1 = r1 + x - 2;
+            float* const n2 = r2 + x - 2;
 #if defined(__SSE2__)
-                // The same operations two lanes at a time: each lane is
-                // rounded exactly as the scalar code below rounds it.
-                const __m128d ev = _mm_set1_pd(e);
-                const __m128d d48 = _mm_set1_pd(48.0);
-                const __m128d w13 = _mm_div_pd(_mm_mul_pd(ev, _mm_set_pd(3.0, 1.0)), d48);
-                const __m128d w57 = _mm_div_pd(_mm_mul_pd(ev, _mm_set_pd(7.0, 5.0)), d48);
-                // Lanes are (low, high): w13 = (e1, e3), w57 = (e5, e7).
-                const __m128d w75 = _mm_shuffle_pd(w57, w57, 1);   // e7, e5
-                const __m128d w35 = _mm_shuffle_pd(w13, w57, 1);   // e3, e5
-                // Same row: x + 1 gets 7, x + 2 gets 5.
-                const __m128 s0 = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(r0 + x + 1)));
-                _mm_store_sd(reinterpret_cast<double*>(r0 + x + 1),
-                             _mm_castps_pd(_mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(s0), w75))));
-                // Next row: 3 5 7 5 | 3.
-                const __m128 a = _mm_loadu_ps(n1);
-                const __m128 lo = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(a), w35));
-                const __m128 hi = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(a, a)), w75));
-                _mm_storeu_ps(n1, _mm_movelh_ps(lo, hi));
-                add(n1[4], _mm_cvtsd_f64(_mm_unpackhi_pd(w13, w13)));
-                // Row after: 1 3 5 3 | 1.
-                const __m128 b = _mm_loadu_ps(n2);
-                const __m128 lo2 = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(b), w13));
-                const __m128d w53 = _mm_shuffle_pd(w57, w13, 2);   // e5, e3
-                const __m128 hi2 = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(b, b)), w53));
-                _mm_storeu_ps(n2, _mm_movelh_ps(lo2, hi2));
-                add(n2[4], _mm_cvtsd_f64(w13));
+            // The same operations two lanes at a time: each lane is
+            // rounded exactly as the scalar code below rounds it.
+            const __m128d ev = _mm_set1_pd(e);
+            const __m128d d48 = _mm_set1_pd(48.0);
+            const __m128d w13 = _mm_div_pd(_mm_mul_pd(ev, _mm_set_pd(3.0, 1.0)), d48);
+            const __m128d w57 = _mm_div_pd(_mm_mul_pd(ev, _mm_set_pd(7.0, 5.0)), d48);
+            // Lanes are (low, high): w13 = (e1, e3), w57 = (e5, e7).
+            const __m128d w75 = _mm_shuffle_pd(w57, w57, 1);   // e7, e5
+            const __m128d w35 = _mm_shuffle_pd(w13, w57, 1);   // e3, e5
+            // Same row: x + 1 gets 7, x + 2 gets 5.
+            const __m128 s0 = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(r0 + x + 1)));
+            _mm_store_sd(reinterpret_cast<double*>(r0 + x + 1),
+                         _mm_castps_pd(_mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(s0), w75))));
+            // Next row: 3 5 7 5 | 3.
+            const __m128 a = _mm_loadu_ps(n1);
+            const __m128 lo = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(a), w35));
+            const __m128 hi = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(a, a)), w75));
+            _mm_storeu_ps(n1, _mm_movelh_ps(lo, hi));
+            add(n1[4], _mm_cvtsd_f64(_mm_unpackhi_pd(w13, w13)));
+            // Row after: 1 3 5 3 | 1.
+            const __m128 b = _mm_loadu_ps(n2);
+            const __m128 lo2 = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(b), w13));
+            const __m128d w53 = _mm_shuffle_pd(w57, w13, 2);   // e5, e3
+            const __m128 hi2 = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(b, b)), w53));
+            _mm_storeu_ps(n2, _mm_movelh_ps(lo2, hi2));
+            add(n2[4], _mm_cvtsd_f64(w13));
 #else
-                const double e1 = e * 1 / 48.0, e3 = e * 3 / 48.0, e5 = e * 5 / 48.0,
-                             e7 = e * 7 / 48.0;
-                add(r0[x + 1], e7);
-                add(r0[x + 2], e5);
-                add(n1[0], e3);
-                add(n1[1], e5);
-                add(n1[2], e7);
-                add(n1[3], e5);
-                add(n1[4], e3);
-                add(n2[0], e1);
-                add(n2[1], e3);
-                add(n2[2], e5);
-                add(n2[3], e3);
-                add(n2[4], e1);
+            const double e1 = e * 1 / 48.0, e3 = e * 3 / 48.0, e5 = e * 5 / 48.0,
+                         e7 = e * 7 / 48.0;
+            add(r0[x + 1], e7);
+            add(r0[x + 2], e5);
+            add(n1[0], e3);
+            add(n1[1], e5);
+            add(n1[2], e7);
+            add(n1[3], e5);
+            add(n1[4], e3);
+            add(n2[0], e1);
+            add(n2[1], e3);
+            add(n2[2], e5);
+            add(n2[3], e3);
+            add(n2[4], e1);
 #endif
-                continue;
-            }
-            float* const nrows[3] = {r0, r1, r2};
-            for (int dy = 0; dy < 3; ++dy) {
-                if (!nrows[dy])
-                    break;
-                for (int dx = -2; dx <= 2; ++dx) {
-                    const int w = kWeights[dy][dx + 2];
-                    const int nx = x + dx;
-                    if (w == 0 || nx < 0 || nx >= cols)
-                        continue;
-                    add(nrows[dy][nx], e * w / 48.0);
-                }
+            return;
+        }
+        float* const nrows[3] = {r0, r1, r2};
+        for (int dy = 0; dy < 3; ++dy) {
+            if (!nrows[dy])
+                break;
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int w = kWeights[dy][dx + 2];
+                const int nx = x + dx;
+                if (w == 0 || nx < 0 || nx >= cols)
+                    continue;
+                add(nrows[dy][nx], e * w / 48.0);
             }
         }
-        store(y);
-        if (y + 3 < rows)
-            load(y + 3);
+    };
+
+    for (int y = 0; y < std::min(rows, kRing); ++y)
+        load(y);
+    int y = 0;
+    while (y <= y1) {
+        const int count = std::min(kRowsInFlight, y1 - y + 1);
+        float* r[kRowsInFlight + 2];
+        for (int k = 0; k < count + 2; ++k)
+            r[k] = y + k < rows ? slot(y + k) : nullptr;
+        const int lastStep = x1 + kLag * (count - 1);
+        for (int step = x0; step <= lastStep; ++step) {
+            for (int k = 0; k < count; ++k) {
+                const int x = step - kLag * k;
+                if (x >= x0 && x <= x1)
+                    pixel(x, r[k], r[k + 1], r[k + 2]);
+            }
+        }
+        for (int k = 0; k < count; ++k) {
+            store(y + k);
+            if (y + k + kRing < rows)
+                load(y + k + kRing);
+        }
+        y += count;
     }
+    // Rows below the quantised ones took error only.
+    for (; y < rows; ++y)
+        store(y);
 }
 
 void fullDither(cv::Mat& grey)
