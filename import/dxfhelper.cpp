@@ -358,6 +358,24 @@ QTransform DxfHelper::mapToYDown() const
     return QTransform(1, 0, 0, -1, -minX, H + minY);
 }
 
+// CObjVector::loadDxf joins a record's paths with addPath onto an empty
+// path, which takes over the storage of the first non-empty path and then
+// grows by doubling, copying all it holds each time. Capacity for the whole
+// record on that first path makes the join one allocation of the right
+// size; capacity nobody writes to costs no memory pages.
+void DxfHelper::reserveForJoin(QList<QPainterPath>& paths)
+{
+    qint64 total = 0;
+    int first = -1;
+    for (int i = 0; i < paths.size(); ++i) {
+        total += paths.at(i).elementCount();
+        if (first < 0 && !paths.at(i).isEmpty())
+            first = i;
+    }
+    if (first >= 0 && total > paths.at(first).elementCount() && total <= INT_MAX)
+        paths[first].reserve(int(total));
+}
+
 QList<DxfBlockPath> DxfHelper::generateDXFBlockPathList()
 {
     matchDXFSize();
@@ -396,6 +414,7 @@ QList<DxfBlockPath> DxfHelper::generateDXFBlockPathList()
             for (const QPainterPath& p : qAsConst(g.paths))
                 record.paths.append(flip.map(p));
         }
+        reserveForJoin(record.paths);
         m_listBlockPath.append(record);
     }
     return m_listBlockPath;

@@ -102,6 +102,7 @@ private:
     static QList<QPainterPath> placePaths(const QList<QPainterPath>& paths, const QTransform& placement);
     static PathBounds boundsOf(const QList<QPainterPath>& paths);
     QList<QPainterPath> recordPaths(int record) const;
+    static void reserveForJoin(QList<QPainterPath>& paths);
     QTransform mapToYDown() const;
     bool fail(const QString& reason);
 
