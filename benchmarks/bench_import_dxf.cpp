@@ -23,6 +23,13 @@ long peakRssMb()
     return usage.ru_maxrss / 1024;
 }
 
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 void pair(QByteArray& out, int code, const QByteArray& value)
 {
     out += QByteArray::number(code) + '\n' + value + '\n';
@@ -188,6 +195,7 @@ int main(int argc, char** argv)
     }
 
     // dxflib's parse with the block stores filled, alone.
+    const long faultsBefore = minorFaults();
     QElapsedTimer t;
     t.start();
     {
@@ -232,13 +240,15 @@ int main(int argc, char** argv)
     }
     const qint64 combineReservedMs = t.elapsed();
     const qint64 ms = importMs + combineMs;
+    const long peakMb = peakRssMb();
+    const long faults = minorFaults() - faultsBefore;
     std::printf("dxf  %d KB, %d entities, %d records, %d elements: %lld ms, target 1000 ms%s\n"
                 "     parse alone %lld ms; generateDxf %lld ms, flip %lld ms (peak %ld MB);\n"
                 "     records joined as loadDxf joins them %lld ms, with one allocation each %lld ms (peak %ld MB)\n"
-                "     fresh memory costs %lld ms per 100 MB here\n",
+                "     fresh memory costs %lld ms per 100 MB here; %ld page faults from parse to join\n",
                 int(dxf.size() / 1024), n, int(records.size()), elements, static_cast<long long>(ms),
                 ok ? "" : " FAILED", static_cast<long long>(parseMs), static_cast<long long>(readMs),
                 static_cast<long long>(flipMs), importPeak, static_cast<long long>(combineMs),
-                static_cast<long long>(combineReservedMs), peakRssMb(), static_cast<long long>(freshMsPer100Mb));
+                static_cast<long long>(combineReservedMs), peakMb, static_cast<long long>(freshMsPer100Mb), faults);
     return ok && ms < 1000 ? 0 : 1;
 }
