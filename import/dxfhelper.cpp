@@ -376,6 +376,23 @@ void DxfHelper::reserveForJoin(QList<QPainterPath>& paths)
         paths[first].reserve(int(total));
 }
 
+// What flip.map(path) gives, computed in the path's own storage. The flip
+// only scales (1, -1) and translates, and QTransform maps such a point as
+// m11 * x + dx, m22 * y + dy; the same operations here give the same bits.
+void DxfHelper::flipInPlace(QPainterPath& path, const QTransform& flip)
+{
+    if (flip.type() > QTransform::TxScale) {
+        path = flip.map(path);
+        return;
+    }
+    const double m11 = flip.m11(), m22 = flip.m22(), dx = flip.dx(), dy = flip.dy();
+    const int n = path.elementCount();
+    for (int k = 0; k < n; ++k) {
+        const QPainterPath::Element& e = path.elementAt(k);
+        path.setElementPositionAt(k, m11 * e.x + dx, m22 * e.y + dy);
+    }
+}
+
 QList<DxfBlockPath> DxfHelper::generateDXFBlockPathList()
 {
     matchDXFSize();
@@ -402,11 +419,14 @@ QList<DxfBlockPath> DxfHelper::generateDXFBlockPathList()
             for (const QPainterPath& p : recordPaths(i))
                 record.paths.append(flip.map(p));
         } else if (m_vecSource.at(i).reader) {
-            // Each y-up path goes as soon as its flipped copy is made, so the
-            // copy reuses its memory rather than doubling the footprint.
+            // The y-up paths are flipped where they lie and handed over to
+            // the record: no second copy of the drawing. They can be made
+            // again from the source should they be needed once more.
             for (QPainterPath& p : g.paths) {
-                record.paths.append(flip.map(p));
-                p = QPainterPath();
+                QPainterPath own;
+                own.swap(p);
+                flipInPlace(own, flip);
+                record.paths.append(own);
             }
             g.paths.clear();
             m_vecReleased[i] = true;

@@ -103,6 +103,7 @@ private:
     static PathBounds boundsOf(const QList<QPainterPath>& paths);
     QList<QPainterPath> recordPaths(int record) const;
     static void reserveForJoin(QList<QPainterPath>& paths);
+    static void flipInPlace(QPainterPath& path, const QTransform& flip);
     QTransform mapToYDown() const;
     bool fail(const QString& reason);
 
