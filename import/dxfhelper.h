@@ -114,8 +114,8 @@ private:
     QList<QPainterPath> m_listDxfPath;
     QList<DxfBlockGeometry> m_listBlockGeometry;
     // Parallel to m_listBlockGeometry. A record whose paths the flip has
-    // released (to reuse their memory for the flipped copy) has them made
-    // again from its source when they are needed once more.
+    // taken (flipped in their own storage and handed to m_listBlockPath) has
+    // them made again from its source when they are needed once more.
     QVector<RecordSource> m_vecSource;
     QVector<PathBounds> m_vecPathBounds;
     QVector<bool> m_vecReleased;
