@@ -74,8 +74,8 @@ int main(int argc, char** argv)
     }
     const qint64 qtRenderMs = t.elapsed();
     std::printf("svg  %d KB, %d shapes: %lld ms, target 1000 ms%s (peak %ld MB)\n"
-                "     restyling %lld ms, Qt Svg parse %lld ms, Qt Svg drawing with capture %lld ms, "
-                "(warm)\n",
+                "     restyling %lld ms, Qt Svg parse %lld ms, Qt Svg drawing with capture %lld ms "
+                "(warm heap)\n",
                 int(svg.size() / 1024), int(paths.size()), static_cast<long long>(svgMs), ok ? "" : " FAILED",
                 svgPeak, static_cast<long long>(prepareMs), static_cast<long long>(qtParseMs),
                 static_cast<long long>(qtRenderMs));
