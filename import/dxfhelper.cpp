@@ -296,6 +296,8 @@ QList<QPainterPath> DxfHelper::recordPaths(int record) const
         return m_listBlockGeometry.at(record).paths;
     const RecordSource& source = m_vecSource.at(record);
     DxfBlock* block = source.reader->block(source.block);
+    if (!block)
+        return {};
     QVector<QVector<QPointF> > polylines;
     QList<QPainterPath> paths;
     block->setArcTolerance(source.tolerance);
