@@ -8,9 +8,11 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "import/dxfcfg.h"
 #include "import/dxfhelper.h"
+#include "import/dxfreader.h"
 
 namespace {
 
@@ -19,6 +21,13 @@ long peakRssMb()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
+}
+
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 void pair(QByteArray& out, int code, const QByteArray& value)
@@ -172,29 +181,74 @@ int main(int argc, char** argv)
         return 2;
     f.close();
 
+    // The cost of memory the process touches for the first time, which the
+    // import pays for every byte it holds (page faults dominate on some
+    // virtual machines).
+    qint64 freshMsPer100Mb = 0;
+    {
+        QElapsedTimer f;
+        f.start();
+        std::vector<char> probe(100u << 20);
+        for (size_t i = 0; i < probe.size(); i += 4096)
+            probe[i] = char(i);
+        freshMsPer100Mb = f.elapsed() + (probe[4096] == 1 ? 1 : 0);
+    }
+
+    // dxflib's parse with the block stores filled, alone.
+    const long faultsBefore = minorFaults();
     QElapsedTimer t;
+    t.start();
+    {
+        DxfReader reader(path, true, 655.35, 655.35, 655.35, nullptr);
+    }
+    const qint64 parseMs = t.elapsed();
+
     t.start();
     DxfHelper helper;
     const bool ok = helper.generateDxf(path, 655.35, 655.35, 655.35);
     const qint64 readMs = t.elapsed();
     const QList<DxfBlockPath> records = helper.generateDXFBlockPathList();
     const qint64 flipMs = t.elapsed() - readMs;
-    // What the vector object does with the records: one path per record.
+    const qint64 importMs = t.elapsed();
+    const long importPeak = peakRssMb();
+    // What CObjVector::loadDxf does with the records: one path per record,
+    // adding the record's paths one by one.
     int elements = 0;
+    QList<QPainterPath> combined;
     for (const DxfBlockPath& r : records) {
         QPainterPath all;
-        // Without the reservation every addPath reallocates to the exact size.
-        int total = 0;
-        for (const QPainterPath& p : r.paths)
-            total += p.elementCount();
-        all.reserve(total);
         for (const QPainterPath& p : r.paths)
             all.addPath(p);
         elements += all.elementCount();
+        combined.append(all);
     }
-    const qint64 ms = t.elapsed();
-    std::printf("dxf  %d KB, %d entities, %d records, %d elements: %lld ms (read %lld, flip %lld)%s (peak %ld MB)\n",
+    const qint64 combineMs = t.elapsed() - importMs;
+    combined.clear();
+    // The same with one allocation per record: copying the first path and
+    // reserving keeps the capacity (addPath onto an empty path takes the
+    // other path's storage and drops any reservation).
+    t.start();
+    for (const DxfBlockPath& r : records) {
+        int total = 0;
+        for (const QPainterPath& p : r.paths)
+            total += p.elementCount();
+        QPainterPath all = r.paths.value(0);
+        all.reserve(total);
+        for (int i = 1; i < r.paths.size(); ++i)
+            all.addPath(r.paths.at(i));
+        combined.append(all);
+    }
+    const qint64 combineReservedMs = t.elapsed();
+    const qint64 ms = importMs + combineMs;
+    const long peakMb = peakRssMb();
+    const long faults = minorFaults() - faultsBefore;
+    std::printf("dxf  %d KB, %d entities, %d records, %d elements: %lld ms, target 1000 ms%s\n"
+                "     parse alone %lld ms; generateDxf %lld ms, flip %lld ms (peak %ld MB);\n"
+                "     records joined as loadDxf joins them %lld ms, with one allocation each %lld ms (peak %ld MB)\n"
+                "     fresh memory costs %lld ms per 100 MB here; %ld page faults from parse to join\n",
                 int(dxf.size() / 1024), n, int(records.size()), elements, static_cast<long long>(ms),
-                static_cast<long long>(readMs), static_cast<long long>(flipMs), ok ? "" : " FAILED", peakRssMb());
+                ok ? "" : " FAILED", static_cast<long long>(parseMs), static_cast<long long>(readMs),
+                static_cast<long long>(flipMs), importPeak, static_cast<long long>(combineMs),
+                static_cast<long long>(combineReservedMs), peakMb, static_cast<long long>(freshMsPer100Mb), faults);
     return ok && ms < 1000 ? 0 : 1;
 }

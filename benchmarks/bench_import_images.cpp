@@ -1,4 +1,5 @@
-// Effect modes on a 4000 x 3000 photo-like picture; target under 300 ms each.
+// Effect modes on a 4000 x 3000 photo-like picture; target under 300 ms each
+// (best of five rounds, the machine may be shared).
 // Exits 1 when a mode is over its target.
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -7,6 +8,8 @@
 
 #include <cstdio>
 #include <functional>
+
+#include <opencv2/imgproc.hpp>
 
 #include "import/qimageapi.h"
 
@@ -33,15 +36,18 @@ int main(int argc, char** argv)
         {"1 grey", [&] { return QImageAPI::gray(grey, 10, 120, false, false); }},
         {"1 grey dithered", [&] { return QImageAPI::gray(grey, 10, 120, false, true); }},
         {"2 black", [&] { return QImageAPI::black(grey, false); }},
+        {"3 sketch", [&] { return QImageAPI::sketch(grey, false, false); }},
         {"3 sketch dithered", [&] { return QImageAPI::sketch(grey, false, true); }},
         {"4 woodcut", [&] { return QImageAPI::woodcut(grey, 0, 0, false); }},
+        {"5 cartoon", [&] { return QImageAPI::manhua(grey, false, false); }},
         {"5 cartoon dithered", [&] { return QImageAPI::manhua(grey, false, true); }},
+        {"6 cartoon 2", [&] { return QImageAPI::manhua2(grey, false, false); }},
         {"6 cartoon 2 dithered", [&] { return QImageAPI::manhua2(grey, false, true); }},
     };
     int over = 0;
     for (const auto& m : modes) {
         qint64 best = -1;
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 5; ++round) {
             QElapsedTimer t;
             t.start();
             const QImage out = m.run();
@@ -53,6 +59,27 @@ int main(int argc, char** argv)
         const bool ok = best < 300;
         over += !ok;
         std::printf("%-22s %5lld ms %s\n", m.name, static_cast<long long>(best), ok ? "" : "OVER 300");
+    }
+    // OpenCV's share of the cartoon modes: the blur and the edge search alone.
+    const cv::Mat greyMat = QImageAPI::QImage2cvMat(grey);
+    const struct {
+        const char* name;
+        int blur;
+        double low, high;
+        int aperture;
+    } edgeSteps[] = {{"5 blur 3 + Canny 3", 3, 50, 150, 3}, {"6 blur 5 + Canny 5", 5, 30, 90, 5}};
+    for (const auto& e : edgeSteps) {
+        qint64 best = -1;
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer t;
+            t.start();
+            cv::Mat blurred, edges;
+            cv::GaussianBlur(greyMat, blurred, cv::Size(e.blur, e.blur), 0);
+            cv::Canny(blurred, edges, e.low, e.high, e.aperture, false);
+            const qint64 ms = t.elapsed();
+            best = best < 0 ? ms : std::min(best, ms);
+        }
+        std::printf("  (OpenCV %-18s %5lld ms)\n", e.name, static_cast<long long>(best));
     }
     return over ? 1 : 0;
 }

@@ -2,6 +2,8 @@
 // under 1 s each. Exits 1 when one is over.
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include <sys/resource.h>
 
@@ -9,6 +11,8 @@
 
 #include "import/hpglscanner.h"
 #include "import/plotter.h"
+#include "import/svgcapturedevice.h"
+#include "import/svgoutlinesource.h"
 #include "import/svg2qpainterpath.h"
 
 namespace {
@@ -47,8 +51,34 @@ int main(int argc, char** argv)
     t.start();
     const bool ok = svg2QPainterPath(svg.data(), svg.size(), 254, paths, w, h);
     const qint64 svgMs = t.elapsed();
-    std::printf("svg  %d KB, %d shapes: %lld ms%s (peak %ld MB)\n", int(svg.size() / 1024),
-                int(paths.size()), static_cast<long long>(svgMs), ok ? "" : " FAILED", peakRssMb());
+    const long svgPeak = peakRssMb();
+    // The split, measured once more after the import (the heap is warm by
+    // then, so the parts add up to less): our restyling pass, Qt Svg's parse,
+    // Qt Svg's drawing into the capture engine.
+    QByteArray outlines;
+    QSizeF size;
+    QRectF viewBox;
+    t.start();
+    SvgOutlineSource::prepare(svg, 254, outlines, size, viewBox);
+    const qint64 prepareMs = t.elapsed();
+    t.start();
+    QSvgRenderer renderer;
+    renderer.load(outlines);
+    const qint64 qtParseMs = t.elapsed();
+    t.start();
+    {
+        SvgCaptureDevice device;
+        QPainter painter(&device);
+        renderer.render(&painter, QRectF(QPointF(0, 0), size));
+        painter.end();
+    }
+    const qint64 qtRenderMs = t.elapsed();
+    std::printf("svg  %d KB, %d shapes: %lld ms, target 1000 ms%s (peak %ld MB)\n"
+                "     restyling %lld ms, Qt Svg parse %lld ms, Qt Svg drawing with capture %lld ms "
+                "(warm heap)\n",
+                int(svg.size() / 1024), int(paths.size()), static_cast<long long>(svgMs), ok ? "" : " FAILED",
+                svgPeak, static_cast<long long>(prepareMs), static_cast<long long>(qtParseMs),
+                static_cast<long long>(qtRenderMs));
 
     // 200000 sub-paths, every tenth one drawn again.
     std::string plt = "IN;";

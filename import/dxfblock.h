@@ -28,6 +28,10 @@ public:
     const DL_BlockData& blockData() const { return m_blockData; }
     double scaleX() const { return m_bScale ? m_dScaleX : 1.0; }
     double scaleY() const { return m_bScale ? m_dScaleY : 1.0; }
+    // Arc tolerance (virtual units) of the next conversions instead of
+    // DxfCfg's, so that geometry made again matches what was made first;
+    // a negative value goes back to DxfCfg's.
+    void setArcTolerance(float tolerance) { m_fArcTolerance = tolerance; }
 
     void addText(const DL_TextData& data) override;
     void addLine(const DL_LineData& data) override;
@@ -162,6 +166,7 @@ private:
     int m_nVertexCount = 0;
     double m_dOffset = 0.0;
     QPointF m_lastPoint{9999.99, 9999.99};
+    float m_fArcTolerance = -1.0f;
     std::string m_strMTextChunks;   // leading chunks of the next MTEXT string
     // Where each hatch's loops and each loop's edges begin in the shared
     // lists, taken as they arrive: dxflib reports a polyline boundary as an

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "import/dxfcfg.h"
 #include "import/polygoncorners.h"
@@ -77,7 +79,8 @@ void DxfBlock::createArcPolygen(QPolygonF& polygon, DL_PointData centre, double 
     if (!(radius >= 1e-6) || !isFiniteValue(radius) || !isFiniteValue(centre.x) || !isFiniteValue(centre.y) || !isFiniteValue(startAngle)
         || !isFiniteValue(endAngle))
         return;
-    const double tolerance = double(DxfCfg::getInstance()->m_fArcTolerance);
+    const double tolerance =
+        double(m_fArcTolerance >= 0.0f ? m_fArcTolerance : DxfCfg::getInstance()->m_fArcTolerance);
     double step = std::min(0.5, std::fabs(2.0 / radius));
     const double chordStep = 2.0 * std::asin(tolerance / (2.0 * radius));
     if (chordStep > step)   // NaN (tolerance above the diameter) keeps the floor
@@ -191,10 +194,16 @@ void DxfBlock::generateDxfEllipses(QList<DL_EllipseData>& ellipses, QList<QPaint
 void DxfBlock::appendPolylineTo(const QList<DL_VertexData>& vertices, int first, int count, bool closed,
                                 QPainterPath& path, QVector<QVector3D>* points)
 {
-    auto segment = [this, &path](const DL_VertexData& p, const QPointF& v) {
+    // The outline is gathered first and then drawn into a path reserved to
+    // its size: a path grown point by point ends with up to twice the memory
+    // it needs.
+    enum Op : char { Move, Line, Close };
+    std::vector<std::pair<Op, QPointF> > ops;
+    ops.reserve(size_t(std::max(count, 0)) + 1);
+    auto segment = [this, &ops](const DL_VertexData& p, const QPointF& v) {
         const double b = p.bulge;
         if (!(std::fabs(b) >= kBulgeTiny) || !isFiniteValue(b)) {
-            path.lineTo(v);
+            ops.emplace_back(Line, v);
             return;
         }
         const QPointF from = at(p);
@@ -209,21 +218,32 @@ void DxfBlock::appendPolylineTo(const QList<DL_VertexData>& vertices, int first,
         if (b < 0)
             std::reverse(polygon.begin(), polygon.end());
         for (const QPointF& q : qAsConst(polygon))
-            path.lineTo(q);
-        path.lineTo(v);
+            ops.emplace_back(Line, q);
+        ops.emplace_back(Line, v);
     };
     for (int k = 0; k < count; ++k) {
         const DL_VertexData& v = vertices.at(first + k);
         if (points)
             points->append(QVector3D(float(v.x), float(v.y), float(v.z)));
         if (k == 0)
-            path.moveTo(at(v));
+            ops.emplace_back(Move, at(v));
         else
             segment(vertices.at(first + k - 1), at(v));
     }
     if (closed && count > 1) {
         segment(vertices.at(first + count - 1), at(vertices.at(first)));
-        path.closeSubpath();
+        ops.emplace_back(Close, QPointF());
+    }
+    if (ops.empty())
+        return;
+    path.reserve(path.elementCount() + int(ops.size()) + 1);
+    for (const auto& op : ops) {
+        if (op.first == Move)
+            path.moveTo(op.second);
+        else if (op.first == Line)
+            path.lineTo(op.second);
+        else
+            path.closeSubpath();
     }
 }
 

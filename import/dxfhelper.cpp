@@ -64,6 +64,7 @@ struct DxfHelper::BlockCache
     QVector<QVector<QPointF> > hatchPolylines;
     QList<QPainterPath> hatchPaths;
     bool hasHatch = false;
+    float tolerance = 0.0f;
 };
 
 DxfHelper::DxfHelper() = default;
@@ -73,21 +74,25 @@ bool DxfHelper::fail(const QString& reason)
     m_strError = reason;
     GlobalCfg::getInstance()->m_strErrReason = reason;
     m_vecPolyline.clear();
-    m_listPath.clear();
+    m_nFirstPathRecord = 0;
     m_listBlockGeometry.clear();
+    m_vecSource.clear();
+    m_vecPathBounds.clear();
+    m_vecReleased.clear();
     return false;
 }
 
 bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz)
 {
     m_vecPolyline.clear();
-    m_listPath.clear();
+    m_nFirstPathRecord = m_listBlockGeometry.size();
     m_strError.clear();
     m_nPlaced = 0;
     m_nElements = 0;
     m_bOverBudget = false;
 
-    DxfReader reader(path, true, sx, sy, sz, nullptr);
+    const auto shared = std::make_shared<DxfReader>(path, true, sx, sy, sz, nullptr);
+    DxfReader& reader = *shared;
     if (!reader.isOpened())
         return fail(QCoreApplication::translate("DxfHelper", "无法打开文件"));
     if (reader.parseFailed())
@@ -97,7 +102,9 @@ bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz
     const int firstRecord = m_listBlockGeometry.size();
     std::vector<std::string> chain;
     std::map<std::string, BlockCache> cache;
+    m_pExpanding = shared;
     expandInsert(reader, root, QTransform(), chain, cache);
+    m_pExpanding.reset();
     if (m_bOverBudget)
         return fail(QCoreApplication::translate("DxfHelper", "图形过于复杂"));
 
@@ -148,11 +155,14 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
     auto found = cache.find(insert.name);
     if (found == cache.end()) {
         BlockCache entry;
+        entry.tolerance = DxfCfg::getInstance()->m_fArcTolerance;
+        block->setArcTolerance(entry.tolerance);
         block->generateDxfBlock(entry.polylines, entry.paths);
         if (DxfCfg::getInstance()->m_bHatchToPath && !block->m_listHatch.isEmpty()) {
             entry.hasHatch = true;
             block->generateDxfHatchs(block->m_listHatch, entry.hatchPolylines, entry.hatchPaths);
         }
+        block->setArcTolerance(-1.0f);
         found = cache.emplace(insert.name, std::move(entry)).first;
     }
     const BlockCache& geometry = found->second;
@@ -181,10 +191,21 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
                 continue;
             const QTransform cell(a00, a10, a01, a11, tx, ty);   // identity for the model space
             const QTransform placement = cell * parent;
-            ok = placeAndAppend(insert.name, geometry.polylines, geometry.paths, placement);
-            if (ok && geometry.hasHatch)
+            RecordSource source;
+            const bool known = m_pExpanding.get() == &reader;
+            if (known) {
+                source.reader = m_pExpanding;
+                source.block = insert.name;
+                source.placement = placement;
+                source.tolerance = geometry.tolerance;
+            }
+            ok = placeAndAppend(insert.name, geometry.polylines, geometry.paths, placement,
+                                known ? &source : nullptr);
+            if (ok && geometry.hasHatch) {
+                source.hatch = true;
                 ok = placeAndAppend(insert.name + kHatchSuffix, geometry.hatchPolylines, geometry.hatchPaths,
-                                    placement);
+                                    placement, known ? &source : nullptr);
+            }
             for (int i = 0; ok && i < block->m_listInsert.size(); ++i)
                 ok = expandInsert(reader, block->m_listInsert.at(i), placement, chain, cache) && !m_bOverBudget;
         }
@@ -197,7 +218,8 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
 // overflowing values in the file) is dropped here: nothing downstream can
 // place, fill or mark it.
 bool DxfHelper::placeAndAppend(const std::string& name, const QVector<QVector<QPointF> >& polylines,
-                               const QList<QPainterPath>& paths, const QTransform& placement)
+                               const QList<QPainterPath>& paths, const QTransform& placement,
+                               const RecordSource* source)
 {
     m_nElements += elementCount(polylines, paths);
     if (m_nElements > kMaxElements) {
@@ -206,10 +228,6 @@ bool DxfHelper::placeAndAppend(const std::string& name, const QVector<QVector<QP
     }
     const bool identity = placement.isIdentity();
     auto finitePoint = [](const QPointF& q) { return std::isfinite(q.x()) && std::isfinite(q.y()); };
-    auto finiteRect = [](const QRectF& r) {
-        return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.width())
-               && std::isfinite(r.height());
-    };
     QVector<QVector<QPointF> > placedLines;
     placedLines.reserve(polylines.size());
     for (const QVector<QPointF>& line : polylines) {
@@ -225,6 +243,19 @@ bool DxfHelper::placeAndAppend(const std::string& name, const QVector<QVector<QP
         if (std::all_of(moved.cbegin(), moved.cend(), finitePoint))
             placedLines.append(moved);
     }
+    appendPathAndBlockPath(name, placedLines, placePaths(paths, placement));
+    if (source)
+        m_vecSource.last() = *source;
+    return true;
+}
+
+QList<QPainterPath> DxfHelper::placePaths(const QList<QPainterPath>& paths, const QTransform& placement)
+{
+    const bool identity = placement.isIdentity();
+    auto finiteRect = [](const QRectF& r) {
+        return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.width())
+               && std::isfinite(r.height());
+    };
     QList<QPainterPath> placedPaths;
     placedPaths.reserve(paths.size());
     for (const QPainterPath& p : paths) {
@@ -232,15 +263,59 @@ bool DxfHelper::placeAndAppend(const std::string& name, const QVector<QVector<QP
         if (finiteRect(q.controlPointRect()))
             placedPaths.append(q);
     }
-    appendPathAndBlockPath(name, placedLines, placedPaths);
-    return true;
+    return placedPaths;
+}
+
+DxfHelper::PathBounds DxfHelper::boundsOf(const QList<QPainterPath>& paths)
+{
+    PathBounds b{DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX};
+    auto take = [&b](double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return;
+        b.minX = std::min(b.minX, x);
+        b.minY = std::min(b.minY, y);
+        b.maxX = std::max(b.maxX, x);
+        b.maxY = std::max(b.maxY, y);
+    };
+    for (const QPainterPath& path : paths) {
+        // An empty path has no extent; its (0, 0) rectangle must not count.
+        if (path.elementCount() == 0)
+            continue;
+        const QRectF r = path.boundingRect();
+        take(r.left(), r.top());
+        take(r.left() + r.width(), r.top() + r.height());
+    }
+    return b;
+}
+
+// The record's paths, y up: as stored, or made again from the block and
+// the placement when the flip has released them.
+QList<QPainterPath> DxfHelper::recordPaths(int record) const
+{
+    if (!m_vecReleased.at(record))
+        return m_listBlockGeometry.at(record).paths;
+    const RecordSource& source = m_vecSource.at(record);
+    DxfBlock* block = source.reader->block(source.block);
+    if (!block)
+        return {};
+    QVector<QVector<QPointF> > polylines;
+    QList<QPainterPath> paths;
+    block->setArcTolerance(source.tolerance);
+    if (source.hatch)
+        block->generateDxfHatchs(block->m_listHatch, polylines, paths);
+    else
+        block->generateDxfBlock(polylines, paths);
+    block->setArcTolerance(-1.0f);
+    return placePaths(paths, source.placement);
 }
 
 void DxfHelper::appendPathAndBlockPath(std::string name, QVector<QVector<QPointF> > polylines,
                                        QList<QPainterPath> paths)
 {
     m_vecPolyline += polylines;
-    m_listPath += paths;
+    m_vecPathBounds.append(boundsOf(paths));
+    m_vecSource.append(RecordSource());
+    m_vecReleased.append(false);
     m_listBlockGeometry.append(DxfBlockGeometry{std::move(name), std::move(polylines), std::move(paths)});
 }
 
@@ -259,13 +334,13 @@ void DxfHelper::matchDXFSize()
         for (const QPointF& p : line)
             take(p.x(), p.y());
     }
-    for (const QPainterPath& path : qAsConst(m_listPath)) {
-        // An empty path has no extent; its (0, 0) rectangle must not count.
-        if (path.elementCount() == 0)
-            continue;
-        const QRectF r = path.boundingRect();
-        take(r.left(), r.top());
-        take(r.left() + r.width(), r.top() + r.height());
+    // The paths' bounds were taken record by record as they came.
+    for (int i = m_nFirstPathRecord; i < m_vecPathBounds.size(); ++i) {
+        const PathBounds& b = m_vecPathBounds.at(i);
+        minX = std::min(minX, b.minX);
+        minY = std::min(minY, b.minY);
+        maxX = std::max(maxX, b.maxX);
+        maxY = std::max(maxY, b.maxY);
     }
     if (minX > maxX) {
         // Nothing drawn: an empty frame at the origin.
@@ -285,12 +360,49 @@ QTransform DxfHelper::mapToYDown() const
     return QTransform(1, 0, 0, -1, -minX, H + minY);
 }
 
+// CObjVector::loadDxf joins a record's paths with addPath onto an empty
+// path, which takes over the storage of the first non-empty path and then
+// grows by doubling, copying all it holds each time. Capacity for the whole
+// record on that first path makes the join one allocation of the right
+// size; capacity nobody writes to costs no memory pages.
+void DxfHelper::reserveForJoin(QList<QPainterPath>& paths)
+{
+    qint64 total = 0;
+    int first = -1;
+    for (int i = 0; i < paths.size(); ++i) {
+        total += paths.at(i).elementCount();
+        if (first < 0 && !paths.at(i).isEmpty())
+            first = i;
+    }
+    if (first >= 0 && total > paths.at(first).elementCount() && total <= INT_MAX)
+        paths[first].reserve(int(total));
+}
+
+// What flip.map(path) gives, computed in the path's own storage. The flip
+// only scales (1, -1) and translates, and QTransform maps such a point as
+// m11 * x + dx, m22 * y + dy; the same operations here give the same bits.
+void DxfHelper::flipInPlace(QPainterPath& path, const QTransform& flip)
+{
+    if (flip.type() > QTransform::TxScale) {
+        path = flip.map(path);
+        return;
+    }
+    const double m11 = flip.m11(), m22 = flip.m22(), dx = flip.dx(), dy = flip.dy();
+    const int n = path.elementCount();
+    for (int k = 0; k < n; ++k) {
+        const QPainterPath::Element& e = path.elementAt(k);
+        path.setElementPositionAt(k, m11 * e.x + dx, m22 * e.y + dy);
+    }
+}
+
 QList<DxfBlockPath> DxfHelper::generateDXFBlockPathList()
 {
     matchDXFSize();
     const QTransform flip = mapToYDown();
     m_listBlockPath.clear();
-    for (const DxfBlockGeometry& g : qAsConst(m_listBlockGeometry)) {
+    m_listBlockPath.reserve(m_listBlockGeometry.size());
+    for (int i = 0; i < m_listBlockGeometry.size(); ++i) {
+        DxfBlockGeometry& g = m_listBlockGeometry[i];
         DxfBlockPath record;
         record.name = g.name;
         record.paths.reserve(g.polylines.size() + g.paths.size());
@@ -305,8 +417,26 @@ QList<DxfBlockPath> DxfHelper::generateDXFBlockPathList()
             }
             record.paths.append(p);
         }
-        for (const QPainterPath& p : g.paths)
-            record.paths.append(flip.map(p));
+        if (m_vecReleased.at(i)) {
+            for (const QPainterPath& p : recordPaths(i))
+                record.paths.append(flip.map(p));
+        } else if (m_vecSource.at(i).reader) {
+            // The y-up paths are flipped where they lie and handed over to
+            // the record: no second copy of the drawing. They can be made
+            // again from the source should they be needed once more.
+            for (QPainterPath& p : g.paths) {
+                QPainterPath own;
+                own.swap(p);
+                flipInPlace(own, flip);
+                record.paths.append(own);
+            }
+            g.paths.clear();
+            m_vecReleased[i] = true;
+        } else {
+            for (const QPainterPath& p : qAsConst(g.paths))
+                record.paths.append(flip.map(p));
+        }
+        reserveForJoin(record.paths);
         m_listBlockPath.append(record);
     }
     return m_listBlockPath;
@@ -327,8 +457,10 @@ QList<QPainterPath> DxfHelper::generateDXFPathList()
         }
         m_listDxfPath.append(p);
     }
-    for (const QPainterPath& p : qAsConst(m_listPath))
-        m_listDxfPath.append(flip.map(p));
+    for (int i = m_nFirstPathRecord; i < m_listBlockGeometry.size(); ++i) {
+        for (const QPainterPath& p : recordPaths(i))
+            m_listDxfPath.append(flip.map(p));
+    }
     return m_listDxfPath;
 }
 

@@ -15,6 +15,7 @@
 #include <dl_entities.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,18 +77,49 @@ public:
 
 private:
     struct BlockCache;
+    // Where a record's paths come from, so that they can be made again once
+    // the flip has let go of them: the reader (kept for the helper's life),
+    // the block, which of its two outputs, and the placement.
+    struct RecordSource
+    {
+        std::shared_ptr<DxfReader> reader;
+        std::string block;
+        bool hatch = false;
+        QTransform placement;
+        float tolerance = 0.0f;   // DxfCfg's arc tolerance when first made
+    };
+    // Bounds of one record's paths, taken as matchDXFSize takes them.
+    struct PathBounds
+    {
+        double minX, minY, maxX, maxY;
+    };
 
     bool expandInsert(DxfReader& reader, const DL_InsertData& insert, const QTransform& parent,
                       std::vector<std::string>& chain, std::map<std::string, BlockCache>& cache);
     bool placeAndAppend(const std::string& name, const QVector<QVector<QPointF> >& polylines,
-                        const QList<QPainterPath>& paths, const QTransform& placement);
+                        const QList<QPainterPath>& paths, const QTransform& placement,
+                        const RecordSource* source);
+    static QList<QPainterPath> placePaths(const QList<QPainterPath>& paths, const QTransform& placement);
+    static PathBounds boundsOf(const QList<QPainterPath>& paths);
+    QList<QPainterPath> recordPaths(int record) const;
+    static void reserveForJoin(QList<QPainterPath>& paths);
+    static void flipInPlace(QPainterPath& path, const QTransform& flip);
     QTransform mapToYDown() const;
     bool fail(const QString& reason);
 
     QVector<QVector<QPointF> > m_vecPolyline;
-    QList<QPainterPath> m_listPath;
+    // The paths of the records from this one on (those of the current
+    // import) make up the path list the bounds are taken over.
+    int m_nFirstPathRecord = 0;
     QList<QPainterPath> m_listDxfPath;
     QList<DxfBlockGeometry> m_listBlockGeometry;
+    // Parallel to m_listBlockGeometry. A record whose paths the flip has
+    // taken (flipped in their own storage and handed to m_listBlockPath) has
+    // them made again from its source when they are needed once more.
+    QVector<RecordSource> m_vecSource;
+    QVector<PathBounds> m_vecPathBounds;
+    QVector<bool> m_vecReleased;
+    std::shared_ptr<DxfReader> m_pExpanding;   // the reader of the running generateDxf
     QList<DxfBlockPath> m_listBlockPath;
     double m_dExpandOffset = 0.0;
 

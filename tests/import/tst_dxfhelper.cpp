@@ -35,6 +35,59 @@ bool near(const QVector<QVector<QPointF> >& a, const QVector<QVector<QPointF> >&
     return true;
 }
 
+// Every record's name and every element's type and exact coordinates.
+QByteArray recordsDigest(const QList<DxfBlockPath>& records)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const DxfBlockPath& r : records) {
+        hash.addData(r.name.c_str(), int(r.name.size()) + 1);
+        for (const QPainterPath& p : r.paths) {
+            const int n = p.elementCount();
+            hash.addData(reinterpret_cast<const char*>(&n), sizeof n);
+            for (int i = 0; i < n; ++i) {
+                const QPainterPath::Element e = p.elementAt(i);
+                const double xy[2] = {e.x, e.y};
+                const int type = int(e.type);
+                hash.addData(reinterpret_cast<const char*>(&type), sizeof type);
+                hash.addData(reinterpret_cast<const char*>(xy), sizeof xy);
+            }
+        }
+    }
+    return hash.result().toHex().left(16);
+}
+
+// Every drawn kind, blocks placed with rotation, scale and arrays, nested.
+QByteArray mixedDrawing()
+{
+    using namespace DxfFixture;
+    Pairs entities;
+    for (int n = 0; n < 40; ++n) {
+        const double x = (n * 37) % 90, y = (n * 53) % 90;
+        entities += line(x, y, x + 3, y + 1);
+        entities += line(x + 3, y + 1, x + 4, y + 5);
+        entities += arc(x, y, 1 + n % 5, n * 13 % 360, n * 7 % 360);
+        entities += circle(x, y, 0.5 + n % 3);
+        entities += pairs({{0, "LWPOLYLINE"}, {8, "0"}, {90, "4"}, {70, QString::number(n % 2)},
+                           {10, QString::number(x)}, {20, QString::number(y)}, {42, "0.4"},
+                           {10, QString::number(x + 4)}, {20, QString::number(y)},
+                           {10, QString::number(x + 4)}, {20, QString::number(y + 3)}, {42, "-0.3"},
+                           {10, QString::number(x)}, {20, QString::number(y + 3)}});
+        entities += pairs({{0, "ELLIPSE"}, {8, "0"}, {10, QString::number(x)}, {20, QString::number(y)},
+                           {11, "3"}, {21, "1"}, {40, "0.5"}, {41, "0.3"}, {42, "5.9"}});
+        entities += pairs({{0, "POINT"}, {8, "0"}, {10, QString::number(y)}, {20, QString::number(x)}});
+        entities += insert("MARK", x, y, 1 + n % 3, 1, n * 17 % 360, n % 4 == 0 ? 2 : 1, n % 5 == 0 ? 3 : 1, 4, 5);
+    }
+    entities += pairs({{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, "3"}, {72, "8"}, {73, "4"},
+                       {40, "0"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"}, {40, "1"},
+                       {10, "0"}, {20, "0"}, {30, "0"}, {10, "2"}, {20, "3"}, {30, "0"},
+                       {10, "4"}, {20, "0"}, {30, "0"}, {10, "6"}, {20, "3"}, {30, "0"}});
+    entities += pairs({{0, "SOLID"}, {8, "0"}, {10, "1"}, {20, "1"}, {11, "3"}, {21, "1"}, {12, "1"}, {22, "2"},
+                       {13, "3"}, {23, "2"}});
+    Block mark{QStringLiteral("MARK"), 0.5, 0.25, line(0, 0, 0.4, 0.4) + circle(1, 1, 0.6) + insert("DOT", 1, 0)};
+    Block dot{QStringLiteral("DOT"), 0, 0, arc(0, 0, 0.3, 0, 270)};
+    return document(entities, {mark, dot});
+}
+
 QString describe(const QVector<QVector<QPointF> >& lines)
 {
     QStringList out;
@@ -75,6 +128,8 @@ private slots:
     void wholeDrawing();
     void fuzzFindings_data();
     void fuzzFindings();
+    void outputPinned_data();
+    void outputPinned();
 
 private:
     QString write(const QByteArray& content)
@@ -357,6 +412,56 @@ void TestDxfHelper::wholeDrawing()
     QVERIFY(all.right() <= size.width() + 1.0 && all.bottom() <= size.height() + 1e-6);
     // The frame is 90 x 60 mm at 10 units per mm.
     QVERIFY(std::fabs(size.width() - 900) <= 1 && std::fabs(size.height() - 600) <= 1);
+}
+
+// The exact records of two whole drawings at the scale of a 100 mm field.
+void TestDxfHelper::outputPinned_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("hatch");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QByteArray>("digest");
+
+    QTest::newRow("drawing with text and hatches") << QString(BEAMDESK_TEST_DATA) + "/import/drawing.dxf" << true << 7
+                                                   << QByteArray("e2ec43eda95286b6");
+    QTest::newRow("every kind, placed blocks") << QString() << false << 141 << QByteArray("512a0d9eb0466bc7");
+}
+
+void TestDxfHelper::outputPinned()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, hatch);
+    QFETCH(int, records);
+    QFETCH(QByteArray, digest);
+    DxfFixture::testFontFamily();
+    DxfCfg::getInstance()->m_bHatchToPath = hatch;
+    const float tolerance = DxfCfg::getInstance()->m_fArcTolerance;
+    DxfCfg::getInstance()->m_fArcTolerance = 19.66f;
+    if (path.isEmpty())
+        path = write(mixedDrawing());
+    DxfHelper helper;
+    const bool ok = helper.generateDxf(path, 655.35, 655.35, 655.35);
+    const QList<DxfBlockPath> list = helper.generateDXFBlockPathList();
+    DxfCfg::getInstance()->m_fArcTolerance = tolerance;
+    QVERIFY(ok);
+    if (records > 0)
+        QCOMPARE(list.size(), records);
+    QCOMPARE(recordsDigest(list), digest);
+    // Asked again, with the tolerance setting changed meanwhile, the records
+    // come out the same, whatever the first pass kept of them; the flat list
+    // holds the same paths.
+    QCOMPARE(recordsDigest(helper.generateDXFBlockPathList()), digest);
+    const QList<QPainterPath> flat = helper.generateDXFPathList();
+    int flatElements = 0, recordElements = 0, recordPaths = 0;
+    for (const QPainterPath& p : flat)
+        flatElements += p.elementCount();
+    for (const DxfBlockPath& r : list) {
+        recordPaths += r.paths.size();
+        for (const QPainterPath& p : r.paths)
+            recordElements += p.elementCount();
+    }
+    QCOMPARE(flat.size(), recordPaths);
+    QCOMPARE(flatElements, recordElements);
 }
 
 // Inputs the fuzzer once broke the import with: they must read cleanly.

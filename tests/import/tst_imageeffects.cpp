@@ -31,6 +31,8 @@ private slots:
     void fromMatrix_data();
     void fromMatrix();
     void greyMatrixRefersToImage();
+    void modeOutputPinned_data();
+    void modeOutputPinned();
 };
 
 void TestImageEffects::grayMode_data()
@@ -292,6 +294,96 @@ void TestImageEffects::greyMatrixRefersToImage()
     const cv::Mat mat = QImageAPI::QImage2cvMat(grey);
     QCOMPARE(static_cast<const void*>(mat.data), static_cast<const void*>(grey.constBits()));
     QCOMPARE(int(mat.step), grey.bytesPerLine());
+}
+
+namespace {
+
+// A photo-like picture from arithmetic alone (no painter, no font): a
+// gradient, noise, hard-edged discs and bars, so that every mode finds
+// edges, mid greys and values near the 246 and 127.5 thresholds. Odd sizes
+// leave partial vector tails at each row's end.
+QImage syntheticPhoto(int w, int h)
+{
+    QImage img(w, h, QImage::Format_Grayscale8);
+    quint32 seed = 12345;
+    for (int y = 0; y < h; ++y) {
+        uchar* row = img.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            int v = 30 + (x * 200) / w + (y * 25) / h + int(seed >> 28) - 8;
+            const int dx = x - w / 3, dy = y - h / 2;
+            if (dx * dx + dy * dy < (h / 4) * (h / 4))
+                v = 250 - int(seed >> 29);
+            if (x % 61 < 9 && y > h / 5)
+                v = 12 + int(seed >> 29);
+            row[x] = uchar(qBound(0, v, 255));
+        }
+    }
+    return img;
+}
+
+QByteArray pixelDigest(const QImage& img)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (int y = 0; y < img.height(); ++y)
+        hash.addData(reinterpret_cast<const char*>(img.constScanLine(y)), img.width());
+    return hash.result().toHex().left(16);
+}
+
+} // namespace
+
+// The exact output of every mode on one picture. Any change of rounding,
+// evaluation order or border handling in the modes shows up here.
+void TestImageEffects::modeOutputPinned_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("invert");
+    QTest::addColumn<bool>("dither");
+    QTest::addColumn<int>("light");
+    QTest::addColumn<int>("contrast");
+    QTest::addColumn<QByteArray>("digest");
+
+    QTest::newRow("1 grey") << 1 << false << false << 10 << 120 << QByteArray("d0191f7b24edad03");
+    QTest::newRow("1 grey inverted") << 1 << true << false << 0 << 100 << QByteArray("0bc6339b8e0051fd");
+    QTest::newRow("1 grey dithered") << 1 << false << true << 10 << 120 << QByteArray("72e9c72b450fb5a7");
+    QTest::newRow("1 grey dithered dark") << 1 << false << true << -40 << 80 << QByteArray("9ed2cc52db6e6327");
+    QTest::newRow("1 grey dithered inverted") << 1 << true << true << 0 << 100 << QByteArray("9b28c05dbfd24e32");
+    QTest::newRow("2 black") << 2 << false << false << 0 << 100 << QByteArray("db1c944ff6d92dc5");
+    QTest::newRow("2 black inverted") << 2 << true << false << 0 << 100 << QByteArray("6d45424d48044e15");
+    QTest::newRow("3 sketch") << 3 << false << false << 0 << 100 << QByteArray("d7b3f24d3cb8e7c2");
+    QTest::newRow("3 sketch dithered") << 3 << false << true << 0 << 100 << QByteArray("6b9d27dacb367103");
+    QTest::newRow("3 sketch dithered inverted") << 3 << true << true << 0 << 100 << QByteArray("345461378183b419");
+    QTest::newRow("4 woodcut") << 4 << false << false << 0 << 100 << QByteArray("ace8c895f2648545");
+    QTest::newRow("4 woodcut inverted") << 4 << true << false << 0 << 100 << QByteArray("cc2bfa260f774b62");
+    QTest::newRow("5 cartoon") << 5 << false << false << 0 << 100 << QByteArray("4942b6213ee53693");
+    QTest::newRow("5 cartoon dithered") << 5 << false << true << 0 << 100 << QByteArray("8b987027e170e580");
+    QTest::newRow("5 cartoon dithered inverted") << 5 << true << true << 0 << 100 << QByteArray("59e1493ac3cf2944");
+    QTest::newRow("6 cartoon 2") << 6 << false << false << 0 << 100 << QByteArray("ea50facf4c5246fd");
+    QTest::newRow("6 cartoon 2 dithered") << 6 << false << true << 0 << 100 << QByteArray("02e870e3655d5e15");
+    QTest::newRow("6 cartoon 2 dithered inverted") << 6 << true << true << 0 << 100 << QByteArray("676c9e2dcc619a0e");
+}
+
+void TestImageEffects::modeOutputPinned()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, invert);
+    QFETCH(bool, dither);
+    QFETCH(int, light);
+    QFETCH(int, contrast);
+    QFETCH(QByteArray, digest);
+    const QImage photo = syntheticPhoto(203, 157);
+    QImage out;
+    switch (mode) {
+    case 1: out = QImageAPI::gray(photo, light, contrast, invert, dither); break;
+    case 2: out = QImageAPI::black(photo, invert); break;
+    case 3: out = QImageAPI::sketch(photo, invert, dither); break;
+    case 4: out = QImageAPI::woodcut(photo, light, contrast, invert); break;
+    case 5: out = QImageAPI::manhua(photo, invert, dither); break;
+    default: out = QImageAPI::manhua2(photo, invert, dither); break;
+    }
+    QCOMPARE(out.format(), QImage::Format_Grayscale8);
+    QCOMPARE(out.size(), photo.size());
+    QCOMPARE(pixelDigest(out), digest);
 }
 
 QTEST_MAIN(TestImageEffects)
