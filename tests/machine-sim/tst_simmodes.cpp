@@ -149,6 +149,9 @@ void TestSimModes::grblJobOfRecords()
     QVERIFY(client.request(C::setParam(LinkIds::PARAM_MARK_DATA, C::u16(2) + QByteArray(5, char(0xFF)))).startsWith(ok));
     QVERIFY(!client.waitEvent(LinkIds::PARAM_MARK_TIME).isEmpty());
     QCOMPARE(status(), QStringLiteral("<Idle"));
+    // The head stays at the job's last point: 20000 - 32768 units of a 100 mm field.
+    QCOMPARE(qRound(sim.grbl().x() * 1000), qRound((20000 - 32768) * 100000 / 65535.0));
+    QCOMPARE(qRound(sim.grbl().y() * 1000), qRound((32768 - 30100) * 100000 / 65535.0));
     const QVector<BurnSegment>& burns = sim.executor().tracer().burns();
     QCOMPARE(burns.size(), 2);
     QCOMPARE(QLine(burns.at(0).x0, burns.at(0).y0, burns.at(0).x1, burns.at(0).y1), QLine(20000, 30000, 30000, 30000));

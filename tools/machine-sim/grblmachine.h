@@ -35,8 +35,15 @@ public:
     // State of a job of marking records, for the status report: 0 none
     // ("Idle"), 1 running ("Run"), 2 paused ("Hold:0").
     void setJobState(std::function<int()> state) { m_jobState = std::move(state); }
+    // Where a job of marking records left the head, in machine millimetres.
+    void setPosition(double x, double y)
+    {
+        m_x = x;
+        m_y = y;
+    }
     // The field the burns are placed in: mm across, machine origin at its centre.
     void setFieldMm(double mm) { m_fieldMm = mm > 0 ? mm : 100.0; }
+    double fieldMm() const { return m_fieldMm; }
     // Burns of G1 moves with the laser on and S above 0, in virtual units.
     void setBurnSink(std::function<void(const BurnSegment&)> sink) { m_sink = std::move(sink); }
 
