@@ -114,8 +114,11 @@ qint64 GalvoTracer::executeOne(int opcode, quint16 high, quint16 low)
 {
     if (m_inGrey) {
         if (opcode == SimOp::GreyEnd && high == 0xFFFF && low == 0xFFFF) {
+            // The relief's layers went one Z step each: Z ends that much deeper.
             m_inGrey = false;
-            return 0;
+            const qint64 dz = qint64(m_zStep) * qMax(0, m_layerCount);
+            m_zPulses += dz;
+            return m_zSpeed > 0 ? qint64(std::abs(double(dz)) / m_zSpeed * 1e6) : 0;
         }
         // A pixel: the opcode byte is its layer count.
         qint64 t = travel(high, low, m_pen.markSpeed);
@@ -239,7 +242,7 @@ qint64 GalvoTracer::executeOne(int opcode, quint16 high, quint16 low)
         m_inObject = false;
         return 0;
     case SimOp::GreyBegin: m_inGrey = true; return 0;
-    case SimOp::ZStepPerLayer: return 0;
+    case SimOp::ZStepPerLayer: m_zStep = v; return 0;
     case SimOp::LayerCount: m_layerCount = v; return 0;
     case SimOp::ZMove: {
         m_zPulses += v;

@@ -155,6 +155,7 @@ private:
     qint64 m_axisPulses = 0;
     qint32 m_zSpeed = 0;
     qint32 m_layerCount = 0;
+    qint32 m_zStep = 0;        // pulses per layer of a grey (relief) block
     bool m_inGrey = false;
     bool m_lastWasMark = false;
     int m_objects = 0;
