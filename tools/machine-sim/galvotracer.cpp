@@ -39,7 +39,7 @@ double GalvoTracer::windowOffset() const
 {
     if (m_window == 0)
         return 0;
-    if (m_mode != 3 && m_mode != 4 && m_mode != 6)
+    if (m_mode != SimConst::kModeFlying && m_mode != SimConst::kModeMoving && m_mode != SimConst::kModeRotaryFlying)
         return double(m_window) * SimConst::kFieldUnits;
     if (m_trackScale <= 0)
         return 0; // nothing to follow the workpiece with

@@ -65,6 +65,12 @@ constexpr quint32 kRunPreviewing = 2;
 // Function flag: the machine keeps mark parameters of its own.
 constexpr quint32 kFuncDevMarkParam = 0x20000000;
 
+// Mark modes (first byte of the start command) whose workpiece moves:
+// flying, one-dimensional moving and rotary flying follow it by tracking.
+constexpr int kModeFlying = 3;
+constexpr int kModeMoving = 4;
+constexpr int kModeRotaryFlying = 6;
+
 // Galvo field in virtual units; its centre.
 constexpr int kFieldUnits = 65535;
 constexpr int kFieldCentre = 32768;
