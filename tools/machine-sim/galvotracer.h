@@ -22,8 +22,9 @@
 //   (thousandths of a virtual unit per pulse) and marks window w once the
 //   workpiece has travelled w field widths, to the nearest whole pulse;
 //   without a tracking block (or with a scale of 0 or less) it cannot follow
-//   and every window lands on the same field. In the other modes w is
-//   exactly w x 65535.
+//   and every window lands on the same field. The machine keeps the last
+//   tracking block it was sent (the program sends one before every such
+//   job). In the other modes w is exactly w x 65535.
 //   A window is a place on the workpiece, not a move of the head: a mark
 //   from a point of window 0 to one of window 1 burns straight between the
 //   two places.
