@@ -130,19 +130,9 @@ void CObjBarCode::ensureRect()
         m_rectBarCode = QRectF(0, 0, 40 * GetDev2ScreenVirRatioX(), 40 * GetDev2ScreenVirRatioY());
 }
 
-bool CObjBarCode::createSVGPath()
+bool CObjBarCode::outlineThroughFile(ZintSymbol& zint, QList<QPainterPath>& paths, float& svgWidth,
+                                     float& svgHeight)
 {
-    ensureRect();
-
-    ZintSymbol zint;
-    zint.setText(m_strBarCodeText);
-    zint.setSymbol(m_nBarCodeType);
-    zint.setOption1(m_nBarCodeOption1);
-    zint.setOption2(m_nBarCodeOption2);
-    zint.setOption3(m_nBarCodeOption3);
-    zint.setShowText(false);
-    zint.setBgColor(QColor(255, 255, 255, 0));
-
     // A private temporary file per regeneration, in the first writable place.
     QStringList folders;
     folders << QDir::tempPath()
@@ -151,10 +141,6 @@ bool CObjBarCode::createSVGPath()
     if (!appFolder.isEmpty())
         folders << appFolder;
 
-    bool written = false;
-    QList<QPainterPath> paths;
-    float svgWidth = m_rectBarCode.width();
-    float svgHeight = m_rectBarCode.height();
     for (const QString& folder : qAsConst(folders)) {
         if (folder.isEmpty())
             continue;
@@ -169,17 +155,43 @@ bool CObjBarCode::createSVGPath()
                 break;
             continue;
         }
-        written = true;
         if (!svg2QPainterPath(file.fileName(), GlobalCfg::getInstance()->m_fDpi, paths, svgWidth, svgHeight)) {
             m_strLastError = QStringLiteral("unreadable bar-code drawing");
             return false;
         }
-        break;
+        return true;
     }
-    if (!written) {
-        m_strLastError = zint.lastError().isEmpty() ? QStringLiteral("no writable folder for the bar code")
-                                                    : zint.lastError();
+    m_strLastError = zint.lastError().isEmpty() ? QStringLiteral("no writable folder for the bar code")
+                                                : zint.lastError();
+    return false;
+}
+
+bool CObjBarCode::createSVGPath()
+{
+    ensureRect();
+
+    ZintSymbol zint;
+    zint.setText(m_strBarCodeText);
+    zint.setSymbol(m_nBarCodeType);
+    zint.setOption1(m_nBarCodeOption1);
+    zint.setOption2(m_nBarCodeOption2);
+    zint.setOption3(m_nBarCodeOption3);
+    zint.setShowText(false);
+    zint.setBgColor(QColor(255, 255, 255, 0));
+
+    QList<QPainterPath> paths;
+    float svgWidth = m_rectBarCode.width();
+    float svgHeight = m_rectBarCode.height();
+    switch (zint.outlinePaths(paths, svgWidth, svgHeight)) {
+    case ZintSymbol::OutlineDone:
+        break;
+    case ZintSymbol::OutlineRefused:
+        m_strLastError = zint.lastError();
         return false;
+    case ZintSymbol::OutlineUnsupported:
+        if (!outlineThroughFile(zint, paths, svgWidth, svgHeight))
+            return false;
+        break;
     }
 
     m_listSvgPath = paths;

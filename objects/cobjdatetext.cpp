@@ -8,6 +8,7 @@
 #include "app/globalcfg.h"
 #include "app/utils.h"
 #include "objects/kindkeys.h"
+#include "objects/textlayout.h"
 #include "objects/objkeys.h"
 
 CObjTextDateTime::CObjTextDateTime(int type, CObjBase* parent)
@@ -87,8 +88,7 @@ void CObjTextDateTime::createTextPath()
         for (const QChar ch : qAsConst(m_strText)) {
             const QString s(ch);
             const int w = Utils::getContentWidth(m_font, s);
-            QPainterPath glyph;
-            glyph.addText(QPointF(x, h), m_font, s);
+            const QPainterPath glyph = TextLayout::glyph(m_font, ch, QPointF(x, h));
             m_listPath.append(glyph);
             combined.addPath(glyph);
             x += w;

@@ -223,8 +223,7 @@ QPainterPath CObjText::oneLineTextToArcPathByAutoR(QString& line, double offset,
         const int w = Utils::getContentWidth(m_font, QString(ch));
         const double theta = ((w / 2.0 + x) / L) * sweep + start;
         const double rad = theta * M_PI / 180.0;
-        QPainterPath glyph;
-        glyph.addText(QPointF(-w / 2.0, sweep > 0 ? 0.0 : fm.capHeight()), m_font, QString(ch));
+        const QPainterPath glyph = TextLayout::glyph(m_font, ch, QPointF(-w / 2.0, sweep > 0 ? 0.0 : fm.capHeight()));
         QTransform place;
         place.translate(std::cos(rad) * R + centre.x(), std::sin(rad) * R + centre.y());
         place.rotate(theta + turn);
