@@ -74,7 +74,10 @@ void CObjText::setProperty(QMap<QString, QVariant>& map, bool rebuild)
         setBold(map.value(KindKey::TextBold).toBool());
     if (map.contains(KindKey::TextAlign)) {
         m_nAlign = map.value(KindKey::TextAlign).toInt();
-        createTextPath();
+        // With a rebuild to follow, this layout matters only for the start
+        // angle an arc line writes back.
+        if (!rebuild || m_bArcEnable)
+            createTextPath();
     }
     if (map.contains(KindKey::TextArcEnable))
         m_bArcEnable = map.value(KindKey::TextArcEnable).toBool();
@@ -95,7 +98,7 @@ void CObjText::setProperty(QMap<QString, QVariant>& map, bool rebuild)
     if (map.contains(KindKey::TextArcSweepAngle))
         m_dArcSweepAngle = map.value(KindKey::TextArcSweepAngle).toDouble();
 
-    if (rebuild)
+    if (rebuild && !m_bKeepLayout)
         createTextPath();
 }
 
@@ -160,7 +163,33 @@ void CObjText::createTextPath()
     update();
 }
 
+void CObjText::setPropertyWithPaths(QVariantMap& map, const QList<QPainterPath>& paths)
+{
+    // As setProperty(map, true) followed by taking the stored outline, without
+    // laying out glyphs only to throw them away. An arc still lays out: it
+    // writes its start angle back.
+    m_bKeepLayout = true;
+    setProperty(map, true);
+    m_bKeepLayout = false;
+    if (m_bArcEnable)
+        createTextPath();
+    else if (!m_strText.isEmpty())
+        foldPendingMirror();
+    setPathList(paths);
+    createPathForScene();
+    update();
+}
+
 void CObjText::applyPendingEdits()
+{
+    foldPendingMirror();
+    if (m_bTransform) {
+        for (QPainterPath& path : m_listPath)
+            path = m_transform.map(path);
+    }
+}
+
+void CObjText::foldPendingMirror()
 {
     // A pending mirror joins the edit transform, which then maps the fresh
     // layout once (mapping the paths here as well would undo the mirror).
@@ -172,10 +201,6 @@ void CObjText::applyPendingEdits()
         m_bTransform = true;
         m_bMirrorX = false;
         m_bMirrorY = false;
-    }
-    if (m_bTransform) {
-        for (QPainterPath& path : m_listPath)
-            path = m_transform.map(path);
     }
 }
 

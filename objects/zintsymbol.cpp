@@ -27,6 +27,12 @@ void putColour(char* dst, const QColor& c)
 // A value as the vector file writes it ("%.2f") and the SVG reader takes it back.
 double asWritten(float v)
 {
+    // Module edges are mostly whole hundredths already: then the printed
+    // and re-read value is the correctly rounded k / 100, which the division
+    // gives as well. Anything else goes through the text.
+    const double hundredths = double(v) * 100.0;
+    if (std::fabs(hundredths) < 1e9 && hundredths == std::floor(hundredths))
+        return hundredths / 100.0;
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", double(v));
     return std::strtod(text, nullptr);
