@@ -2,6 +2,7 @@
 // Usage: bench_canvas [objects]   (default 10000)
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +16,22 @@
 #include "document/mygraphicsview.h"
 #include "objects/cobjtext.h"
 #include "objects/selectbuffer.h"
+
+namespace {
+
+long statusKiB(const char* key)
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -73,5 +90,6 @@ int main(int argc, char* argv[])
     QApplication::sendEvent(vp, &release);
     std::printf("rubber band: %d selected in %lld ms (target < 100)\n",
                 int(doc.getScene()->selectedItems().size()), (long long)t.elapsed());
+    std::printf("memory VmRSS %ld KiB   VmHWM %ld KiB\n", statusKiB("VmRSS:"), statusKiB("VmHWM:"));
     return 0;
 }

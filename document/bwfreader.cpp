@@ -530,6 +530,15 @@ bool BwfReader::parseVariant(qint64& pos, QVariant& v, int depth) const
         v = QVariant(u);
         p += 4;
         break;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
+        if (p + 8 > m_nSize)
+            return false;
+        const quint64 bits = qFromBigEndian<quint64>(reinterpret_cast<const uchar*>(m_pBytes + p));
+        v = type == QMetaType::LongLong ? QVariant(qint64(bits)) : QVariant(qulonglong(bits));
+        p += 8;
+        break;
+    }
     case QMetaType::Double:
     case QMetaType::Float: {
         if (p + kDoubleSize > m_nSize)

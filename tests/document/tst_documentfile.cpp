@@ -553,6 +553,8 @@ void TestDocumentFile::headerValuesReadAsStreamed()
         {"aBool", false},
         {"anInt", -42},
         {"aUInt", 7u},
+        {"aLongLong", qint64(-1099511627776)},
+        {"aULongLong", qulonglong(0xFEDCBA9876543210ull)},
         {"aDouble", 0.1},
         {"aFloat", 2.5f},
         {"anEmptyString", QString("")},
