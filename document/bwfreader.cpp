@@ -1,5 +1,6 @@
 #include "document/bwfreader.h"
 
+#include <QHash>
 #include <QMetaType>
 #include <QtEndian>
 
@@ -16,6 +17,9 @@ constexpr qint64 kTransformSize = 9 * kDoubleSize;
 // A path element: int type, double x, double y.
 constexpr qint64 kPathElementSize = kIntSize + 2 * kDoubleSize;
 constexpr quint32 kNullLength = 0xFFFFFFFFu;
+// Strings shared between records: short ones, and not too many of them.
+constexpr int kMaxInternedLength = 64;
+constexpr int kMaxInterned = 4096;
 
 const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
@@ -489,6 +493,25 @@ bool BwfReader::parseString(qint64& pos, QString& s) const
         return false;
     const uchar* p = reinterpret_cast<const uchar*>(m_pBytes + pos + 4);
     const int n = int(len / 2);
+    // Keys and many values repeat in every record: one shared copy each
+    // instead of an allocation per occurrence.
+    const bool intern = n > 0 && n <= kMaxInternedLength;
+    uint hash = 0;
+    if (intern) {
+        hash = qHashBits(p, len);
+        const auto it = m_interned.constFind(hash);
+        if (it != m_interned.constEnd() && it->size() == n) {
+            const QChar* c = it->constData();
+            int i = 0;
+            while (i < n && c[i].unicode() == ushort((p[2 * i] << 8) | p[2 * i + 1]))
+                ++i;
+            if (i == n) {
+                s = *it;
+                pos += 4 + len;
+                return true;
+            }
+        }
+    }
     if (n == 0) {
         s = QString(QLatin1String(""));
     } else {
@@ -496,6 +519,8 @@ bool BwfReader::parseString(qint64& pos, QString& s) const
         QChar* out = s.data();
         for (int i = 0; i < n; ++i)
             out[i] = QChar(ushort((p[2 * i] << 8) | p[2 * i + 1]));
+        if (intern && m_interned.size() < kMaxInterned && !m_interned.contains(hash))
+            m_interned.insert(hash, s);
     }
     pos += 4 + len;
     return true;

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QDataStream>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
@@ -97,6 +98,7 @@ private:
     bool parseMap(qint64& pos, QVariantMap& map, int depth) const;
     bool parseVariant(qint64& pos, QVariant& v, int depth) const;
     bool parseString(qint64& pos, QString& s) const;
+    mutable QHash<uint, QString> m_interned; // by hash of the stored bytes
     bool readPathList(QList<QPainterPath>& list);
     bool readImage(QImage& image);
     bool readMap(QVariantMap& map);
