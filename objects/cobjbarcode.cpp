@@ -53,26 +53,26 @@ void CObjBarCode::setProperty(QMap<QString, QVariant>& map, bool rebuild)
     CObjBase::setProperty(map, rebuild);
     const Settings before = settings();
 
-    if (map.contains(KindKey::BarCodeType))
-        m_nBarCodeType = map.value(KindKey::BarCodeType).toInt();
-    if (map.contains(KindKey::BarCodeText))
-        m_strBarCodeText = map.value(KindKey::BarCodeText).toString();
-    if (map.contains(KindKey::BarCodeOption1))
-        m_nBarCodeOption1 = map.value(KindKey::BarCodeOption1).toInt();
-    if (map.contains(KindKey::BarCodeOption2))
-        m_nBarCodeOption2 = map.value(KindKey::BarCodeOption2).toInt();
-    if (map.contains(KindKey::BarCodeOption3))
-        m_nBarCodeOption3 = map.value(KindKey::BarCodeOption3).toInt();
-    if (map.contains(KindKey::BarCodeReverse))
-        m_bBarCodeReverse = map.value(KindKey::BarCodeReverse).toBool();
-    if (map.contains(KindKey::BarCodeBorderL))
-        m_fBarCodeBorderL = map.value(KindKey::BarCodeBorderL).toFloat();
-    if (map.contains(KindKey::BarCodeBorderR))
-        m_fBarCodeBorderR = map.value(KindKey::BarCodeBorderR).toFloat();
-    if (map.contains(KindKey::BarCodeBorderT))
-        m_fBarCodeBorderT = map.value(KindKey::BarCodeBorderT).toFloat();
-    if (map.contains(KindKey::BarCodeBorderB))
-        m_fBarCodeBorderB = map.value(KindKey::BarCodeBorderB).toFloat();
+    if (map.contains(keyString(KindKey::BarCodeType)))
+        m_nBarCodeType = map.value(keyString(KindKey::BarCodeType)).toInt();
+    if (map.contains(keyString(KindKey::BarCodeText)))
+        m_strBarCodeText = map.value(keyString(KindKey::BarCodeText)).toString();
+    if (map.contains(keyString(KindKey::BarCodeOption1)))
+        m_nBarCodeOption1 = map.value(keyString(KindKey::BarCodeOption1)).toInt();
+    if (map.contains(keyString(KindKey::BarCodeOption2)))
+        m_nBarCodeOption2 = map.value(keyString(KindKey::BarCodeOption2)).toInt();
+    if (map.contains(keyString(KindKey::BarCodeOption3)))
+        m_nBarCodeOption3 = map.value(keyString(KindKey::BarCodeOption3)).toInt();
+    if (map.contains(keyString(KindKey::BarCodeReverse)))
+        m_bBarCodeReverse = map.value(keyString(KindKey::BarCodeReverse)).toBool();
+    if (map.contains(keyString(KindKey::BarCodeBorderL)))
+        m_fBarCodeBorderL = map.value(keyString(KindKey::BarCodeBorderL)).toFloat();
+    if (map.contains(keyString(KindKey::BarCodeBorderR)))
+        m_fBarCodeBorderR = map.value(keyString(KindKey::BarCodeBorderR)).toFloat();
+    if (map.contains(keyString(KindKey::BarCodeBorderT)))
+        m_fBarCodeBorderT = map.value(keyString(KindKey::BarCodeBorderT)).toFloat();
+    if (map.contains(keyString(KindKey::BarCodeBorderB)))
+        m_fBarCodeBorderB = map.value(keyString(KindKey::BarCodeBorderB)).toFloat();
 
     m_rectBarCode.setWidth(m_fObjectWidth * GetDev2ScreenVirRatioX());
     m_rectBarCode.setHeight(m_fObjectHeight * GetDev2ScreenVirRatioY());

@@ -6,67 +6,67 @@
 void CObjBase::setProperty(QVariantMap& map, bool)
 {
     using namespace ObjKey;
-    if (map.contains(FillMode))
-        m_nFillMode = map.value(FillMode).toInt();
-    if (map.contains(FillType))
-        m_fillInfo.nType = qint64(map.value(FillType).toInt());
-    if (map.contains(FillPadding))
-        m_fillInfo.fPadding = map.value(FillPadding).toFloat();
-    if (map.contains(FillSpace)) {
+    if (map.contains(keyString(FillMode)))
+        m_nFillMode = map.value(keyString(FillMode)).toInt();
+    if (map.contains(keyString(FillType)))
+        m_fillInfo.nType = qint64(map.value(keyString(FillType)).toInt());
+    if (map.contains(keyString(FillPadding)))
+        m_fillInfo.fPadding = map.value(keyString(FillPadding)).toFloat();
+    if (map.contains(keyString(FillSpace))) {
         // A spacing of 0 or below (or one that does not convert) would make the
         // hatch divide by zero and the rings never end: the old value stays.
-        const float space = map.value(FillSpace).toFloat();
+        const float space = map.value(keyString(FillSpace)).toFloat();
         if (isUsableFillSpace(space))
             m_fillInfo.fSpace = space;
     }
-    if (map.contains(FillAngle))
-        m_fillInfo.fAngle = map.value(FillAngle).toFloat();
-    if (map.contains(KeepAspectRatio))
-        m_bKeepAspectRatio = map.value(KeepAspectRatio).toBool();
-    if (map.contains(ObjectWidth))
-        m_fObjectWidth = map.value(ObjectWidth).toFloat();
-    if (map.contains(ObjectHeight))
-        m_fObjectHeight = map.value(ObjectHeight).toFloat();
+    if (map.contains(keyString(FillAngle)))
+        m_fillInfo.fAngle = map.value(keyString(FillAngle)).toFloat();
+    if (map.contains(keyString(KeepAspectRatio)))
+        m_bKeepAspectRatio = map.value(keyString(KeepAspectRatio)).toBool();
+    if (map.contains(keyString(ObjectWidth)))
+        m_fObjectWidth = map.value(keyString(ObjectWidth)).toFloat();
+    if (map.contains(keyString(ObjectHeight)))
+        m_fObjectHeight = map.value(keyString(ObjectHeight)).toFloat();
     // "ObjectName" is ignored: the name changes only through setObjectName.
-    if (map.contains(MarkPenNumber))
-        m_nPenNumber = map.value(MarkPenNumber).toInt();
-    if (map.contains(ObjectMirrorX))
-        m_bMirrorX = map.value(ObjectMirrorX).toBool();
-    if (map.contains(ObjectMirrorY))
-        m_bMirrorY = map.value(ObjectMirrorY).toBool();
-    if (map.contains(ObjectRotate))
-        m_fRotate = map.value(ObjectRotate).toFloat();
-    if (map.contains(ObjectMarkParam))
-        m_mapMarkProperty = map.value(ObjectMarkParam).toMap();
-    if (map.contains(Type3D))
-        m_n3DType = map.value(Type3D).toInt();
-    if (map.contains(LayerNum3D))
-        m_n3DLayerNum = map.value(LayerNum3D).toInt();
-    if (map.contains(DotPitch3D))
-        m_d3DDotPitch = map.value(DotPitch3D).toDouble();
-    if (map.contains(ObjLockXYZ3D))
-        m_b3DObjLockXYZ = map.value(ObjLockXYZ3D).toBool();
-    if (map.contains(ObjXLen3D))
-        m_d3DObjXLen = map.value(ObjXLen3D).toDouble();
-    if (map.contains(ObjYLen3D))
-        m_d3DObjYLen = map.value(ObjYLen3D).toDouble();
-    if (map.contains(ObjZLen3D))
-        m_d3DObjZLen = map.value(ObjZLen3D).toDouble();
-    if (map.contains(ObjZOffset3D))
-        m_d3DObjZOffset = map.value(ObjZOffset3D).toDouble();
-    if (map.contains(AngleStep3D))
-        m_d3DAngleStep = map.value(AngleStep3D).toDouble();
+    if (map.contains(keyString(MarkPenNumber)))
+        m_nPenNumber = map.value(keyString(MarkPenNumber)).toInt();
+    if (map.contains(keyString(ObjectMirrorX)))
+        m_bMirrorX = map.value(keyString(ObjectMirrorX)).toBool();
+    if (map.contains(keyString(ObjectMirrorY)))
+        m_bMirrorY = map.value(keyString(ObjectMirrorY)).toBool();
+    if (map.contains(keyString(ObjectRotate)))
+        m_fRotate = map.value(keyString(ObjectRotate)).toFloat();
+    if (map.contains(keyString(ObjectMarkParam)))
+        m_mapMarkProperty = map.value(keyString(ObjectMarkParam)).toMap();
+    if (map.contains(keyString(Type3D)))
+        m_n3DType = map.value(keyString(Type3D)).toInt();
+    if (map.contains(keyString(LayerNum3D)))
+        m_n3DLayerNum = map.value(keyString(LayerNum3D)).toInt();
+    if (map.contains(keyString(DotPitch3D)))
+        m_d3DDotPitch = map.value(keyString(DotPitch3D)).toDouble();
+    if (map.contains(keyString(ObjLockXYZ3D)))
+        m_b3DObjLockXYZ = map.value(keyString(ObjLockXYZ3D)).toBool();
+    if (map.contains(keyString(ObjXLen3D)))
+        m_d3DObjXLen = map.value(keyString(ObjXLen3D)).toDouble();
+    if (map.contains(keyString(ObjYLen3D)))
+        m_d3DObjYLen = map.value(keyString(ObjYLen3D)).toDouble();
+    if (map.contains(keyString(ObjZLen3D)))
+        m_d3DObjZLen = map.value(keyString(ObjZLen3D)).toDouble();
+    if (map.contains(keyString(ObjZOffset3D)))
+        m_d3DObjZOffset = map.value(keyString(ObjZOffset3D)).toDouble();
+    if (map.contains(keyString(AngleStep3D)))
+        m_d3DAngleStep = map.value(keyString(AngleStep3D)).toDouble();
 
     // Material values are one setting for the whole process.
     GlobalCfg* cfg = GlobalCfg::getInstance();
-    if (map.contains(MatIOR3D))
-        cfg->m_f3DMatIOR = map.value(MatIOR3D).toDouble();
-    if (map.contains(MatZLen3D))
-        cfg->m_f3DMatZLen = map.value(MatZLen3D).toDouble();
-    if (map.contains(Image3DReverse))
-        cfg->m_b3DReverse = map.value(Image3DReverse).toBool();
-    if (map.contains(MotorTray3D))
-        cfg->m_b3DMotorTray = map.value(MotorTray3D).toBool();
+    if (map.contains(keyString(MatIOR3D)))
+        cfg->m_f3DMatIOR = map.value(keyString(MatIOR3D)).toDouble();
+    if (map.contains(keyString(MatZLen3D)))
+        cfg->m_f3DMatZLen = map.value(keyString(MatZLen3D)).toDouble();
+    if (map.contains(keyString(Image3DReverse)))
+        cfg->m_b3DReverse = map.value(keyString(Image3DReverse)).toBool();
+    if (map.contains(keyString(MotorTray3D)))
+        cfg->m_b3DMotorTray = map.value(keyString(MotorTray3D)).toBool();
 }
 
 QVariantMap CObjBase::getProperty()

@@ -40,26 +40,26 @@ QString CObjTextDateTime::formatAt(const QDateTime& now, int offsetSec, const QS
 void CObjTextDateTime::setProperty(QMap<QString, QVariant>& map, bool rebuild)
 {
     CObjBase::setProperty(map, rebuild);
-    if (map.contains(KindKey::TextFontName)) {
-        QString name = QString::fromUtf8(map.value(KindKey::TextFontName).toString().toUtf8());
+    if (map.contains(keyString(KindKey::TextFontName))) {
+        QString name = QString::fromUtf8(map.value(keyString(KindKey::TextFontName)).toString().toUtf8());
         const int nul = name.indexOf(QChar(0));
         m_strFontName = nul < 0 ? name : name.left(nul);
         m_font.setFamily(m_strFontName);
     }
-    if (map.contains(KindKey::TextLetterSpacing)) {
-        m_fLetterSpacing = map.value(KindKey::TextLetterSpacing).toFloat();
+    if (map.contains(keyString(KindKey::TextLetterSpacing))) {
+        m_fLetterSpacing = map.value(keyString(KindKey::TextLetterSpacing)).toFloat();
         m_fLineSpacing = 1.0f;
         m_font.setLetterSpacing(QFont::AbsoluteSpacing, m_fLetterSpacing);
     }
-    if (map.contains(KindKey::TextFontHeight)) {
-        m_fFontHeight = map.value(KindKey::TextFontHeight).toFloat();
+    if (map.contains(keyString(KindKey::TextFontHeight))) {
+        m_fFontHeight = map.value(keyString(KindKey::TextFontHeight)).toFloat();
         if (int(m_fFontHeight) > 0)
             m_font.setPixelSize(int(m_fFontHeight));
     }
-    if (map.contains(KindKey::TextDatetimeFormat))
-        m_strFormat = map.value(KindKey::TextDatetimeFormat).toString();
-    if (map.contains(KindKey::TextDatetimeOffsetSec)) {
-        m_nOffsetSec = map.value(KindKey::TextDatetimeOffsetSec).toInt();
+    if (map.contains(keyString(KindKey::TextDatetimeFormat)))
+        m_strFormat = map.value(keyString(KindKey::TextDatetimeFormat)).toString();
+    if (map.contains(keyString(KindKey::TextDatetimeOffsetSec))) {
+        m_nOffsetSec = map.value(keyString(KindKey::TextDatetimeOffsetSec)).toInt();
         createTextPath();
     }
     if (rebuild)

@@ -53,50 +53,50 @@ void CObjText::setProperty(QMap<QString, QVariant>& map, bool rebuild)
 {
     CObjBase::setProperty(map, rebuild);
 
-    if (map.contains(KindKey::TextFontName)) {
-        m_strFontName = cleanFontName(map.value(KindKey::TextFontName).toString());
+    if (map.contains(keyString(KindKey::TextFontName))) {
+        m_strFontName = cleanFontName(map.value(keyString(KindKey::TextFontName)).toString());
         m_font.setFamily(m_strFontName);
     }
-    if (map.contains(KindKey::TextLetterSpacing)) {
-        m_fLetterSpacing = map.value(KindKey::TextLetterSpacing).toFloat();
-        m_fLineSpacing = map.value(KindKey::TextLineSpacing).toFloat();
+    if (map.contains(keyString(KindKey::TextLetterSpacing))) {
+        m_fLetterSpacing = map.value(keyString(KindKey::TextLetterSpacing)).toFloat();
+        m_fLineSpacing = map.value(keyString(KindKey::TextLineSpacing)).toFloat();
         applyLetterSpacing();
     }
-    if (map.contains(KindKey::TextFontHeight)) {
-        m_fFontHeight = map.value(KindKey::TextFontHeight).toFloat();
+    if (map.contains(keyString(KindKey::TextFontHeight))) {
+        m_fFontHeight = map.value(keyString(KindKey::TextFontHeight)).toFloat();
         applyFontHeight();
     }
-    if (map.contains(KindKey::Text))
-        m_strText = map.value(KindKey::Text).toString();
-    if (map.contains(KindKey::TextItalic))
-        setItalic(map.value(KindKey::TextItalic).toBool());
-    if (map.contains(KindKey::TextBold))
-        setBold(map.value(KindKey::TextBold).toBool());
-    if (map.contains(KindKey::TextAlign)) {
-        m_nAlign = map.value(KindKey::TextAlign).toInt();
+    if (map.contains(keyString(KindKey::Text)))
+        m_strText = map.value(keyString(KindKey::Text)).toString();
+    if (map.contains(keyString(KindKey::TextItalic)))
+        setItalic(map.value(keyString(KindKey::TextItalic)).toBool());
+    if (map.contains(keyString(KindKey::TextBold)))
+        setBold(map.value(keyString(KindKey::TextBold)).toBool());
+    if (map.contains(keyString(KindKey::TextAlign))) {
+        m_nAlign = map.value(keyString(KindKey::TextAlign)).toInt();
         // With a rebuild to follow, this layout matters only for the start
         // angle an arc line writes back.
         if (!rebuild || m_bArcEnable)
             createTextPath();
     }
-    if (map.contains(KindKey::TextArcEnable))
-        m_bArcEnable = map.value(KindKey::TextArcEnable).toBool();
-    if (map.contains(KindKey::TextArcCenter))
-        m_bArcCenter = map.value(KindKey::TextArcCenter).toBool();
-    if (map.contains(KindKey::TextArcRotateDirection))
-        m_nArcRotateDirection = map.value(KindKey::TextArcRotateDirection).toInt();
-    if (map.contains(KindKey::TextArcCharDirection))
-        m_nArcCharDirection = map.value(KindKey::TextArcCharDirection).toInt();
-    if (map.contains(KindKey::TextArcRadius))
-        m_nArcRadius = int(map.value(KindKey::TextArcRadius).toDouble());
-    if (map.contains(KindKey::TextArcStartAngle))
-        m_dArcStartAngle = map.value(KindKey::TextArcStartAngle).toDouble();
-    if (map.contains(KindKey::TextArcArrangeType))
-        m_nArcArrangeType = map.value(KindKey::TextArcArrangeType).toInt();
-    if (map.contains(KindKey::TextArcSpacingStep))
-        m_dArcSpacingStep = map.value(KindKey::TextArcSpacingStep).toDouble();
-    if (map.contains(KindKey::TextArcSweepAngle))
-        m_dArcSweepAngle = map.value(KindKey::TextArcSweepAngle).toDouble();
+    if (map.contains(keyString(KindKey::TextArcEnable)))
+        m_bArcEnable = map.value(keyString(KindKey::TextArcEnable)).toBool();
+    if (map.contains(keyString(KindKey::TextArcCenter)))
+        m_bArcCenter = map.value(keyString(KindKey::TextArcCenter)).toBool();
+    if (map.contains(keyString(KindKey::TextArcRotateDirection)))
+        m_nArcRotateDirection = map.value(keyString(KindKey::TextArcRotateDirection)).toInt();
+    if (map.contains(keyString(KindKey::TextArcCharDirection)))
+        m_nArcCharDirection = map.value(keyString(KindKey::TextArcCharDirection)).toInt();
+    if (map.contains(keyString(KindKey::TextArcRadius)))
+        m_nArcRadius = int(map.value(keyString(KindKey::TextArcRadius)).toDouble());
+    if (map.contains(keyString(KindKey::TextArcStartAngle)))
+        m_dArcStartAngle = map.value(keyString(KindKey::TextArcStartAngle)).toDouble();
+    if (map.contains(keyString(KindKey::TextArcArrangeType)))
+        m_nArcArrangeType = map.value(keyString(KindKey::TextArcArrangeType)).toInt();
+    if (map.contains(keyString(KindKey::TextArcSpacingStep)))
+        m_dArcSpacingStep = map.value(keyString(KindKey::TextArcSpacingStep)).toDouble();
+    if (map.contains(keyString(KindKey::TextArcSweepAngle)))
+        m_dArcSweepAngle = map.value(keyString(KindKey::TextArcSweepAngle)).toDouble();
 
     if (rebuild && !m_bKeepLayout)
         createTextPath();

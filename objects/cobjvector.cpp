@@ -238,24 +238,24 @@ void CObjVector::setProperty(QVariantMap& map, bool rebuild)
     if (m_nType == TYPE_RECT) {
         const float rX = GetDev2ScreenVirRatioX();
         const float rY = GetDev2ScreenVirRatioY();
-        if (map.contains(KindKey::VectorRectX))
-            m_fRectX = map.value(KindKey::VectorRectX).toFloat();
-        if (map.contains(KindKey::VectorRectY))
-            m_fRectY = map.value(KindKey::VectorRectY).toFloat();
-        if (map.contains(KindKey::VectorRectWidth))
-            m_fRectWidth = map.value(KindKey::VectorRectWidth).toFloat() * rX;
-        if (map.contains(KindKey::VectorRectHeight))
-            m_fRectHeight = map.value(KindKey::VectorRectHeight).toFloat() * rY;
-        if (map.contains(KindKey::VectorRectRadius))
-            m_fRectRadius = map.value(KindKey::VectorRectRadius).toFloat() * rX;
-        if (map.contains(KindKey::VectorRectTLRadius))
-            m_fRectTLRadius = map.value(KindKey::VectorRectTLRadius).toFloat() * rX;
-        if (map.contains(KindKey::VectorRectTRRadius))
-            m_fRectTRRadius = map.value(KindKey::VectorRectTRRadius).toFloat() * rX;
-        if (map.contains(KindKey::VectorRectBRRadius))
-            m_fRectBRRadius = map.value(KindKey::VectorRectBRRadius).toFloat() * rX;
-        if (map.contains(KindKey::VectorRectBLRadius))
-            m_fRectBLRadius = map.value(KindKey::VectorRectBLRadius).toFloat() * rX;
+        if (map.contains(keyString(KindKey::VectorRectX)))
+            m_fRectX = map.value(keyString(KindKey::VectorRectX)).toFloat();
+        if (map.contains(keyString(KindKey::VectorRectY)))
+            m_fRectY = map.value(keyString(KindKey::VectorRectY)).toFloat();
+        if (map.contains(keyString(KindKey::VectorRectWidth)))
+            m_fRectWidth = map.value(keyString(KindKey::VectorRectWidth)).toFloat() * rX;
+        if (map.contains(keyString(KindKey::VectorRectHeight)))
+            m_fRectHeight = map.value(keyString(KindKey::VectorRectHeight)).toFloat() * rY;
+        if (map.contains(keyString(KindKey::VectorRectRadius)))
+            m_fRectRadius = map.value(keyString(KindKey::VectorRectRadius)).toFloat() * rX;
+        if (map.contains(keyString(KindKey::VectorRectTLRadius)))
+            m_fRectTLRadius = map.value(keyString(KindKey::VectorRectTLRadius)).toFloat() * rX;
+        if (map.contains(keyString(KindKey::VectorRectTRRadius)))
+            m_fRectTRRadius = map.value(keyString(KindKey::VectorRectTRRadius)).toFloat() * rX;
+        if (map.contains(keyString(KindKey::VectorRectBRRadius)))
+            m_fRectBRRadius = map.value(keyString(KindKey::VectorRectBRRadius)).toFloat() * rX;
+        if (map.contains(keyString(KindKey::VectorRectBLRadius)))
+            m_fRectBLRadius = map.value(keyString(KindKey::VectorRectBLRadius)).toFloat() * rX;
         if (rebuild)
             createVectorPath();
     }
