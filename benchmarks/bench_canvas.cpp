@@ -1,5 +1,5 @@
 // Canvas repaint and rubber-band selection with many text objects.
-// Usage: bench_canvas [objects]   (default 10000)
+// Usage: bench_canvas [objects] [repaints]   (default 10000 objects, 3 repaints)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "app/globalcfg.h"
 #include "document/document.h"
@@ -18,6 +19,15 @@
 #include "objects/selectbuffer.h"
 
 namespace {
+
+// CPU time of this thread: on a shared, loaded machine the wall-clock
+// figures run high, this one much less so.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 long statusKiB(const char* key)
 {
@@ -38,6 +48,7 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? atoi(argv[1]) : 10000;
+    const int repaints = argc > 2 ? atoi(argv[2]) : 3;
 
     GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
     Document doc;
@@ -69,12 +80,14 @@ int main(int argc, char* argv[])
     std::printf("built %d text objects in %lld ms\n", count, (long long)t.elapsed());
 
     QImage img(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < repaints; ++round) {
         QPainter p(&img);
         t.restart();
+        const double cpu = threadCpuMs();
         view->render(&p);
         p.end();
-        std::printf("full repaint %d: %lld ms (target < 30)\n", round, (long long)t.elapsed());
+        std::printf("full repaint %d: %lld ms (cpu %.0f ms) (target < 30)\n", round, (long long)t.elapsed(),
+                    threadCpuMs() - cpu);
     }
 
     // Rubber band over the whole field.

@@ -623,7 +623,12 @@ bool BwfReader::parseMap(qint64& pos, QVariantMap& map, int depth) const
         QVariant value;
         if (!parseString(p, key) || !parseVariant(p, value, depth))
             return false;
-        out.insertMulti(key, value);
+        // Stored maps come in key order: then the end is the place, found
+        // without a search.
+        if (!out.isEmpty() && (out.constEnd() - 1).key() < key)
+            out.insertMulti(out.constEnd(), key, value);
+        else
+            out.insertMulti(key, value);
     }
     map = out;
     pos = p;

@@ -71,19 +71,19 @@ void CObj3D::genRilievoData()
 void CObj3D::setProperty(QVariantMap& map, bool rebuild)
 {
     CObjBase::setProperty(map, rebuild);
-    if (map.contains(keyString(KindKey::Obj3DDensity)))
-        m_d3DDensity = map.value(keyString(KindKey::Obj3DDensity)).toDouble();
+    if (const QVariant* v = findKey(map, KindKey::Obj3DDensity))
+        m_d3DDensity = v->toDouble();
     const bool directionGiven = map.contains(keyString(KindKey::Obj3DObjDirection));
     if (directionGiven)
         m_n3DObjDirection = map.value(keyString(KindKey::Obj3DObjDirection)).toInt();
-    if (map.contains(keyString(KindKey::Obj3DTextureEnable)))
-        m_b3DTextureEnable = map.value(keyString(KindKey::Obj3DTextureEnable)).toBool();
-    if (map.contains(keyString(KindKey::ImageLight)))
-        m_nImageLight = map.value(keyString(KindKey::ImageLight)).toInt();
-    if (map.contains(keyString(KindKey::ImageContrast)))
-        m_nImageContrast = map.value(keyString(KindKey::ImageContrast)).toInt();
-    if (map.contains(keyString(KindKey::ImageInverse)))
-        m_bImageInverse = map.value(keyString(KindKey::ImageInverse)).toBool();
+    if (const QVariant* v = findKey(map, KindKey::Obj3DTextureEnable))
+        m_b3DTextureEnable = v->toBool();
+    if (const QVariant* v = findKey(map, KindKey::ImageLight))
+        m_nImageLight = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::ImageContrast))
+        m_nImageContrast = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::ImageInverse))
+        m_bImageInverse = v->toBool();
 
     // Lengths; with the lock on the model's proportions are kept, and
     // "3DType" 3 keeps its Z length.

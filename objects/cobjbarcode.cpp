@@ -53,26 +53,26 @@ void CObjBarCode::setProperty(QMap<QString, QVariant>& map, bool rebuild)
     CObjBase::setProperty(map, rebuild);
     const Settings before = settings();
 
-    if (map.contains(keyString(KindKey::BarCodeType)))
-        m_nBarCodeType = map.value(keyString(KindKey::BarCodeType)).toInt();
-    if (map.contains(keyString(KindKey::BarCodeText)))
-        m_strBarCodeText = map.value(keyString(KindKey::BarCodeText)).toString();
-    if (map.contains(keyString(KindKey::BarCodeOption1)))
-        m_nBarCodeOption1 = map.value(keyString(KindKey::BarCodeOption1)).toInt();
-    if (map.contains(keyString(KindKey::BarCodeOption2)))
-        m_nBarCodeOption2 = map.value(keyString(KindKey::BarCodeOption2)).toInt();
-    if (map.contains(keyString(KindKey::BarCodeOption3)))
-        m_nBarCodeOption3 = map.value(keyString(KindKey::BarCodeOption3)).toInt();
-    if (map.contains(keyString(KindKey::BarCodeReverse)))
-        m_bBarCodeReverse = map.value(keyString(KindKey::BarCodeReverse)).toBool();
-    if (map.contains(keyString(KindKey::BarCodeBorderL)))
-        m_fBarCodeBorderL = map.value(keyString(KindKey::BarCodeBorderL)).toFloat();
-    if (map.contains(keyString(KindKey::BarCodeBorderR)))
-        m_fBarCodeBorderR = map.value(keyString(KindKey::BarCodeBorderR)).toFloat();
-    if (map.contains(keyString(KindKey::BarCodeBorderT)))
-        m_fBarCodeBorderT = map.value(keyString(KindKey::BarCodeBorderT)).toFloat();
-    if (map.contains(keyString(KindKey::BarCodeBorderB)))
-        m_fBarCodeBorderB = map.value(keyString(KindKey::BarCodeBorderB)).toFloat();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeType))
+        m_nBarCodeType = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeText))
+        m_strBarCodeText = v->toString();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeOption1))
+        m_nBarCodeOption1 = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeOption2))
+        m_nBarCodeOption2 = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeOption3))
+        m_nBarCodeOption3 = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeReverse))
+        m_bBarCodeReverse = v->toBool();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeBorderL))
+        m_fBarCodeBorderL = v->toFloat();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeBorderR))
+        m_fBarCodeBorderR = v->toFloat();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeBorderT))
+        m_fBarCodeBorderT = v->toFloat();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeBorderB))
+        m_fBarCodeBorderB = v->toFloat();
 
     m_rectBarCode.setWidth(m_fObjectWidth * GetDev2ScreenVirRatioX());
     m_rectBarCode.setHeight(m_fObjectHeight * GetDev2ScreenVirRatioY());

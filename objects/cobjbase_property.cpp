@@ -6,12 +6,12 @@
 void CObjBase::setProperty(QVariantMap& map, bool)
 {
     using namespace ObjKey;
-    if (map.contains(keyString(FillMode)))
-        m_nFillMode = map.value(keyString(FillMode)).toInt();
-    if (map.contains(keyString(FillType)))
-        m_fillInfo.nType = qint64(map.value(keyString(FillType)).toInt());
-    if (map.contains(keyString(FillPadding)))
-        m_fillInfo.fPadding = map.value(keyString(FillPadding)).toFloat();
+    if (const QVariant* v = findKey(map, FillMode))
+        m_nFillMode = v->toInt();
+    if (const QVariant* v = findKey(map, FillType))
+        m_fillInfo.nType = qint64(v->toInt());
+    if (const QVariant* v = findKey(map, FillPadding))
+        m_fillInfo.fPadding = v->toFloat();
     if (map.contains(keyString(FillSpace))) {
         // A spacing of 0 or below (or one that does not convert) would make the
         // hatch divide by zero and the rings never end: the old value stays.
@@ -19,54 +19,54 @@ void CObjBase::setProperty(QVariantMap& map, bool)
         if (isUsableFillSpace(space))
             m_fillInfo.fSpace = space;
     }
-    if (map.contains(keyString(FillAngle)))
-        m_fillInfo.fAngle = map.value(keyString(FillAngle)).toFloat();
-    if (map.contains(keyString(KeepAspectRatio)))
-        m_bKeepAspectRatio = map.value(keyString(KeepAspectRatio)).toBool();
-    if (map.contains(keyString(ObjectWidth)))
-        m_fObjectWidth = map.value(keyString(ObjectWidth)).toFloat();
-    if (map.contains(keyString(ObjectHeight)))
-        m_fObjectHeight = map.value(keyString(ObjectHeight)).toFloat();
+    if (const QVariant* v = findKey(map, FillAngle))
+        m_fillInfo.fAngle = v->toFloat();
+    if (const QVariant* v = findKey(map, KeepAspectRatio))
+        m_bKeepAspectRatio = v->toBool();
+    if (const QVariant* v = findKey(map, ObjectWidth))
+        m_fObjectWidth = v->toFloat();
+    if (const QVariant* v = findKey(map, ObjectHeight))
+        m_fObjectHeight = v->toFloat();
     // "ObjectName" is ignored: the name changes only through setObjectName.
-    if (map.contains(keyString(MarkPenNumber)))
-        m_nPenNumber = map.value(keyString(MarkPenNumber)).toInt();
-    if (map.contains(keyString(ObjectMirrorX)))
-        m_bMirrorX = map.value(keyString(ObjectMirrorX)).toBool();
-    if (map.contains(keyString(ObjectMirrorY)))
-        m_bMirrorY = map.value(keyString(ObjectMirrorY)).toBool();
-    if (map.contains(keyString(ObjectRotate)))
-        m_fRotate = map.value(keyString(ObjectRotate)).toFloat();
-    if (map.contains(keyString(ObjectMarkParam)))
-        m_mapMarkProperty = map.value(keyString(ObjectMarkParam)).toMap();
-    if (map.contains(keyString(Type3D)))
-        m_n3DType = map.value(keyString(Type3D)).toInt();
-    if (map.contains(keyString(LayerNum3D)))
-        m_n3DLayerNum = map.value(keyString(LayerNum3D)).toInt();
-    if (map.contains(keyString(DotPitch3D)))
-        m_d3DDotPitch = map.value(keyString(DotPitch3D)).toDouble();
-    if (map.contains(keyString(ObjLockXYZ3D)))
-        m_b3DObjLockXYZ = map.value(keyString(ObjLockXYZ3D)).toBool();
-    if (map.contains(keyString(ObjXLen3D)))
-        m_d3DObjXLen = map.value(keyString(ObjXLen3D)).toDouble();
-    if (map.contains(keyString(ObjYLen3D)))
-        m_d3DObjYLen = map.value(keyString(ObjYLen3D)).toDouble();
-    if (map.contains(keyString(ObjZLen3D)))
-        m_d3DObjZLen = map.value(keyString(ObjZLen3D)).toDouble();
-    if (map.contains(keyString(ObjZOffset3D)))
-        m_d3DObjZOffset = map.value(keyString(ObjZOffset3D)).toDouble();
-    if (map.contains(keyString(AngleStep3D)))
-        m_d3DAngleStep = map.value(keyString(AngleStep3D)).toDouble();
+    if (const QVariant* v = findKey(map, MarkPenNumber))
+        m_nPenNumber = v->toInt();
+    if (const QVariant* v = findKey(map, ObjectMirrorX))
+        m_bMirrorX = v->toBool();
+    if (const QVariant* v = findKey(map, ObjectMirrorY))
+        m_bMirrorY = v->toBool();
+    if (const QVariant* v = findKey(map, ObjectRotate))
+        m_fRotate = v->toFloat();
+    if (const QVariant* v = findKey(map, ObjectMarkParam))
+        m_mapMarkProperty = v->toMap();
+    if (const QVariant* v = findKey(map, Type3D))
+        m_n3DType = v->toInt();
+    if (const QVariant* v = findKey(map, LayerNum3D))
+        m_n3DLayerNum = v->toInt();
+    if (const QVariant* v = findKey(map, DotPitch3D))
+        m_d3DDotPitch = v->toDouble();
+    if (const QVariant* v = findKey(map, ObjLockXYZ3D))
+        m_b3DObjLockXYZ = v->toBool();
+    if (const QVariant* v = findKey(map, ObjXLen3D))
+        m_d3DObjXLen = v->toDouble();
+    if (const QVariant* v = findKey(map, ObjYLen3D))
+        m_d3DObjYLen = v->toDouble();
+    if (const QVariant* v = findKey(map, ObjZLen3D))
+        m_d3DObjZLen = v->toDouble();
+    if (const QVariant* v = findKey(map, ObjZOffset3D))
+        m_d3DObjZOffset = v->toDouble();
+    if (const QVariant* v = findKey(map, AngleStep3D))
+        m_d3DAngleStep = v->toDouble();
 
     // Material values are one setting for the whole process.
     GlobalCfg* cfg = GlobalCfg::getInstance();
-    if (map.contains(keyString(MatIOR3D)))
-        cfg->m_f3DMatIOR = map.value(keyString(MatIOR3D)).toDouble();
-    if (map.contains(keyString(MatZLen3D)))
-        cfg->m_f3DMatZLen = map.value(keyString(MatZLen3D)).toDouble();
-    if (map.contains(keyString(Image3DReverse)))
-        cfg->m_b3DReverse = map.value(keyString(Image3DReverse)).toBool();
-    if (map.contains(keyString(MotorTray3D)))
-        cfg->m_b3DMotorTray = map.value(keyString(MotorTray3D)).toBool();
+    if (const QVariant* v = findKey(map, MatIOR3D))
+        cfg->m_f3DMatIOR = v->toDouble();
+    if (const QVariant* v = findKey(map, MatZLen3D))
+        cfg->m_f3DMatZLen = v->toDouble();
+    if (const QVariant* v = findKey(map, Image3DReverse))
+        cfg->m_b3DReverse = v->toBool();
+    if (const QVariant* v = findKey(map, MotorTray3D))
+        cfg->m_b3DMotorTray = v->toBool();
 }
 
 QVariantMap CObjBase::getProperty()

@@ -56,8 +56,8 @@ void CObjTextDateTime::setProperty(QMap<QString, QVariant>& map, bool rebuild)
         if (int(m_fFontHeight) > 0)
             m_font.setPixelSize(int(m_fFontHeight));
     }
-    if (map.contains(keyString(KindKey::TextDatetimeFormat)))
-        m_strFormat = map.value(keyString(KindKey::TextDatetimeFormat)).toString();
+    if (const QVariant* v = findKey(map, KindKey::TextDatetimeFormat))
+        m_strFormat = v->toString();
     if (map.contains(keyString(KindKey::TextDatetimeOffsetSec))) {
         m_nOffsetSec = map.value(keyString(KindKey::TextDatetimeOffsetSec)).toInt();
         createTextPath();

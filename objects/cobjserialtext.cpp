@@ -75,24 +75,24 @@ void CObjTextSerial::setProperty(QMap<QString, QVariant>& map, bool rebuild)
         m_fFontHeight = map.value(keyString(KindKey::TextFontHeight)).toFloat();
         applyFontHeight();
     }
-    if (map.contains(keyString(KindKey::Text)))
-        m_strText = map.value(keyString(KindKey::Text)).toString();
-    if (map.contains(keyString(KindKey::TextItalic)))
-        setItalic(map.value(keyString(KindKey::TextItalic)).toBool());
-    if (map.contains(keyString(KindKey::TextBold)))
-        setBold(map.value(keyString(KindKey::TextBold)).toBool());
-    if (map.contains(keyString(KindKey::SerialStartNum)))
-        m_nStart = map.value(keyString(KindKey::SerialStartNum)).toInt();
-    if (map.contains(keyString(KindKey::SerialEndNum)))
-        m_nEnd = map.value(keyString(KindKey::SerialEndNum)).toInt();
-    if (map.contains(keyString(KindKey::SerialCurNum)))
-        m_nCurrent = map.value(keyString(KindKey::SerialCurNum)).toInt();
-    if (map.contains(keyString(KindKey::SerialStepNum)))
-        m_nStep = map.value(keyString(KindKey::SerialStepNum)).toInt();
-    if (map.contains(keyString(KindKey::SerialStartFix)))
-        m_strPrefix = map.value(keyString(KindKey::SerialStartFix)).toString();
-    if (map.contains(keyString(KindKey::SerialEndFix)))
-        m_strSuffix = map.value(keyString(KindKey::SerialEndFix)).toString();
+    if (const QVariant* v = findKey(map, KindKey::Text))
+        m_strText = v->toString();
+    if (const QVariant* v = findKey(map, KindKey::TextItalic))
+        setItalic(v->toBool());
+    if (const QVariant* v = findKey(map, KindKey::TextBold))
+        setBold(v->toBool());
+    if (const QVariant* v = findKey(map, KindKey::SerialStartNum))
+        m_nStart = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::SerialEndNum))
+        m_nEnd = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::SerialCurNum))
+        m_nCurrent = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::SerialStepNum))
+        m_nStep = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::SerialStartFix))
+        m_strPrefix = v->toString();
+    if (const QVariant* v = findKey(map, KindKey::SerialEndFix))
+        m_strSuffix = v->toString();
     if (rebuild)
         createTextPath();
 }

@@ -66,12 +66,12 @@ void CObjText::setProperty(QMap<QString, QVariant>& map, bool rebuild)
         m_fFontHeight = map.value(keyString(KindKey::TextFontHeight)).toFloat();
         applyFontHeight();
     }
-    if (map.contains(keyString(KindKey::Text)))
-        m_strText = map.value(keyString(KindKey::Text)).toString();
-    if (map.contains(keyString(KindKey::TextItalic)))
-        setItalic(map.value(keyString(KindKey::TextItalic)).toBool());
-    if (map.contains(keyString(KindKey::TextBold)))
-        setBold(map.value(keyString(KindKey::TextBold)).toBool());
+    if (const QVariant* v = findKey(map, KindKey::Text))
+        m_strText = v->toString();
+    if (const QVariant* v = findKey(map, KindKey::TextItalic))
+        setItalic(v->toBool());
+    if (const QVariant* v = findKey(map, KindKey::TextBold))
+        setBold(v->toBool());
     if (map.contains(keyString(KindKey::TextAlign))) {
         m_nAlign = map.value(keyString(KindKey::TextAlign)).toInt();
         // With a rebuild to follow, this layout matters only for the start
@@ -79,24 +79,24 @@ void CObjText::setProperty(QMap<QString, QVariant>& map, bool rebuild)
         if (!rebuild || m_bArcEnable)
             createTextPath();
     }
-    if (map.contains(keyString(KindKey::TextArcEnable)))
-        m_bArcEnable = map.value(keyString(KindKey::TextArcEnable)).toBool();
-    if (map.contains(keyString(KindKey::TextArcCenter)))
-        m_bArcCenter = map.value(keyString(KindKey::TextArcCenter)).toBool();
-    if (map.contains(keyString(KindKey::TextArcRotateDirection)))
-        m_nArcRotateDirection = map.value(keyString(KindKey::TextArcRotateDirection)).toInt();
-    if (map.contains(keyString(KindKey::TextArcCharDirection)))
-        m_nArcCharDirection = map.value(keyString(KindKey::TextArcCharDirection)).toInt();
-    if (map.contains(keyString(KindKey::TextArcRadius)))
-        m_nArcRadius = int(map.value(keyString(KindKey::TextArcRadius)).toDouble());
-    if (map.contains(keyString(KindKey::TextArcStartAngle)))
-        m_dArcStartAngle = map.value(keyString(KindKey::TextArcStartAngle)).toDouble();
-    if (map.contains(keyString(KindKey::TextArcArrangeType)))
-        m_nArcArrangeType = map.value(keyString(KindKey::TextArcArrangeType)).toInt();
-    if (map.contains(keyString(KindKey::TextArcSpacingStep)))
-        m_dArcSpacingStep = map.value(keyString(KindKey::TextArcSpacingStep)).toDouble();
-    if (map.contains(keyString(KindKey::TextArcSweepAngle)))
-        m_dArcSweepAngle = map.value(keyString(KindKey::TextArcSweepAngle)).toDouble();
+    if (const QVariant* v = findKey(map, KindKey::TextArcEnable))
+        m_bArcEnable = v->toBool();
+    if (const QVariant* v = findKey(map, KindKey::TextArcCenter))
+        m_bArcCenter = v->toBool();
+    if (const QVariant* v = findKey(map, KindKey::TextArcRotateDirection))
+        m_nArcRotateDirection = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::TextArcCharDirection))
+        m_nArcCharDirection = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::TextArcRadius))
+        m_nArcRadius = int(v->toDouble());
+    if (const QVariant* v = findKey(map, KindKey::TextArcStartAngle))
+        m_dArcStartAngle = v->toDouble();
+    if (const QVariant* v = findKey(map, KindKey::TextArcArrangeType))
+        m_nArcArrangeType = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::TextArcSpacingStep))
+        m_dArcSpacingStep = v->toDouble();
+    if (const QVariant* v = findKey(map, KindKey::TextArcSweepAngle))
+        m_dArcSweepAngle = v->toDouble();
 
     if (rebuild && !m_bKeepLayout)
         createTextPath();

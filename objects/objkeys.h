@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
+#include <QVariant>
 
 // Keys shared by the objects, the property pages, the undo maps and the
 // document file. Spelled exactly as stored.
@@ -87,3 +89,11 @@ inline constexpr char MetaTypeName[] = "OneGroup";
 // the characters every time. Only for constants with static storage: the
 // cache is keyed by the address.
 const QString& keyString(const char* key);
+
+// The value under one of the key constants, or null: one lookup where
+// contains() then value() would take two.
+inline const QVariant* findKey(const QMap<QString, QVariant>& map, const char* key)
+{
+    const auto it = map.constFind(keyString(key));
+    return it == map.constEnd() ? nullptr : &it.value();
+}
