@@ -1,13 +1,15 @@
 // Canvas repaint and rubber-band selection with many text objects.
-// Usage: bench_canvas [objects]   (default 10000)
+// Usage: bench_canvas [objects] [repaints]   (default 10000 objects, 3 repaints)
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "app/globalcfg.h"
 #include "document/document.h"
@@ -16,11 +18,37 @@
 #include "objects/cobjtext.h"
 #include "objects/selectbuffer.h"
 
+namespace {
+
+// CPU time of this thread: on a shared, loaded machine the wall-clock
+// figures run high, this one much less so.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+long statusKiB(const char* key)
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? atoi(argv[1]) : 10000;
+    const int repaints = argc > 2 ? atoi(argv[2]) : 3;
 
     GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
     Document doc;
@@ -52,12 +80,14 @@ int main(int argc, char* argv[])
     std::printf("built %d text objects in %lld ms\n", count, (long long)t.elapsed());
 
     QImage img(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < repaints; ++round) {
         QPainter p(&img);
         t.restart();
+        const double cpu = threadCpuMs();
         view->render(&p);
         p.end();
-        std::printf("full repaint %d: %lld ms (target < 30)\n", round, (long long)t.elapsed());
+        std::printf("full repaint %d: %lld ms (cpu %.0f ms) (target < 30)\n", round, (long long)t.elapsed(),
+                    threadCpuMs() - cpu);
     }
 
     // Rubber band over the whole field.
@@ -73,5 +103,6 @@ int main(int argc, char* argv[])
     QApplication::sendEvent(vp, &release);
     std::printf("rubber band: %d selected in %lld ms (target < 100)\n",
                 int(doc.getScene()->selectedItems().size()), (long long)t.elapsed());
+    std::printf("memory VmRSS %ld KiB   VmHWM %ld KiB\n", statusKiB("VmRSS:"), statusKiB("VmHWM:"));
     return 0;
 }

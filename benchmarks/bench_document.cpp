@@ -8,6 +8,7 @@
 #include <QUndoStack>
 
 #include <cstdio>
+#include <ctime>
 
 #include "app/globalcfg.h"
 #include "document/bwfreader.h"
@@ -22,6 +23,15 @@
 #include "objects/selectbuffer.h"
 
 namespace {
+
+// CPU time of this thread: on a shared, loaded machine the wall-clock
+// figures run high, this one much less so.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 long statusKiB(const char* key)
 {
@@ -98,10 +108,11 @@ int main(int argc, char** argv)
     std::printf("build   %6d objects   %7lld ms\n", count, t.elapsed());
 
     t.restart();
+    double cpu = threadCpuMs();
     const bool saved = doc.save(path, {});
     const qint64 saveMs = t.elapsed();
-    std::printf("save    %6d objects   %7lld ms   %s  %lld KiB  (target < 1000 ms)\n", count, saveMs,
-                saved ? "ok" : "FAILED", QFile(path).size() / 1024);
+    std::printf("save    %6d objects   %7lld ms (cpu %.0f ms)   %s  %lld KiB  (target < 1000 ms)\n", count, saveMs,
+                threadCpuMs() - cpu, saved ? "ok" : "FAILED", QFile(path).size() / 1024);
 
     // A copy of the file for inspection (or as a fuzzing seed).
     const QByteArray keep = qgetenv("BEAMDESK_BENCH_KEEP");
@@ -117,18 +128,21 @@ int main(int argc, char** argv)
         const QByteArray bytes = f.readAll();
         BwfContent content;
         t.restart();
+        const double cpuParse = threadCpuMs();
         const bool ok = BwfReader::read(bytes, content);
-        std::printf("parse   %6d records   %7lld ms   %s\n", content.objects.size(), t.elapsed(), ok ? "ok" : "FAILED");
+        std::printf("parse   %6d records   %7lld ms (cpu %.0f ms)   %s\n", content.objects.size(), t.elapsed(),
+                    threadCpuMs() - cpuParse, ok ? "ok" : "FAILED");
     }
 
     Document back;
     setUp(back);
     QVariantMap header;
     t.restart();
+    cpu = threadCpuMs();
     const bool opened = back.open(path, header);
     const qint64 openMs = t.elapsed();
-    std::printf("open    %6d objects   %7lld ms   %s  (target < 1000 ms)\n", back.getObjList(0).size(), openMs,
-                opened ? "ok" : "FAILED");
+    std::printf("open    %6d objects   %7lld ms (cpu %.0f ms)   %s  (target < 1000 ms)\n", back.getObjList(0).size(),
+                openMs, threadCpuMs() - cpu, opened ? "ok" : "FAILED");
 
     // A move of 1000 selected objects, undone and redone.
     back.m_pSelectBuffer->Clear();

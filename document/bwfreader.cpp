@@ -1,5 +1,6 @@
 #include "document/bwfreader.h"
 
+#include <QHash>
 #include <QMetaType>
 #include <QtEndian>
 
@@ -16,6 +17,9 @@ constexpr qint64 kTransformSize = 9 * kDoubleSize;
 // A path element: int type, double x, double y.
 constexpr qint64 kPathElementSize = kIntSize + 2 * kDoubleSize;
 constexpr quint32 kNullLength = 0xFFFFFFFFu;
+// Strings shared between records: short ones, and not too many of them.
+constexpr int kMaxInternedLength = 64;
+constexpr int kMaxInterned = 4096;
 
 const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
@@ -324,8 +328,88 @@ bool BwfReader::readPath(QPainterPath& path)
         size += qint64(n) * kPathElementSize + 2 * kIntSize;
     if (!need(size))
         return fail(QStringLiteral("path longer than the file"));
+    if (n > 0 && buildPath(m_pBytes + m_nPos + 4, n, path)) {
+        m_nPos += size;
+        return true;
+    }
     if (!streamTo(m_nPos + size, path))
         return fail(QStringLiteral("unreadable path"));
+    return true;
+}
+
+bool BwfReader::buildPath(const char* bytes, qint32 n, QPainterPath& path)
+{
+    // Reading element by element through QDataStream dominates opening a
+    // large document. A well-formed path is rebuilt here through the public
+    // API: the elements are laid down with stand-in points (so none is
+    // merged away) and then moved to their stored places. Anything this
+    // cannot reproduce exactly (a move after a move, a broken curve, a
+    // subpath start that is not the last move, a non-finite or odd value)
+    // is left to QDataStream, whose result is the reference.
+    const auto intAt = [bytes](qint64 off) {
+        return qint32(qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(bytes + off)));
+    };
+    const auto doubleAt = [bytes](qint64 off) {
+        const quint64 bits = qFromBigEndian<quint64>(reinterpret_cast<const uchar*>(bytes + off));
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    };
+    const qint32 cStart = intAt(qint64(n) * kPathElementSize);
+    const qint32 fillRule = intAt(qint64(n) * kPathElementSize + kIntSize);
+    if (fillRule != Qt::OddEvenFill && fillRule != Qt::WindingFill)
+        return false;
+
+    QPainterPath out;
+    int lastMove = -1;
+    for (qint32 i = 0; i < n;) {
+        const qint64 off = qint64(i) * kPathElementSize;
+        const qint32 type = intAt(off);
+        const double x = doubleAt(off + kIntSize);
+        const double y = doubleAt(off + kIntSize + kDoubleSize);
+        if (!qIsFinite(x) || !qIsFinite(y))
+            return false;
+        // Stand-in points: distinct from each other and from the last.
+        const QPointF stand(i + 1, -(i + 1));
+        switch (type) {
+        case QPainterPath::MoveToElement:
+            if (i == lastMove + 1 && lastMove >= 0)
+                return false;
+            out.moveTo(stand);
+            lastMove = i;
+            ++i;
+            break;
+        case QPainterPath::LineToElement:
+            if (i == 0)
+                return false;
+            out.lineTo(stand);
+            ++i;
+            break;
+        case QPainterPath::CurveToElement: {
+            if (i == 0 || i + 2 >= n || intAt(off + kPathElementSize) != QPainterPath::CurveToDataElement
+                || intAt(off + 2 * kPathElementSize) != QPainterPath::CurveToDataElement)
+                return false;
+            for (int k = 1; k <= 2; ++k) {
+                const qint64 o = off + k * kPathElementSize;
+                if (!qIsFinite(doubleAt(o + kIntSize)) || !qIsFinite(doubleAt(o + kIntSize + kDoubleSize)))
+                    return false;
+            }
+            out.cubicTo(stand, QPointF(i + 2, -(i + 2)), QPointF(i + 3, -(i + 3)));
+            i += 3;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    if (out.elementCount() != n || cStart != qMax(lastMove, 0))
+        return false;
+    for (qint32 i = 0; i < n; ++i) {
+        const qint64 off = qint64(i) * kPathElementSize;
+        out.setElementPositionAt(i, doubleAt(off + kIntSize), doubleAt(off + kIntSize + kDoubleSize));
+    }
+    out.setFillRule(Qt::FillRule(fillRule));
+    path = out;
     return true;
 }
 
@@ -389,11 +473,180 @@ bool BwfReader::readImage(QImage& image)
     return true;
 }
 
+// ---- plain maps without QDataStream -----------------------------------------
+// Property maps hold a few plain types. Read here they come out exactly as
+// QDataStream makes them (repeated keys kept as a multi-map, the last one
+// read answering); anything else (another type, a null flag) is left to
+// QDataStream.
+
+bool BwfReader::parseString(qint64& pos, QString& s) const
+{
+    quint32 len = 0;
+    if (!peekUInt(pos, len))
+        return false;
+    if (len == kNullLength) {
+        s = QString();
+        pos += 4;
+        return true;
+    }
+    if ((len & 1u) || pos + 4 + qint64(len) > m_nSize)
+        return false;
+    const uchar* p = reinterpret_cast<const uchar*>(m_pBytes + pos + 4);
+    const int n = int(len / 2);
+    // Keys and many values repeat in every record: one shared copy each
+    // instead of an allocation per occurrence.
+    const bool intern = n > 0 && n <= kMaxInternedLength;
+    uint hash = 0;
+    if (intern) {
+        hash = qHashBits(p, len);
+        const auto it = m_interned.constFind(hash);
+        if (it != m_interned.constEnd() && it->size() == n) {
+            const QChar* c = it->constData();
+            int i = 0;
+            while (i < n && c[i].unicode() == ushort((p[2 * i] << 8) | p[2 * i + 1]))
+                ++i;
+            if (i == n) {
+                s = *it;
+                pos += 4 + len;
+                return true;
+            }
+        }
+    }
+    if (n == 0) {
+        s = QString(QLatin1String(""));
+    } else {
+        s.resize(n);
+        QChar* out = s.data();
+        for (int i = 0; i < n; ++i)
+            out[i] = QChar(ushort((p[2 * i] << 8) | p[2 * i + 1]));
+        if (intern && m_interned.size() < kMaxInterned && !m_interned.contains(hash))
+            m_interned.insert(hash, s);
+    }
+    pos += 4 + len;
+    return true;
+}
+
+bool BwfReader::parseVariant(qint64& pos, QVariant& v, int depth) const
+{
+    quint32 type = 0;
+    quint8 isNull = 0;
+    if (!peekUInt(pos, type) || !peekByte(pos + 4, isNull) || isNull != 0)
+        return false;
+    qint64 p = pos + 5;
+    quint32 u = 0;
+    switch (type) {
+    case QMetaType::Bool: {
+        quint8 b = 0;
+        if (!peekByte(p, b))
+            return false;
+        v = QVariant(b != 0);
+        p += 1;
+        break;
+    }
+    case QMetaType::Int:
+        if (!peekUInt(p, u))
+            return false;
+        v = QVariant(qint32(u));
+        p += 4;
+        break;
+    case QMetaType::UInt:
+        if (!peekUInt(p, u))
+            return false;
+        v = QVariant(u);
+        p += 4;
+        break;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
+        if (p + 8 > m_nSize)
+            return false;
+        const quint64 bits = qFromBigEndian<quint64>(reinterpret_cast<const uchar*>(m_pBytes + p));
+        v = type == QMetaType::LongLong ? QVariant(qint64(bits)) : QVariant(qulonglong(bits));
+        p += 8;
+        break;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        if (p + kDoubleSize > m_nSize)
+            return false;
+        const quint64 bits = qFromBigEndian<quint64>(reinterpret_cast<const uchar*>(m_pBytes + p));
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        v = type == QMetaType::Float ? QVariant(float(d)) : QVariant(d);
+        p += kDoubleSize;
+        break;
+    }
+    case QMetaType::QString: {
+        QString s;
+        if (!parseString(p, s))
+            return false;
+        v = QVariant(s);
+        break;
+    }
+    case QMetaType::QVariantMap: {
+        QVariantMap m;
+        if (depth >= BwfFormat::MaxVariantDepth || !parseMap(p, m, depth + 1))
+            return false;
+        v = QVariant(m);
+        break;
+    }
+    case QMetaType::QVariantList: {
+        if (depth >= BwfFormat::MaxVariantDepth || !peekUInt(p, u) || qint64(u) * 5 > m_nSize - p)
+            return false;
+        p += 4;
+        QVariantList list;
+        list.reserve(int(u));
+        for (quint32 i = 0; i < u; ++i) {
+            QVariant item;
+            if (!parseVariant(p, item, depth + 1))
+                return false;
+            list.append(item);
+        }
+        v = QVariant(list);
+        break;
+    }
+    default:
+        return false;
+    }
+    pos = p;
+    return true;
+}
+
+bool BwfReader::parseMap(qint64& pos, QVariantMap& map, int depth) const
+{
+    quint32 n = 0;
+    if (!peekUInt(pos, n) || qint64(n) * 9 > m_nSize - pos - 4)
+        return false;
+    qint64 p = pos + 4;
+    QVariantMap out;
+    for (quint32 i = 0; i < n; ++i) {
+        QString key;
+        QVariant value;
+        if (!parseString(p, key) || !parseVariant(p, value, depth))
+            return false;
+        // Stored maps come in key order: then the end is the place, found
+        // without a search.
+        if (!out.isEmpty() && (out.constEnd() - 1).key() < key)
+            out.insertMulti(out.constEnd(), key, value);
+        else
+            out.insertMulti(key, value);
+    }
+    map = out;
+    pos = p;
+    return true;
+}
+
 bool BwfReader::readMap(QVariantMap& map)
 {
     qint64 end = m_nPos;
     if (!skipMapBody(end, 0))
         return fail(QStringLiteral("malformed property map"));
+    qint64 pos = m_nPos;
+    QVariantMap quick;
+    if (parseMap(pos, quick, 0) && pos == end) {
+        map = quick;
+        m_nPos = end;
+        return true;
+    }
     if (!streamTo(end, map))
         return fail(QStringLiteral("unreadable property map"));
     return true;

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QDataStream>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
@@ -89,6 +90,15 @@ private:
     bool readString(QString& s);
     bool readByteArray(QByteArray& b);
     bool readPath(QPainterPath& path);
+    // The n elements at bytes (then start index and fill rule) as a path;
+    // false, nothing changed, where only QDataStream reads it right.
+    static bool buildPath(const char* bytes, qint32 n, QPainterPath& path);
+    // A map of plain values at pos, moving pos past it; false where only
+    // QDataStream reads it right.
+    bool parseMap(qint64& pos, QVariantMap& map, int depth) const;
+    bool parseVariant(qint64& pos, QVariant& v, int depth) const;
+    bool parseString(qint64& pos, QString& s) const;
+    mutable QHash<uint, QString> m_interned; // by hash of the stored bytes
     bool readPathList(QList<QPainterPath>& list);
     bool readImage(QImage& image);
     bool readMap(QVariantMap& map);

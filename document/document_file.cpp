@@ -269,11 +269,10 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
             }
             case CObjBase::TYPE_TEXT: {
                 CObjText* t = createObjText();
-                t->setProperty(rec.mapProperty, true);
-                if (c.bSaveTextPath) {
-                    t->setPathList(rec.listPath);
-                    t->createPathForScene();
-                }
+                if (c.bSaveTextPath)
+                    t->setPropertyWithPaths(rec.mapProperty, rec.listPath);
+                else
+                    t->setProperty(rec.mapProperty, true);
                 obj = t;
                 break;
             }

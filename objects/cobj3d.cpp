@@ -71,28 +71,28 @@ void CObj3D::genRilievoData()
 void CObj3D::setProperty(QVariantMap& map, bool rebuild)
 {
     CObjBase::setProperty(map, rebuild);
-    if (map.contains(KindKey::Obj3DDensity))
-        m_d3DDensity = map.value(KindKey::Obj3DDensity).toDouble();
-    const bool directionGiven = map.contains(KindKey::Obj3DObjDirection);
+    if (const QVariant* v = findKey(map, KindKey::Obj3DDensity))
+        m_d3DDensity = v->toDouble();
+    const bool directionGiven = map.contains(keyString(KindKey::Obj3DObjDirection));
     if (directionGiven)
-        m_n3DObjDirection = map.value(KindKey::Obj3DObjDirection).toInt();
-    if (map.contains(KindKey::Obj3DTextureEnable))
-        m_b3DTextureEnable = map.value(KindKey::Obj3DTextureEnable).toBool();
-    if (map.contains(KindKey::ImageLight))
-        m_nImageLight = map.value(KindKey::ImageLight).toInt();
-    if (map.contains(KindKey::ImageContrast))
-        m_nImageContrast = map.value(KindKey::ImageContrast).toInt();
-    if (map.contains(KindKey::ImageInverse))
-        m_bImageInverse = map.value(KindKey::ImageInverse).toBool();
+        m_n3DObjDirection = map.value(keyString(KindKey::Obj3DObjDirection)).toInt();
+    if (const QVariant* v = findKey(map, KindKey::Obj3DTextureEnable))
+        m_b3DTextureEnable = v->toBool();
+    if (const QVariant* v = findKey(map, KindKey::ImageLight))
+        m_nImageLight = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::ImageContrast))
+        m_nImageContrast = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::ImageInverse))
+        m_bImageInverse = v->toBool();
 
     // Lengths; with the lock on the model's proportions are kept, and
     // "3DType" 3 keeps its Z length.
     const bool keepZ = m_n3DType == KindValue::Obj3DTypeKeepZ;
-    const bool xGiven = map.contains(ObjKey::ObjXLen3D);
-    const bool yGiven = map.contains(ObjKey::ObjYLen3D);
-    const bool zGiven = map.contains(ObjKey::ObjZLen3D);
+    const bool xGiven = map.contains(keyString(ObjKey::ObjXLen3D));
+    const bool yGiven = map.contains(keyString(ObjKey::ObjYLen3D));
+    const bool zGiven = map.contains(keyString(ObjKey::ObjZLen3D));
     if (xGiven) {
-        const double x = map.value(ObjKey::ObjXLen3D).toDouble();
+        const double x = map.value(keyString(ObjKey::ObjXLen3D)).toDouble();
         m_d3DObjXLen = x;
         if (m_b3DObjLockXYZ && m_d3DModelXLen != 0) {
             m_d3DObjYLen = x * m_d3DModelYLen / m_d3DModelXLen;
@@ -101,7 +101,7 @@ void CObj3D::setProperty(QVariantMap& map, bool rebuild)
         }
     }
     if (yGiven) {
-        const double y = map.value(ObjKey::ObjYLen3D).toDouble();
+        const double y = map.value(keyString(ObjKey::ObjYLen3D)).toDouble();
         m_d3DObjYLen = y;
         if (m_b3DObjLockXYZ && m_d3DModelYLen != 0) {
             m_d3DObjXLen = y * m_d3DModelXLen / m_d3DModelYLen;
@@ -110,7 +110,7 @@ void CObj3D::setProperty(QVariantMap& map, bool rebuild)
         }
     }
     if (zGiven) {
-        const double z = map.value(ObjKey::ObjZLen3D).toDouble();
+        const double z = map.value(keyString(ObjKey::ObjZLen3D)).toDouble();
         m_d3DObjZLen = z;
         if (m_b3DObjLockXYZ && !keepZ && m_d3DModelZLen != 0) {
             m_d3DObjXLen = z * m_d3DModelXLen / m_d3DModelZLen;
@@ -118,7 +118,7 @@ void CObj3D::setProperty(QVariantMap& map, bool rebuild)
         }
     }
 
-    if (map.contains(KindKey::Obj3DTest)) {
+    if (map.contains(keyString(KindKey::Obj3DTest))) {
         // Until the end is reported; a type without batches answers an empty
         // map, which ends the run as well.
         preGenData();
@@ -131,11 +131,11 @@ void CObj3D::setProperty(QVariantMap& map, bool rebuild)
     }
     if (directionGiven && !m_strFilePath.isEmpty())
         LoadFile(m_strFilePath);
-    const bool reopen = map.contains(KindKey::ReOpenAllObject);
+    const bool reopen = map.contains(keyString(KindKey::ReOpenAllObject));
     if (reopen) {
-        m_d3DObjXLen = map.value(ObjKey::ObjXLen3D).toDouble();
-        m_d3DObjYLen = map.value(ObjKey::ObjYLen3D).toDouble();
-        m_d3DObjZLen = map.value(ObjKey::ObjZLen3D).toDouble();
+        m_d3DObjXLen = map.value(keyString(ObjKey::ObjXLen3D)).toDouble();
+        m_d3DObjYLen = map.value(keyString(ObjKey::ObjYLen3D)).toDouble();
+        m_d3DObjZLen = map.value(keyString(ObjKey::ObjZLen3D)).toDouble();
     }
     if (reopen || xGiven || yGiven || zGiven)
         AppendRectangle(float(m_d3DObjXLen), float(m_d3DObjYLen), 0, 0);

@@ -53,26 +53,26 @@ void CObjBarCode::setProperty(QMap<QString, QVariant>& map, bool rebuild)
     CObjBase::setProperty(map, rebuild);
     const Settings before = settings();
 
-    if (map.contains(KindKey::BarCodeType))
-        m_nBarCodeType = map.value(KindKey::BarCodeType).toInt();
-    if (map.contains(KindKey::BarCodeText))
-        m_strBarCodeText = map.value(KindKey::BarCodeText).toString();
-    if (map.contains(KindKey::BarCodeOption1))
-        m_nBarCodeOption1 = map.value(KindKey::BarCodeOption1).toInt();
-    if (map.contains(KindKey::BarCodeOption2))
-        m_nBarCodeOption2 = map.value(KindKey::BarCodeOption2).toInt();
-    if (map.contains(KindKey::BarCodeOption3))
-        m_nBarCodeOption3 = map.value(KindKey::BarCodeOption3).toInt();
-    if (map.contains(KindKey::BarCodeReverse))
-        m_bBarCodeReverse = map.value(KindKey::BarCodeReverse).toBool();
-    if (map.contains(KindKey::BarCodeBorderL))
-        m_fBarCodeBorderL = map.value(KindKey::BarCodeBorderL).toFloat();
-    if (map.contains(KindKey::BarCodeBorderR))
-        m_fBarCodeBorderR = map.value(KindKey::BarCodeBorderR).toFloat();
-    if (map.contains(KindKey::BarCodeBorderT))
-        m_fBarCodeBorderT = map.value(KindKey::BarCodeBorderT).toFloat();
-    if (map.contains(KindKey::BarCodeBorderB))
-        m_fBarCodeBorderB = map.value(KindKey::BarCodeBorderB).toFloat();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeType))
+        m_nBarCodeType = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeText))
+        m_strBarCodeText = v->toString();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeOption1))
+        m_nBarCodeOption1 = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeOption2))
+        m_nBarCodeOption2 = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeOption3))
+        m_nBarCodeOption3 = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeReverse))
+        m_bBarCodeReverse = v->toBool();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeBorderL))
+        m_fBarCodeBorderL = v->toFloat();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeBorderR))
+        m_fBarCodeBorderR = v->toFloat();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeBorderT))
+        m_fBarCodeBorderT = v->toFloat();
+    if (const QVariant* v = findKey(map, KindKey::BarCodeBorderB))
+        m_fBarCodeBorderB = v->toFloat();
 
     m_rectBarCode.setWidth(m_fObjectWidth * GetDev2ScreenVirRatioX());
     m_rectBarCode.setHeight(m_fObjectHeight * GetDev2ScreenVirRatioY());
@@ -130,19 +130,9 @@ void CObjBarCode::ensureRect()
         m_rectBarCode = QRectF(0, 0, 40 * GetDev2ScreenVirRatioX(), 40 * GetDev2ScreenVirRatioY());
 }
 
-bool CObjBarCode::createSVGPath()
+bool CObjBarCode::outlineThroughFile(ZintSymbol& zint, QList<QPainterPath>& paths, float& svgWidth,
+                                     float& svgHeight)
 {
-    ensureRect();
-
-    ZintSymbol zint;
-    zint.setText(m_strBarCodeText);
-    zint.setSymbol(m_nBarCodeType);
-    zint.setOption1(m_nBarCodeOption1);
-    zint.setOption2(m_nBarCodeOption2);
-    zint.setOption3(m_nBarCodeOption3);
-    zint.setShowText(false);
-    zint.setBgColor(QColor(255, 255, 255, 0));
-
     // A private temporary file per regeneration, in the first writable place.
     QStringList folders;
     folders << QDir::tempPath()
@@ -151,10 +141,6 @@ bool CObjBarCode::createSVGPath()
     if (!appFolder.isEmpty())
         folders << appFolder;
 
-    bool written = false;
-    QList<QPainterPath> paths;
-    float svgWidth = m_rectBarCode.width();
-    float svgHeight = m_rectBarCode.height();
     for (const QString& folder : qAsConst(folders)) {
         if (folder.isEmpty())
             continue;
@@ -169,17 +155,43 @@ bool CObjBarCode::createSVGPath()
                 break;
             continue;
         }
-        written = true;
         if (!svg2QPainterPath(file.fileName(), GlobalCfg::getInstance()->m_fDpi, paths, svgWidth, svgHeight)) {
             m_strLastError = QStringLiteral("unreadable bar-code drawing");
             return false;
         }
-        break;
+        return true;
     }
-    if (!written) {
-        m_strLastError = zint.lastError().isEmpty() ? QStringLiteral("no writable folder for the bar code")
-                                                    : zint.lastError();
+    m_strLastError = zint.lastError().isEmpty() ? QStringLiteral("no writable folder for the bar code")
+                                                : zint.lastError();
+    return false;
+}
+
+bool CObjBarCode::createSVGPath()
+{
+    ensureRect();
+
+    ZintSymbol zint;
+    zint.setText(m_strBarCodeText);
+    zint.setSymbol(m_nBarCodeType);
+    zint.setOption1(m_nBarCodeOption1);
+    zint.setOption2(m_nBarCodeOption2);
+    zint.setOption3(m_nBarCodeOption3);
+    zint.setShowText(false);
+    zint.setBgColor(QColor(255, 255, 255, 0));
+
+    QList<QPainterPath> paths;
+    float svgWidth = m_rectBarCode.width();
+    float svgHeight = m_rectBarCode.height();
+    switch (zint.outlinePaths(paths, svgWidth, svgHeight)) {
+    case ZintSymbol::OutlineDone:
+        break;
+    case ZintSymbol::OutlineRefused:
+        m_strLastError = zint.lastError();
         return false;
+    case ZintSymbol::OutlineUnsupported:
+        if (!outlineThroughFile(zint, paths, svgWidth, svgHeight))
+            return false;
+        break;
     }
 
     m_listSvgPath = paths;

@@ -9,6 +9,8 @@
 
 #include "objects/cobjbase.h"
 
+class ZintSymbol;
+
 // Type 9: a linear bar code or a 2D code, encoded by libzint, written as SVG,
 // read back as painter paths and stretched to the object's width and height
 // (virtual units, item-relative). With "reverse" a frame rectangle is added
@@ -59,6 +61,9 @@ private:
     Settings settings() const;
     void restore(const Settings& s);
     void ensureRect();
+    // The symbol through a temporary vector file and the SVG reader, for
+    // symbols the direct outline does not cover.
+    bool outlineThroughFile(ZintSymbol& zint, QList<QPainterPath>& paths, float& svgWidth, float& svgHeight);
 
     QRectF m_rectBarCode;
     QList<QPainterPath> m_listSvgPath;

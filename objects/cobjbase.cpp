@@ -1,6 +1,7 @@
 #include "objects/cobjbase.h"
 
 #include <QGraphicsScene>
+#include <QVarLengthArray>
 
 #include "app/globalcfg.h"
 
@@ -225,10 +226,36 @@ void CObjBase::createPathForScene()
     m_listSceneFillPath.clear();
     for (const QPainterPath& p : qAsConst(m_listFillPath))
         m_listSceneFillPath.append(t.map(p));
+    m_pathSceneFillAll = combinedFill(m_listScenePath, m_pathScene);
 
     prepareGeometryChange();
     // The hatch never reaches past the outline, so only the outline counts.
     m_rectScene = m_pathScene.boundingRect().adjusted(-2, -2, 2, 2);
+}
+
+QPainterPath CObjBase::combinedFill(const QList<QPainterPath>& paths, const QPainterPath& all)
+{
+    // Pairwise box checks: only worth it (and only cheap) for a few paths.
+    constexpr int kMaxPaths = 64;
+    const int n = paths.size();
+    if (n < 2 || n > kMaxPaths)
+        return QPainterPath();
+    const Qt::FillRule rule = paths.first().fillRule();
+    QVarLengthArray<QRectF, kMaxPaths> boxes;
+    for (const QPainterPath& p : paths) {
+        if (p.fillRule() != rule)
+            return QPainterPath();
+        boxes.append(p.controlPointRect());
+    }
+    for (int i = 0; i < n; ++i) {
+        for (int k = i + 1; k < n; ++k) {
+            if (boxes[i].intersects(boxes[k]) || boxes[i].contains(boxes[k]) || boxes[k].contains(boxes[i]))
+                return QPainterPath();
+        }
+    }
+    QPainterPath fill = all;
+    fill.setFillRule(rule);
+    return fill;
 }
 
 void CObjBase::del()
@@ -236,6 +263,7 @@ void CObjBase::del()
     m_listPath.clear();
     m_listScenePath.clear();
     m_pathScene = QPainterPath();
+    m_pathSceneFillAll = QPainterPath();
 }
 
 CObjBase* CObjBase::cloneObj(CObjBase* target)
@@ -253,6 +281,7 @@ CObjBase* CObjBase::cloneObj(CObjBase* target)
     target->m_pathCombine = QPainterPath();
     target->m_pathFill = QPainterPath();
     target->m_pathScene = QPainterPath();
+    target->m_pathSceneFillAll = QPainterPath();
     target->m_pathSceneFill = QPainterPath();
 
     target->m_nFillMode = m_nFillMode;

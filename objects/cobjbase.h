@@ -141,6 +141,10 @@ public:
     static void ClipperPaths2QPolygonList(const PathsD& paths, QList<QPolygonF>& list);
     static void ClipperPaths2QPainterPath(const PathsD& paths, QPainterPath& path);
 
+    // The paths as one fill where that paints the same as filling each
+    // (see m_pathSceneFillAll), else an empty path.
+    static QPainterPath combinedFill(const QList<QPainterPath>& paths, const QPainterPath& all);
+
     // A spacing the hatch can work with: finite and above zero.
     static bool isUsableFillSpace(double space);
 
@@ -154,6 +158,10 @@ public:
     QList<QPainterPath> m_listScenePath;  // scene-unit copies of m_listPath
     QList<QPainterPath> m_listSceneFillPath;
     QPainterPath m_pathScene;
+    // All outline paths as one fill: set only where filling it paints what
+    // filling each path in turn paints (one fill rule, no two paths whose
+    // boxes meet), else empty and the paths are filled one by one.
+    QPainterPath m_pathSceneFillAll;
     QPainterPath m_pathSceneFill;
     QList<QPolygonF> m_listScenePolygon;
     QRectF m_rectScene;

@@ -6,67 +6,67 @@
 void CObjBase::setProperty(QVariantMap& map, bool)
 {
     using namespace ObjKey;
-    if (map.contains(FillMode))
-        m_nFillMode = map.value(FillMode).toInt();
-    if (map.contains(FillType))
-        m_fillInfo.nType = qint64(map.value(FillType).toInt());
-    if (map.contains(FillPadding))
-        m_fillInfo.fPadding = map.value(FillPadding).toFloat();
-    if (map.contains(FillSpace)) {
+    if (const QVariant* v = findKey(map, FillMode))
+        m_nFillMode = v->toInt();
+    if (const QVariant* v = findKey(map, FillType))
+        m_fillInfo.nType = qint64(v->toInt());
+    if (const QVariant* v = findKey(map, FillPadding))
+        m_fillInfo.fPadding = v->toFloat();
+    if (map.contains(keyString(FillSpace))) {
         // A spacing of 0 or below (or one that does not convert) would make the
         // hatch divide by zero and the rings never end: the old value stays.
-        const float space = map.value(FillSpace).toFloat();
+        const float space = map.value(keyString(FillSpace)).toFloat();
         if (isUsableFillSpace(space))
             m_fillInfo.fSpace = space;
     }
-    if (map.contains(FillAngle))
-        m_fillInfo.fAngle = map.value(FillAngle).toFloat();
-    if (map.contains(KeepAspectRatio))
-        m_bKeepAspectRatio = map.value(KeepAspectRatio).toBool();
-    if (map.contains(ObjectWidth))
-        m_fObjectWidth = map.value(ObjectWidth).toFloat();
-    if (map.contains(ObjectHeight))
-        m_fObjectHeight = map.value(ObjectHeight).toFloat();
+    if (const QVariant* v = findKey(map, FillAngle))
+        m_fillInfo.fAngle = v->toFloat();
+    if (const QVariant* v = findKey(map, KeepAspectRatio))
+        m_bKeepAspectRatio = v->toBool();
+    if (const QVariant* v = findKey(map, ObjectWidth))
+        m_fObjectWidth = v->toFloat();
+    if (const QVariant* v = findKey(map, ObjectHeight))
+        m_fObjectHeight = v->toFloat();
     // "ObjectName" is ignored: the name changes only through setObjectName.
-    if (map.contains(MarkPenNumber))
-        m_nPenNumber = map.value(MarkPenNumber).toInt();
-    if (map.contains(ObjectMirrorX))
-        m_bMirrorX = map.value(ObjectMirrorX).toBool();
-    if (map.contains(ObjectMirrorY))
-        m_bMirrorY = map.value(ObjectMirrorY).toBool();
-    if (map.contains(ObjectRotate))
-        m_fRotate = map.value(ObjectRotate).toFloat();
-    if (map.contains(ObjectMarkParam))
-        m_mapMarkProperty = map.value(ObjectMarkParam).toMap();
-    if (map.contains(Type3D))
-        m_n3DType = map.value(Type3D).toInt();
-    if (map.contains(LayerNum3D))
-        m_n3DLayerNum = map.value(LayerNum3D).toInt();
-    if (map.contains(DotPitch3D))
-        m_d3DDotPitch = map.value(DotPitch3D).toDouble();
-    if (map.contains(ObjLockXYZ3D))
-        m_b3DObjLockXYZ = map.value(ObjLockXYZ3D).toBool();
-    if (map.contains(ObjXLen3D))
-        m_d3DObjXLen = map.value(ObjXLen3D).toDouble();
-    if (map.contains(ObjYLen3D))
-        m_d3DObjYLen = map.value(ObjYLen3D).toDouble();
-    if (map.contains(ObjZLen3D))
-        m_d3DObjZLen = map.value(ObjZLen3D).toDouble();
-    if (map.contains(ObjZOffset3D))
-        m_d3DObjZOffset = map.value(ObjZOffset3D).toDouble();
-    if (map.contains(AngleStep3D))
-        m_d3DAngleStep = map.value(AngleStep3D).toDouble();
+    if (const QVariant* v = findKey(map, MarkPenNumber))
+        m_nPenNumber = v->toInt();
+    if (const QVariant* v = findKey(map, ObjectMirrorX))
+        m_bMirrorX = v->toBool();
+    if (const QVariant* v = findKey(map, ObjectMirrorY))
+        m_bMirrorY = v->toBool();
+    if (const QVariant* v = findKey(map, ObjectRotate))
+        m_fRotate = v->toFloat();
+    if (const QVariant* v = findKey(map, ObjectMarkParam))
+        m_mapMarkProperty = v->toMap();
+    if (const QVariant* v = findKey(map, Type3D))
+        m_n3DType = v->toInt();
+    if (const QVariant* v = findKey(map, LayerNum3D))
+        m_n3DLayerNum = v->toInt();
+    if (const QVariant* v = findKey(map, DotPitch3D))
+        m_d3DDotPitch = v->toDouble();
+    if (const QVariant* v = findKey(map, ObjLockXYZ3D))
+        m_b3DObjLockXYZ = v->toBool();
+    if (const QVariant* v = findKey(map, ObjXLen3D))
+        m_d3DObjXLen = v->toDouble();
+    if (const QVariant* v = findKey(map, ObjYLen3D))
+        m_d3DObjYLen = v->toDouble();
+    if (const QVariant* v = findKey(map, ObjZLen3D))
+        m_d3DObjZLen = v->toDouble();
+    if (const QVariant* v = findKey(map, ObjZOffset3D))
+        m_d3DObjZOffset = v->toDouble();
+    if (const QVariant* v = findKey(map, AngleStep3D))
+        m_d3DAngleStep = v->toDouble();
 
     // Material values are one setting for the whole process.
     GlobalCfg* cfg = GlobalCfg::getInstance();
-    if (map.contains(MatIOR3D))
-        cfg->m_f3DMatIOR = map.value(MatIOR3D).toDouble();
-    if (map.contains(MatZLen3D))
-        cfg->m_f3DMatZLen = map.value(MatZLen3D).toDouble();
-    if (map.contains(Image3DReverse))
-        cfg->m_b3DReverse = map.value(Image3DReverse).toBool();
-    if (map.contains(MotorTray3D))
-        cfg->m_b3DMotorTray = map.value(MotorTray3D).toBool();
+    if (const QVariant* v = findKey(map, MatIOR3D))
+        cfg->m_f3DMatIOR = v->toDouble();
+    if (const QVariant* v = findKey(map, MatZLen3D))
+        cfg->m_f3DMatZLen = v->toDouble();
+    if (const QVariant* v = findKey(map, Image3DReverse))
+        cfg->m_b3DReverse = v->toBool();
+    if (const QVariant* v = findKey(map, MotorTray3D))
+        cfg->m_b3DMotorTray = v->toBool();
 }
 
 QVariantMap CObjBase::getProperty()

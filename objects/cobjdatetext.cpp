@@ -8,6 +8,7 @@
 #include "app/globalcfg.h"
 #include "app/utils.h"
 #include "objects/kindkeys.h"
+#include "objects/textlayout.h"
 #include "objects/objkeys.h"
 
 CObjTextDateTime::CObjTextDateTime(int type, CObjBase* parent)
@@ -39,26 +40,26 @@ QString CObjTextDateTime::formatAt(const QDateTime& now, int offsetSec, const QS
 void CObjTextDateTime::setProperty(QMap<QString, QVariant>& map, bool rebuild)
 {
     CObjBase::setProperty(map, rebuild);
-    if (map.contains(KindKey::TextFontName)) {
-        QString name = QString::fromUtf8(map.value(KindKey::TextFontName).toString().toUtf8());
+    if (map.contains(keyString(KindKey::TextFontName))) {
+        QString name = QString::fromUtf8(map.value(keyString(KindKey::TextFontName)).toString().toUtf8());
         const int nul = name.indexOf(QChar(0));
         m_strFontName = nul < 0 ? name : name.left(nul);
         m_font.setFamily(m_strFontName);
     }
-    if (map.contains(KindKey::TextLetterSpacing)) {
-        m_fLetterSpacing = map.value(KindKey::TextLetterSpacing).toFloat();
+    if (map.contains(keyString(KindKey::TextLetterSpacing))) {
+        m_fLetterSpacing = map.value(keyString(KindKey::TextLetterSpacing)).toFloat();
         m_fLineSpacing = 1.0f;
         m_font.setLetterSpacing(QFont::AbsoluteSpacing, m_fLetterSpacing);
     }
-    if (map.contains(KindKey::TextFontHeight)) {
-        m_fFontHeight = map.value(KindKey::TextFontHeight).toFloat();
+    if (map.contains(keyString(KindKey::TextFontHeight))) {
+        m_fFontHeight = map.value(keyString(KindKey::TextFontHeight)).toFloat();
         if (int(m_fFontHeight) > 0)
             m_font.setPixelSize(int(m_fFontHeight));
     }
-    if (map.contains(KindKey::TextDatetimeFormat))
-        m_strFormat = map.value(KindKey::TextDatetimeFormat).toString();
-    if (map.contains(KindKey::TextDatetimeOffsetSec)) {
-        m_nOffsetSec = map.value(KindKey::TextDatetimeOffsetSec).toInt();
+    if (const QVariant* v = findKey(map, KindKey::TextDatetimeFormat))
+        m_strFormat = v->toString();
+    if (map.contains(keyString(KindKey::TextDatetimeOffsetSec))) {
+        m_nOffsetSec = map.value(keyString(KindKey::TextDatetimeOffsetSec)).toInt();
         createTextPath();
     }
     if (rebuild)
@@ -87,8 +88,7 @@ void CObjTextDateTime::createTextPath()
         for (const QChar ch : qAsConst(m_strText)) {
             const QString s(ch);
             const int w = Utils::getContentWidth(m_font, s);
-            QPainterPath glyph;
-            glyph.addText(QPointF(x, h), m_font, s);
+            const QPainterPath glyph = TextLayout::glyph(m_font, ch, QPointF(x, h));
             m_listPath.append(glyph);
             combined.addPath(glyph);
             x += w;

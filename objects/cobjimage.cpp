@@ -103,33 +103,33 @@ void CObjImage::reloadCropped()
 void CObjImage::setProperty(QVariantMap& map, bool rebuild)
 {
     CObjBase::setProperty(map, rebuild);
-    if (map.contains(KindKey::ImageFilePath))
-        m_strImageFilePath = map.value(KindKey::ImageFilePath).toString();
-    if (map.contains(KindKey::ImageFinalMode))
-        m_nImageFinalMode = map.value(KindKey::ImageFinalMode).toInt();
-    if (map.contains(KindKey::ImageThreshold))
-        m_nImageThreshold = map.value(KindKey::ImageThreshold).toInt();
-    if (map.contains(KindKey::ImageLight))
-        m_nImageLight = map.value(KindKey::ImageLight).toInt();
-    if (map.contains(KindKey::ImageContrast))
-        m_nImageContrast = map.value(KindKey::ImageContrast).toInt();
-    if (map.contains(KindKey::ImageInverse))
-        m_bImageInverse = map.value(KindKey::ImageInverse).toBool();
-    if (map.contains(KindKey::ImageMinRect) && !m_strImageFilePath.isEmpty()) {
-        m_bImageMinRect = map.value(KindKey::ImageMinRect).toBool();
+    if (const QVariant* v = findKey(map, KindKey::ImageFilePath))
+        m_strImageFilePath = v->toString();
+    if (const QVariant* v = findKey(map, KindKey::ImageFinalMode))
+        m_nImageFinalMode = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::ImageThreshold))
+        m_nImageThreshold = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::ImageLight))
+        m_nImageLight = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::ImageContrast))
+        m_nImageContrast = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::ImageInverse))
+        m_bImageInverse = v->toBool();
+    if (map.contains(keyString(KindKey::ImageMinRect)) && !m_strImageFilePath.isEmpty()) {
+        m_bImageMinRect = map.value(keyString(KindKey::ImageMinRect)).toBool();
         if (m_bImageMinRect)
             reloadCropped();
     }
-    if (map.contains(KindKey::ImageUserDpi))
-        m_bImageUserDpi = map.value(KindKey::ImageUserDpi).toBool();
-    if (map.contains(KindKey::ImageUserDpiX))
-        m_nImageUserDpiX = map.value(KindKey::ImageUserDpiX).toInt();
-    if (map.contains(KindKey::ImageUserDpiY))
-        m_nImageUserDpiY = map.value(KindKey::ImageUserDpiY).toInt();
-    if (map.contains(KindKey::Image3DIsHeightImg))
-        m_b3DIsHeightImg = map.value(KindKey::Image3DIsHeightImg).toBool();
-    if (map.contains(KindKey::Image3DAntiMark))
-        m_b3DAntiMark = map.value(KindKey::Image3DAntiMark).toBool();
+    if (const QVariant* v = findKey(map, KindKey::ImageUserDpi))
+        m_bImageUserDpi = v->toBool();
+    if (const QVariant* v = findKey(map, KindKey::ImageUserDpiX))
+        m_nImageUserDpiX = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::ImageUserDpiY))
+        m_nImageUserDpiY = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::Image3DIsHeightImg))
+        m_b3DIsHeightImg = v->toBool();
+    if (const QVariant* v = findKey(map, KindKey::Image3DAntiMark))
+        m_b3DAntiMark = v->toBool();
     if (rebuild)
         createImage();
 }

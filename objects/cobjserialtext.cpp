@@ -60,39 +60,39 @@ void CObjTextSerial::applyLetterSpacing()
 void CObjTextSerial::setProperty(QMap<QString, QVariant>& map, bool rebuild)
 {
     CObjBase::setProperty(map, rebuild);
-    if (map.contains(KindKey::TextFontName)) {
-        QString name = QString::fromUtf8(map.value(KindKey::TextFontName).toString().toUtf8());
+    if (map.contains(keyString(KindKey::TextFontName))) {
+        QString name = QString::fromUtf8(map.value(keyString(KindKey::TextFontName)).toString().toUtf8());
         const int nul = name.indexOf(QChar(0));
         m_strFontName = nul < 0 ? name : name.left(nul);
         m_font.setFamily(m_strFontName);
     }
-    if (map.contains(KindKey::TextLetterSpacing)) {
-        m_fLetterSpacing = map.value(KindKey::TextLetterSpacing).toFloat();
-        m_fLineSpacing = map.value(KindKey::TextLineSpacing).toFloat();
+    if (map.contains(keyString(KindKey::TextLetterSpacing))) {
+        m_fLetterSpacing = map.value(keyString(KindKey::TextLetterSpacing)).toFloat();
+        m_fLineSpacing = map.value(keyString(KindKey::TextLineSpacing)).toFloat();
         applyLetterSpacing();
     }
-    if (map.contains(KindKey::TextFontHeight)) {
-        m_fFontHeight = map.value(KindKey::TextFontHeight).toFloat();
+    if (map.contains(keyString(KindKey::TextFontHeight))) {
+        m_fFontHeight = map.value(keyString(KindKey::TextFontHeight)).toFloat();
         applyFontHeight();
     }
-    if (map.contains(KindKey::Text))
-        m_strText = map.value(KindKey::Text).toString();
-    if (map.contains(KindKey::TextItalic))
-        setItalic(map.value(KindKey::TextItalic).toBool());
-    if (map.contains(KindKey::TextBold))
-        setBold(map.value(KindKey::TextBold).toBool());
-    if (map.contains(KindKey::SerialStartNum))
-        m_nStart = map.value(KindKey::SerialStartNum).toInt();
-    if (map.contains(KindKey::SerialEndNum))
-        m_nEnd = map.value(KindKey::SerialEndNum).toInt();
-    if (map.contains(KindKey::SerialCurNum))
-        m_nCurrent = map.value(KindKey::SerialCurNum).toInt();
-    if (map.contains(KindKey::SerialStepNum))
-        m_nStep = map.value(KindKey::SerialStepNum).toInt();
-    if (map.contains(KindKey::SerialStartFix))
-        m_strPrefix = map.value(KindKey::SerialStartFix).toString();
-    if (map.contains(KindKey::SerialEndFix))
-        m_strSuffix = map.value(KindKey::SerialEndFix).toString();
+    if (const QVariant* v = findKey(map, KindKey::Text))
+        m_strText = v->toString();
+    if (const QVariant* v = findKey(map, KindKey::TextItalic))
+        setItalic(v->toBool());
+    if (const QVariant* v = findKey(map, KindKey::TextBold))
+        setBold(v->toBool());
+    if (const QVariant* v = findKey(map, KindKey::SerialStartNum))
+        m_nStart = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::SerialEndNum))
+        m_nEnd = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::SerialCurNum))
+        m_nCurrent = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::SerialStepNum))
+        m_nStep = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::SerialStartFix))
+        m_strPrefix = v->toString();
+    if (const QVariant* v = findKey(map, KindKey::SerialEndFix))
+        m_strSuffix = v->toString();
     if (rebuild)
         createTextPath();
 }

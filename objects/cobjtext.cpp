@@ -53,49 +53,52 @@ void CObjText::setProperty(QMap<QString, QVariant>& map, bool rebuild)
 {
     CObjBase::setProperty(map, rebuild);
 
-    if (map.contains(KindKey::TextFontName)) {
-        m_strFontName = cleanFontName(map.value(KindKey::TextFontName).toString());
+    if (map.contains(keyString(KindKey::TextFontName))) {
+        m_strFontName = cleanFontName(map.value(keyString(KindKey::TextFontName)).toString());
         m_font.setFamily(m_strFontName);
     }
-    if (map.contains(KindKey::TextLetterSpacing)) {
-        m_fLetterSpacing = map.value(KindKey::TextLetterSpacing).toFloat();
-        m_fLineSpacing = map.value(KindKey::TextLineSpacing).toFloat();
+    if (map.contains(keyString(KindKey::TextLetterSpacing))) {
+        m_fLetterSpacing = map.value(keyString(KindKey::TextLetterSpacing)).toFloat();
+        m_fLineSpacing = map.value(keyString(KindKey::TextLineSpacing)).toFloat();
         applyLetterSpacing();
     }
-    if (map.contains(KindKey::TextFontHeight)) {
-        m_fFontHeight = map.value(KindKey::TextFontHeight).toFloat();
+    if (map.contains(keyString(KindKey::TextFontHeight))) {
+        m_fFontHeight = map.value(keyString(KindKey::TextFontHeight)).toFloat();
         applyFontHeight();
     }
-    if (map.contains(KindKey::Text))
-        m_strText = map.value(KindKey::Text).toString();
-    if (map.contains(KindKey::TextItalic))
-        setItalic(map.value(KindKey::TextItalic).toBool());
-    if (map.contains(KindKey::TextBold))
-        setBold(map.value(KindKey::TextBold).toBool());
-    if (map.contains(KindKey::TextAlign)) {
-        m_nAlign = map.value(KindKey::TextAlign).toInt();
-        createTextPath();
+    if (const QVariant* v = findKey(map, KindKey::Text))
+        m_strText = v->toString();
+    if (const QVariant* v = findKey(map, KindKey::TextItalic))
+        setItalic(v->toBool());
+    if (const QVariant* v = findKey(map, KindKey::TextBold))
+        setBold(v->toBool());
+    if (map.contains(keyString(KindKey::TextAlign))) {
+        m_nAlign = map.value(keyString(KindKey::TextAlign)).toInt();
+        // With a rebuild to follow, this layout matters only for the start
+        // angle an arc line writes back.
+        if (!rebuild || m_bArcEnable)
+            createTextPath();
     }
-    if (map.contains(KindKey::TextArcEnable))
-        m_bArcEnable = map.value(KindKey::TextArcEnable).toBool();
-    if (map.contains(KindKey::TextArcCenter))
-        m_bArcCenter = map.value(KindKey::TextArcCenter).toBool();
-    if (map.contains(KindKey::TextArcRotateDirection))
-        m_nArcRotateDirection = map.value(KindKey::TextArcRotateDirection).toInt();
-    if (map.contains(KindKey::TextArcCharDirection))
-        m_nArcCharDirection = map.value(KindKey::TextArcCharDirection).toInt();
-    if (map.contains(KindKey::TextArcRadius))
-        m_nArcRadius = int(map.value(KindKey::TextArcRadius).toDouble());
-    if (map.contains(KindKey::TextArcStartAngle))
-        m_dArcStartAngle = map.value(KindKey::TextArcStartAngle).toDouble();
-    if (map.contains(KindKey::TextArcArrangeType))
-        m_nArcArrangeType = map.value(KindKey::TextArcArrangeType).toInt();
-    if (map.contains(KindKey::TextArcSpacingStep))
-        m_dArcSpacingStep = map.value(KindKey::TextArcSpacingStep).toDouble();
-    if (map.contains(KindKey::TextArcSweepAngle))
-        m_dArcSweepAngle = map.value(KindKey::TextArcSweepAngle).toDouble();
+    if (const QVariant* v = findKey(map, KindKey::TextArcEnable))
+        m_bArcEnable = v->toBool();
+    if (const QVariant* v = findKey(map, KindKey::TextArcCenter))
+        m_bArcCenter = v->toBool();
+    if (const QVariant* v = findKey(map, KindKey::TextArcRotateDirection))
+        m_nArcRotateDirection = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::TextArcCharDirection))
+        m_nArcCharDirection = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::TextArcRadius))
+        m_nArcRadius = int(v->toDouble());
+    if (const QVariant* v = findKey(map, KindKey::TextArcStartAngle))
+        m_dArcStartAngle = v->toDouble();
+    if (const QVariant* v = findKey(map, KindKey::TextArcArrangeType))
+        m_nArcArrangeType = v->toInt();
+    if (const QVariant* v = findKey(map, KindKey::TextArcSpacingStep))
+        m_dArcSpacingStep = v->toDouble();
+    if (const QVariant* v = findKey(map, KindKey::TextArcSweepAngle))
+        m_dArcSweepAngle = v->toDouble();
 
-    if (rebuild)
+    if (rebuild && !m_bKeepLayout)
         createTextPath();
 }
 
@@ -160,7 +163,33 @@ void CObjText::createTextPath()
     update();
 }
 
+void CObjText::setPropertyWithPaths(QVariantMap& map, const QList<QPainterPath>& paths)
+{
+    // As setProperty(map, true) followed by taking the stored outline, without
+    // laying out glyphs only to throw them away. An arc still lays out: it
+    // writes its start angle back.
+    m_bKeepLayout = true;
+    setProperty(map, true);
+    m_bKeepLayout = false;
+    if (m_bArcEnable)
+        createTextPath();
+    else if (!m_strText.isEmpty())
+        foldPendingMirror();
+    setPathList(paths);
+    createPathForScene();
+    update();
+}
+
 void CObjText::applyPendingEdits()
+{
+    foldPendingMirror();
+    if (m_bTransform) {
+        for (QPainterPath& path : m_listPath)
+            path = m_transform.map(path);
+    }
+}
+
+void CObjText::foldPendingMirror()
 {
     // A pending mirror joins the edit transform, which then maps the fresh
     // layout once (mapping the paths here as well would undo the mirror).
@@ -172,10 +201,6 @@ void CObjText::applyPendingEdits()
         m_bTransform = true;
         m_bMirrorX = false;
         m_bMirrorY = false;
-    }
-    if (m_bTransform) {
-        for (QPainterPath& path : m_listPath)
-            path = m_transform.map(path);
     }
 }
 
@@ -223,8 +248,7 @@ QPainterPath CObjText::oneLineTextToArcPathByAutoR(QString& line, double offset,
         const int w = Utils::getContentWidth(m_font, QString(ch));
         const double theta = ((w / 2.0 + x) / L) * sweep + start;
         const double rad = theta * M_PI / 180.0;
-        QPainterPath glyph;
-        glyph.addText(QPointF(-w / 2.0, sweep > 0 ? 0.0 : fm.capHeight()), m_font, QString(ch));
+        const QPainterPath glyph = TextLayout::glyph(m_font, ch, QPointF(-w / 2.0, sweep > 0 ? 0.0 : fm.capHeight()));
         QTransform place;
         place.translate(std::cos(rad) * R + centre.x(), std::sin(rad) * R + centre.y());
         place.rotate(theta + turn);
@@ -407,6 +431,18 @@ void CObjText::paintOutline(QPainter* painter, bool withPenFill)
     const QColor colour(QRgb(getColorFormPen(m_nPenNumber)));
     QPen pen(colour, m_nUseType == 1 ? 2 : 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     painter->setPen(pen);
+    const bool fill = (m_nFillMode & 2) || (withPenFill && (m_nFillMode & 4));
+    if (!m_pathSceneFillAll.isEmpty()) {
+        // One call per item instead of two per glyph: the glyphs do not
+        // touch and are drawn in one opaque colour, so the pixels are the same.
+        if (m_nFillMode & 1) {
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(m_pathScene);
+        }
+        if (fill)
+            painter->fillPath(m_pathSceneFillAll, colour);
+        return;
+    }
     for (const QPainterPath& path : qAsConst(m_listScenePath)) {
         if (m_nFillMode & 1) {
             painter->setBrush(Qt::NoBrush);

@@ -19,6 +19,9 @@ public:
 
     void setProperty(QMap<QString, QVariant>& map, bool rebuild) override;
     QVariantMap getProperty() override;
+    // A text read from a file that stores its outline: the properties, and
+    // the stored outline in place of a fresh layout.
+    void setPropertyWithPaths(QVariantMap& map, const QList<QPainterPath>& paths);
     QVariantMap getAllData() override;
     CObjBase* cloneObj(CObjBase* target) override;
     bool Scale(float sx, float sy, float cx, float cy, bool flag) override;
@@ -60,8 +63,10 @@ protected:
     void applyFontHeight();
     void applyLetterSpacing();
     void applyPendingEdits();
+    void foldPendingMirror();
     void paintOutline(QPainter* painter, bool withPenFill);
 
+    bool m_bKeepLayout = false; // setProperty leaves the final layout out
     QString m_strText;
     QFont m_font;
     QString m_strFontName;

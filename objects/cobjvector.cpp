@@ -238,24 +238,24 @@ void CObjVector::setProperty(QVariantMap& map, bool rebuild)
     if (m_nType == TYPE_RECT) {
         const float rX = GetDev2ScreenVirRatioX();
         const float rY = GetDev2ScreenVirRatioY();
-        if (map.contains(KindKey::VectorRectX))
-            m_fRectX = map.value(KindKey::VectorRectX).toFloat();
-        if (map.contains(KindKey::VectorRectY))
-            m_fRectY = map.value(KindKey::VectorRectY).toFloat();
-        if (map.contains(KindKey::VectorRectWidth))
-            m_fRectWidth = map.value(KindKey::VectorRectWidth).toFloat() * rX;
-        if (map.contains(KindKey::VectorRectHeight))
-            m_fRectHeight = map.value(KindKey::VectorRectHeight).toFloat() * rY;
-        if (map.contains(KindKey::VectorRectRadius))
-            m_fRectRadius = map.value(KindKey::VectorRectRadius).toFloat() * rX;
-        if (map.contains(KindKey::VectorRectTLRadius))
-            m_fRectTLRadius = map.value(KindKey::VectorRectTLRadius).toFloat() * rX;
-        if (map.contains(KindKey::VectorRectTRRadius))
-            m_fRectTRRadius = map.value(KindKey::VectorRectTRRadius).toFloat() * rX;
-        if (map.contains(KindKey::VectorRectBRRadius))
-            m_fRectBRRadius = map.value(KindKey::VectorRectBRRadius).toFloat() * rX;
-        if (map.contains(KindKey::VectorRectBLRadius))
-            m_fRectBLRadius = map.value(KindKey::VectorRectBLRadius).toFloat() * rX;
+        if (const QVariant* v = findKey(map, KindKey::VectorRectX))
+            m_fRectX = v->toFloat();
+        if (const QVariant* v = findKey(map, KindKey::VectorRectY))
+            m_fRectY = v->toFloat();
+        if (const QVariant* v = findKey(map, KindKey::VectorRectWidth))
+            m_fRectWidth = v->toFloat() * rX;
+        if (const QVariant* v = findKey(map, KindKey::VectorRectHeight))
+            m_fRectHeight = v->toFloat() * rY;
+        if (const QVariant* v = findKey(map, KindKey::VectorRectRadius))
+            m_fRectRadius = v->toFloat() * rX;
+        if (const QVariant* v = findKey(map, KindKey::VectorRectTLRadius))
+            m_fRectTLRadius = v->toFloat() * rX;
+        if (const QVariant* v = findKey(map, KindKey::VectorRectTRRadius))
+            m_fRectTRRadius = v->toFloat() * rX;
+        if (const QVariant* v = findKey(map, KindKey::VectorRectBRRadius))
+            m_fRectBRRadius = v->toFloat() * rX;
+        if (const QVariant* v = findKey(map, KindKey::VectorRectBLRadius))
+            m_fRectBLRadius = v->toFloat() * rX;
         if (rebuild)
             createVectorPath();
     }

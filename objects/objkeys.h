@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
 // Keys shared by the objects, the property pages, the undo maps and the
 // document file. Spelled exactly as stored.
 namespace ObjKey {
@@ -79,3 +83,17 @@ inline constexpr char GroupNewGroupList[] = "GroupNewGroupList";
 inline constexpr char GroupDelGroupList[] = "GroupDelGroupList";
 inline constexpr char MetaTypeName[] = "OneGroup";
 } // namespace GroupKey
+
+// One of the key constants above (or of kindkeys.h) as a QString, made once
+// per constant: a property-map lookup would otherwise build a QString from
+// the characters every time. Only for constants with static storage: the
+// cache is keyed by the address.
+const QString& keyString(const char* key);
+
+// The value under one of the key constants, or null: one lookup where
+// contains() then value() would take two.
+inline const QVariant* findKey(const QMap<QString, QVariant>& map, const char* key)
+{
+    const auto it = map.constFind(keyString(key));
+    return it == map.constEnd() ? nullptr : &it.value();
+}

@@ -1,12 +1,79 @@
 #include "textlayout.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 
 #include "app/utils.h"
+
+namespace {
+
+// Glyph outlines at the origin. Documents use few fonts and sizes, so the
+// cache stays small; it is emptied whole when it grows past a bound.
+constexpr int kMaxCachedGlyphs = 20000;
+
+struct GlyphCache
+{
+    QMutex mutex;
+    QHash<QFont, QHash<ushort, QPainterPath>> fonts;
+    int count = 0;
+};
+
+GlyphCache& glyphCache()
+{
+    static GlyphCache cache;
+    static const bool watching = [] {
+        // A font added or removed may change what a family resolves to.
+        if (qGuiApp)
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] {
+                QMutexLocker lock(&glyphCache().mutex);
+                glyphCache().fonts.clear();
+                glyphCache().count = 0;
+            });
+        return true;
+    }();
+    Q_UNUSED(watching);
+    return cache;
+}
+
+} // namespace
+
+QPainterPath TextLayout::glyph(const QFont& font, QChar ch, const QPointF& origin)
+{
+    GlyphCache& cache = glyphCache();
+    QPainterPath path;
+    bool found = false;
+    {
+        QMutexLocker lock(&cache.mutex);
+        const auto f = cache.fonts.constFind(font);
+        if (f != cache.fonts.constEnd()) {
+            const auto it = f->constFind(ch.unicode());
+            found = it != f->constEnd();
+            if (found)
+                path = it.value();
+        }
+    }
+    if (!found) {
+        // Outside the lock: the font machinery may call back into us.
+        path.addText(QPointF(0, 0), font, QString(ch));
+        QMutexLocker lock(&cache.mutex);
+        if (cache.count >= kMaxCachedGlyphs) {
+            cache.fonts.clear();
+            cache.count = 0;
+        }
+        cache.fonts[font].insert(ch.unicode(), path);
+        ++cache.count;
+    }
+    if (origin.isNull())
+        return path;
+    return path.translated(origin);
+}
 
 int TextLayout::alignWidth(const QFontMetrics& fm, const QString& line, float letterSpacing, float rX)
 {
@@ -44,9 +111,7 @@ QList<QPainterPath> TextLayout::straight(const QFont& font, const QString& text,
                 w = spaceWidth;
             } else {
                 w = fm.horizontalAdvance(ch);
-                QPainterPath glyph;
-                glyph.addText(QPointF(x, baseline), font, QString(ch));
-                paths.append(glyph);
+                paths.append(glyph(font, ch, QPointF(x, baseline)));
             }
             x = int(float(x + (letterSpacing * rX + w)));
         }
@@ -104,20 +169,19 @@ QPainterPath TextLayout::arcLine(const QFont& font, QString& line, const Arc& ar
         const double rad = theta * M_PI / 180.0;
         const QPointF anchor(std::cos(rad) * R + centre.x(), std::sin(rad) * R + centre.y());
 
-        QPainterPath glyph;
-        glyph.addText(QPointF(-w / 2.0, 0), font, ch);
+        QPainterPath outline = glyph(font, line.at(i), QPointF(-w / 2.0, 0));
         if (arc.charDirection == 1) {
-            const QPointF c = glyph.boundingRect().center();
+            const QPointF c = outline.boundingRect().center();
             QTransform flip;
             flip.translate(c.x(), c.y());
             flip.scale(1, -1);
             flip.translate(-c.x(), -c.y());
-            glyph = flip.map(glyph);
+            outline = flip.map(outline);
         }
         QTransform place;
         place.translate(anchor.x(), anchor.y());
         place.rotate(theta + 90.0);
-        path.addPath(place.map(glyph));
+        path.addPath(place.map(outline));
 
         double grow = w + (i < n - 1 ? arc.spacingStep * rX : 0.0);
         acc += qMax(grow, 0.0);

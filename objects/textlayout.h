@@ -34,6 +34,12 @@ public:
     static QPainterPath arcLine(const QFont& font, QString& line, const Arc& arc, const QPointF& centre,
                                 double R, float rX, double& startAngle);
 
+    // The outline QPainterPath::addText(origin, font, ch) gives, from a cache
+    // of glyph outlines per font and character. Identical to addText where
+    // origin is a multiple of 1/64 (font units are 26.6 fixed point), as the
+    // layouts here use: whole and half units. Safe from any thread.
+    static QPainterPath glyph(const QFont& font, QChar ch, const QPointF& origin);
+
     // Sum of a line's advance widths plus the letter spacing between its
     // characters, truncated: the width that centre and right alignment use.
     static int alignWidth(const QFontMetrics& fm, const QString& line, float letterSpacing, float rX);

@@ -8,7 +8,10 @@
 #include <zint.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -19,6 +22,27 @@ void putColour(char* dst, const QColor& c)
                                .toLatin1();
     std::memcpy(dst, hex.constData(), 8);
     dst[8] = '\0';
+}
+
+// A value as the vector file writes it ("%.2f") and the SVG reader takes it back.
+double asWritten(float v)
+{
+    // Module edges are mostly whole hundredths already: then the printed
+    // and re-read value is the correctly rounded k / 100, which the division
+    // gives as well. Anything else goes through the text.
+    const double hundredths = double(v) * 100.0;
+    if (std::fabs(hundredths) < 1e9 && hundredths == std::floor(hundredths))
+        return hundredths / 100.0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", double(v));
+    return std::strtod(text, nullptr);
+}
+
+// Single precision, as the SVG reader keeps its points.
+void keep(std::vector<float>& pts, const QPointF& p)
+{
+    pts.push_back(static_cast<float>(p.x()));
+    pts.push_back(static_cast<float>(p.y()));
 }
 
 } // namespace
@@ -150,4 +174,64 @@ bool ZintSymbol::render(QPainter& painter, const QRectF& rect, bool keepAspect)
     painter.restore();
     ZBarcode_Delete(symbol);
     return true;
+}
+
+ZintSymbol::OutlineResult ZintSymbol::outlinePaths(QList<QPainterPath>& paths, float& width, float& height)
+{
+    zint_symbol* symbol = createSymbol();
+    if (!symbol) {
+        m_nError = ZINT_ERROR_MEMORY;
+        m_strError = QStringLiteral("out of memory");
+        return OutlineRefused;
+    }
+    const QByteArray data = m_strText.toUtf8();
+    finish(symbol, ZBarcode_Encode_and_Buffer_Vector(
+                       symbol, reinterpret_cast<const unsigned char*>(data.constData()), data.size(), 0));
+    if (hasErrors()) {
+        ZBarcode_Delete(symbol);
+        return OutlineRefused;
+    }
+    const zint_vector* vec = symbol->vector;
+    bool plain = vec && !vec->hexagons && !vec->circles && !vec->strings;
+    for (const zint_vector_rect* r = plain ? vec->rectangles : nullptr; r; r = r->next) {
+        if (r->colour != -1) {
+            plain = false;
+            break;
+        }
+    }
+    if (!plain) {
+        ZBarcode_Delete(symbol);
+        return OutlineUnsupported;
+    }
+
+    QList<QPainterPath> out;
+    for (const zint_vector_rect* r = vec->rectangles; r; r = r->next) {
+        const double x = asWritten(r->x);
+        const double y = asWritten(r->y);
+        const double w = asWritten(r->width);
+        const double h = asWritten(r->height);
+        const QPointF corners[5] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}};
+        std::vector<float> pts;
+        pts.reserve(26);
+        keep(pts, corners[0]);
+        for (int i = 1; i < 5; ++i) {
+            const QPointF& a = corners[i - 1];
+            const QPointF& b = corners[i];
+            keep(pts, a + (b - a) / 3.0);
+            keep(pts, a + (b - a) * (2.0 / 3.0));
+            keep(pts, b);
+        }
+        QPainterPath path;
+        path.moveTo(double(pts[0]), double(pts[1]));
+        for (size_t i = 2; i + 5 < pts.size(); i += 6)
+            path.cubicTo(double(pts[i]), double(pts[i + 1]), double(pts[i + 2]), double(pts[i + 3]),
+                         double(pts[i + 4]), double(pts[i + 5]));
+        path.closeSubpath();
+        out.append(path);
+    }
+    paths = out;
+    width = float(std::ceil(vec->width));
+    height = float(std::ceil(vec->height));
+    ZBarcode_Delete(symbol);
+    return OutlineDone;
 }

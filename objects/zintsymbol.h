@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
+#include <QPainterPath>
 #include <QRectF>
 #include <QString>
 
@@ -35,6 +37,17 @@ public:
     // Encodes and paints the dark modules into rect (scaled to fit, centred
     // when keepAspect is set); false when the text is refused.
     bool render(QPainter& painter, const QRectF& rect, bool keepAspect);
+
+    enum OutlineResult { OutlineDone, OutlineRefused, OutlineUnsupported };
+    // Encodes and gives the dark modules as outlines, exactly as the vector
+    // file read back through the SVG reader gives them: one closed path per
+    // rectangle in libzint's order, corners at the file's 0.01 precision,
+    // sides as cubic segments with single-precision control points at a
+    // third and two thirds. width and height: the file's whole-unit size.
+    // OutlineUnsupported (nothing changed) when the symbol holds more than
+    // plain dark rectangles (hexagons, circles, texts, coloured modules):
+    // those still go through the file.
+    OutlineResult outlinePaths(QList<QPainterPath>& paths, float& width, float& height);
 
     // libzint's code of the last call: 0 success, 1..4 warnings, 5 and up errors.
     int error() const { return m_nError; }

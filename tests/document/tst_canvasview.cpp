@@ -14,6 +14,7 @@
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
 #include "document/qtrulebar.h"
+#include "objects/cobjbase.h"
 #include "objects/selectbuffer.h"
 
 // The canvas driven as a user does: handles, drags, wheel, hover, pan and
@@ -51,6 +52,7 @@ private slots:
     void resizePastLeftEdge();
     void wheelZoom_data();
     void wheelZoom();
+    void zoomLeavesGeometryAlone();
     void hoverCursors();
     void middlePan();
     void rulersFollowView();
@@ -325,6 +327,37 @@ void TestCanvasView::wheelZoom()
     if (factor == 1.0) {
         QCOMPARE(f.view()->horizontalScrollBar()->value(), h);
         QCOMPARE(f.view()->verticalScrollBar()->value(), v);
+    }
+}
+
+// Zooming and repainting change only the view: every object keeps the very
+// outline and scene path lists it had (shared, not rebuilt).
+void TestCanvasView::zoomLeavesGeometryAlone()
+{
+    CanvasFixture f;
+    f.edit->createText("Zoom 1");
+    f.edit->createRect();
+    f.paint();
+    const QList<CObjBase*> objs = f.doc->getObjList(0);
+    QCOMPARE(objs.size(), 2);
+    QList<QList<QPainterPath>> outlines, scenePaths;
+    QList<QRectF> bounds;
+    for (CObjBase* o : objs) {
+        outlines << o->m_listPath;
+        scenePaths << o->m_listScenePath;
+        bounds << o->boundingRect();
+    }
+    const QPoint p(200, 200);
+    for (const QPoint delta : {QPoint(0, 120), QPoint(0, 120), QPoint(0, -120), QPoint(0, -360)}) {
+        QWheelEvent ev(QPointF(p), QPointF(f.viewport()->mapToGlobal(p)), QPoint(), delta, Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.viewport(), &ev);
+        f.paint();
+    }
+    for (int i = 0; i < objs.size(); ++i) {
+        QVERIFY(objs.at(i)->m_listPath.isSharedWith(outlines.at(i)));
+        QVERIFY(objs.at(i)->m_listScenePath.isSharedWith(scenePaths.at(i)));
+        QCOMPARE(objs.at(i)->boundingRect(), bounds.at(i));
     }
 }
 

@@ -45,6 +45,28 @@ QList<QStringList> groupNames()
     return out;
 }
 
+QPainterPath pathFromStream(const QByteArray& bytes)
+{
+    QDataStream in(bytes);
+    in.setVersion(BwfFormat::StreamVersion);
+    QPainterPath p;
+    in >> p;
+    return p;
+}
+
+// Raw stream bytes of a path: elements (type, x, y), start index, fill rule.
+QByteArray rawPath(const QList<QPair<int, QPointF>>& elements, int cStart, int fillRule)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(BwfFormat::StreamVersion);
+    out << qint32(elements.size());
+    for (const auto& e : elements)
+        out << qint32(e.first) << e.second.x() << e.second.y();
+    out << qint32(cStart) << qint32(fillRule);
+    return bytes;
+}
+
 } // namespace
 
 class TestDocumentFile : public QObject
@@ -65,6 +87,9 @@ private slots:
     void damagedFileLeavesDocument_data();
     void damagedFileLeavesDocument();
     void saveFailureReported();
+    void pathsReadAsStreamed_data();
+    void headerValuesReadAsStreamed();
+    void pathsReadAsStreamed();
 
 private:
     QTemporaryDir m_dir;
@@ -435,6 +460,129 @@ void TestDocumentFile::saveFailureReported()
     QVERIFY(!doc.save(path, {}));
     QVERIFY(!GlobalCfg::getInstance()->m_strErrReason.isEmpty());
     QVERIFY(!doc.save(m_dir.filePath("no/such/folder/x.bwf"), {}));
+}
+
+void TestDocumentFile::pathsReadAsStreamed_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    auto streamed = [](const QPainterPath& p) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(BwfFormat::StreamVersion);
+        out << p;
+        return bytes;
+    };
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(400);
+    QPainterPath glyphs;
+    glyphs.addText(QPointF(10, 420), font, QStringLiteral("g&8"));
+    QTest::newRow("glyph outlines") << streamed(glyphs);
+    QPainterPath shapes;
+    shapes.addRect(QRectF(-5, -5, 100, 40));
+    shapes.addEllipse(QRectF(200, 10, 60, 30));
+    shapes.setFillRule(Qt::WindingFill);
+    QTest::newRow("rectangle and ellipse, winding") << streamed(shapes);
+    QPainterPath open(QPointF(1, 2));
+    open.lineTo(30, 2);
+    open.cubicTo(QPointF(40, 10), QPointF(40, 20), QPointF(30, 30));
+    open.closeSubpath();
+    open.moveTo(100, 100);
+    open.lineTo(120, 90);
+    QTest::newRow("closed then open") << streamed(open);
+    QTest::newRow("single move") << streamed(QPainterPath(QPointF(7, 8)));
+    QTest::newRow("two moves in a row") << rawPath({{0, {1, 1}}, {0, {5, 5}}, {1, {9, 5}}}, 1, 0);
+    QTest::newRow("repeated point") << rawPath({{0, {1, 1}}, {1, {1, 1}}, {1, {9, 5}}}, 0, 0);
+    QTest::newRow("start index not the last move") << rawPath({{0, {1, 1}}, {1, {4, 1}}, {0, {5, 5}}, {1, {9, 5}}}, 0, 0);
+    QTest::newRow("curve cut short") << rawPath({{0, {1, 1}}, {2, {4, 1}}, {3, {5, 5}}, {1, {9, 5}}}, 0, 0);
+    QTest::newRow("line first") << rawPath({{1, {1, 1}}, {1, {4, 1}}}, 0, 0);
+    QTest::newRow("not a number") << rawPath({{0, {1, 1}}, {1, {qQNaN(), 1}}, {1, {9, 5}}}, 0, 0);
+    QTest::newRow("odd fill rule") << rawPath({{0, {1, 1}}, {1, {4, 1}}}, 0, 7);
+}
+
+// However a stored outline is read back, it is the path QDataStream makes of
+// the same bytes: same elements, start, fill rule and bounds, and it goes on
+// growing the same way.
+void TestDocumentFile::pathsReadAsStreamed()
+{
+    QFETCH(QByteArray, bytes);
+    const QPainterPath reference = pathFromStream(bytes);
+
+    Document doc;
+    setUpDocument(doc);
+    CObjVector* v = addRect(doc, 5, 5, 0, 0);
+    v->setPathList({reference, reference});
+    const QString path = m_dir.filePath("paths.bwf");
+    QVERIFY(doc.save(path, {}));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    BwfContent content;
+    QVERIFY(BwfReader::read(f.readAll(), content));
+    QCOMPARE(content.objects.size(), 1);
+    const QList<QPainterPath> back = content.objects.at(0).listPath;
+    QCOMPARE(back.size(), 2);
+    for (QPainterPath p : back) {
+        QPainterPath r = reference;
+        QCOMPARE(p.elementCount(), r.elementCount());
+        for (int i = 0; i < r.elementCount(); ++i) {
+            QCOMPARE(p.elementAt(i).type, r.elementAt(i).type);
+            QCOMPARE(p.elementAt(i).x, r.elementAt(i).x);
+            QCOMPARE(p.elementAt(i).y, r.elementAt(i).y);
+        }
+        QCOMPARE(p.fillRule(), r.fillRule());
+        QCOMPARE(p.boundingRect(), r.boundingRect());
+        QCOMPARE(p.controlPointRect(), r.controlPointRect());
+        QCOMPARE(p, r);
+        p.lineTo(500, 500);
+        r.lineTo(500, 500);
+        p.closeSubpath();
+        r.closeSubpath();
+        p.lineTo(600, 300);
+        r.lineTo(600, 300);
+        QCOMPARE(p, r);
+        QCOMPARE(p.boundingRect(), r.boundingRect());
+    }
+}
+
+// Header values of every kind come back with their type and value, nested
+// maps and lists included; kinds without a quick reading still come back.
+void TestDocumentFile::headerValuesReadAsStreamed()
+{
+    const QVariantMap nested{{"power", 55.5}, {"on", true}, {"name", QString()}, {"inner", QVariantMap{{"k", 3}}}};
+    const QVariantMap header{
+        {"aBool", false},
+        {"anInt", -42},
+        {"aUInt", 7u},
+        {"aLongLong", qint64(-1099511627776)},
+        {"aULongLong", qulonglong(0xFEDCBA9876543210ull)},
+        {"aDouble", 0.1},
+        {"aFloat", 2.5f},
+        {"anEmptyString", QString("")},
+        {"aNullString", QString()},
+        {"aText", QString::fromUtf8("激光 ok")},
+        {"aMap", nested},
+        {"aList", QVariantList{1, QString("two"), QVariantList{3.0}}},
+        {"aPoint", QPointF(1.5, -2)},
+        {"aColour", QColor(10, 20, 30)},
+    };
+    Document doc;
+    setUpDocument(doc);
+    addRect(doc, 5, 5, 0, 0);
+    const QString path = m_dir.filePath("header.bwf");
+    QVERIFY(doc.save(path, header));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    BwfContent content;
+    QVERIFY(BwfReader::read(f.readAll(), content));
+    for (auto it = header.cbegin(); it != header.cend(); ++it) {
+        const QVariant back = content.header.value(it.key());
+        QCOMPARE(back.userType(), it.value().userType());
+        QCOMPARE(back, it.value());
+        QCOMPARE(back.isNull(), it.value().isNull());
+    }
+    QVERIFY(content.header.value("aNullString").toString().isNull());
+    QVERIFY(!content.header.value("anEmptyString").toString().isNull());
+    QVERIFY(content.header.value("aMap").toMap().value("name").toString().isNull());
 }
 
 QTEST_MAIN(TestDocumentFile)

@@ -3,6 +3,7 @@
 #include "common/objects_kindfield.h"
 #include "common/objects_testfont.h"
 #include "objects/cobjtext.h"
+#include "objects/textlayout.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
 
@@ -40,6 +41,10 @@ private slots:
     void ruleItems();
     void markingOrder_data();
     void markingOrder();
+    void cachedGlyphEqualsAddText_data();
+    void cachedGlyphEqualsAddText();
+    void paintedAsGlyphByGlyph_data();
+    void paintedAsGlyphByGlyph();
 
 private:
     QString m_family;
@@ -354,6 +359,118 @@ void TestCObjText::markingOrder()
         else
             QVERIFY(!obj.m_listPath.contains(list->at(i)));
     }
+}
+
+void TestCObjText::cachedGlyphEqualsAddText_data()
+{
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QString>("chars");
+    QTest::addColumn<QPointF>("origin");
+
+    QTest::newRow("small, whole units") << 40 << false << false << "Ag8" << QPointF(12, 57);
+    QTest::newRow("marking size") << 393 << false << false << "Qq@%" << QPointF(3071, 393);
+    QTest::newRow("bold italic, half units") << 655 << true << true << "Wij" << QPointF(-327.5, 0);
+    QTest::newRow("negative whole units") << 1310 << true << false << "0Z" << QPointF(-9000, -17);
+    QTest::newRow("Chinese") << 500 << false << false << QString::fromUtf8("激光") << QPointF(250, 1000);
+}
+
+// The cached outline, moved to its place, is the one addText makes there,
+// asked twice so that the second answer comes from the cache.
+void TestCObjText::cachedGlyphEqualsAddText()
+{
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(QString, chars);
+    QFETCH(QPointF, origin);
+
+    QFont font(m_family);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    for (int round = 0; round < 2; ++round) {
+        for (const QChar ch : chars) {
+            QPainterPath direct;
+            direct.addText(origin, font, QString(ch));
+            const QPainterPath cached = TextLayout::glyph(font, ch, origin);
+            QCOMPARE(cached.fillRule(), direct.fillRule());
+            QCOMPARE(cached.elementCount(), direct.elementCount());
+            for (int i = 0; i < direct.elementCount(); ++i) {
+                QCOMPARE(cached.elementAt(i).type, direct.elementAt(i).type);
+                QCOMPARE(cached.elementAt(i).x, direct.elementAt(i).x);
+                QCOMPARE(cached.elementAt(i).y, direct.elementAt(i).y);
+            }
+        }
+    }
+}
+
+void TestCObjText::paintedAsGlyphByGlyph_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("fillMode");
+    QTest::addColumn<float>("letterSpacing");
+
+    QTest::newRow("outline and fill") << "AB 12" << 3 << 0.0f;
+    QTest::newRow("outline only") << "Wave" << 1 << 0.0f;
+    QTest::newRow("fill only, two lines") << "ij\nTT" << 2 << 0.0f;
+    QTest::newRow("pen fill") << "Mg" << 5 << 0.0f;
+    QTest::newRow("overlapping glyphs") << "WAVE" << 3 << -1.5f;
+}
+
+// Drawing an item's glyphs in one go paints the pixels drawing them one by
+// one (outline, then fill) paints.
+void TestCObjText::paintedAsGlyphByGlyph()
+{
+    QFETCH(QString, text);
+    QFETCH(int, fillMode);
+    QFETCH(float, letterSpacing);
+
+    CObjText obj;
+    putOnField(&obj);
+    QVariantMap map = textMap(m_family, text);
+    map.insert(ObjKey::FillMode, fillMode);
+    map.insert(KindKey::TextLetterSpacing, letterSpacing);
+    map.insert(KindKey::TextLineSpacing, 0.0f);
+    obj.setProperty(map, true);
+    QVERIFY(!obj.m_listScenePath.isEmpty());
+
+    const QRectF box = obj.boundingRect();
+    auto canvas = [&box]() {
+        QImage img(int(box.width() * 4) + 8, int(box.height() * 4) + 8, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        return img;
+    };
+    auto place = [&box](QPainter& p) {
+        p.translate(4, 4);
+        p.scale(4, 4);
+        p.translate(-box.topLeft());
+    };
+    QImage painted = canvas();
+    {
+        QPainter p(&painted);
+        place(p);
+        obj.paint(&p, nullptr, nullptr);
+    }
+    QImage oneByOne = canvas();
+    {
+        QPainter p(&oneByOne);
+        place(p);
+        const QColor colour(QRgb(CObjBase::getColorFormPen(0)));
+        p.setPen(QPen(colour, 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        for (const QPainterPath& path : qAsConst(obj.m_listScenePath)) {
+            if (fillMode & 1) {
+                p.setBrush(Qt::NoBrush);
+                p.drawPath(path);
+            }
+            if (fillMode & 2)
+                p.fillPath(path, colour);
+            if (fillMode & 4)
+                p.fillPath(path, colour);
+        }
+    }
+    QCOMPARE(painted, oneByOne);
 }
 
 QTEST_MAIN(TestCObjText)

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "import/svg2qpainterpath.h"
 #include "objects/zintsymbol.h"
 #include "common/objects_barcodedecode.h"
 
@@ -15,6 +16,9 @@ private slots:
     void refusedText_data();
     void refusedText();
     void svgWithoutBackground();
+    void outlineMatchesFile_data();
+    void outlineMatchesFile();
+    void outlineLeavesOtherShapesToFile();
 };
 
 void TestZintSymbol::renderScans_data()
@@ -78,6 +82,15 @@ void TestZintSymbol::refusedText()
     QVERIFY(zint.hasErrors());
     QVERIFY(zint.lastError().startsWith("Error "));
     QVERIFY(!QFile::exists(file));
+
+    // The direct outline refuses the same text with the same message.
+    const QString message = zint.lastError();
+    QList<QPainterPath> paths{QPainterPath(QPointF(1, 1))};
+    float w = 7, h = 8;
+    QCOMPARE(zint.outlinePaths(paths, w, h), ZintSymbol::OutlineRefused);
+    QCOMPARE(zint.lastError(), message);
+    QCOMPARE(paths.size(), 1);
+    QCOMPARE(w, 7.0f);
 }
 
 // A transparent background leaves only the dark modules in the SVG.
@@ -96,6 +109,90 @@ void TestZintSymbol::svgWithoutBackground()
     const QByteArray svg = f.readAll();
     QVERIFY(svg.contains("<svg"));
     QVERIFY(!svg.toLower().contains("fill=\"#ffffff\""));
+}
+
+void TestZintSymbol::outlineMatchesFile_data()
+{
+    QTest::addColumn<int>("symbology");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("option1");
+    QTest::addColumn<int>("option2");
+
+    QTest::newRow("Code 128") << 20 << "BeamDesk-128" << 1 << 0;
+    QTest::newRow("Code 128 digits") << 20 << "0123456789" << -1 << 0;
+    QTest::newRow("Code 39") << 8 << "LASER39" << 1 << 0;
+    QTest::newRow("Code 93") << 25 << "CODE93" << 1 << 0;
+    QTest::newRow("UPC-A") << 34 << "01234567890" << 1 << 0;
+    QTest::newRow("UPC-E") << 37 << "0123456" << 1 << 0;
+    QTest::newRow("Data Matrix") << 71 << "DM 2026" << 1 << 0;
+    QTest::newRow("Data Matrix rectangular") << 71 << "DM 2026" << -1 << 25;
+    QTest::newRow("Micro QR") << 97 << "12345" << 1 << 0;
+    QTest::newRow("PDF417") << 55 << "pdf417 text" << 1 << 0;
+    QTest::newRow("PDF417 columns") << 55 << "pdf417 text" << 2 << 3;
+    QTest::newRow("QR Code") << 58 << QString::fromUtf8("激光 marking") << 1 << 0;
+    QTest::newRow("QR Code level H") << 58 << "https://127.0.0.1/lot/42" << 4 << 0;
+}
+
+// The outline taken straight from libzint is the one the vector file gives
+// through the SVG reader, element for element.
+void TestZintSymbol::outlineMatchesFile()
+{
+    QFETCH(int, symbology);
+    QFETCH(QString, text);
+    QFETCH(int, option1);
+    QFETCH(int, option2);
+
+    ZintSymbol zint;
+    zint.setSymbol(symbology);
+    zint.setText(text);
+    zint.setOption1(option1);
+    zint.setOption2(option2);
+    zint.setShowText(false);
+    zint.setBgColor(QColor(255, 255, 255, 0));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("code.svg");
+    QVERIFY2(zint.save_to_file(file), qPrintable(zint.lastError()));
+    QList<QPainterPath> fromFile;
+    float fileW = 0, fileH = 0;
+    QVERIFY(svg2QPainterPath(file, 96, fromFile, fileW, fileH));
+
+    QList<QPainterPath> direct;
+    float w = 0, h = 0;
+    QCOMPARE(zint.outlinePaths(direct, w, h), ZintSymbol::OutlineDone);
+    QCOMPARE(w, fileW);
+    QCOMPARE(h, fileH);
+    QCOMPARE(direct.size(), fromFile.size());
+    QVERIFY(!direct.isEmpty());
+    for (int i = 0; i < direct.size(); ++i) {
+        const QPainterPath& a = direct.at(i);
+        const QPainterPath& b = fromFile.at(i);
+        QCOMPARE(a.elementCount(), b.elementCount());
+        QCOMPARE(a.fillRule(), b.fillRule());
+        for (int k = 0; k < a.elementCount(); ++k) {
+            const QPainterPath::Element ea = a.elementAt(k);
+            const QPainterPath::Element eb = b.elementAt(k);
+            if (ea.type != eb.type || ea.x != eb.x || ea.y != eb.y)
+                QFAIL(qPrintable(QString("path %1 element %2: (%3, %4) type %5, file (%6, %7) type %8")
+                                     .arg(i).arg(k).arg(ea.x, 0, 'g', 17).arg(ea.y, 0, 'g', 17).arg(ea.type)
+                                     .arg(eb.x, 0, 'g', 17).arg(eb.y, 0, 'g', 17).arg(eb.type)));
+        }
+    }
+}
+
+// MaxiCode draws hexagons and rings: the direct outline leaves it alone.
+void TestZintSymbol::outlineLeavesOtherShapesToFile()
+{
+    ZintSymbol zint;
+    zint.setSymbol(57);
+    zint.setText("MAXI 57");
+    zint.setShowText(false);
+    QList<QPainterPath> paths{QPainterPath(QPointF(1, 1))};
+    float w = 7, h = 8;
+    QCOMPARE(zint.outlinePaths(paths, w, h), ZintSymbol::OutlineUnsupported);
+    QCOMPARE(paths.size(), 1);
+    QCOMPARE(w, 7.0f);
+    QCOMPARE(h, 8.0f);
 }
 
 QTEST_MAIN(TestZintSymbol)
