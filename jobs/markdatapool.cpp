@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <new>
 #include <vector>
 
@@ -14,9 +16,25 @@ constexpr std::size_t kSlotsPerBlock = 1u << 16;
 static_assert(kSlotSize >= sizeof(void*), "a free slot holds the next free slot's address");
 } // namespace
 
+// Held for a few instructions only: a spin lock costs less than a mutex on
+// the millions of appends of a large job.
+class SpinLock
+{
+public:
+    void lock()
+    {
+        while (m_flag.test_and_set(std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    void unlock() { m_flag.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag m_flag = ATOMIC_FLAG_INIT;
+};
+
 struct MarkDataPool::State
 {
-    mutable std::mutex mutex;
+    mutable SpinLock mutex;
     std::vector<char*> blocks;
     char* freeList = nullptr;   // next pointer stored in the slot's first bytes
     char* bumpNext = nullptr;   // untouched slots of the newest block
@@ -41,7 +59,7 @@ MarkDataPool::State* MarkDataPool::state()
 void* MarkDataPool::allocate()
 {
     State* s = state();
-    std::lock_guard<std::mutex> lock(s->mutex);
+    std::lock_guard<SpinLock> lock(s->mutex);
     char* slot = s->freeList;
     if (slot) {
         // Slots are only 4-byte aligned: read the link bytewise.
@@ -67,7 +85,7 @@ void MarkDataPool::release(void* p)
     if (!p)
         return;
     State* s = state();
-    std::lock_guard<std::mutex> lock(s->mutex);
+    std::lock_guard<SpinLock> lock(s->mutex);
     char* slot = static_cast<char*>(p);
     std::memcpy(slot, &s->freeList, sizeof(char*));
     s->freeList = slot;
@@ -87,14 +105,14 @@ void MarkDataPool::release(void* p)
 std::size_t MarkDataPool::liveCount() const
 {
     State* s = const_cast<MarkDataPool*>(this)->state();
-    std::lock_guard<std::mutex> lock(s->mutex);
+    std::lock_guard<SpinLock> lock(s->mutex);
     return s->live;
 }
 
 std::size_t MarkDataPool::reservedBytes() const
 {
     State* s = const_cast<MarkDataPool*>(this)->state();
-    std::lock_guard<std::mutex> lock(s->mutex);
+    std::lock_guard<SpinLock> lock(s->mutex);
     return s->blocks.size() * kSlotSize * kSlotsPerBlock;
 }
 

@@ -1,0 +1,70 @@
+#include <QtTest>
+
+#include <QThread>
+
+#include "jobs/markdata.h"
+#include "jobs/markdatapool.h"
+
+class TestMarkDataPool : public QObject
+{
+    Q_OBJECT
+private slots:
+    void listsBuiltOnWorkersFreedElsewhere();
+    void memoryReturnsWhenListsAreGone();
+};
+
+void TestMarkDataPool::listsBuiltOnWorkersFreedElsewhere()
+{
+    MarkDataPool& pool = MarkDataPool::instance();
+    const size_t base = pool.liveCount();
+    // Four workers fill lists at once (the 3D builder's thread and the GUI
+    // thread share the pool); the lists are checked and freed here.
+    constexpr int kThreads = 4, kRecords = 200000;
+    QList<MarkData> lists[kThreads];
+    QList<QThread*> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads << QThread::create([&lists, t] {
+            for (int i = 0; i < kRecords; ++i)
+                lists[t].append(MarkData(t, i, -i));
+        });
+        threads.last()->start();
+    }
+    for (QThread* th : threads) {
+        QVERIFY(th->wait(30000));
+        delete th;
+    }
+    QCOMPARE(pool.liveCount(), base + size_t(kThreads) * kRecords);
+    for (int t = 0; t < kThreads; ++t) {
+        QCOMPARE(lists[t].size(), kRecords);
+        for (int i = 0; i < kRecords; i += 997)
+            QCOMPARE(lists[t].at(i), MarkData(t, i, -i));
+        // A copy shares, a detached copy owns nodes of its own.
+        QList<MarkData> copy = lists[t];
+        copy[0].nHigh = 7;
+        QCOMPARE(lists[t].at(0).nHigh, 0);
+        QCOMPARE(pool.liveCount(), base + size_t(kThreads) * kRecords + size_t(kRecords));
+    }
+    for (QList<MarkData>& l : lists)
+        l.clear();
+    QCOMPARE(pool.liveCount(), base);
+}
+
+void TestMarkDataPool::memoryReturnsWhenListsAreGone()
+{
+    MarkDataPool& pool = MarkDataPool::instance();
+    if (pool.liveCount() != 0)
+        QSKIP("records alive elsewhere in this process");
+    {
+        QList<MarkData> big;
+        for (int i = 0; i < 1000000; ++i)
+            big.append(MarkData(1, i, i));
+        QVERIFY(pool.reservedBytes() >= 1000000 * sizeof(MarkData));
+    }
+    // One block stays for the next small list.
+    QVERIFY(pool.reservedBytes() < 2 * 1024 * 1024);
+    QList<MarkData> small{MarkData(2, 3, 4)};
+    QCOMPARE(small.first(), MarkData(2, 3, 4));
+}
+
+QTEST_MAIN(TestMarkDataPool)
+#include "tst_markdatapool.moc"
