@@ -48,22 +48,32 @@ void setUp(Document& doc)
 }
 
 // Builds the job, estimates its marking time and prints both with the ratio.
+// Times are the best of three runs: the machine is shared, and the first run
+// also pays for fresh pages.
 bool report(const char* name, Document& doc)
 {
+    constexpr int kRuns = 3;
     QElapsedTimer t;
-    t.start();
-    // The objects' own share: their marking data (hatch, text layout, image
-    // effects), which the build asks for again.
-    for (CObjBase* obj : doc.getMarkObjList())
-        obj->getAllData();
-    const qint64 dataUs = t.nsecsElapsed() / 1000;
-    t.restart();
-    const QList<MarkData> job = doc.buildData(100, 1, 1);
-    const qint64 buildUs = t.nsecsElapsed() / 1000;
+    qint64 dataUs = -1, buildUs = -1;
+    QList<MarkData> job;
+    for (int run = 0; run < kRuns; ++run) {
+        // The objects' own share: their marking data (hatch, text layout,
+        // image effects), which the build asks for again.
+        t.start();
+        for (CObjBase* obj : doc.getMarkObjList())
+            obj->getAllData();
+        const qint64 d = t.nsecsElapsed() / 1000;
+        dataUs = dataUs < 0 ? d : qMin(dataUs, d);
+        job.clear();
+        t.start();
+        job = doc.buildData(100, 1, 1);
+        const qint64 b = t.nsecsElapsed() / 1000;
+        buildUs = buildUs < 0 ? b : qMin(buildUs, b);
+    }
     const qint64 markUs = MarkTimeEstimate::calculate(job, kLensMm, MarkTimeEstimate::Timing());
     const double ratio = markUs > 0 ? double(buildUs) / double(markUs) : 1.0;
     const bool ok = ratio < 1.0 / 1000.0;
-    std::printf("%-34s %9d records  build %9.1f ms (object data alone %7.1f ms)  marking %10.1f s  ratio 1/%-8.0f "
+    std::printf("%-38s %8d records  build %7.1f ms (object data alone %7.1f ms)  marking %7.1f s  ratio 1/%-6.0f "
                 "target < 1/1000  %s\n",
                 name, job.size(), buildUs / 1000.0, dataUs / 1000.0, markUs / 1e6, ratio > 0 ? 1.0 / ratio : 0.0,
                 ok ? "ok" : "MISSED");

@@ -1,5 +1,6 @@
 #include "markdatapool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <atomic>
@@ -13,6 +14,8 @@
 namespace {
 constexpr std::size_t kSlotSize = sizeof(MarkData);
 constexpr std::size_t kSlotsPerBlock = 1u << 16;
+// Blocks kept when the last record goes: 24 x 1.3 MB, a job of 1.5 million records.
+constexpr std::size_t kKeptBlocks = 24;
 static_assert(kSlotSize >= sizeof(void*), "a free slot holds the next free slot's address");
 } // namespace
 
@@ -39,6 +42,7 @@ struct MarkDataPool::State
     char* freeList = nullptr;   // next pointer stored in the slot's first bytes
     char* bumpNext = nullptr;   // untouched slots of the newest block
     char* bumpEnd = nullptr;
+    std::size_t bumpBlock = 0;  // index of the block bumpNext points into
     std::size_t live = 0;
 };
 
@@ -66,10 +70,17 @@ void* MarkDataPool::allocate()
         std::memcpy(&s->freeList, slot, sizeof(char*));
     } else {
         if (s->bumpNext == s->bumpEnd) {
-            char* block = static_cast<char*>(std::malloc(kSlotSize * kSlotsPerBlock));
-            if (!block)
-                throw std::bad_alloc();
-            s->blocks.push_back(block);
+            char* block = nullptr;
+            if (s->bumpNext && s->bumpBlock + 1 < s->blocks.size()) {
+                // A kept block, untouched since the pool was last empty.
+                block = s->blocks[++s->bumpBlock];
+            } else {
+                block = static_cast<char*>(std::malloc(kSlotSize * kSlotsPerBlock));
+                if (!block)
+                    throw std::bad_alloc();
+                s->blocks.push_back(block);
+                s->bumpBlock = s->blocks.size() - 1;
+            }
             s->bumpNext = block;
             s->bumpEnd = block + kSlotSize * kSlotsPerBlock;
         }
@@ -89,16 +100,18 @@ void MarkDataPool::release(void* p)
     char* slot = static_cast<char*>(p);
     std::memcpy(slot, &s->freeList, sizeof(char*));
     s->freeList = slot;
-    if (--s->live == 0 && s->blocks.size() > 1) {
-        // Keep one block so that small lists built and dropped one after
-        // another do not allocate a block each time.
-        for (std::size_t i = 1; i < s->blocks.size(); ++i)
+    if (--s->live == 0) {
+        // Keep the first blocks: the next job of ordinary size reuses pages
+        // already touched (a fresh page costs more than building a record).
+        const std::size_t keep = std::min(s->blocks.size(), kKeptBlocks);
+        for (std::size_t i = keep; i < s->blocks.size(); ++i)
             std::free(s->blocks[i]);
-        s->blocks.resize(1);
-        s->blocks.shrink_to_fit();
+        s->blocks.resize(keep);
+        // Every slot is free again: hand the kept blocks out from the start.
         s->freeList = nullptr;
-        s->bumpNext = s->blocks.front();
-        s->bumpEnd = s->bumpNext + kSlotSize * kSlotsPerBlock;
+        s->bumpBlock = 0;
+        s->bumpNext = keep ? s->blocks.front() : nullptr;
+        s->bumpEnd = keep ? s->bumpNext + kSlotSize * kSlotsPerBlock : nullptr;
     }
 }
 

@@ -54,16 +54,23 @@ void TestMarkDataPool::memoryReturnsWhenListsAreGone()
     MarkDataPool& pool = MarkDataPool::instance();
     if (pool.liveCount() != 0)
         QSKIP("records alive elsewhere in this process");
+    constexpr int kBig = 3000000; // 60 MB of records
     {
         QList<MarkData> big;
-        for (int i = 0; i < 1000000; ++i)
+        for (int i = 0; i < kBig; ++i)
             big.append(MarkData(1, i, i));
-        QVERIFY(pool.reservedBytes() >= 1000000 * sizeof(MarkData));
+        QVERIFY(pool.reservedBytes() >= kBig * sizeof(MarkData));
     }
-    // One block stays for the next small list.
-    QVERIFY(pool.reservedBytes() < 2 * 1024 * 1024);
-    QList<MarkData> small{MarkData(2, 3, 4)};
-    QCOMPARE(small.first(), MarkData(2, 3, 4));
+    // Some blocks stay for the next job; the rest went back.
+    const size_t kept = pool.reservedBytes();
+    QVERIFY2(kept <= 32 * 1024 * 1024, qPrintable(QString::number(kept)));
+    // Kept slots are handed out again, and a list larger than them grows on.
+    QList<MarkData> again;
+    for (int i = 0; i < kBig; ++i)
+        again.append(MarkData(2, i, -i));
+    QCOMPARE(again.at(kBig - 1), MarkData(2, kBig - 1, 1 - kBig));
+    QCOMPARE(again.at(0), MarkData(2, 0, 0));
+    QCOMPARE(pool.liveCount(), size_t(kBig));
 }
 
 QTEST_MAIN(TestMarkDataPool)
