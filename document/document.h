@@ -180,6 +180,9 @@ public:
 public:
     // Every builder returns the complete record list ending with opcode 255,
     // or an empty list when it cannot build the job (the caller refuses it).
+    // buildData refuses a relief of more than 255 layers (a pixel's layer
+    // travels in the opcode byte), with the reason in GlobalCfg::m_strErrReason
+    // and the Z position left as it was. k: Z pulses per mm.
     QList<MarkData> getPropertyMarkParam(QMap<QString, QVariant> map);
     QList<MarkData> getObjMarkParam(CObjBase* obj);
     QList<MarkData> buildData(float k, int zMarkSpeed, int zReturnSpeed);
