@@ -36,32 +36,6 @@ bool isOutlineMarked(CObjBase* obj)
     return mode == 1 || mode == 3;
 }
 
-// Union of the items' size data in virtual units: outline boxes moved to the
-// item's origin (an image's scene bounding rectangle corner, else its
-// position); (0, 0, 0, 0) when nothing adds to it.
-QRectF sizeDataRect(const QList<CObjBase*>& objs, float virPerRealX, float virPerRealY)
-{
-    QRectF acc;
-    bool any = false;
-    for (CObjBase* obj : objs) {
-        const QVariantMap data = obj->getAllSizeData();
-        if (data.value(DataKey::DataFillType).toString() != QLatin1String(DataKey::TypePainterPathList))
-            continue;
-        const auto* paths = static_cast<const QList<QPainterPath>*>(data.value(DataKey::DataAll).value<void*>());
-        if (!paths)
-            continue;
-        const QPointF origin =
-            obj->getType() == CObjBase::TYPE_IMAGE ? obj->sceneBoundingRect().topLeft() : obj->pos();
-        const QPointF shift(origin.x() * double(virPerRealX), origin.y() * double(virPerRealY));
-        for (const QPainterPath& p : *paths) {
-            const QRectF r = p.boundingRect().translated(shift);
-            acc = any ? acc.united(r) : r;
-            any = true;
-        }
-    }
-    return any ? acc : QRectF();
-}
-
 // The content rectangle grown by the margin, and the pixel size at dpi.
 struct RenderFrame
 {
@@ -134,7 +108,10 @@ QList<QGraphicsItem*> Document::combineOutlinePathToImg(int dpi)
 
     const float virPerRealX = m_fVirWidth / m_fRealWidth;
     const float virPerRealY = m_fVirHeight / m_fRealHeight;
-    const QRectF content = sizeDataRect(combine, virPerRealX, virPerRealY);
+    QList<QGraphicsItem*> combineItems;
+    for (CObjBase* obj : qAsConst(combine))
+        combineItems.append(obj);
+    const QRectF content = calcSelectSizeByMarkData(combineItems);
     qDebug() << "combineOutlinePathToImg rect" << content;
     if (content.width() <= 0 || content.height() <= 0)
         return out;
@@ -193,7 +170,7 @@ bool Document::combineAllObjToImg(QImage& image, QRectF& rect)
     const float virPerRealX = m_fVirWidth / m_fRealWidth;
     const float virPerRealY = m_fVirHeight / m_fRealHeight;
     const QList<CObjBase*> objs = getMarkObjList();
-    const QRectF content = sizeDataRect(objs, virPerRealX, virPerRealY);
+    const QRectF content = calcSelectSizeByMarkData(m_pScene->items(Qt::DescendingOrder));
     qDebug() << "combineAllObjToImg rect" << content;
     if (content.width() <= 0 || content.height() <= 0)
         return false;

@@ -82,6 +82,7 @@ private slots:
     void closingJumps_data();
     void closingJumps();
     void frameRepeatsLastPoint();
+    void parameterRecords();
 
     void penOrder();
     void fillModes_data();
@@ -266,6 +267,39 @@ void TestGrblJob::frameRepeatsLastPoint()
                       MarkData(255, 900, 100)}));
 }
 
+void TestGrblJob::parameterRecords()
+{
+    // Own map first, else the pen's; a map equal to the one sent last adds nothing.
+    m_doc->setPenParam(0, penMap(500, 40));
+    const QVariantMap own = penMap(900, 90);
+    CObjVector* withOwn = addRect(*m_doc, 5, 5, -20, 0);
+    CObjVector* penA = addRect(*m_doc, 5, 5, 0, 0);
+    CObjVector* penB = addRect(*m_doc, 5, 5, 20, 0);
+    m_doc->getSelectBuffer()->Clear();
+    withOwn->setMarkProperty(own);
+    withOwn->setZValue(30);
+    penA->setZValue(20);
+    penB->setZValue(10);
+
+    m_doc->m_mapLastMarkParam.clear();
+    const Records ownRecs = m_doc->getPropertyMarkParam(own);
+    m_doc->m_mapLastMarkParam.clear();
+    const Records penRecs = m_doc->getPropertyMarkParam(m_doc->getPenParam(0));
+    QVERIFY(!ownRecs.isEmpty() && ownRecs != penRecs);
+
+    const Records job = m_doc->buildGrblData();
+    QCOMPARE(job.mid(0, ownRecs.size()), ownRecs);
+    const int second = indexOfRun(job, penRecs);
+    QVERIFY(second > ownRecs.size());
+    QCOMPARE(job.at(second - 1).nCmd, int(MarkOp::ObjectEnd));
+    QCOMPARE(job.at(second + penRecs.size()).nCmd, int(MarkOp::ObjectBegin));
+    QCOMPARE(countOp(job, MarkOp::MarkSpeed), 2);
+
+    // The pen-ordered builder writes one set per pen, own maps or not.
+    QCOMPARE(countOp(m_doc->buildDJGrblDataByPen(-1), MarkOp::MarkSpeed), 1);
+    QCOMPARE(m_doc->buildDJGrblDataByPen(-1).mid(0, penRecs.size()), penRecs);
+}
+
 void TestGrblJob::penOrder()
 {
     m_doc->setPenParam(1, penMap(500, 40));
@@ -284,6 +318,7 @@ void TestGrblJob::penOrder()
     m_doc->m_mapLastMarkParam.clear();
     const Records pen1 = m_doc->getPropertyMarkParam(m_doc->getPenParam(1));
     const Records pen3 = m_doc->getPropertyMarkParam(m_doc->getPenParam(3));
+    QVERIFY(!pen1.isEmpty() && !pen3.isEmpty());
     // Within a pen, the scene walk's order (topmost first).
     const QList<CObjBase*> walk = m_doc->getMarkObjList();
     const bool oneFirst = walk.indexOf(onOne) < walk.indexOf(alsoOne);
