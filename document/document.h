@@ -26,6 +26,7 @@ class MyGraphicsScene;
 class MyGraphicsView;
 class SelectBuffer;
 class QGraphicsItem;
+class MarkRecordList;
 
 // The open document: the scene of objects on the marking field, the current
 // selection, the 8 pens, the three size pairs and the one name counter.
@@ -186,6 +187,34 @@ public:
     QList<MarkData> buildPreviewSizeData();
     QList<MarkData> buildPreviewSelectSizeData2();
     QList<MarkData> buildPreviewData();
+
+    // The parameter records in front of an object: its own map when it has
+    // one, else its pen's; none when that map was the last one sent.
+    QList<MarkData> getObjParamRecords(CObjBase* obj);
+    // Virtual-unit rectangle (x, y, width, height) of the size data of the
+    // listed items the job would take; (0, 0, 0, 0) when none adds anything.
+    QRectF calcSelectSizeByMarkData(QList<QGraphicsItem*> items);
+    // Box previews around the selection's and all items' scene boxes.
+    QList<MarkData> buildPreviewSelectSizeData();
+    QList<MarkData> buildPreviewAllSizeData();
+
+private:
+    // Bitmap dots: every 0 byte of a one-byte-per-pixel image, rows
+    // alternating; pitch in mm per pixel, corner in virtual units.
+    void appendBitmap(MarkRecordList& out, const QImage& image, float pitch, double cornerX, double cornerY);
+    // The grey block of a depth-map relief; false, with the reason in
+    // GlobalCfg::m_strErrReason, when its layers do not fit in a record.
+    bool appendReliefBlock(MarkRecordList& out, CObjBase* obj, const QVariantMap& props, const QImage& image,
+                           float k, int zMarkSpeed, int zReturnSpeed, double cornerX, double cornerY);
+    // The box of four marks around a virtual-unit rectangle, then the end.
+    static void appendBox(MarkRecordList& out, const QRectF& r);
+    // Preview dots of an image: every byte of 199 or less, no jumps; rows
+    // left to right, or alternating with boustrophedon.
+    void appendPreviewDots(MarkRecordList& out, const QImage& image, float pitch, double cornerX, double cornerY,
+                           bool boustrophedon);
+    // Where an item's size or outline paths start, in virtual units: its
+    // position, or for an image object the top-left corner of its scene box.
+    QPointF outlineOrigin(CObjBase* obj) const;
 
     // ---- jobs: GRBL job data, image scan lines, document rendered to images ---
 public:
