@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 // Process-wide values shared at run time that are not user settings: the
 // document named on the command line, machine capability flags, Z positions,
 // 3D material values and, above all, the marking-field geometry.
@@ -18,10 +20,16 @@ public:
 
     void Init(int devW, int devH, int realW, int realH);
 
+    // Z position of the Z axis and the height a 3D job leaves it at, mm. The
+    // job builders read and write them on the 3D worker thread while the link
+    // updates them on the GUI thread, so they are atomic.
+    double motorCurZAxis() const { return m_dMotorCurZAxis.load(); }
+    void setMotorCurZAxis(double mm) { m_dMotorCurZAxis.store(mm); }
+    double motor3DDstZ() const { return m_dMotor3DDstZ.load(); }
+    void setMotor3DDstZ(double mm) { m_dMotor3DDstZ.store(mm); }
+
     QString m_strOpenFile;
     bool m_bDevSupport3D = false;
-    double m_dMotorCurZAxis = 0;
-    double m_dMotor3DDstZ = 0;
     int m_nGrayMax = 255;
     double m_f3DMatIOR = 1.51;
     double m_f3DMatZLen = 50.0;
@@ -50,6 +58,9 @@ public:
     float m_fMinMarkDistance = 20.0f;
 
 private:
+    std::atomic<double> m_dMotorCurZAxis{0.0};
+    std::atomic<double> m_dMotor3DDstZ{0.0};
+
     GlobalCfg() = default;
     GlobalCfg(const GlobalCfg&) = delete;
     GlobalCfg& operator=(const GlobalCfg&) = delete;

@@ -1,38 +1,325 @@
+// The main job builder: the document's objects, topmost first, as one record
+// list for the single, repeat and deep-engraving modes.
 #include "document.h"
 
-// Not built yet: every builder here returns no records, which callers refuse.
+#include <QDebug>
+#include <QGraphicsItem>
+#include <QImage>
+#include <QPainterPath>
 
-QList<MarkData> Document::getPropertyMarkParam(QMap<QString, QVariant>)
+#include <cmath>
+#include <vector>
+
+#include "app/globalcfg.h"
+#include "jobs/markopcodes.h"
+#include "jobs/markrecordlist.h"
+#include "jobs/pathmarkwalker.h"
+#include "objects/cobj3d.h"
+#include "objects/cobjbase.h"
+#include "objects/kindkeys.h"
+#include "objects/objkeys.h"
+
+namespace {
+
+// "3DType" values the builder branches on.
+constexpr int k3DInnerEngraving = 2;
+constexpr int k3DReliefA = 3;
+constexpr int k3DReliefB = KindValue::Image3DTypeRelief;
+// A pixel's layer travels in the opcode byte.
+constexpr int kMaxReliefLayers = 255;
+
+bool isRelief(int type) { return type == k3DReliefA || type == k3DReliefB; }
+
+// Property values of a 3D object with their defaults.
+struct Obj3DValues
 {
-    return {};
+    int type = 0;
+    double dotPitch = 0.1;   // mm per layer
+    double objZLen = 10.0;   // mm
+    double objZOffset = 0;   // mm
+    double matZLen = 50.0;   // mm
+    double matIOR = 1.51;
+    bool reverse = false;
+    bool tray = false;
+
+    explicit Obj3DValues(const QVariantMap& p)
+    {
+        using namespace ObjKey;
+        type = p.value(Type3D, 0).toInt();
+        dotPitch = p.value(DotPitch3D, 0.1).toDouble();
+        objZLen = p.value(ObjZLen3D, 10.0).toDouble();
+        objZOffset = p.value(ObjZOffset3D, 0.0).toDouble();
+        matZLen = p.value(MatZLen3D, 50.0).toDouble();
+        matIOR = p.value(MatIOR3D, 1.51).toDouble();
+        reverse = p.value(Image3DReverse, false).toBool();
+        tray = p.value(MotorTray3D, false).toBool();
+    }
+};
+
+const QImage* imageOf(const QVariantMap& data)
+{
+    return static_cast<const QImage*>(data.value(DataKey::DataFill).value<void*>());
 }
 
-QList<MarkData> Document::getObjMarkParam(CObjBase*)
+// One byte per pixel, as the bitmap branch reads it.
+QImage asByteImage(const QImage& img)
 {
-    return {};
+    return img.depth() == 8 ? img : img.convertToFormat(QImage::Format_Grayscale8);
 }
 
-QList<MarkData> Document::buildData(float, int, int)
+} // namespace
+
+QList<MarkData> Document::buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed)
 {
-    return {};
+    GlobalCfg* cfg = GlobalCfg::getInstance();
+    const Obj3DValues v(properties);
+    const double zc = cfg->motorCurZAxis();
+    const double M = v.matZLen, L = v.objZLen, O = v.objZOffset, N = v.matIOR, P = v.dotPitch;
+    const bool relief = isRelief(v.type);
+
+    // The start height in mm relative to where the Z axis stands now. The
+    // tray mode turns the axis round: heights count downwards.
+    double startZ = 0;
+    double focus = 0;
+    if (relief) {
+        startZ = v.tray ? -zc - M : M - zc;
+    } else {
+        // Focus depth inside the material: half the free height above the
+        // object plus its depth, less the offset, shortened by refraction.
+        focus = ((M - L) * 0.5 + L - O) / N;
+        qDebug() << "motorCurZAxis" << zc << -zc << M << L << O << focus;
+        startZ = v.tray ? focus - M - zc : M - focus - zc;
+    }
+    const float pulses = float(startZ * double(k));
+    qDebug() << "startZ" << startZ << pulses;
+
+    MarkRecordList out;
+    if (pulses != 0.0f) {
+        out.value(MarkOp::ZSpeed, zReturnSpeed);
+        const qint32 move = truncToInt(double(pulses));
+        out.value(MarkOp::ZMoveRelative, v.reverse ? -move : move);
+    }
+
+    if (relief)
+        cfg->setMotorCurZAxis(v.tray ? L - M : M - L);
+    else
+        cfg->setMotorCurZAxis(v.tray ? focus - M - L / N : M - focus + L / N);
+    cfg->setMotor3DDstZ(v.tray ? -M : M);
+
+    if (!relief) {
+        qint32 step = truncToInt(double(float(double(k) * P / N)));
+        if (v.reverse)
+            step = -step;
+        if (v.tray)
+            step = -step;
+        out.value(MarkOp::ZStepPerLayer, step);
+        out.value(MarkOp::LayerCount, truncToInt(L / P));
+    }
+    out.value(MarkOp::ZSpeed, zMarkSpeed);
+    return out.take();
 }
 
-QList<MarkData> Document::buildObjStartZ(QMap<QString, QVariant>, float, int, int)
+QList<MarkData> Document::buildData(float k, int zMarkSpeed, int zReturnSpeed)
 {
-    return {};
+    m_mapLastMarkParam.clear();
+    // A refused job leaves the Z state as it found it.
+    GlobalCfg* cfg = GlobalCfg::getInstance();
+    const double startCurZ = cfg->motorCurZAxis();
+    const double startDstZ = cfg->motor3DDstZ();
+    MarkRecordList out;
+    PathMarkWalker::Options walkOpt;
+    walkOpt.minDistance = cfg->m_fMinMarkDistance;
+    PathMarkWalker walker(out, walkOpt);
+
+    const float realToVirX = m_fVirWidth / m_fRealWidth;
+    const float realToVirY = m_fVirHeight / m_fRealHeight;
+    const float mmToVirX = m_fVirWidth / m_fDevWidth;
+    const float mmToVirY = m_fVirHeight / m_fDevHeight;
+
+    for (CObjBase* obj : getMarkObjList()) {
+        out.append(getObjParamRecords(obj));
+        out.marker(MarkOp::ObjectBegin);
+
+        const QVariantMap data = obj->getAllData();
+        if (data.contains(DataKey::DataFillType)) {
+            const QString kind = data.value(DataKey::DataFillType).toString();
+            const QPointF pos = obj->pos();
+            const double originX = pos.x() * double(realToVirX);
+            const double originY = pos.y() * double(realToVirY);
+            // Image pixels and cloud points are millimetre offsets from the
+            // top-left corner of the item's scene box.
+            const QRectF box = obj->sceneBoundingRect();
+            const double cornerX = box.left() * double(realToVirX);
+            const double cornerY = box.top() * double(realToVirY);
+            const auto mmPoint = [&](float u, float v, qint32& x, qint32& y) {
+                x = truncToInt(cornerX + double(u * mmToVirX));
+                y = truncToInt(cornerY + double(v * mmToVirY));
+            };
+
+            if (kind == QLatin1String(DataKey::TypeImage)) {
+                const QImage* img = imageOf(data);
+                if (!img || img->isNull()) {
+                    // Nothing to mark; the frame stays.
+                } else {
+                    const QVariantMap props = obj->getProperty();
+                    const int type = props.value(ObjKey::Type3D, 0).toInt();
+                    if (isRelief(type)) {
+                        if (!appendReliefBlock(out, obj, props, *img, k, zMarkSpeed, zReturnSpeed, cornerX, cornerY)) {
+                            cfg->setMotorCurZAxis(startCurZ);
+                            cfg->setMotor3DDstZ(startDstZ);
+                            return {};
+                        }
+                    } else if (type == k3DInnerEngraving) {
+                        out.append(buildObjStartZ(props, k, zMarkSpeed, zReturnSpeed));
+                        out.marker(MarkOp::InnerObjectBegin);
+                        appendBitmap(out, *img, data.value(DataKey::ImageByteScal).toFloat(), cornerX, cornerY);
+                        out.fixedEnd(MarkOp::InnerObjectEnd);
+                    } else {
+                        appendBitmap(out, *img, data.value(DataKey::ImageByteScal).toFloat(), cornerX, cornerY);
+                    }
+                }
+            } else if (kind == QLatin1String(DataKey::TypePolygonList)) {
+                const auto* polygons = static_cast<const QList<QPolygonF>*>(data.value(DataKey::DataFill).value<void*>());
+                if (polygons) {
+                    for (const QPolygonF& polygon : *polygons) {
+                        for (int i = 0; i < polygon.size(); ++i) {
+                            const QPointF& p = polygon.at(i);
+                            out.point(i == 0 ? MarkOp::JumpTo : MarkOp::MarkTo,
+                                      truncToInt(originX + p.x()), truncToInt(originY + p.y()));
+                        }
+                        out.marker(MarkOp::JumpTo);
+                    }
+                }
+            } else if (kind == QLatin1String(DataKey::TypePainterPathList)) {
+                const auto* paths = static_cast<const QList<QPainterPath>*>(data.value(DataKey::DataAll).value<void*>());
+                const bool inner = obj->m_n3DType == k3DInnerEngraving;
+                if (inner) {
+                    out.append(buildObjStartZ(obj->getProperty(), k, zMarkSpeed, zReturnSpeed));
+                    out.marker(MarkOp::InnerObjectBegin);
+                }
+                if (paths) {
+                    for (const QPainterPath& path : *paths)
+                        walker.walkPath(path, originX, originY);
+                }
+                out.marker(MarkOp::JumpTo);
+                if (inner)
+                    out.fixedEnd(MarkOp::InnerObjectEnd);
+            } else if (kind == QLatin1String(DataKey::Type3DPointCloud)) {
+                const auto* cloud = static_cast<const std::vector<NM_3D_POINT>*>(data.value(DataKey::DataAll).value<void*>());
+                const QVariantMap props = obj->getProperty();
+                const Obj3DValues v(props);
+                out.append(buildObjStartZ(props, k, zMarkSpeed, zReturnSpeed));
+                const size_t count = cloud ? cloud->size() : 0;
+                qDebug() << "mytest DEF_DATA_TYPE_3D_POINTCLOUD size:" << count;
+                float lastZ = 0;
+                for (size_t i = 0; i < count; ++i) {
+                    const NM_3D_POINT& p = (*cloud)[i];
+                    const float zs = p.z * k;
+                    float d = zs - lastZ;
+                    if (v.reverse)
+                        d = -d;
+                    if (v.tray)
+                        d = -d;
+                    // Steps below one pulse add up until they reach one.
+                    if (std::fabs(d) >= 1.0f) {
+                        out.value(MarkOp::ZMoveRelative, truncToInt(double(d)));
+                        lastZ = zs;
+                    }
+                    qint32 x, y;
+                    mmPoint(p.x, p.y, x, y);
+                    if (i == 0)
+                        out.point(MarkOp::JumpTo, x, y);
+                    out.point(MarkOp::Dot, x, y);
+                }
+            }
+        }
+        out.marker(MarkOp::ObjectEnd);
+    }
+    out.marker(MarkOp::EndOfData);
+    return out.take();
 }
 
-QList<MarkData> Document::buildPreviewSizeData()
+void Document::appendBitmap(MarkRecordList& out, const QImage& image, float pitch, double cornerX, double cornerY)
 {
-    return {};
+    const QImage img = asByteImage(image);
+    const float mmToVirX = m_fVirWidth / m_fDevWidth;
+    const float mmToVirY = m_fVirHeight / m_fDevHeight;
+    const int w = img.width();
+    const int h = img.height();
+    bool jumped = false;
+    for (int r = 0; r < h; ++r) {
+        const uchar* line = img.constScanLine(r);
+        const bool leftToRight = (r % 2) == 0;
+        const qint32 y = truncToInt(cornerY + double(float(r) * pitch * mmToVirY));
+        for (int i = 0; i < w; ++i) {
+            const int c = leftToRight ? i : w - 1 - i;
+            if (line[c] != 0)
+                continue;
+            const qint32 x = truncToInt(cornerX + double(float(c) * pitch * mmToVirX));
+            // One jump to the first dot of a left-to-right row; the rest
+            // follow as dots.
+            if (leftToRight && !jumped) {
+                out.point(MarkOp::JumpTo, x, y);
+                jumped = true;
+            }
+            out.point(MarkOp::Dot, x, y);
+        }
+    }
 }
 
-QList<MarkData> Document::buildPreviewSelectSizeData2()
+bool Document::appendReliefBlock(MarkRecordList& out, CObjBase* obj, const QVariantMap& props, const QImage& image,
+                                 float k, int zMarkSpeed, int zReturnSpeed, double cornerX, double cornerY)
 {
-    return {};
-}
+    const Obj3DValues v(props);
+    const float depth = props.value(ObjKey::ObjZLen3D, 10.0).toFloat();
+    const double layers = double(depth) / v.dotPitch;
+    if (!(v.dotPitch > 0) || !(layers >= 0) || layers >= double(kMaxReliefLayers + 1)) {
+        // A pixel's layer travels in the opcode byte: more would wrap and
+        // mark the wrong depth.
+        GlobalCfg::getInstance()->m_strErrReason =
+            tr("浮雕层数超出范围：深度 %1 mm / 层距 %2 mm，最多 %3 层")
+                .arg(double(depth))
+                .arg(v.dotPitch)
+                .arg(kMaxReliefLayers);
+        return false;
+    }
+    const int n = int(layers);
 
-QList<MarkData> Document::buildPreviewData()
-{
-    return {};
+    out.append(buildObjStartZ(props, k, zMarkSpeed, zReturnSpeed));
+
+    qint32 step = truncToInt(double(float(v.dotPitch * double(k))));
+    if (v.reverse)
+        step = -step;
+    if (!v.tray)
+        step = -step;
+    out.value(MarkOp::ZStepPerLayer, step);
+    out.value(MarkOp::LayerCount, n);
+
+    NM_RECT box;
+    obj->GetBoundingBox(box);
+    const int w = image.width();
+    const int h = image.height();
+    const float pitchX = float(box.fRight - box.fLeft) / float(w);
+    const float pitchY = float(box.fTop - box.fBottom) / float(h);
+    const float mmToVirX = m_fVirWidth / m_fDevWidth;
+    const float mmToVirY = m_fVirHeight / m_fDevHeight;
+
+    out.marker(MarkOp::GreyBlockBegin);
+    const int grayMax = GlobalCfg::getInstance()->m_nGrayMax;
+    // The blue byte of each pixel's colour: the grey level of a grey image.
+    const bool grey8 = image.format() == QImage::Format_Grayscale8;
+    const QImage rgb = grey8 ? image : image.convertToFormat(QImage::Format_RGB32);
+    QList<MarkData>& list = out.list();
+    list.reserve(list.size() + w * h + 8);
+    for (int r = 0; r < h; ++r) {
+        const uchar* line = rgb.constScanLine(r);
+        const qint32 y = truncToInt(cornerY + double(float(r) * pitchY * mmToVirY));
+        for (int c = 0; c < w; ++c) {
+            const int g = grey8 ? line[c] : int(reinterpret_cast<const QRgb*>(line)[c] & 0xFF);
+            const qint32 x = truncToInt(cornerX + double(float(c) * pitchX * mmToVirX));
+            out.point(grayMax != 0 ? g * n / grayMax : 0, x, y);
+        }
+    }
+    out.fixedEnd(MarkOp::GreyBlockEnd);
+    return true;
 }

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <cstddef>
+
 // One marking record: an opcode and two operands. Only the low 8 bits of the
 // opcode and the low 16 bits of each half reach the wire; the two spare
 // fields stay in memory.
@@ -32,4 +34,14 @@ struct MarkData
     static MarkData fromWire(const char* bytes);
 
     bool operator==(const MarkData& o) const { return nCmd == o.nCmd && nHigh == o.nHigh && nLow == o.nLow; }
+
+    // QList keeps a record larger than a pointer in a node of its own. Nodes
+    // come from a pool of record-sized slots, so a job of millions of records
+    // costs its 20 bytes per record plus the list's pointer, not a heap block
+    // with its header each.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    // Placement forms, hidden by the two above otherwise.
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
 };

@@ -105,14 +105,14 @@ bool MachineControls::getParamZMM()
     const double perMm = double(pm->getMotor2PulseMM());
     if (perMm == 0.0)
         return false;
-    GlobalCfg::getInstance()->m_dMotorCurZAxis = map.value(QStringLiteral("z")).toInt() / perMm;
+    GlobalCfg::getInstance()->setMotorCurZAxis(map.value(QStringLiteral("z")).toInt() / perMm);
     return true;
 }
 
 void MachineControls::goToMotor3DDstZAxis()
 {
     ParamManage* pm = ParamManage::getParamManage();
-    if (!pm || GlobalCfg::getInstance()->m_dMotor3DDstZ == 0.0)
+    if (!pm || GlobalCfg::getInstance()->motor3DDstZ() == 0.0)
         return;
     getParamZMM();
     QTimer::singleShot(kZMoveDelayMs, this, [this] {
@@ -125,10 +125,10 @@ void MachineControls::goToMotor3DDstZAxis()
             speed = kDefaultZSpeed;
         GlobalCfg& cfg = *GlobalCfg::getInstance();
         const double perMm = double(pm->getMotor2PulseMM());
-        const int pulses = int(perMm * (cfg.m_dMotor3DDstZ - cfg.m_dMotorCurZAxis));
+        const int pulses = int(perMm * (cfg.motor3DDstZ() - cfg.motorCurZAxis()));
         motorZ(speed, pulses);
         getParamZMM();
-        cfg.m_dMotor3DDstZ = 0;
+        cfg.setMotor3DDstZ(0);
     });
 }
 

@@ -245,7 +245,7 @@ void TestLinkControls::zToDestination()
     MachineControls c(&link);
     GlobalCfg& cfg = *GlobalCfg::getInstance();
 
-    cfg.m_dMotor3DDstZ = 0;
+    cfg.setMotor3DDstZ(0);
     c.goToMotor3DDstZAxis();
     QCOMPARE(link.getCurWaitSendData(), 0);
 
@@ -255,10 +255,10 @@ void TestLinkControls::zToDestination()
     link.dataAnalysis(LinkCodec::buildReplyFrame(LinkCodec::SerialVariant, QString(),
                                                  QByteArray::fromHex("111C00000FA0")));
     link.clearSendBuffer();
-    cfg.m_dMotor3DDstZ = 12.5;
+    cfg.setMotor3DDstZ(12.5);
     c.goToMotor3DDstZAxis();
-    QTRY_COMPARE_WITH_TIMEOUT(cfg.m_dMotor3DDstZ, 0.0, 2000);
-    QCOMPARE(cfg.m_dMotorCurZAxis, 10.0);
+    QTRY_COMPARE_WITH_TIMEOUT(cfg.motor3DDstZ(), 0.0, 2000);
+    QCOMPARE(cfg.motorCurZAxis(), 10.0);
     const QList<QByteArray> cmds = waiting(link);
     QVERIFY(cmds.contains(QByteArray::fromHex("1211000027100000" "03E8")));
 }

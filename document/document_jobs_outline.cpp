@@ -1,0 +1,205 @@
+// Light previews for the red-light pointer: each object's size outline, or
+// one box around the job.
+#include "document.h"
+
+#include <QDebug>
+#include <QGraphicsItem>
+#include <QImage>
+#include <QPainterPath>
+
+#include <algorithm>
+
+#include "app/globalcfg.h"
+#include "document/mygraphicsscene.h"
+#include "jobs/markopcodes.h"
+#include "jobs/markrecordlist.h"
+#include "jobs/pathmarkwalker.h"
+#include "objects/cobjbase.h"
+#include "objects/objkeys.h"
+#include "objects/selectbuffer.h"
+
+namespace {
+// Image pixels of this byte or darker show in a preview.
+constexpr int kPreviewDarkMax = 199;
+
+QImage asByteImage(const QImage& img)
+{
+    return img.depth() == 8 ? img : img.convertToFormat(QImage::Format_Grayscale8);
+}
+} // namespace
+
+QPointF Document::outlineOrigin(CObjBase* obj) const
+{
+    const float realToVirX = m_fVirWidth / m_fRealWidth;
+    const float realToVirY = m_fVirHeight / m_fRealHeight;
+    const QPointF o = obj->getType() == CObjBase::TYPE_IMAGE ? obj->sceneBoundingRect().topLeft() : obj->pos();
+    return QPointF(o.x() * double(realToVirX), o.y() * double(realToVirY));
+}
+
+void Document::appendPreviewDots(MarkRecordList& out, const QImage& image, float pitch, double cornerX, double cornerY,
+                                 bool boustrophedon)
+{
+    const QImage img = asByteImage(image);
+    const float mmToVirX = m_fVirWidth / m_fDevWidth;
+    const float mmToVirY = m_fVirHeight / m_fDevHeight;
+    const int w = img.width();
+    for (int r = 0; r < img.height(); ++r) {
+        const uchar* line = img.constScanLine(r);
+        const bool reverse = boustrophedon && (r % 2) == 1;
+        const qint32 y = truncToInt(cornerY + double(float(r) * pitch * mmToVirY));
+        for (int i = 0; i < w; ++i) {
+            const int c = reverse ? w - 1 - i : i;
+            if (line[c] > kPreviewDarkMax)
+                continue;
+            out.point(MarkOp::Dot, truncToInt(cornerX + double(float(c) * pitch * mmToVirX)), y);
+        }
+    }
+}
+
+void Document::appendBox(MarkRecordList& out, const QRectF& r)
+{
+    const double x0 = r.x(), y0 = r.y();
+    const double x1 = r.x() + r.width(), y1 = r.y() + r.height();
+    out.point(MarkOp::JumpTo, truncToInt(x0), truncToInt(y0));
+    out.point(MarkOp::MarkTo, truncToInt(x1), truncToInt(y0));
+    out.point(MarkOp::MarkTo, truncToInt(x1), truncToInt(y1));
+    out.point(MarkOp::MarkTo, truncToInt(x0), truncToInt(y1));
+    out.point(MarkOp::MarkTo, truncToInt(x0), truncToInt(y0));
+    out.marker(MarkOp::EndOfData);
+}
+
+QList<MarkData> Document::buildPreviewSizeData()
+{
+    m_mapLastMarkParam.clear();
+    MarkRecordList out;
+    PathMarkWalker::Options walkOpt;
+    walkOpt.minDistance = GlobalCfg::getInstance()->m_fMinMarkDistance;
+    walkOpt.clampX = true;
+    PathMarkWalker walker(out, walkOpt);
+    const float realToVirX = m_fVirWidth / m_fRealWidth;
+    const float realToVirY = m_fVirHeight / m_fRealHeight;
+
+    for (CObjBase* obj : getMarkObjList()) {
+        out.append(getObjParamRecords(obj));
+        const QVariantMap data = obj->getAllSizeData();
+        const QString kind = data.value(DataKey::DataFillType).toString();
+        if (kind == QLatin1String(DataKey::TypeImage)) {
+            const auto* img = static_cast<const QImage*>(data.value(DataKey::DataFill).value<void*>());
+            if (img && !img->isNull()) {
+                const QRectF box = obj->sceneBoundingRect();
+                appendPreviewDots(out, *img, data.value(DataKey::ImageByteScal).toFloat(),
+                                  box.left() * double(realToVirX), box.top() * double(realToVirY), false);
+            }
+            qDebug() << "QList<MarkData> Document::buildPreviewSizeData()" << out.size();
+        } else if (kind == QLatin1String(DataKey::TypePolygonList)) {
+            const auto* polygons = static_cast<const QList<QPolygonF>*>(data.value(DataKey::DataFill).value<void*>());
+            if (polygons) {
+                const QPointF pos = obj->pos();
+                const double ox = pos.x() * double(realToVirX), oy = pos.y() * double(realToVirY);
+                for (const QPolygonF& polygon : *polygons)
+                    for (int i = 0; i < polygon.size(); ++i)
+                        out.point(i == 0 ? MarkOp::JumpTo : MarkOp::MarkTo, truncToInt(ox + polygon.at(i).x()),
+                                  truncToInt(oy + polygon.at(i).y()));
+            }
+        } else if (kind == QLatin1String(DataKey::TypePainterPathList)) {
+            const auto* paths = static_cast<const QList<QPainterPath>*>(data.value(DataKey::DataAll).value<void*>());
+            if (paths) {
+                const QPointF o = outlineOrigin(obj);
+                for (const QPainterPath& path : *paths) {
+                    walker.walkPath(path, o.x(), o.y());
+                    out.marker(MarkOp::JumpTo);
+                }
+            }
+        }
+    }
+    out.marker(MarkOp::EndOfData);
+    return out.take();
+}
+
+QRectF Document::calcSelectSizeByMarkData(QList<QGraphicsItem*> items)
+{
+    const bool selectedOnly = m_bSelMark && m_pSelectBuffer && m_pSelectBuffer->GetCount() > 0;
+    bool any = false;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (QGraphicsItem* item : items) {
+        CObjBase* obj = dynamic_cast<CObjBase*>(item);
+        if (!obj || (selectedOnly && !item->isSelected()))
+            continue;
+        const QVariantMap data = obj->getAllSizeData();
+        const QString kind = data.value(DataKey::DataFillType).toString();
+        if (kind == QLatin1String(DataKey::TypePainterPathList)) {
+            const auto* paths = static_cast<const QList<QPainterPath>*>(data.value(DataKey::DataAll).value<void*>());
+            if (!paths)
+                continue;
+            const QPointF o = outlineOrigin(obj);
+            for (const QPainterPath& path : *paths) {
+                const QRectF r = path.boundingRect().translated(o);
+                if (!any) {
+                    left = r.left(), top = r.top(), right = r.right(), bottom = r.bottom();
+                    any = true;
+                } else {
+                    left = std::min(left, r.left());
+                    top = std::min(top, r.top());
+                    right = std::max(right, r.right());
+                    bottom = std::max(bottom, r.bottom());
+                }
+            }
+        } else if (kind == QLatin1String(DataKey::TypeImage) || kind == QLatin1String(DataKey::TypePolygonList)) {
+            qDebug() << "QRectF Document::calcSelectSizeByMarkData(QList<QGraphicsItem *>)"
+                     << "error,the program should not execute here:";
+        }
+    }
+    if (!any)
+        return QRectF(0, 0, 0, 0);
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+QList<MarkData> Document::buildPreviewSelectSizeData2()
+{
+    m_mapLastMarkParam.clear();
+    MarkRecordList out;
+    const QList<CObjBase*> taken = getMarkObjList();
+    if (!taken.isEmpty())
+        out.append(getObjParamRecords(taken.first()));
+    appendBox(out, calcSelectSizeByMarkData(m_pScene->items(Qt::DescendingOrder)));
+    return out.take();
+}
+
+QList<MarkData> Document::buildPreviewSelectSizeData()
+{
+    m_mapLastMarkParam.clear();
+    MarkRecordList out;
+    const QList<QGraphicsItem*> selected = m_pScene->selectedItems();
+    QRectF box(0, 0, 0, 0);
+    bool first = true;
+    for (QGraphicsItem* item : selected) {
+        if (first) {
+            if (CObjBase* obj = dynamic_cast<CObjBase*>(item))
+                out.append(getObjParamRecords(obj));
+            box = item->sceneBoundingRect();
+            first = false;
+        } else {
+            box = box.united(item->sceneBoundingRect());
+        }
+    }
+    const double rx = double(m_fVirWidth / m_fRealWidth), ry = double(m_fVirHeight / m_fRealHeight);
+    appendBox(out, QRectF(box.x() * rx, box.y() * ry, box.width() * rx, box.height() * ry));
+    return out.take();
+}
+
+QList<MarkData> Document::buildPreviewAllSizeData()
+{
+    m_mapLastMarkParam.clear();
+    MarkRecordList out;
+    const QList<QGraphicsItem*> items = m_pScene->items(Qt::DescendingOrder);
+    for (QGraphicsItem* item : items) {
+        if (CObjBase* obj = dynamic_cast<CObjBase*>(item)) {
+            out.append(getObjParamRecords(obj));
+            break;
+        }
+    }
+    const QRectF box = m_pScene->itemsBoundingRect();
+    const double rx = double(m_fVirWidth / m_fRealWidth), ry = double(m_fVirHeight / m_fRealHeight);
+    appendBox(out, QRectF(box.x() * rx, box.y() * ry, box.width() * rx, box.height() * ry));
+    return out.take();
+}

@@ -1,0 +1,64 @@
+// Laser parameter records in front of each object's data; a map goes out only
+// when it differs from the one sent last.
+#include "document.h"
+
+#include "app/parammanage.h"
+#include "app/settingkeys.h"
+#include "jobs/markopcodes.h"
+#include "jobs/pathmarkwalker.h"
+#include "jobs/penparamkeys.h"
+#include "objects/cobjbase.h"
+
+QList<MarkData> Document::getPropertyMarkParam(QMap<QString, QVariant> map)
+{
+    if (map.isEmpty() || map == m_mapLastMarkParam)
+        return {};
+    m_mapLastMarkParam = map;
+
+    const auto integer = [&map](const char* key) { return map.value(QLatin1String(key)).toInt(); };
+    const auto real = [&map](const char* key) { return map.value(QLatin1String(key)).toDouble(); };
+    // Speeds in mm/s become virtual units per second.
+    const double perMm = 65535.0 / double(m_fDevWidth);
+
+    double speed = real(PenKey::MarkSpeed);
+    if (map.value(QLatin1String(PenKey::IsSpeedPercent)).toBool()) {
+        if (const ParamManage* pm = ParamManage::getParamManage())
+            speed = speed * pm->readParam(QLatin1String(SettingKeys::TmpMaxMarkSpeed)).toDouble() / 100.0;
+    }
+
+    QList<MarkData> records;
+    records.reserve(12);
+    records << MarkData::value(MarkOp::MarkSpeed, truncToInt(speed * perMm));
+    records << MarkData::value(MarkOp::PulseWidth, truncToInt(double(float(real(PenKey::PulseWidth)) * 1000.0f)));
+    records << MarkData::value(MarkOp::LaserOnDelay, integer(PenKey::LaserOnDelay));
+    records << MarkData::value(MarkOp::LaserOffDelay, integer(PenKey::LaserOffDelay));
+    records << MarkData::value(MarkOp::JumpSpeed, truncToInt(double(integer(PenKey::JumpSpeed)) * perMm));
+    records << MarkData::value(MarkOp::MarkEndDelay, integer(PenKey::MarkEndDelay));
+    records << MarkData::value(MarkOp::DotTime, integer(PenKey::MarkPoint));
+    records << MarkData::value(MarkOp::Frequency, truncToInt(real(PenKey::Freq) * 1000.0)); // kHz -> Hz
+    records << MarkData::value(MarkOp::JumpDelay, integer(PenKey::JumpDelay));
+    records << MarkData::value(MarkOp::Power, truncToInt(real(PenKey::Power) * 10.0)); // tenths of a per cent
+    records << MarkData::value(MarkOp::PolygonDelay, integer(PenKey::PolygonDelay));
+    records << MarkData::value(MarkOp::RepeatCount, integer(PenKey::MarkCount));
+    return records;
+}
+
+QList<MarkData> Document::getObjMarkParam(CObjBase* obj)
+{
+    if (!obj)
+        return {};
+    return getPropertyMarkParam(obj->getMarkProperty());
+}
+
+QList<MarkData> Document::getObjParamRecords(CObjBase* obj)
+{
+    if (!obj)
+        return {};
+    const QVariantMap own = obj->getMarkProperty();
+    if (!own.isEmpty())
+        return getPropertyMarkParam(own);
+    const int pen = obj->m_nPenNumber;
+    if (pen < 0 || pen >= PEN_COUNT)
+        return {};
+    return getPropertyMarkParam(m_mapPenParam[pen]);
+}

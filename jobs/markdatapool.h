@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+
+// Fixed-size slots for MarkData nodes. Slots are carved from large blocks and
+// recycled through a free list; when the last slot is given back all blocks
+// but one are released, so memory returns once a job's lists are gone. Thread-safe:
+// the 3D builder fills lists on a worker thread that the GUI thread frees.
+class MarkDataPool
+{
+public:
+    static MarkDataPool& instance();
+
+    void* allocate();
+    void release(void* p);
+
+    // Slots in use and bytes held in blocks, for tests and benchmarks.
+    std::size_t liveCount() const;
+    std::size_t reservedBytes() const;
+
+private:
+    MarkDataPool() = default;
+    struct State;
+    State* state();
+};

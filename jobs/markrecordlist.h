@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+
+#include "jobs/markdata.h"
+
+// A record list under construction with the one working record the builders
+// share: a point or value sets the halves and appends; a marker (object
+// frame, closing jump, end of data) appends with the halves left as they
+// are, so it repeats the record before it (0 before the first record).
+class MarkRecordList
+{
+public:
+    void point(int op, qint32 x, qint32 y)
+    {
+        m_work.nCmd = op;
+        m_work.nHigh = x;
+        m_work.nLow = y;
+        m_list.append(m_work);
+    }
+    // A 32-bit value: high half v >> 16 with the sign kept, low half v.
+    void value(int op, qint32 v) { point(op, v >> 16, v); }
+    void marker(int op)
+    {
+        m_work.nCmd = op;
+        m_list.append(m_work);
+    }
+    // End markers with both halves 0xFFFF.
+    void fixedEnd(int op) { point(op, 0xFFFF, 0xFFFF); }
+    // Records built elsewhere (parameter records); the last one becomes the
+    // working record.
+    void append(const QList<MarkData>& records)
+    {
+        if (records.isEmpty())
+            return;
+        m_list.append(records);
+        m_work = records.last();
+    }
+    // Changes the working halves without appending (a point that was dropped
+    // still moves the halves a later marker repeats).
+    void setHalves(qint32 x, qint32 y)
+    {
+        m_work.nHigh = x;
+        m_work.nLow = y;
+    }
+
+    int size() const { return m_list.size(); }
+    QList<MarkData>& list() { return m_list; }
+    QList<MarkData> take()
+    {
+        QList<MarkData> out;
+        out.swap(m_list);
+        m_work = MarkData();
+        return out;
+    }
+
+private:
+    QList<MarkData> m_list;
+    MarkData m_work;
+};

@@ -1,0 +1,93 @@
+#include "pathmarkwalker.h"
+
+#include <QPolygonF>
+
+#include <cmath>
+#include <limits>
+
+#include "jobs/markopcodes.h"
+#include "jobs/markrecordlist.h"
+
+namespace {
+// A direction change above this many degrees gets a corner record.
+constexpr float kCornerDegrees = 20.0f;
+constexpr qint32 kFieldMax = 65535;
+constexpr double kPi = 3.14159265358979323846;
+} // namespace
+
+qint32 truncToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= double(std::numeric_limits<qint32>::max()))
+        return std::numeric_limits<qint32>::max();
+    if (v <= double(std::numeric_limits<qint32>::min()))
+        return std::numeric_limits<qint32>::min();
+    return qint32(v);
+}
+
+void PathMarkWalker::walkPath(const QPainterPath& path, double originX, double originY)
+{
+    // Qt's subpath polygons leave out a subpath of a lone move-to (a point
+    // of a drawing); it is marked as a dot, so walk the elements alongside.
+    const QList<QPolygonF> polygons = path.toSubpathPolygons();
+    const int count = path.elementCount();
+    int next = 0;
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (!e.isMoveTo())
+            continue;
+        const bool lone = i + 1 == count || path.elementAt(i + 1).isMoveTo();
+        if (lone) {
+            walkPolygon(QPolygonF({QPointF(e.x, e.y)}), originX, originY);
+        } else if (next < polygons.size()) {
+            walkPolygon(polygons.at(next++), originX, originY);
+        }
+    }
+}
+
+void PathMarkWalker::walkPolygon(const QPolygonF& polygon, double originX, double originY)
+{
+    const int n = polygon.size();
+    if (n == 0)
+        return;
+    const double minDist = double(m_opt.minDistance);
+    for (int i = 0; i < n; ++i) {
+        const QPointF& p = polygon.at(i);
+        qint32 x = truncToInt(originX + p.x());
+        const qint32 y = truncToInt(originY + p.y());
+        if (m_opt.clampX && x > kFieldMax)
+            x = kFieldMax;
+        if (i == 0) {
+            m_out.point(MarkOp::JumpTo, x, y);
+            if (n == 1)
+                m_out.point(MarkOp::Dot, x, y);
+            m_lastX = x;
+            m_lastY = y;
+            continue;
+        }
+        const double dx = double(x) - double(m_lastX);
+        const double dy = double(y) - double(m_lastY);
+        if (std::sqrt(dx * dx + dy * dy) < minDist) {
+            if (m_opt.dropMovesHalves)
+                m_out.setHalves(x, y);
+            continue;
+        }
+        const float dir = float(std::atan2(dy, dx) * 180.0 / kPi);
+        // The corner test goes by the point's place in the polygon: the
+        // second point has no segment of its own polygon before it.
+        if (i >= 2) {
+            float turn = dir - m_lastDir;
+            if (turn > 180.0f)
+                turn -= 360.0f;
+            else if (turn < -180.0f)
+                turn += 360.0f;
+            if (std::fabs(turn) > kCornerDegrees)
+                m_out.point(MarkOp::Corner, x, y);
+        }
+        m_out.point(MarkOp::MarkTo, x, y);
+        m_lastDir = dir;
+        m_lastX = x;
+        m_lastY = y;
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QPainterPath>
+#include <QPointF>
+
+class MarkRecordList;
+
+// Turns paths in item-local virtual units into jumps, marks, dots and corner
+// records. Kept for a whole build: the last emitted point and the last
+// direction carry over from polygon to polygon and object to object.
+class PathMarkWalker
+{
+public:
+    struct Options
+    {
+        float minDistance = 0;       // virtual units; closer points are dropped
+        bool clampX = false;         // x limited to 65535 (size preview)
+        bool dropMovesHalves = false; // a dropped point still sets the working halves
+    };
+
+    PathMarkWalker(MarkRecordList& out, const Options& options)
+        : m_out(out), m_opt(options) {}
+
+    // Origin in virtual units: the item's scene position times the
+    // virtual/real ratio, per axis. Every subpath of the path is walked.
+    void walkPath(const QPainterPath& path, double originX, double originY);
+    // One polygon of item-local points.
+    void walkPolygon(const QPolygonF& polygon, double originX, double originY);
+
+    float lastDirection() const { return m_lastDir; }
+
+private:
+    MarkRecordList& m_out;
+    Options m_opt;
+    qint32 m_lastX = 0;
+    qint32 m_lastY = 0;
+    float m_lastDir = 0;
+};
+
+// x or y truncated toward zero into 32 bits (values beyond it saturate).
+qint32 truncToInt(double v);

@@ -1,0 +1,672 @@
+#include <QtTest>
+
+#include <QImage>
+#include <QPainterPath>
+
+#include <vector>
+
+#include "app/globalcfg.h"
+#include "app/parammanage.h"
+#include "app/settingkeys.h"
+#include "common/document_fixture.h"
+#include "common/objects_kindfield.h"
+#include "common/objects_pathobj.h"
+#include "common/testapp.h"
+#include "document/document.h"
+#include "document/mygraphicsscene.h"
+#include "jobs/markdata.h"
+#include "jobs/markopcodes.h"
+#include "objects/cobj3d.h"
+#include "objects/cobjimageoutline.h"
+#include "objects/cobjvector.h"
+#include "objects/objkeys.h"
+#include "objects/selectbuffer.h"
+
+namespace {
+
+// An object that hands the builders exactly the data a test gives it, in the
+// three forms the job, outline and size builders ask for.
+class DataObj : public TestPathObj
+{
+public:
+    QList<QPolygonF> polygons;
+    QList<QPainterPath> paths;
+    std::vector<NM_3D_POINT> cloud;
+    QString kind = DataKey::TypePainterPathList;
+
+    QVariantMap dataMap()
+    {
+        QVariantMap map;
+        map.insert(DataKey::DataFillType, kind);
+        if (kind == QLatin1String(DataKey::TypePolygonList))
+            map.insert(DataKey::DataFill, QVariant::fromValue(static_cast<void*>(&polygons)));
+        else if (kind == QLatin1String(DataKey::Type3DPointCloud))
+            map.insert(DataKey::DataAll, QVariant::fromValue(static_cast<void*>(&cloud)));
+        else
+            map.insert(DataKey::DataAll, QVariant::fromValue(static_cast<void*>(&paths)));
+        return map;
+    }
+    QVariantMap getAllData() override { return dataMap(); }
+    QVariantMap getAllOutLineData() override { return dataMap(); }
+    QVariantMap getAllSizeData() override { return dataMap(); }
+    // The scene box is the item's position, so millimetre offsets start there.
+    QRectF boundingRect() const override { return QRectF(); }
+};
+
+// An object whose marking, outline and size data are one grey image.
+class ImageDataObj : public TestPathObj
+{
+public:
+    QImage image;
+    QVariantMap dataMap()
+    {
+        return {{DataKey::DataFillType, QString(DataKey::TypeImage)},
+                {DataKey::DataFill, QVariant::fromValue(static_cast<void*>(&image))},
+                {DataKey::ImageByteScal, 0.1f}};
+    }
+    QVariantMap getAllData() override { return dataMap(); }
+    QVariantMap getAllOutLineData() override { return dataMap(); }
+    QVariantMap getAllSizeData() override { return dataMap(); }
+    // The scene box is the item's position, so millimetre offsets start there.
+    QRectF boundingRect() const override { return QRectF(); }
+};
+
+// A document on a 100 mm field that marks every object (new objects are
+// selected, and a document marks only its selection by default).
+void prepare(Document& doc)
+{
+    setUpDocument(doc);
+    doc.setSelMark(false);
+}
+
+QString fmt(const QList<MarkData>& list)
+{
+    QStringList out;
+    for (const MarkData& m : list)
+        out << QString("%1:%2,%3").arg(m.nCmd).arg(m.nHigh).arg(m.nLow);
+    return out.join(' ');
+}
+
+QPolygonF pts(std::initializer_list<QPointF> list)
+{
+    return QPolygonF(QVector<QPointF>(list));
+}
+
+QPainterPath polyline(const QPolygonF& pts);
+QPainterPath polyline(std::initializer_list<QPointF> list)
+{
+    return polyline(pts(list));
+}
+
+QPainterPath polyline(const QPolygonF& pts)
+{
+    QPainterPath p;
+    if (pts.isEmpty())
+        return p;
+    p.moveTo(pts.first());
+    for (int i = 1; i < pts.size(); ++i)
+        p.lineTo(pts.at(i));
+    return p;
+}
+
+// A vector object at scene position pos whose marking list is the one path.
+CObjVector* addPathObj(Document& doc, const QPainterPath& path, QPointF pos = QPointF())
+{
+    CObjVector* v = doc.createObjVector();
+    v->setPathList({path});
+    QVariantMap map{{ObjKey::FillMode, 1}};
+    v->setProperty(map, false);
+    doc.addObjItem(v);
+    v->setPos(pos);
+    return v;
+}
+
+DataObj* addDataObj(Document& doc, QPointF pos = QPointF())
+{
+    auto* obj = new DataObj;
+    doc.addObjItem(obj);
+    obj->setPos(pos);
+    return obj;
+}
+
+CObjImageOutline* addBitmapObj(Document& doc, const QImage& img, float pitch, QPointF pos = QPointF())
+{
+    auto* obj = new CObjImageOutline;
+    putOnField(obj);
+    obj->m_imgOutline = img;
+    obj->m_fByteScal = pitch;
+    doc.addObjItem(obj);
+    obj->setPos(pos);
+    return obj;
+}
+
+QImage greyImage(const QVector<QVector<int>>& rows)
+{
+    QImage img(rows.first().size(), rows.size(), QImage::Format_Grayscale8);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows.at(r).size(); ++c)
+            img.scanLine(r)[c] = uchar(rows.at(r).at(c));
+    return img;
+}
+
+QVariantMap pen(double speed, double freq, double power)
+{
+    return {{"markSpeed", speed}, {"freq", freq}, {"power", power}, {"pulseWidth", 1.0},
+            {"laserOnDelay", 100}, {"laserOffDelay", 120}, {"markEndDelay", 130}, {"markPoint", 140},
+            {"jumpDelay", 150}, {"polygonDelay", 160}, {"markCount", 1}, {"jumpSpeed", 4000}};
+}
+
+void setZ(double cur, double dst)
+{
+    GlobalCfg::getInstance()->setMotorCurZAxis(cur);
+    GlobalCfg::getInstance()->setMotor3DDstZ(dst);
+}
+
+} // namespace
+
+class TestJobBuilder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { setZ(0, 0); }
+
+    void paramRecords_data();
+    void paramRecords();
+    void paramRecordsOnlyWhenChanged();
+
+    void emptyDocument();
+    void walkTakesSelectionTopmostFirst();
+    void pathRecords_data();
+    void pathRecords();
+    void directionCarriesAcrossObjects();
+    void polygonRecords();
+    void bitmapRecords();
+
+    void zStartRecords_data();
+    void zStartRecords();
+    void reliefBlock_data();
+    void reliefBlock();
+    void reliefOverLayerLimitIsRefused();
+    void innerEngravingObjectsChainZ();
+    void pointCloud();
+
+    void documentUnchangedByBuilds();
+
+    void sizePreview();
+    void sizePreviewImageThreshold();
+    void selectBoxPreview();
+    void redLightPaths_data();
+    void redLightPaths();
+    void redLightImage();
+};
+
+// ---- parameter records -------------------------------------------------------
+
+void TestJobBuilder::paramRecords_data()
+{
+    QTest::addColumn<QVariantMap>("map");
+    QTest::addColumn<QString>("wire");
+
+    // Order: speed, pulse, on, off, jump speed, end, dot, freq, jump delay,
+    // power, polygon delay, count; 100 mm field, so 655.35 units per mm.
+    QTest::newRow("percent speed of 6000 mm/s")
+        << QVariantMap{{"markSpeed", 50.0}, {"isSpeedPercent", true}, {"pulseWidth", 10.0}, {"freq", 80.0},
+                       {"power", 100.0}, {"jumpSpeed", 1000}}
+        << "05001dffe2 0600002710 0800000000 0900000000 070009fff6 0c00000000 0e00000000 0300013880"
+           " 0a00000000 04000003e8 0b00000000 0f00000000";
+    QTest::newRow("plain values")
+        << pen(1000, 20, 50)
+        << "050009fff6 06000003e8 0800000064 0900000078 070027ffd8 0c00000082 0e0000008c 0300004e20"
+           " 0a00000096 04000001f4 0b000000a0 0f00000001";
+}
+
+void TestJobBuilder::paramRecords()
+{
+    QFETCH(QVariantMap, map);
+    QFETCH(QString, wire);
+    TestAppFolder folder;
+    ParamManage pm;
+    pm.setParamPath(folder.path());
+    pm.setParam(SettingKeys::TmpMaxMarkSpeed, 6000.0);
+    Document doc;
+    prepare(doc);
+    const QList<MarkData> records = doc.getPropertyMarkParam(map);
+    QStringList hex;
+    for (const MarkData& m : records)
+        hex << MarkData::toWire({m}).toHex();
+    QCOMPARE(hex.join(' '), wire);
+    // The same map again sends nothing; an empty map never does.
+    QVERIFY(doc.getPropertyMarkParam(map).isEmpty());
+    QVERIFY(doc.getPropertyMarkParam(QVariantMap()).isEmpty());
+}
+
+void TestJobBuilder::paramRecordsOnlyWhenChanged()
+{
+    Document doc;
+    prepare(doc);
+    doc.setPenParam(0, pen(1000, 20, 50));
+    doc.setPenParam(1, pen(2000, 30, 60));
+    const auto paramRuns = [&doc] {
+        // How many parameter records precede each object frame.
+        QList<int> runs;
+        int n = 0;
+        for (const MarkData& m : doc.buildData(100, 1, 1)) {
+            if (m.nCmd == MarkOp::ObjectBegin) {
+                runs << n;
+                n = 0;
+            } else if (m.nCmd >= MarkOp::Frequency && m.nCmd <= MarkOp::RepeatCount) {
+                ++n;
+            }
+        }
+        return runs;
+    };
+    CObjVector* a = addPathObj(doc, polyline({{0, 0}, {1000, 0}}));
+    CObjVector* b = addPathObj(doc, polyline({{0, 0}, {1000, 0}}));
+    QCOMPARE(paramRuns(), QList<int>({12, 0}));
+    b->m_nPenNumber = 1;
+    CObjVector* c = addPathObj(doc, polyline({{0, 0}, {1000, 0}}));
+    QCOMPARE(paramRuns(), QList<int>({12, 12, 12}));
+    // Own maps win over the pen; an own map equal to the last one sent adds nothing.
+    a->setMarkProperty(pen(500, 20, 50));
+    b->setMarkProperty(pen(500, 20, 50));
+    c->setMarkProperty(pen(500, 20, 50));
+    QCOMPARE(paramRuns(), QList<int>({12, 0, 0}));
+    QCOMPARE(doc.getObjMarkParam(a).size(), 0); // the last map sent is a's
+    doc.m_mapLastMarkParam.clear();
+    QCOMPARE(doc.getObjMarkParam(a).size(), 12);
+}
+
+// ---- main job ----------------------------------------------------------------
+
+void TestJobBuilder::emptyDocument()
+{
+    Document doc;
+    prepare(doc);
+    QCOMPARE(fmt(doc.buildData(100, 1, 1)), QString("255:0,0"));
+    QCOMPARE(fmt(doc.buildPreviewData()), QString("255:0,0"));
+    QCOMPARE(fmt(doc.buildPreviewSizeData()), QString("255:0,0"));
+}
+
+void TestJobBuilder::walkTakesSelectionTopmostFirst()
+{
+    Document doc;
+    setUpDocument(doc);
+    QList<CObjVector*> objs;
+    for (int i = 0; i < 5; ++i)
+        objs << addPathObj(doc, polyline({{0, 0}, {100.0 * (i + 1), 0}}));
+    const auto marked = [&doc] {
+        QList<int> xs;
+        for (const MarkData& m : doc.buildData(100, 1, 1))
+            if (m.nCmd == MarkOp::MarkTo)
+                xs << m.nHigh;
+        return xs;
+    };
+    doc.setSelMark(true);
+    doc.getSelectBuffer()->Clear();
+    QCOMPARE(marked(), QList<int>({500, 400, 300, 200, 100}));
+    objs[1]->setSelected(true);
+    objs[3]->setSelected(true);
+    QCOMPARE(marked(), QList<int>({400, 200}));
+    doc.setSelMark(false);
+    QCOMPARE(marked().size(), 5);
+}
+
+void TestJobBuilder::pathRecords_data()
+{
+    QTest::addColumn<QPolygonF>("points");
+    QTest::addColumn<QPointF>("pos");
+    QTest::addColumn<QString>("records");
+
+    // Minimum distance: 0.03 mm = 19.66 units.
+    QTest::newRow("second point too close")
+        << pts({{1000, 1000}, {1010, 1000}, {1100, 1000}}) << QPointF()
+        << "29:0,0 2:1000,1000 1:1100,1000 2:1100,1000 30:1100,1000 255:1100,1000";
+    QTest::newRow("right angle gets a corner")
+        << pts({{1000, 1000}, {2000, 1000}, {2000, 2000}}) << QPointF()
+        << "29:0,0 2:1000,1000 1:2000,1000 16:2000,2000 1:2000,2000 2:2000,2000 30:2000,2000 255:2000,2000";
+    QTest::newRow("15 degrees is no corner")
+        << pts({{1000, 1000}, {2000, 1000}, {2000 + 965.926, 1000 + 258.819}}) << QPointF()
+        << "29:0,0 2:1000,1000 1:2000,1000 1:2965,1258 2:2965,1258 30:2965,1258 255:2965,1258";
+    QTest::newRow("170 to -170 is 20 degrees")
+        << pts({{2000, 2000}, {2000 - 984.808, 2000 + 173.648}, {2000 - 1969.616, 2000}}) << QPointF()
+        << "29:0,0 2:2000,2000 1:1015,2173 1:30,2000 2:30,2000 30:30,2000 255:30,2000";
+    QTest::newRow("one-point subpath")
+        << pts({{500, 600}}) << QPointF()
+        << "29:0,0 2:500,600 0:500,600 2:500,600 30:500,600 255:500,600";
+    // Scene position 100, 200 is 6553.5, 13107.0 virtual units.
+    QTest::newRow("item position")
+        << pts({{10, 0}, {1010, 0}}) << QPointF(100, 200)
+        << "29:0,0 2:6563,13107 1:7563,13107 2:7563,13107 30:7563,13107 255:7563,13107";
+}
+
+void TestJobBuilder::pathRecords()
+{
+    QFETCH(QPolygonF, points);
+    const QPainterPath path = polyline(points);
+    QFETCH(QPointF, pos);
+    QFETCH(QString, records);
+    Document doc;
+    prepare(doc);
+    addDataObj(doc, pos)->paths = {path};
+    QCOMPARE(fmt(doc.buildData(100, 1, 1)), records);
+}
+
+void TestJobBuilder::directionCarriesAcrossObjects()
+{
+    // The second object's second point is dropped, so its third point is
+    // tested against the last direction the first object left (0 degrees):
+    // a 90-degree turn, a corner.
+    Document doc;
+    prepare(doc);
+    DataObj* second = addDataObj(doc);
+    second->paths = {polyline({{5000, 5000}, {5005, 5000}, {5000, 6000}})};
+    DataObj* first = addDataObj(doc);
+    first->paths = {polyline({{0, 0}, {1000, 0}})};
+    const QString got = fmt(doc.buildData(100, 1, 1));
+    QCOMPARE(got, QString("29:0,0 2:0,0 1:1000,0 2:1000,0 30:1000,0 "
+                          "29:1000,0 2:5000,5000 16:5000,6000 1:5000,6000 2:5000,6000 30:5000,6000 255:5000,6000"));
+}
+
+void TestJobBuilder::polygonRecords()
+{
+    Document doc;
+    prepare(doc);
+    DataObj* obj = addDataObj(doc, QPointF(100, 200));
+    obj->kind = DataKey::TypePolygonList;
+    // No distance test, no corners; every polygon, even an empty one, ends
+    // with a jump repeating the record before it.
+    obj->polygons = {pts({{0, 0}, {5, 0}, {5, 1000}}), QPolygonF(), pts({{100, 100}})};
+    QCOMPARE(fmt(doc.buildData(100, 1, 1)),
+             QString("29:0,0 2:6553,13107 1:6558,13107 1:6558,14107 2:6558,14107 2:6558,14107 "
+                     "2:6653,13207 2:6653,13207 30:6653,13207 255:6653,13207"));
+}
+
+void TestJobBuilder::bitmapRecords()
+{
+    Document doc;
+    prepare(doc);
+    // Row 0 white, row 1 (right to left) two black pixels without a jump,
+    // row 2 (left to right) gets the one jump. 0.1 mm per pixel = 65.535 units.
+    const QImage img = greyImage({{255, 255, 255}, {0, 255, 0}, {255, 0, 0}, {0, 255, 255}});
+    addBitmapObj(doc, img, 0.1f, QPointF(100, 200));
+    QCOMPARE(fmt(doc.buildData(100, 1, 1)),
+             QString("29:0,0 0:6684,13172 0:6553,13172 2:6619,13238 0:6619,13238 0:6684,13238 "
+                     "0:6553,13303 30:6553,13303 255:6553,13303"));
+}
+
+// ---- Z start, relief, inner engraving, point cloud -----------------------------
+
+void TestJobBuilder::zStartRecords_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("reverse");
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<double>("curZ");
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<double>("newCurZ");
+    QTest::addColumn<double>("dstZ");
+
+    // k = 100 pulses/mm, M = 50, L = 10, O = 0, N = 1.5, P = 0.1: the focus
+    // depth H = (20 + 10) / 1.5 = 20 mm; step 100 * 0.1 / 1.5 = 6.67 -> 6.
+    QTest::newRow("inner") << 2 << false << false << 0.0
+                           << "21:0,7 44:0,3000 42:0,6 43:0,100 21:0,3" << 36.666666666666664 << 50.0;
+    QTest::newRow("inner reverse from 10 mm") << 2 << true << false << 10.0
+                                              << "21:0,7 44:-1,-2000 42:-1,-6 43:0,100 21:0,3"
+                                              << 36.666666666666664 << 50.0;
+    QTest::newRow("inner tray") << 2 << false << true << 0.0
+                                << "21:0,7 44:-1,-3000 42:-1,-6 43:0,100 21:0,3" << -36.666666666666664 << -50.0;
+    QTest::newRow("inner already there") << 2 << false << false << 30.0 << "42:0,6 43:0,100 21:0,3"
+                                         << 36.666666666666664 << 50.0;
+    QTest::newRow("relief") << 4 << false << false << 5.0 << "21:0,7 44:0,4500 21:0,3" << 40.0 << 50.0;
+    QTest::newRow("relief tray") << 3 << false << true << 5.0 << "21:0,7 44:-1,-5500 21:0,3" << -40.0 << -50.0;
+}
+
+void TestJobBuilder::zStartRecords()
+{
+    QFETCH(int, type);
+    QFETCH(bool, reverse);
+    QFETCH(bool, tray);
+    QFETCH(double, curZ);
+    QFETCH(QString, records);
+    QFETCH(double, newCurZ);
+    QFETCH(double, dstZ);
+    Document doc;
+    prepare(doc);
+    setZ(curZ, 0);
+    const QVariantMap props{{"3DType", type}, {"3DDotPitch", 0.1}, {"3DObjZLen", 10.0}, {"3DObjZOffset", 0.0},
+                            {"3DMatZLen", 50.0}, {"3DMatIOR", 1.5}, {"Image3DReverse", reverse},
+                            {"3DMotorTray", tray}};
+    QCOMPARE(fmt(doc.buildObjStartZ(props, 100.0f, 3, 7)), records);
+    QCOMPARE(GlobalCfg::getInstance()->motorCurZAxis(), newCurZ);
+    QCOMPARE(GlobalCfg::getInstance()->motor3DDstZ(), dstZ);
+}
+
+void TestJobBuilder::reliefBlock_data()
+{
+    QTest::addColumn<double>("depth");
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QList<int>>("levels");
+
+    // Pixels 255, 0, 128: level g * n / 255.
+    QTest::newRow("10 mm at 0.1") << 10.0 << "42:-1,-10 43:0,100 40:0,100" << QList<int>({100, 0, 50});
+    // Depth in single precision: 0.3f / 0.1 is just above 3.
+    QTest::newRow("0.3 mm at 0.1") << 0.3 << "42:-1,-10 43:0,3 40:0,3" << QList<int>({3, 0, 1});
+}
+
+void TestJobBuilder::reliefBlock()
+{
+    QFETCH(double, depth);
+    QFETCH(QString, head);
+    QFETCH(QList<int>, levels);
+    GlobalCfg* cfg = GlobalCfg::getInstance();
+    cfg->m_f3DMatZLen = 50.0;
+    cfg->m_b3DReverse = false;
+    cfg->m_b3DMotorTray = false;
+    Document doc;
+    prepare(doc);
+    CObjImageOutline* obj = addBitmapObj(doc, greyImage({{255, 0, 128}}), 0.1f);
+    obj->m_n3DType = 4;
+    obj->m_d3DDotPitch = 0.1;
+    obj->m_d3DObjZLen = depth;
+    const QList<MarkData> list = doc.buildData(100, 3, 7);
+    QVERIFY(!list.isEmpty());
+    // Z start (relief: M - Zc = 50 mm), then the block head, the pixels, the end.
+    const QString all = fmt(list);
+    QVERIFY2(all.startsWith("29:0,0 21:0,7 44:0,5000 21:0,3 " + head + " "), qPrintable(all));
+    int at = 0;
+    while (list.at(at).nCmd != MarkOp::GreyBlockBegin)
+        ++at;
+    QCOMPARE(list.at(at + 1).nCmd, levels.at(0));
+    QCOMPARE(list.at(at + 2).nCmd, levels.at(1));
+    QCOMPARE(list.at(at + 3).nCmd, levels.at(2));
+    QCOMPARE(fmt(list.mid(at + 4)), QString("41:65535,65535 30:65535,65535 255:65535,65535"));
+}
+
+void TestJobBuilder::reliefOverLayerLimitIsRefused()
+{
+    Document doc;
+    prepare(doc);
+    addPathObj(doc, polyline({{0, 0}, {1000, 0}}));
+    CObjImageOutline* obj = addBitmapObj(doc, greyImage({{255, 0}}), 0.1f);
+    obj->m_n3DType = 4;
+    obj->m_d3DDotPitch = 0.5;
+    obj->m_d3DObjZLen = 128.0; // 256 layers
+    setZ(3.0, 0.0);
+    GlobalCfg::getInstance()->m_strErrReason.clear();
+    QVERIFY(doc.buildData(100, 3, 7).isEmpty());
+    QVERIFY(GlobalCfg::getInstance()->m_strErrReason.contains("255"));
+    QCOMPARE(GlobalCfg::getInstance()->motorCurZAxis(), 3.0);
+    QCOMPARE(GlobalCfg::getInstance()->motor3DDstZ(), 0.0);
+    // 255 layers still fit.
+    obj->m_d3DObjZLen = 127.5;
+    QVERIFY(!doc.buildData(100, 3, 7).isEmpty());
+}
+
+void TestJobBuilder::innerEngravingObjectsChainZ()
+{
+    GlobalCfg* cfg = GlobalCfg::getInstance();
+    cfg->m_f3DMatZLen = 50.0;
+    cfg->m_f3DMatIOR = 1.5;
+    cfg->m_b3DReverse = false;
+    cfg->m_b3DMotorTray = false;
+    Document doc;
+    prepare(doc);
+    for (int i = 0; i < 2; ++i) {
+        CObjVector* v = addPathObj(doc, polyline({{0, 0}, {1000, 0}}));
+        v->m_n3DType = 2;
+        v->m_d3DDotPitch = 0.1;
+        v->m_d3DObjZLen = 10.0;
+        v->m_d3DObjZOffset = 0.0;
+    }
+    const QString got = fmt(doc.buildData(100, 3, 7));
+    // First from Z 0: 50 - 20 = 30 mm up; it leaves Z at 36.67, so the
+    // second moves 30 - 36.67 = -6.67 mm (-666 pulses).
+    QCOMPARE(got.count("45:"), 2);
+    QCOMPARE(got.count("46:65535,65535"), 2);
+    QVERIFY2(got.contains("21:0,7 44:0,3000 42:0,6 43:0,100 21:0,3 45:0,3 2:0,0 1:1000,0 2:1000,0 46:65535,65535 30:65535,65535"),
+             qPrintable(got));
+    QVERIFY2(got.contains("21:0,7 44:-1,-666 42:0,6"), qPrintable(got));
+    QCOMPARE(cfg->motor3DDstZ(), 50.0);
+}
+
+void TestJobBuilder::pointCloud()
+{
+    GlobalCfg* cfg = GlobalCfg::getInstance();
+    cfg->m_f3DMatZLen = 50.0;
+    cfg->m_b3DReverse = false;
+    cfg->m_b3DMotorTray = false;
+    Document doc;
+    prepare(doc);
+    DataObj* obj = addDataObj(doc);
+    obj->m_n3DType = 3; // relief start: 50 mm up
+    obj->kind = DataKey::Type3DPointCloud;
+    obj->cloud = {{1.0f, 2.0f, 0.5f}, {2.0f, 2.0f, 0.5f}, {3.0f, 2.0f, 0.5f}, {3.0f, 3.0f, 0.504f}};
+    // One Z move of 50 pulses before the first point; 0.4 pulses later is
+    // below one pulse and waits. Points: mm from the item's top-left corner.
+    const QString expected("29:0,0 21:0,7 44:0,5000 21:0,3 44:0,50 2:655,1310 0:655,1310 0:1310,1310 0:1966,1310 "
+                           "0:1966,1966 30:1966,1966 255:1966,1966");
+    QCOMPARE(fmt(doc.buildData(100, 3, 7)), expected);
+}
+
+// ---- the user's document stays as it was ---------------------------------------
+
+void TestJobBuilder::documentUnchangedByBuilds()
+{
+    Document doc;
+    prepare(doc);
+    addText(doc, "AB", -10, 10);
+    addRect(doc, 20, 10, 10, -10);
+    addCircle(doc, 5, 20, 20);
+    addBarCode(doc, "12345", -20, -20);
+    addImage(doc, 30, 30);
+    doc.setPenParam(0, pen(1000, 20, 50));
+    const auto snapshot = [&doc] {
+        QList<QVariantMap> maps;
+        for (CObjBase* obj : doc.getObjList(0)) {
+            QVariantMap m = obj->getProperty();
+            m.insert("pos", obj->pos());
+            maps << m;
+        }
+        return maps;
+    };
+    const QList<QVariantMap> before = snapshot();
+    const QList<QGraphicsItem*> selected = doc.getScene()->selectedItems();
+    QVERIFY(doc.buildData(100, 1, 1).size() > 10);
+    QVERIFY(doc.buildPreviewData().size() > 10);
+    QVERIFY(doc.buildPreviewSizeData().size() > 10);
+    QVERIFY(doc.buildPreviewSelectSizeData2().size() > 5);
+    QVERIFY(doc.buildPreviewSelectSizeData().size() >= 6);
+    QVERIFY(doc.buildPreviewAllSizeData().size() >= 6);
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(doc.getScene()->selectedItems(), selected);
+}
+
+// ---- preview outlines ----------------------------------------------------------
+
+void TestJobBuilder::sizePreview()
+{
+    Document doc;
+    prepare(doc);
+    DataObj* obj = addDataObj(doc, QPointF(100, 0));
+    // Beyond the right edge: x goes out as 65535, y as it is; every path
+    // gets its closing jump.
+    obj->paths = {polyline({{60000, 100}, {60000, 70000}}), polyline({{0, 0}, {0, 1000}})};
+    QCOMPARE(fmt(doc.buildPreviewSizeData()),
+             QString("2:65535,100 1:65535,70000 2:65535,70000 2:6553,0 1:6553,1000 2:6553,1000 255:6553,1000"));
+}
+
+void TestJobBuilder::sizePreviewImageThreshold()
+{
+    Document doc;
+    prepare(doc);
+    // Bytes up to 199 give dots, rows all left to right, no jumps.
+    auto* obj = new ImageDataObj;
+    obj->image = greyImage({{199, 200}, {0, 255}});
+    doc.addObjItem(obj);
+    QCOMPARE(fmt(doc.buildPreviewSizeData()), QString("0:0,0 0:0,65 255:0,65"));
+}
+
+void TestJobBuilder::selectBoxPreview()
+{
+    Document doc;
+    prepare(doc);
+    QCOMPARE(fmt(doc.buildPreviewSelectSizeData2()), QString("2:0,0 1:0,0 1:0,0 1:0,0 1:0,0 255:0,0"));
+    doc.setPenParam(0, pen(1000, 20, 50));
+    DataObj* a = addDataObj(doc, QPointF(100, 200));
+    a->paths = {polyline({{0, 0}, {1000, 500}})};
+    DataObj* b = addDataObj(doc);
+    b->paths = {polyline({{10000, 20000}, {12000, 21000}})};
+    // The box around both size paths, after the topmost object's parameters.
+    const QList<MarkData> list = doc.buildPreviewSelectSizeData2();
+    QCOMPARE(list.size(), 12 + 6);
+    QCOMPARE(fmt(list.mid(12)), QString("2:6553,13107 1:12000,13107 1:12000,21000 1:6553,21000 1:6553,13107 255:6553,13107"));
+    QCOMPARE(doc.calcSelectSizeByMarkData({b}), QRectF(10000, 20000, 2000, 1000));
+    // With mark-selected-only and b selected, a's data no longer counts.
+    doc.setSelMark(true);
+    doc.getSelectBuffer()->Clear();
+    b->setSelected(true);
+    QCOMPARE(doc.calcSelectSizeByMarkData(doc.getScene()->items()), QRectF(10000, 20000, 2000, 1000));
+}
+
+void TestJobBuilder::redLightPaths_data()
+{
+    QTest::addColumn<QPolygonF>("points");
+    QTest::addColumn<QString>("records");
+
+    // 0.01 mm = 6.55 units: only the first point goes out, the trailing jump
+    // goes to the last one.
+    QTest::newRow("three close points") << pts({{1000, 1000}, {1006.5, 1000}, {1013, 1000}})
+                                        << "2:1000,1000 2:1013,1000 255:1013,1000";
+    QTest::newRow("19.9 degrees") << pts({{1000, 1000}, {2000, 1000}, {3000, 1362}})
+                                  << "2:1000,1000 1:2000,1000 1:3000,1362 2:3000,1362 255:3000,1362";
+    QTest::newRow("20.5 degrees") << pts({{1000, 1000}, {2000, 1000}, {3000, 1374}})
+                                  << "2:1000,1000 1:2000,1000 16:3000,1374 1:3000,1374 2:3000,1374 255:3000,1374";
+    QTest::newRow("one point") << pts({{300, 400}}) << "2:300,400 0:300,400 2:300,400 255:300,400";
+}
+
+void TestJobBuilder::redLightPaths()
+{
+    QFETCH(QPolygonF, points);
+    const QPainterPath path = polyline(points);
+    QFETCH(QString, records);
+    Document doc;
+    prepare(doc);
+    DataObj* obj = addDataObj(doc);
+    obj->paths = {path};
+    QCOMPARE(fmt(doc.buildPreviewData()), records);
+}
+
+void TestJobBuilder::redLightImage()
+{
+    Document doc;
+    prepare(doc);
+    // 199 gives a dot, 200 none; row 1 runs right to left. 0.1 mm = 65.5 units.
+    auto* obj = new ImageDataObj;
+    obj->image = greyImage({{199, 200, 0}, {0, 100, 255}});
+    doc.addObjItem(obj);
+    obj->setPos(100, 200);
+    QCOMPARE(fmt(doc.buildPreviewData()), QString("0:6553,13107 0:6684,13107 0:6619,13172 0:6553,13172 255:6553,13172"));
+}
+
+QTEST_MAIN(TestJobBuilder)
+#include "tst_jobbuilder.moc"
