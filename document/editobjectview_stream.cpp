@@ -167,13 +167,11 @@ QList<MarkData> EditObjectView::buildMarkList()
             // them back.
             JobScope scope(doc);
             if (doc->checkFileMarkType()) {
-                QList<QGraphicsItem*> items;
-                for (CObjBase* obj : doc->getMarkObjList())
-                    items.append(obj);
-                list = doc->buildMotorData1(items, pulses);
+                list = doc->buildMotorData1(doc->getSelectOrAllItem(), pulses);
             } else {
-                refuseJob(JOB_ERR_NOT_BUILT, tr("扩展轴标刻不支持仅轮廓的对象，任务未发送"));
-                return {};
+                // Outline-only objects go as one image of their outlines.
+                list = doc->buildMotorData1(doc->combineOutlinePathToImg(254), pulses);
+                doc->releaseCombineImage();
             }
         } else if (mode == 3) {
             JobScope scope(doc);

@@ -20,10 +20,6 @@
         <translation>The command queue is full; the job was cancelled</translation>
     </message>
     <message>
-        <source>扩展轴标刻不支持仅轮廓的对象，任务未发送</source>
-        <translation>Extension-axis marking cannot take outline-only objects; the job was not sent</translation>
-    </message>
-    <message>
         <source>文档为空，无法预览</source>
         <translation>The document is empty; there is nothing to preview</translation>
     </message>

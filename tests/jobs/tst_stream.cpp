@@ -38,7 +38,7 @@ private slots:
     void startMarkChecks();
     void startPreviewChecks();
     void stopAndPauseOrder();
-    void unbuildableJobIsRefused();
+    void refusedJobLeavesDocument();
     void linkCutMidJob();
 
 private:
@@ -93,7 +93,8 @@ bool TestStream::connectSim()
 void TestStream::waitIdle()
 {
     SerialControl* link = m_f->view->getSerialControl();
-    QTest::qWaitFor([&] { return link->getCurWaitSendData() == 0; }, 10000);
+    if (!QTest::qWaitFor([&] { return link->getCurWaitSendData() == 0; }, 10000))
+        qWarning() << "link still busy";
 }
 
 QStringList TestStream::trace() const
@@ -527,26 +528,46 @@ void TestStream::stopAndPauseOrder()
     QVERIFY(!m_f->view->isJobRunning());
 }
 
-void TestStream::unbuildableJobIsRefused()
+void TestStream::refusedJobLeavesDocument()
 {
-    // Extension-axis work cannot carry outline-only objects; the job is
-    // refused before anything is queued and the document stays as it was.
+    // A flying job without encoder pulses has no tracking scale: it is
+    // refused before anything is queued, and the build's normalising of the
+    // document (hatch 90, objects shifted) is undone.
     QVERIFY(connectSim());
-    m_f->params.setParam(QLatin1String(SettingKeys::MarkMode), 2);
-    CObjVector* outline = m_f->addRect(10, 10, 0, 0);
-    QVariantMap props = outline->getProperty();
-    props.insert(QStringLiteral("FillMode"), 1);
+    m_f->params.setParam(QLatin1String(SettingKeys::MarkMode), 3);
+    m_f->params.setParam(QLatin1String(SettingKeys::PipelineEncoDiameter), 50);
+    CObjVector* rect = m_f->addRect(10, 10, 20, 5);
+    QVariantMap props = rect->getProperty();
+    props.insert(QStringLiteral("FillMode"), 3);
     props.insert(QStringLiteral("FillAngle"), 30);
-    outline->setProperty(props, true);
+    rect->setProperty(props, true);
+    const QPointF centre = FacadeFixture::centre(rect);
     QSignalSpy errors(m_f->view.get(), &EditObjectView::devErrorChanged);
-    QCOMPARE(m_f->view->startMark(2), 0);
-    QTRY_COMPARE(errors.count(), 1);
-    QCOMPARE(errors.at(0).at(0).toInt(), 2);
-    QCOMPARE(errors.at(0).at(1).toInt(), int(EditObjectView::JOB_ERR_NOT_BUILT));
-    QVERIFY(!GlobalCfg::getInstance()->m_strErrReason.isEmpty());
-    waitIdle();
-    QVERIFY2(trace().isEmpty(), qPrintable(trace().join(' ')));
-    QCOMPARE(outline->getProperty().value(QStringLiteral("FillAngle")).toInt(), 30);
+    for (int pulses : {0, 2000}) {
+        m_frames.clear();
+        errors.clear();
+        m_f->params.setParam(QLatin1String(SettingKeys::PipelineEncoPulse), pulses);
+        QCOMPARE(m_f->view->startMark(3), 0);
+        QTest::qWait(50);
+        waitIdle();
+        if (pulses == 0) {
+            QCOMPARE(errors.count(), 1);
+            QCOMPARE(errors.at(0).at(0).toInt(), 2);
+            QCOMPARE(errors.at(0).at(1).toInt(), int(EditObjectView::JOB_ERR_SETTINGS));
+            QVERIFY(!GlobalCfg::getInstance()->m_strErrReason.isEmpty());
+            QVERIFY2(trace().isEmpty(), qPrintable(trace().join(' ')));
+        } else {
+            QCOMPARE(errors.count(), 0);
+            // Preview blocks, then the tracking block, then the job.
+            const QStringList t = trace();
+            const int track = t.indexOf(QStringLiteral("T16:0000c90f2710d8ef"));
+            QVERIFY2(track > 0 && t.first().startsWith('P') && t.at(track + 1) == QLatin1String("D0:") + t.at(track + 1).mid(3),
+                     qPrintable(t.join(' ')));
+            QTRY_COMPARE(m_sim->executor().jobsCompleted(), 1);
+        }
+        QCOMPARE(rect->getProperty().value(QStringLiteral("FillAngle")).toInt(), 30);
+        QCOMPARE(FacadeFixture::centre(rect), centre);
+    }
 }
 
 void TestStream::linkCutMidJob()
