@@ -295,4 +295,15 @@ public:
     QList<MarkData> buildRotateMoveData(float k, int n);
     QList<MarkData> buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm);
     QList<MarkData> buildMotorPreviewSizeData(float pulsesPerMm);
+    // The extension-axis job over one image of the whole document.
+    QList<MarkData> buildMotorData(float pulsesPerMm);
+
+private:
+    enum class WindowedJob { Flying, Moving, Rotary };
+    // The flying, moving and rotary jobs share one walk; k is the axis'
+    // pulses per millimetre and n its delay record (moving and rotary only).
+    QList<MarkData> buildWindowedJob(WindowedJob kind, float k, int n);
+    // The object's own parameter records, or its pen's (none when equal to
+    // the set sent last).
+    QList<MarkData> objParamRecords(CObjBase* obj);
 };
