@@ -171,14 +171,16 @@ void TestSimBurn::fieldWindowsWidenThePicture()
 }
 
 // A grey image block: pixel records whose opcode byte is their layer count,
-// darker the more layers; the block ends only at 41 with both halves 0xFFFF.
+// darker the more layers; the block ends only at 41 with both halves 0xFFFF,
+// one Z step per layer deeper.
 void TestSimBurn::greyImageBlock()
 {
     MachineSim sim;
     QVERIFY(sim.start(MachineSim::testOptions()));
     C client;
     QVERIFY(client.connectTo(sim.tcpPort()));
-    QByteArray job = SimJobs::pen(1000, 100) + SimJobs::value(43, 41) + SimJobs::record(40, 0, 0);
+    QByteArray job = SimJobs::pen(1000, 100) + SimJobs::value(42, -10) + SimJobs::value(43, 41)
+                     + SimJobs::record(40, 0, 0);
     // Layer counts 0, 10, 41 (the end opcode's value, yet a pixel) and 20.
     const int layers[] = {0, 10, 41, 20};
     for (int i = 0; i < 4; ++i)
@@ -192,6 +194,8 @@ void TestSimBurn::greyImageBlock()
     QCOMPARE(int(burns.at(1).shade), 1000);
     QCOMPARE(int(burns.at(2).shade), 1000 * 20 / 41);
     QCOMPARE(burns.at(1).x0, 26000 + 6000);
+    // Its 41 layers went 10 pulses down each.
+    QCOMPARE(sim.executor().tracer().zPulses(), qint64(-410));
 }
 
 QTEST_MAIN(TestSimBurn)

@@ -57,6 +57,13 @@ void MachineSim::onRunStateChanged(quint32 state)
 
 void MachineSim::onJobFinished(quint32 markTimeUs)
 {
+    if (m_grblMode) {
+        // A G-code machine's head stays where the job's last record put it;
+        // its status report tells so in millimetres from the field centre.
+        const GalvoTracer& t = m_executor.tracer();
+        const double mmPerUnit = m_grbl.fieldMm() / SimConst::kFieldUnits;
+        m_grbl.setPosition((t.x() - SimConst::kFieldCentre) * mmPerUnit, (SimConst::kFieldCentre - t.y()) * mmPerUnit);
+    }
     sendEvent(LinkIds::PARAM_MARK_TIME, be32(markTimeUs));
     emit jobFinished(markTimeUs);
 }

@@ -22,7 +22,7 @@ const char* kHelp =
     "time-scale FACTOR          simulated seconds per real second (0: as fast as possible)\n"
     "burn PATH [PIXELS]         write what the laser burned (PNG)\n"
     "clear-burn                 a fresh workpiece\n"
-    "status                     run state, progress, position, last mark time\n"
+    "status                     run state, progress, position, axis, last mark time\n"
     "quit\n";
 
 } // namespace
@@ -135,7 +135,8 @@ bool SimConsole::execute(const QString& line)
         const JobExecutor& e = m_sim->executor();
         m_out << "run state " << e.runState() << (e.isPaused() ? " (paused)" : "") << ", records " << e.progress()
               << "/" << e.recordsReceived() << ", last mark time " << e.markTimeUs() << " us, galvo "
-              << e.tracer().x() << "," << e.tracer().y() << ", Z " << e.tracer().zPulses() << " pulses, laser "
+              << e.tracer().x() << "," << e.tracer().y() << ", Z " << e.tracer().zPulses() << " pulses, axis "
+              << e.tracer().axisPulses() << " pulses, window " << e.tracer().window() << ", laser "
               << (m_sim->laserOn() ? "on" : "off") << ", clients " << m_sim->clientCount() << "\n";
     } else if (need(false)) {
     }
