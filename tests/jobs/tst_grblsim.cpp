@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "app/settingkeys.h"
+#include "common/document_facadefixture.h"
 #include "common/document_fixture.h"
 #include "common/jobs_grblfixture.h"
 #include "common/machinesim_client.h"
@@ -7,6 +9,8 @@
 #include "document/document.h"
 #include "jobs/markopcodes.h"
 #include "link/linkids.h"
+#include "link/linkkeys.h"
+#include "link/serialcontrol.h"
 #include "objects/cobjimageoutline.h"
 #include "objects/cobjvector.h"
 #include "objects/objkeys.h"
@@ -50,6 +54,8 @@ class TestGrblSim : public QObject
 private slots:
     void jobBurnsWhatTheDocumentShows_data();
     void jobBurnsWhatTheDocumentShows();
+    void facadeMarksGcodeDevice_data();
+    void facadeMarksGcodeDevice();
 };
 
 void TestGrblSim::jobBurnsWhatTheDocumentShows_data()
@@ -96,6 +102,57 @@ void TestGrblSim::jobBurnsWhatTheDocumentShows()
         QCOMPARE(s.kind, BurnSegment::Line);
         burned.append({s.x0, s.y0, s.x1, s.y1});
     }
+    QCOMPARE(burned.size(), expected.size());
+    for (const Line& l : expected)
+        QVERIFY(burned.contains(l));
+}
+
+void TestGrblSim::facadeMarksGcodeDevice_data()
+{
+    QTest::addColumn<bool>("ownParams");
+    QTest::newRow("pens") << false;
+    QTest::newRow("object with its own parameters") << true;
+}
+
+// The marking road for a G-code device: the facade builds the job (pen
+// ordered, or object ordered when an object has its own parameters) and
+// streams it over loopback TCP to the simulated G-code machine.
+void TestGrblSim::facadeMarksGcodeDevice()
+{
+    QFETCH(bool, ownParams);
+    FacadeFixture f;
+    f.params.setParam(QLatin1String(SettingKeys::DefaultDevType), 1);
+    f.params.setParam(QLatin1String(SettingKeys::MarkMode), 0);
+    const QVariantMap pen{{"markSpeed", 1000.0}, {"power", 60.0}, {"freq", 20.0}, {"markCount", 1}};
+    f.doc.setPenParam(0, pen);
+    CObjVector* rect = f.addRect(12, 8, 10, -10);
+    QVariantMap outline{{ObjKey::FillMode, 1}};
+    rect->setProperty(outline, true);
+    if (ownParams)
+        rect->setMarkProperty(QVariantMap{{"markSpeed", 800.0}, {"power", 30.0}, {"freq", 30.0}, {"markCount", 1}});
+    addRasterImage(f.doc, runsPicture(30, 2, {{{3, 12}}, {{4, 20}}}), QPointF(300, 300), 0.1f);
+    f.sel()->Clear();
+    const QList<MarkData> job = ownParams ? f.doc.buildGrblData() : f.doc.buildDJGrblDataByPen(-1);
+    const QList<Line> expected = markedLines(job);
+    QCOMPARE(expected.size(), 2 + 4);
+
+    SimOptions options = MachineSim::testOptions();
+    options.grbl = true;
+    MachineSim sim;
+    QVERIFY(sim.start(options));
+    f.params.setParam(QLatin1String(LinkKeys::kTcpPort), double(sim.tcpPort()));
+    SerialControl* link = f.view->getSerialControl();
+    link->setCommniType(SerialControl::COMMNI_TCP);
+    f.view->setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
+    QVERIFY(QTest::qWaitFor([&] { return link->getStatus() == 1; }, 3000));
+
+    QCOMPARE(f.view->startMark(0), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(sim.executor().jobsCompleted(), 1, 10000);
+    QCOMPARE(sim.executor().jobData(), MarkData::toWire(job));
+
+    QList<Line> burned;
+    for (const BurnSegment& s : sim.executor().tracer().burns())
+        burned.append({s.x0, s.y0, s.x1, s.y1});
     QCOMPARE(burned.size(), expected.size());
     for (const Line& l : expected)
         QVERIFY(burned.contains(l));
