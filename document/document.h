@@ -3,12 +3,17 @@
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QPainterPath>
+#include <QPoint>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
+#include <QVector>
 #include <QWidget>
 
 #include "jobs/markdata.h"
+#include "jobs/pointhash.h"
 #include "objects/nm_rect.h"
 
 class QResizeEvent;
@@ -221,8 +226,66 @@ private:
 
     // ---- jobs: GRBL job data, image scan lines, document rendered to images ---
 public:
+    // G-code devices. Records of opcode 34 are laser-off raster travel.
+    // Object ordered, each object framed by 29/30 (job streaming uses it when
+    // some object has its own mark parameters).
     QList<MarkData> buildGrblData();
+    // Pen after pen: parameters, hatches, then outlines and images. A pitch
+    // of 0 or more (mm) replaces every hatch spacing and the image pixel
+    // pitch for this build only; -1 keeps the objects' own.
     QList<MarkData> buildDJGrblDataByPen(float pitch);
+    // Object-ordered sibling of the pen-ordered builder.
+    QList<MarkData> buildDJGrblData(float pitch);
+
+    // Record producers of the pen-ordered builders (no parameter, frame or
+    // end records). Paths and records are in absolute virtual units.
+    // Horizontal hatch segments of a closed outline, spacing in mm; empty for
+    // a spacing that is not above 0.
+    QPainterPath getGrblFillPath(QPainterPath path, float spacing);
+    QList<MarkData> getGrblFillData(QPainterPath path, float spacing);
+    // The image raster; a pitch above 0 (mm per pixel) renders a copy of the
+    // object at 25.4 / pitch dpi, the object itself keeps its resolution.
+    QList<MarkData> getGrblImageData(CObjBase* obj, float pitch);
+    QList<MarkData> getGrblPathData(CObjBase* obj);
+    // Date and time texts hand their outline as one path ("DataOutline"):
+    // written like getGrblPathData.
+    QList<MarkData> getGrblOutlinePathData(CObjBase* obj);
+    // "FillMode" asks for a hatch: 4, or bit 2 set.
+    bool isFill(int fillMode);
+    void depthImgToPath(QImage* image, int, int, QPainterPath& path);
+
+    // Scan lines in pixel coordinates (x right, y down). A pixel is light
+    // when the low byte of QImage::pixel() is 2 or more. The two scans need
+    // Format_Mono and return two-point subpaths of the light stretches.
+    QPainterPath scanWithSlantedLine(const QImage& image, double angle, double offset, bool forward);
+    QPainterPath scanWithVLine(const QImage& image, double, double x, bool fromLeft);
+    // Light pixels of a band not yet in seen, which they are added to.
+    QVector<QPoint> collectPointsBetweenLines(const QImage& image, QSet<QPoint>& seen, double angle,
+                                              double offsetA, double offsetB, bool);
+    QVector<QPoint> collectPointsLineV(const QImage& image, QSet<QPoint>& seen, double, double xA, double xB,
+                                       bool);
+
+    // Items a job takes, topmost first: the selection only when the document
+    // marks its selection only and something is selected.
+    QList<QGraphicsItem*> getSelectOrAllItem();
+    // The items of getSelectOrAllItem() that are not outline-marked, then one
+    // hidden combined image object (the document's m_pCombineImage, freed
+    // by releaseCombineImage) holding the outlines of the others at dpi.
+    QList<QGraphicsItem*> combineOutlinePathToImg(int dpi);
+    // Everything the job takes, black on white at 254 dpi; rect is the
+    // rendered rectangle in virtual units. False when there is no content.
+    bool combineAllObjToImg(QImage& image, QRectF& rect);
+
+private:
+    // Parameter records of an object: its own map when it has one, else its
+    // pen's (none when equal to the map sent last).
+    QList<MarkData> grblParamRecords(CObjBase* obj);
+    QVariantMap grblPenMap(int pen) const;
+    // Hatch spacing in mm: pitch when 0 or more, else "FillSpace", else 0.1.
+    float grblSpacing(CObjBase* obj, float pitch);
+    // A date or time text as the G-code builders write it: raster hatch of
+    // the glyphs when "FillMode" asks for one, then the outline.
+    QList<MarkData> grblDateTimeRecords(CObjBase* obj, float pitch, bool fill, bool outline);
 
     // ---- jobs: flying, one-dimensional moving, rotary, extension axis ---------
 public:
@@ -235,4 +298,15 @@ public:
     QList<MarkData> buildRotateMoveData(float k, int n);
     QList<MarkData> buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm);
     QList<MarkData> buildMotorPreviewSizeData(float pulsesPerMm);
+    // The extension-axis job over one image of the whole document.
+    QList<MarkData> buildMotorData(float pulsesPerMm);
+
+private:
+    enum class WindowedJob { Flying, Moving, Rotary };
+    // The flying, moving and rotary jobs share one walk; k is the axis'
+    // pulses per millimetre and n its delay record (moving and rotary only).
+    QList<MarkData> buildWindowedJob(WindowedJob kind, float k, int n);
+    // The object's own parameter records, or its pen's (none when equal to
+    // the set sent last).
+    QList<MarkData> objParamRecords(CObjBase* obj);
 };

@@ -1,32 +1,73 @@
 #include "document.h"
 
-// Not built yet: every builder here returns no records, which callers refuse.
+#include <QGraphicsItem>
+
+#include "document/jobscope.h"
+#include "document/mygraphicsscene.h"
+#include "objects/cobjbase.h"
+#include "objects/objkeys.h"
+
+namespace {
+
+// Hatch along Y: the workpiece moves along X, so hatch lines cross the motion.
+constexpr int kMovingHatchAngle = 90;
+
+bool turnsHatch(int type)
+{
+    return type == CObjBase::TYPE_VECTOR || type == CObjBase::TYPE_RECT || type == CObjBase::TYPE_TEXT
+           || type == CObjBase::TYPE_BARCODE;
+}
+
+} // namespace
 
 void Document::setFlyChanged()
 {
+    const QList<QGraphicsItem*> items = m_pScene->items(Qt::DescendingOrder);
+    QList<CObjBase*> objs;
+    objs.reserve(items.size());
+    for (QGraphicsItem* item : items) {
+        if (CObjBase* obj = dynamic_cast<CObjBase*>(item))
+            objs.append(obj);
+    }
+
+    for (CObjBase* obj : qAsConst(objs)) {
+        if (!turnsHatch(obj->getType()))
+            continue;
+        QVariantMap map = obj->getProperty();
+        map.insert(QLatin1String(ObjKey::FillAngle), kMovingHatchAngle);
+        obj->setProperty(map, true);
+    }
+
+    // Device millimetres, origin at the field centre: the leftmost object
+    // ends up starting on the centre line.
+    float minLeft = 1000.0f;
+    for (CObjBase* obj : qAsConst(objs)) {
+        NM_RECT box;
+        obj->GetBoundingBox(box);
+        minLeft = qMin(minLeft, box.fLeft);
+    }
+    if (objs.isEmpty())
+        return;
+    for (CObjBase* obj : qAsConst(objs)) {
+        // A job's own move is no change of selection.
+        const bool moving = obj->m_bSelectMoving;
+        obj->m_bSelectMoving = true;
+        obj->Offset(-minLeft, 0, true);
+        obj->m_bSelectMoving = moving;
+    }
 }
 
 QList<MarkData> Document::buildFlyData()
 {
-    return {};
+    return buildWindowedJob(WindowedJob::Flying, 0.0f, 0);
 }
 
-QList<MarkData> Document::buildMotorMoveData(float, int)
+QList<MarkData> Document::objParamRecords(CObjBase* obj)
 {
-    return {};
-}
-
-QList<MarkData> Document::buildRotateMoveData(float, int)
-{
-    return {};
-}
-
-QList<MarkData> Document::buildMotorData1(QList<QGraphicsItem*>, float)
-{
-    return {};
-}
-
-QList<MarkData> Document::buildMotorPreviewSizeData(float)
-{
-    return {};
+    if (!obj->getMarkProperty().isEmpty())
+        return getObjMarkParam(obj);
+    const int pen = obj->m_nPenNumber;
+    if (pen < 0 || pen >= PEN_COUNT)
+        return {};
+    return getPropertyMarkParam(m_mapPenParam[pen]);
 }

@@ -1,0 +1,227 @@
+#include "document.h"
+
+#include <QGraphicsItem>
+#include <QImage>
+#include <QPainterPath>
+
+#include <cmath>
+
+#include "app/globalcfg.h"
+#include "document/jobscope.h"
+#include "jobs/markopcodes.h"
+#include "jobs/polygonsort.h"
+#include "jobs/windowwriter.h"
+#include "objects/cobjbase.h"
+#include "objects/objkeys.h"
+
+namespace {
+
+// Segment-break constant the moving axis expects twice in every break.
+constexpr qint32 kBreakConstant = 100000;
+// Extra length of a moving segment past its right edge, millimetres.
+constexpr int kSegmentTailMm = 1;
+constexpr int kLastSegmentTailMm = 20;
+// Delay record of a moving break: overlap pulses less this.
+constexpr int kMovingBreakDelayLess = 100;
+// A direction change above this many degrees gets a corner record.
+constexpr float kCornerDegrees = 20.0f;
+
+const void* dataPointer(const QVariantMap& data, const char* key)
+{
+    return data.value(QLatin1String(key)).value<void*>();
+}
+
+} // namespace
+
+QList<MarkData> Document::buildWindowedJob(WindowedJob kind, float k, int n)
+{
+    // The normalisation below is for the job only: the user's document comes
+    // back as it was when the scope ends.
+    JobScope scope(this);
+    setFlyChanged();
+    m_mapLastMarkParam.clear();
+
+    const bool moving = kind != WindowedJob::Flying;
+    const bool textEdges = kind != WindowedJob::Rotary;
+    // Ratios in single precision, applied in double.
+    const float real2virX = m_fVirWidth / m_fRealWidth;
+    const float real2virY = m_fVirHeight / m_fRealHeight;
+    const float dev2virX = m_fVirWidth / m_fDevWidth;
+    const float dev2virY = m_fVirHeight / m_fDevHeight;
+    const double minDistance = double(GlobalCfg::getInstance()->m_fMinMarkDistance);
+
+    QList<MarkData> out;
+    WindowWriter w(out);
+    qint64 lastX = 0;
+    qint64 lastY = 0;
+    float lastAngle = 0.0f;
+    // Segments of the moving axis, whole millimetres of device X.
+    int prevRight = -1000;
+    int segStart = int(std::trunc(m_fDevWidth * 0.5f));
+    int insertPos = 0;
+
+    auto toVirtual = [&](const QPointF& pos, const QPointF& p, qint64& x, qint64& y) {
+        x = qint64(std::trunc(pos.x() * double(real2virX) + p.x()));
+        y = qint64(std::trunc(pos.y() * double(real2virY) + p.y()));
+    };
+
+    const QList<CObjBase*> objs = getMarkObjList();
+    for (CObjBase* obj : objs) {
+        if (moving) {
+            NM_RECT box;
+            obj->GetBoundingBox(box);
+            if (float(prevRight) > box.fLeft) {
+                if (kind == WindowedJob::Moving) {
+                    const qint32 p = qint32(std::trunc(float(prevRight - segStart + kSegmentTailMm) * k));
+                    if (p > 0) {
+                        w.insertValue(insertPos, MarkOp::AxisSegmentLength, p, true);
+                        w.insertValue(insertPos + 1, MarkOp::AxisDelay, n, true);
+                    }
+                    const qint32 m = qint32(std::trunc((float(prevRight) - box.fLeft) * k));
+                    w.value(MarkOp::BreakConstant, kBreakConstant, true);
+                    w.value(MarkOp::BreakOverlapNegative, -m, true);
+                    w.value(MarkOp::AxisDelay, m - kMovingBreakDelayLess, true);
+                    w.value(MarkOp::BreakConstant, kBreakConstant, true);
+                    w.value(MarkOp::BreakOverlapTwice, 2 * m, true);
+                    segStart = int(std::trunc(box.fLeft));
+                    insertPos = w.size();
+                } else {
+                    const qint32 b = qint32(std::trunc((float(prevRight) - box.fLeft) * k));
+                    if (b > 0) {
+                        w.insertValue(insertPos, MarkOp::AxisSegmentLength, b, true);
+                        w.insertValue(insertPos + 1, MarkOp::AxisDelay, n, true);
+                        w.value(MarkOp::BreakConstant, kBreakConstant, true);
+                        w.value(MarkOp::BreakOverlapNegative, -b, true);
+                        w.value(MarkOp::AxisDelay, b - 1, true);
+                        w.value(MarkOp::BreakConstant, kBreakConstant, true);
+                        w.value(MarkOp::BreakOverlapTwice, 2 * b, true);
+                        insertPos = w.size();
+                    }
+                }
+            }
+            prevRight = int(std::trunc(box.fRight));
+        }
+
+        w.append(objParamRecords(obj));
+
+        const QVariantMap data = obj->getAllData();
+        const QString label = data.value(QLatin1String(DataKey::DataFillType)).toString();
+        const QPointF pos = obj->scenePos();
+
+        if (label == QLatin1String(DataKey::TypePainterPathList)) {
+            const auto* paths = static_cast<const QList<QPainterPath>*>(dataPointer(data, DataKey::DataAll));
+            const bool text = textEdges && obj->getType() == CObjBase::TYPE_TEXT;
+            for (int pi = 0; paths && pi < paths->size(); ++pi) {
+                const QPainterPath& path = paths->at(pi);
+                if (text) {
+                    // Absolute X of the path's right edge, not reduced to a window.
+                    const QRectF r = path.boundingRect();
+                    const double right = moving ? r.x() + r.width() : double(float(r.x() + r.width()));
+                    const qint64 v = qint64(std::trunc(pos.x() * double(real2virX) + right));
+                    w.value(MarkOp::TextRightEdge, qint32(v), true);
+                }
+                QList<QPolygonF> polys = path.toSubpathPolygons(QTransform());
+                if (moving)
+                    polys = sortPolygonsByAverageX(polys);
+                for (const QPolygonF& poly : qAsConst(polys)) {
+                    if (poly.isEmpty())
+                        continue;
+                    qint64 x;
+                    qint64 y;
+                    toVirtual(pos, poly.first(), x, y);
+                    w.point(MarkOp::JumpTo, x, y);
+                    lastX = x;
+                    lastY = y;
+                    if (poly.size() == 1)
+                        w.point(MarkOp::Dot, x, y);
+                    for (int i = 1; i < poly.size(); ++i) {
+                        toVirtual(pos, poly.at(i), x, y);
+                        const double dx = double(x - lastX);
+                        const double dy = double(y - lastY);
+                        if (std::sqrt(dx * dx + dy * dy) < minDistance)
+                            continue;
+                        const float a = float(std::atan2(dy, dx) * 180.0 / M_PI);
+                        if (i >= 2) {
+                            float d = a - lastAngle;
+                            if (d > 180.0f)
+                                d -= 360.0f;
+                            else if (d < -180.0f)
+                                d += 360.0f;
+                            if (std::fabs(d) > kCornerDegrees)
+                                w.repeat(MarkOp::Corner);
+                        }
+                        w.point(MarkOp::MarkTo, x, y);
+                        lastAngle = a;
+                        lastX = x;
+                        lastY = y;
+                    }
+                }
+                w.repeat(MarkOp::JumpTo);
+            }
+        } else if (label == QLatin1String(DataKey::TypePolygonList)) {
+            const auto* polys = static_cast<const QList<QPolygonF>*>(dataPointer(data, DataKey::DataFill));
+            for (int pi = 0; polys && pi < polys->size(); ++pi) {
+                const QPolygonF& poly = polys->at(pi);
+                for (int i = 0; i < poly.size(); ++i) {
+                    qint64 x;
+                    qint64 y;
+                    toVirtual(pos, poly.at(i), x, y);
+                    w.point(i == 0 ? MarkOp::JumpTo : MarkOp::MarkTo, x, y);
+                    lastX = x;
+                    lastY = y;
+                }
+            }
+        } else if (label == QLatin1String(DataKey::TypeImage)) {
+            const auto* src = static_cast<const QImage*>(dataPointer(data, DataKey::DataFill));
+            if (src && !src->isNull()) {
+                // One byte per pixel, 0 marks.
+                const QImage img = src->depth() == 8 ? *src : src->convertToFormat(QImage::Format_Grayscale8);
+                const float s = data.value(QLatin1String(DataKey::ImageByteScal)).toFloat();
+                const QPointF topLeft = obj->sceneBoundingRect().topLeft();
+                const double ox = double(real2virX) * topLeft.x();
+                const double oy = double(real2virY) * topLeft.y();
+                bool jumped = false;
+                for (int c = 0; c < img.width(); ++c) {
+                    const bool down = (c % 2) == 0;
+                    const qint64 x = qint64(std::trunc(ox + double(dev2virX * (float(c) * s))));
+                    for (int i = 0; i < img.height(); ++i) {
+                        const int r = down ? i : img.height() - 1 - i;
+                        if (img.constScanLine(r)[c] != 0)
+                            continue;
+                        const qint64 y = qint64(std::trunc(oy + double(dev2virY * (float(r) * s))));
+                        // One window test serves the jump and the dot.
+                        if (down && !jumped) {
+                            w.point(MarkOp::JumpTo, x, y);
+                            w.point(MarkOp::Dot, x, y, false);
+                            jumped = true;
+                        } else {
+                            w.point(MarkOp::Dot, x, y);
+                        }
+                        lastX = x;
+                        lastY = y;
+                    }
+                }
+            }
+        }
+
+        if (moving)
+            w.repeat(MarkOp::JumpTo);
+    }
+
+    if (kind == WindowedJob::Moving) {
+        const qint32 p = qint32(std::trunc(float(prevRight - segStart + kLastSegmentTailMm) * k));
+        if (p > 0) {
+            w.insertValue(insertPos, MarkOp::AxisSegmentLength, p, true);
+            w.insertValue(insertPos + 1, MarkOp::AxisDelay, n, true);
+        }
+    } else if (kind == WindowedJob::Rotary) {
+        const qint32 p = qint32(std::trunc(float(prevRight) * k));
+        if (p > 0) {
+            w.insertValue(insertPos, MarkOp::AxisSegmentLength, p, true);
+            w.insertValue(insertPos + 1, MarkOp::AxisDelay, n, true);
+            w.value(MarkOp::BreakOverlapNegative, -p, true);
+        }
+    }
+    w.repeat(MarkOp::EndOfData);
+    return out;
+}
