@@ -68,4 +68,15 @@ constexpr char PreviewSpeed[] = "PREVIEW/previewSpeed";
 constexpr char MainConnectType[] = "MAIN/connectType"; // 2 USB serial, 3 network
 constexpr char MarkParamGroup[] = "MARK_PARAM";        // job parameters carried in documents
 
+// Job streaming, control and red-light preview.
+constexpr char MarkMode[] = "MARK/markMode";                   // 0 single ... 6 rotary flying
+constexpr char MotorStepDeep[] = "MOTOR/motorStepDeep";        // deep engraving: mm per layer
+constexpr char MotorDeep[] = "MOTOR/motorDeep";                // deep engraving: total depth, mm
+constexpr char MotorMovePerPulse[] = "MOTOR/motorMovePerPulse"; // moving axis, pulses per mm
+constexpr char MotorMoveDelay[] = "MOTOR/motorMoveDelay";
+constexpr char PipelineEncoDiameter[] = "PIPELINE/fEncoDiameter"; // encoder wheel, mm
+constexpr char PipelineEncoPulse[] = "PIPELINE/iEncoPulse";       // pulses per revolution
+constexpr char PreviewOutline[] = "PREVIEW/previewOutline";       // preview the size box only
+constexpr char GrblLensSize[] = "GRBL/iLensSize";
+
 } // namespace SettingKeys

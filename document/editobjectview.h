@@ -14,6 +14,7 @@
 #include "objects/cobjbase.h"
 
 class CObjVector;
+struct CTFDATA;
 class DevScanner;
 class Document;
 class ParamManage;
@@ -111,7 +112,7 @@ public:
     // path and the settings as they were.
     bool saveFile(QString path, QString markTime);
     bool openFile(QString path);
-    void newJobFile(QString path);
+    bool newJobFile(QString path);
     QString getCurFile() const { return m_strCurFile; }
     void getCustomDeepSetInfo(QVariantMap& info);
     void setCustomDeepSetInfo(QVariantMap info);
@@ -314,5 +315,127 @@ private:
     CObjVector* newTestVector(float fillMode, float fillSpace, float fillAngle);
     CObjBase* addTestLabel(const QString& text, int height, const QVariantMap& markParam);
     QList<CObjBase*> m_listTestJobObjs; // what the last test job left in the document
+
+    // ---- jobs: streaming, control and red-light preview
+public:
+    // Batch kinds of asyncDataSignal.
+    enum { ASYNC_DATA_START = 0, ASYNC_DATA_BATCH = 1, ASYNC_DATA_END = 2 };
+    // Codes of devErrorChanged(2, code) for jobs and previews that were not
+    // sent or did not finish; the reason is also left in
+    // GlobalCfg::m_strErrReason.
+    enum JobError {
+        JOB_ERR_NOT_BUILT = 101,       // a builder gave no records
+        JOB_ERR_TOO_MANY_BLOCKS = 102, // the 16-bit block index would wrap
+        JOB_ERR_LINK_LOST = 103,       // the link went down before the job was done
+        JOB_ERR_QUEUE_REFUSED = 104,   // the link's ring took only part of the job
+        JOB_ERR_SETTINGS = 105,        // axis or depth settings the machine cannot be given
+        JOB_ERR_EMPTY_DOCUMENT = 106,  // nothing to preview
+    };
+    static constexpr int kRecordsPerBlock = 1000;
+    static constexpr int kStartBlock = 4;        // start command after this many blocks
+    static constexpr int kPreviewStartBlock = 2;
+    static constexpr int kProgressEveryBlocks = 20;
+    static constexpr int kMaxPreviewRecords = 20000; // longer outlines preview their size boxes
+    static constexpr int kMaxBlockIndex = 0xFFFF;
+
+    // Job control. startMark: 0 queued, -1 content outside the field, -2 link
+    // not connected.
+    int startMark(int mode);
+    void bootMark();
+    void stopMark();
+    void markPause(bool pause);
+    // Per cent of the records done; 0 until the job is known and after a job
+    // that failed (see isJobFailed).
+    int getMarkProgress();
+    int getSendProgress();
+    int getMarkSendPos();
+    int getDataSendTime();
+    bool isMark3DObjects();
+    int preBuildData();
+    int getObjCount(int kind);
+    unsigned getDevType();
+    bool getParamZMM();
+    int getDevWidth();
+    int getDevHeight();
+    float getAllObjectWidth();
+    float getAllObjectHeight();
+    void setLensSize(int n);
+    bool checkBluePower();
+    void checkWifiPower();
+    QString getLog();
+    void clearLog();
+    bool isMarking();
+    bool isPreviewing();
+    // A job was queued and has not been seen to finish or been stopped.
+    bool isJobRunning() const { return m_bJobRunning; }
+    // The last job was cut short (link lost, ring full); it never reads done.
+    bool isJobFailed() const { return m_bJobFailed; }
+
+    // Streaming. buildMarkList chooses the builder by device type and mark
+    // mode and returns the whole job, or an empty list (reason reported)
+    // when it cannot be built. streamMarkList queues a built list as blocks;
+    // false when the link refused part of it (the rest is withdrawn).
+    QList<MarkData> buildMarkList();
+    bool streamMarkList(const QList<MarkData>& list);
+    // Whether a job of that many records keeps every block index in 16 bits.
+    static bool fitsBlockIndex(qint64 records);
+    // The start command's payload for the current settings.
+    QByteArray markStartPayload() const;
+    // Tracking block of modes 3, 4 and 6; empty (reason reported) when the
+    // settings give no usable scale.
+    QByteArray moveTrackBlock(int mode);
+    static void appendRecord(QByteArray& out, const MarkData& record, bool clampHigh);
+
+    // Red-light preview. startPreview: 0 queued, -1 outside the field, -2
+    // link not connected, -3 nothing to preview.
+    int startPreview();
+    void reStartPreview();
+    void stopPreview();
+    void bootPreview();
+    QList<MarkData> buildPreviewParam();
+    QList<MarkData> buildGrblPreviewParam();
+    // The preview list for the current document and settings; empty when it
+    // cannot be built (reason reported unless the document is empty).
+    QList<MarkData> buildPreviewList(bool* emptyDocument = nullptr);
+    float getPreviewPower();
+    void makePointValue(CTFDATA& data);
+    void pointFormula(float& x, float& y, CTFDATA& data);
+    bool isPreview() const { return m_bPreview; }
+    void updatePreview();
+
+public slots:
+    void sendMarkData();
+    void asyncDataReceiver(int asyncDataType, QList<MarkData>& data);
+    void sendPreviewData(bool bFlag);
+    void sendPreviewData();
+
+private:
+    void onLinkStatusForJob(char status);
+    void failJob(int code, const QString& reason, bool stopMachine);
+    void refuseJob(int code, const QString& reason);
+    // Appends records to a block stream; queues every full block, the start
+    // command at the start block and the progress reads. False when the
+    // block index would wrap or the link refused a command.
+    bool streamInto(const QList<MarkData>& records, QByteArray& block, quint16& index, bool& started,
+                    const QByteArray& startPayload);
+    bool finishStream(QByteArray& block, quint16& index, bool started, const QByteArray& startPayload);
+    bool outsideField(bool xAlways, double tolerance);
+    // Field size in mm of the current lens type.
+    int fieldMm();
+
+public:
+    // The names the job side uses for the frame's job members.
+    int& m_iMarkMode = m_nMarkMode;
+    int& m_iMarkSendPos = m_nSendPos;
+    int& m_iAsyncTotal = m_nAsyncDataCount;
+    QList<MarkData>& m_listAsyncData = m_listMarkData;
+    bool& m_bAsyncStarted = m_bMarkStarted;
+    QByteArray& m_baAsyncBlock = m_baBlock;
+    quint16& m_nAsyncBlockIndex = m_nBlockIndex;
+    bool& m_bPreview = m_bPreviewing;
+    QString& m_strJobFile = m_strCurFile;
+    bool m_bJobRunning = false;
+    bool m_bJobFailed = false;
+    bool m_bAsyncFailed = false;
 };
 

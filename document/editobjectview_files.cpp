@@ -133,10 +133,12 @@ bool EditObjectView::openFile(QString path)
     return true;
 }
 
-void EditObjectView::newJobFile(QString path)
+bool EditObjectView::newJobFile(QString path)
 {
     m_strCurFile = path;
     m_pDocument->clear();
+    initPenParam();
+    return true;
 }
 
 void EditObjectView::getCustomDeepSetInfo(QVariantMap& info)

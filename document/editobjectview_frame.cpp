@@ -18,11 +18,18 @@ EditObjectView::EditObjectView(Document* doc, ParamManage* manage)
 {
     m_pSerialControl = new SerialControl(nullptr);
 
+    connect(this, &EditObjectView::sendMarkDataSig, this, &EditObjectView::sendMarkData, Qt::QueuedConnection);
+    connect(this, &EditObjectView::sendPreviewSig, this, qOverload<>(&EditObjectView::sendPreviewData),
+            Qt::QueuedConnection);
     connect(m_pSerialControl, &SerialControl::statusChanged, this, &EditObjectView::connectStatusChanged);
     connect(m_pSerialControl, &SerialControl::devErrorChanged, this, &EditObjectView::devErrorChanged);
     connect(m_pSerialControl, &SerialControl::triSignal, this, &EditObjectView::triSignal);
     connect(m_pSerialControl, &SerialControl::receiveParamFile, this, &EditObjectView::receiveParamFile,
             Qt::QueuedConnection);
+    // The build thread waits until the GUI thread has queued each batch.
+    connect(this, &EditObjectView::asyncDataSignal, this, &EditObjectView::asyncDataReceiver,
+            Qt::BlockingQueuedConnection);
+    connect(m_pSerialControl, &SerialControl::statusChanged, this, &EditObjectView::onLinkStatusForJob);
 
     // Discovery: the UDP socket on port 1234, the scan timer and the
     // validation port live in the scanner.

@@ -1,0 +1,233 @@
+#include "document/editobjectview.h"
+
+#include <QNetworkInterface>
+
+#include "app/globalcfg.h"
+#include "app/logmanager.h"
+#include "app/parammanage.h"
+#include "app/settingkeys.h"
+#include "document/document.h"
+#include "import/dxfcfg.h"
+#include "link/serialcontrol.h"
+#include "objects/cobjbase.h"
+
+namespace {
+
+constexpr int kLinkConnected = 1;
+constexpr quint32 kRunIdle = 0;
+constexpr quint32 kRunMarking = 1;
+constexpr quint32 kRunPreviewing = 2;
+constexpr int kRingKeptOnStop = 2; // a stop behind at most this many waiting commands keeps them
+
+} // namespace
+
+bool EditObjectView::outsideField(bool xAlways, double tolerance)
+{
+    NM_RECT box;
+    m_pDocument->getBoundingBox(box);
+    const GlobalCfg* cfg = GlobalCfg::getInstance();
+    const double halfW = cfg->m_nDevWidth / 2.0;
+    const double halfH = cfg->m_nDevHeight / 2.0;
+    const int mode = m_pParamManage ? m_pParamManage->readParam(QString::fromLatin1(SettingKeys::MarkMode)).toInt()
+                                    : 0;
+    // Moving and axis modes carry documents longer than the field in X.
+    const bool testX = xAlways || !(mode == 2 || mode == 3 || mode == 4 || mode == 6);
+    if (testX && (-halfW > double(box.fLeft) + tolerance || double(box.fRight) - tolerance > halfW))
+        return true;
+    return double(box.fTop) - tolerance > halfH || -halfH > double(box.fBottom) + tolerance;
+}
+
+int EditObjectView::startMark(int mode)
+{
+    if (m_pSerialControl->getStatus() != kLinkConnected)
+        return -2;
+    m_iMarkMode = mode;
+    if (outsideField(false, 0.001))
+        return -1;
+    m_iSendDataCount = 0;
+    emit sendMarkDataSig();
+    m_bPreview = false;
+    return 0;
+}
+
+void EditObjectView::bootMark()
+{
+    const QList<MarkData> records = buildMarkParam();
+    if (!records.isEmpty()) {
+        QByteArray block(2, '\0'); // block index 0
+        for (const MarkData& record : records)
+            appendRecord(block, record, false);
+        m_pSerialControl->setParamData(SerialControl::PARAM_MARK_DATA, block);
+    }
+    m_pSerialControl->setControlCmd(SerialControl::CONTROL_START_MARK);
+}
+
+void EditObjectView::stopMark()
+{
+    if (m_pSerialControl->getCurWaitSendData() > kRingKeptOnStop)
+        m_pSerialControl->clearSendBuffer();
+    m_pSerialControl->setControlCmd(SerialControl::CONTROL_STOP_MARK);
+    m_bJobRunning = false;
+}
+
+void EditObjectView::markPause(bool pause)
+{
+    m_pSerialControl->insertControlCmd(pause ? SerialControl::CONTROL_PAUSE_MARK : SerialControl::CONTROL_RESUME_MARK);
+}
+
+int EditObjectView::getMarkProgress()
+{
+    if (m_iSendDataCount == 0)
+        return 0;
+    m_pSerialControl->getParamData(SerialControl::PARAM_MARK_PROGRESS);
+    const quint32 done = quint32(SerialControl::dataToInt(m_pSerialControl->readParamData(SerialControl::PARAM_MARK_PROGRESS)));
+    const int p = int(float(done) / float(m_iSendDataCount) * 100);
+    if (p <= 0)
+        return p;
+    const quint32 run = quint32(SerialControl::dataToInt(m_pSerialControl->readParamData(SerialControl::PARAM_STATUS)));
+    if (run == kRunIdle) {
+        m_bJobRunning = false;
+        return 100;
+    }
+    return p;
+}
+
+int EditObjectView::getSendProgress()
+{
+    if (m_bJobFailed)
+        return 0;
+    const int acked = m_pSerialControl->getSendPos() + 1;
+    if (acked >= m_iSendDataCount / kRecordsPerBlock)
+        return 100;
+    if (m_iMarkSendPos <= 0)
+        return 0;
+    return qMin(100, acked * 100 / m_iMarkSendPos);
+}
+
+int EditObjectView::getMarkSendPos()
+{
+    return m_iMarkSendPos;
+}
+
+int EditObjectView::getDataSendTime()
+{
+    return m_iMarkSendPos * m_pSerialControl->getMaxCommniTime();
+}
+
+bool EditObjectView::isMark3DObjects()
+{
+    for (CObjBase* obj : m_pDocument->getMarkObjList()) {
+        if (obj->getType() == CObjBase::TYPE_3D)
+            return true;
+        const QVariantMap props = obj->getProperty();
+        if (!props.contains(QStringLiteral("3DType")) || props.value(QStringLiteral("3DType")).toInt() != 0)
+            return true;
+    }
+    return false;
+}
+
+int EditObjectView::preBuildData()
+{
+    for (CObjBase* obj : m_pDocument->getMarkObjList()) {
+        if (obj->preGenData())
+            return 1;
+    }
+    return 0;
+}
+
+int EditObjectView::getObjCount(int kind)
+{
+    return m_pDocument->getObjList(kind).size();
+}
+
+unsigned EditObjectView::getDevType()
+{
+    return ParamManage::getParamManage()->readParam(QString::fromLatin1(SettingKeys::DefaultDevType)).toUInt();
+}
+
+bool EditObjectView::getParamZMM()
+{
+    // Runs on the GUI thread only: the link's cache has no lock of its own.
+    m_pSerialControl->getParamData(SerialControl::PARAM_Z_MM);
+    const QVariantMap map = m_pSerialControl->readParamDataMap(SerialControl::PARAM_Z_MM);
+    if (!map.value(QStringLiteral("bReadFlag")).toBool())
+        return false;
+    const double perMm = double(ParamManage::getParamManage()->getMotor2PulseMM());
+    if (perMm == 0.0)
+        return false;
+    GlobalCfg::getInstance()->m_dMotorCurZAxis = map.value(QStringLiteral("z")).toInt() / perMm;
+    return true;
+}
+
+int EditObjectView::getDevWidth()
+{
+    return GlobalCfg::getInstance()->m_nDevWidth;
+}
+
+int EditObjectView::getDevHeight()
+{
+    return GlobalCfg::getInstance()->m_nDevHeight;
+}
+
+float EditObjectView::getAllObjectWidth()
+{
+    NM_RECT box;
+    m_pDocument->getBoundingBox(box);
+    return box.fRight - box.fLeft;
+}
+
+float EditObjectView::getAllObjectHeight()
+{
+    NM_RECT box;
+    m_pDocument->getBoundingBox(box);
+    return box.fTop - box.fBottom;
+}
+
+void EditObjectView::setLensSize(int n)
+{
+    GlobalCfg* cfg = GlobalCfg::getInstance();
+    cfg->Init(n, n, 10 * n, 10 * n);
+    DxfCfg::getInstance()->m_fArcTolerance = cfg->m_fMinMarkDistance;
+    m_pDocument->setRealSize(10.0f * n, 10.0f * n, 100.0f * n, 100.0f * n);
+    m_pDocument->setDevSize(n, n);
+    m_pDocument->setVirSize(cfg->m_nScreenVirWidth, cfg->m_nScreenVirWidth);
+    m_pDocument->updateItemsSize();
+    repaint();
+}
+
+bool EditObjectView::checkBluePower()
+{
+    return true;
+}
+
+void EditObjectView::checkWifiPower()
+{
+    bool online = false;
+    for (const QNetworkInterface& itf : QNetworkInterface::allInterfaces()) {
+        const auto flags = itf.flags();
+        if ((flags & QNetworkInterface::IsUp) && (flags & QNetworkInterface::IsRunning)
+            && !(flags & QNetworkInterface::IsLoopBack))
+            online = true;
+    }
+    Q_UNUSED(online)
+}
+
+QString EditObjectView::getLog()
+{
+    return LogManager::getInstance()->getText();
+}
+
+void EditObjectView::clearLog()
+{
+    LogManager::getInstance()->clearText();
+}
+
+bool EditObjectView::isMarking()
+{
+    return getData(SerialControl::PARAM_STATUS) == kRunMarking;
+}
+
+bool EditObjectView::isPreviewing()
+{
+    return getData(SerialControl::PARAM_STATUS) == kRunPreviewing;
+}

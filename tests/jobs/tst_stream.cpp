@@ -1,0 +1,577 @@
+#include <QtTest>
+
+#include <QThread>
+
+#include "app/settingkeys.h"
+#include "common/document_facadefixture.h"
+#include "jobs/markopcodes.h"
+#include "link/linkcodec.h"
+#include "link/linkkeys.h"
+#include "link/serialcontrol.h"
+#include "objects/cobjvector.h"
+#include "tools/machine-sim/machinesim.h"
+
+// Jobs and red-light previews leaving the facade over the real link to the
+// simulated machine: block tables, start rules, tracking and start payloads,
+// progress, control, refusals and a link cut mid-job.
+class TestStream : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void blockTable_data();
+    void blockTable();
+    void startPayload_data();
+    void startPayload();
+    void trackingBlock_data();
+    void trackingBlock();
+    void blockIndexLimit_data();
+    void blockIndexLimit();
+    void asyncBatches();
+    void asyncIndexWrapIsRefused();
+    void markProgress_data();
+    void markProgress();
+    void sendProgress_data();
+    void sendProgress();
+    void startMarkChecks_data();
+    void startMarkChecks();
+    void startPreviewChecks();
+    void stopAndPauseOrder();
+    void unbuildableJobIsRefused();
+    void linkCutMidJob();
+
+private:
+    bool connectSim();
+    void waitIdle();
+    // A compact trace of what the link wrote since the last clear.
+    QStringList trace() const;
+    static QList<MarkData> records(int n);
+    static QByteArray wire(const QList<MarkData>& list);
+
+    FacadeFixture* m_f = nullptr;
+    MachineSim* m_sim = nullptr;
+    QList<QByteArray> m_frames;
+};
+
+void TestStream::init()
+{
+    m_f = new FacadeFixture;
+    m_sim = new MachineSim;
+    m_frames.clear();
+}
+
+void TestStream::cleanup()
+{
+    delete m_f;
+    m_f = nullptr;
+    delete m_sim;
+    m_sim = nullptr;
+}
+
+bool TestStream::connectSim()
+{
+    QString why;
+    if (!m_sim->start(MachineSim::testOptions(), &why)) {
+        qWarning() << "simulated machine did not start:" << why;
+        return false;
+    }
+    m_f->params.setParam(QLatin1String(LinkKeys::kTcpPort), double(m_sim->tcpPort()));
+    SerialControl* link = m_f->view->getSerialControl();
+    link->setCommniType(SerialControl::COMMNI_TCP);
+    m_f->view->setCurDev(m_sim->name(), QStringLiteral("127.0.0.1"));
+    if (!QTest::qWaitFor([&] { return link->getStatus() == 1; }, 3000))
+        return false;
+    // No status polls between the commands under test.
+    for (int p : link->findDataList())
+        link->clearFindData(uchar(p));
+    waitIdle();
+    connect(link, &SerialControl::frameWritten, this, [this](QByteArray p) { m_frames.append(p); });
+    return true;
+}
+
+void TestStream::waitIdle()
+{
+    SerialControl* link = m_f->view->getSerialControl();
+    QTest::qWaitFor([&] { return link->getCurWaitSendData() == 0; }, 10000);
+}
+
+QStringList TestStream::trace() const
+{
+    QStringList out;
+    for (const QByteArray& p : m_frames) {
+        const int cls = uchar(p.at(0));
+        const int id = uchar(p.at(1));
+        const QByteArray data = p.mid(2);
+        if (cls == LinkIds::CLASS_SET_PARAM && (id == LinkIds::PARAM_MARK_DATA || id == LinkIds::PARAM_PREVIEW_DATA)) {
+            const int index = (uchar(data.at(0)) << 8) | uchar(data.at(1));
+            const QByteArray recs = data.mid(2);
+            const QString kind = id == LinkIds::PARAM_MARK_DATA ? QStringLiteral("D") : QStringLiteral("P");
+            if (id == LinkIds::PARAM_MARK_DATA && recs == QByteArray(5, char(0xFF)))
+                out << QStringLiteral("E%1").arg(index);
+            else
+                out << QStringLiteral("%1%2:%3").arg(kind).arg(index).arg(recs.size() / 5);
+        } else if (cls == LinkIds::CLASS_SET_PARAM) {
+            out << QStringLiteral("T%1:%2").arg(id).arg(QString::fromLatin1(data.toHex()));
+        } else if (cls == LinkIds::CLASS_GET_PARAM) {
+            out << QStringLiteral("R%1").arg(id);
+        } else if (cls == LinkIds::CLASS_CONTROL) {
+            out << QStringLiteral("C%1:%2").arg(id).arg(QString::fromLatin1(data.toHex()));
+        }
+    }
+    return out;
+}
+
+QList<MarkData> TestStream::records(int n)
+{
+    // Halves beyond 16 bits and negative ones: mark-data blocks send their
+    // low 16 bits unclamped.
+    QList<MarkData> list;
+    for (int i = 0; i < n; ++i) {
+        if (i == n - 1)
+            list << MarkData(MarkOp::EndOfData, 0, 0);
+        else if (i % 97 == 5)
+            list << MarkData(MarkOp::ZMoveRelative, -1, -1);
+        else if (i % 89 == 7)
+            list << MarkData(MarkOp::JumpTo, 70000, 32768);
+        else
+            list << MarkData(i % 2 ? MarkOp::MarkTo : MarkOp::JumpTo, (i * 37) % 65536, (i * 11) % 65536);
+    }
+    return list;
+}
+
+QByteArray TestStream::wire(const QList<MarkData>& list)
+{
+    QByteArray out;
+    for (const MarkData& r : list) {
+        out.append(char(r.nCmd & 0xFF));
+        out.append(char((r.nHigh >> 8) & 0xFF));
+        out.append(char(r.nHigh & 0xFF));
+        out.append(char((r.nLow >> 8) & 0xFF));
+        out.append(char(r.nLow & 0xFF));
+    }
+    return out;
+}
+
+void TestStream::blockTable_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("expected");
+    const QString head4 = QStringLiteral("D0:1000 D1:1000 D2:1000 D3:1000 C0:00 R6 R4");
+    QString mid20;
+    for (int b = 4; b < 20; ++b)
+        mid20 += QStringLiteral(" D%1:1000").arg(b);
+    QTest::newRow("0") << 0 << "E0 C0:00";
+    QTest::newRow("999") << 999 << "D0:999 E1 C0:00";
+    QTest::newRow("1000") << 1000 << "D0:1000 E1 C0:00";
+    QTest::newRow("3500") << 3500 << "D0:1000 D1:1000 D2:1000 D3:500 E4 C0:00";
+    QTest::newRow("4000") << 4000 << head4 + " E4";
+    QTest::newRow("4001") << 4001 << head4 + " D4:1 E5";
+    QTest::newRow("20000") << 20000 << head4 + mid20 + " R6 E20";
+}
+
+void TestStream::blockTable()
+{
+    QFETCH(int, n);
+    QFETCH(QString, expected);
+    QVERIFY(connectSim());
+    const QList<MarkData> list = records(n);
+    QVERIFY(m_f->view->streamMarkList(list));
+    QCOMPARE(m_f->view->m_iSendDataCount, n);
+    waitIdle();
+    QCOMPARE(trace().join(QLatin1Char(' ')), expected);
+    // What the machine holds is the records' wire form, byte for byte, and
+    // the end block is the next index and five 0xFF bytes.
+    QCOMPARE(m_sim->executor().jobData(), wire(list));
+    QVERIFY(m_sim->executor().endBlockReceived());
+    const QByteArray last = m_frames.last().at(1) == char(LinkIds::PARAM_MARK_DATA) ? m_frames.last()
+                                                                                     : m_frames.at(m_frames.size() - 2);
+    QCOMPARE(last.mid(4), QByteArray(5, char(0xFF)));
+    if (n > 0)
+        QTRY_COMPARE(m_sim->executor().jobsCompleted(), 1);
+}
+
+void TestStream::startPayload_data()
+{
+    QTest::addColumn<int>("setMode");
+    QTest::addColumn<int>("startMode");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<double>("deep");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::newRow("single") << 0 << 0 << 0.1 << 1.0 << QByteArray::fromHex("00");
+    QTest::newRow("repeat") << 1 << 1 << 0.1 << 1.0 << QByteArray::fromHex("01");
+    QTest::newRow("deep engraving 0.1 of 1.0") << 5 << 5 << 0.1 << 1.0 << QByteArray::fromHex("0500000064000a");
+    QTest::newRow("deep engraving 0.05 of 2.0") << 5 << 5 << 0.05 << 2.0 << QByteArray::fromHex("05000000320028");
+    // The mode byte is the start's argument; the depth bytes follow the setting.
+    QTest::newRow("setting 5, started as 0") << 5 << 0 << 0.1 << 1.0 << QByteArray::fromHex("0000000064000a");
+    QTest::newRow("zero step gives no layers") << 5 << 5 << 0.0 << 1.0 << QByteArray::fromHex("05000000000000");
+}
+
+void TestStream::startPayload()
+{
+    QFETCH(int, setMode);
+    QFETCH(int, startMode);
+    QFETCH(double, step);
+    QFETCH(double, deep);
+    QFETCH(QByteArray, payload);
+    m_f->params.setParam(QLatin1String(SettingKeys::MarkMode), setMode);
+    m_f->params.setParam(QLatin1String(SettingKeys::MotorStepDeep), step);
+    m_f->params.setParam(QLatin1String(SettingKeys::MotorDeep), deep);
+    m_f->view->m_iMarkMode = startMode;
+    QCOMPARE(m_f->view->markStartPayload().toHex(), payload.toHex());
+    QVERIFY(connectSim());
+    QVERIFY(m_f->view->streamMarkList(records(10)));
+    waitIdle();
+    QCOMPARE(trace().last(), QStringLiteral("C0:%1").arg(QString::fromLatin1(payload.toHex())));
+    QTRY_COMPARE(int(m_sim->executor().markMode()), startMode);
+}
+
+void TestStream::trackingBlock_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("lens");
+    QTest::addColumn<QVariantMap>("settings");
+    QTest::addColumn<QByteArray>("block"); // empty: refused
+
+    const auto m = [](std::initializer_list<std::pair<const char*, double>> kv) {
+        QVariantMap map;
+        for (const auto& p : kv)
+            map.insert(QLatin1String(p.first), p.second);
+        return map;
+    };
+    // Scale = mm per pulse x 1000 / (field mm / 65535): 50 mm wheel, 2000
+    // pulses on a 100 mm field is 0.0785398 mm, 51471 thousandths of a unit.
+    QTest::newRow("flying") << 3 << 100
+                            << m({{SettingKeys::PipelineEncoDiameter, 50}, {SettingKeys::PipelineEncoPulse, 2000}})
+                            << QByteArray::fromHex("0000c90f2710d8ef");
+    QTest::newRow("moving, 100 pulses per mm") << 4 << 100 << m({{SettingKeys::MotorMovePerPulse, 100}})
+                                               << QByteArray::fromHex("000019990000ffff");
+    QTest::newRow("moving, 300 mm field") << 4 << 300 << m({{SettingKeys::MotorMovePerPulse, 100}})
+                                          << QByteArray::fromHex("00000888" "0000ffff");
+    QTest::newRow("rotary, 200 pulses per mm") << 6 << 100
+                                               << m({{SettingKeys::MotorType, 4}, {SettingKeys::Motor4PulseMM, 200}})
+                                               << QByteArray::fromHex("00000ccc782f87cf");
+    QTest::newRow("flying without encoder pulses") << 3 << 100 << m({{SettingKeys::PipelineEncoDiameter, 50}})
+                                                   << QByteArray();
+    QTest::newRow("moving without pulses per mm") << 4 << 100 << QVariantMap() << QByteArray();
+}
+
+void TestStream::trackingBlock()
+{
+    QFETCH(int, mode);
+    QFETCH(int, lens);
+    QFETCH(QVariantMap, settings);
+    QFETCH(QByteArray, block);
+    m_f->params.setParam(QStringLiteral("LENSTYPE0_LENS/iLensSize"), lens);
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        m_f->params.setParam(it.key(), it.value().toDouble());
+    QSignalSpy errors(m_f->view.get(), &EditObjectView::devErrorChanged);
+    QCOMPARE(m_f->view->moveTrackBlock(mode).toHex(), block.toHex());
+    if (block.isEmpty()) {
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(1).toInt(), int(EditObjectView::JOB_ERR_SETTINGS));
+        QVERIFY(!GlobalCfg::getInstance()->m_strErrReason.isEmpty());
+    } else {
+        QCOMPARE(errors.count(), 0);
+    }
+}
+
+void TestStream::blockIndexLimit_data()
+{
+    QTest::addColumn<qint64>("records");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("65535 blocks, end block 65535") << qint64(65535000) << true;
+    QTest::newRow("one record more") << qint64(65535001) << false;
+    QTest::newRow("65536 blocks") << qint64(65536000) << false;
+    QTest::newRow("empty") << qint64(0) << true;
+}
+
+void TestStream::blockIndexLimit()
+{
+    QFETCH(qint64, records);
+    QFETCH(bool, fits);
+    QCOMPARE(EditObjectView::fitsBlockIndex(records), fits);
+}
+
+namespace {
+
+// Emits batches the way the 3D builder does, from a thread of its own.
+class BatchThread : public QThread
+{
+public:
+    BatchThread(EditObjectView* view, QList<QList<MarkData>> batches)
+        : m_view(view), m_batches(std::move(batches)) {}
+
+protected:
+    void run() override
+    {
+        QList<MarkData> none;
+        emit m_view->asyncDataSignal(EditObjectView::ASYNC_DATA_START, none);
+        for (QList<MarkData>& b : m_batches) {
+            emit m_view->asyncDataSignal(EditObjectView::ASYNC_DATA_BATCH, b);
+            b.clear();
+        }
+        emit m_view->asyncDataSignal(EditObjectView::ASYNC_DATA_END, none);
+    }
+
+private:
+    EditObjectView* m_view;
+    QList<QList<MarkData>> m_batches;
+};
+
+} // namespace
+
+void TestStream::asyncBatches()
+{
+    QVERIFY(connectSim());
+    m_f->view->m_iMarkMode = 1;
+    const QList<MarkData> all = records(2500);
+    // One batch of 2500 in the documented case; three uneven ones keep the
+    // partial block across batches.
+    for (const QList<QList<MarkData>>& batches :
+         {QList<QList<MarkData>>{all}, QList<QList<MarkData>>{all.mid(0, 700), all.mid(700, 1200), all.mid(1900)}}) {
+        m_frames.clear();
+        BatchThread thread(m_f->view.get(), batches);
+        thread.start();
+        QVERIFY(QTest::qWaitFor([&] { return thread.isFinished(); }, 5000));
+        QCOMPARE(m_f->view->m_iSendDataCount, 2500);
+        waitIdle();
+        QCOMPARE(trace().join(QLatin1Char(' ')), QStringLiteral("D0:1000 D1:1000 D2:500 E3 C0:01"));
+        QCOMPARE(m_sim->executor().jobData(), wire(all));
+    }
+}
+
+void TestStream::asyncIndexWrapIsRefused()
+{
+    QVERIFY(connectSim());
+    QSignalSpy errors(m_f->view.get(), &EditObjectView::devErrorChanged);
+    QList<MarkData> none;
+    QList<MarkData> batch = records(2000);
+    m_f->view->asyncDataReceiver(EditObjectView::ASYNC_DATA_START, none);
+    // As after 65534 blocks of a very long relief.
+    m_f->view->m_nAsyncBlockIndex = 65534;
+    m_f->view->asyncDataReceiver(EditObjectView::ASYNC_DATA_BATCH, batch);
+    m_f->view->asyncDataReceiver(EditObjectView::ASYNC_DATA_END, none);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(1).toInt(), int(EditObjectView::JOB_ERR_TOO_MANY_BLOCKS));
+    QVERIFY(m_f->view->isJobFailed());
+    waitIdle();
+    // No block with a wrapped index, no end block; a stop instead.
+    const QStringList t = trace();
+    QVERIFY2(!t.join(' ').contains(QLatin1String("D0:")) && !t.join(' ').contains(QLatin1Char('E')),
+             qPrintable(t.join(' ')));
+    QCOMPARE(t.last(), QStringLiteral("C1:"));
+    QCOMPARE(m_f->view->getMarkProgress(), 0);
+}
+
+void TestStream::markProgress_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("done");
+    QTest::addColumn<int>("run");
+    QTest::addColumn<int>("progress");
+    QTest::newRow("a quarter") << 4000 << 1000 << 1 << 25;
+    QTest::newRow("idle with progress reads done") << 4000 << 1000 << 0 << 100;
+    QTest::newRow("idle without progress") << 4000 << 0 << 0 << 0;
+    QTest::newRow("job not known yet") << 0 << 1000 << 0 << 0;
+    QTest::newRow("rounds down") << 3 << 1 << 1 << 33;
+}
+
+void TestStream::markProgress()
+{
+    QFETCH(int, count);
+    QFETCH(int, done);
+    QFETCH(int, run);
+    QFETCH(int, progress);
+    SerialControl* link = m_f->view->getSerialControl();
+    // The machine's reports, through the link's own parser.
+    const auto report = [&](int param, quint32 v) {
+        QByteArray p = LinkCodec::bytes({LinkIds::REPLY_REPORT, param});
+        p.append(char(v >> 24)).append(char((v >> 16) & 0xFF)).append(char((v >> 8) & 0xFF)).append(char(v & 0xFF));
+        link->dataAnalysis(LinkCodec::buildReplyFrame(LinkCodec::NetworkVariant, QString(), p));
+    };
+    link->setCommniType(SerialControl::COMMNI_TCP);
+    report(LinkIds::PARAM_MARK_PROGRESS, quint32(done));
+    report(LinkIds::PARAM_STATUS, quint32(run));
+    m_f->view->m_iSendDataCount = count;
+    QCOMPARE(m_f->view->getMarkProgress(), progress);
+    QCOMPARE(m_f->view->isMarking(), run == 1);
+}
+
+void TestStream::sendProgress_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<int>("progress");
+    QTest::newRow("first block answered") << 20000 << 1 << 25;
+    QTest::newRow("second block answered") << 20000 << 2 << 50;
+    QTest::newRow("start block answered") << 20000 << 4 << 100;
+    QTest::newRow("short job") << 999 << 0 << 100;
+}
+
+void TestStream::sendProgress()
+{
+    QFETCH(int, records);
+    QFETCH(int, answered);
+    QFETCH(int, progress);
+    QVERIFY(connectSim());
+    SerialControl* link = m_f->view->getSerialControl();
+    // The machine goes quiet after that many blocks.
+    m_sim->faults().silentAfter = answered;
+    QVERIFY(m_f->view->streamMarkList(TestStream::records(records)));
+    if (answered > 0)
+        QVERIFY(QTest::qWaitFor([&] { return link->hasSendPos() && link->getSendPos() == answered - 1; }, 3000));
+    QCOMPARE(m_f->view->getSendProgress(), progress);
+    m_sim->faults().clear();
+}
+
+void TestStream::startMarkChecks_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<double>("left");   // box edges of a 10 mm high rectangle, mm
+    QTest::addColumn<double>("right");
+    QTest::addColumn<double>("centreY");
+    QTest::addColumn<int>("result");
+    QTest::newRow("inside") << true << 0 << -10.0 << 10.0 << 0.0 << 0;
+    QTest::newRow("left edge within tolerance") << true << 0 << -50.0005 << 0.0 << 0.0 << 0;
+    QTest::newRow("left edge beyond") << true << 0 << -50.002 << 0.0 << 0.0 << -1;
+    QTest::newRow("flying: long in X") << true << 3 << 0.0 << 120.0 << 0.0 << 0;
+    QTest::newRow("flying: above the field") << true << 3 << 0.0 << 10.0 << 120.0 << -1;
+    QTest::newRow("link down, outside") << false << 0 << -80.0 << 80.0 << 0.0 << -2;
+}
+
+void TestStream::startMarkChecks()
+{
+    QFETCH(bool, connected);
+    QFETCH(int, mode);
+    QFETCH(double, left);
+    QFETCH(double, right);
+    QFETCH(double, centreY);
+    QFETCH(int, result);
+    m_f->params.setParam(QLatin1String(SettingKeys::MarkMode), mode);
+    m_f->addRect(float(right - left), 10, float((left + right) / 2), float(centreY));
+    if (connected)
+        QVERIFY(connectSim());
+    QSignalSpy queued(m_f->view.get(), &EditObjectView::sendMarkDataSig);
+    m_f->view->m_bPreview = true;
+    QCOMPARE(m_f->view->startMark(7), result);
+    QCOMPARE(queued.count(), result == 0 ? 1 : 0);
+    QCOMPARE(m_f->view->m_iMarkMode, result == -2 ? 0 : 7);
+    QCOMPARE(m_f->view->m_bPreview, result != 0);
+}
+
+void TestStream::startPreviewChecks()
+{
+    QCOMPARE(m_f->view->startPreview(), -2);
+    QVERIFY(connectSim());
+    // An empty document is not a preview started.
+    QSignalSpy queued(m_f->view.get(), &EditObjectView::sendPreviewSig);
+    QCOMPARE(m_f->view->startPreview(), -3);
+    QVERIFY(!m_f->view->isPreview());
+    QCOMPARE(queued.count(), 0);
+    m_f->view->sendPreviewData(true);
+    waitIdle();
+    QVERIFY(trace().isEmpty());
+    m_f->addRect(10, 10, 80, 0);
+    QCOMPARE(m_f->view->startPreview(), -1);
+    m_f->doc.clear();
+    m_f->addRect(10, 10, 0, 0);
+    QCOMPARE(m_f->view->startPreview(), 0);
+    QVERIFY(m_f->view->isPreview());
+    m_f->view->stopPreview();
+    QVERIFY(!m_f->view->isPreview());
+}
+
+void TestStream::stopAndPauseOrder()
+{
+    SerialControl* link = m_f->view->getSerialControl();
+    // Not connected: the ring holds what is queued.
+    link->clearSendBuffer();
+    link->getParamData(LinkIds::PARAM_LENS);
+    link->getParamData(LinkIds::PARAM_LASER);
+    m_f->view->stopMark();
+    QCOMPARE(link->getCurWaitSendData(), 3);
+    link->getParamData(LinkIds::PARAM_MOTOR);
+    m_f->view->stopMark();
+    // More than two waiting: the ring is emptied before the stop.
+    QCOMPARE(link->getCurWaitSendData(), 1);
+    QCOMPARE(link->slotAt(link->readIndex()).cmd, LinkCodec::bytes({LinkIds::CLASS_CONTROL, LinkIds::CONTROL_STOP_MARK}));
+
+    link->clearSendBuffer();
+    m_f->view->streamMarkList(records(20000));
+    for (bool pause : {true, false}) {
+        m_f->view->markPause(pause);
+        QCOMPARE(link->slotAt(link->readIndex()).cmd,
+                 LinkCodec::bytes({LinkIds::CLASS_CONTROL,
+                                   pause ? LinkIds::CONTROL_PAUSE_MARK : LinkIds::CONTROL_RESUME_MARK}));
+    }
+    link->clearSendBuffer();
+
+    // On the machine: pause holds the job, resume lets it finish, stop ends it.
+    QVERIFY(connectSim());
+    m_sim->setTimeScale(1.0);
+    QVERIFY(m_f->view->streamMarkList(records(20000)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->runState(), 1u, 5000);
+    m_f->view->markPause(true);
+    QTRY_VERIFY(m_sim->executor().isPaused());
+    const quint32 held = m_sim->executor().progress();
+    QTest::qWait(200);
+    QCOMPARE(m_sim->executor().progress(), held);
+    m_f->view->markPause(false);
+    QTRY_VERIFY(!m_sim->executor().isPaused());
+    QTRY_VERIFY(m_sim->executor().progress() > held);
+    m_f->view->stopMark();
+    QTRY_COMPARE(m_sim->runState(), 0u);
+    QCOMPARE(m_sim->executor().jobsCompleted(), 0);
+    QVERIFY(!m_f->view->isJobRunning());
+}
+
+void TestStream::unbuildableJobIsRefused()
+{
+    // Extension-axis work cannot carry outline-only objects; the job is
+    // refused before anything is queued and the document stays as it was.
+    QVERIFY(connectSim());
+    m_f->params.setParam(QLatin1String(SettingKeys::MarkMode), 2);
+    CObjVector* outline = m_f->addRect(10, 10, 0, 0);
+    QVariantMap props = outline->getProperty();
+    props.insert(QStringLiteral("FillMode"), 1);
+    props.insert(QStringLiteral("FillAngle"), 30);
+    outline->setProperty(props, true);
+    QSignalSpy errors(m_f->view.get(), &EditObjectView::devErrorChanged);
+    QCOMPARE(m_f->view->startMark(2), 0);
+    QTRY_COMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).toInt(), 2);
+    QCOMPARE(errors.at(0).at(1).toInt(), int(EditObjectView::JOB_ERR_NOT_BUILT));
+    QVERIFY(!GlobalCfg::getInstance()->m_strErrReason.isEmpty());
+    waitIdle();
+    QVERIFY2(trace().isEmpty(), qPrintable(trace().join(' ')));
+    QCOMPARE(outline->getProperty().value(QStringLiteral("FillAngle")).toInt(), 30);
+}
+
+void TestStream::linkCutMidJob()
+{
+    QVERIFY(connectSim());
+    QSignalSpy errors(m_f->view.get(), &EditObjectView::devErrorChanged);
+    // Blocks 0-3, the start and its two reads reach the machine; the link
+    // drops at block 4.
+    m_sim->faults().disconnectAfter = 7;
+    QVERIFY(m_f->view->streamMarkList(records(20000)));
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 5000);
+    QCOMPARE(errors.last().at(1).toInt(), int(EditObjectView::JOB_ERR_LINK_LOST));
+    QVERIFY(!GlobalCfg::getInstance()->m_strErrReason.isEmpty());
+    QVERIFY(m_f->view->isJobFailed());
+    QVERIFY(!m_f->view->isJobRunning());
+    QCOMPARE(m_f->view->getMarkProgress(), 0);
+    QCOMPARE(m_f->view->getSendProgress(), 0);
+    // Back on the link, the machine is stopped: the half job never completes.
+    SerialControl* link = m_f->view->getSerialControl();
+    QTRY_COMPARE_WITH_TIMEOUT(link->getStatus(), 1, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->runState(), 0u, 5000);
+    QTest::qWait(300);
+    QCOMPARE(m_sim->executor().jobsCompleted(), 0);
+    QVERIFY(!m_sim->executor().endBlockReceived());
+}
+
+QTEST_MAIN(TestStream)
+#include "tst_stream.moc"
