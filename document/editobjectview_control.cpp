@@ -155,7 +155,7 @@ bool EditObjectView::getParamZMM()
     const double perMm = double(ParamManage::getParamManage()->getMotor2PulseMM());
     if (perMm == 0.0)
         return false;
-    GlobalCfg::getInstance()->m_dMotorCurZAxis = map.value(QStringLiteral("z")).toInt() / perMm;
+    GlobalCfg::getInstance()->setMotorCurZAxis(map.value(QStringLiteral("z")).toInt() / perMm);
     return true;
 }
 
