@@ -211,8 +211,58 @@ QList<MarkData> Document::buildMotorPreviewSizeData(float pulsesPerMm)
     return out;
 }
 
-QList<MarkData> Document::buildMotorData(float)
+QList<MarkData> Document::buildMotorData(float pulsesPerMm)
 {
-    // Needs the whole document as one image; not available in this build.
-    return {};
+    QImage rendered;
+    QRectF rect;
+    if (!combineAllObjToImg(rendered, rect))
+        return {};
+    const QImage img = rendered.depth() == 8 ? rendered : rendered.convertToFormat(QImage::Format_Grayscale8);
+
+    m_mapLastMarkParam.clear();
+    QList<MarkData> out;
+    const QList<CObjBase*> objs = getMarkObjList();
+    if (!objs.isEmpty()) {
+        const int pen = objs.last()->m_nPenNumber;
+        if (pen >= 0 && pen < PEN_COUNT)
+            out.append(getPropertyMarkParam(m_mapPenParam[pen]));
+    }
+    MarkData last;
+    out.append(MarkData(MarkOp::ObjectBegin, 0, 0));
+
+    // The rendering is 0.1 mm a pixel; columns run along the workpiece.
+    const float pitch = 0.1f * (m_fVirWidth / m_fDevWidth);
+    AxisFollower axis(m_fDevWidth, m_fVirWidth, pulsesPerMm);
+    bool jumped = false;
+    for (int c = 0; c < img.width(); ++c) {
+        const bool down = (c % 2) == 0;
+        const qint64 colX = qint64(std::trunc(double(float(c) * pitch)));
+        if (!axis.started())
+            axis.start(colX);
+        else if (const qint32 r = axis.follow(colX))
+            out.append(MarkData::value(MarkOp::AxisMove, r));
+        const qint32 x = axis.fieldX(colX);
+        for (int i = 0; i < img.height(); ++i) {
+            const int row = down ? i : img.height() - 1 - i;
+            if (img.constScanLine(row)[c] != 0)
+                continue;
+            const qint32 y = qint32(std::trunc(rect.y() + double(float(row) * pitch)));
+            if (!jumped) {
+                out.append(MarkData::point(MarkOp::JumpTo, x, y));
+                jumped = true;
+            }
+            last = MarkData::point(MarkOp::Dot, x, y);
+            out.append(last);
+        }
+    }
+    // Axis turns after the last dot mark nothing: take them back.
+    while (!out.isEmpty() && out.last().nCmd == MarkOp::AxisMove) {
+        axis.takeBack(out.last().valueOf());
+        out.removeLast();
+    }
+    out.append(MarkData(MarkOp::ObjectEnd, last.nHigh, last.nLow));
+    last = MarkData::value(MarkOp::AxisMove, -axis.total());
+    out.append(last);
+    out.append(MarkData(MarkOp::EndOfData, last.nHigh, last.nLow));
+    return out;
 }

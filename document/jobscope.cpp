@@ -18,6 +18,27 @@ QVariantMap comparable(QVariantMap map)
     return map;
 }
 
+// QVariant compares reals with a tolerance; restoring must be exact.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    const int ta = a.userType();
+    const bool real = ta == QMetaType::Float || ta == QMetaType::Double;
+    if (real && ta == b.userType())
+        return a.toDouble() == b.toDouble();
+    return a == b;
+}
+
+bool sameMap(const QVariantMap& a, const QVariantMap& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto i = a.cbegin(), j = b.cbegin(); i != a.cend(); ++i, ++j) {
+        if (i.key() != j.key() || !sameValue(i.value(), j.value()))
+            return false;
+    }
+    return true;
+}
+
 bool sameGeometry(const CObjBase* o, const QPointF& pos, const QTransform& itemTransform,
                   const QList<QPainterPath>& path, const QList<QPainterPath>& fill,
                   const QList<QPainterPath>& mark, const QRectF& rectScene)
@@ -110,27 +131,37 @@ void JobScope::restore()
 void JobScope::restoreObject(const Saved& s)
 {
     CObjBase* o = s.obj.data();
+    putBack(o, s);
 
-    // Properties the build changed go back through the object itself, so that
-    // state the kind keeps beside its paths follows; a kind that reads keys in
+    // Hatch settings and paths are back as they were; properties of the kind
+    // itself that the build changed go back through the object, so that the
+    // state it keeps beside its paths follows. A kind that reads keys in
     // pairs gets its whole saved map when the changed keys alone do not do.
     const QVariantMap now = comparable(o->getProperty());
-    if (now != s.props) {
-        QVariantMap changed;
-        for (auto it = s.props.cbegin(); it != s.props.cend(); ++it) {
-            if (now.value(it.key()) != it.value())
-                changed.insert(it.key(), it.value());
-        }
-        o->setProperty(changed, true);
-        if (comparable(o->getProperty()) != s.props) {
-            QVariantMap all = s.props;
-            o->setProperty(all, true);
-        }
+    if (sameMap(now, s.props))
+        return;
+    QVariantMap changed;
+    for (auto it = s.props.cbegin(); it != s.props.cend(); ++it) {
+        if (!now.contains(it.key()) || !sameValue(now.value(it.key()), it.value()))
+            changed.insert(it.key(), it.value());
     }
+    o->setProperty(changed, true);
+    if (!sameMap(comparable(o->getProperty()), s.props)) {
+        QVariantMap all = s.props;
+        o->setProperty(all, true);
+    }
+    // The rebuild may differ from the user's edited outline (scaled or
+    // rotated text): the saved paths win.
+    putBack(o, s);
+}
 
+void JobScope::putBack(CObjBase* o, const Saved& s)
+{
     const bool sameGroupRect = !s.isGroup || static_cast<CObjGroup*>(o)->m_rectChildren == s.groupRect;
-    if (sameGroupRect && o->m_nFillMode == s.fillMode && o->m_transform == s.transform
-        && o->m_bTransform == s.bTransform && o->m_fRotate == s.rotate
+    if (sameGroupRect && o->m_nFillMode == s.fillMode && o->m_fillInfo.fAngle == s.fill.fAngle
+        && o->m_fillInfo.fSpace == s.fill.fSpace && o->m_fillInfo.fPadding == s.fill.fPadding
+        && o->m_fillInfo.nType == s.fill.nType && o->m_transform == s.transform && o->m_bTransform == s.bTransform
+        && o->m_fRotate == s.rotate
         && sameGeometry(o, s.pos, s.itemTransform, s.listPath, s.listFillPath, s.listMarkPath, s.rectScene))
         return;
 
@@ -143,8 +174,6 @@ void JobScope::restoreObject(const Saved& s)
         o->setTransform(s.itemTransform);
     o->m_bSelectMoving = moving;
 
-    // The paths are put back as they were, not regenerated: a rebuild may
-    // differ from the user's edited outline (scaled or rotated text).
     o->m_nFillMode = s.fillMode;
     o->m_fillInfo = s.fill;
     o->m_transform = s.transform;

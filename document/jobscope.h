@@ -64,6 +64,8 @@ private:
     };
 
     static void restoreObject(const Saved& s);
+    // Position, hatch settings and paths as saved (nothing when unchanged).
+    static void putBack(CObjBase* o, const Saved& s);
 
     QPointer<Document> m_pDocument;
     QList<Saved> m_saved;

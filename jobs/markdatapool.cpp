@@ -1,8 +1,11 @@
 #include "markdatapool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <new>
 #include <vector>
 
@@ -11,16 +14,35 @@
 namespace {
 constexpr std::size_t kSlotSize = sizeof(MarkData);
 constexpr std::size_t kSlotsPerBlock = 1u << 16;
+// Blocks kept when the last record goes: 24 x 1.3 MB, a job of 1.5 million records.
+constexpr std::size_t kKeptBlocks = 24;
 static_assert(kSlotSize >= sizeof(void*), "a free slot holds the next free slot's address");
 } // namespace
 
+// Held for a few instructions only: a spin lock costs less than a mutex on
+// the millions of appends of a large job.
+class SpinLock
+{
+public:
+    void lock()
+    {
+        while (m_flag.test_and_set(std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    void unlock() { m_flag.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag m_flag = ATOMIC_FLAG_INIT;
+};
+
 struct MarkDataPool::State
 {
-    mutable std::mutex mutex;
+    mutable SpinLock mutex;
     std::vector<char*> blocks;
     char* freeList = nullptr;   // next pointer stored in the slot's first bytes
     char* bumpNext = nullptr;   // untouched slots of the newest block
     char* bumpEnd = nullptr;
+    std::size_t bumpBlock = 0;  // index of the block bumpNext points into
     std::size_t live = 0;
 };
 
@@ -41,17 +63,24 @@ MarkDataPool::State* MarkDataPool::state()
 void* MarkDataPool::allocate()
 {
     State* s = state();
-    std::lock_guard<std::mutex> lock(s->mutex);
+    std::lock_guard<SpinLock> lock(s->mutex);
     char* slot = s->freeList;
     if (slot) {
         // Slots are only 4-byte aligned: read the link bytewise.
         std::memcpy(&s->freeList, slot, sizeof(char*));
     } else {
         if (s->bumpNext == s->bumpEnd) {
-            char* block = static_cast<char*>(std::malloc(kSlotSize * kSlotsPerBlock));
-            if (!block)
-                throw std::bad_alloc();
-            s->blocks.push_back(block);
+            char* block = nullptr;
+            if (s->bumpNext && s->bumpBlock + 1 < s->blocks.size()) {
+                // A kept block, untouched since the pool was last empty.
+                block = s->blocks[++s->bumpBlock];
+            } else {
+                block = static_cast<char*>(std::malloc(kSlotSize * kSlotsPerBlock));
+                if (!block)
+                    throw std::bad_alloc();
+                s->blocks.push_back(block);
+                s->bumpBlock = s->blocks.size() - 1;
+            }
             s->bumpNext = block;
             s->bumpEnd = block + kSlotSize * kSlotsPerBlock;
         }
@@ -67,34 +96,36 @@ void MarkDataPool::release(void* p)
     if (!p)
         return;
     State* s = state();
-    std::lock_guard<std::mutex> lock(s->mutex);
+    std::lock_guard<SpinLock> lock(s->mutex);
     char* slot = static_cast<char*>(p);
     std::memcpy(slot, &s->freeList, sizeof(char*));
     s->freeList = slot;
-    if (--s->live == 0 && s->blocks.size() > 1) {
-        // Keep one block so that small lists built and dropped one after
-        // another do not allocate a block each time.
-        for (std::size_t i = 1; i < s->blocks.size(); ++i)
+    if (--s->live == 0) {
+        // Keep the first blocks: the next job of ordinary size reuses pages
+        // already touched (a fresh page costs more than building a record).
+        const std::size_t keep = std::min(s->blocks.size(), kKeptBlocks);
+        for (std::size_t i = keep; i < s->blocks.size(); ++i)
             std::free(s->blocks[i]);
-        s->blocks.resize(1);
-        s->blocks.shrink_to_fit();
+        s->blocks.resize(keep);
+        // Every slot is free again: hand the kept blocks out from the start.
         s->freeList = nullptr;
-        s->bumpNext = s->blocks.front();
-        s->bumpEnd = s->bumpNext + kSlotSize * kSlotsPerBlock;
+        s->bumpBlock = 0;
+        s->bumpNext = keep ? s->blocks.front() : nullptr;
+        s->bumpEnd = keep ? s->bumpNext + kSlotSize * kSlotsPerBlock : nullptr;
     }
 }
 
 std::size_t MarkDataPool::liveCount() const
 {
     State* s = const_cast<MarkDataPool*>(this)->state();
-    std::lock_guard<std::mutex> lock(s->mutex);
+    std::lock_guard<SpinLock> lock(s->mutex);
     return s->live;
 }
 
 std::size_t MarkDataPool::reservedBytes() const
 {
     State* s = const_cast<MarkDataPool*>(this)->state();
-    std::lock_guard<std::mutex> lock(s->mutex);
+    std::lock_guard<SpinLock> lock(s->mutex);
     return s->blocks.size() * kSlotSize * kSlotsPerBlock;
 }
 

@@ -28,10 +28,32 @@ qint32 truncToInt(double v)
 
 void PathMarkWalker::walkPath(const QPainterPath& path, double originX, double originY)
 {
-    // Qt's subpath polygons leave out a subpath of a lone move-to (a point
-    // of a drawing); it is marked as a dot, so walk the elements alongside.
-    const QList<QPolygonF> polygons = path.toSubpathPolygons();
     const int count = path.elementCount();
+    bool curves = false;
+    for (int i = 0; i < count && !curves; ++i)
+        curves = path.elementAt(i).isCurveTo();
+
+    if (!curves) {
+        // Lines only (hatch, polylines): the subpaths straight from the
+        // elements, a lone move-to included as a one-point subpath.
+        QPolygonF polygon;
+        for (int i = 0; i < count; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.isMoveTo() && !polygon.isEmpty()) {
+                walkPolygon(polygon, originX, originY);
+                polygon.clear();
+            }
+            polygon.append(QPointF(e.x, e.y));
+        }
+        if (!polygon.isEmpty())
+            walkPolygon(polygon, originX, originY);
+        return;
+    }
+
+    // Curves are flattened the way Qt does it. Qt's subpath polygons leave
+    // out a subpath of a lone move-to (a point of a drawing); it is marked as
+    // a dot, so walk the elements alongside.
+    const QList<QPolygonF> polygons = path.toSubpathPolygons();
     int next = 0;
     for (int i = 0; i < count; ++i) {
         const QPainterPath::Element e = path.elementAt(i);
@@ -39,7 +61,7 @@ void PathMarkWalker::walkPath(const QPainterPath& path, double originX, double o
             continue;
         const bool lone = i + 1 == count || path.elementAt(i + 1).isMoveTo();
         if (lone) {
-            walkPolygon(QPolygonF({QPointF(e.x, e.y)}), originX, originY);
+            walkPolygon(QPolygonF(QVector<QPointF>{QPointF(e.x, e.y)}), originX, originY);
         } else if (next < polygons.size()) {
             walkPolygon(polygons.at(next++), originX, originY);
         }

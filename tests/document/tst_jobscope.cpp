@@ -12,6 +12,7 @@
 #include "objects/cobjtext.h"
 #include "objects/cobjvector.h"
 #include "objects/groupmanage.h"
+#include "objects/kindkeys.h"
 #include "objects/objkeys.h"
 #include "objects/selectbuffer.h"
 
@@ -96,6 +97,7 @@ void TestJobScope::buildsLeaveDocumentAsItWas_data()
     QTest::newRow("flying job") << 1;
     QTest::newRow("moving job") << 2;
     QTest::newRow("rotary job") << 3;
+    QTest::newRow("kind properties changed in a scope") << 4;
 }
 
 void TestJobScope::buildsLeaveDocumentAsItWas()
@@ -145,8 +147,17 @@ void TestJobScope::buildsLeaveDocumentAsItWas()
     case 1: records = doc.buildFlyData(); break;
     case 2: records = doc.buildMotorMoveData(100, 5); break;
     case 3: records = doc.buildRotateMoveData(100, 0); break;
+    case 4: {
+        // Keys of the kinds themselves go back through the objects.
+        JobScope scope(&doc);
+        QVariantMap bigger{{KindKey::TextFontHeight, 20.0}};
+        text->setProperty(bigger, true);
+        QVariantMap other{{KindKey::BarCodeText, QStringLiteral("98765")}};
+        code->setProperty(other, true);
+        break;
     }
-    if (what > 0)
+    }
+    if (what > 0 && what < 4)
         QVERIFY(records.size() > 10);
 
     QCOMPARE(savedObjects(doc, path), before);

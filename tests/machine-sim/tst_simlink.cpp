@@ -88,6 +88,14 @@ void TestSimLink::blocksReadBack_data()
                                                "0bb8");
     QTest::newRow("device-kept mark parameters") << int(LinkIds::PARAM_DEV_MARK_PARAM_0) << set
                                                  << QByteArray(1, char(0x55)) + set;
+    // Two texts zero-padded to ten characters: the id and the version of
+    // the hardware text; one of ten characters has no zero after it.
+    QTest::newRow("hardware information") << int(LinkIds::PARAM_HW_INFO)
+                                          << QByteArray("ID42").leftJustified(10, '\0') + QByteArray("V2").leftJustified(10, '\0')
+                                          << QByteArray("ID42;V2;BeamDesk Sim\0", 21);
+    QTest::newRow("hardware information, ten-character id")
+        << int(LinkIds::PARAM_HW_INFO) << QByteArray("ABCDEFGHIJ") + QByteArray("V2").leftJustified(10, '\0')
+        << QByteArray("ABCDEFGHIJ;V2;BeamDesk Sim\0", 27);
     QTest::newRow("wifi") << int(LinkIds::PARAM_WIFI_AP)
                           << QByteArray("shop").leftJustified(50, '\0') + QByteArray("secret").leftJustified(50, '\0')
                           << QByteArray("shop;secret;shop;127.0.0.1");

@@ -25,6 +25,7 @@ private slots:
     void grblLines_data();
     void grblLines();
     void grblPlainText();
+    void grblJobOfRecords();
     void discovery();
     void serialLineOnPty();
     void firmwareUpload();
@@ -43,21 +44,25 @@ void TestSimModes::grblLines_data()
     QTest::addColumn<double>("y");
     QTest::addColumn<double>("z");
     QTest::addColumn<bool>("laser");
+    QTest::addColumn<int>("burns");
 
     const QStringList jog{"G21 G54\n", "G91\n", "G1 X-5 Y0 F1000 S200\n", "G90\n", "M2\n"};
-    QTest::newRow("jog") << jog << "ok" << -5.0 << 0.0 << 0.0 << false;
-    QTest::newRow("jog twice is relative") << jog + jog << "ok" << -10.0 << 0.0 << 0.0 << false;
+    QTest::newRow("jog") << jog << "ok" << -5.0 << 0.0 << 0.0 << false << 0;
+    QTest::newRow("jog twice is relative") << jog + jog << "ok" << -10.0 << 0.0 << 0.0 << false << 0;
+    // A jog with the laser left on burns its way; M2 ends it.
+    QTest::newRow("jog with the laser on")
+        << QStringList{"M3\n", "G1 F100 S300\n"} + jog + jog << "ok" << -10.0 << 0.0 << 0.0 << false << 1;
     QTest::newRow("laser restored after jog")
-        << jog + QStringList{"M3\n", "G1 F100 S300\n"} << "ok" << -5.0 << 0.0 << 0.0 << true;
+        << jog + QStringList{"M3\n", "G1 F100 S300\n"} << "ok" << -5.0 << 0.0 << 0.0 << true << 0;
     QTest::newRow("Z jog") << QStringList{"G21 G54\n", "G91\n", "G1 Z 2F1000 S200\n", "G90\n", "M2\n"} << "ok" << 0.0
-                           << 0.0 << 2.0 << false;
-    QTest::newRow("homing") << jog + QStringList{"$H\n"} << "ok" << 0.0 << 0.0 << 0.0 << false;
-    QTest::newRow("laser off") << QStringList{"M3\n", "M5\n"} << "ok" << 0.0 << 0.0 << 0.0 << false;
+                           << 0.0 << 2.0 << false << 0;
+    QTest::newRow("homing") << jog + QStringList{"$H\n"} << "ok" << 0.0 << 0.0 << 0.0 << false << 0;
+    QTest::newRow("laser off") << QStringList{"M3\n", "M5\n"} << "ok" << 0.0 << 0.0 << 0.0 << false << 0;
     QTest::newRow("status report") << QStringList{"G1 X3 Y4 F600\n", "?"}
-                                   << "<Idle|MPos:3.000,4.000,0.000|FS:600,0>\nok" << 3.0 << 4.0 << 0.0 << false;
-    QTest::newRow("unsupported") << QStringList{"G5 X1\n"} << "error:20" << 0.0 << 0.0 << 0.0 << false;
-    QTest::newRow("feed move without feed") << QStringList{"G1 X1\n"} << "error:22" << 0.0 << 0.0 << 0.0 << false;
-    QTest::newRow("inches") << QStringList{"G20\n", "G0 X1\n", "G21\n"} << "ok" << 25.4 << 0.0 << 0.0 << false;
+                                   << "<Idle|MPos:3.000,4.000,0.000|FS:600,0>\nok" << 3.0 << 4.0 << 0.0 << false << 0;
+    QTest::newRow("unsupported") << QStringList{"G5 X1\n"} << "error:20" << 0.0 << 0.0 << 0.0 << false << 0;
+    QTest::newRow("feed move without feed") << QStringList{"G1 X1\n"} << "error:22" << 0.0 << 0.0 << 0.0 << false << 0;
+    QTest::newRow("inches") << QStringList{"G20\n", "G0 X1\n", "G21\n"} << "ok" << 25.4 << 0.0 << 0.0 << false << 0;
 }
 
 void TestSimModes::grblLines()
@@ -68,6 +73,7 @@ void TestSimModes::grblLines()
     QFETCH(double, y);
     QFETCH(double, z);
     QFETCH(bool, laser);
+    QFETCH(int, burns);
     SimOptions o = MachineSim::testOptions();
     o.grbl = true;
     MachineSim sim;
@@ -86,6 +92,7 @@ void TestSimModes::grblLines()
     QCOMPARE(sim.grbl().z(), z);
     QCOMPARE(sim.grbl().laserOn(), laser);
     QVERIFY(!sim.grbl().relative());
+    QCOMPARE(sim.executor().tracer().burns().size(), burns);
 }
 
 // A G-code sender that speaks plain text lines gets GRBL's plain answers,
@@ -108,6 +115,44 @@ void TestSimModes::grblPlainText()
     QTRY_VERIFY(answered());
     QCOMPARE(sim.grbl().x(), 10.0);
     QCOMPARE(sim.executor().tracer().burns().size(), 1);
+}
+
+// A G-code machine also takes its jobs as marking records in data blocks:
+// raster travel moves with the laser off, marks burn, and the status
+// report follows the job.
+void TestSimModes::grblJobOfRecords()
+{
+    SimOptions o = MachineSim::testOptions();
+    o.grbl = true;
+    MachineSim sim;
+    QVERIFY(sim.start(o));
+    C client;
+    QVERIFY(client.connectTo(sim.tcpPort()));
+    auto status = [&] {
+        client.request(C::control(LinkIds::CONTROL_GRBL_CMD, "?"));
+        const QByteArray a = LinkCodec::stripPkcs7(client.waitEvent(SimConst::kEventGrblReply)).mid(2);
+        return QString::fromLatin1(a.left(a.indexOf('|')));
+    };
+    using SimJobs::record;
+    // Two rows of a raster, as the G-code builders write them.
+    const QByteArray rows = SimJobs::pen(1000, 100) + record(2, 20000 - 1638, 30000) + record(34, 20000, 30000)
+                            + record(1, 30000, 30000) + record(34, 31638, 30000) + record(34, 31638, 30100)
+                            + record(34, 30000, 30100) + record(1, 20000, 30100);
+    const QByteArray ok = QByteArray::fromHex("4701");
+    QVERIFY(client.request(C::setParam(LinkIds::PARAM_MARK_DATA, C::u16(0) + rows)).startsWith(ok));
+    QVERIFY(client.request(C::control(LinkIds::CONTROL_START_MARK, QByteArray(1, 0))).startsWith(ok));
+    QCOMPARE(status(), QStringLiteral("<Run"));
+    QVERIFY(client.request(C::control(LinkIds::CONTROL_PAUSE_MARK)).startsWith(ok));
+    QCOMPARE(status(), QStringLiteral("<Hold:0"));
+    QVERIFY(client.request(C::control(LinkIds::CONTROL_RESUME_MARK)).startsWith(ok));
+    QVERIFY(client.request(C::setParam(LinkIds::PARAM_MARK_DATA, C::u16(1) + SimJobs::end())).startsWith(ok));
+    QVERIFY(client.request(C::setParam(LinkIds::PARAM_MARK_DATA, C::u16(2) + QByteArray(5, char(0xFF)))).startsWith(ok));
+    QVERIFY(!client.waitEvent(LinkIds::PARAM_MARK_TIME).isEmpty());
+    QCOMPARE(status(), QStringLiteral("<Idle"));
+    const QVector<BurnSegment>& burns = sim.executor().tracer().burns();
+    QCOMPARE(burns.size(), 2);
+    QCOMPARE(QLine(burns.at(0).x0, burns.at(0).y0, burns.at(0).x1, burns.at(0).y1), QLine(20000, 30000, 30000, 30000));
+    QCOMPARE(QLine(burns.at(1).x0, burns.at(1).y0, burns.at(1).x1, burns.at(1).y1), QLine(30000, 30100, 20000, 30100));
 }
 
 void TestSimModes::discovery()

@@ -19,6 +19,8 @@ GalvoTracer::GalvoTracer() = default;
 void GalvoTracer::beginJob()
 {
     m_window = 0;
+    m_axisOffset = 0;
+    m_breakMarks = 0;
     m_inGrey = false;
     m_lastWasMark = false;
     m_inObject = false;
@@ -26,10 +28,47 @@ void GalvoTracer::beginJob()
     m_objects = 0;
 }
 
+void GalvoTracer::setTracking(qint32 scale, quint16 lower, quint16 upper)
+{
+    m_trackScale = scale;
+    m_trackLower = lower;
+    m_trackUpper = upper;
+}
+
+double GalvoTracer::windowOffset() const
+{
+    if (m_window == 0)
+        return 0;
+    if (m_mode != 3 && m_mode != 4 && m_mode != 6)
+        return double(m_window) * SimConst::kFieldUnits;
+    if (m_trackScale <= 0)
+        return 0; // nothing to follow the workpiece with
+    // The workpiece is followed in whole pulses of the encoder or axis.
+    const double unitsPerPulse = m_trackScale / 1000.0;
+    const double pulses = std::round(double(m_window) * SimConst::kFieldUnits / unitsPerPulse);
+    return pulses * unitsPerPulse;
+}
+
+qint32 GalvoTracer::absX(quint16 x) const { return qint32(x + std::llround(windowOffset() + m_axisOffset)); }
+
+qint64 GalvoTracer::axisTravel(qint32 pulses)
+{
+    m_axisPulses += pulses;
+    return qint64(std::abs(double(pulses)) / m_axisSpeed * 1e6);
+}
+
 void GalvoTracer::moveTo(qint32 x, qint32 y)
 {
     m_x = x;
     m_y = y;
+    m_wx = qint32(x + std::llround(workpieceOffset()));
+}
+
+void GalvoTracer::headTo(quint16 x, quint16 y)
+{
+    m_x = x;
+    m_y = y;
+    m_wx = absX(x);
 }
 
 void GalvoTracer::addBurn(const BurnSegment& s)
@@ -79,19 +118,16 @@ qint64 GalvoTracer::executeOne(int opcode, quint16 high, quint16 low)
             return 0;
         }
         // A pixel: the opcode byte is its layer count.
-        const qint32 x = absX(high);
-        const qint32 y = low;
-        qint64 t = travel(x, y, m_pen.markSpeed);
+        qint64 t = travel(high, low, m_pen.markSpeed);
         const int layers = opcode;
-        m_x = x;
-        m_y = y;
+        headTo(high, low);
         if (layers > 0) {
             t += qint64(m_pen.dotTime) * layers;
             if (m_burning) {
                 BurnSegment s;
                 s.kind = BurnSegment::Pixel;
-                s.x0 = s.x1 = x;
-                s.y0 = s.y1 = y;
+                s.x0 = s.x1 = m_wx;
+                s.y0 = s.y1 = m_y;
                 const int count = m_layerCount > 0 ? m_layerCount : 255;
                 s.shade = quint16(qBound(0, 1000 * layers / count, 1000));
                 addBurn(s);
@@ -103,17 +139,15 @@ qint64 GalvoTracer::executeOne(int opcode, quint16 high, quint16 low)
     const qint32 v = value32(high, low);
     switch (opcode) {
     case SimOp::Dot: {
-        const qint32 x = absX(high);
         qint64 t = 0;
-        if (x != m_x || low != m_y)
-            t = travel(x, low, m_pen.jumpSpeed) + m_pen.jumpDelay;
-        m_x = x;
-        m_y = low;
+        if (high != m_x || low != m_y)
+            t = travel(high, low, m_pen.jumpSpeed) + m_pen.jumpDelay;
+        headTo(high, low);
         t += m_pen.dotTime;
         if (m_burning && m_pen.power > 0) {
             BurnSegment s;
             s.kind = BurnSegment::Dot;
-            s.x0 = s.x1 = m_x;
+            s.x0 = s.x1 = m_wx;
             s.y0 = s.y1 = m_y;
             s.shade = quint16(qBound(0, m_pen.power, 1000));
             addBurn(s);
@@ -122,34 +156,32 @@ qint64 GalvoTracer::executeOne(int opcode, quint16 high, quint16 low)
         return t;
     }
     case SimOp::MarkTo: {
-        const qint32 x = absX(high);
         const qint32 speed = m_burning ? m_pen.markSpeed : m_pen.previewSpeed;
-        qint64 t = travel(x, low, speed);
+        qint64 t = travel(high, low, speed);
         if (!m_lastWasMark)
             t += qAbs(m_pen.laserOnDelay);
+        const qint32 fromX = m_wx;
+        const qint32 fromY = m_y;
+        headTo(high, low);
         if (m_burning && m_pen.power > 0) {
             BurnSegment s;
             s.kind = BurnSegment::Line;
-            s.x0 = m_x;
-            s.y0 = m_y;
-            s.x1 = x;
-            s.y1 = low;
+            s.x0 = fromX;
+            s.y0 = fromY;
+            s.x1 = m_wx;
+            s.y1 = m_y;
             s.shade = quint16(qBound(0, m_pen.power, 1000));
             addBurn(s);
         }
-        m_x = x;
-        m_y = low;
         m_lastWasMark = true;
         return t;
     }
     case SimOp::JumpTo:
     case SimOp::RasterTravel: {
-        const qint32 x = absX(high);
-        qint64 t = travel(x, low, m_pen.jumpSpeed) + m_pen.jumpDelay;
+        qint64 t = travel(high, low, m_pen.jumpSpeed) + m_pen.jumpDelay;
         if (m_lastWasMark)
             t += m_pen.laserOffDelay + m_pen.markEndDelay;
-        m_x = x;
-        m_y = low;
+        headTo(high, low);
         m_lastWasMark = false;
         return t;
     }
@@ -170,10 +202,32 @@ qint64 GalvoTracer::executeOne(int opcode, quint16 high, quint16 low)
     case SimOp::PreviewPower: m_pen.previewPower = v; return 0;
     case SimOp::PreviewSpeed: m_pen.previewSpeed = v; return 0;
     case SimOp::ZSpeed: m_zSpeed = v; return 0;
-    case SimOp::AxisMove:
-        m_axisPulses += v;
+    case SimOp::AxisMove: {
+        // The surface under the field moves by v / k mm.
+        // The galvo stands still meanwhile: it now points at another spot.
+        if (m_axisPulsesPerMm > 0) {
+            m_axisOffset += v / m_axisPulsesPerMm * SimConst::kFieldUnits / m_fieldMm;
+            m_wx = absX(quint16(m_x));
+        }
+        return axisTravel(v);
+    }
+    case SimOp::WindowIndex: {
+        const qint32 w = high;
+        if (w != m_window) {
+            m_window = w;
+            if (m_burning && m_windowListener)
+                m_windowListener(w);
+        }
         return 0;
-    case SimOp::WindowIndex: m_window = high; return 0;
+    }
+    case SimOp::TextRightEdge: m_textRightEdge = v; return 0;
+    case SimOp::AxisDelay: m_axisDelay = v; return 0;
+    case SimOp::SegmentLength:
+        m_segmentLength = v;
+        return axisTravel(v);
+    case SimOp::SegmentOverlap: m_segmentOverlap = v; return 0;
+    case SimOp::SegmentBreak: ++m_breakMarks; return 0;
+    case SimOp::AxisShift: return axisTravel(v);
     case SimOp::ObjectBegin:
         if (!m_replaying) {
             ++m_objects;
@@ -194,6 +248,6 @@ qint64 GalvoTracer::executeOne(int opcode, quint16 high, quint16 low)
     case SimOp::InnerBegin:
     case SimOp::InnerEnd: return 0;
     case SimOp::End: return -1;
-    default: return 0; // moving-axis records and unused opcodes
+    default: return 0; // unused opcodes
     }
 }

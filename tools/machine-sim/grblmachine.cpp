@@ -42,7 +42,8 @@ QStringList GrblMachine::execute(const QString& rawLine)
         return {QStringLiteral("ok")};
 
     if (line == QLatin1String("?")) {
-        const QString state = QStringLiteral("Idle");
+        const int job = m_jobState ? m_jobState() : 0;
+        const QString state = job == 1 ? QStringLiteral("Run") : job == 2 ? QStringLiteral("Hold:0") : QStringLiteral("Idle");
         return {QStringLiteral("<%1|MPos:%2,%3,%4|FS:%5,%6>")
                     .arg(state, num(m_x), num(m_y), num(m_z))
                     .arg(m_feed)

@@ -32,6 +32,9 @@ public:
     qint64 elapsedUs() const { return m_elapsedUs; }
     int linesExecuted() const { return m_lines; }
 
+    // State of a job of marking records, for the status report: 0 none
+    // ("Idle"), 1 running ("Run"), 2 paused ("Hold:0").
+    void setJobState(std::function<int()> state) { m_jobState = std::move(state); }
     // The field the burns are placed in: mm across, machine origin at its centre.
     void setFieldMm(double mm) { m_fieldMm = mm > 0 ? mm : 100.0; }
     // Burns of G1 moves with the laser on and S above 0, in virtual units.
@@ -50,6 +53,7 @@ private:
     bool m_relative = false;
     bool m_inches = false;
     bool m_homed = false;
+    std::function<int()> m_jobState;
     int m_motion = 0; // 0 rapid, 1 feed
     qint64 m_elapsedUs = 0;
     int m_lines = 0;

@@ -131,6 +131,7 @@ void JobExecutor::startMark(quint8 mode, qint32 stepUm, int layers)
     m_paused = false;
     m_haveJob = true;
     m_tracer.setBurning(true);
+    m_tracer.setMode(mode);
     m_tracer.beginJob();
     m_jobStartUs = m_tracer.elapsedUs();
     m_markTimeUs = 0;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTcpSocket>
+#include <QtEndian>
 
 #include "app/parammanage.h"
 #include "tools/machine-sim/burnrenderer.h"
@@ -27,6 +28,32 @@ MachineSim::MachineSim(QObject* parent)
     m_laserTimer.setSingleShot(true);
     connect(&m_laserTimer, &QTimer::timeout, this, [this] { m_laserOn = false; });
     m_grbl.setBurnSink([this](const BurnSegment& s) { m_executor.tracer().addBurn(s); });
+    m_grbl.setJobState([this] {
+        if (m_executor.runState() != SimConst::kRunMarking)
+            return 0;
+        return m_executor.isPaused() ? 2 : 1;
+    });
+    m_executor.tracer().setWindowListener([this](qint32 window) {
+        QByteArray index(4, 0);
+        qToBigEndian<quint32>(quint32(window), index.data());
+        sendEvent(SimConst::kEventWindow, index);
+    });
+}
+
+void MachineSim::applyBlocks()
+{
+    GalvoTracer& t = m_executor.tracer();
+    m_executor.setZPulsesPerMm(m_state.motor2PulsePerMm());
+    m_grbl.setFieldMm(m_state.lensSizeMm());
+    t.setFieldMm(m_state.lensSizeMm());
+    t.setAxisPulsesPerMm(m_options.axisPulsesPerMm > 0 ? m_options.axisPulsesPerMm : m_state.motor1PulsePerMm());
+    t.setAxisSpeed(m_state.motor1MaxSpeed());
+}
+
+void MachineSim::setAxisPulsesPerMm(double k)
+{
+    m_options.axisPulsesPerMm = k;
+    applyBlocks();
 }
 
 MachineSim::~MachineSim() { stop(); }
@@ -72,8 +99,7 @@ bool MachineSim::start(const SimOptions& options, QString* error)
             return fail(QStringLiteral("state file %1: %2").arg(options.statePath, why));
     }
     m_executor.setTimeScale(options.timeScale);
-    m_executor.setZPulsesPerMm(m_state.motor2PulsePerMm());
-    m_grbl.setFieldMm(m_state.lensSizeMm());
+    applyBlocks();
     setGrblMode(options.grbl);
 
     if (!options.logPath.isEmpty()) {

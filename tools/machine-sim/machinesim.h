@@ -31,6 +31,13 @@ class SimSession;
 // on request and misbehaves on purpose when told to. Everything runs on the
 // thread that owns the object, driven by its event loop.
 //
+// What it burned is drawn on the workpiece: axis moves carry the workpiece
+// under the field, so a flying, moving or rotary job's windows (followed
+// with the tracking block of the job) and an extension-axis job's turns
+// land side by side, as the document has them. GalvoTracer's header says
+// exactly how each record moves the burn. While a burning job enters
+// another window the machine sends event 25 with the window index.
+//
 // Tests: start(MachineSim::testOptions()) gives a machine on an ephemeral
 // loopback TCP port (tcpPort()) whose time runs as fast as it can.
 class MachineSim : public QObject
@@ -80,6 +87,9 @@ public:
     void setGrblMode(bool on);
     bool grblMode() const { return m_grblMode; }
     void setTimeScale(double scale);
+    // Pulses of the extension axis per millimetre of workpiece surface;
+    // 0 takes them from the motor block (see SimState::motor1PulsePerMm).
+    void setAxisPulsesPerMm(double k);
     quint32 runState() const { return m_executor.runState(); }
 
     bool laserOn() const { return m_laserOn; }
@@ -132,6 +142,8 @@ private:
     QByteArray handleGet(int id);
     void handleControl(SimSession* session, int id, const QByteArray& data, bool resend, QJsonObject& entry);
     void stateChanged();
+    // Hands the lens and motor blocks' values to the parts that need them.
+    void applyBlocks();
 
     // machinesim_events.cpp: events, file packets, firmware.
     void sendFilePacket();

@@ -163,23 +163,28 @@ quint8 MachineSim::handleSet(int id, const QByteArray& data, QJsonObject& entry)
         break;
     case LinkIds::PARAM_LENS:
         overlay(m_state.lens, data);
-        m_grbl.setFieldMm(m_state.lensSizeMm());
+        applyBlocks();
         break;
     case LinkIds::PARAM_LASER:
         overlay(m_state.laser, data);
         break;
     case LinkIds::PARAM_MOTOR:
         overlay(m_state.motor, data);
-        m_executor.setZPulsesPerMm(m_state.motor2PulsePerMm());
+        applyBlocks();
         break;
     case LinkIds::PARAM_HW_INFO:
-        m_state.hwInfoSet = data;
+        m_state.writeHwInfo(data);
         break;
     case LinkIds::PARAM_OTA_DATA:
         onFirmwareChunk(data);
         return SimConst::kAckAccept;
     case LinkIds::PARAM_MOVE_TRACK:
-        m_moveTrack = data;
+        // Scale (thousandths of a virtual unit per pulse), lower and upper
+        // bound of the galvo range; the machine follows the next job with it.
+        if (data.size() < 8)
+            return SimConst::kAckRefuse;
+        m_moveTrack = data.left(8);
+        m_executor.tracer().setTracking(s32(data, 0), u16(data, 4), u16(data, 6));
         return SimConst::kAckAccept;
     case LinkIds::PARAM_MUL_CALI:
         m_state.mulCali = data;
@@ -315,7 +320,7 @@ void MachineSim::handleControl(SimSession* session, int id, const QByteArray& da
             // The beam fires where the galvo stands.
             BurnSegment s;
             s.kind = BurnSegment::Dot;
-            s.x0 = s.x1 = t.x();
+            s.x0 = s.x1 = t.workX();
             s.y0 = s.y1 = t.y();
             s.shade = quint16(qMin<int>(power, 1000));
             t.addBurn(s);

@@ -34,6 +34,9 @@ constexpr quint8 kClassBusy = 0x4A;
 // Event codes the machine sends unasked.
 constexpr quint8 kEventStartMark = 14;
 constexpr quint8 kEventStartPreview = 15;
+// The window of a moving-workpiece job the machine has just entered, a
+// 32-bit big-endian index.
+constexpr quint8 kEventWindow = 25;
 // The program ignores unknown event codes; a G-code machine's text answer
 // ("ok", "error:20", a status report) travels under this one.
 constexpr quint8 kEventGrblReply = 0x60;
@@ -92,6 +95,12 @@ constexpr int PreviewSpeed = 19;
 constexpr int ZSpeed = 21;
 constexpr int AxisMove = 23;
 constexpr int WindowIndex = 25;
+constexpr int TextRightEdge = 26;
+constexpr int AxisDelay = 27;
+constexpr int SegmentLength = 28;
+constexpr int SegmentOverlap = 31;
+constexpr int SegmentBreak = 32;
+constexpr int AxisShift = 33;
 constexpr int ObjectBegin = 29;
 constexpr int ObjectEnd = 30;
 constexpr int RasterTravel = 34;

@@ -81,6 +81,9 @@ bool SimOptions::parse(const QStringList& arguments, SimOptions& out, QString* m
          QStringLiteral("PIXELS")},
         {QStringLiteral("time-scale"), QStringLiteral("Simulated seconds per real second (default 1; 0: as fast as possible)."),
          QStringLiteral("FACTOR")},
+        {QStringLiteral("axis-pulses-per-mm"),
+         QStringLiteral("Extension-axis pulses per mm of workpiece surface (default: from the motor block)."),
+         QStringLiteral("K")},
         {QStringLiteral("grbl"), QStringLiteral("Behave as a G-code (GRBL) machine.")},
         {QStringLiteral("config"), QStringLiteral("Application folder whose config.ini holds the link's key settings."),
          QStringLiteral("DIR")},
@@ -135,6 +138,14 @@ bool SimOptions::parse(const QStringList& arguments, SimOptions& out, QString* m
         o.timeScale = p.value(QStringLiteral("time-scale")).toDouble(&ok);
         if (!ok || o.timeScale < 0) {
             *message = QStringLiteral("--time-scale: not a factor >= 0");
+            return false;
+        }
+    }
+    if (p.isSet(QStringLiteral("axis-pulses-per-mm"))) {
+        bool ok = false;
+        o.axisPulsesPerMm = p.value(QStringLiteral("axis-pulses-per-mm")).toDouble(&ok);
+        if (!ok || o.axisPulsesPerMm < 0) {
+            *message = QStringLiteral("--axis-pulses-per-mm: not a number >= 0");
             return false;
         }
     }

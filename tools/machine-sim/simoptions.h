@@ -26,6 +26,7 @@ struct SimOptions
     QString burnPath;              // PNG of what the laser burned, rewritten after every job
     int burnPixels = 1000;         // pixels across the marking field
     double timeScale = 1.0;        // simulated seconds per real second; 0 as fast as it can
+    double axisPulsesPerMm = 0;    // extension axis; 0: from the motor block
     bool grbl = false;             // answer G-code lines as a G-code machine
     QString configDir;             // application folder whose config.ini holds the link's key settings
     FaultInjector faults;

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
 
 #include "tools/machine-sim/simconstants.h"
@@ -74,6 +75,26 @@ QString SimState::hwInfoText() const
     return text;
 }
 
+void SimState::writeHwInfo(const QByteArray& data)
+{
+    hwInfoSet = data;
+    // Two texts, each zero-padded to ten characters. A text of ten or more
+    // characters carries no zero after it; then the first ten characters are
+    // taken as the first text.
+    const int zero = data.indexOf('\0');
+    QString first = QString::fromUtf8(zero >= 0 ? data.left(zero) : data);
+    if (first.size() > 10)
+        first.truncate(10);
+    QByteArray rest = data.mid(first.toUtf8().size());
+    int from = 0;
+    while (from < rest.size() && rest.at(from) == '\0')
+        ++from;
+    rest = rest.mid(from);
+    const int end = rest.indexOf('\0');
+    hwId = first;
+    firmwareVersion = QString::fromUtf8(end >= 0 ? rest.left(end) : rest);
+}
+
 QByteArray SimState::extDataReport() const
 {
     QByteArray out;
@@ -99,7 +120,21 @@ int SimState::lensSizeMm() const
 
 double SimState::motor2PulsePerMm() const { return floatAt(motor, 43); }
 
-double SimState::motor1PulsePerMm() const { return floatAt(motor, 39); }
+double SimState::motor1PulsePerMm() const
+{
+    const quint32 perRev = motor.size() >= 5 ? qFromBigEndian<quint32>(motor.constData() + 1) : 0;
+    const double field = floatAt(motor, 39);
+    if (perRev == 0)
+        return field > 0 ? field : 0;
+    // A roller: one revolution carries the surface one circumference on.
+    const double diameter = field > 0 ? field : 30.0;
+    return perRev / (diameter * M_PI);
+}
+
+double SimState::motor1MaxSpeed() const
+{
+    return motor.size() >= 13 ? qFromBigEndian<quint32>(motor.constData() + 9) : 0;
+}
 
 QJsonObject SimState::toJson() const
 {

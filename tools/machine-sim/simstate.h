@@ -47,13 +47,21 @@ public:
     QByteArray devMarkParam[2];
 
     QString hwInfoText() const;
+    // A hardware-information write: its two texts become the id and the
+    // version, the first two fields of the text reported afterwards.
+    void writeHwInfo(const QByteArray& data);
     QByteArray extDataReport() const;
     QByteArray devMarkParamReport(int index) const;
 
     // Decoded views of the blocks the machine itself needs.
     int lensSizeMm() const;          // 0 when never set
     double motor2PulsePerMm() const; // from the bits of bytes 43-46; 0 when unset
-    double motor1PulsePerMm() const; // bytes 39-42 when the motor type keeps pulses per mm
+    // Extension axis, pulses per millimetre of surface: pulses per revolution
+    // over the roller's circumference (bytes 39-42 its diameter, 30 mm when
+    // 0); with no pulses per revolution, bytes 39-42 are the pulses per mm
+    // themselves. 0 when neither is set.
+    double motor1PulsePerMm() const;
+    double motor1MaxSpeed() const;   // pulses per second; 0 when unset
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject& json);

@@ -1,0 +1,219 @@
+// Job build time against the machine's own marking time of the same job, and
+// the peak memory of a job of ten million records.
+// Usage: bench_jobs_build [case]   cases: text square photo objects big (default all)
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/globalcfg.h"
+#include "document/document.h"
+#include "jobs/markdata.h"
+#include "jobs/marktimeestimate.h"
+#include "objects/cobjimage.h"
+#include "objects/cobjimageoutline.h"
+#include "objects/cobjtext.h"
+#include "objects/cobjvector.h"
+#include "objects/kindkeys.h"
+#include "objects/objkeys.h"
+
+namespace {
+
+constexpr int kLensMm = 100;
+
+long statusKiB(const char* key)
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+void setUp(Document& doc)
+{
+    GlobalCfg::getInstance()->Init(kLensMm, kLensMm, 10 * kLensMm, 10 * kLensMm);
+    doc.setRealSize(10 * kLensMm, 10 * kLensMm, 100 * kLensMm, 100 * kLensMm);
+    doc.setDevSize(kLensMm, kLensMm);
+    doc.setVirSize(65535, 65535);
+    doc.setSelMark(false);
+}
+
+// Builds the job, estimates its marking time and prints both with the ratio.
+// Times are the best of three runs: the machine is shared, and the first run
+// also pays for fresh pages.
+bool report(const char* name, Document& doc)
+{
+    constexpr int kRuns = 3;
+    QElapsedTimer t;
+    qint64 dataUs = -1, buildUs = -1;
+    QList<MarkData> job;
+    for (int run = 0; run < kRuns; ++run) {
+        // The objects' own share: their marking data (hatch, text layout,
+        // image effects), which the build asks for again.
+        t.start();
+        for (CObjBase* obj : doc.getMarkObjList())
+            obj->getAllData();
+        const qint64 d = t.nsecsElapsed() / 1000;
+        dataUs = dataUs < 0 ? d : qMin(dataUs, d);
+        job.clear();
+        t.start();
+        job = doc.buildData(100, 1, 1);
+        const qint64 b = t.nsecsElapsed() / 1000;
+        buildUs = buildUs < 0 ? b : qMin(buildUs, b);
+    }
+    const qint64 markUs = MarkTimeEstimate::calculate(job, kLensMm, MarkTimeEstimate::Timing());
+    const double ratio = markUs > 0 ? double(buildUs) / double(markUs) : 1.0;
+    const bool ok = ratio < 1.0 / 1000.0;
+    std::printf("%-38s %8d records  build %7.1f ms (object data alone %7.1f ms)  marking %7.1f s  ratio 1/%-6.0f "
+                "target < 1/1000  %s\n",
+                name, job.size(), buildUs / 1000.0, dataUs / 1000.0, markUs / 1e6, ratio > 0 ? 1.0 / ratio : 0.0,
+                ok ? "ok" : "MISSED");
+    return ok;
+}
+
+bool textPage()
+{
+    Document doc;
+    setUp(doc);
+    CObjText* t = doc.createObjText();
+    QVariantMap map{{ObjKey::FillMode, 3},
+                    {ObjKey::FillSpace, 0.02},
+                    {KindKey::TextFontName, QStringLiteral("Liberation Sans")},
+                    {KindKey::TextFontHeight, 8.0},
+                    {KindKey::Text, QStringLiteral("ABCDEFGHIJ\nKLMNOPQRST\nUVWXYZabcd\nefghijklmn")}};
+    t->setProperty(map, true);
+    doc.addObjItem(t);
+    t->SetCenterPos(0, 0);
+    return report("text page, 40 glyphs, 0.02 mm hatch", doc);
+}
+
+bool hatchedSquare()
+{
+    Document doc;
+    setUp(doc);
+    CObjVector* v = doc.createObjVector();
+    v->AppendRectangle(100, 100, 0, 0);
+    v->setType(CObjBase::TYPE_RECT);
+    QVariantMap map{{ObjKey::FillMode, 3}, {ObjKey::FillSpace, 0.01}};
+    v->setProperty(map, true);
+    doc.addObjItem(v);
+    return report("100 mm square, 0.01 mm hatch", doc);
+}
+
+bool photo()
+{
+    Document doc;
+    setUp(doc);
+    // A photo-like grey image: smooth gradients with some texture.
+    QImage img(1000, 1000, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int g = int(127.5 + 100 * std::sin(x * 0.013) * std::cos(y * 0.017) + 27 * std::sin((x + y) * 0.31));
+            line[x] = qRgb(g, g, g);
+        }
+    }
+    CObjImage* obj = doc.createObjImage();
+    obj->setImage(img, true);
+    QVariantMap map{{KindKey::ImageFinalMode, KindValue::ImageGray},
+                    {KindKey::ImageUserDpi, true},
+                    {KindKey::ImageUserDpiX, 254},
+                    {KindKey::ImageUserDpiY, 254},
+                    {ObjKey::ObjectWidth, 50.0},
+                    {ObjKey::ObjectHeight, 50.0}};
+    obj->setProperty(map, true);
+    doc.addObjItem(obj);
+    obj->SetCenterPos(0, 0);
+    const QVariantMap data = obj->getAllData();
+    const auto* mark = static_cast<const QImage*>(data.value(DataKey::DataFill).value<void*>());
+    std::printf("  photo raster %d x %d pixels, %.3f mm per pixel\n", mark->width(), mark->height(),
+                double(data.value(DataKey::ImageByteScal).toFloat()));
+    return report("50 x 50 mm photo, 254 dpi, dithered", doc);
+}
+
+bool manyObjects()
+{
+    Document doc;
+    setUp(doc);
+    for (int i = 0; i < 10000; ++i) {
+        const float x = float(i % 100) - 49.5f;
+        const float y = float(i / 100) - 49.5f;
+        if (i % 2 == 0) {
+            CObjText* t = doc.createObjText();
+            QVariantMap map{{ObjKey::FillMode, 1},
+                            {KindKey::TextFontName, QStringLiteral("Liberation Sans")},
+                            {KindKey::TextFontHeight, 0.6},
+                            {KindKey::Text, QStringLiteral("A%1").arg(i % 10)}};
+            t->setProperty(map, true);
+            doc.addObjItem(t);
+            t->SetCenterPos(x, y);
+        } else {
+            CObjVector* v = doc.createObjVector();
+            v->AppendRectangle(0.6f, 0.6f, x, y);
+            v->setType(CObjBase::TYPE_RECT);
+            doc.addObjItem(v);
+        }
+    }
+    return report("10,000 objects (text, rectangles)", doc);
+}
+
+bool bigJob()
+{
+    Document doc;
+    setUp(doc);
+    // A relief of 3163 x 3163 pixels: one record per pixel, ten million.
+    const int side = 3163;
+    auto* obj = new CObjImageOutline;
+    obj->setDevSize(kLensMm, kLensMm);
+    obj->setVirSize(65535, 65535);
+    obj->setRealSize(10 * kLensMm, 10 * kLensMm);
+    obj->m_imgOutline = QImage(side, side, QImage::Format_Grayscale8);
+    for (int y = 0; y < side; ++y)
+        std::memset(obj->m_imgOutline.scanLine(y), y % 256, size_t(side));
+    obj->m_n3DType = KindValue::Image3DTypeRelief;
+    obj->m_d3DDotPitch = 0.1;
+    obj->m_d3DObjZLen = 10.0;
+    doc.addObjItem(obj);
+    const long before = statusKiB("VmRSS:");
+    QElapsedTimer t;
+    t.start();
+    const QList<MarkData> job = doc.buildData(100, 1, 1);
+    const qint64 ms = t.elapsed();
+    const long peak = statusKiB("VmHWM:");
+    const bool ok = job.size() >= 10000000 && (peak - before) < 400 * 1024;
+    std::printf("%-34s %9d records  build %9lld ms  peak %6.1f MB over the document (%6.1f MB in all)  target < 400 MB  %s\n",
+                "ten million records (relief)", job.size(), ms, (peak - before) / 1024.0, peak / 1024.0,
+                ok ? "ok" : "MISSED");
+    std::printf("  sizeof(MarkData) = %zu bytes\n", sizeof(MarkData));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_LOGGING_RULES", "*.debug=false");
+    QApplication app(argc, argv);
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    bool ok = true;
+    if (only.isEmpty() || only == "big")
+        ok &= bigJob(); // first, so the peak is the job's own
+    if (only.isEmpty() || only == "text")
+        ok &= textPage();
+    if (only.isEmpty() || only == "square")
+        ok &= hatchedSquare();
+    if (only.isEmpty() || only == "photo")
+        ok &= photo();
+    if (only.isEmpty() || only == "objects")
+        ok &= manyObjects();
+    return ok ? 0 : 1;
+}

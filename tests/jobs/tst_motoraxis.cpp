@@ -1,0 +1,187 @@
+#include <QtTest>
+
+#include "common/document_fixture.h"
+#include "common/jobs_movingfixture.h"
+#include "common/objects_kindfield.h"
+#include "document/document.h"
+#include "document/mygraphicsscene.h"
+#include "jobs/markopcodes.h"
+#include "objects/cobjvector.h"
+#include "objects/groupmanage.h"
+#include "objects/objkeys.h"
+
+Q_DECLARE_METATYPE(QList<MarkData>)
+Q_DECLARE_METATYPE(QList<QPainterPath>)
+
+namespace {
+
+MarkData v(int op, qint32 value)
+{
+    return MarkData::value(op, value);
+}
+
+QList<QGraphicsItem*> sceneItems(Document& doc)
+{
+    return doc.getScene()->items(Qt::DescendingOrder);
+}
+
+} // namespace
+
+class TestMotorAxis : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        GroupManage::getInstance()->clear();
+        initField(100);
+    }
+
+    void axisMoves_data();
+    void axisMoves();
+    void itemsLeftToRight();
+    void imageDots();
+    void preview_data();
+    void preview();
+    void wholeDocumentImage();
+};
+
+void TestMotorAxis::axisMoves_data()
+{
+    QTest::addColumn<QList<QPainterPath>>("paths");
+    QTest::addColumn<float>("pulsesPerMm");
+    QTest::addColumn<QList<MarkData>>("expected");
+
+    // 100 pulses/mm on a 100 mm field: a subpath 6553 units (9.999 mm) right
+    // of the origin turns the axis 999 pulses; the jump goes first, landing
+    // within one pulse of the centre, and the end returns the sum.
+    QTest::newRow("6553 units at 100 pulses/mm")
+        << QList<QPainterPath>{polyline({{30000.5, 1000.5}, {30100.5, 1000.5}}),
+                               polyline({{36553.5, 2000.5}, {36653.5, 2000.5}})}
+        << 100.0f
+        << QList<MarkData>{{29, 0, 0},        {2, 32767, 1000}, {1, 32867, 1000}, {2, 32773, 2000},
+                           v(23, 999),        {1, 32873, 2000}, {2, 32873, 2000}, {30, 32873, 2000},
+                           v(23, -999),       MarkData(255, -1, -999)};
+    // Below one pulse nothing turns; the point is marked off-centre.
+    QTest::newRow("below one pulse")
+        << QList<QPainterPath>{polyline({{30000.5, 1000.5}, {30100.5, 1000.5}}),
+                               polyline({{30005.5, 2000.5}, {30105.5, 2000.5}})}
+        << 100.0f
+        << QList<MarkData>{{29, 0, 0}, {2, 32767, 1000}, {1, 32867, 1000}, {2, 32772, 2000}, {1, 32872, 2000},
+                           {2, 32872, 2000}, {30, 32872, 2000}, v(23, 0), {255, 0, 0}};
+}
+
+void TestMotorAxis::axisMoves()
+{
+    QFETCH(QList<QPainterPath>, paths);
+    QFETCH(float, pulsesPerMm);
+    QFETCH(QList<MarkData>, expected);
+    Document doc;
+    setUpDocument(doc);
+    addVirtualPaths(doc, paths);
+    QCOMPARE(withoutParams(doc.buildMotorData1(sceneItems(doc), pulsesPerMm)), expected);
+}
+
+void TestMotorAxis::itemsLeftToRight()
+{
+    // The right object is on top; the job still starts with the left one,
+    // and every object is framed by its begin and end records.
+    Document doc;
+    setUpDocument(doc);
+    MovingDataObj* left = addVirtualPaths(doc, {polyline({{100.5, 300.5}, {200.5, 300.5}})});
+    MovingDataObj* right = addVirtualPaths(doc, {polyline({{100.5, 900.5}, {200.5, 900.5}})});
+    left->setPos(100, 0);
+    right->setPos(400, 0);
+    right->setZValue(5);
+    const QList<MarkData> records = withoutParams(doc.buildMotorData1(sceneItems(doc), 100));
+    QList<int> ys;
+    for (const MarkData& r : records) {
+        if (r.nCmd == MarkOp::JumpTo && (ys.isEmpty() || ys.last() != r.nLow))
+            ys.append(r.nLow);
+    }
+    QCOMPARE(ys, (QList<int>{300, 900}));
+    QCOMPARE(opcodes(records).count(MarkOp::ObjectBegin), 2);
+    QCOMPARE(opcodes(records).count(MarkOp::ObjectEnd), 2);
+}
+
+void TestMotorAxis::imageDots()
+{
+    // Only bytes of exactly 0 mark; the first dot gets a jump only in a
+    // downward (even) column. Columns 0.1 mm apart turn the axis 10 pulses.
+    Document doc;
+    setUpDocument(doc);
+    QImage img = runsPicture(3, 2, {{{1, 1}}, {{2, 2}}});
+    img.scanLine(0)[0] = 1;
+    addPicture(doc, img, QPointF(500, 400), 0.1f);
+    const QList<MarkData> records = withoutParams(doc.buildMotorData1(sceneItems(doc), 100));
+    const qint32 y0 = pixelY(400, 0, 0.1f);
+    const qint32 y1 = pixelY(400, 1, 0.1f);
+    QCOMPARE(opcodes(records), (QList<int>{29, 23, 0, 23, 2, 0, 30, 23, 255}));
+    QCOMPARE(records.at(1), v(23, 10));
+    QCOMPARE(records.at(2).nLow, y0);
+    QCOMPARE(records.at(4).nLow, y1);
+    QCOMPARE(records.at(3), v(23, 9));
+    QCOMPARE(records.at(7), v(23, -19));
+}
+
+void TestMotorAxis::preview_data()
+{
+    QTest::addColumn<bool>("withObject");
+    QTest::addColumn<QList<MarkData>>("expected");
+    QTest::newRow("empty scene") << false
+                                 << QList<MarkData>{{2, 32768, 0}, v(23, 0), {1, 32768, 0}, v(23, 0),
+                                                    {1, 32768, 0}, {2, 32768, 0}, {255, 32768, 0}};
+    // 20.5 mm wide at 100 pulses/mm; 10 mm high from scene y 400.
+    QTest::newRow("one object") << true
+                                << QList<MarkData>{{2, 32768, 26214}, v(23, 2049), {1, 32768, 32767},
+                                                   v(23, -2049), {1, 32768, 26214}, {2, 32768, 26214},
+                                                   {255, 32768, 26214}};
+}
+
+void TestMotorAxis::preview()
+{
+    QFETCH(bool, withObject);
+    QFETCH(QList<MarkData>, expected);
+    Document doc;
+    setUpDocument(doc);
+    if (withObject)
+        addPicture(doc, QImage(205, 100, QImage::Format_Grayscale8), QPointF(300, 400), 0.1f);
+    QCOMPARE(withoutParams(doc.buildMotorPreviewSizeData(100)), expected);
+}
+
+void TestMotorAxis::wholeDocumentImage()
+{
+    Document doc;
+    setUpDocument(doc);
+    QVERIFY(doc.buildMotorData(100).isEmpty());
+
+    addRect(doc, 30, 5, 0, 0);
+    const QList<MarkData> records = withoutParams(doc.buildMotorData(100));
+    QVERIFY(records.size() > 100);
+    QCOMPARE(records.first().nCmd, int(MarkOp::ObjectBegin));
+    // The margin's blank columns only turn the axis; the first dot of the
+    // job gets a jump.
+    int first = 1;
+    while (records.at(first).nCmd == MarkOp::AxisMove)
+        ++first;
+    QCOMPARE(records.at(first).nCmd, int(MarkOp::JumpTo));
+    QCOMPARE(records.at(first + 1).nCmd, int(MarkOp::Dot));
+    // No axis turn after the last dot; the return undoes all the others.
+    const int n = records.size();
+    QCOMPARE(opcodes(records.mid(n - 4)), (QList<int>{0, 30, 23, 255}));
+    qint32 sum = 0;
+    for (int i = 0; i < n - 2; ++i) {
+        if (records.at(i).nCmd == MarkOp::AxisMove)
+            sum += records.at(i).valueOf();
+    }
+    QVERIFY(sum > 0);
+    QCOMPARE(records.at(n - 2), v(23, -sum));
+    // The axis follows the 30 mm: the dots stay near the centre line.
+    for (const MarkData& r : records) {
+        if (r.nCmd == MarkOp::Dot)
+            QVERIFY2(qAbs(r.nHigh - 32767) < 100, qPrintable(QString::number(r.nHigh)));
+    }
+}
+
+QTEST_MAIN(TestMotorAxis)
+#include "tst_motoraxis.moc"
