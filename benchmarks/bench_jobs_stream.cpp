@@ -130,6 +130,13 @@ int main(int argc, char** argv)
             std::printf("%-36s  not connected\n", c.name);
             return 2;
         }
+        // Where the time goes: the job build, the preview build, the wire.
+        QElapsedTimer part;
+        part.start();
+        const int jobRecords = view.buildMarkList().size();
+        const qint64 buildMs = part.restart();
+        const int previewRecords = view.buildPreviewList().size();
+        const qint64 previewMs = part.elapsed();
         bool seen = false;
         bool refused = false;
         qint64 firstBlockMs = -1;
@@ -155,6 +162,9 @@ int main(int argc, char** argv)
             failures += ok ? 0 : 1;
             std::printf("%-36s  %6lld ms to the first block  %9d records  %s\n", c.name,
                         static_cast<long long>(firstBlockMs), records, ok ? "ok" : "SLOW");
+            std::printf("%-36s  job build %lld ms (%d records), preview build %lld ms (%d records)\n", "",
+                        static_cast<long long>(buildMs), jobRecords, static_cast<long long>(previewMs),
+                        previewRecords);
         }
         view.stopMark();
         waitFor([&] { return link->getCurWaitSendData() == 0; }, 60000);

@@ -426,6 +426,10 @@ public:
     // The preview list for the current document and settings; empty when it
     // cannot be built (reason reported unless the document is empty).
     QList<MarkData> buildPreviewList(bool* emptyDocument = nullptr);
+    // Queues a built preview list as preview blocks; with bFlag the preview
+    // starts after the second block (or at the end of a shorter one).
+    bool streamPreviewList(const QList<MarkData>& list, bool bFlag);
+    QByteArray previewStartPayload();
     float getPreviewPower();
     void makePointValue(CTFDATA& data);
     void pointFormula(float& x, float& y, CTFDATA& data);

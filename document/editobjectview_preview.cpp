@@ -168,9 +168,18 @@ void EditObjectView::sendPreviewData(bool bFlag)
         }
         return;
     }
-    const int mode = setting(SettingKeys::MarkMode).toInt();
-    QByteArray payload(1, char(getDevType() == kGcodeDevType ? (mode == kExtAxisMode ? 2 : 0) : (mode & 0xFF)));
+    streamPreviewList(list, bFlag);
+}
 
+QByteArray EditObjectView::previewStartPayload()
+{
+    const int mode = setting(SettingKeys::MarkMode).toInt();
+    return QByteArray(1, char(getDevType() == kGcodeDevType ? (mode == kExtAxisMode ? 2 : 0) : (mode & 0xFF)));
+}
+
+bool EditObjectView::streamPreviewList(const QList<MarkData>& list, bool bFlag)
+{
+    const QByteArray payload = previewStartPayload();
     const int n = list.size();
     if (bFlag) {
         m_iMarkSendPos = n <= kPreviewStartBlock * kRecordsPerBlock - 1 ? n / kRecordsPerBlock + 1
@@ -209,6 +218,7 @@ void EditObjectView::sendPreviewData(bool bFlag)
         link->setControlCmd(SerialControl::CONTROL_START_PREVIEW, payload);
     if (!ok)
         qWarning() << "link refused part of the preview";
+    return ok;
 }
 
 void EditObjectView::sendPreviewData()

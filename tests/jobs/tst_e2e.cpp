@@ -196,6 +196,7 @@ void TestE2e::markedAsDrawn()
     // Both ways, within 2 pixels (0.2 mm) for line widths and antialiasing.
     const double burnedOnDrawn = overlap(burned, drawn, 2);
     const double drawnOnBurned = overlap(drawn, burned, 2);
+    qInfo("overlap: burned on drawn %.4f, drawn on burned %.4f", burnedOnDrawn, drawnOnBurned);
     QVERIFY2(burnedOnDrawn >= 0.98 && drawnOnBurned >= 0.98,
              qPrintable(QStringLiteral("burned on drawn %1, drawn on burned %2").arg(burnedOnDrawn).arg(drawnOnBurned)));
 

@@ -4,6 +4,7 @@
 
 #include "app/settingkeys.h"
 #include "common/document_facadefixture.h"
+#include "common/objects_pathobj.h"
 #include "jobs/markopcodes.h"
 #include "link/linkcodec.h"
 #include "link/linkkeys.h"
@@ -37,6 +38,12 @@ private slots:
     void startMarkChecks_data();
     void startMarkChecks();
     void startPreviewChecks();
+    void previewBlocks_data();
+    void previewBlocks();
+    void previewFallback_data();
+    void previewFallback();
+    void previewStartPayload_data();
+    void previewStartPayload();
     void stopAndPauseOrder();
     void refusedJobLeavesDocument();
     void linkCutMidJob();
@@ -482,6 +489,121 @@ void TestStream::startPreviewChecks()
     QVERIFY(m_f->view->isPreview());
     m_f->view->stopPreview();
     QVERIFY(!m_f->view->isPreview());
+}
+
+void TestStream::previewBlocks_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<bool>("start");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("sendPos");
+    QTest::newRow("2500") << 2500 << true << "P0:1000 P1:1000 C4:00 P2:500" << 2;
+    QTest::newRow("1500") << 1500 << true << "P0:1000 P1:500 C4:00" << 2;
+    QTest::newRow("800") << 800 << true << "P0:800 C4:00" << 1;
+    QTest::newRow("upload only") << 2500 << false << "P0:1000 P1:1000 P2:500" << -1;
+}
+
+void TestStream::previewBlocks()
+{
+    QFETCH(int, n);
+    QFETCH(bool, start);
+    QFETCH(QString, expected);
+    QFETCH(int, sendPos);
+    QVERIFY(connectSim());
+    m_f->view->m_iMarkSendPos = -1;
+    m_f->view->m_iSendDataCount = -1;
+    const QList<MarkData> list = records(n);
+    QVERIFY(m_f->view->streamPreviewList(list, start));
+    waitIdle();
+    QCOMPARE(trace().join(QLatin1Char(' ')), expected);
+    QCOMPARE(m_f->view->m_iMarkSendPos, sendPos);
+    QCOMPARE(m_f->view->m_iSendDataCount, start ? n : -1);
+    // No end block; a high half of 0xFFFF or more, and a negative one's low
+    // bits, go out as 0xFFFF.
+    QByteArray expectedBytes;
+    for (MarkData r : list) {
+        if (r.nHigh >= 0xFFFF)
+            r.nHigh = 0xFFFF;
+        expectedBytes += wire({r});
+    }
+    QCOMPARE(m_sim->executor().previewData(), expectedBytes);
+    QVERIFY(expectedBytes.contains(QByteArray::fromHex("02ffff8000")));
+    QVERIFY(expectedBytes.contains(QByteArray::fromHex("2cffffffff")));
+    if (start)
+        QTRY_COMPARE(m_sim->runState(), 2u);
+}
+
+void TestStream::previewFallback_data()
+{
+    QTest::addColumn<int>("target"); // outline records asked for
+    QTest::newRow("small") << 50;
+    QTest::newRow("exactly 20000") << 20000;
+    QTest::newRow("20001") << 20001;
+    QTest::newRow("far beyond") << 30000;
+}
+
+void TestStream::previewFallback()
+{
+    QFETCH(int, target);
+    // One object of many short lines: the outline grows by a fixed count
+    // of records per line.
+    const auto outlineOf = [&](int lines) {
+        m_f->doc.clear();
+        QPainterPath path;
+        for (int i = 0; i < lines; ++i) {
+            const double x = 1000 + (i % 200) * 300;
+            const double y = 1000 + (i / 200) % 200 * 300;
+            path.moveTo(x, y);
+            path.lineTo(x + 200, y + 100);
+        }
+        auto* obj = new TestPathObj;
+        obj->setPath(path);
+        m_f->doc.m_pScene->addItem(obj);
+        m_f->sel()->Clear();
+        return m_f->doc.buildPreviewData().size();
+    };
+    const int one = outlineOf(1);
+    const int per = outlineOf(2) - one;
+    QVERIFY(per > 0);
+    const int base = one - per;
+    int lines = qMax(1, (target - base) / per);
+    if (target > 20000 && base + per * lines <= 20000)
+        ++lines;
+    const int q = outlineOf(lines);
+    QCOMPARE(q, base + per * lines);
+    if (target == 20000)
+        QVERIFY2(q <= 20000 && q > 20000 - per, qPrintable(QString::number(q)));
+    if (target == 20001)
+        QVERIFY2(q > 20000 && q <= 20000 + per, qPrintable(QString::number(q)));
+    const QList<MarkData> list = m_f->view->buildPreviewList();
+    QCOMPARE(list.size() > 3, true);
+    const QList<MarkData> expectedTail = q <= 20000 ? m_f->doc.buildPreviewData() : m_f->doc.buildPreviewSizeData();
+    QCOMPARE(list.mid(3), expectedTail);
+    QCOMPARE(list.at(0).nCmd, int(MarkOp::PreviewSpeed));
+    QCOMPARE(list.at(1).nCmd, int(MarkOp::PreviewFrequency));
+    QCOMPARE(list.at(2).nCmd, int(MarkOp::PreviewPower));
+}
+
+void TestStream::previewStartPayload_data()
+{
+    QTest::addColumn<int>("devType");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::newRow("galvo, mode 0") << 0 << 0 << QByteArray::fromHex("00");
+    QTest::newRow("galvo, mode 6") << 0 << 6 << QByteArray::fromHex("06");
+    QTest::newRow("G-code, mode 2") << 1 << 2 << QByteArray::fromHex("02");
+    QTest::newRow("G-code, mode 0") << 1 << 0 << QByteArray::fromHex("00");
+    QTest::newRow("G-code, mode 5") << 1 << 5 << QByteArray::fromHex("00");
+}
+
+void TestStream::previewStartPayload()
+{
+    QFETCH(int, devType);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, payload);
+    m_f->params.setParam(QLatin1String(SettingKeys::DefaultDevType), devType);
+    m_f->params.setParam(QLatin1String(SettingKeys::MarkMode), mode);
+    QCOMPARE(m_f->view->previewStartPayload().toHex(), payload.toHex());
 }
 
 void TestStream::stopAndPauseOrder()
