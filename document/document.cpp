@@ -54,6 +54,8 @@ Document::~Document()
     // The objects go with the scene (a child object); the buffer must not
     // point at them meanwhile.
     m_pSelectBuffer->m_listObject.clear();
+    // Groups naming these objects would outlive them.
+    GroupManage::getInstance()->unGroup(itemsTopFirst());
     disconnect(m_pScene, nullptr, this, nullptr);
     releaseCombineImage();
     delete m_pSelectBuffer;
@@ -225,6 +227,8 @@ void Document::delSelObj(bool bDelete)
 void Document::clear()
 {
     m_pSelectBuffer->m_listObject.clear();
+    // The scene deletes its objects: no group may go on naming them.
+    GroupManage::getInstance()->unGroup(itemsTopFirst());
     m_pScene->clear();
     m_pSelectBuffer->m_listObject.clear();
     m_nObjCount = 0;

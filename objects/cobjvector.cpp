@@ -481,9 +481,25 @@ bool CObjVector::loadSvg(const QString& path)
         k = kImportBox / height;
     QTransform t;
     t.scale(k, k);
+    // Joined in one allocation: a path grown by addPath doubles its storage
+    // again and again on a large drawing. Seeding with the first drawn path
+    // gives the same elements as adding it to an empty path; the fill rule
+    // stays the empty path's.
+    int total = 0;
+    int first = -1;
+    for (int i = 0; i < list.size(); ++i) {
+        total += list.at(i).elementCount();
+        if (first < 0 && !list.at(i).isEmpty())
+            first = i;
+    }
     QPainterPath all;
-    for (const QPainterPath& p : qAsConst(list))
-        all.addPath(t.map(p));
+    if (first >= 0) {
+        all = t.map(list.at(first));
+        all.setFillRule(QPainterPath().fillRule());
+        all.reserve(total);
+        for (int i = first + 1; i < list.size(); ++i)
+            all.addPath(t.map(list.at(i)));
+    }
     if (all.isEmpty())
         return fail(QCoreApplication::translate("CObjVector", "文件中没有可导入的图形"));
     m_listPath.clear();

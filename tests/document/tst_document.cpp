@@ -30,6 +30,7 @@ private slots:
     void sceneRect();
     void coordinates();
     void emptyBoundingBox();
+    void groupsGoWithTheirObjects();
 };
 
 void TestDocument::namesRunOnAcrossKinds()
@@ -184,6 +185,30 @@ void TestDocument::emptyBoundingBox()
     doc.getBoundingBox(r);
     QVERIFY(qAbs(r.fLeft - -5.0f) < 0.01f);
     QVERIFY(qAbs(r.fTop - 10.0f) < 0.01f);
+}
+
+
+void TestDocument::groupsGoWithTheirObjects()
+{
+    // A group left naming deleted objects is selected through later: a clear
+    // or the end of the document must dissolve the groups of its objects and
+    // only those.
+    GroupManage* groups = GroupManage::getInstance();
+    Document other;
+    setUpDocument(other);
+    groups->createGroup({addText(other, "X"), addRect(other, 4, 4)});
+    {
+        Document doc;
+        setUpDocument(doc);
+        groups->createGroup({addText(doc, "A"), addRect(doc, 10, 10)});
+        QCOMPARE(groups->getAllGroup().size(), 2);
+        doc.clear();
+        QCOMPARE(groups->getAllGroup().size(), 1);
+        groups->createGroup({addText(doc, "B"), addBarCode(doc, "12")});
+        QCOMPARE(groups->getAllGroup().size(), 2);
+    }
+    QCOMPARE(groups->getAllGroup().size(), 1);
+    QVERIFY(groups->isInGroup(other.getObjList(0).first()));
 }
 
 QTEST_MAIN(TestDocument)
