@@ -22,21 +22,13 @@
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
 
+#include "benchprocess.h"
+
 namespace {
 
-constexpr int kLensMm = 100;
+using BenchProcess::statusKiB;
 
-long statusKiB(const char* key)
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
+constexpr int kLensMm = 100;
 
 void setUp(Document& doc)
 {

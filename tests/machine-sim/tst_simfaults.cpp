@@ -140,7 +140,8 @@ void TestSimFaults::throttleToBaudRate()
     QFETCH(int, blocks);
     SimOptions o = MachineSim::testOptions();
     QString message;
-    QStringList args{QStringLiteral("sim"), QStringLiteral("--throttle")};
+    // No discovery responder: UDP 1234 belongs to whichever test binds it.
+    QStringList args{QStringLiteral("sim"), QStringLiteral("--throttle"), QStringLiteral("--no-discovery")};
     if (baud)
         args << QStringLiteral("--baud") << QString::number(baud);
     QVERIFY2(SimOptions::parse(args, o, &message), qPrintable(message));

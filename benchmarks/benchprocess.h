@@ -1,0 +1,35 @@
+#pragma once
+
+// Process figures the benchmarks print beside their timings.
+
+#include <QByteArray>
+#include <QFile>
+
+#include <ctime>
+
+namespace BenchProcess {
+
+// CPU time of this thread: on a shared, loaded machine the wall-clock
+// figures run high, this one much less so.
+inline double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// A "/proc/self/status" figure in KiB (key with its colon, e.g. "VmHWM:");
+// -1 when it cannot be read.
+inline long statusKiB(const char* key)
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+} // namespace BenchProcess
