@@ -115,7 +115,6 @@ private:
         int useType = 0;
         int fillMode = 0;
         bool penFill = false;
-        bool selected = false;
         int hints = 0;
         bool valid = false;
     };

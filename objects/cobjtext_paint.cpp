@@ -14,6 +14,20 @@ constexpr qreal kSamePixelFraction = 1e-6;
 
 bool s_paintCacheEnabled = true;
 
+// One painter per thread for drawing the cached images: opening a painter on
+// a fresh image for every item costs more than the drawing.
+struct Scratch
+{
+    Scratch()
+        : image(kMaxCacheSide + 2 * kCacheMargin + 2, kMaxCacheSide + 2 * kCacheMargin + 2,
+                QImage::Format_ARGB32_Premultiplied)
+        , painter(&image)
+    {
+    }
+    QImage image;
+    QPainter painter;
+};
+
 bool sameFraction(qreal a, qreal b)
 {
     const qreal d = a - b;
@@ -72,12 +86,11 @@ bool CObjText::paintFromCache(QPainter* painter, bool withPenFill)
     const QTransform linear(wt.m11(), wt.m12(), wt.m21(), wt.m22(), 0, 0);
     const QRgb colour = getColorFormPen(m_nPenNumber);
     const int hints = int(painter->renderHints());
-    const bool selected = isSelected();
     PaintCache& c = m_paintCache;
 
     const bool fresh = c.valid && c.linear == linear && sameFraction(c.tx, wt.dx())
         && sameFraction(c.ty, wt.dy()) && c.colour == colour && c.useType == m_nUseType
-        && c.fillMode == m_nFillMode && c.penFill == withPenFill && c.selected == selected
+        && c.fillMode == m_nFillMode && c.penFill == withPenFill
         && c.hints == hints && c.path == m_pathScene && c.fillAll == m_pathSceneFillAll
         && c.paths == m_listScenePath;
     if (!fresh) {
@@ -92,13 +105,18 @@ bool CObjText::paintFromCache(QPainter* painter, bool withPenFill)
                          int(std::ceil(dev.bottom())) - origin.y() + kCacheMargin);
         if (size.isEmpty())
             return false;
-        c.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        c.image.fill(Qt::transparent);
-        QPainter p(&c.image);
+        thread_local Scratch scratch;
+        QPainter& p = scratch.painter;
+        const QRect area(QPoint(0, 0), size);
+        p.resetTransform();
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(area, Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setRenderHints(QPainter::RenderHints(~0), false);
         p.setRenderHints(painter->renderHints());
         p.setWorldTransform(wt * QTransform::fromTranslate(-origin.x(), -origin.y()));
         drawOutline(&p, withPenFill);
-        p.end();
+        c.image = scratch.image.copy(area);
         c.path = m_pathScene;
         c.fillAll = m_pathSceneFillAll;
         c.paths = m_listScenePath;
@@ -110,7 +128,6 @@ bool CObjText::paintFromCache(QPainter* painter, bool withPenFill)
         c.useType = m_nUseType;
         c.fillMode = m_nFillMode;
         c.penFill = withPenFill;
-        c.selected = selected;
         c.hints = hints;
         c.valid = true;
     }
