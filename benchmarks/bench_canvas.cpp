@@ -90,6 +90,20 @@ int main(int argc, char* argv[])
                     threadCpuMs() - cpu);
     }
 
+    // Zooming changes every item's size on screen: the first repaint after a
+    // zoom step redraws each item, the next ones reuse that.
+    view->scale(1.1, 1.1);
+    for (int round = 0; round < 2; ++round) {
+        QPainter p(&img);
+        t.restart();
+        const double cpu = threadCpuMs();
+        view->render(&p);
+        p.end();
+        std::printf("repaint %d after zoom step: %lld ms (cpu %.0f ms)\n", round, (long long)t.elapsed(),
+                    threadCpuMs() - cpu);
+    }
+    view->scale(1 / 1.1, 1 / 1.1);
+
     // Rubber band over the whole field.
     QWidget* vp = view->viewport();
     const QPoint a = view->mapFromScene(QPointF(-20, -20));

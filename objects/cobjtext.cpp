@@ -426,35 +426,6 @@ bool CObjText::Rotate(float degrees, float cx, float cy, bool)
     return true;
 }
 
-void CObjText::paintOutline(QPainter* painter, bool withPenFill)
-{
-    const QColor colour(QRgb(getColorFormPen(m_nPenNumber)));
-    QPen pen(colour, m_nUseType == 1 ? 2 : 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    painter->setPen(pen);
-    const bool fill = (m_nFillMode & 2) || (withPenFill && (m_nFillMode & 4));
-    if (!m_pathSceneFillAll.isEmpty()) {
-        // One call per item instead of two per glyph: the glyphs do not
-        // touch and are drawn in one opaque colour, so the pixels are the same.
-        if (m_nFillMode & 1) {
-            painter->setBrush(Qt::NoBrush);
-            painter->drawPath(m_pathScene);
-        }
-        if (fill)
-            painter->fillPath(m_pathSceneFillAll, colour);
-        return;
-    }
-    for (const QPainterPath& path : qAsConst(m_listScenePath)) {
-        if (m_nFillMode & 1) {
-            painter->setBrush(Qt::NoBrush);
-            painter->drawPath(path);
-        }
-        if (m_nFillMode & 2)
-            painter->fillPath(path, colour);
-        if (withPenFill && (m_nFillMode & 4))
-            painter->fillPath(path, painter->pen().color());
-    }
-}
-
 void CObjText::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     paintOutline(painter, true);

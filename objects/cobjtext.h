@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QList>
 #include <QPainterPath>
 #include <QString>
+#include <QTransform>
 
 #include "objects/cobjbase.h"
 
@@ -59,6 +61,12 @@ public:
     bool RemoveRuleItem(int i);
     bool TextRuleItemChangeTo(int from, int to);
 
+    // Items drawn small on screen are drawn from an image of their last
+    // drawing while nothing it depends on has changed (checked on each paint).
+    // Off: every paint rasterises the outlines.
+    static void setPaintCacheEnabled(bool on);
+    static bool paintCacheEnabled();
+
 protected:
     void applyFontHeight();
     void applyLetterSpacing();
@@ -86,4 +94,29 @@ protected:
     int m_nArcArrangeType = 0;
     double m_dArcSpacingStep = 0.0;
     double m_dArcSweepAngle = 120.0;
+
+private:
+    void drawOutline(QPainter* painter, bool withPenFill);
+    bool paintFromCache(QPainter* painter, bool withPenFill);
+
+    // The last drawing of the outlines in device pixels, and what it was
+    // drawn from. The paths are shared copies: comparing them is a pointer
+    // compare while the item's geometry is unchanged.
+    struct PaintCache
+    {
+        QImage image;
+        QPainterPath path;
+        QPainterPath fillAll;
+        QList<QPainterPath> paths;
+        QTransform linear;   // device transform without its translation
+        qreal tx = 0, ty = 0; // translation it was drawn at
+        QPoint origin;       // device position of the image at tx, ty
+        QRgb colour = 0;
+        int useType = 0;
+        int fillMode = 0;
+        bool penFill = false;
+        int hints = 0;
+        bool valid = false;
+    };
+    PaintCache m_paintCache;
 };
