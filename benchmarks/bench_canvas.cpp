@@ -18,28 +18,12 @@
 #include "objects/cobjtext.h"
 #include "objects/selectbuffer.h"
 
+#include "benchprocess.h"
+
 namespace {
 
-// CPU time of this thread: on a shared, loaded machine the wall-clock
-// figures run high, this one much less so.
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-long statusKiB(const char* key)
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
+using BenchProcess::statusKiB;
+using BenchProcess::threadCpuMs;
 
 } // namespace
 
