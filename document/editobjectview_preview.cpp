@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QSettings>
 
+#include <optional>
+
 #include "app/globalcfg.h"
 #include "app/parammanage.h"
 #include "app/settingkeys.h"
@@ -120,10 +122,13 @@ QList<MarkData> EditObjectView::buildPreviewList(bool* emptyDocument)
         return {};
     }
     // Modes 4 and 6 normalise the document for moving work; the scope puts
-    // the user's objects back afterwards.
-    JobScope scope(doc);
-    if (mode == 4 || mode == 6)
+    // the user's objects back afterwards. The other previews change nothing,
+    // and a scope costs a snapshot of every object.
+    std::optional<JobScope> scope;
+    if (mode == 4 || mode == 6) {
+        scope.emplace(doc);
         doc->setFlyChanged();
+    }
     const double d = 65535.0 / fieldMm();
     list.append(MarkData::value(MarkOp::PreviewSpeed, int(setting(SettingKeys::PreviewSpeed).toDouble() * d)));
     list.append(MarkData::value(MarkOp::PreviewFrequency, setting(SettingKeys::LaserPreviewFreq).toInt() * 1000));
