@@ -12,7 +12,7 @@
 #include "objects/objkeys.h"
 
 CObjTextDateTime::CObjTextDateTime(int type, CObjBase* parent)
-    : CObjBase(parent)
+    : CObjTextBase(parent)
 {
     m_nType = type;
     const QStringList families = QFontDatabase().families();
@@ -137,41 +137,15 @@ CObjBase* CObjTextDateTime::cloneObj(CObjBase*)
     return copy;
 }
 
-bool CObjTextDateTime::SetFontName(const char* utf8)
+void CObjTextDateTime::applyLetterSpacing()
 {
-    m_strFontName = utf8 ? QString::fromUtf8(utf8) : QString();
-    m_font.setFamily(m_strFontName);
-    return true;
+    m_font.setLetterSpacing(QFont::AbsoluteSpacing, m_fLetterSpacing);
 }
 
-bool CObjTextDateTime::SetSpacingSize(float letterSpacing, float lineSpacing)
+void CObjTextDateTime::applyFontHeight()
 {
-    m_fLetterSpacing = letterSpacing;
-    m_fLineSpacing = lineSpacing;
-    m_font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
-    return true;
-}
-
-bool CObjTextDateTime::GetSpacingSize(float& letterSpacing, float& lineSpacing) const
-{
-    letterSpacing = m_fLetterSpacing;
-    lineSpacing = m_fLineSpacing;
-    return true;
-}
-
-bool CObjTextDateTime::SetFontSize(float, float height)
-{
-    m_fFontHeight = height;
-    if (int(height) > 0)
-        m_font.setPixelSize(int(height));
-    return true;
-}
-
-bool CObjTextDateTime::GetFontSize(float& width, float& height) const
-{
-    width = 0;
-    height = m_fFontHeight;
-    return true;
+    if (int(m_fFontHeight) > 0)
+        m_font.setPixelSize(int(m_fFontHeight));
 }
 
 bool CObjTextDateTime::SetAlignmentMode(int mode)
@@ -193,34 +167,6 @@ bool CObjTextDateTime::setSize(float width, float height)
     createFill(m_listPath, nullptr);
     createPathForScene();
     update();
-    return true;
-}
-
-int CObjTextDateTime::GetTextRuleItem(int i) const
-{
-    return i >= 0 && i < m_listRuleItem.size() ? m_listRuleItem.at(i) : -1;
-}
-
-bool CObjTextDateTime::AppendTextRuleItem(int item, bool)
-{
-    m_listRuleItem.append(item);
-    return true;
-}
-
-bool CObjTextDateTime::RemoveRuleItem(int i)
-{
-    if (i < 0 || i >= m_listRuleItem.size())
-        return false;
-    m_listRuleItem.removeAt(i);
-    return true;
-}
-
-bool CObjTextDateTime::TextRuleItemChangeTo(int from, int to)
-{
-    const int n = m_listRuleItem.size();
-    if (from < 0 || from >= n || to < 0 || to >= n)
-        return false;
-    m_listRuleItem.move(from, to);
     return true;
 }
 

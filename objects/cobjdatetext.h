@@ -6,13 +6,13 @@
 #include <QPainterPath>
 #include <QString>
 
-#include "objects/cobjbase.h"
+#include "objects/cobjtextbase.h"
 
 // Types 5 (date) and 6 (time): the current local date and time plus a fixed
 // offset, formatted at each layout and turned into one line of glyphs.
 // Unlike the text kind, the font height and letter spacing here are in
 // virtual units and go to the font unchanged.
-class CObjTextDateTime : public CObjBase
+class CObjTextDateTime : public CObjTextBase
 {
     Q_OBJECT
 public:
@@ -29,40 +29,25 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     QRectF boundingRect() const override;
 
-    void createTextPath();
+    void createTextPath() override;
     // The text a layout at time now shows.
     static QString formatAt(const QDateTime& now, int offsetSec, const QString& format);
 
-    QString getText() const { return m_strText; }
     void setDateTimeFormat(QString format) { m_strFormat = format; }
     QString getDateTimeFormat() const { return m_strFormat; }
     void setOffsetTime(int seconds);
     int getOffsetTime() const { return m_nOffsetSec; }
-    bool SetFontName(const char* utf8);
-    QByteArray GetFontName() const { return m_strFontName.toLatin1(); }
-    bool SetSpacingSize(float letterSpacing, float lineSpacing);
-    bool GetSpacingSize(float& letterSpacing, float& lineSpacing) const;
-    bool SetFontSize(float width, float height);
-    bool GetFontSize(float& width, float& height) const;
+    // Own forms: the alignment takes effect at the next layout, and a size
+    // change scales the glyph outlines as well as the combined path.
     bool SetAlignmentMode(int mode);
-    int GetAlignmentMode() const { return m_nAlign; }
     bool setSize(float width, float height);
 
-    int GetTextRuleItemCount() const { return m_listRuleItem.size(); }
-    int GetTextRuleItem(int i) const;
-    bool AppendTextRuleItem(int item, bool);
-    bool RemoveRuleItem(int i);
-    bool TextRuleItemChangeTo(int from, int to);
+protected:
+    // Height and spacing are in virtual units already.
+    void applyFontHeight() override;
+    void applyLetterSpacing() override;
 
 private:
-    QString m_strText;
     QString m_strFormat;
-    QFont m_font;
-    QString m_strFontName;
-    float m_fLetterSpacing = 0;
-    float m_fLineSpacing = 0;
-    float m_fFontHeight = 0;
-    int m_nAlign = 0;
-    QList<int> m_listRuleItem;
     int m_nOffsetSec = 0;
 };

@@ -21,7 +21,7 @@ int countDigits(int n)
 }
 
 CObjTextSerial::CObjTextSerial(CObjBase* parent)
-    : CObjBase(parent)
+    : CObjTextBase(parent)
 {
     m_nType = TYPE_SERIAL;
     const QStringList families = QFontDatabase().families();
@@ -43,18 +43,6 @@ int CObjTextSerial::nextValue(int current, int step, int start, int end)
     if (next < start)
         return end;
     return next;
-}
-
-void CObjTextSerial::applyFontHeight()
-{
-    const int px = int(m_fFontHeight * GetDev2ScreenVirRatioY());
-    if (px > 0)
-        m_font.setPixelSize(px);
-}
-
-void CObjTextSerial::applyLetterSpacing()
-{
-    m_font.setLetterSpacing(QFont::AbsoluteSpacing, m_fLetterSpacing * GetDev2ScreenVirRatioX());
 }
 
 void CObjTextSerial::setProperty(QMap<QString, QVariant>& map, bool rebuild)
@@ -185,117 +173,6 @@ CObjBase* CObjTextSerial::cloneObj(CObjBase*)
     copy->m_strPrefix = m_strPrefix;
     copy->m_strSuffix = m_strSuffix;
     return copy;
-}
-
-void CObjTextSerial::setText(QString text, bool rebuild)
-{
-    m_strText = text;
-    if (rebuild)
-        createTextPath();
-}
-
-bool CObjTextSerial::SetAlignmentMode(int mode)
-{
-    m_nAlign = mode;
-    createTextPath();
-    return true;
-}
-
-bool CObjTextSerial::SetFontName(const char* utf8)
-{
-    m_strFontName = utf8 ? QString::fromUtf8(utf8) : QString();
-    m_font.setFamily(m_strFontName);
-    return true;
-}
-
-bool CObjTextSerial::SetString(const char* latin1, bool)
-{
-    m_strText = latin1 ? QString::fromLatin1(latin1) : QString();
-    return true;
-}
-
-bool CObjTextSerial::SetSpacingSize(float letterSpacing, float lineSpacing)
-{
-    m_fLetterSpacing = letterSpacing;
-    m_fLineSpacing = lineSpacing;
-    applyLetterSpacing();
-    return true;
-}
-
-bool CObjTextSerial::GetSpacingSize(float& letterSpacing, float& lineSpacing) const
-{
-    letterSpacing = m_fLetterSpacing;
-    lineSpacing = m_fLineSpacing;
-    return true;
-}
-
-bool CObjTextSerial::SetFontSize(float, float height)
-{
-    m_fFontHeight = height;
-    applyFontHeight();
-    return true;
-}
-
-bool CObjTextSerial::GetFontSize(float& width, float& height) const
-{
-    width = 0;
-    height = m_fFontHeight;
-    return true;
-}
-
-bool CObjTextSerial::setItalic(bool on)
-{
-    m_bItalic = on;
-    m_font.setStyle(on ? QFont::StyleItalic : QFont::StyleNormal);
-    return true;
-}
-
-bool CObjTextSerial::setBold(bool on)
-{
-    m_bBold = on;
-    m_font.setWeight(on ? 75 : 50);
-    return true;
-}
-
-bool CObjTextSerial::setSize(float width, float height)
-{
-    const QRectF box = m_pathCombine.boundingRect();
-    if (box.width() > 0 && box.height() > 0) {
-        QTransform t;
-        t.scale(width / box.width(), height / box.height());
-        m_pathCombine = t.map(m_pathCombine);
-    }
-    createPathForScene();
-    update();
-    return true;
-}
-
-int CObjTextSerial::GetTextRuleItem(int i) const
-{
-    return i >= 0 && i < m_listRuleItem.size() ? m_listRuleItem.at(i) : -1;
-}
-
-bool CObjTextSerial::AppendTextRuleItem(int item, bool)
-{
-    m_listRuleItem.append(item);
-    return true;
-}
-
-bool CObjTextSerial::RemoveRuleItem(int i)
-{
-    if (i < 0 || i >= m_listRuleItem.size())
-        return false;
-    m_listRuleItem.removeAt(i);
-    return true;
-}
-
-bool CObjTextSerial::TextRuleItemChangeTo(int from, int to)
-{
-    const int n = m_listRuleItem.size();
-    if (from < 0 || from >= n || to < 0 || to >= n)
-        return false;
-    m_listRuleItem.move(from, to);
-    return true;
 }
 
 bool CObjTextSerial::Scale(float sx, float sy, float cx, float cy, bool)

@@ -30,23 +30,11 @@ QString cleanFontName(const QString& name)
 } // namespace
 
 CObjText::CObjText(CObjBase* parent)
-    : CObjBase(parent)
+    : CObjTextBase(parent)
 {
     m_nType = TYPE_TEXT;
     m_strFontName = firstSystemFamily();
     m_font.setFamily(m_strFontName);
-}
-
-void CObjText::applyFontHeight()
-{
-    const int px = int(m_fFontHeight * GetDev2ScreenVirRatioY());
-    if (px > 0)
-        m_font.setPixelSize(px);
-}
-
-void CObjText::applyLetterSpacing()
-{
-    m_font.setLetterSpacing(QFont::AbsoluteSpacing, m_fLetterSpacing * GetDev2ScreenVirRatioX());
 }
 
 void CObjText::setProperty(QMap<QString, QVariant>& map, bool rebuild)
@@ -259,117 +247,6 @@ QPainterPath CObjText::oneLineTextToArcPathByAutoR(QString& line, double offset,
     GetVirPosFromDevPos(0, 0, vx, vy);
     path.translate(QPointF(vx, vy) - path.boundingRect().center());
     return path;
-}
-
-void CObjText::setText(QString text, bool rebuild)
-{
-    m_strText = text;
-    if (rebuild)
-        createTextPath();
-}
-
-bool CObjText::SetAlignmentMode(int mode)
-{
-    m_nAlign = mode;
-    createTextPath();
-    return true;
-}
-
-bool CObjText::SetFontName(const char* utf8)
-{
-    m_strFontName = utf8 ? QString::fromUtf8(utf8) : QString();
-    m_font.setFamily(m_strFontName);
-    return true;
-}
-
-bool CObjText::SetString(const char* latin1, bool)
-{
-    m_strText = latin1 ? QString::fromLatin1(latin1) : QString();
-    return true;
-}
-
-bool CObjText::SetSpacingSize(float letterSpacing, float lineSpacing)
-{
-    m_fLetterSpacing = letterSpacing;
-    m_fLineSpacing = lineSpacing;
-    applyLetterSpacing();
-    return true;
-}
-
-bool CObjText::GetSpacingSize(float& letterSpacing, float& lineSpacing) const
-{
-    letterSpacing = m_fLetterSpacing;
-    lineSpacing = m_fLineSpacing;
-    return true;
-}
-
-bool CObjText::SetFontSize(float, float height)
-{
-    m_fFontHeight = height;
-    applyFontHeight();
-    return true;
-}
-
-bool CObjText::GetFontSize(float& width, float& height) const
-{
-    width = 0;
-    height = m_fFontHeight;
-    return true;
-}
-
-bool CObjText::setItalic(bool on)
-{
-    m_bItalic = on;
-    m_font.setStyle(on ? QFont::StyleItalic : QFont::StyleNormal);
-    return true;
-}
-
-bool CObjText::setBold(bool on)
-{
-    m_bBold = on;
-    m_font.setWeight(on ? 75 : 50);
-    return true;
-}
-
-bool CObjText::setSize(float width, float height)
-{
-    const QRectF box = m_pathCombine.boundingRect();
-    if (box.width() > 0 && box.height() > 0) {
-        QTransform t;
-        t.scale(width / box.width(), height / box.height());
-        m_pathCombine = t.map(m_pathCombine);
-    }
-    createPathForScene();
-    update();
-    return true;
-}
-
-int CObjText::GetTextRuleItem(int i) const
-{
-    return i >= 0 && i < m_listRuleItem.size() ? m_listRuleItem.at(i) : -1;
-}
-
-bool CObjText::AppendTextRuleItem(int item, bool)
-{
-    m_listRuleItem.append(item);
-    return true;
-}
-
-bool CObjText::RemoveRuleItem(int i)
-{
-    if (i < 0 || i >= m_listRuleItem.size())
-        return false;
-    m_listRuleItem.removeAt(i);
-    return true;
-}
-
-bool CObjText::TextRuleItemChangeTo(int from, int to)
-{
-    const int n = m_listRuleItem.size();
-    if (from < 0 || from >= n || to < 0 || to >= n)
-        return false;
-    m_listRuleItem.move(from, to);
-    return true;
 }
 
 QVariantMap CObjText::getAllData()

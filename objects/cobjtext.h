@@ -7,13 +7,13 @@
 #include <QString>
 #include <QTransform>
 
-#include "objects/cobjbase.h"
+#include "objects/cobjtextbase.h"
 
 // Type 4: lines of text turned into one outline path per glyph, laid out
 // straight (aligned to the first line) or along a circular arc per line.
 // Geometry is in item-relative virtual units; the font's pixel size is the
 // text height in virtual units, so glyph outlines come out at marking scale.
-class CObjText : public CObjBase
+class CObjText : public CObjTextBase
 {
     Q_OBJECT
 public:
@@ -33,33 +33,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     QRectF boundingRect() const override;
 
-    void createTextPath();
+    void createTextPath() override;
     QPainterPath oneLineTextToArcPathBySetR(QString& line, int rotateDirection, int charDirection,
                                             QPointF& centre, double radius, double startAngle, double y);
     QPainterPath oneLineTextToArcPathByAutoR(QString& line, double offset, QPointF& centre, double,
                                              double sweep);
-
-    void setText(QString text, bool rebuild);
-    QString getText() const { return m_strText; }
-    bool SetAlignmentMode(int mode);
-    int GetAlignmentMode() const { return m_nAlign; }
-    bool SetFontName(const char* utf8);
-    QByteArray GetFontName() const { return m_strFontName.toLatin1(); }
-    bool SetString(const char* latin1, bool);
-    QByteArray GetString() const { return m_strText.toLatin1(); }
-    bool SetSpacingSize(float letterSpacing, float lineSpacing);
-    bool GetSpacingSize(float& letterSpacing, float& lineSpacing) const;
-    bool SetFontSize(float width, float height);
-    bool GetFontSize(float& width, float& height) const;
-    bool setItalic(bool on);
-    bool setBold(bool on);
-    bool setSize(float width, float height);
-
-    int GetTextRuleItemCount() const { return m_listRuleItem.size(); }
-    int GetTextRuleItem(int i) const;
-    bool AppendTextRuleItem(int item, bool);
-    bool RemoveRuleItem(int i);
-    bool TextRuleItemChangeTo(int from, int to);
 
     // Items drawn small on screen are drawn from an image of their last
     // drawing while nothing it depends on has changed (checked on each paint).
@@ -68,23 +46,11 @@ public:
     static bool paintCacheEnabled();
 
 protected:
-    void applyFontHeight();
-    void applyLetterSpacing();
     void applyPendingEdits();
     void foldPendingMirror();
     void paintOutline(QPainter* painter, bool withPenFill);
 
     bool m_bKeepLayout = false; // setProperty leaves the final layout out
-    QString m_strText;
-    QFont m_font;
-    QString m_strFontName;
-    float m_fLetterSpacing = 0;
-    float m_fLineSpacing = 0;
-    float m_fFontHeight = 0;
-    int m_nAlign = 0;
-    QList<int> m_listRuleItem;
-    bool m_bItalic = false;
-    bool m_bBold = false;
     bool m_bArcEnable = false;
     bool m_bArcCenter = true;
     int m_nArcRotateDirection = 0;
