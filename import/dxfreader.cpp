@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QTextCodec>
 
 #include <dl_dxf.h>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "import/dxfblock.h"
+#include "import/dxfcounts.h"
 
 namespace {
 // Header values of a drawing without entities.
@@ -27,12 +29,26 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
     m_mapBlock[kDefaultBlock] =
         new DxfBlock(DL_BlockData(kDefaultBlock, 1, 0.0, 0.0, 0.0), m_bScale, m_dScaleX, m_dScaleY, m_dScaleZ, this);
 
-    const QByteArray fileName = QTextCodec::codecForLocale()->fromUnicode(path);
+    QByteArray fileName = QTextCodec::codecForLocale()->fromUnicode(path);
     initCodecFromFile();
+
+    // A file that declares more points than it could hold is read from a
+    // copy with those counts capped; dxflib would allocate them up front.
+    QTemporaryFile capped;
+    QFile source(path);
+    bool readable = true;
+    if (source.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = source.readAll();
+        source.close();
+        if (DxfCounts::capDeclaredCounts(bytes)) {
+            readable = capped.open() && capped.write(bytes) == bytes.size() && capped.flush();
+            fileName = QFile::encodeName(capped.fileName());
+        }
+    }
 
     auto dxf = std::make_unique<DL_Dxf>();
     try {
-        m_bOpened = dxf->in(fileName.toStdString(), this);
+        m_bOpened = readable && dxf->in(fileName.toStdString(), this);
     } catch (const DL_Exception&) {
         // dxflib gave up inside a damaged file; what was read so far stays.
         m_bOpened = true;

@@ -3,6 +3,7 @@
 #include <QTextCodec>
 
 #include "import/dxfblock.h"
+#include "import/dxfcounts.h"
 #include "import/dxfreader.h"
 #include "common/import_dxffixture.h"
 
@@ -23,6 +24,10 @@ private slots:
     void duplicateBlockDropped();
     void textOnLayerThatIsOff();
     void missingFile();
+    void declaredCountBeyondFile_data();
+    void declaredCountBeyondFile();
+    void honestCountsUntouched_data();
+    void honestCountsUntouched();
 
 private:
     QTemporaryDir m_dir;
@@ -176,6 +181,81 @@ void TestDxfReader::missingFile()
     QCOMPARE(reader.getCodecFromFile(), QTextCodec::codecForLocale());
     QCOMPARE(int(reader.blocks().size()), 1);
     QVERIFY(reader.block(DxfReader::kDefaultBlock));
+}
+
+namespace {
+// A cubic spline of four control points and eight knots, and a three-vertex
+// light polyline, each with its declared counts given.
+Pairs spline(const QString& knots, const QString& controls, const QString& fits)
+{
+    Pairs p{{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, "3"}, {72, knots}, {73, controls}, {74, fits}};
+    for (int i = 0; i < 8; ++i)
+        p.append({40, QString::number(i < 4 ? 0 : 1)});
+    for (int i = 0; i < 4; ++i)
+        p += Pairs{{10, QString::number(i * 10)}, {20, QString::number(i % 2 ? 5 : 0)}, {30, "0"}};
+    return p;
+}
+
+Pairs lwpolyline(const QString& vertices)
+{
+    return Pairs{{0, "LWPOLYLINE"}, {8, "0"}, {90, vertices}, {70, "0"}, {10, "0"}, {20, "0"},
+                 {10, "10"}, {20, "0"}, {10, "10"}, {20, "10"}};
+}
+}
+
+void TestDxfReader::declaredCountBeyondFile_data()
+{
+    QTest::addColumn<Pairs>("entities");
+    QTest::addColumn<int>("knots");
+    QTest::addColumn<int>("controls");
+    QTest::addColumn<int>("vertices");
+    // dxflib would allocate each of these counts before reading a point.
+    QTest::newRow("spline knots") << spline("2000000000", "4", "0") << 8 << 4 << 0;
+    QTest::newRow("spline knots past long") << spline("33333333333333338", "4", "0") << 8 << 4 << 0;
+    QTest::newRow("spline control points") << spline("8", "1999999999", "0") << 8 << 4 << 0;
+    QTest::newRow("spline fit points") << spline("8", "4", "2000000000") << 8 << 4 << 0;
+    // Four doubles a vertex: this one would overflow the array size.
+    QTest::newRow("polyline vertices") << lwpolyline("1000000000") << 0 << 0 << 3;
+}
+
+void TestDxfReader::declaredCountBeyondFile()
+{
+    QFETCH(Pairs, entities);
+    QFETCH(int, knots);
+    QFETCH(int, controls);
+    QFETCH(int, vertices);
+    const QString path = DxfFixture::write(m_dir, QStringLiteral("counts.dxf"), DxfFixture::document(entities));
+    DxfReader reader(path, true, 1, 1, 1);
+    QVERIFY(reader.isOpened());
+    const DxfBlock* model = reader.block(DxfReader::kDefaultBlock);
+    QCOMPARE(model->m_listKnot.size(), knots);
+    QCOMPARE(model->m_listControlPoint.size(), controls);
+    QCOMPARE(model->m_listVertex.size(), vertices);
+    QCOMPARE(model->m_listPolyline.size(), vertices ? 1 : 0);
+    QCOMPARE(model->m_listSpline.size(), knots ? 1 : 0);
+    // The user's file itself is never rewritten.
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), DxfFixture::document(entities));
+}
+
+void TestDxfReader::honestCountsUntouched_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("counts that fit") << DxfFixture::document(spline("8", "4", "0") + lwpolyline("3"));
+    // More points declared than given, but not more than the file could hold.
+    QTest::newRow("short of points") << DxfFixture::document(spline("12", "4", "0") + lwpolyline("5"));
+    // The same group codes mean other things in other entities.
+    QTest::newRow("other entity") << DxfFixture::document(
+        Pairs{{0, "HATCH"}, {8, "0"}, {72, "2000000000"}, {90, "2000000000"}, {76, "2000000000"}});
+}
+
+void TestDxfReader::honestCountsUntouched()
+{
+    QFETCH(QByteArray, bytes);
+    QByteArray data = bytes;
+    QVERIFY(!DxfCounts::capDeclaredCounts(data));
+    QCOMPARE(data, bytes);
 }
 
 QTEST_MAIN(TestDxfReader)
