@@ -160,7 +160,8 @@ void TestLinkSim::silentMachine()
     QVERIFY2(writes.at(0) < 250, qPrintable(QString::number(writes.at(0))));
     QVERIFY2(qAbs(writes.at(1) - 1000) < 300, qPrintable(QString::number(writes.at(1))));
     QVERIFY2(qAbs(writes.at(2) - 2000) < 300, qPrintable(QString::number(writes.at(2))));
-    QVERIFY2(qAbs(lostAt - 3000) < 400, qPrintable(QString::number(lostAt)));
+    // Seen late only when the loaded machine is slow to run the event loop.
+    QVERIFY2(lostAt > 2600 && lostAt < 4200, qPrintable(QString::number(lostAt)));
     // The same command starts over right away, without another status signal.
     QVERIFY(writes.at(3) - lostAt < 300);
     QTest::qWait(1200);

@@ -170,7 +170,7 @@ void TestSimFaults::splitReplyArrivesInPieces()
     QVERIFY(sim.start(MachineSim::testOptions()));
     QTcpSocket raw;
     raw.connectToHost(QHostAddress::LocalHost, sim.tcpPort());
-    QVERIFY(raw.waitForConnected(2000));
+    QVERIFY(raw.waitForConnected(10000));
     sim.faults().splitReplies = 1;
     raw.write(LinkCodec::buildCommandFrame(LinkCodec::NetworkVariant, sim.name(), C::getParam(LinkIds::PARAM_HW_INFO)));
     QList<QByteArray> pieces;

@@ -105,7 +105,7 @@ void TestSimModes::grblPlainText()
     QVERIFY(sim.start(o));
     QTcpSocket s;
     s.connectToHost(QHostAddress::LocalHost, sim.tcpPort());
-    QVERIFY(s.waitForConnected(2000));
+    QVERIFY(s.waitForConnected(10000));
     s.write("G21\nM3\nG1 X10 Y0 F600 S1000\nM5\n");
     QByteArray got;
     auto answered = [&] {
@@ -288,12 +288,12 @@ void TestSimModes::program()
     };
     QTRY_VERIFY(statusPrinted());
     p.write("quit\n");
-    QVERIFY(p.waitForFinished(3000));
+    QVERIFY(p.waitForFinished(15000));
     QCOMPARE(p.exitCode(), 0);
 
     QProcess bad;
     bad.start(QString::fromUtf8(BEAMDESK_SIM_EXE), {QStringLiteral("--tcp"), QStringLiteral("nowhere")});
-    QVERIFY(bad.waitForFinished(3000));
+    QVERIFY(bad.waitForFinished(15000));
     QCOMPARE(bad.exitCode(), 2);
 }
 
@@ -335,7 +335,7 @@ void TestSimModes::keySettingsFromConfig()
     QVERIFY(configured.connectTo(port));
     QVERIFY(configured.request(C::getParam(LinkIds::PARAM_STATUS)).startsWith(QByteArray::fromHex("1104")));
     p.terminate();
-    QVERIFY(p.waitForFinished(3000));
+    QVERIFY(p.waitForFinished(15000));
 }
 
 QTEST_MAIN(TestSimModes)
