@@ -1,5 +1,6 @@
 // A 5 MB DXF (tens of thousands of entities of every drawn kind, blocks
-// inserted many times) imported in under 1 s. Exits 1 when it is over.
+// inserted many times) imported in under 1 s: from the file to the vector
+// object ready for the canvas. Exits 1 when it is over.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -10,18 +11,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "benchprocess.h"
+#include "app/globalcfg.h"
 #include "import/dxfcfg.h"
-#include "import/dxfhelper.h"
 #include "import/dxfreader.h"
+#include "objects/cobjvector.h"
+#include "objects/objkeys.h"
 
 namespace {
-
-long peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
 
 long minorFaults()
 {
@@ -180,75 +177,68 @@ int main(int argc, char** argv)
     if (!f.open(QIODevice::WriteOnly) || f.write(dxf) != dxf.size())
         return 2;
     f.close();
+    const int kb = int(dxf.size() / 1024);
+    dxf.clear();
+    dxf.squeeze();
 
-    // The cost of memory the process touches for the first time, which the
-    // import pays for every byte it holds (page faults dominate on some
-    // virtual machines).
-    qint64 freshMsPer100Mb = 0;
-    {
-        QElapsedTimer f;
-        f.start();
-        std::vector<char> probe(100u << 20);
-        for (size_t i = 0; i < probe.size(); i += 4096)
-            probe[i] = char(i);
-        freshMsPer100Mb = f.elapsed() + (probe[4096] == 1 ? 1 : 0);
-    }
+    // What a user's import runs, first thing in the process so that no
+    // earlier run leaves memory to reuse: the vector object reads the file
+    // (EditObjectView::importVectorTask), then takes the outline-only
+    // properties, which make its scene paths (importVectorFile).
+    GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
+    const long rssBefore = BenchProcess::statusKiB("VmRSS:");
+    const long faultsBefore = minorFaults();
+    CObjVector obj;
+    obj.setDevSize(100, 100);
+    obj.setVirSize(65535, 65535);
+    obj.setRealSize(1000.0f, 1000.0f);
+    QElapsedTimer t;
+    t.start();
+    const double cpu0 = BenchProcess::threadCpuMs();
+    const bool ok = obj.LoadFile(path, 0);
+    const qint64 loadMs = t.elapsed();
+    const double loadCpu = BenchProcess::threadCpuMs() - cpu0;
+    const long loadPeak = BenchProcess::statusKiB("VmHWM:");
+    const long loadFaults = minorFaults() - faultsBefore;
+    QVariantMap outline;
+    outline[ObjKey::FillMode] = 1;
+    outline[ObjKey::FillType] = 1;
+    obj.setProperty(outline, true);
+    const qint64 readyMs = t.elapsed();
+    const double readyCpu = BenchProcess::threadCpuMs() - cpu0;
+    const long readyPeak = BenchProcess::statusKiB("VmHWM:");
+    int elements = 0;
+    for (const QPainterPath& p : obj.m_listPath)
+        elements += p.elementCount();
 
     // dxflib's parse with the block stores filled, alone.
-    const long faultsBefore = minorFaults();
-    QElapsedTimer t;
     t.start();
     {
         DxfReader reader(path, true, 655.35, 655.35, 655.35, nullptr);
     }
     const qint64 parseMs = t.elapsed();
 
-    t.start();
-    DxfHelper helper;
-    const bool ok = helper.generateDxf(path, 655.35, 655.35, 655.35);
-    const qint64 readMs = t.elapsed();
-    const QList<DxfBlockPath> records = helper.generateDXFBlockPathList();
-    const qint64 flipMs = t.elapsed() - readMs;
-    const qint64 importMs = t.elapsed();
-    const long importPeak = peakRssMb();
-    // What CObjVector::loadDxf does with the records: one path per record,
-    // adding the record's paths one by one.
-    int elements = 0;
-    QList<QPainterPath> combined;
-    for (const DxfBlockPath& r : records) {
-        QPainterPath all;
-        for (const QPainterPath& p : r.paths)
-            all.addPath(p);
-        elements += all.elementCount();
-        combined.append(all);
+    // The cost of memory the process touches for the first time, which the
+    // import pays for every byte it holds (page faults dominate on some
+    // virtual machines).
+    qint64 freshMsPer100Mb = 0;
+    {
+        QElapsedTimer probeTimer;
+        probeTimer.start();
+        std::vector<char> probe(100u << 20);
+        for (size_t i = 0; i < probe.size(); i += 4096)
+            probe[i] = char(i);
+        freshMsPer100Mb = probeTimer.elapsed() + (probe[4096] == 1 ? 1 : 0);
     }
-    const qint64 combineMs = t.elapsed() - importMs;
-    combined.clear();
-    // The same with one allocation per record: copying the first path and
-    // reserving keeps the capacity (addPath onto an empty path takes the
-    // other path's storage and drops any reservation).
-    t.start();
-    for (const DxfBlockPath& r : records) {
-        int total = 0;
-        for (const QPainterPath& p : r.paths)
-            total += p.elementCount();
-        QPainterPath all = r.paths.value(0);
-        all.reserve(total);
-        for (int i = 1; i < r.paths.size(); ++i)
-            all.addPath(r.paths.at(i));
-        combined.append(all);
-    }
-    const qint64 combineReservedMs = t.elapsed();
-    const qint64 ms = importMs + combineMs;
-    const long peakMb = peakRssMb();
-    const long faults = minorFaults() - faultsBefore;
-    std::printf("dxf  %d KB, %d entities, %d records, %d elements: %lld ms, target 1000 ms%s\n"
-                "     parse alone %lld ms; generateDxf %lld ms, flip %lld ms (peak %ld MB);\n"
-                "     records joined as loadDxf joins them %lld ms, with one allocation each %lld ms (peak %ld MB)\n"
-                "     fresh memory costs %lld ms per 100 MB here; %ld page faults from parse to join\n",
-                int(dxf.size() / 1024), n, int(records.size()), elements, static_cast<long long>(ms),
-                ok ? "" : " FAILED", static_cast<long long>(parseMs), static_cast<long long>(readMs),
-                static_cast<long long>(flipMs), importPeak, static_cast<long long>(combineMs),
-                static_cast<long long>(combineReservedMs), peakMb, static_cast<long long>(freshMsPer100Mb), faults);
-    return ok && ms < 1000 ? 0 : 1;
+
+    std::printf("dxf  %d KB, %d entities, %d paths, %d elements (%lld MB of elements)%s\n"
+                "     file read into the object (LoadFile) %lld ms wall, %.0f ms CPU; peak %ld MB (%ld MB before),"
+                " %ld page faults\n"
+                "     and ready for the canvas (scene paths) %lld ms wall, %.0f ms CPU, target 1000 ms; peak %ld MB\n"
+                "     dxflib parse with the block stores alone %lld ms; fresh memory costs %lld ms per 100 MB here\n",
+                kb, n, int(obj.m_listPath.size()), elements, static_cast<long long>(qint64(elements) * 24 >> 20),
+                ok ? "" : " FAILED", static_cast<long long>(loadMs), loadCpu, loadPeak / 1024, rssBefore / 1024,
+                loadFaults, static_cast<long long>(readyMs), readyCpu, readyPeak / 1024,
+                static_cast<long long>(parseMs), static_cast<long long>(freshMsPer100Mb));
+    return ok && readyMs < 1000 ? 0 : 1;
 }

@@ -57,5 +57,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap();
         }
     }
+    // The joined paths the vector object takes are the records joined one
+    // path after the other, element for element.
+    const QList<QPainterPath> joined = helper.takeJoinedPathList();
+    if (joined.size() != records.size())
+        __builtin_trap();
+    for (int i = 0; i < records.size(); ++i) {
+        QPainterPath all;
+        for (const QPainterPath& p : records.at(i).paths)
+            all.addPath(p);
+        const QPainterPath& j = joined.at(i);
+        if (j.elementCount() != all.elementCount())
+            __builtin_trap();
+        for (int k = 0; k < all.elementCount(); ++k) {
+            const QPainterPath::Element a = all.elementAt(k), b = j.elementAt(k);
+            if (a.type != b.type || a.x != b.x || a.y != b.y)
+                __builtin_trap();
+        }
+    }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <dl_creationadapter.h>
 #include <dl_entities.h>
 
+#include <functional>
 #include <string>
 #include <unordered_set>
 
@@ -95,6 +96,19 @@ public:
 
     // Appends (does not clear) the block's ordinary geometry.
     bool generateDxfBlock(QVector<QVector<QPointF> >& polylines, QList<QPainterPath>& paths);
+    // The same geometry handed over piece by piece as it is made and not
+    // kept: every polyline first (in generateDxfBlock's order), then every
+    // path (in its order), so a large drawing need not be held twice.
+    static constexpr int kSplineSamples = 1000;   // points along every spline
+    struct Sink
+    {
+        std::function<void(const QVector<QPointF>&)> polyline;
+        std::function<void(const QPainterPath&)> path;
+    };
+    void streamDxfBlock(const Sink& sink);
+    // At least as many points and path elements as generateDxfBlock makes
+    // (text guessed generously), for reserving the storage of the output.
+    qint64 estimateElements() const;
 
     void generateDxfText(const QList<DL_TextData>& texts, QList<QPainterPath>& paths);
     void generateDxfMText(const QList<DL_MTextData>& mtexts, QList<QPainterPath>& paths);
@@ -154,6 +168,14 @@ private:
     void appendPolylineTo(const QList<DL_VertexData>& vertices, int first, int count, bool closed,
                           QPainterPath& path, QVector<QVector3D>* points);
     QPainterPath ellipsePath(const DL_EllipseData& e, bool reversed) const;
+    double arcTolerance() const;
+    // Where output goes: the sink while streamDxfBlock runs and the
+    // containers are its own, else the containers.
+    void emitPolyline(QVector<QVector<QPointF> >& polylines, const QVector<QPointF>& line);
+    void emitPath(QList<QPainterPath>& paths, const QPainterPath& path);
+    const Sink* m_pSink = nullptr;
+    const void* m_pSinkPolylines = nullptr;
+    const void* m_pSinkPaths = nullptr;
 
     DL_BlockData m_blockData;
     bool m_bInSpline = false;

@@ -22,6 +22,150 @@ bool isFiniteValue(double v) { return std::isfinite(v); }
 QPointF at(const DL_VertexData& v) { return QPointF(v.x, v.y); }
 
 double angleOf(const QPointF& p, const QPointF& centre) { return std::atan2(p.y() - centre.y(), p.x() - centre.x()); }
+
+// The walk of an arc polygon: from a0 by step while less than span from a0,
+// then a1. False when the arc draws nothing.
+bool arcWalk(double radius, double tolerance, bool reversed, double& a0, double& a1, double& span, double& step)
+{
+    if (!(radius >= 1e-6) || !isFiniteValue(radius) || !isFiniteValue(a0) || !isFiniteValue(a1))
+        return false;
+    step = std::min(0.5, std::fabs(2.0 / radius));
+    const double chordStep = 2.0 * std::asin(tolerance / (2.0 * radius));
+    if (chordStep > step)   // NaN (tolerance above the diameter) keeps the floor
+        step = chordStep;
+    if (!reversed) {
+        if (a1 <= a0 + 1e-10)
+            a1 += 2.0 * kPi;
+    } else {
+        if (a0 <= a1 + 1e-10)
+            a0 += 2.0 * kPi;
+    }
+    span = std::fabs(a1 - a0);
+    step = std::max(step, span / kMaxArcPoints);
+    if (reversed)
+        step = -step;
+    return true;
+}
+
+// At least the number of points createArcPolygen makes for the arc.
+qint64 arcPointBound(double radius, double tolerance, double a0, double a1, bool reversed)
+{
+    double span = 0.0, step = 0.0;
+    if (!arcWalk(radius, tolerance, reversed, a0, a1, span, step))
+        return 0;
+    const double n = span / std::fabs(step);
+    return qint64(std::isfinite(n) ? std::min(kMaxArcPoints, n) : kMaxArcPoints) + 3;
+}
+
+// The arc a bulge draws from one vertex to the next (bulge not tiny).
+struct BulgeArc
+{
+    QPointF centre;
+    double radius;
+    double start;
+    double end;
+};
+
+BulgeArc bulgeArc(const QPointF& from, const QPointF& v, double b)
+{
+    const double chord = std::hypot(from.x() - v.x(), from.y() - v.y());
+    const double r = chord * (b * b + 1.0) * 0.25 / b;
+    const double theta = std::atan2(v.y() - from.y(), v.x() - from.x()) + kPi / 2.0 - 2.0 * std::atan(b);
+    const QPointF centre = from + QPointF(r * std::cos(theta), r * std::sin(theta));
+    const double start = b > 0 ? angleOf(from, centre) : angleOf(v, centre);
+    const double end = b > 0 ? angleOf(v, centre) : angleOf(from, centre);
+    return BulgeArc{centre, std::fabs(r), start, end};
+}
+
+// Guesses for what Qt makes: a full ellipse is at most five cubic pieces
+// after a move and a joining line; a text at most this many elements a
+// character.
+constexpr qint64 kEllipseElements = 20;
+constexpr qint64 kTextElementsPerChar = 96;
+}
+
+void DxfBlock::streamDxfBlock(const Sink& sink)
+{
+    QVector<QVector<QPointF> > polylines;
+    QList<QPainterPath> paths;
+    m_pSink = &sink;
+    m_pSinkPolylines = &polylines;
+    m_pSinkPaths = &paths;
+    // Polylines and paths go to separate lists, so making the polylines
+    // first keeps both orders; only the lines carry state (m_lastPoint).
+    m_lastPoint = QPointF(9999.99, 9999.99);
+    generateDxfLines(m_listLine, polylines);
+    generateDxfPoints(m_listPoint, polylines);
+    generateDxfSplines(m_listSpline, m_listControlPoint, m_listKnot, polylines);
+    generateDxfText(m_listText, paths);
+    generateDxfMText(m_listMText, paths);
+    generateDxfArcs(m_listArc, paths);
+    generateDxfCircles(m_listCircle, paths);
+    generateDxfEllipses(m_listEllipse, paths);
+    generateDxfPolylines(m_listPolyline, m_listVertex, paths);
+    generateDxfSolids(m_listSolid, paths);
+    m_pSink = nullptr;
+    m_pSinkPolylines = nullptr;
+    m_pSinkPaths = nullptr;
+}
+
+void DxfBlock::emitPolyline(QVector<QVector<QPointF> >& polylines, const QVector<QPointF>& line)
+{
+    if (m_pSink && &polylines == m_pSinkPolylines)
+        m_pSink->polyline(line);
+    else
+        polylines.append(line);
+}
+
+void DxfBlock::emitPath(QList<QPainterPath>& paths, const QPainterPath& path)
+{
+    if (m_pSink && &paths == m_pSinkPaths)
+        m_pSink->path(path);
+    else
+        paths.append(path);
+}
+
+qint64 DxfBlock::estimateElements() const
+{
+    const double tolerance = arcTolerance();
+    qint64 n = 2 * qint64(m_listLine.size()) + m_listPoint.size() + 6 * qint64(m_listSolid.size())
+               + kEllipseElements * (qint64(m_listCircle.size()) + m_listEllipse.size());
+    for (const DL_TextData& t : m_listText)
+        n += kTextElementsPerChar * qint64(t.text.size() + 1);
+    for (const DL_MTextData& t : m_listMText)
+        n += kTextElementsPerChar * qint64(t.text.size() + 1);
+    for (const DL_SplineData& s : m_listSpline)
+        n += s.nControl > 0 ? kSplineSamples : 0;
+    for (const DL_ArcData& arc : m_listArc) {
+        const double start = arc.angle1 * kPi / 180.0;
+        double end = arc.angle2 * kPi / 180.0;
+        if (arc.angle2 < arc.angle1)
+            end += 2.0 * kPi;
+        n += arcPointBound(arc.radius, tolerance, start, end, false) + 1;
+    }
+    int cursor = 0;
+    for (const DL_PolylineData& pl : m_listPolyline) {
+        const int count = int(std::min<qint64>(pl.number, m_listVertex.size() - cursor));
+        if (count <= 0)
+            continue;
+        n += 3;   // move, close and a reserve
+        const bool closed = (pl.flags & 1) != 0;
+        for (int k = 0; k < count; ++k) {
+            const bool last = k + 1 == count;
+            if (last && !closed)
+                break;
+            const DL_VertexData& p = m_listVertex.at(cursor + k);
+            const DL_VertexData& v = m_listVertex.at(last ? cursor : cursor + k + 1);
+            const double b = p.bulge;
+            ++n;
+            if (std::fabs(b) >= kBulgeTiny && isFiniteValue(b)) {
+                const BulgeArc arc = bulgeArc(at(p), at(v), b);
+                n += arcPointBound(arc.radius, tolerance, arc.start, arc.end, false);
+            }
+        }
+        cursor += count;
+    }
+    return n;
 }
 
 bool DxfBlock::generateDxfBlock(QVector<QVector<QPointF> >& polylines, QList<QPainterPath>& paths)
@@ -55,7 +199,7 @@ void DxfBlock::generateDxfLines(QList<DL_LineData>& lines, QVector<QVector<QPoin
         out.reserve(points.size());
         for (const QVector3D& p : qAsConst(points))
             out.append(QPointF(double(p.x()), double(p.y())));
-        polylines.append(out);
+        emitPolyline(polylines, out);
         working.clear();
     };
     for (const DL_LineData& l : qAsConst(lines)) {
@@ -76,28 +220,11 @@ void DxfBlock::generateDxfLines(QList<DL_LineData>& lines, QVector<QVector<QPoin
 void DxfBlock::createArcPolygen(QPolygonF& polygon, DL_PointData centre, double radius, double startAngle,
                                 double endAngle, bool reversed)
 {
-    if (!(radius >= 1e-6) || !isFiniteValue(radius) || !isFiniteValue(centre.x) || !isFiniteValue(centre.y) || !isFiniteValue(startAngle)
-        || !isFiniteValue(endAngle))
+    if (!isFiniteValue(centre.x) || !isFiniteValue(centre.y))
         return;
-    const double tolerance =
-        double(m_fArcTolerance >= 0.0f ? m_fArcTolerance : DxfCfg::getInstance()->m_fArcTolerance);
-    double step = std::min(0.5, std::fabs(2.0 / radius));
-    const double chordStep = 2.0 * std::asin(tolerance / (2.0 * radius));
-    if (chordStep > step)   // NaN (tolerance above the diameter) keeps the floor
-        step = chordStep;
-    double a0 = startAngle;
-    double a1 = endAngle;
-    if (!reversed) {
-        if (a1 <= a0 + 1e-10)
-            a1 += 2.0 * kPi;
-    } else {
-        if (a0 <= a1 + 1e-10)
-            a0 += 2.0 * kPi;
-    }
-    const double span = std::fabs(a1 - a0);
-    step = std::max(step, span / kMaxArcPoints);
-    if (reversed)
-        step = -step;
+    double a0 = startAngle, a1 = endAngle, span = 0.0, step = 0.0;
+    if (!arcWalk(radius, arcTolerance(), reversed, a0, a1, span, step))
+        return;
 
     polygon.clear();
     polygon.reserve(int(std::min(kMaxArcPoints, span / std::fabs(step))) + 2);
@@ -109,6 +236,11 @@ void DxfBlock::createArcPolygen(QPolygonF& polygon, DL_PointData centre, double 
         if (!(polygon.last() == last))
             polygon.append(last);
     }
+}
+
+double DxfBlock::arcTolerance() const
+{
+    return double(m_fArcTolerance >= 0.0f ? m_fArcTolerance : DxfCfg::getInstance()->m_fArcTolerance);
 }
 
 void DxfBlock::generateDxfArcs(QList<DL_ArcData>& arcs, QList<QPainterPath>& paths)
@@ -132,7 +264,7 @@ void DxfBlock::generateDxfArcs(QList<DL_ArcData>& arcs, QList<QPainterPath>& pat
             for (const QPointF& p : qAsConst(polygon))
                 path.lineTo(p);
         }
-        paths.append(path);
+        emitPath(paths, path);
     }
 }
 
@@ -145,7 +277,7 @@ void DxfBlock::generateDxfCircles(QList<DL_CircleData>& circles, QList<QPainterP
         QPainterPath path;
         path.moveTo(c.cx + r, c.cy);
         path.arcTo(QRectF(c.cx - r, c.cy - r, 2 * r, 2 * r), 0.0, 360.0);
-        paths.append(path);
+        emitPath(paths, path);
     }
 }
 
@@ -184,7 +316,7 @@ void DxfBlock::generateDxfEllipses(QList<DL_EllipseData>& ellipses, QList<QPaint
     for (const DL_EllipseData& e : qAsConst(ellipses)) {
         const QPainterPath path = ellipsePath(e, false);
         if (!path.isEmpty())
-            paths.append(path);
+            emitPath(paths, path);
     }
 }
 
@@ -206,15 +338,10 @@ void DxfBlock::appendPolylineTo(const QList<DL_VertexData>& vertices, int first,
             ops.emplace_back(Line, v);
             return;
         }
-        const QPointF from = at(p);
-        const double chord = std::hypot(from.x() - v.x(), from.y() - v.y());
-        const double r = chord * (b * b + 1.0) * 0.25 / b;
-        const double theta = std::atan2(v.y() - from.y(), v.x() - from.x()) + kPi / 2.0 - 2.0 * std::atan(b);
-        const QPointF centre = from + QPointF(r * std::cos(theta), r * std::sin(theta));
-        const double start = b > 0 ? angleOf(from, centre) : angleOf(v, centre);
-        const double end = b > 0 ? angleOf(v, centre) : angleOf(from, centre);
+        const BulgeArc arc = bulgeArc(at(p), v, b);
         QPolygonF polygon;
-        createArcPolygen(polygon, DL_PointData(centre.x(), centre.y(), 0.0), std::fabs(r), start, end, false);
+        createArcPolygen(polygon, DL_PointData(arc.centre.x(), arc.centre.y(), 0.0), arc.radius, arc.start, arc.end,
+                         false);
         if (b < 0)
             std::reverse(polygon.begin(), polygon.end());
         for (const QPointF& q : qAsConst(polygon))
@@ -257,7 +384,7 @@ void DxfBlock::generateDxfPolylines(QList<DL_PolylineData>& polylines, QList<DL_
         appendPolylineTo(vertices, cursor, count, (pl.flags & 1) != 0, path, nullptr);
         cursor += count;
         if (count > 0)
-            paths.append(path);
+            emitPath(paths, path);
     }
 }
 
@@ -287,7 +414,7 @@ void DxfBlock::generateDxfPolylines(QList<DL_PolylineData>& polylines, QList<DL_
 void DxfBlock::generateDxfPoints(QList<DL_PointData>& points, QVector<QVector<QPointF> >& polylines)
 {
     for (const DL_PointData& p : qAsConst(points))
-        polylines.append(QVector<QPointF>{QPointF(p.x, p.y)});
+        emitPolyline(polylines, QVector<QPointF>{QPointF(p.x, p.y)});
 }
 
 // A SOLID's outline runs through its corners in the order 1, 2, 4, 3.
@@ -305,7 +432,7 @@ void DxfBlock::generateDxfSolids(QList<DL_TraceData>& solids, QList<QPainterPath
             last = corners[k];
         }
         path.closeSubpath();
-        paths.append(path);
+        emitPath(paths, path);
     }
 }
 

@@ -8,7 +8,6 @@
 #include "import/bspline.h"
 
 namespace {
-constexpr int kSplineSamples = 1000;
 constexpr int kMaxSplineDegree = 64;
 
 void joinTo(QPainterPath& loop, const QPointF& p)
@@ -64,7 +63,7 @@ void DxfBlock::generateDxfSplines(QList<DL_SplineData>& splines, QList<DL_Contro
                                  << taken << "knots" << s.nKnots << ")";
             continue;
         }
-        polylines.append(spline.sample(kSplineSamples));
+        emitPolyline(polylines, spline.sample(kSplineSamples));
     }
 }
 

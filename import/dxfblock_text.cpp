@@ -123,7 +123,7 @@ void DxfBlock::generateDxfText(const QList<DL_TextData>& texts, QList<QPainterPa
                                     * QTransform::fromTranslate(t.ipx, t.ipy);
             path = turn.map(path);
         }
-        paths.append(path);
+        emitPath(paths, path);
     }
 }
 
@@ -186,6 +186,6 @@ void DxfBlock::generateDxfMText(const QList<DL_MTextData>& mtexts, QList<QPainte
         }
         const QTransform mirror =
             QTransform::fromTranslate(-px, -py) * QTransform(1, 0, 0, -1, 0, 0) * QTransform::fromTranslate(px, py);
-        paths.append(mirror.map(path));
+        emitPath(paths, mirror.map(path));
     }
 }

@@ -36,18 +36,17 @@ qint64 elementCount(const QVector<QVector<QPointF> >& polylines, const QList<QPa
     return n;
 }
 
-bool hasGeometry(const DxfBlockGeometry& g)
+bool finitePoint(const QPointF& q) { return std::isfinite(q.x()) && std::isfinite(q.y()); }
+
+bool finiteRect(const QRectF& r)
 {
-    for (const auto& p : g.polylines) {
-        if (!p.isEmpty())
-            return true;
-    }
-    for (const auto& p : g.paths) {
-        if (p.elementCount() > 0)
-            return true;
-    }
-    return false;
+    return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.width()) && std::isfinite(r.height());
 }
+
+// Far enough apart that no rounding of the flip can make lineTo's fuzzy
+// test find two kept points equal: that test needs them within 1e-12 of
+// their size (or of 1 near zero), and the flip moves each by a rounding.
+constexpr double kFrameFreeStep = 1e-9;
 
 int toWhole(double v)
 {
@@ -73,18 +72,18 @@ bool DxfHelper::fail(const QString& reason)
 {
     m_strError = reason;
     GlobalCfg::getInstance()->m_strErrReason = reason;
-    m_vecPolyline.clear();
     m_nFirstPathRecord = 0;
     m_listBlockGeometry.clear();
     m_vecSource.clear();
     m_vecPathBounds.clear();
     m_vecReleased.clear();
+    m_vecJoin.clear();
+    m_join = Join();
     return false;
 }
 
 bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz)
 {
-    m_vecPolyline.clear();
     m_nFirstPathRecord = m_listBlockGeometry.size();
     m_strError.clear();
     m_nPlaced = 0;
@@ -109,8 +108,8 @@ bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz
         return fail(QCoreApplication::translate("DxfHelper", "图形过于复杂"));
 
     bool drawn = false;
-    for (int i = firstRecord; i < m_listBlockGeometry.size() && !drawn; ++i)
-        drawn = hasGeometry(m_listBlockGeometry.at(i));
+    for (int i = firstRecord; i < m_vecJoin.size() && !drawn; ++i)
+        drawn = m_vecJoin.at(i).drawn;
     if (!drawn)
         return fail(QCoreApplication::translate("DxfHelper", "文件中没有可导入的图形"));
     return true;
@@ -152,21 +151,6 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
         return false;
     }
 
-    auto found = cache.find(insert.name);
-    if (found == cache.end()) {
-        BlockCache entry;
-        entry.tolerance = DxfCfg::getInstance()->m_fArcTolerance;
-        block->setArcTolerance(entry.tolerance);
-        block->generateDxfBlock(entry.polylines, entry.paths);
-        if (DxfCfg::getInstance()->m_bHatchToPath && !block->m_listHatch.isEmpty()) {
-            entry.hasHatch = true;
-            block->generateDxfHatchs(block->m_listHatch, entry.hatchPolylines, entry.hatchPaths);
-        }
-        block->setArcTolerance(-1.0f);
-        found = cache.emplace(insert.name, std::move(entry)).first;
-    }
-    const BlockCache& geometry = found->second;
-
     // Linear part L = S R S^-1 times the insert's own scale; base point in
     // virtual units of the block.
     const double Sx = reader.scaleX() != 0.0 ? reader.scaleX() : 1.0;
@@ -179,6 +163,42 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
     const DL_BlockData& base = block->blockData();
     const double bx = base.bpx * block->scaleX();
     const double by = base.bpy * block->scaleY();
+    const bool known = m_pExpanding.get() == &reader;
+
+    // The model space is placed once, where it lies: its geometry goes
+    // straight into its record as it is made instead of into the cache.
+    const bool stream = known && chain.empty() && rows == 1 && cols == 1 && cache.count(insert.name) == 0
+                        && QTransform(a00, a10, a01, a11, insert.ipx - (a00 * bx + a01 * by),
+                                      insert.ipy - (a10 * bx + a11 * by)).isIdentity()
+                        && parent.isIdentity();
+    BlockCache streamed;
+    const BlockCache* found = nullptr;
+    if (stream) {
+        streamed.tolerance = DxfCfg::getInstance()->m_fArcTolerance;
+        if (DxfCfg::getInstance()->m_bHatchToPath && !block->m_listHatch.isEmpty()) {
+            streamed.hasHatch = true;
+            block->setArcTolerance(streamed.tolerance);
+            block->generateDxfHatchs(block->m_listHatch, streamed.hatchPolylines, streamed.hatchPaths);
+            block->setArcTolerance(-1.0f);
+        }
+        found = &streamed;
+    } else {
+        auto it = cache.find(insert.name);
+        if (it == cache.end()) {
+            BlockCache entry;
+            entry.tolerance = DxfCfg::getInstance()->m_fArcTolerance;
+            block->setArcTolerance(entry.tolerance);
+            block->generateDxfBlock(entry.polylines, entry.paths);
+            if (DxfCfg::getInstance()->m_bHatchToPath && !block->m_listHatch.isEmpty()) {
+                entry.hasHatch = true;
+                block->generateDxfHatchs(block->m_listHatch, entry.hatchPolylines, entry.hatchPaths);
+            }
+            block->setArcTolerance(-1.0f);
+            it = cache.emplace(insert.name, std::move(entry)).first;
+        }
+        found = &it->second;
+    }
+    const BlockCache& geometry = *found;
 
     chain.push_back(insert.name);
     bool ok = true;
@@ -192,15 +212,41 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
             const QTransform cell(a00, a10, a01, a11, tx, ty);   // identity for the model space
             const QTransform placement = cell * parent;
             RecordSource source;
-            const bool known = m_pExpanding.get() == &reader;
             if (known) {
                 source.reader = m_pExpanding;
                 source.block = insert.name;
                 source.placement = placement;
                 source.tolerance = geometry.tolerance;
             }
-            ok = placeAndAppend(insert.name, geometry.polylines, geometry.paths, placement,
-                                known ? &source : nullptr);
+            if (stream) {
+                // What placeAndAppend does with an identity placement, one
+                // polyline and one path at a time.
+                beginRecord(block->estimateElements());
+                DxfBlock::Sink sink;
+                sink.polyline = [this](const QVector<QPointF>& line) {
+                    m_nElements += line.size();
+                    m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
+                    if (!m_bOverBudget && std::all_of(line.begin(), line.end(), finitePoint))
+                        addRecordPolyline(line);
+                };
+                sink.path = [this](const QPainterPath& path) {
+                    m_nElements += path.elementCount();
+                    m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
+                    if (!m_bOverBudget && finiteRect(path.controlPointRect()))
+                        addRecordPath(path);
+                };
+                block->setArcTolerance(geometry.tolerance);
+                block->streamDxfBlock(sink);
+                block->setArcTolerance(-1.0f);
+                ok = !m_bOverBudget;
+                if (ok)
+                    endRecord(insert.name, source);
+                else
+                    m_join = Join();
+            } else {
+                ok = placeAndAppend(insert.name, geometry.polylines, geometry.paths, placement,
+                                    known ? &source : nullptr);
+            }
             if (ok && geometry.hasHatch) {
                 source.hatch = true;
                 ok = placeAndAppend(insert.name + kHatchSuffix, geometry.hatchPolylines, geometry.hatchPaths,
@@ -214,26 +260,15 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
     return ok || !m_bOverBudget;
 }
 
-// Geometry with a coordinate that is not a finite number (malformed or
-// overflowing values in the file) is dropped here: nothing downstream can
-// place, fill or mark it.
-bool DxfHelper::placeAndAppend(const std::string& name, const QVector<QVector<QPointF> >& polylines,
-                               const QList<QPainterPath>& paths, const QTransform& placement,
-                               const RecordSource* source)
+QVector<QVector<QPointF> > DxfHelper::placeLines(const QVector<QVector<QPointF> >& lines, const QTransform& placement)
 {
-    m_nElements += elementCount(polylines, paths);
-    if (m_nElements > kMaxElements) {
-        m_bOverBudget = true;
-        return false;
-    }
     const bool identity = placement.isIdentity();
-    auto finitePoint = [](const QPointF& q) { return std::isfinite(q.x()) && std::isfinite(q.y()); };
-    QVector<QVector<QPointF> > placedLines;
-    placedLines.reserve(polylines.size());
-    for (const QVector<QPointF>& line : polylines) {
+    QVector<QVector<QPointF> > placed;
+    placed.reserve(lines.size());
+    for (const QVector<QPointF>& line : lines) {
         if (identity) {
             if (std::all_of(line.begin(), line.end(), finitePoint))
-                placedLines.append(line);   // shared, not copied
+                placed.append(line);   // shared, not copied
             continue;
         }
         QVector<QPointF> moved;
@@ -241,21 +276,57 @@ bool DxfHelper::placeAndAppend(const std::string& name, const QVector<QVector<QP
         for (const QPointF& p : line)
             moved.append(placement.map(p));
         if (std::all_of(moved.cbegin(), moved.cend(), finitePoint))
-            placedLines.append(moved);
+            placed.append(moved);
     }
-    appendPathAndBlockPath(name, placedLines, placePaths(paths, placement));
-    if (source)
-        m_vecSource.last() = *source;
+    return placed;
+}
+
+// Geometry with a coordinate that is not a finite number (malformed or
+// overflowing values in the file) is dropped here: nothing downstream can
+// place, fill or mark it.
+bool DxfHelper::placeAndAppend(const std::string& name, const QVector<QVector<QPointF> >& polylines,
+                               const QList<QPainterPath>& paths, const QTransform& placement,
+                               const RecordSource* source)
+{
+    const qint64 count = elementCount(polylines, paths);
+    m_nElements += count;
+    if (m_nElements > kMaxElements) {
+        m_bOverBudget = true;
+        return false;
+    }
+    if (!source) {
+        appendPathAndBlockPath(name, placeLines(polylines, placement), placePaths(paths, placement));
+        return true;
+    }
+    // Placed piece by piece into the record's joined path: no list of
+    // placed copies is kept.
+    beginRecord(count);
+    const bool identity = placement.isIdentity();
+    for (const QVector<QPointF>& line : polylines) {
+        if (identity) {
+            if (std::all_of(line.begin(), line.end(), finitePoint))
+                addRecordPolyline(line);
+            continue;
+        }
+        QVector<QPointF> moved;
+        moved.reserve(line.size());
+        for (const QPointF& p : line)
+            moved.append(placement.map(p));
+        if (std::all_of(moved.cbegin(), moved.cend(), finitePoint))
+            addRecordPolyline(moved);
+    }
+    for (const QPainterPath& p : paths) {
+        const QPainterPath q = identity ? p : placement.map(p);
+        if (finiteRect(q.controlPointRect()))
+            addRecordPath(q);
+    }
+    endRecord(name, *source);
     return true;
 }
 
 QList<QPainterPath> DxfHelper::placePaths(const QList<QPainterPath>& paths, const QTransform& placement)
 {
     const bool identity = placement.isIdentity();
-    auto finiteRect = [](const QRectF& r) {
-        return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.width())
-               && std::isfinite(r.height());
-    };
     QList<QPainterPath> placedPaths;
     placedPaths.reserve(paths.size());
     for (const QPainterPath& p : paths) {
@@ -266,75 +337,164 @@ QList<QPainterPath> DxfHelper::placePaths(const QList<QPainterPath>& paths, cons
     return placedPaths;
 }
 
+void DxfHelper::take(PathBounds& b, double x, double y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
+    b.minX = std::min(b.minX, x);
+    b.minY = std::min(b.minY, y);
+    b.maxX = std::max(b.maxX, x);
+    b.maxY = std::max(b.maxY, y);
+}
+
 DxfHelper::PathBounds DxfHelper::boundsOf(const QList<QPainterPath>& paths)
 {
     PathBounds b{DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX};
-    auto take = [&b](double x, double y) {
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return;
-        b.minX = std::min(b.minX, x);
-        b.minY = std::min(b.minY, y);
-        b.maxX = std::max(b.maxX, x);
-        b.maxY = std::max(b.maxY, y);
-    };
     for (const QPainterPath& path : paths) {
         // An empty path has no extent; its (0, 0) rectangle must not count.
         if (path.elementCount() == 0)
             continue;
         const QRectF r = path.boundingRect();
-        take(r.left(), r.top());
-        take(r.left() + r.width(), r.top() + r.height());
+        take(b, r.left(), r.top());
+        take(b, r.left() + r.width(), r.top() + r.height());
     }
     return b;
 }
 
-// The record's paths, y up: as stored, or made again from the block and
-// the placement when the flip has released them.
-QList<QPainterPath> DxfHelper::recordPaths(int record) const
+void DxfHelper::beginRecord(qint64 estimate)
 {
-    if (!m_vecReleased.at(record))
-        return m_listBlockGeometry.at(record).paths;
-    const RecordSource& source = m_vecSource.at(record);
-    DxfBlock* block = source.reader->block(source.block);
-    if (!block)
-        return {};
-    QVector<QVector<QPointF> > polylines;
-    QList<QPainterPath> paths;
-    block->setArcTolerance(source.tolerance);
-    if (source.hatch)
-        block->generateDxfHatchs(block->m_listHatch, polylines, paths);
-    else
-        block->generateDxfBlock(polylines, paths);
-    block->setArcTolerance(-1.0f);
-    return placePaths(paths, source.placement);
+    m_join = Join();
+    m_join.reserve = std::min<qint64>(estimate, std::min<qint64>(kMaxElements, INT_MAX));
+    m_vecPathBounds.append(PathBounds{DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX});
+}
+
+// Drawn y up as the flip would later draw it y down (see Join).
+void DxfHelper::addRecordPolyline(const QVector<QPointF>& line)
+{
+    PathBounds& b = m_vecPathBounds.last();
+    for (const QPointF& q : line) {
+        take(b, q.x(), q.y());
+        m_join.maxAbs = std::max(m_join.maxAbs, std::max(std::fabs(q.x()), std::fabs(q.y())));
+    }
+    if (line.isEmpty())
+        return;
+    m_join.drawn = true;
+    QPainterPath p;
+    p.reserve(line.size());
+    p.moveTo(line.at(0));
+    QPointF kept = line.at(0);
+    for (int i = 1; i < line.size(); ++i) {
+        const QPointF& q = line.at(i);
+        if (q == kept) {
+            // lineTo drops it; the flipped points are as equal only when
+            // these are exactly so.
+            m_join.nearDuplicates = m_join.nearDuplicates || q.x() != kept.x() || q.y() != kept.y();
+            continue;
+        }
+        m_join.minStep = std::min(m_join.minStep, std::max(std::fabs(q.x() - kept.x()), std::fabs(q.y() - kept.y())));
+        p.lineTo(q);
+        kept = q;
+    }
+    joinPath(p);
+}
+
+void DxfHelper::addRecordPath(const QPainterPath& path)
+{
+    if (path.elementCount() == 0)
+        return;
+    m_join.drawn = true;
+    const QRectF r = path.boundingRect();
+    PathBounds& b = m_vecPathBounds.last();
+    take(b, r.left(), r.top());
+    take(b, r.left() + r.width(), r.top() + r.height());
+    joinPath(path);
+}
+// QPainterPath::addPath onto an empty path takes over the other path's
+// storage; reserving once that has happened gives the record's whole join
+// one allocation (capacity nobody writes to costs no memory pages).
+void DxfHelper::joinPath(const QPainterPath& path)
+{
+    if (path.isEmpty())
+        return;   // addPath leaves such a path out
+    m_join.path.addPath(path);
+    if (!m_join.seeded) {
+        m_join.seeded = true;
+        if (m_join.reserve > m_join.path.elementCount())
+            m_join.path.reserve(int(m_join.reserve));
+    }
+}
+
+void DxfHelper::endRecord(const std::string& name, const RecordSource& source)
+{
+    m_listBlockGeometry.append(DxfBlockGeometry{name, {}, {}});
+    m_vecSource.push_back(source);
+    m_vecReleased.append(true);
+    m_vecJoin.append(std::move(m_join));
+    m_join = Join();
 }
 
 void DxfHelper::appendPathAndBlockPath(std::string name, QVector<QVector<QPointF> > polylines,
                                        QList<QPainterPath> paths)
 {
-    m_vecPolyline += polylines;
-    m_vecPathBounds.append(boundsOf(paths));
-    m_vecSource.append(RecordSource());
+    PathBounds b = boundsOf(paths);
+    Join join;
+    join.taken = true;   // joined from the stored geometry when asked for
+    for (const QVector<QPointF>& line : qAsConst(polylines)) {
+        for (const QPointF& p : line)
+            take(b, p.x(), p.y());
+        join.drawn = join.drawn || !line.isEmpty();
+    }
+    for (const QPainterPath& p : qAsConst(paths))
+        join.drawn = join.drawn || p.elementCount() > 0;
+    m_vecPathBounds.append(b);
+    m_vecSource.push_back(RecordSource());
     m_vecReleased.append(false);
+    m_vecJoin.append(join);
     m_listBlockGeometry.append(DxfBlockGeometry{std::move(name), std::move(polylines), std::move(paths)});
+}
+
+// The record's polylines and paths, y up, placed: as stored, or made again
+// from the block and the placement.
+void DxfHelper::recordGeometry(int record, QVector<QVector<QPointF> >& lines, QList<QPainterPath>& paths) const
+{
+    if (!m_vecReleased.at(record)) {
+        lines = m_listBlockGeometry.at(record).polylines;
+        paths = m_listBlockGeometry.at(record).paths;
+        return;
+    }
+    const RecordSource& source = m_vecSource.at(size_t(record));
+    DxfBlock* block = source.reader ? source.reader->block(source.block) : nullptr;
+    if (!block)
+        return;
+    QVector<QVector<QPointF> > made;
+    QList<QPainterPath> madePaths;
+    block->setArcTolerance(source.tolerance);
+    if (source.hatch)
+        block->generateDxfHatchs(block->m_listHatch, made, madePaths);
+    else
+        block->generateDxfBlock(made, madePaths);
+    block->setArcTolerance(-1.0f);
+    lines = placeLines(made, source.placement);
+    paths = placePaths(madePaths, source.placement);
+}
+
+QVector<QVector<QPointF> > DxfHelper::getDxfPaths() const
+{
+    QVector<QVector<QPointF> > all;
+    for (int i = m_nFirstPathRecord; i < m_listBlockGeometry.size(); ++i) {
+        QVector<QVector<QPointF> > lines;
+        QList<QPainterPath> paths;
+        recordGeometry(i, lines, paths);
+        all += lines;
+    }
+    return all;
 }
 
 void DxfHelper::matchDXFSize()
 {
+    // Polyline points and path bounds were taken record by record as they
+    // came.
     double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
-    auto take = [&](double x, double y) {
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return;
-        minX = std::min(minX, x);
-        minY = std::min(minY, y);
-        maxX = std::max(maxX, x);
-        maxY = std::max(maxY, y);
-    };
-    for (const QVector<QPointF>& line : qAsConst(m_vecPolyline)) {
-        for (const QPointF& p : line)
-            take(p.x(), p.y());
-    }
-    // The paths' bounds were taken record by record as they came.
     for (int i = m_nFirstPathRecord; i < m_vecPathBounds.size(); ++i) {
         const PathBounds& b = m_vecPathBounds.at(i);
         minX = std::min(minX, b.minX);
@@ -360,24 +520,6 @@ QTransform DxfHelper::mapToYDown() const
     return QTransform(1, 0, 0, -1, -minX, H + minY);
 }
 
-// CObjVector::loadDxf joins a record's paths with addPath onto an empty
-// path, which takes over the storage of the first non-empty path and then
-// grows by doubling, copying all it holds each time. Capacity for the whole
-// record on that first path makes the join one allocation of the right
-// size; capacity nobody writes to costs no memory pages.
-void DxfHelper::reserveForJoin(QList<QPainterPath>& paths)
-{
-    qint64 total = 0;
-    int first = -1;
-    for (int i = 0; i < paths.size(); ++i) {
-        total += paths.at(i).elementCount();
-        if (first < 0 && !paths.at(i).isEmpty())
-            first = i;
-    }
-    if (first >= 0 && total > paths.at(first).elementCount() && total <= INT_MAX)
-        paths[first].reserve(int(total));
-}
-
 // What flip.map(path) gives, computed in the path's own storage. The flip
 // only scales (1, -1) and translates, and QTransform maps such a point as
 // m11 * x + dx, m22 * y + dy; the same operations here give the same bits.
@@ -395,6 +537,54 @@ void DxfHelper::flipInPlace(QPainterPath& path, const QTransform& flip)
     }
 }
 
+// The join made from the record's geometry, each piece flipped first.
+QPainterPath DxfHelper::joinFlipped(int record, const QTransform& flip) const
+{
+    QVector<QVector<QPointF> > lines;
+    QList<QPainterPath> paths;
+    recordGeometry(record, lines, paths);
+    QPainterPath all;
+    for (const QVector<QPointF>& line : qAsConst(lines)) {
+        QPainterPath p;
+        p.reserve(line.size());
+        for (int i = 0; i < line.size(); ++i) {
+            if (i == 0)
+                p.moveTo(flip.map(line.at(i)));
+            else
+                p.lineTo(flip.map(line.at(i)));
+        }
+        all.addPath(p);
+    }
+    for (const QPainterPath& p : qAsConst(paths))
+        all.addPath(flip.map(p));
+    return all;
+}
+
+QList<QPainterPath> DxfHelper::takeJoinedPathList()
+{
+    matchDXFSize();
+    const QTransform flip = mapToYDown();
+    const double shift = std::max(std::fabs(flip.dx()), std::fabs(flip.dy()));
+    QList<QPainterPath> out;
+    out.reserve(m_vecJoin.size());
+    for (int i = 0; i < m_vecJoin.size(); ++i) {
+        Join& join = m_vecJoin[i];
+        const bool frameFree =
+            !join.nearDuplicates && join.minStep > kFrameFreeStep * (1.0 + join.maxAbs + shift);
+        if (!join.taken && frameFree) {
+            QPainterPath p;
+            p.swap(join.path);
+            flipInPlace(p, flip);
+            out.append(p);
+        } else {
+            join.path = QPainterPath();
+            out.append(joinFlipped(i, flip));
+        }
+        join.taken = true;
+    }
+    return out;
+}
+
 QList<DxfBlockPath> DxfHelper::generateDXFBlockPathList()
 {
     matchDXFSize();
@@ -402,41 +592,25 @@ QList<DxfBlockPath> DxfHelper::generateDXFBlockPathList()
     m_listBlockPath.clear();
     m_listBlockPath.reserve(m_listBlockGeometry.size());
     for (int i = 0; i < m_listBlockGeometry.size(); ++i) {
-        DxfBlockGeometry& g = m_listBlockGeometry[i];
+        QVector<QVector<QPointF> > lines;
+        QList<QPainterPath> paths;
+        recordGeometry(i, lines, paths);
         DxfBlockPath record;
-        record.name = g.name;
-        record.paths.reserve(g.polylines.size() + g.paths.size());
-        for (const QVector<QPointF>& line : g.polylines) {
+        record.name = m_listBlockGeometry.at(i).name;
+        record.paths.reserve(lines.size() + paths.size());
+        for (const QVector<QPointF>& line : qAsConst(lines)) {
             QPainterPath p;
             p.reserve(line.size());
-            for (int i = 0; i < line.size(); ++i) {
-                if (i == 0)
-                    p.moveTo(flip.map(line.at(i)));
+            for (int k = 0; k < line.size(); ++k) {
+                if (k == 0)
+                    p.moveTo(flip.map(line.at(k)));
                 else
-                    p.lineTo(flip.map(line.at(i)));
+                    p.lineTo(flip.map(line.at(k)));
             }
             record.paths.append(p);
         }
-        if (m_vecReleased.at(i)) {
-            for (const QPainterPath& p : recordPaths(i))
-                record.paths.append(flip.map(p));
-        } else if (m_vecSource.at(i).reader) {
-            // The y-up paths are flipped where they lie and handed over to
-            // the record: no second copy of the drawing. They can be made
-            // again from the source should they be needed once more.
-            for (QPainterPath& p : g.paths) {
-                QPainterPath own;
-                own.swap(p);
-                flipInPlace(own, flip);
-                record.paths.append(own);
-            }
-            g.paths.clear();
-            m_vecReleased[i] = true;
-        } else {
-            for (const QPainterPath& p : qAsConst(g.paths))
-                record.paths.append(flip.map(p));
-        }
-        reserveForJoin(record.paths);
+        for (const QPainterPath& p : qAsConst(paths))
+            record.paths.append(flip.map(p));
         m_listBlockPath.append(record);
     }
     return m_listBlockPath;
@@ -447,20 +621,25 @@ QList<QPainterPath> DxfHelper::generateDXFPathList()
     matchDXFSize();
     const QTransform flip = mapToYDown();
     m_listDxfPath.clear();
-    for (const QVector<QPointF>& line : qAsConst(m_vecPolyline)) {
-        QPainterPath p;
-        for (int i = 0; i < line.size(); ++i) {
-            if (i == 0)
-                p.moveTo(flip.map(line.at(i)));
-            else
-                p.lineTo(flip.map(line.at(i)));
-        }
-        m_listDxfPath.append(p);
-    }
+    QList<QPainterPath> recordPaths;
     for (int i = m_nFirstPathRecord; i < m_listBlockGeometry.size(); ++i) {
-        for (const QPainterPath& p : recordPaths(i))
-            m_listDxfPath.append(flip.map(p));
+        QVector<QVector<QPointF> > lines;
+        QList<QPainterPath> paths;
+        recordGeometry(i, lines, paths);
+        for (const QVector<QPointF>& line : qAsConst(lines)) {
+            QPainterPath p;
+            for (int k = 0; k < line.size(); ++k) {
+                if (k == 0)
+                    p.moveTo(flip.map(line.at(k)));
+                else
+                    p.lineTo(flip.map(line.at(k)));
+            }
+            m_listDxfPath.append(p);
+        }
+        for (const QPainterPath& p : qAsConst(paths))
+            recordPaths.append(flip.map(p));
     }
+    m_listDxfPath += recordPaths;
     return m_listDxfPath;
 }
 
@@ -482,7 +661,7 @@ QImage DxfHelper::generateDXFImage()
         width = 1;
     painter.setPen(QPen(Qt::black, width));
     const QTransform flip = mapToYDown();
-    for (const QVector<QPointF>& line : qAsConst(m_vecPolyline)) {
+    for (const QVector<QPointF>& line : getDxfPaths()) {
         QPainterPath p;
         for (int i = 0; i < line.size(); ++i) {
             if (i == 0)

@@ -14,6 +14,7 @@
 
 #include <dl_entities.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,11 @@ public:
     QString errorString() const { return m_strError; }
 
     void matchDXFSize();
+    // One path per record, y down: the record's outlines added one after
+    // the other with QPainterPath::addPath, polylines first, as the vector
+    // object joins them. The helper keeps no copy; asked again, the paths
+    // are made anew from the drawing.
+    QList<QPainterPath> takeJoinedPathList();
     QList<DxfBlockPath> generateDXFBlockPathList();
     QList<DxfBlockPath> getDxfBlockPathList() const { return m_listBlockPath; }
     QList<QPainterPath> generateDXFPathList();
@@ -62,7 +68,8 @@ public:
 
     QList<double> getDxfBorderList() const { return m_listBorder; }
     QSize getImageSize() const { return m_imageSize; }
-    QVector<QVector<QPointF> > getDxfPaths() const { return m_vecPolyline; }
+    // The polylines of this import, y up, placed.
+    QVector<QVector<QPointF> > getDxfPaths() const;
 
     QList<QVector3D> expandPolygon(QList<QVector3D> polygon, float offset);
     void setExpandOffset(double offset) { m_dExpandOffset = offset; }
@@ -100,25 +107,50 @@ private:
                         const QList<QPainterPath>& paths, const QTransform& placement,
                         const RecordSource* source);
     static QList<QPainterPath> placePaths(const QList<QPainterPath>& paths, const QTransform& placement);
+    // A record's paths joined while they are made, y up. Its polylines are
+    // drawn y up too and flipped later; that gives the elements a drawing
+    // made y down would have unless lineTo's fuzzy test of two nearly equal
+    // points could come out the other way, which the record notes.
+    struct Join
+    {
+        QPainterPath path;
+        bool seeded = false;           // path holds something
+        bool taken = false;            // path handed over or never made
+        bool drawn = false;
+        bool nearDuplicates = false;   // some point dropped that was not equal
+        double minStep = HUGE_VAL;     // smallest step between kept points
+        double maxAbs = 0.0;           // largest coordinate of a polyline
+        qint64 reserve = 0;
+    };
+
     static PathBounds boundsOf(const QList<QPainterPath>& paths);
-    QList<QPainterPath> recordPaths(int record) const;
-    static void reserveForJoin(QList<QPainterPath>& paths);
+    static void take(PathBounds& b, double x, double y);
+    static QVector<QVector<QPointF> > placeLines(const QVector<QVector<QPointF> >& lines,
+                                                 const QTransform& placement);
+    void recordGeometry(int record, QVector<QVector<QPointF> >& lines, QList<QPainterPath>& paths) const;
+    QPainterPath joinFlipped(int record, const QTransform& flip) const;
+    void beginRecord(qint64 estimate);
+    void addRecordPolyline(const QVector<QPointF>& line);
+    void addRecordPath(const QPainterPath& path);
+    void joinPath(const QPainterPath& path);
+    void endRecord(const std::string& name, const RecordSource& source);
     static void flipInPlace(QPainterPath& path, const QTransform& flip);
     QTransform mapToYDown() const;
     bool fail(const QString& reason);
 
-    QVector<QVector<QPointF> > m_vecPolyline;
-    // The paths of the records from this one on (those of the current
-    // import) make up the path list the bounds are taken over.
+    // The records from this one on (those of the current import) make up
+    // the drawing the bounds are taken over.
     int m_nFirstPathRecord = 0;
     QList<QPainterPath> m_listDxfPath;
     QList<DxfBlockGeometry> m_listBlockGeometry;
-    // Parallel to m_listBlockGeometry. A record whose paths the flip has
-    // taken (flipped in their own storage and handed to m_listBlockPath) has
-    // them made again from its source when they are needed once more.
-    QVector<RecordSource> m_vecSource;
-    QVector<PathBounds> m_vecPathBounds;
+    // Parallel to m_listBlockGeometry. A released record keeps no geometry
+    // of its own (only its joined path until that is taken): its polylines
+    // and paths are made again from its source when they are asked for.
+    std::vector<RecordSource> m_vecSource;
+    QVector<PathBounds> m_vecPathBounds;   // polyline points and path bounds
     QVector<bool> m_vecReleased;
+    QVector<Join> m_vecJoin;
+    Join m_join;                           // the record being made
     std::shared_ptr<DxfReader> m_pExpanding;   // the reader of the running generateDxf
     QList<DxfBlockPath> m_listBlockPath;
     double m_dExpandOffset = 0.0;

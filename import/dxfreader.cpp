@@ -8,8 +8,10 @@
 #include <dl_dxf.h>
 #include <dl_exception.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "import/dxfblock.h"
@@ -30,25 +32,26 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
         new DxfBlock(DL_BlockData(kDefaultBlock, 1, 0.0, 0.0, 0.0), m_bScale, m_dScaleX, m_dScaleY, m_dScaleZ, this);
 
     QByteArray fileName = QTextCodec::codecForLocale()->fromUnicode(path);
-    initCodecFromFile();
+    // The file is read once for the codec and for the counts.
+    QFile source(path);
+    const bool readable = source.open(QIODevice::ReadOnly);
+    QByteArray bytes = readable ? source.readAll() : QByteArray();
+    source.close();
+    m_pCodec = codecOf(readable, bytes);
 
     // A file that declares more points than it could hold is read from a
     // copy with those counts capped; dxflib would allocate them up front.
     QTemporaryFile capped;
-    QFile source(path);
-    bool readable = true;
-    if (source.open(QIODevice::ReadOnly)) {
-        QByteArray bytes = source.readAll();
-        source.close();
-        if (DxfCounts::capDeclaredCounts(bytes)) {
-            readable = capped.open() && capped.write(bytes) == bytes.size() && capped.flush();
-            fileName = QFile::encodeName(capped.fileName());
-        }
+    bool parseable = true;
+    if (readable && DxfCounts::capDeclaredCounts(bytes)) {
+        parseable = capped.open() && capped.write(bytes) == bytes.size() && capped.flush();
+        fileName = QFile::encodeName(capped.fileName());
     }
+    bytes.clear();
 
     auto dxf = std::make_unique<DL_Dxf>();
     try {
-        m_bOpened = readable && dxf->in(fileName.toStdString(), this);
+        m_bOpened = parseable && dxf->in(fileName.toStdString(), this);
     } catch (const DL_Exception&) {
         // dxflib gave up inside a damaged file; what was read so far stays.
         m_bOpened = true;
@@ -80,11 +83,20 @@ DxfBlock* DxfReader::current() const
 
 QTextCodec* DxfReader::initCodecFromFile()
 {
-    QTextCodec* codec = nullptr;
     QFile file(m_strPath);
-    if (file.open(QIODevice::ReadOnly) && file.size() >= 3) {
-        const QByteArray head = file.read(3);
-        const auto b0 = uchar(head.at(0)), b1 = uchar(head.at(1)), b2 = uchar(head.at(2));
+    const bool readable = file.open(QIODevice::ReadOnly);
+    m_pCodec = codecOf(readable, readable ? file.readAll() : QByteArray());
+    return m_pCodec;
+}
+
+// By the byte-order mark; without one UTF-8 unless some piece of the file,
+// taken as QFile::readLine hands out pieces of kCodecLineBuffer, fails to
+// decode; the locale's codec for a file that can't be read.
+QTextCodec* DxfReader::codecOf(bool readable, const QByteArray& bytes)
+{
+    QTextCodec* codec = nullptr;
+    if (readable && bytes.size() >= 3) {
+        const auto b0 = uchar(bytes.at(0)), b1 = uchar(bytes.at(1)), b2 = uchar(bytes.at(2));
         if (b0 == 0xFF && b1 == 0xFE) {
             codec = QTextCodec::codecForName("UTF-16LE");
         } else if (b0 == 0xFE && b1 == 0xFF) {
@@ -92,27 +104,30 @@ QTextCodec* DxfReader::initCodecFromFile()
         } else if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) {
             codec = QTextCodec::codecForName("UTF-8");
         } else {
-            // No byte-order mark: UTF-8 unless some piece fails to decode.
             QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
             codec = utf8;
-            file.seek(0);
-            char buffer[kCodecLineBuffer];
-            qint64 got = 0;
-            while ((got = file.readLine(buffer, sizeof(buffer))) > 0) {
+            // Plain ASCII decodes in any piece.
+            const char* data = bytes.constData();
+            const int size = bytes.size();
+            const bool ascii = std::all_of(data, data + size, [](char c) { return uchar(c) < 0x80; });
+            int pos = 0;
+            while (!ascii && pos < size) {
+                const int limit = std::min(size, pos + kCodecLineBuffer - 1);
+                const void* lf = std::memchr(data + pos, '\n', size_t(limit - pos));
+                const int end = lf ? int(static_cast<const char*>(lf) - data) + 1 : limit;
                 QTextCodec::ConverterState state;
-                utf8->toUnicode(buffer, int(got), &state);
+                utf8->toUnicode(data + pos, end - pos, &state);
                 if (state.invalidChars > 0) {
                     codec = QTextCodec::codecForLocale();
                     break;
                 }
+                pos = end;
             }
         }
-        file.close();
     }
     if (!codec)
         codec = QTextCodec::codecForLocale();
-    m_pCodec = codec;
-    return m_pCodec;
+    return codec;
 }
 
 void DxfReader::fixScaleFactorWhenScopeLarge()

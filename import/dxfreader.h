@@ -107,6 +107,7 @@ private:
     // The block that receives the next record; null while a duplicate BLOCK
     // definition is being skipped.
     DxfBlock* current() const;
+    static QTextCodec* codecOf(bool readable, const QByteArray& bytes);
 
     QString m_strPath;
     bool m_bScale;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <algorithm>
 #include <exception>
 
 #include "app/globalcfg.h"
@@ -447,16 +448,10 @@ bool CObjVector::loadDxf(const QString& path)
         const QString reason = dxf.errorString();
         return fail(reason.isEmpty() ? QCoreApplication::translate("CObjVector", "无法解析DXF文件") : reason);
     }
-    dxf.generateDXFBlockPathList();
-    QList<QPainterPath> paths;
-    bool any = false;
-    for (const DxfBlockPath& record : dxf.getDxfBlockPathList()) {
-        QPainterPath all;
-        for (const QPainterPath& p : record.paths)
-            all.addPath(p);
-        any = any || !all.isEmpty();
-        paths.append(all);
-    }
+    // One path per record, its outlines joined as they were made: the
+    // drawing is held once, not as records and again as their joins.
+    const QList<QPainterPath> paths = dxf.takeJoinedPathList();
+    const bool any = std::any_of(paths.begin(), paths.end(), [](const QPainterPath& p) { return !p.isEmpty(); });
     if (!any)
         return fail(QCoreApplication::translate("CObjVector", "文件中没有可导入的图形"));
     m_listPath.append(paths);

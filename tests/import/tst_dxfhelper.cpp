@@ -4,7 +4,9 @@
 #include "common/import_dxffixture.h"
 #include "common/testpaths.h"
 #include "import/dxfcfg.h"
+#include "import/dxfblock.h"
 #include "import/dxfhelper.h"
+#include "import/dxfreader.h"
 
 using DxfFixture::Pairs;
 Q_DECLARE_METATYPE(DxfFixture::Pairs)
@@ -54,6 +56,23 @@ QByteArray recordsDigest(const QList<DxfBlockPath>& records)
         }
     }
     return hash.result().toHex().left(16);
+}
+
+// Every path's elements: types and exact coordinates.
+QByteArray pathsDigest(const QList<QPainterPath>& paths)
+{
+    QList<DxfBlockPath> records;
+    for (const QPainterPath& p : paths)
+        records.append(DxfBlockPath{std::string(), {p}});
+    return recordsDigest(records);
+}
+
+int elementTotal(const QList<QPainterPath>& paths)
+{
+    int n = 0;
+    for (const QPainterPath& p : paths)
+        n += p.elementCount();
+    return n;
 }
 
 // Every drawn kind, blocks placed with rotation, scale and arrays, nested.
@@ -130,6 +149,10 @@ private slots:
     void fuzzFindings();
     void outputPinned_data();
     void outputPinned();
+    void joinedPaths_data();
+    void joinedPaths();
+    void estimateCoversOutput_data();
+    void estimateCoversOutput();
 
 private:
     QString write(const QByteArray& content)
@@ -462,6 +485,122 @@ void TestDxfHelper::outputPinned()
     }
     QCOMPARE(flat.size(), recordPaths);
     QCOMPARE(flatElements, recordElements);
+}
+
+// The joined paths the vector object takes are the records' paths added
+// one by one, as it used to join them, bit for bit; also where a polyline
+// drawn y up would have kept or dropped a nearly equal point otherwise.
+void TestDxfHelper::joinedPaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("hatch");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("elements");   // all joined paths together; -1: not checked
+
+    using namespace DxfFixture;
+    QTest::newRow("drawing with text and hatches") << QString(BEAMDESK_TEST_DATA) + "/import/drawing.dxf"
+                                                   << QByteArray() << true << 655.35 << -1;
+    QTest::newRow("every kind, placed blocks") << QString() << mixedDrawing() << false << 655.35 << -1;
+    // A spline of four equal control points: its samples differ in the last
+    // bit. y up (near 1000) lineTo finds them equal and drops them; y down
+    // they lie 0.001 below the top edge, where they are not equal.
+    Pairs still = pairs({{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, "3"}, {72, "8"}, {73, "4"}});
+    for (const char* k : {"0", "0", "0", "0", "1", "1", "1", "1"})
+        still += pairs({{40, k}});
+    for (int k = 0; k < 4; ++k)
+        still += pairs({{10, "5"}, {20, "999.999"}, {30, "0"}});
+    QTest::newRow("nearly equal points below the top edge")
+        << QString() << document(line(0, 0, 1, 1000.5) + still) << false << 1.0 << 150;
+    // The other way round: y up a line from 0 to 1e-11 keeps both ends; y
+    // down, moved to x = 1000, its ends are equal and the line is dropped.
+    QTest::newRow("distinct points that become equal")
+        << QString()
+        << document(pairs({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "0.00000000001"}, {21, "0"}})
+                    + line(-1000, 5, -999, 6))
+        << false << 1.0 << 2;
+    QTest::newRow("points only: an empty join") << QString()
+                                                << document(pairs({{0, "POINT"}, {8, "0"}, {10, "1"}, {20, "2"}}))
+                                                << false << 655.35 << 0;
+}
+
+void TestDxfHelper::joinedPaths()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, hatch);
+    QFETCH(double, scale);
+    QFETCH(int, elements);
+    DxfFixture::testFontFamily();
+    DxfCfg::getInstance()->m_bHatchToPath = hatch;
+    const float tolerance = DxfCfg::getInstance()->m_fArcTolerance;
+    DxfCfg::getInstance()->m_fArcTolerance = 19.66f;
+    if (path.isEmpty())
+        path = write(content);
+    DxfHelper helper;
+    const bool ok = helper.generateDxf(path, scale, scale, scale);
+    QList<QPainterPath> expected;
+    for (const DxfBlockPath& r : helper.generateDXFBlockPathList()) {
+        QPainterPath all;
+        for (const QPainterPath& p : r.paths)
+            all.addPath(p);
+        expected.append(all);
+    }
+    const QList<QPainterPath> joined = helper.takeJoinedPathList();
+    // Taken once, they are made anew from the drawing.
+    const QList<QPainterPath> again = helper.takeJoinedPathList();
+    DxfCfg::getInstance()->m_fArcTolerance = tolerance;
+    QVERIFY(ok);
+    QCOMPARE(joined.size(), expected.size());
+    QCOMPARE(pathsDigest(joined), pathsDigest(expected));
+    QCOMPARE(pathsDigest(again), pathsDigest(expected));
+    if (elements >= 0)
+        QCOMPARE(elementTotal(joined), elements);
+}
+
+// The storage reserved for a block's output is never too small (it would
+// then be copied as it grows).
+void TestDxfHelper::estimateCoversOutput_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("content");
+
+    using namespace DxfFixture;
+    QTest::newRow("drawing with text and hatches") << QString(BEAMDESK_TEST_DATA) + "/import/drawing.dxf"
+                                                   << QByteArray();
+    QTest::newRow("every kind, placed blocks") << QString() << mixedDrawing();
+    QTest::newRow("full and tiny arcs")
+        << QString() << document(arc(0, 0, 40, 0, 360) + arc(0, 0, 40, 10, 10) + arc(5, 5, 0.001, 0, 90));
+    QTest::newRow("bulges both ways, closed")
+        << QString()
+        << document(pairs({{0, "LWPOLYLINE"}, {8, "0"}, {90, "3"}, {70, "1"}, {10, "0"}, {20, "0"}, {42, "1"},
+                           {10, "30"}, {20, "0"}, {42, "-2.5"}, {10, "30"}, {20, "20"}, {42, "0.2"}}));
+}
+
+void TestDxfHelper::estimateCoversOutput()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, content);
+    DxfFixture::testFontFamily();
+    if (path.isEmpty())
+        path = write(content);
+    DxfReader reader(path, true, 655.35, 655.35, 655.35);
+    QVERIFY(reader.isOpened());
+    for (const auto& entry : reader.blocks()) {
+        QVector<QVector<QPointF> > lines;
+        QList<QPainterPath> paths;
+        const qint64 estimate = entry.second->estimateElements();
+        entry.second->generateDxfBlock(lines, paths);
+        qint64 made = 0;
+        for (const auto& l : lines)
+            made += l.size();
+        for (const auto& p : paths)
+            made += p.elementCount();
+        QVERIFY2(estimate >= made, qPrintable(QStringLiteral("%1: %2 < %3")
+                                                  .arg(QString::fromStdString(entry.first))
+                                                  .arg(estimate)
+                                                  .arg(made)));
+    }
 }
 
 // Inputs the fuzzer once broke the import with: they must read cleanly.

@@ -52,6 +52,12 @@ void TestDxfReader::codec_data()
     QTest::newRow("stray 0xE9") << QByteArray("0\nSECTION\n1\ncaf\xE9" "d\n") << QByteArray("GB18030");
     QTest::newRow("invalid after a long line")
         << QByteArray(3000, 'a') + QByteArray("\n\xE9x\n") << QByteArray("GB18030");
+    // Read in pieces of 2047 bytes: a character across a piece boundary
+    // counts as undecodable, while the same character within a piece does not.
+    QTest::newRow("character across a piece boundary")
+        << QByteArray(2046, 'a') + QByteArray("\xE4\xB8\xAD\n") << QByteArray("GB18030");
+    QTest::newRow("character inside a piece")
+        << QByteArray(2043, 'a') + QByteArray("\xE4\xB8\xAD\n") << QByteArray("UTF-8");
     QTest::newRow("two bytes") << QByteArray("0\n") << QByteArray("GB18030");
 }
 
