@@ -19,6 +19,8 @@ namespace {
 
 // Imported PLT and SVG drawings are fitted into 0.4 of the 65535 span.
 constexpr float kImportBox = 26214.0f;
+// Marking paths up to this many elements are kept between builds.
+constexpr int kMarkMemoElements = 4096;
 
 } // namespace
 
@@ -351,18 +353,94 @@ bool CObjVector::Rotate(float degrees, float cx, float cy, bool)
     return true;
 }
 
+void CObjVector::refreshFill()
+{
+    // Every job and preview asks for the hatch again; a document of many
+    // objects spends most of its build remaking lines it already has.
+    const FillMemo& m = m_fillMemo;
+    if (m.valid && m_nFillMode == m.fillMode && m_listPath.isSharedWith(m.outline)
+        && m_listFillPath.isSharedWith(m.hatch) && m_fillInfo.fSpace == m.fill.fSpace
+        && m_fillInfo.fPadding == m.fill.fPadding && m_fillInfo.fAngle == m.fill.fAngle
+        && m_fillInfo.nType == m.fill.nType && m_fVirWidth == m.virWidth && m_fDevWidth == m.devWidth) {
+        m_listFillPolygon.clear();
+        return;
+    }
+    const int modeBefore = m_nFillMode;
+    createFill(m_listPath, nullptr);
+    // Rings leave polygons beside the hatch, and a mode the outline forced
+    // (a lone line) is made again next time: neither is kept.
+    m_fillMemo.valid = modeBefore == m_nFillMode && m_nFillMode != 1 && m_nFillMode != 4
+                       && m_fillInfo.nType != FillTypeValue::Rings;
+    if (!m_fillMemo.valid) {
+        m_fillMemo = FillMemo();
+        return;
+    }
+    m_fillMemo.outline = m_listPath;
+    m_fillMemo.hatch = m_listFillPath;
+    m_fillMemo.fillMode = m_nFillMode;
+    m_fillMemo.fill = m_fillInfo;
+    m_fillMemo.virWidth = m_fVirWidth;
+    m_fillMemo.devWidth = m_fDevWidth;
+}
+
 QVariantMap CObjVector::getAllData()
 {
-    createFill(m_listPath, nullptr);
-    QVariantMap map = baseDataMap();
+    refreshFill();
+    MarkMemo& m = m_markMemo;
+    if (!m.valid || m.fillMode != m_nFillMode || !m_listPath.isSharedWith(m.outline)
+        || !m_listFillPath.isSharedWith(m.hatch)) {
+        QPainterPath all;
+        for (const QPainterPath& p : makeMarkPathList())
+            all.addPath(p);
+        // A copy is kept for small objects only: a document of many small
+        // shapes gains most, a large drawing would hold its path twice.
+        m.valid = all.elementCount() <= kMarkMemoElements;
+        m.outline = m.valid ? m_listPath : QList<QPainterPath>();
+        m.hatch = m.valid ? m_listFillPath : QList<QPainterPath>();
+        m.fillMode = m_nFillMode;
+        m.all = m.valid ? all : QPainterPath();
+        m_listMarkPath.clear();
+        m_listMarkPath.append(all);
+        return markPathMap();
+    }
     m_listMarkPath.clear();
-    QPainterPath all;
-    for (const QPainterPath& p : makeMarkPathList())
-        all.addPath(p);
-    m_listMarkPath.append(all);
-    map.insert(DataKey::DataFillType, QString(DataKey::TypePainterPathList));
-    map.insert(DataKey::DataAll, dataPtr(&m_listMarkPath));
-    return map;
+    m_listMarkPath.append(m.all);
+    return markPathMap();
+}
+
+QVariantMap CObjVector::getAllOutLineData()
+{
+    m_listMarkPath.clear();
+    for (const QPainterPath& p : qAsConst(m_listPath))
+        m_listMarkPath.append(p);
+    return markPathMap();
+}
+
+QVariantMap CObjVector::getAllSizeData()
+{
+    // The size box of an outline unchanged since the last one is that box.
+    if (m_sizeMemo.valid && m_listPath.isSharedWith(m_sizeMemo.outline)) {
+        m_listMarkPath.clear();
+        m_listMarkPath.append(m_sizeMemo.box);
+        return markPathMap();
+    }
+    CObjBase::getAllSizeData();
+    m_sizeMemo.valid = true;
+    m_sizeMemo.outline = m_listPath;
+    m_sizeMemo.box = m_listMarkPath.value(0);
+    return markPathMap();
+}
+
+const QVariantMap& CObjVector::markPathMap()
+{
+    // Every marking-data map of this kind points at the object's own list,
+    // so it is made once.
+    if (m_dataMap.isEmpty()) {
+        m_dataMap = baseDataMap();
+        m_dataMap.insert(DataKey::DataFillType, QString(DataKey::TypePainterPathList));
+        m_dataMap.insert(DataKey::DataAll, dataPtr(&m_listMarkPath));
+    }
+    return m_dataMap;
 }
 
 void CObjVector::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

@@ -17,6 +17,8 @@ public:
     explicit CObjVector(int type = TYPE_VECTOR, CObjBase* parent = nullptr);
 
     QVariantMap getAllData() override;
+    QVariantMap getAllOutLineData() override;
+    QVariantMap getAllSizeData() override;
     void setProperty(QVariantMap& map, bool rebuild) override;
     QVariantMap getProperty() override;
     CObjBase* cloneObj(CObjBase* target) override;
@@ -52,6 +54,42 @@ private:
     bool loadDxf(const QString& path);
     bool loadSvg(const QString& path);
     bool fail(const QString& reason);
+    // createFill for the marking data, skipped while nothing it reads changed.
+    void refreshFill();
+
+    // What the last line hatch was made from and what it made. The lists are
+    // held, not compared: while they share their data with the object's own,
+    // neither was touched since (any change detaches them).
+    struct FillMemo
+    {
+        bool valid = false;
+        QList<QPainterPath> outline;
+        QList<QPainterPath> hatch;
+        int fillMode = 0;
+        NM_FILL_INFO fill;
+        float virWidth = 0;
+        float devWidth = 0;
+    };
+    FillMemo m_fillMemo;
+    // The outline and hatch joined in marking order, from the lists named.
+    struct MarkMemo
+    {
+        bool valid = false;
+        QList<QPainterPath> outline;
+        QList<QPainterPath> hatch;
+        int fillMode = 0;
+        QPainterPath all;
+    };
+    MarkMemo m_markMemo;
+    struct SizeMemo
+    {
+        bool valid = false;
+        QList<QPainterPath> outline;
+        QPainterPath box;
+    };
+    SizeMemo m_sizeMemo;
+    const QVariantMap& markPathMap();
+    QVariantMap m_dataMap;
 
     bool m_bAppendOpen = false;
     float m_fRectX = 0;
