@@ -19,8 +19,6 @@ namespace {
 
 // Imported PLT and SVG drawings are fitted into 0.4 of the 65535 span.
 constexpr float kImportBox = 26214.0f;
-// Marking paths up to this many elements are kept between builds.
-constexpr int kMarkMemoElements = 4096;
 
 } // namespace
 
@@ -51,7 +49,7 @@ bool CObjVector::AppendCircle(float cx, float cy, float r)
     QPainterPath path;
     path.addEllipse(QRectF(vx, vy, 2 * r * GetDev2ScreenVirRatioX(), 2 * r * GetDev2ScreenVirRatioY()));
     m_listPath.append(path);
-    createFill(m_listPath, nullptr);
+    refreshFill();
     createPathForScene();
     update();
     return true;
@@ -66,7 +64,7 @@ bool CObjVector::AppendPolygon(QPolygonF polygon)
     QPainterPath path;
     path.addPolygon(vir);
     m_listPath.append(path);
-    createFill(m_listPath, nullptr);
+    refreshFill();
     createPathForScene();
     update();
     return true;
@@ -75,7 +73,7 @@ bool CObjVector::AppendPolygon(QPolygonF polygon)
 bool CObjVector::AppendPath(QPainterPath path)
 {
     m_listPath.append(path);
-    createFill(m_listPath, nullptr);
+    refreshFill();
     createPathForScene();
     update();
     return true;
@@ -98,7 +96,7 @@ bool CObjVector::AppendRectangle(float width, float height, float cx, float cy)
     m_fRectWidth = W;
     m_fRectHeight = H;
     m_listPath.append(path);
-    createFill(m_listPath, nullptr);
+    refreshFill();
     createPathForScene();
     update();
     return true;
@@ -386,25 +384,11 @@ void CObjVector::refreshFill()
 QVariantMap CObjVector::getAllData()
 {
     refreshFill();
-    MarkMemo& m = m_markMemo;
-    if (!m.valid || m.fillMode != m_nFillMode || !m_listPath.isSharedWith(m.outline)
-        || !m_listFillPath.isSharedWith(m.hatch)) {
-        QPainterPath all;
-        for (const QPainterPath& p : makeMarkPathList())
-            all.addPath(p);
-        // A copy is kept for small objects only: a document of many small
-        // shapes gains most, a large drawing would hold its path twice.
-        m.valid = all.elementCount() <= kMarkMemoElements;
-        m.outline = m.valid ? m_listPath : QList<QPainterPath>();
-        m.hatch = m.valid ? m_listFillPath : QList<QPainterPath>();
-        m.fillMode = m_nFillMode;
-        m.all = m.valid ? all : QPainterPath();
-        m_listMarkPath.clear();
-        m_listMarkPath.append(all);
-        return markPathMap();
-    }
     m_listMarkPath.clear();
-    m_listMarkPath.append(m.all);
+    QPainterPath all;
+    for (const QPainterPath& p : makeMarkPathList())
+        all.addPath(p);
+    m_listMarkPath.append(all);
     return markPathMap();
 }
 
@@ -431,16 +415,19 @@ QVariantMap CObjVector::getAllSizeData()
     return markPathMap();
 }
 
-const QVariantMap& CObjVector::markPathMap()
+QVariantMap CObjVector::markPathMap()
 {
-    // Every marking-data map of this kind points at the object's own list,
-    // so it is made once.
-    if (m_dataMap.isEmpty()) {
-        m_dataMap = baseDataMap();
-        m_dataMap.insert(DataKey::DataFillType, QString(DataKey::TypePainterPathList));
-        m_dataMap.insert(DataKey::DataAll, dataPtr(&m_listMarkPath));
-    }
-    return m_dataMap;
+    // Every marking-data map of this kind is the same but for the list it
+    // points at: copies of one map share their keys and values.
+    static const QVariantMap shared = [] {
+        QVariantMap map = baseDataMap();
+        map.insert(DataKey::DataFillType, QString(DataKey::TypePainterPathList));
+        map.insert(DataKey::DataAll, dataPtr(nullptr));
+        return map;
+    }();
+    QVariantMap map = shared;
+    map.insert(DataKey::DataAll, dataPtr(&m_listMarkPath));
+    return map;
 }
 
 void CObjVector::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

@@ -71,16 +71,6 @@ private:
         float devWidth = 0;
     };
     FillMemo m_fillMemo;
-    // The outline and hatch joined in marking order, from the lists named.
-    struct MarkMemo
-    {
-        bool valid = false;
-        QList<QPainterPath> outline;
-        QList<QPainterPath> hatch;
-        int fillMode = 0;
-        QPainterPath all;
-    };
-    MarkMemo m_markMemo;
     struct SizeMemo
     {
         bool valid = false;
@@ -88,8 +78,8 @@ private:
         QPainterPath box;
     };
     SizeMemo m_sizeMemo;
-    const QVariantMap& markPathMap();
-    QVariantMap m_dataMap;
+    // The map every marking-data call returns: it points at m_listMarkPath.
+    QVariantMap markPathMap();
 
     bool m_bAppendOpen = false;
     float m_fRectX = 0;
