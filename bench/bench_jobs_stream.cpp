@@ -22,6 +22,8 @@
 #include "objects/selectbuffer.h"
 #include "tools/machine-sim/machinesim.h"
 
+#include "benchprocess.h"
+
 namespace {
 
 bool waitFor(const std::function<bool()>& done, int ms)
@@ -112,8 +114,12 @@ int main(int argc, char** argv)
         {"50 x 50 mm photo at 254 dpi", [folder](Document&, EditObjectView& v) { photo(v, folder); }},
         {"10,000 objects", [](Document& d, EditObjectView&) { manyObjects(d); }},
     };
+    // An argument picks the cases whose name starts with it.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     int failures = 0;
     for (const Case& c : cases) {
+        if (!only.isEmpty() && !QString::fromLatin1(c.name).startsWith(only))
+            continue;
         Document doc;
         doc.setRealSize(1000, 1000, 10000, 10000);
         doc.setDevSize(100, 100);
@@ -130,25 +136,22 @@ int main(int argc, char** argv)
             std::printf("%-36s  not connected\n", c.name);
             return 2;
         }
-        // Where the time goes: the job build, the preview build, the wire.
-        QElapsedTimer part;
-        part.start();
-        const int jobRecords = view.buildMarkList().size();
-        const qint64 buildMs = part.restart();
-        const int previewRecords = view.buildPreviewList().size();
-        const qint64 previewMs = part.elapsed();
         bool seen = false;
         bool refused = false;
         qint64 firstBlockMs = -1;
+        double cpuAtStart = 0;
+        double firstBlockCpuMs = -1;
         QElapsedTimer clock;
         QObject::connect(link, &SerialControl::frameWritten, [&](QByteArray p) {
             if (!seen && p.size() > 7 && uchar(p.at(0)) == LinkIds::CLASS_SET_PARAM
                 && uchar(p.at(1)) == LinkIds::PARAM_MARK_DATA) {
                 seen = true;
                 firstBlockMs = clock.elapsed();
+                firstBlockCpuMs = BenchProcess::threadCpuMs() - cpuAtStart;
             }
         });
         QObject::connect(&view, &EditObjectView::devErrorChanged, [&](int, int) { refused = true; });
+        cpuAtStart = BenchProcess::threadCpuMs();
         clock.start();
         const int started = view.startMark(0);
         waitFor([&] { return seen || refused; }, 30000);
@@ -160,15 +163,26 @@ int main(int argc, char** argv)
         } else {
             const bool ok = firstBlockMs < 200;
             failures += ok ? 0 : 1;
-            std::printf("%-36s  %6lld ms to the first block  %9d records  %s\n", c.name,
-                        static_cast<long long>(firstBlockMs), records, ok ? "ok" : "SLOW");
-            std::printf("%-36s  job build %lld ms (%d records), preview build %lld ms (%d records)\n", "",
-                        static_cast<long long>(buildMs), jobRecords, static_cast<long long>(previewMs),
-                        previewRecords);
+            std::printf("%-36s  %6lld ms to the first block (GUI thread CPU %6.1f ms)  %9d records  %s\n",
+                        c.name, static_cast<long long>(firstBlockMs), firstBlockCpuMs, records,
+                        ok ? "ok" : "SLOW");
         }
         view.stopMark();
         waitFor([&] { return link->getCurWaitSendData() == 0; }, 60000);
         link->disconnectDev();
+        // Where the time goes: the job build and the preview build, timed
+        // after the start so that the start met the document as it was made.
+        // Objects keep what an unchanged object needs not make again, so
+        // these are the figures of a repeated job.
+        QElapsedTimer part;
+        part.start();
+        const int jobRecords = view.buildMarkList().size();
+        const qint64 buildMs = part.restart();
+        const int previewRecords = view.buildPreviewList().size();
+        const qint64 previewMs = part.elapsed();
+        std::printf("%-36s  again: job build %lld ms (%d records), preview build %lld ms (%d records)\n", "",
+                    static_cast<long long>(buildMs), jobRecords, static_cast<long long>(previewMs),
+                    previewRecords);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -194,7 +194,10 @@ public:
     QList<MarkData> buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed);
     QList<MarkData> buildPreviewSizeData();
     QList<MarkData> buildPreviewSelectSizeData2();
-    QList<MarkData> buildPreviewData();
+    // maxRecords >= 0: a trace that grows past that many records is cut
+    // short (it is previewed by size boxes anyway); the partial list returned
+    // is longer than maxRecords and has no end marker.
+    QList<MarkData> buildPreviewData(int maxRecords = -1);
 
     // The parameter records in front of an object: its own map when it has
     // one, else its pen's; none when that map was the last one sent.

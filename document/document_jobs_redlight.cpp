@@ -11,7 +11,7 @@
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
 
-QList<MarkData> Document::buildPreviewData()
+QList<MarkData> Document::buildPreviewData(int maxRecords)
 {
     m_mapLastMarkParam.clear();
     MarkRecordList out;
@@ -25,6 +25,8 @@ QList<MarkData> Document::buildPreviewData()
     const float realToVirY = m_fVirHeight / m_fRealHeight;
 
     for (CObjBase* obj : getMarkObjList()) {
+        if (maxRecords >= 0 && out.size() > maxRecords)
+            return out.take();
         out.append(getObjParamRecords(obj));
         const QVariantMap data = obj->getAllOutLineData();
         if (!data.contains(DataKey::DataFillType))

@@ -116,11 +116,10 @@ int EditObjectView::getDataSendTime()
 
 bool EditObjectView::isMark3DObjects()
 {
+    // Every kind's property map carries "3DType" as m_n3DType; reading the
+    // member spares building a whole map per object.
     for (CObjBase* obj : m_pDocument->getMarkObjList()) {
-        if (obj->getType() == CObjBase::TYPE_3D)
-            return true;
-        const QVariantMap props = obj->getProperty();
-        if (!props.contains(QStringLiteral("3DType")) || props.value(QStringLiteral("3DType")).toInt() != 0)
+        if (obj->getType() == CObjBase::TYPE_3D || obj->m_n3DType != 0)
             return true;
     }
     return false;

@@ -37,9 +37,14 @@ QString grblPenFile()
     return PenFiles::absolutePath(QString::fromLatin1(kGrblPenFile));
 }
 
-void append(QList<MarkData>& list, const QList<MarkData>& more)
+// The parameter records in front of an outline. The outline is the long
+// list: it takes the few records at its front rather than being copied
+// record by record behind them.
+QList<MarkData> joined(const QList<MarkData>& head, QList<MarkData> outline)
 {
-    list.append(more);
+    for (int i = head.size() - 1; i >= 0; --i)
+        outline.prepend(head.at(i));
+    return outline;
 }
 
 } // namespace
@@ -112,9 +117,7 @@ QList<MarkData> EditObjectView::buildPreviewList(bool* emptyDocument)
         const QList<MarkData> outline = doc->buildPreviewSelectSizeData2();
         if (outline.isEmpty())
             return {};
-        list = buildGrblPreviewParam();
-        append(list, outline);
-        return list;
+        return joined(buildGrblPreviewParam(), outline);
     }
     if (doc->getObjList(1).isEmpty()) {
         if (emptyDocument)
@@ -146,15 +149,14 @@ QList<MarkData> EditObjectView::buildPreviewList(bool* emptyDocument)
     } else if (setting(SettingKeys::PreviewOutline).toBool()) {
         outline = doc->buildPreviewSelectSizeData2();
     } else {
-        outline = doc->buildPreviewData();
+        outline = doc->buildPreviewData(kMaxPreviewRecords);
         // A long outline is previewed by the objects' size boxes.
         if (outline.size() > kMaxPreviewRecords)
             outline = doc->buildPreviewSizeData();
     }
     if (outline.isEmpty())
         return {};
-    append(list, outline);
-    return list;
+    return joined(list, std::move(outline));
 }
 
 void EditObjectView::sendPreviewData(bool bFlag)

@@ -230,7 +230,10 @@ void EditObjectView::sendMarkData()
         failJob(JOB_ERR_QUEUE_REFUSED, tr("命令队列已满，任务已取消"), false);
         return;
     }
-    streamMarkList(list);
+    // The link sends on its pump timer or on an answer: the first frame goes
+    // now rather than up to a pump period later.
+    if (streamMarkList(list))
+        m_pSerialControl->sendCmdListData();
 }
 
 bool EditObjectView::streamInto(const QList<MarkData>& records, QByteArray& block, quint16& index, bool& started,

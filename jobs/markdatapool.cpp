@@ -9,14 +9,31 @@
 #include <new>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "jobs/markdata.h"
 
 namespace {
 constexpr std::size_t kSlotSize = sizeof(MarkData);
-constexpr std::size_t kSlotsPerBlock = 1u << 16;
-// Blocks kept when the last record goes: 24 x 1.3 MB, a job of 1.5 million records.
-constexpr std::size_t kKeptBlocks = 24;
+// One block is one 2 MiB huge page where the kernel gives them on request:
+// a job's records then cost a page fault per 2 MiB rather than per 4 KiB,
+// and on a virtual machine a fault costs far more than building a record.
+constexpr std::size_t kBlockBytes = std::size_t(2) << 20;
+constexpr std::size_t kSlotsPerBlock = kBlockBytes / kSlotSize;
+// Blocks kept when the last record goes: 15 x 2 MiB, a job of 1.5 million records.
+constexpr std::size_t kKeptBlocks = 15;
 static_assert(kSlotSize >= sizeof(void*), "a free slot holds the next free slot's address");
+
+char* newBlock()
+{
+    void* block = std::aligned_alloc(kBlockBytes, kBlockBytes);
+    if (!block)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(block, kBlockBytes, MADV_HUGEPAGE);
+#endif
+    return static_cast<char*>(block);
+}
 } // namespace
 
 // Held for a few instructions only: a spin lock costs less than a mutex on
@@ -75,9 +92,7 @@ void* MarkDataPool::allocate()
                 // A kept block, untouched since the pool was last empty.
                 block = s->blocks[++s->bumpBlock];
             } else {
-                block = static_cast<char*>(std::malloc(kSlotSize * kSlotsPerBlock));
-                if (!block)
-                    throw std::bad_alloc();
+                block = newBlock();
                 s->blocks.push_back(block);
                 s->bumpBlock = s->blocks.size() - 1;
             }

@@ -4,7 +4,7 @@
 
 // Fixed-size slots for MarkData nodes. Slots are carved from large blocks and
 // recycled through a free list; when the last slot is given back, the blocks
-// beyond the first 24 (31 MB) are released, so the memory of a large job
+// beyond the first 15 (30 MiB) are released, so the memory of a large job
 // returns once its lists are gone. Thread-safe:
 // the 3D builder fills lists on a worker thread that the GUI thread frees.
 class MarkDataPool

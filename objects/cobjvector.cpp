@@ -50,7 +50,7 @@ bool CObjVector::AppendCircle(float cx, float cy, float r)
     QPainterPath path;
     path.addEllipse(QRectF(vx, vy, 2 * r * GetDev2ScreenVirRatioX(), 2 * r * GetDev2ScreenVirRatioY()));
     m_listPath.append(path);
-    createFill(m_listPath, nullptr);
+    refreshFill();
     createPathForScene();
     update();
     return true;
@@ -65,7 +65,7 @@ bool CObjVector::AppendPolygon(QPolygonF polygon)
     QPainterPath path;
     path.addPolygon(vir);
     m_listPath.append(path);
-    createFill(m_listPath, nullptr);
+    refreshFill();
     createPathForScene();
     update();
     return true;
@@ -74,7 +74,7 @@ bool CObjVector::AppendPolygon(QPolygonF polygon)
 bool CObjVector::AppendPath(QPainterPath path)
 {
     m_listPath.append(path);
-    createFill(m_listPath, nullptr);
+    refreshFill();
     createPathForScene();
     update();
     return true;
@@ -97,7 +97,7 @@ bool CObjVector::AppendRectangle(float width, float height, float cx, float cy)
     m_fRectWidth = W;
     m_fRectHeight = H;
     m_listPath.append(path);
-    createFill(m_listPath, nullptr);
+    refreshFill();
     createPathForScene();
     update();
     return true;
@@ -352,16 +352,81 @@ bool CObjVector::Rotate(float degrees, float cx, float cy, bool)
     return true;
 }
 
+void CObjVector::refreshFill()
+{
+    // Every job and preview asks for the hatch again; a document of many
+    // objects spends most of its build remaking lines it already has.
+    const FillMemo& m = m_fillMemo;
+    if (m.valid && m_nFillMode == m.fillMode && m_listPath.isSharedWith(m.outline)
+        && m_listFillPath.isSharedWith(m.hatch) && m_fillInfo.fSpace == m.fill.fSpace
+        && m_fillInfo.fPadding == m.fill.fPadding && m_fillInfo.fAngle == m.fill.fAngle
+        && m_fillInfo.nType == m.fill.nType && m_fVirWidth == m.virWidth && m_fDevWidth == m.devWidth) {
+        m_listFillPolygon.clear();
+        return;
+    }
+    const int modeBefore = m_nFillMode;
+    createFill(m_listPath, nullptr);
+    // Rings leave polygons beside the hatch, and a mode the outline forced
+    // (a lone line) is made again next time: neither is kept.
+    m_fillMemo.valid = modeBefore == m_nFillMode && m_nFillMode != 1 && m_nFillMode != 4
+                       && m_fillInfo.nType != FillTypeValue::Rings;
+    if (!m_fillMemo.valid) {
+        m_fillMemo = FillMemo();
+        return;
+    }
+    m_fillMemo.outline = m_listPath;
+    m_fillMemo.hatch = m_listFillPath;
+    m_fillMemo.fillMode = m_nFillMode;
+    m_fillMemo.fill = m_fillInfo;
+    m_fillMemo.virWidth = m_fVirWidth;
+    m_fillMemo.devWidth = m_fDevWidth;
+}
+
 QVariantMap CObjVector::getAllData()
 {
-    createFill(m_listPath, nullptr);
-    QVariantMap map = baseDataMap();
+    refreshFill();
     m_listMarkPath.clear();
     QPainterPath all;
     for (const QPainterPath& p : makeMarkPathList())
         all.addPath(p);
     m_listMarkPath.append(all);
-    map.insert(DataKey::DataFillType, QString(DataKey::TypePainterPathList));
+    return markPathMap();
+}
+
+QVariantMap CObjVector::getAllOutLineData()
+{
+    m_listMarkPath.clear();
+    for (const QPainterPath& p : qAsConst(m_listPath))
+        m_listMarkPath.append(p);
+    return markPathMap();
+}
+
+QVariantMap CObjVector::getAllSizeData()
+{
+    // The size box of an outline unchanged since the last one is that box.
+    if (m_sizeMemo.valid && m_listPath.isSharedWith(m_sizeMemo.outline)) {
+        m_listMarkPath.clear();
+        m_listMarkPath.append(m_sizeMemo.box);
+        return markPathMap();
+    }
+    CObjBase::getAllSizeData();
+    m_sizeMemo.valid = true;
+    m_sizeMemo.outline = m_listPath;
+    m_sizeMemo.box = m_listMarkPath.value(0);
+    return markPathMap();
+}
+
+QVariantMap CObjVector::markPathMap()
+{
+    // Every marking-data map of this kind is the same but for the list it
+    // points at: copies of one map share their keys and values.
+    static const QVariantMap shared = [] {
+        QVariantMap map = baseDataMap();
+        map.insert(DataKey::DataFillType, QString(DataKey::TypePainterPathList));
+        map.insert(DataKey::DataAll, dataPtr(nullptr));
+        return map;
+    }();
+    QVariantMap map = shared;
     map.insert(DataKey::DataAll, dataPtr(&m_listMarkPath));
     return map;
 }

@@ -17,6 +17,8 @@ public:
     explicit CObjVector(int type = TYPE_VECTOR, CObjBase* parent = nullptr);
 
     QVariantMap getAllData() override;
+    QVariantMap getAllOutLineData() override;
+    QVariantMap getAllSizeData() override;
     void setProperty(QVariantMap& map, bool rebuild) override;
     QVariantMap getProperty() override;
     CObjBase* cloneObj(CObjBase* target) override;
@@ -52,6 +54,32 @@ private:
     bool loadDxf(const QString& path);
     bool loadSvg(const QString& path);
     bool fail(const QString& reason);
+    // createFill for the marking data, skipped while nothing it reads changed.
+    void refreshFill();
+
+    // What the last line hatch was made from and what it made. The lists are
+    // held, not compared: while they share their data with the object's own,
+    // neither was touched since (any change detaches them).
+    struct FillMemo
+    {
+        bool valid = false;
+        QList<QPainterPath> outline;
+        QList<QPainterPath> hatch;
+        int fillMode = 0;
+        NM_FILL_INFO fill;
+        float virWidth = 0;
+        float devWidth = 0;
+    };
+    FillMemo m_fillMemo;
+    struct SizeMemo
+    {
+        bool valid = false;
+        QList<QPainterPath> outline;
+        QPainterPath box;
+    };
+    SizeMemo m_sizeMemo;
+    // The map every marking-data call returns: it points at m_listMarkPath.
+    QVariantMap markPathMap();
 
     bool m_bAppendOpen = false;
     float m_fRectX = 0;

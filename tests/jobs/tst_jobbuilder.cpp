@@ -191,6 +191,8 @@ private slots:
     void pointCloud();
 
     void documentUnchangedByBuilds();
+    void rebuildAfterEdit_data();
+    void rebuildAfterEdit();
 
     void sizePreview();
     void sizePreviewImageThreshold();
@@ -579,6 +581,78 @@ void TestJobBuilder::documentUnchangedByBuilds()
     QVERIFY(doc.buildPreviewAllSizeData().size() >= 6);
     QCOMPARE(snapshot(), before);
     QCOMPARE(doc.getScene()->selectedItems(), selected);
+}
+
+// An object edited between two builds marks what the same object edited
+// before any build marks: nothing of the first build's hatch, marking path
+// or size box is reused once what it came from changed.
+void TestJobBuilder::rebuildAfterEdit_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("changesJob");
+    for (const char* edit : {"space", "angle", "padding", "direction", "outline only", "hatch only",
+                             "outline replaced", "outline moved in place", "field size", "space by property"})
+        QTest::newRow(edit) << QString::fromLatin1(edit) << true;
+    // A hatch list dropped from outside is made again, the same as before.
+    QTest::newRow("hatch dropped") << QStringLiteral("hatch dropped") << false;
+    QTest::newRow("none") << QStringLiteral("none") << false;
+}
+
+void TestJobBuilder::rebuildAfterEdit()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, changesJob);
+    // Members are set directly the way a restoring job scope does, without
+    // the object rebuilding anything itself.
+    const auto apply = [&edit](CObjVector* v) {
+        if (edit == "space")
+            v->m_fillInfo.fSpace = 0.7f;
+        else if (edit == "angle")
+            v->m_fillInfo.fAngle = 30.0f;
+        else if (edit == "padding")
+            v->m_fillInfo.fPadding = 300.0f;
+        else if (edit == "direction")
+            v->m_fillInfo.nType = 1;
+        else if (edit == "outline only")
+            v->m_nFillMode = 1;
+        else if (edit == "hatch only")
+            v->m_nFillMode = 2;
+        else if (edit == "outline replaced")
+            v->setPathList({polyline({{0, 0}, {3000, 0}, {3000, 2000}, {0, 2000}, {0, 0}})});
+        else if (edit == "outline moved in place")
+            v->m_listPath[0].translate(500, 250);
+        else if (edit == "hatch dropped")
+            v->m_listFillPath.clear();
+        else if (edit == "field size")
+            v->setDevSize(50, 50);
+        else if (edit == "space by property") {
+            QVariantMap map{{ObjKey::FillSpace, 0.4}};
+            v->setProperty(map, true);
+        }
+    };
+    const auto records = [](Document& doc) {
+        return fmt(doc.buildData(100, 1, 1)) + " | " + fmt(doc.buildPreviewData()) + " | "
+               + fmt(doc.buildPreviewSizeData());
+    };
+    const auto hatchedRect = [](Document& doc) {
+        CObjVector* v = addRect(doc, 10, 6, 5, -5);
+        QVariantMap map{{ObjKey::FillMode, 3}, {ObjKey::FillSpace, 0.5}};
+        v->setProperty(map, true);
+        return v;
+    };
+
+    Document fresh;
+    prepare(fresh);
+    apply(hatchedRect(fresh));
+    const QString expected = records(fresh);
+
+    Document built;
+    prepare(built);
+    CObjVector* v = hatchedRect(built);
+    const QString first = records(built);
+    apply(v);
+    QCOMPARE(records(built), expected);
+    QCOMPARE(first != expected, changesJob);
 }
 
 // ---- preview outlines ----------------------------------------------------------

@@ -536,17 +536,23 @@ void TestStream::previewBlocks()
 void TestStream::previewFallback_data()
 {
     QTest::addColumn<int>("target"); // outline records asked for
-    QTest::newRow("small") << 50;
-    QTest::newRow("exactly 20000") << 20000;
-    QTest::newRow("20001") << 20001;
-    QTest::newRow("far beyond") << 30000;
+    QTest::addColumn<bool>("spread"); // one line per object instead of one object
+    QTest::newRow("small") << 50 << false;
+    QTest::newRow("exactly 20000") << 20000 << false;
+    QTest::newRow("20001") << 20001 << false;
+    QTest::newRow("far beyond") << 30000 << false;
+    // The outline stops growing once it is past the limit: the size boxes go.
+    QTest::newRow("exactly 20000, many objects") << 20000 << true;
+    QTest::newRow("20001, many objects") << 20001 << true;
+    QTest::newRow("far beyond, many objects") << 30000 << true;
 }
 
 void TestStream::previewFallback()
 {
     QFETCH(int, target);
-    // One object of many short lines: the outline grows by a fixed count
-    // of records per line.
+    QFETCH(bool, spread);
+    // Many short lines: the outline grows by a fixed count of records per
+    // line.
     const auto outlineOf = [&](int lines) {
         m_f->doc.clear();
         QPainterPath path;
@@ -555,10 +561,13 @@ void TestStream::previewFallback()
             const double y = 1000 + (i / 200) % 200 * 300;
             path.moveTo(x, y);
             path.lineTo(x + 200, y + 100);
+            if (spread || i == lines - 1) {
+                auto* obj = new TestPathObj;
+                obj->setPath(path);
+                m_f->doc.m_pScene->addItem(obj);
+                path = QPainterPath();
+            }
         }
-        auto* obj = new TestPathObj;
-        obj->setPath(path);
-        m_f->doc.m_pScene->addItem(obj);
         m_f->sel()->Clear();
         return m_f->doc.buildPreviewData().size();
     };
