@@ -216,6 +216,9 @@ bool CObjBarCode::createSVGPath()
         drawn.addPath(p);
     QPainterPath combined = drawn;
     drawn = QPainterPath();
+    // Nothing reads the shapes again before the next regeneration fills the
+    // list anew: only their sum is kept (some 10 KB less per bar code).
+    m_listSvgPath.clear();
     mapInPlace(combined, stretch);
     if (m_bBarCodeReverse) {
         const float rX = GetDev2ScreenVirRatioX();
