@@ -13,6 +13,7 @@
 #include "app/globalcfg.h"
 #include "document/bwfreader.h"
 #include "document/document.h"
+#include "document/mygraphicsscene.h"
 #include "document/objundocommand.h"
 #include "objects/cobjbarcode.h"
 #include "objects/cobjtext.h"
@@ -125,8 +126,14 @@ int main(int argc, char** argv)
     cpu = threadCpuMs();
     const bool opened = back.open(path, header);
     const qint64 openMs = t.elapsed();
-    std::printf("open    %6d objects   %7lld ms (cpu %.0f ms)   %s  (target < 1000 ms)\n", back.getObjList(0).size(),
-                openMs, threadCpuMs() - cpu, opened ? "ok" : "FAILED");
+    // Until the canvas can answer: the events the open left queued (the
+    // scene's index update among them) and a first look-up in that index.
+    QCoreApplication::processEvents();
+    back.getScene()->items(QRectF(back.getScene()->sceneRect().center(), QSizeF(1, 1)));
+    const qint64 readyMs = t.elapsed();
+    const double openCpu = threadCpuMs() - cpu;
+    std::printf("open    %6d objects   %7lld ms, ready %lld ms (cpu %.0f ms)   %s  (target < 1000 ms)\n",
+                back.getObjList(0).size(), openMs, readyMs, openCpu, opened ? "ok" : "FAILED");
 
     // A move of 1000 selected objects, undone and redone.
     back.m_pSelectBuffer->Clear();

@@ -361,6 +361,8 @@ bool BwfReader::buildPath(const char* bytes, qint32 n, QPainterPath& path)
         return false;
 
     QPainterPath out;
+    // One allocation for the elements instead of a regrowth every few.
+    out.reserve(n);
     int lastMove = -1;
     for (qint32 i = 0; i < n;) {
         const qint64 off = qint64(i) * kPathElementSize;

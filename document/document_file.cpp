@@ -257,13 +257,12 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
                     v->m_bTransform = true;
                     rec.mapProperty.remove(BwfFormat::KeyRectTransform);
                 }
-                v->setProperty(rec.mapProperty, true);
                 // A rectangle from a file without its transform keeps the
-                // stored outline rather than losing a turn.
-                if (rec.nType == CObjBase::TYPE_RECT && !turned && !rec.listPath.isEmpty()) {
-                    v->setPathList(rec.listPath);
-                    v->setProperty(rec.mapProperty, false);
-                }
+                // stored outline rather than losing a turn: its keys are
+                // taken without the rebuild that the stored outline would
+                // replace at once.
+                const bool keepOutline = rec.nType == CObjBase::TYPE_RECT && !turned && !rec.listPath.isEmpty();
+                v->setProperty(rec.mapProperty, !keepOutline);
                 obj = v;
                 break;
             }
@@ -314,8 +313,10 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
             default:
                 break;
             }
-            if (!obj)
+            if (!obj) {
+                rec = BwfObjectRecord();
                 continue;
+            }
             if (c.bNames)
                 obj->setObjectName(rec.strName);
             // The first record is the topmost: the stacking order is kept.
@@ -324,6 +325,9 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
             m_pScene->addItem(obj);
             obj->SetCenterPos(rec.ptCenter);
             made[i] = obj;
+            // Done with: its memory serves the objects still to be made
+            // rather than the heap growing for them.
+            rec = BwfObjectRecord();
         }
         m_bReadingFile = false;
     }

@@ -43,12 +43,28 @@ bool CObjBase::Rotate(float, float, float, bool)
     return true;
 }
 
+QRectF CObjBase::outlineBounds(const QList<QPainterPath>& paths)
+{
+    // The box of all the paths added into one. A single path is that path
+    // (addPath skips an empty one), without the copy.
+    if (paths.size() == 1)
+        return paths.first().isEmpty() ? QRectF() : paths.first().boundingRect();
+    int elements = 0;
+    for (const QPainterPath& p : paths) {
+        if (!p.isEmpty())
+            elements += p.elementCount();
+    }
+    QPainterPath all;
+    if (elements > 0)
+        all.reserve(elements);
+    for (const QPainterPath& p : paths)
+        all.addPath(p);
+    return all.boundingRect();
+}
+
 bool CObjBase::GetBoundingBox(NM_RECT& rect)
 {
-    QPainterPath all;
-    for (const QPainterPath& p : qAsConst(m_listPath))
-        all.addPath(p);
-    const QRectF b = all.boundingRect();
+    const QRectF b = outlineBounds(m_listPath);
 
     const GlobalCfg* cfg = GlobalCfg::getInstance();
     const double dw = cfg->m_nDevWidth;
@@ -217,20 +233,60 @@ void CObjBase::createPathForScene()
     const QTransform t = QTransform::fromScale(sx, sy);
 
     m_listScenePath.clear();
+    m_listScenePath.reserve(m_listPath.size());
+    for (const QPainterPath& p : qAsConst(m_listPath))
+        m_listScenePath.append(t.map(p));
     m_pathScene = QPainterPath();
-    for (const QPainterPath& p : qAsConst(m_listPath)) {
-        const QPainterPath s = t.map(p);
-        m_listScenePath.append(s);
-        m_pathScene.addPath(s);
+    if (m_listScenePath.size() == 1 && !m_listScenePath.first().isEmpty()
+        && m_listScenePath.first().fillRule() == Qt::OddEvenFill) {
+        // One path of the default rule: the sum is that path, elements and
+        // all, so the two share them instead of holding a copy each.
+        m_pathScene = m_listScenePath.first();
+    } else {
+        int elements = 0;
+        for (const QPainterPath& p : qAsConst(m_listScenePath)) {
+            if (!p.isEmpty()) // addPath skips it
+                elements += p.elementCount();
+        }
+        // Sized once: growing it path by path reallocates all it holds each time.
+        if (elements > 0)
+            m_pathScene.reserve(elements);
+        for (const QPainterPath& p : qAsConst(m_listScenePath))
+            m_pathScene.addPath(p);
     }
     m_listSceneFillPath.clear();
     for (const QPainterPath& p : qAsConst(m_listFillPath))
         m_listSceneFillPath.append(t.map(p));
     m_pathSceneFillAll = combinedFill(m_listScenePath, m_pathScene);
+    // Stroked only, so its fill rule draws nothing; taking the combined
+    // fill's lets the two share one copy of the elements.
+    if (!m_pathSceneFillAll.isEmpty()) {
+        m_pathScene.setFillRule(m_pathSceneFillAll.fillRule());
+        m_pathSceneFillAll = m_pathScene;
+    }
 
     prepareGeometryChange();
     // The hatch never reaches past the outline, so only the outline counts.
     m_rectScene = m_pathScene.boundingRect().adjusted(-2, -2, 2, 2);
+}
+
+void CObjBase::mapInPlace(QPainterPath& path, const QTransform& t)
+{
+    // Point by point as QTransform::map(path) does, in the path's own
+    // elements when nothing else shares them. A perspective splits curves
+    // and is left to it.
+    if (t.type() >= QTransform::TxProject) {
+        path = t.map(path);
+        return;
+    }
+    if (t.type() == QTransform::TxNone)
+        return;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        qreal x = 0, y = 0;
+        t.map(e.x, e.y, &x, &y);
+        path.setElementPositionAt(i, x, y);
+    }
 }
 
 QPainterPath CObjBase::combinedFill(const QList<QPainterPath>& paths, const QPainterPath& all)

@@ -145,6 +145,13 @@ public:
     // (see m_pathSceneFillAll), else an empty path.
     static QPainterPath combinedFill(const QList<QPainterPath>& paths, const QPainterPath& all);
 
+    // path = t.map(path), the same points, without a second copy of them.
+    static void mapInPlace(QPainterPath& path, const QTransform& t);
+
+    // The bounding box of the paths taken together (as one path made by
+    // adding each); a null box when there is nothing to bound.
+    static QRectF outlineBounds(const QList<QPainterPath>& paths);
+
     // A spacing the hatch can work with: finite and above zero.
     static bool isUsableFillSpace(double space);
 

@@ -45,11 +45,45 @@ void keep(std::vector<float>& pts, const QPointF& p)
     pts.push_back(static_cast<float>(p.y()));
 }
 
+// libzint's symbol structure is some 30 KB. Made and freed once per bar
+// code, thousands in a row (opening a document) scatter it over the heap
+// between the small blocks each encoding leaves: one per thread is kept and
+// set back to a freshly created one for every call instead.
+struct SymbolSlot
+{
+    zint_symbol* fresh = nullptr; // as ZBarcode_Create made it, never encoded
+    zint_symbol* work = nullptr;
+    bool busy = false;
+    ~SymbolSlot()
+    {
+        ZBarcode_Delete(work);
+        ZBarcode_Delete(fresh);
+    }
+};
+
+thread_local SymbolSlot t_slot;
+
 } // namespace
 
 zint_symbol* ZintSymbol::createSymbol() const
 {
-    zint_symbol* symbol = ZBarcode_Create();
+    zint_symbol* symbol = nullptr;
+    if (!t_slot.busy) {
+        if (!t_slot.fresh)
+            t_slot.fresh = ZBarcode_Create();
+        if (t_slot.fresh && !t_slot.work)
+            t_slot.work = ZBarcode_Create();
+        if (t_slot.work) {
+            symbol = t_slot.work;
+            std::memcpy(symbol, t_slot.fresh, sizeof *symbol);
+            // The colour aliases point into the structure itself.
+            symbol->fgcolor = symbol->fgcolour;
+            symbol->bgcolor = symbol->bgcolour;
+            t_slot.busy = true;
+        }
+    }
+    if (!symbol)
+        symbol = ZBarcode_Create();
     if (!symbol)
         return nullptr;
     symbol->symbology = m_nSymbol;
@@ -62,6 +96,18 @@ zint_symbol* ZintSymbol::createSymbol() const
     putColour(symbol->fgcolour, m_fgColor);
     putColour(symbol->bgcolour, m_bgColor);
     return symbol;
+}
+
+void ZintSymbol::releaseSymbol(zint_symbol* symbol)
+{
+    if (symbol && symbol == t_slot.work) {
+        // Frees what the encoding and output added (bitmap, alpha map,
+        // vector), as ZBarcode_Delete would, and keeps the structure.
+        ZBarcode_Clear(symbol);
+        t_slot.busy = false;
+        return;
+    }
+    ZBarcode_Delete(symbol);
 }
 
 int ZintSymbol::finish(zint_symbol* symbol, int result)
@@ -82,7 +128,7 @@ bool ZintSymbol::encode()
     const QByteArray data = m_strText.toUtf8();
     finish(symbol, ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.constData()),
                                    data.size()));
-    ZBarcode_Delete(symbol);
+    releaseSymbol(symbol);
     return !hasErrors();
 }
 
@@ -96,7 +142,7 @@ bool ZintSymbol::save_to_file(const QString& fileName)
         return false;
     }
     if (name.isEmpty() || name.size() >= int(sizeof(symbol->outfile))) {
-        ZBarcode_Delete(symbol);
+        releaseSymbol(symbol);
         m_nError = ZINT_ERROR_FILE_ACCESS;
         m_strError = QStringLiteral("output file name empty or too long");
         return false;
@@ -105,7 +151,7 @@ bool ZintSymbol::save_to_file(const QString& fileName)
     const QByteArray data = m_strText.toUtf8();
     finish(symbol, ZBarcode_Encode_and_Print(symbol, reinterpret_cast<const unsigned char*>(data.constData()),
                                              data.size(), 0));
-    ZBarcode_Delete(symbol);
+    releaseSymbol(symbol);
     return !hasErrors();
 }
 
@@ -121,7 +167,7 @@ bool ZintSymbol::render(QPainter& painter, const QRectF& rect, bool keepAspect)
     finish(symbol, ZBarcode_Encode_and_Buffer_Vector(
                        symbol, reinterpret_cast<const unsigned char*>(data.constData()), data.size(), 0));
     if (hasErrors() || !symbol->vector || symbol->vector->width <= 0 || symbol->vector->height <= 0) {
-        ZBarcode_Delete(symbol);
+        releaseSymbol(symbol);
         return false;
     }
 
@@ -172,7 +218,7 @@ bool ZintSymbol::render(QPainter& painter, const QRectF& rect, bool keepAspect)
         painter.drawEllipse(QPointF(c->x, c->y), rad, rad);
     }
     painter.restore();
-    ZBarcode_Delete(symbol);
+    releaseSymbol(symbol);
     return true;
 }
 
@@ -188,7 +234,7 @@ ZintSymbol::OutlineResult ZintSymbol::outlinePaths(QList<QPainterPath>& paths, f
     finish(symbol, ZBarcode_Encode_and_Buffer_Vector(
                        symbol, reinterpret_cast<const unsigned char*>(data.constData()), data.size(), 0));
     if (hasErrors()) {
-        ZBarcode_Delete(symbol);
+        releaseSymbol(symbol);
         return OutlineRefused;
     }
     const zint_vector* vec = symbol->vector;
@@ -200,7 +246,7 @@ ZintSymbol::OutlineResult ZintSymbol::outlinePaths(QList<QPainterPath>& paths, f
         }
     }
     if (!plain) {
-        ZBarcode_Delete(symbol);
+        releaseSymbol(symbol);
         return OutlineUnsupported;
     }
 
@@ -222,6 +268,7 @@ ZintSymbol::OutlineResult ZintSymbol::outlinePaths(QList<QPainterPath>& paths, f
             keep(pts, b);
         }
         QPainterPath path;
+        path.reserve(13); // a move and four curves of three
         path.moveTo(double(pts[0]), double(pts[1]));
         for (size_t i = 2; i + 5 < pts.size(); i += 6)
             path.cubicTo(double(pts[i]), double(pts[i + 1]), double(pts[i + 2]), double(pts[i + 3]),
@@ -232,6 +279,6 @@ ZintSymbol::OutlineResult ZintSymbol::outlinePaths(QList<QPainterPath>& paths, f
     paths = out;
     width = float(std::ceil(vec->width));
     height = float(std::ceil(vec->height));
-    ZBarcode_Delete(symbol);
+    releaseSymbol(symbol);
     return OutlineDone;
 }

@@ -12,7 +12,7 @@ struct zint_symbol;
 // A small front end over libzint's C API: holds the symbol settings, encodes
 // on demand and writes the symbol to a file (the format follows the file
 // suffix, ".svg" for vector output) or paints it with QPainter.
-// Every call encodes afresh; nothing of libzint outlives a call.
+// Every call encodes afresh; no encoding outlives a call.
 class ZintSymbol
 {
 public:
@@ -56,7 +56,9 @@ public:
     bool hasErrors() const { return m_nError >= 5; }
 
 private:
+    // A symbol set up from these settings; hand it back to releaseSymbol.
     zint_symbol* createSymbol() const;
+    static void releaseSymbol(zint_symbol* symbol);
     int finish(zint_symbol* symbol, int result);
 
     QString m_strText;

@@ -17,6 +17,11 @@
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
 #include "objects/selectbuffer.h"
+#include "document/objundocommand.h"
+
+#include <QUndoStack>
+
+#include <cstring>
 
 namespace {
 
@@ -67,6 +72,32 @@ QByteArray rawPath(const QList<QPair<int, QPointF>>& elements, int cStart, int f
     return bytes;
 }
 
+// Element for element, bit for bit (QPainterPath's == is fuzzy).
+bool sameElements(const QPainterPath& a, const QPainterPath& b)
+{
+    if (a.elementCount() != b.elementCount() || a.fillRule() != b.fillRule())
+        return false;
+    for (int i = 0; i < a.elementCount(); ++i) {
+        const QPainterPath::Element ea = a.elementAt(i);
+        const QPainterPath::Element eb = b.elementAt(i);
+        if (ea.type != eb.type || std::memcmp(&ea.x, &eb.x, sizeof ea.x) != 0
+            || std::memcmp(&ea.y, &eb.y, sizeof ea.y) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool sameElements(const QList<QPainterPath>& a, const QList<QPainterPath>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (!sameElements(a.at(i), b.at(i)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestDocumentFile : public QObject
@@ -90,6 +121,9 @@ private slots:
     void pathsReadAsStreamed_data();
     void headerValuesReadAsStreamed();
     void pathsReadAsStreamed();
+    void reopenedAsBuilt_data();
+    void reopenedAsBuilt();
+    void moveUndoneAfterOpen();
 
 private:
     QTemporaryDir m_dir;
@@ -583,6 +617,111 @@ void TestDocumentFile::headerValuesReadAsStreamed()
     QVERIFY(content.header.value("aNullString").toString().isNull());
     QVERIFY(!content.header.value("anEmptyString").toString().isNull());
     QVERIFY(content.header.value("aMap").toMap().value("name").toString().isNull());
+}
+
+void TestDocumentFile::reopenedAsBuilt_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text of several glyphs") << "text";
+    QTest::newRow("rectangle") << "rect";
+    QTest::newRow("turned rectangle") << "turned rect";
+    QTest::newRow("QR code") << "qr";
+    QTest::newRow("Code 128, reversed with a frame") << "code128 reversed";
+}
+
+void TestDocumentFile::reopenedAsBuilt()
+{
+    // An opened object is the object that was saved: the same outline, scene
+    // copies and box to the bit (a bar code is encoded afresh), the same place.
+    QFETCH(QString, kind);
+    Document doc;
+    setUpDocument(doc);
+    CObjBase* made = nullptr;
+    if (kind == "text") {
+        made = addText(doc, "Wq8", 12, -7);
+    } else if (kind.endsWith("rect")) {
+        made = addRect(doc, 30, 12, -5, 9);
+        if (kind.startsWith("turned"))
+            made->Rotate(30, -5, 9, true);
+    } else {
+        CObjBarCode* b = addBarCode(doc, "BeamDesk 42", 7, 3);
+        if (kind.startsWith("code128")) {
+            QVariantMap map{{KindKey::BarCodeType, 20}, {KindKey::BarCodeReverse, true},
+                            {KindKey::BarCodeBorderL, 2.0}, {ObjKey::ObjectWidth, 35.0}};
+            b->setProperty(map, true);
+        }
+        made = b;
+    }
+    addRect(doc, 5, 5, 30, 30); // a second object above or below it
+    const QList<CObjBase*> before = doc.getObjList(0);
+    const QString path = m_dir.filePath("asbuilt.bwf");
+    QVERIFY(doc.save(path, {}));
+
+    Document back;
+    setUpDocument(back);
+    QVariantMap header;
+    QVERIFY(back.open(path, header));
+    const QList<CObjBase*> after = back.getObjList(0);
+    QCOMPARE(after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i) {
+        const CObjBase* a = before.at(i);
+        const CObjBase* b = after.at(i);
+        const QString name = a->getObjectName();
+        QCOMPARE(b->getObjectName(), name);
+        QVERIFY2(sameElements(b->m_listPath, a->m_listPath), qPrintable(name));
+        QVERIFY2(sameElements(b->m_listScenePath, a->m_listScenePath), qPrintable(name));
+        QVERIFY2(sameElements(b->m_pathScene, a->m_pathScene), qPrintable(name));
+        QVERIFY2(sameElements(b->m_pathSceneFillAll, a->m_pathSceneFillAll), qPrintable(name));
+        QCOMPARE(b->m_rectScene, a->m_rectScene);
+        QCOMPARE(b->boundingRect(), a->boundingRect());
+        // The place goes through the stored centre in millimetres.
+        QVERIFY2(qAbs(b->pos().x() - a->pos().x()) < 1e-3 && qAbs(b->pos().y() - a->pos().y()) < 1e-3,
+                 qPrintable(name));
+    }
+    Q_UNUSED(made);
+}
+
+void TestDocumentFile::moveUndoneAfterOpen()
+{
+    Document doc;
+    setUpDocument(doc);
+    addText(doc, "Ab", -20, 10);
+    addBarCode(doc, "7", 15, -15);
+    addRect(doc, 10, 4, 0, 30);
+    const QString path = m_dir.filePath("undo.bwf");
+    QVERIFY(doc.save(path, {}));
+
+    Document back;
+    setUpDocument(back);
+    QVariantMap header;
+    QVERIFY(back.open(path, header));
+    const QList<CObjBase*> objs = back.getObjList(0);
+    back.m_pSelectBuffer->Clear();
+    for (CObjBase* o : objs)
+        back.m_pSelectBuffer->Append(o);
+    QList<QPointF> places;
+    for (CObjBase* o : objs)
+        places << o->pos();
+    float cx = 0, cy = 0;
+    back.m_pSelectBuffer->GetCenterPos(cx, cy);
+    back.m_pSelectBuffer->Offset(5, -2);
+    QUndoStack stack;
+    auto* cmd = new ObjUndoCommand(&back, nullptr, nullptr);
+    cmd->setCmdObjData({{"CmdType", 3}, {"MoveOldPos", QPointF(cx, cy)}, {"MoveNewPos", QPointF(cx + 5, cy - 2)}});
+    stack.push(cmd);
+    for (int i = 0; i < objs.size(); ++i)
+        QVERIFY(objs.at(i)->pos() != places.at(i));
+    stack.undo();
+    for (int i = 0; i < objs.size(); ++i) {
+        QVERIFY2(qAbs(objs.at(i)->pos().x() - places.at(i).x()) < 1e-3
+                     && qAbs(objs.at(i)->pos().y() - places.at(i).y()) < 1e-3,
+                 qPrintable(objs.at(i)->getObjectName()));
+    }
+    stack.redo();
+    for (int i = 0; i < objs.size(); ++i) {
+        QVERIFY(qAbs(objs.at(i)->pos().x() - (places.at(i).x() + 50)) < 1e-2);
+        QVERIFY(qAbs(objs.at(i)->pos().y() - (places.at(i).y() + 20)) < 1e-2);
+    }
 }
 
 QTEST_MAIN(TestDocumentFile)

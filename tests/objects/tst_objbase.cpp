@@ -3,12 +3,59 @@
 #include <QGraphicsScene>
 
 #include <cmath>
+#include <cstring>
 
 #include "app/globalcfg.h"
 #include "common/objects_pathobj.h"
 #include "objects/objkeys.h"
 
 static constexpr double kVirPerMm = 655.35;
+
+Q_DECLARE_METATYPE(QList<QPainterPath>)
+
+namespace {
+
+// Element for element, bit for bit (QPainterPath's == is fuzzy).
+bool sameElements(const QPainterPath& a, const QPainterPath& b)
+{
+    if (a.elementCount() != b.elementCount() || a.fillRule() != b.fillRule())
+        return false;
+    for (int i = 0; i < a.elementCount(); ++i) {
+        const QPainterPath::Element ea = a.elementAt(i);
+        const QPainterPath::Element eb = b.elementAt(i);
+        if (ea.type != eb.type || std::memcmp(&ea.x, &eb.x, sizeof ea.x) != 0
+            || std::memcmp(&ea.y, &eb.y, sizeof ea.y) != 0)
+            return false;
+    }
+    return true;
+}
+
+QPainterPath glyphLike(double x, Qt::FillRule rule = Qt::WindingFill)
+{
+    QPainterPath p;
+    p.moveTo(x, 0);
+    p.cubicTo(x + 3.3, -1.7, x + 6.1, 2.9, x + 7, 10);
+    p.lineTo(x, 10);
+    p.closeSubpath();
+    p.setFillRule(rule);
+    return p;
+}
+
+QPainterPath loneMove(double x, double y)
+{
+    QPainterPath p;
+    p.moveTo(x, y);
+    return p;
+}
+
+QPainterPath endingInMove(double x)
+{
+    QPainterPath p = glyphLike(x);
+    p.moveTo(x + 100, -50); // a start that nothing follows
+    return p;
+}
+
+} // namespace
 
 class TestObjBase : public QObject
 {
@@ -36,6 +83,12 @@ private slots:
     void baseDataMaps();
     void markOrder_data();
     void markOrder();
+    void mapInPlaceAsMap_data();
+    void mapInPlaceAsMap();
+    void outlineBoundsAsSum_data();
+    void outlineBoundsAsSum();
+    void scenePathsAsSum_data();
+    void scenePathsAsSum();
 };
 
 void TestObjBase::initTestCase()
@@ -452,6 +505,90 @@ void TestObjBase::markOrder()
         got << (x >= 10 ? QString("h%1").arg(x - 10) : QString("o%1").arg(x));
     }
     QCOMPARE(got, order);
+}
+
+void TestObjBase::mapInPlaceAsMap_data()
+{
+    QTest::addColumn<QTransform>("t");
+    QTransform turned;
+    turned.translate(12.5, -3).rotate(33).scale(1.7, 0.3);
+    QTest::newRow("none") << QTransform();
+    QTest::newRow("translate") << QTransform::fromTranslate(0.1, -7.3);
+    QTest::newRow("scale") << QTransform::fromScale(1.0 / 3.0, 65535.0 / 1000.0);
+    QTest::newRow("mirror") << QTransform::fromScale(-1, 1);
+    QTest::newRow("turn, shear") << turned;
+    QTest::newRow("perspective") << QTransform(1, 0, 0.001, 0, 1, 0.002, 0, 0, 1);
+}
+
+void TestObjBase::mapInPlaceAsMap()
+{
+    QFETCH(QTransform, t);
+    QPainterPath p = glyphLike(1.25);
+    p.addPath(glyphLike(20.5, Qt::OddEvenFill));
+    const QPainterPath before = p;
+    QPainterPath mapped = p;
+    CObjBase::mapInPlace(mapped, t);
+    QVERIFY(sameElements(mapped, t.map(before)));
+    QVERIFY(sameElements(p, before)); // a copy sharing the elements is left alone
+}
+
+void TestObjBase::outlineBoundsAsSum_data()
+{
+    QTest::addColumn<QList<QPainterPath>>("paths");
+    QTest::newRow("none") << QList<QPainterPath>{};
+    QTest::newRow("one") << QList<QPainterPath>{glyphLike(3)};
+    QTest::newRow("one empty") << QList<QPainterPath>{QPainterPath()};
+    QTest::newRow("one lone start") << QList<QPainterPath>{loneMove(40, 40)};
+    QTest::newRow("one ending in a start") << QList<QPainterPath>{endingInMove(0)};
+    QTest::newRow("several") << QList<QPainterPath>{glyphLike(0), glyphLike(-30), glyphLike(8)};
+    QTest::newRow("a start dropped between")
+        << QList<QPainterPath>{endingInMove(0), loneMove(-500, 500), glyphLike(30)};
+}
+
+void TestObjBase::outlineBoundsAsSum()
+{
+    QFETCH(QList<QPainterPath>, paths);
+    QPainterPath sum;
+    for (const QPainterPath& p : paths)
+        sum.addPath(p);
+    QCOMPARE(CObjBase::outlineBounds(paths), sum.boundingRect());
+}
+
+void TestObjBase::scenePathsAsSum_data()
+{
+    QTest::addColumn<QList<QPainterPath>>("paths");
+    QTest::addColumn<bool>("fillAll");
+    QTest::newRow("one, even-odd") << QList<QPainterPath>{glyphLike(0, Qt::OddEvenFill)} << false;
+    QTest::newRow("one, winding") << QList<QPainterPath>{glyphLike(0)} << false;
+    QTest::newRow("glyphs apart") << QList<QPainterPath>{glyphLike(0), glyphLike(20), glyphLike(40)} << true;
+    QTest::newRow("glyphs touching") << QList<QPainterPath>{glyphLike(0), glyphLike(5)} << false;
+    QTest::newRow("with an empty one") << QList<QPainterPath>{QPainterPath(), glyphLike(9)} << false;
+}
+
+void TestObjBase::scenePathsAsSum()
+{
+    // The scene outline is the sum of the scene copies, and the one-fill
+    // path (where there is one) holds the same elements in the paths' rule.
+    QFETCH(QList<QPainterPath>, paths);
+    QFETCH(bool, fillAll);
+    TestPathObj o;
+    o.m_listPath = paths;
+    o.createPathForScene();
+    QCOMPARE(o.m_listScenePath.size(), paths.size());
+    QPainterPath sum;
+    for (const QPainterPath& p : qAsConst(o.m_listScenePath))
+        sum.addPath(p);
+    QCOMPARE(o.m_pathScene.elementCount(), sum.elementCount());
+    for (int i = 0; i < sum.elementCount(); ++i) {
+        QCOMPARE(o.m_pathScene.elementAt(i).type, sum.elementAt(i).type);
+        QCOMPARE(QPointF(o.m_pathScene.elementAt(i)), QPointF(sum.elementAt(i)));
+    }
+    QCOMPARE(o.m_rectScene, sum.boundingRect().adjusted(-2, -2, 2, 2));
+    QCOMPARE(!o.m_pathSceneFillAll.isEmpty(), fillAll);
+    if (fillAll) {
+        sum.setFillRule(paths.first().fillRule());
+        QVERIFY(sameElements(o.m_pathSceneFillAll, sum));
+    }
 }
 
 QTEST_MAIN(TestObjBase)

@@ -19,6 +19,8 @@ private slots:
     void outlineMatchesFile_data();
     void outlineMatchesFile();
     void outlineLeavesOtherShapesToFile();
+    void nothingCarriedToTheNextSymbol_data();
+    void nothingCarriedToTheNextSymbol();
 };
 
 void TestZintSymbol::renderScans_data()
@@ -193,6 +195,81 @@ void TestZintSymbol::outlineLeavesOtherShapesToFile()
     QCOMPARE(paths.size(), 1);
     QCOMPARE(w, 7.0f);
     QCOMPARE(h, 8.0f);
+}
+
+void TestZintSymbol::nothingCarriedToTheNextSymbol_data()
+{
+    // Symbols that leave much behind in libzint's structure: many rows,
+    // heights and options of their own, a refusal.
+    QTest::addColumn<int>("symbology");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("option1");
+    QTest::addColumn<int>("option2");
+    QTest::newRow("PDF417, many rows") << 55 << QString(300, QLatin1Char('x')) << 5 << 3;
+    QTest::newRow("QR, version 12, level H") << 58 << QString(150, QLatin1Char('7')) << 4 << 12;
+    QTest::newRow("Data Matrix") << 71 << QString("DM 2026 lot 5") << -1 << 0;
+    QTest::newRow("refused UPC-A") << 34 << QString("not digits") << -1 << 0;
+}
+
+void TestZintSymbol::nothingCarriedToTheNextSymbol()
+{
+    // A symbol comes out the same whatever was encoded before it.
+    QFETCH(int, symbology);
+    QFETCH(QString, text);
+    QFETCH(int, option1);
+    QFETCH(int, option2);
+    const auto outline = [](float& w, float& h) {
+        ZintSymbol code;
+        code.setSymbol(20);
+        code.setText("A-12");
+        code.setShowText(false);
+        QList<QPainterPath> paths;
+        const bool done = code.outlinePaths(paths, w, h) == ZintSymbol::OutlineDone;
+        return done ? paths : QList<QPainterPath>();
+    };
+    float w0 = 0, h0 = 0;
+    const QList<QPainterPath> first = outline(w0, h0);
+    QVERIFY(!first.isEmpty());
+    QTemporaryDir dir;
+    ZintSymbol code;
+    code.setSymbol(20);
+    code.setText("A-12");
+    code.setShowText(false);
+    QVERIFY(code.save_to_file(dir.filePath("a.svg")));
+
+    ZintSymbol other;
+    other.setSymbol(symbology);
+    other.setText(text);
+    other.setOption1(option1);
+    other.setOption2(option2);
+    other.setFgColor(QColor(10, 20, 30));
+    other.setBgColor(QColor(200, 210, 220, 0));
+    QList<QPainterPath> otherPaths;
+    float ow = 0, oh = 0;
+    other.outlinePaths(otherPaths, ow, oh);
+    QImage image(300, 300, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        other.render(painter, QRectF(0, 0, 300, 300), true);
+    }
+    other.save_to_file(dir.filePath("other.svg"));
+
+    float w1 = 0, h1 = 0;
+    const QList<QPainterPath> again = outline(w1, h1);
+    QCOMPARE(w1, w0);
+    QCOMPARE(h1, h0);
+    QCOMPARE(again.size(), first.size());
+    for (int i = 0; i < first.size(); ++i) {
+        QCOMPARE(again.at(i).elementCount(), first.at(i).elementCount());
+        for (int k = 0; k < first.at(i).elementCount(); ++k)
+            QCOMPARE(QPointF(again.at(i).elementAt(k)), QPointF(first.at(i).elementAt(k)));
+    }
+    // And its file, byte for byte.
+    QVERIFY(code.save_to_file(dir.filePath("b.svg")));
+    QFile a(dir.filePath("a.svg"));
+    QFile b(dir.filePath("b.svg"));
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QCOMPARE(b.readAll(), a.readAll());
 }
 
 QTEST_MAIN(TestZintSymbol)
