@@ -6,9 +6,9 @@
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QPointer>
-#include <QSet>
 #include <QThread>
 #include <QTimer>
+#include <QVector>
 
 #include <cmath>
 
@@ -72,7 +72,9 @@ public:
 
     void add(ItemPaintCache* c)
     {
-        m_pending.insert(c);
+        c->m_queueIndex = m_pending.size();
+        m_pending.append(c);
+        ++m_count;
         if (!m_timer) {
             auto* timer = new QTimer(QCoreApplication::instance());
             timer->setSingleShot(true);
@@ -83,27 +85,34 @@ public:
         if (!m_timer->isActive())
             m_timer->start();
     }
-    void remove(ItemPaintCache* c) { m_pending.remove(c); }
-    int count() const { return m_pending.size(); }
+    void remove(ItemPaintCache* c)
+    {
+        m_pending[c->m_queueIndex] = nullptr;
+        --m_count;
+    }
+    int count() const { return m_count; }
 
 private:
     void slice()
     {
         QElapsedTimer t;
         t.start();
-        while (!m_pending.isEmpty() && t.nsecsElapsed() < kRefreshSliceNs) {
-            auto it = m_pending.begin();
-            ItemPaintCache* c = *it;
-            m_pending.erase(it);
-            QGraphicsScene* scene = c->m_item ? c->m_item->scene() : nullptr;
+        while (m_next < m_pending.size() && t.nsecsElapsed() < kRefreshSliceNs) {
+            ItemPaintCache* c = m_pending.at(m_next++);
+            if (!c)
+                continue;
+            --m_count;
+            QGraphicsScene* scene = c->m_item->scene();
             if (scene && !m_scenes.contains(scene))
                 m_scenes.append(scene);
             c->refresh();
         }
-        if (!m_pending.isEmpty()) {
+        if (m_next < m_pending.size()) {
             m_timer->start();
             return;
         }
+        m_pending.clear();
+        m_next = 0;
         // One repaint for all of them, not one update per item.
         const QList<QPointer<QGraphicsScene>> scenes = m_scenes;
         m_scenes.clear();
@@ -113,7 +122,10 @@ private:
         }
     }
 
-    QSet<ItemPaintCache*> m_pending;
+    // In queue order; entries of caches taken off again are null.
+    QVector<ItemPaintCache*> m_pending;
+    int m_next = 0;
+    int m_count = 0;
     QList<QPointer<QGraphicsScene>> m_scenes;
     QPointer<QTimer> m_timer; // owned by the application object
 };
@@ -124,14 +136,18 @@ bool ItemPaintCache::Source::operator==(const Source& o) const
         && path == o.path && fillAll == o.fillAll && paths == o.paths && polygons == o.polygons;
 }
 
+// Refreshes run from the GUI event loop: only frames painted there defer.
 ItemPaintCache::Frame::Frame()
+    : m_counted(onGuiThread())
 {
-    ++s_frameDepth;
+    if (m_counted)
+        ++s_frameDepth;
 }
 
 ItemPaintCache::Frame::~Frame()
 {
-    --s_frameDepth;
+    if (m_counted)
+        --s_frameDepth;
 }
 
 ItemPaintCache::ItemPaintCache(Owner* owner, QGraphicsItem* item)
@@ -173,6 +189,7 @@ void ItemPaintCache::unqueue()
     if (m_queued) {
         ItemPaintRefresher::instance().remove(this);
         m_queued = false;
+        m_queueIndex = -1;
     }
 }
 
@@ -222,6 +239,7 @@ void ItemPaintCache::queueRefresh(const QTransform& wt, int hints)
 void ItemPaintCache::refresh()
 {
     m_queued = false;
+    m_queueIndex = -1;
     // What the item shows now, which may have changed since it was queued.
     const Source now = m_owner->paintSource(m_item->isSelected());
     if (!render(m_pendingWt, m_pendingHints, now))
@@ -256,14 +274,19 @@ bool ItemPaintCache::paint(QPainter* painter, const Source& source)
             unqueue();
         return true;
     }
-    bool invertible = false;
-    const QTransform back = m_wt.inverted(&invertible);
-    if (same && invertible && s_frameDepth > 0 && onGuiThread()) {
+    if (same && s_frameDepth > 0 && m_wt.m11() != 0 && m_wt.m22() != 0) {
         const QRectF dev = wt.mapRect(m_item->boundingRect());
-        if (dev.width() < kMaxCacheSide && dev.height() < kMaxCacheSide) {
+        // Both transforms only scale and translate: old device to new
+        // device is a scale and a translation as well.
+        const qreal sx = wt.m11() / m_wt.m11();
+        const qreal sy = wt.m22() / m_wt.m22();
+        if (dev.width() < kMaxCacheSide && dev.height() < kMaxCacheSide && sx > 0 && sy > 0) {
             // Zoomed since the drawing: show it scaled now, crisp later.
-            painter->setWorldTransform(back * wt);
-            painter->drawImage(m_origin, m_image);
+            const QRectF target(m_origin.x() * sx + wt.dx() - m_wt.dx() * sx,
+                                m_origin.y() * sy + wt.dy() - m_wt.dy() * sy, m_image.width() * sx,
+                                m_image.height() * sy);
+            painter->setWorldTransform(QTransform());
+            painter->drawImage(target, m_image);
             painter->setWorldTransform(wt);
             queueRefresh(wt, hints);
             return true;

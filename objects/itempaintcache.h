@@ -58,6 +58,9 @@ public:
         ~Frame();
         Frame(const Frame&) = delete;
         Frame& operator=(const Frame&) = delete;
+
+    private:
+        bool m_counted;
     };
 
     ItemPaintCache(Owner* owner, QGraphicsItem* item);
@@ -93,6 +96,7 @@ private:
     int m_hints = 0;
     bool m_valid = false;
     bool m_queued = false;
+    int m_queueIndex = -1; // in the refresher's queue while m_queued
     QTransform m_pendingWt;
     int m_pendingHints = 0;
 };
