@@ -16,6 +16,7 @@
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
 #include "objects/cobjtext.h"
+#include "objects/itempaintcache.h"
 #include "objects/selectbuffer.h"
 
 #include "benchprocess.h"
@@ -63,33 +64,76 @@ int main(int argc, char* argv[])
     doc.getScene()->clearSelection();
     std::printf("built %d text objects in %lld ms\n", count, (long long)t.elapsed());
 
-    QImage img(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    for (int round = 0; round < repaints; ++round) {
-        QPainter p(&img);
+    // Each figure is one paint event of the viewport rendered into an image:
+    // the path a screen repaint takes, zoom frame included.
+    QWidget* vp = view->viewport();
+    QImage img(vp->size(), QImage::Format_ARGB32_Premultiplied);
+    auto repaint = [&](const char* what, const char* target) {
         t.restart();
         const double cpu = threadCpuMs();
-        view->render(&p);
-        p.end();
-        std::printf("full repaint %d: %lld ms (cpu %.0f ms) (target < 30)\n", round, (long long)t.elapsed(),
-                    threadCpuMs() - cpu);
-    }
+        vp->render(&img);
+        std::printf("%-34s %6lld ms (cpu %4.0f ms)%s\n", what, (long long)t.elapsed(), threadCpuMs() - cpu,
+                    target);
+    };
+    // The crisp drawings the zoom frame left for later, worked off from the
+    // event loop as the application does, and the repaint that follows them.
+    auto idleRefresh = [&]() {
+        const int pending = ItemPaintCache::pendingRefreshes();
+        t.restart();
+        const double cpu = threadCpuMs();
+        int rounds = 0;
+        while (ItemPaintCache::pendingRefreshes() > 0) {
+            QCoreApplication::processEvents();
+            ++rounds;
+        }
+        QCoreApplication::processEvents();
+        std::printf("%-34s %6lld ms (cpu %4.0f ms) %d items in %d event-loop rounds\n", "idle refresh",
+                    (long long)t.elapsed(), threadCpuMs() - cpu, pending, rounds);
+    };
+    const char* kTarget = " (target < 30)";
 
-    // Zooming changes every item's size on screen: the first repaint after a
-    // zoom step redraws each item, the next ones reuse that.
-    view->scale(1.1, 1.1);
-    for (int round = 0; round < 2; ++round) {
-        QPainter p(&img);
-        t.restart();
-        const double cpu = threadCpuMs();
-        view->render(&p);
-        p.end();
-        std::printf("repaint %d after zoom step: %lld ms (cpu %.0f ms)\n", round, (long long)t.elapsed(),
-                    threadCpuMs() - cpu);
+    repaint("first repaint after load", kTarget);
+    idleRefresh();
+    for (int round = 0; round < repaints; ++round)
+        repaint("steady repaint", kTarget);
+
+    // Wheel steps: each zoom frame shows the old drawings scaled.
+    for (const double step : {1.1, 1.1, 1 / 1.1}) {
+        view->scale(step, step);
+        repaint(step > 1 ? "first repaint after zoom in" : "first repaint after zoom out", kTarget);
+        repaint("second repaint, refresh pending", kTarget);
+        idleRefresh();
+        repaint("repaint after the idle refresh", kTarget);
     }
     view->scale(1 / 1.1, 1 / 1.1);
+    idleRefresh();
+
+    // For comparison: the view rendered into a painter directly (exports,
+    // thumbnails), where a stale drawing is redrawn at once, as every paint
+    // did before the zoom frame.
+    auto renderDirect = [&](const char* what) {
+        QPainter p(&img);
+        t.restart();
+        const double cpu = threadCpuMs();
+        view->render(&p);
+        p.end();
+        std::printf("%-34s %6lld ms (cpu %4.0f ms)\n", what, (long long)t.elapsed(), threadCpuMs() - cpu);
+    };
+    renderDirect("QGraphicsView::render");
+    renderDirect("QGraphicsView::render");
+    view->scale(1.1, 1.1);
+    renderDirect("QGraphicsView::render, zoomed");
+    renderDirect("QGraphicsView::render");
+    view->scale(1 / 1.1, 1 / 1.1);
+    renderDirect("QGraphicsView::render, zoomed out");
+    // What the cache saves: every outline rasterised in the paint.
+    ItemPaintCache::setEnabled(false);
+    repaint("repaint without the cache", "");
+    ItemPaintCache::setEnabled(true);
+    repaint("first repaint with the cache again", "");
+    repaint("steady repaint", kTarget);
 
     // Rubber band over the whole field.
-    QWidget* vp = view->viewport();
     const QPoint a = view->mapFromScene(QPointF(-20, -20));
     const QPoint b = view->mapFromScene(QPointF(1020, 1020));
     t.restart();
@@ -101,6 +145,7 @@ int main(int argc, char* argv[])
     QApplication::sendEvent(vp, &release);
     std::printf("rubber band: %d selected in %lld ms (target < 100)\n",
                 int(doc.getScene()->selectedItems().size()), (long long)t.elapsed());
+    repaint("repaint with all selected", kTarget);
     std::printf("memory VmRSS %ld KiB   VmHWM %ld KiB\n", statusKiB("VmRSS:"), statusKiB("VmHWM:"));
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "document/gridtool.h"
 #include "document/qtcornerbox.h"
 #include "document/qtrulebar.h"
+#include "objects/itempaintcache.h"
 #include "objects/selectbuffer.h"
 
 namespace {
@@ -124,6 +125,9 @@ void MyGraphicsView::wheelEvent(QWheelEvent* event)
 
 void MyGraphicsView::paintEvent(QPaintEvent* event)
 {
+    // Items drawn at another zoom show that drawing scaled in this frame and
+    // are drawn crisp from the event loop, so a wheel step stays one fast frame.
+    const ItemPaintCache::Frame frame;
     QGraphicsView::paintEvent(event);
 }
 

@@ -210,15 +210,31 @@ bool CObjTextDateTime::Rotate(float degrees, float, float, bool)
 
 void CObjTextDateTime::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
-    const bool selected = option && (option->state & QStyle::State_Selected);
-    painter->setPen(QPen(selected ? Qt::red : Qt::black, 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    const ItemPaintCache::Source s = paintSource(option && (option->state & QStyle::State_Selected));
+    if (!m_paintCache.paint(painter, s))
+        paintSourceTo(painter, s);
+}
+
+ItemPaintCache::Source CObjTextDateTime::paintSource(bool selected) const
+{
+    ItemPaintCache::Source s;
+    s.paths = m_listScenePath;
+    s.polygons = m_listScenePolygon;
+    s.fillMode = m_nFillMode;
+    s.selected = selected;
+    return s;
+}
+
+void CObjTextDateTime::paintSourceTo(QPainter* painter, const ItemPaintCache::Source& s) const
+{
+    painter->setPen(QPen(s.selected ? Qt::red : Qt::black, 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter->setBrush(Qt::NoBrush);
-    if (m_nFillMode & 1) {
-        for (const QPainterPath& path : qAsConst(m_listScenePath))
+    if (s.fillMode & 1) {
+        for (const QPainterPath& path : qAsConst(s.paths))
             painter->drawPath(path);
     }
-    if (m_nFillMode & 2) {
-        for (const QPolygonF& poly : qAsConst(m_listScenePolygon))
+    if (s.fillMode & 2) {
+        for (const QPolygonF& poly : qAsConst(s.polygons))
             painter->drawPolygon(poly, Qt::OddEvenFill);
     }
 }

@@ -7,12 +7,13 @@
 #include <QString>
 
 #include "objects/cobjtextbase.h"
+#include "objects/itempaintcache.h"
 
 // Types 5 (date) and 6 (time): the current local date and time plus a fixed
 // offset, formatted at each layout and turned into one line of glyphs.
 // Unlike the text kind, the font height and letter spacing here are in
 // virtual units and go to the font unchanged.
-class CObjTextDateTime : public CObjTextBase
+class CObjTextDateTime : public CObjTextBase, public ItemPaintCache::Owner
 {
     Q_OBJECT
 public:
@@ -48,6 +49,10 @@ protected:
     void applyLetterSpacing() override;
 
 private:
+    ItemPaintCache::Source paintSource(bool selected) const override;
+    void paintSourceTo(QPainter* painter, const ItemPaintCache::Source& source) const override;
+
+    ItemPaintCache m_paintCache{this, this};
     QString m_strFormat;
     int m_nOffsetSec = 0;
 };

@@ -195,14 +195,31 @@ bool CObjTextSerial::Rotate(float degrees, float cx, float cy, bool)
 
 void CObjTextSerial::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    const QColor colour(QRgb(getColorFormPen(m_nPenNumber)));
-    painter->setPen(QPen(colour, m_nUseType == 1 ? 2 : 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    for (const QPainterPath& path : qAsConst(m_listScenePath)) {
-        if (m_nFillMode & 1) {
+    const ItemPaintCache::Source s = paintSource(false);
+    if (!m_paintCache.paint(painter, s))
+        paintSourceTo(painter, s);
+}
+
+ItemPaintCache::Source CObjTextSerial::paintSource(bool) const
+{
+    ItemPaintCache::Source s;
+    s.paths = m_listScenePath;
+    s.colour = getColorFormPen(m_nPenNumber);
+    s.useType = m_nUseType;
+    s.fillMode = m_nFillMode;
+    return s;
+}
+
+void CObjTextSerial::paintSourceTo(QPainter* painter, const ItemPaintCache::Source& s) const
+{
+    const QColor colour(s.colour);
+    painter->setPen(QPen(colour, s.useType == 1 ? 2 : 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    for (const QPainterPath& path : qAsConst(s.paths)) {
+        if (s.fillMode & 1) {
             painter->setBrush(Qt::NoBrush);
             painter->drawPath(path);
         }
-        if (m_nFillMode & 2)
+        if (s.fillMode & 2)
             painter->fillPath(path, colour);
     }
 }

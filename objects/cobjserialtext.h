@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "objects/cobjtextbase.h"
+#include "objects/itempaintcache.h"
 
 // Number of decimal digits of n without its sign; 1 for 0.
 int countDigits(int n);
@@ -14,7 +15,7 @@ int countDigits(int n);
 // of the end value, laid out straight like a text. Each job that takes the
 // marking data marks the current value and advances it by the step,
 // wrapping at the ends of the range.
-class CObjTextSerial : public CObjTextBase
+class CObjTextSerial : public CObjTextBase, public ItemPaintCache::Owner
 {
     Q_OBJECT
 public:
@@ -38,6 +39,10 @@ public:
     static int nextValue(int current, int step, int start, int end);
 
 private:
+    ItemPaintCache::Source paintSource(bool selected) const override;
+    void paintSourceTo(QPainter* painter, const ItemPaintCache::Source& source) const override;
+
+    ItemPaintCache m_paintCache{this, this};
     int m_nStart = 1;
     int m_nEnd = 1000;
     int m_nStep = 1;

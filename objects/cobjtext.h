@@ -1,19 +1,18 @@
 #pragma once
 
 #include <QFont>
-#include <QImage>
 #include <QList>
 #include <QPainterPath>
 #include <QString>
-#include <QTransform>
 
 #include "objects/cobjtextbase.h"
+#include "objects/itempaintcache.h"
 
 // Type 4: lines of text turned into one outline path per glyph, laid out
 // straight (aligned to the first line) or along a circular arc per line.
 // Geometry is in item-relative virtual units; the font's pixel size is the
 // text height in virtual units, so glyph outlines come out at marking scale.
-class CObjText : public CObjTextBase
+class CObjText : public CObjTextBase, public ItemPaintCache::Owner
 {
     Q_OBJECT
 public:
@@ -62,27 +61,9 @@ protected:
     double m_dArcSweepAngle = 120.0;
 
 private:
-    void drawOutline(QPainter* painter, bool withPenFill);
-    bool paintFromCache(QPainter* painter, bool withPenFill);
+    void drawOutline(QPainter* painter, const ItemPaintCache::Source& source, bool withPenFill) const;
+    ItemPaintCache::Source paintSource(bool selected) const override;
+    void paintSourceTo(QPainter* painter, const ItemPaintCache::Source& source) const override;
 
-    // The last drawing of the outlines in device pixels, and what it was
-    // drawn from. The paths are shared copies: comparing them is a pointer
-    // compare while the item's geometry is unchanged.
-    struct PaintCache
-    {
-        QImage image;
-        QPainterPath path;
-        QPainterPath fillAll;
-        QList<QPainterPath> paths;
-        QTransform linear;   // device transform without its translation
-        qreal tx = 0, ty = 0; // translation it was drawn at
-        QPoint origin;       // device position of the image at tx, ty
-        QRgb colour = 0;
-        int useType = 0;
-        int fillMode = 0;
-        bool penFill = false;
-        int hints = 0;
-        bool valid = false;
-    };
-    PaintCache m_paintCache;
+    ItemPaintCache m_paintCache{this, this};
 };

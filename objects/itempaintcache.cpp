@@ -1,0 +1,302 @@
+#include "objects/itempaintcache.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QVector>
+
+#include <cmath>
+
+namespace {
+// Largest cached drawing, device pixels per side: bigger items on screen are
+// few and drawn directly, so memory stays small at any zoom.
+constexpr int kMaxCacheSide = 256;
+constexpr int kCacheMargin = 2; // device pixels around the bounding rect
+// Fractions of a device pixel below this are the same position.
+constexpr qreal kSamePixelFraction = 1e-6;
+// Event-loop time one refresh slice may take: short enough that wheel and
+// mouse events between slices are handled without a visible delay.
+constexpr qint64 kRefreshSliceNs = 4 * 1000 * 1000;
+
+bool s_enabled = true;
+thread_local int s_frameDepth = 0;
+
+// One painter per thread for drawing the cached images: opening a painter on
+// a fresh image for every item costs more than the drawing.
+struct Scratch
+{
+    Scratch()
+        : image(kMaxCacheSide + 2 * kCacheMargin + 2, kMaxCacheSide + 2 * kCacheMargin + 2,
+                QImage::Format_ARGB32_Premultiplied)
+        , painter(&image)
+    {
+    }
+    QImage image;
+    QPainter painter;
+};
+
+bool sameFraction(qreal a, qreal b)
+{
+    const qreal d = a - b;
+    return std::fabs(d - std::round(d)) < kSamePixelFraction;
+}
+
+bool sameLinear(const QTransform& a, const QTransform& b)
+{
+    return a.m11() == b.m11() && a.m12() == b.m12() && a.m21() == b.m21() && a.m22() == b.m22();
+}
+
+bool onGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+} // namespace
+
+// The drawings waiting to be drawn again, and the zero timer that works them
+// off between events. GUI thread only.
+class ItemPaintRefresher
+{
+public:
+    static ItemPaintRefresher& instance()
+    {
+        // Never destroyed: items may outlive static destruction at exit.
+        static ItemPaintRefresher* r = new ItemPaintRefresher;
+        return *r;
+    }
+
+    void add(ItemPaintCache* c)
+    {
+        c->m_queueIndex = m_pending.size();
+        m_pending.append(c);
+        ++m_count;
+        if (!m_timer) {
+            auto* timer = new QTimer(QCoreApplication::instance());
+            timer->setSingleShot(true);
+            timer->setInterval(0);
+            QObject::connect(timer, &QTimer::timeout, [this] { slice(); });
+            m_timer = timer;
+        }
+        if (!m_timer->isActive())
+            m_timer->start();
+    }
+    void remove(ItemPaintCache* c)
+    {
+        m_pending[c->m_queueIndex] = nullptr;
+        --m_count;
+    }
+    int count() const { return m_count; }
+
+private:
+    void slice()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (m_next < m_pending.size() && t.nsecsElapsed() < kRefreshSliceNs) {
+            ItemPaintCache* c = m_pending.at(m_next++);
+            if (!c)
+                continue;
+            --m_count;
+            QGraphicsScene* scene = c->m_item->scene();
+            if (scene && !m_scenes.contains(scene))
+                m_scenes.append(scene);
+            c->refresh();
+        }
+        if (m_next < m_pending.size()) {
+            m_timer->start();
+            return;
+        }
+        m_pending.clear();
+        m_next = 0;
+        // One repaint for all of them, not one update per item.
+        const QList<QPointer<QGraphicsScene>> scenes = m_scenes;
+        m_scenes.clear();
+        for (const QPointer<QGraphicsScene>& s : scenes) {
+            if (s)
+                s->update();
+        }
+    }
+
+    // In queue order; entries of caches taken off again are null.
+    QVector<ItemPaintCache*> m_pending;
+    int m_next = 0;
+    int m_count = 0;
+    QList<QPointer<QGraphicsScene>> m_scenes;
+    QPointer<QTimer> m_timer; // owned by the application object
+};
+
+bool ItemPaintCache::Source::operator==(const Source& o) const
+{
+    return colour == o.colour && useType == o.useType && fillMode == o.fillMode && selected == o.selected
+        && path == o.path && fillAll == o.fillAll && paths == o.paths && polygons == o.polygons;
+}
+
+// Refreshes run from the GUI event loop: only frames painted there defer.
+ItemPaintCache::Frame::Frame()
+    : m_counted(onGuiThread())
+{
+    if (m_counted)
+        ++s_frameDepth;
+}
+
+ItemPaintCache::Frame::~Frame()
+{
+    if (m_counted)
+        --s_frameDepth;
+}
+
+ItemPaintCache::ItemPaintCache(Owner* owner, QGraphicsItem* item)
+    : m_owner(owner)
+    , m_item(item)
+{
+}
+
+ItemPaintCache::~ItemPaintCache()
+{
+    unqueue();
+}
+
+void ItemPaintCache::setEnabled(bool on)
+{
+    s_enabled = on;
+}
+
+bool ItemPaintCache::enabled()
+{
+    return s_enabled;
+}
+
+int ItemPaintCache::pendingRefreshes()
+{
+    return ItemPaintRefresher::instance().count();
+}
+
+void ItemPaintCache::clear()
+{
+    unqueue();
+    m_valid = false;
+    m_image = QImage();
+    m_source = Source();
+}
+
+void ItemPaintCache::unqueue()
+{
+    if (m_queued) {
+        ItemPaintRefresher::instance().remove(this);
+        m_queued = false;
+        m_queueIndex = -1;
+    }
+}
+
+bool ItemPaintCache::render(const QTransform& wt, int hints, const Source& source)
+{
+    m_valid = false;
+    m_image = QImage();
+    m_source = Source();
+    const QRectF dev = wt.mapRect(m_item->boundingRect());
+    if (!(dev.width() < kMaxCacheSide && dev.height() < kMaxCacheSide))
+        return false;
+    const QPoint origin(int(std::floor(dev.left())) - kCacheMargin, int(std::floor(dev.top())) - kCacheMargin);
+    const QSize size(int(std::ceil(dev.right())) - origin.x() + kCacheMargin,
+                     int(std::ceil(dev.bottom())) - origin.y() + kCacheMargin);
+    if (size.isEmpty())
+        return false;
+    thread_local Scratch scratch;
+    QPainter& p = scratch.painter;
+    const QRect area(QPoint(0, 0), size);
+    p.resetTransform();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(area, Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setRenderHints(QPainter::RenderHints(~0), false);
+    p.setRenderHints(QPainter::RenderHints(hints));
+    p.setWorldTransform(wt * QTransform::fromTranslate(-origin.x(), -origin.y()));
+    m_owner->paintSourceTo(&p, source);
+    m_image = scratch.image.copy(area);
+    m_source = source;
+    m_wt = wt;
+    m_origin = origin;
+    m_hints = hints;
+    m_valid = true;
+    return true;
+}
+
+void ItemPaintCache::queueRefresh(const QTransform& wt, int hints)
+{
+    m_pendingWt = wt;
+    m_pendingHints = hints;
+    if (!m_queued) {
+        m_queued = true;
+        ItemPaintRefresher::instance().add(this);
+    }
+}
+
+void ItemPaintCache::refresh()
+{
+    m_queued = false;
+    m_queueIndex = -1;
+    // What the item shows now, which may have changed since it was queued.
+    const Source now = m_owner->paintSource(m_item->isSelected());
+    if (!render(m_pendingWt, m_pendingHints, now))
+        clear();
+}
+
+bool ItemPaintCache::paint(QPainter* painter, const Source& source)
+{
+    if (!s_enabled) {
+        clear();
+        return false;
+    }
+    // Only plain device painting: no window/viewport mapping, no rotation or
+    // shear, an image or widget underneath.
+    const QTransform wt = painter->worldTransform();
+    if (painter->window() != painter->viewport() || wt.type() > QTransform::TxScale) {
+        clear();
+        return false;
+    }
+    const int hints = int(painter->renderHints());
+    const bool same = m_valid && hints == m_hints && m_source == source;
+    if (same && sameLinear(wt, m_wt) && sameFraction(m_wt.dx(), wt.dx()) && sameFraction(m_wt.dy(), wt.dy())) {
+        // Whole device pixels moved since the drawing (scrolling, moving the item).
+        const QPoint at(m_origin.x() + int(std::lround(wt.dx() - m_wt.dx())),
+                        m_origin.y() + int(std::lround(wt.dy() - m_wt.dy())));
+        painter->setWorldTransform(QTransform());
+        painter->drawImage(at, m_image);
+        painter->setWorldTransform(wt);
+        // On the canvas this drawing is what it shows now; elsewhere (an
+        // export at the old zoom) the canvas may still wait for its refresh.
+        if (s_frameDepth > 0)
+            unqueue();
+        return true;
+    }
+    if (same && s_frameDepth > 0 && m_wt.m11() != 0 && m_wt.m22() != 0) {
+        const QRectF dev = wt.mapRect(m_item->boundingRect());
+        // Both transforms only scale and translate: old device to new
+        // device is a scale and a translation as well.
+        const qreal sx = wt.m11() / m_wt.m11();
+        const qreal sy = wt.m22() / m_wt.m22();
+        if (dev.width() < kMaxCacheSide && dev.height() < kMaxCacheSide && sx > 0 && sy > 0) {
+            // Zoomed since the drawing: show it scaled now, crisp later.
+            const QRectF target(m_origin.x() * sx + wt.dx() - m_wt.dx() * sx,
+                                m_origin.y() * sy + wt.dy() - m_wt.dy() * sy, m_image.width() * sx,
+                                m_image.height() * sy);
+            painter->setWorldTransform(QTransform());
+            painter->drawImage(target, m_image);
+            painter->setWorldTransform(wt);
+            queueRefresh(wt, hints);
+            return true;
+        }
+    }
+    unqueue();
+    if (!render(wt, hints, source))
+        return false;
+    painter->setWorldTransform(QTransform());
+    painter->drawImage(m_origin, m_image);
+    painter->setWorldTransform(wt);
+    return true;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPainterPath>
+#include <QPoint>
+#include <QPolygonF>
+#include <QRgb>
+#include <QTransform>
+
+class QGraphicsItem;
+class QPainter;
+
+// One item's last drawing in device pixels, reused while the painter's
+// transform (up to whole-pixel moves) and what the drawing comes from are
+// unchanged; checked on every paint, so a change needs no update() call.
+//
+// Inside a Frame (the canvas sets one around its paint), a drawing made at
+// another zoom is shown scaled at once and drawn again crisp from the event
+// loop in short slices; the scene is repainted when the last one is done.
+// Elsewhere (export, thumbnails, scene renders) a stale drawing is always
+// redrawn before it is shown.
+class ItemPaintCache
+{
+public:
+    // Everything a drawing depends on besides the transform. The paths are
+    // shared copies of the item's own: comparing them is a pointer compare
+    // while its geometry is unchanged.
+    struct Source
+    {
+        QPainterPath path;
+        QPainterPath fillAll;
+        QList<QPainterPath> paths;
+        QList<QPolygonF> polygons;
+        QRgb colour = 0;
+        int useType = 0;
+        int fillMode = 0;
+        bool selected = false;
+
+        bool operator==(const Source& o) const;
+        bool operator!=(const Source& o) const { return !(*this == o); }
+    };
+
+    // The item side: what it would draw now, and the drawing itself.
+    class Owner
+    {
+    public:
+        virtual ~Owner() = default;
+        virtual Source paintSource(bool selected) const = 0;
+        virtual void paintSourceTo(QPainter* painter, const Source& source) const = 0;
+    };
+
+    // Marks the canvas paint of one frame on this thread.
+    class Frame
+    {
+    public:
+        Frame();
+        ~Frame();
+        Frame(const Frame&) = delete;
+        Frame& operator=(const Frame&) = delete;
+
+    private:
+        bool m_counted;
+    };
+
+    ItemPaintCache(Owner* owner, QGraphicsItem* item);
+    ~ItemPaintCache();
+    ItemPaintCache(const ItemPaintCache&) = delete;
+    ItemPaintCache& operator=(const ItemPaintCache&) = delete;
+
+    // Draws source through the cache. False where the caller has to draw it
+    // directly: caching off, a mapped or rotated painter, or an item too
+    // large on screen (the cache is dropped then).
+    bool paint(QPainter* painter, const Source& source);
+    void clear();
+
+    static void setEnabled(bool on);
+    static bool enabled();
+    // Drawings waiting to be drawn again crisp.
+    static int pendingRefreshes();
+
+private:
+    friend class ItemPaintRefresher;
+    bool render(const QTransform& wt, int hints, const Source& source);
+    void queueRefresh(const QTransform& wt, int hints);
+    void unqueue();
+    // Draws the pending refresh now; false where the drawing was dropped.
+    void refresh();
+
+    Owner* m_owner;
+    QGraphicsItem* m_item;
+    QImage m_image;
+    Source m_source;
+    QTransform m_wt;  // device transform the image was drawn at
+    QPoint m_origin;  // device position of the image at m_wt
+    int m_hints = 0;
+    bool m_valid = false;
+    bool m_queued = false;
+    int m_queueIndex = -1; // in the refresher's queue while m_queued
+    QTransform m_pendingWt;
+    int m_pendingHints = 0;
+};

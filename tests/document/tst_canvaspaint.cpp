@@ -1,0 +1,213 @@
+#include <QApplication>
+#include <QScrollBar>
+#include <QtTest>
+
+#include "common/document_canvasfixture.h"
+#include "common/objects_kindfield.h"
+#include "common/objects_testfont.h"
+#include "document/document.h"
+#include "document/mygraphicsscene.h"
+#include "document/mygraphicsview.h"
+#include "objects/cobjdatetext.h"
+#include "objects/cobjserialtext.h"
+#include "objects/cobjtext.h"
+#include "objects/itempaintcache.h"
+#include "objects/kindkeys.h"
+#include "objects/objkeys.h"
+#include "objects/selectbuffer.h"
+
+// The canvas shows an item's cached drawing scaled right after a zoom step
+// and draws it again crisp from the event loop. Once that is done, the
+// picture must be the one painting without any cache gives, whatever
+// changed in between.
+class TestCanvasPaint : public QObject
+{
+    Q_OBJECT
+public:
+    enum Change { None, Text, Font, Pen, Fill, Select, Move, Rotate, ZoomAgain, ZoomBack, Scroll };
+    Q_ENUM(Change)
+
+private slots:
+    void initTestCase();
+    void crispAfterZoom_data();
+    void crispAfterZoom();
+
+private:
+    static QImage grab(CanvasFixture& f, bool cached);
+    QList<CObjBase*> addTexts(CanvasFixture& f);
+    void change(CanvasFixture& f, const QList<CObjBase*>& objs, Change what);
+
+    QString m_family;
+};
+
+void TestCanvasPaint::initTestCase()
+{
+    m_family = registerTestFont();
+    QVERIFY(!m_family.isEmpty());
+}
+
+QImage TestCanvasPaint::grab(CanvasFixture& f, bool cached)
+{
+    const bool was = ItemPaintCache::enabled();
+    ItemPaintCache::setEnabled(cached);
+    // A real paint event on the viewport, as the screen gets it.
+    const QImage img = f.viewport()->grab().toImage();
+    ItemPaintCache::setEnabled(was);
+    return img;
+}
+
+// One item of each cached kind, small on screen, at fractional positions.
+QList<CObjBase*> TestCanvasPaint::addTexts(CanvasFixture& f)
+{
+    Document* doc = f.doc.get();
+    QList<CObjBase*> objs;
+    const QList<QPair<CObjBase*, QVariantMap>> made{
+        {doc->createObjText(), {{KindKey::TextFontHeight, 4.0}, {KindKey::Text, "A7g"}}},
+        {doc->createObjTextSerial(),
+         {{KindKey::TextFontHeight, 4.0}, {KindKey::SerialStartNum, 5}, {KindKey::SerialCurNum, 42}}},
+        // Date heights are virtual units: about 4 mm.
+        {doc->createObjTextDate(), {{KindKey::TextFontHeight, 2600}, {KindKey::TextDatetimeFormat, "yyyy"}}},
+    };
+    int i = 0;
+    for (const auto& m : made) {
+        // The document leaves a new date's field sizes to its caller.
+        putOnField(m.first);
+        QVariantMap map = m.first->getProperty();
+        map.insert(KindKey::TextFontName, m_family);
+        for (auto it = m.second.cbegin(); it != m.second.cend(); ++it)
+            map.insert(it.key(), it.value());
+        m.first->setProperty(map, true);
+        doc->addObjItem(m.first);
+        float cx = 0, cy = 0;
+        doc->getSelectBuffer()->GetCenterPos(cx, cy);
+        doc->getSelectBuffer()->Offset(-20.13f + 19.7f * i - cx, 10.37f - cy);
+        // A date ignores the offset: put it beside the others directly.
+        if (m.first->getType() == CObjBase::TYPE_DATE)
+            m.first->moveBy(300.37 + 197 * i - m.first->sceneBoundingRect().left(),
+                            380.41 - m.first->sceneBoundingRect().top());
+        objs << m.first;
+        ++i;
+    }
+    doc->getSelectBuffer()->Clear();
+    doc->getScene()->clearSelection();
+    return objs;
+}
+
+void TestCanvasPaint::change(CanvasFixture& f, const QList<CObjBase*>& objs, Change what)
+{
+    auto edit = [](CObjBase* o, const char* key, const QVariant& value) {
+        QVariantMap map = o->getProperty();
+        map.insert(key, value);
+        o->setProperty(map, true);
+    };
+    MyGraphicsView* v = f.view();
+    switch (what) {
+    case None:
+        break;
+    case Text:
+        edit(objs.at(0), KindKey::Text, "B8");
+        edit(objs.at(1), KindKey::SerialCurNum, 43);
+        edit(objs.at(2), KindKey::TextDatetimeFormat, "yy");
+        break;
+    case Font:
+        for (CObjBase* o : objs)
+            edit(o, KindKey::TextBold, true);
+        break;
+    case Pen:
+        for (CObjBase* o : objs)
+            edit(o, ObjKey::MarkPenNumber, 3);
+        break;
+    case Fill:
+        for (CObjBase* o : objs)
+            edit(o, ObjKey::FillMode, 1);
+        break;
+    case Select:
+        for (CObjBase* o : objs)
+            o->setSelected(true);
+        break;
+    case Move:
+        // Part of a screen pixel: the old drawing cannot be reused shifted.
+        for (CObjBase* o : objs)
+            o->Offset(0.031f, -0.017f, true);
+        break;
+    case Rotate:
+        for (CObjBase* o : objs)
+            o->Rotate(30, 0, 0, true);
+        break;
+    case ZoomAgain:
+        v->scale(1.1, 1.1);
+        break;
+    case ZoomBack:
+        v->scale(1 / 1.1, 1 / 1.1);
+        break;
+    case Scroll:
+        v->horizontalScrollBar()->setValue(v->horizontalScrollBar()->value() + 7);
+        break;
+    }
+}
+
+void TestCanvasPaint::crispAfterZoom_data()
+{
+    QTest::addColumn<Change>("what");
+    QTest::addColumn<bool>("whilePending");
+    const QList<QPair<const char*, Change>> changes{
+        {"nothing", None},       {"text", Text},
+        {"font", Font},          {"pen colour", Pen},
+        {"fill mode", Fill},     {"selection", Select},
+        {"moved by part of a pixel", Move}, {"rotated", Rotate},
+        {"zoomed again", ZoomAgain}, {"zoomed back", ZoomBack},
+        {"scrolled", Scroll},
+    };
+    for (const auto& c : changes) {
+        QTest::addRow("%s, refresh pending", c.first) << c.second << true;
+        QTest::addRow("%s, after the refresh", c.first) << c.second << false;
+    }
+}
+
+// A change lands either while the crisp drawings are pending (they must be
+// drawn from the new state) or after them (they must be dropped).
+void TestCanvasPaint::crispAfterZoom()
+{
+    QFETCH(Change, what);
+    QFETCH(bool, whilePending);
+    CanvasFixture f(1.0);
+    const QList<CObjBase*> objs = addTexts(f);
+    QApplication::processEvents();
+
+    const QImage before = grab(f, false);
+    QCOMPARE(grab(f, true), before);
+    QCOMPARE(grab(f, true), before); // from the cache
+    QCOMPARE(ItemPaintCache::pendingRefreshes(), 0);
+
+    // A view change after a frame is only seen at the repaint that follows
+    // the refresh, which may queue another round.
+    auto settle = [] {
+        for (int round = 0; round < 3; ++round) {
+            QTRY_COMPARE(ItemPaintCache::pendingRefreshes(), 0);
+            QApplication::processEvents();
+        }
+    };
+    f.view()->scale(1.1, 1.1);
+    grab(f, true);
+    // Every item waits for its crisp drawing: the zoom frame reused the old ones.
+    QCOMPARE(ItemPaintCache::pendingRefreshes(), objs.size());
+    if (whilePending)
+        change(f, objs, what);
+    settle();
+    if (!whilePending) {
+        QCOMPARE(grab(f, true), grab(f, false));
+        grab(f, true);
+        change(f, objs, what);
+        settle();
+    }
+
+    const QImage settled = grab(f, true);
+    QCOMPARE(ItemPaintCache::pendingRefreshes(), 0);
+    const QImage direct = grab(f, false);
+    QCOMPARE(settled, direct);
+    if (what != ZoomBack)
+        QVERIFY(settled != before);
+}
+
+QTEST_MAIN(TestCanvasPaint)
+#include "tst_canvaspaint.moc"
