@@ -5,8 +5,6 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include <memory>
-
 #include "import/nsvgimage.h"
 #include "import/svgcapturedevice.h"
 #include "import/svgcaptureengine.h"
@@ -14,72 +12,22 @@
 
 namespace {
 
-void appendPoint(NSVGpath& path, const QPointF& p)
-{
-    path.pts.push_back(static_cast<float>(p.x()));
-    path.pts.push_back(static_cast<float>(p.y()));
-}
-
-void finishPath(NSVGshape& shape, NSVGpath& path)
-{
-    // A start point alone is no outline.
-    if (path.pts.size() >= 8) {
-        const size_t n = path.pts.size();
-        path.closed = path.pts[0] == path.pts[n - 2] && path.pts[1] == path.pts[n - 1];
-        shape.paths.push_back(std::move(path));
-    }
-    path = NSVGpath();
-}
-
-// A captured outline as cubic segments; lines become cubics with their control
-// points at a third and two thirds.
-NSVGshape toShape(const QPainterPath& outline)
-{
-    NSVGshape shape;
-    NSVGpath path;
-    QPointF current;
-    const int count = outline.elementCount();
-    for (int i = 0; i < count; ++i) {
-        const QPainterPath::Element e = outline.elementAt(i);
-        const QPointF p(e.x, e.y);
-        if (e.isMoveTo()) {
-            finishPath(shape, path);
-            appendPoint(path, p);
-        } else if (e.isLineTo()) {
-            if (path.pts.empty())
-                appendPoint(path, current);
-            appendPoint(path, current + (p - current) / 3.0);
-            appendPoint(path, current + (p - current) * (2.0 / 3.0));
-            appendPoint(path, p);
-        } else if (e.isCurveTo() && i + 2 < count) {
-            if (path.pts.empty())
-                appendPoint(path, current);
-            const QPainterPath::Element c2 = outline.elementAt(i + 1);
-            const QPainterPath::Element end = outline.elementAt(i + 2);
-            appendPoint(path, p);
-            appendPoint(path, QPointF(c2.x, c2.y));
-            appendPoint(path, QPointF(end.x, end.y));
-            current = QPointF(end.x, end.y);
-            i += 2;
-            continue;
-        }
-        current = p;
-    }
-    finishPath(shape, path);
-    return shape;
-}
-
 // Renders the document onto the capture device: px at dpi, origin top-left.
-std::unique_ptr<NSVGimage> parseSvg(const QByteArray& bytes, float dpi)
+bool parseSvg(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, float& width,
+              float& height)
 {
     QByteArray outlines;
     QSizeF size;
     QRectF viewBox;
     if (!SvgOutlineSource::prepare(bytes, dpi, outlines, size, viewBox))
-        return nullptr;
+        return false;
+    // Loaded from bytes, not from a reader of ours: Qt Svg stops reading a
+    // reader it does not own at the first </svg>, nested ones included.
     QSvgRenderer renderer;
     if (!renderer.load(outlines) || !renderer.isValid())
-        return nullptr;
+        return false;
+    // The restyled text is not needed once parsed.
+    outlines = QByteArray();
 
     QRectF target;
     if (viewBox.isValid()) {
@@ -96,31 +44,28 @@ std::unique_ptr<NSVGimage> parseSvg(const QByteArray& bytes, float dpi)
     renderer.render(&painter, target);
     painter.end();
 
-    auto image = std::make_unique<NSVGimage>();
-    QRectF bounds;
-    for (const QPainterPath& outline : device.captureEngine()->paths()) {
-        NSVGshape shape = toShape(outline);
-        if (!shape.paths.empty()) {
-            bounds |= outline.controlPointRect();
-            image->shapes.push_back(std::move(shape));
-        }
-    }
+    SvgCaptureEngine* engine = device.captureEngine();
+    const QRectF bounds = engine->bounds();
     // A root without any size: the drawing reaches as far as its shapes.
-    image->width = static_cast<float>(size.width() > 0 ? size.width() : qMax(0.0, bounds.right()));
-    image->height =
-        static_cast<float>(size.height() > 0 ? size.height() : qMax(0.0, bounds.bottom()));
-    return image;
+    width = static_cast<float>(size.width() > 0 ? size.width() : qMax(0.0, bounds.right()));
+    height = static_cast<float>(size.height() > 0 ? size.height() : qMax(0.0, bounds.bottom()));
+    paths = engine->takePaths();
+    return true;
 }
 
+// On failure the outputs are left as they were.
 bool convertParsed(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, float& width,
                    float& height)
 {
-    const std::unique_ptr<NSVGimage> image = parseSvg(bytes, dpi);
-    if (!image)
+    QList<QPainterPath> captured;
+    float w = 0;
+    float h = 0;
+    if (!parseSvg(bytes, dpi, captured, w, h))
         return false;
-    width = image->width;
-    height = image->height;
-    return svg2QPainterPath(image.get(), paths);
+    paths.swap(captured);
+    width = w;
+    height = h;
+    return true;
 }
 
 } // namespace

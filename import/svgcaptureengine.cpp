@@ -2,11 +2,17 @@
 
 #include <QPainter>
 
-SvgCaptureEngine::SvgCaptureEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+#include <cmath>
+
+SvgCaptureEngine::SvgCaptureEngine() : QPaintEngine(QPaintEngine::AllFeatures)
+{
+    m_points.reserve(64);
+}
 
 bool SvgCaptureEngine::begin(QPaintDevice*)
 {
     m_paths.clear();
+    m_bounds = QRectF();
     return true;
 }
 
@@ -17,6 +23,13 @@ bool SvgCaptureEngine::end()
 
 void SvgCaptureEngine::updateState(const QPaintEngineState&) {}
 
+QList<QPainterPath> SvgCaptureEngine::takePaths()
+{
+    QList<QPainterPath> out;
+    out.swap(m_paths);
+    return out;
+}
+
 bool SvgCaptureEngine::stroking() const
 {
     // Text is drawn with a pen without brush: no outline either.
@@ -24,9 +37,111 @@ bool SvgCaptureEngine::stroking() const
            && painter()->pen().brush().style() != Qt::NoBrush;
 }
 
+void SvgCaptureEngine::appendPoint(double x, double y)
+{
+    m_points.push_back(static_cast<float>(x));
+    m_points.push_back(static_cast<float>(y));
+}
+
+void SvgCaptureEngine::finishSubpath(QPainterPath& out)
+{
+    // A start point alone is no outline.
+    const size_t n = m_points.size();
+    if (n >= 8) {
+        const float* p = m_points.data();
+        const bool closed = p[0] == p[n - 2] && p[1] == p[n - 1];
+        out.moveTo(double(p[0]), double(p[1]));
+        for (size_t i = 2; i + 5 < n; i += 6)
+            out.cubicTo(double(p[i]), double(p[i + 1]), double(p[i + 2]), double(p[i + 3]),
+                        double(p[i + 4]), double(p[i + 5]));
+        if (closed)
+            out.closeSubpath();
+    }
+    m_points.clear();
+}
+
 void SvgCaptureEngine::keep(const QPainterPath& path)
 {
-    m_paths.append(painter()->transform().map(path));
+    const QTransform& transform = painter()->transform();
+    // Projective maps turn lines into curves: let Qt map those whole.
+    if (transform.type() >= QTransform::TxProject)
+        keepMapped(transform.map(path), QTransform());
+    else
+        keepMapped(path, transform);
+}
+
+void SvgCaptureEngine::keepMapped(const QPainterPath& path, const QTransform& transform)
+{
+    const int count = path.elementCount();
+    if (count == 0)
+        return;
+    // Lines and curves are mapped point by point with QTransform's own
+    // arithmetic, which is what mapping the whole path does for affine maps.
+    auto mapped = [&](int i, double& x, double& y) {
+        const QPainterPath::Element e = path.elementAt(i);
+        transform.map(e.x, e.y, &x, &y);
+    };
+    QPainterPath out;
+    double cx = 0; // the current point, mapped
+    double cy = 0;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    // As QPainterPath::controlPointRect() compares.
+    auto grow = [&](double x, double y) {
+        if (x > maxX)
+            maxX = x;
+        else if (x < minX)
+            minX = x;
+        if (y > maxY)
+            maxY = y;
+        else if (y < minY)
+            minY = y;
+    };
+    m_points.clear();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::ElementType type = path.elementAt(i).type;
+        double x = 0;
+        double y = 0;
+        mapped(i, x, y);
+        if (i == 0) {
+            minX = maxX = x;
+            minY = maxY = y;
+        } else {
+            grow(x, y);
+        }
+        if (type == QPainterPath::MoveToElement) {
+            finishSubpath(out);
+            appendPoint(x, y);
+        } else if (type == QPainterPath::LineToElement) {
+            if (m_points.empty())
+                appendPoint(cx, cy);
+            // As QPointF arithmetic does it: current + (p - current) / 3.
+            appendPoint(cx + (x - cx) / 3.0, cy + (y - cy) / 3.0);
+            appendPoint(cx + (x - cx) * (2.0 / 3.0), cy + (y - cy) * (2.0 / 3.0));
+            appendPoint(x, y);
+        } else if (type == QPainterPath::CurveToElement && i + 2 < count) {
+            if (m_points.empty())
+                appendPoint(cx, cy);
+            double x2 = 0, y2 = 0, x3 = 0, y3 = 0;
+            mapped(i + 1, x2, y2);
+            mapped(i + 2, x3, y3);
+            grow(x2, y2);
+            grow(x3, y3);
+            appendPoint(x, y);
+            appendPoint(x2, y2);
+            appendPoint(x3, y3);
+            cx = x3;
+            cy = y3;
+            i += 2;
+            continue;
+        }
+        cx = x;
+        cy = y;
+    }
+    finishSubpath(out);
+    if (out.elementCount() > 0) {
+        m_bounds |= QRectF(minX, minY, maxX - minX, maxY - minY);
+        m_paths.append(out);
+    }
 }
 
 void SvgCaptureEngine::drawPath(const QPainterPath& path)
@@ -35,11 +150,61 @@ void SvgCaptureEngine::drawPath(const QPainterPath& path)
         keep(path);
 }
 
+// Rectangles and ellipses as QPaintEngine's own fallbacks draw them, into one
+// reused path; fill passes are skipped before any path is built.
+void SvgCaptureEngine::drawRects(const QRectF* rects, int rectCount)
+{
+    if (!stroking())
+        return;
+    if (state->penNeedsResolving() || state->brushNeedsResolving()) {
+        QPaintEngine::drawRects(rects, rectCount);
+        return;
+    }
+    for (int i = 0; i < rectCount; ++i) {
+        m_scratch.clear();
+        m_scratch.addRect(rects[i]);
+        if (!m_scratch.isEmpty())
+            keep(m_scratch);
+    }
+}
+
+void SvgCaptureEngine::drawRects(const QRect* rects, int rectCount)
+{
+    for (int i = 0; i < rectCount; ++i) {
+        const QRectF r(rects[i]);
+        drawRects(&r, 1);
+    }
+}
+
+void SvgCaptureEngine::drawEllipse(const QRectF& r)
+{
+    if (!stroking())
+        return;
+    m_scratch.clear();
+    m_scratch.addEllipse(r);
+    keep(m_scratch);
+}
+
+void SvgCaptureEngine::drawEllipse(const QRect& r)
+{
+    drawEllipse(QRectF(r));
+}
+
 void SvgCaptureEngine::drawPolygon(const QPointF* points, int pointCount, PolygonDrawMode mode)
 {
     if (!stroking() || pointCount <= 0)
         return;
-    QPainterPath path(points[0]);
+    // A path built with a start point keeps it even when it is not finite,
+    // which moveTo() would refuse.
+    QPainterPath own;
+    const bool finite = std::isfinite(points[0].x()) && std::isfinite(points[0].y());
+    QPainterPath& path = finite ? m_scratch : own;
+    if (finite) {
+        m_scratch.clear();
+        m_scratch.moveTo(points[0]);
+    } else {
+        own = QPainterPath(points[0]);
+    }
     for (int i = 1; i < pointCount; ++i)
         path.lineTo(points[i]);
     if (mode != PolylineMode)

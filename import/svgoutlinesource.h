@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 
 // Prepares an SVG document for outline capture: every shape is restyled to be
 // visible and stroked without fill, so that each shape draws exactly one
