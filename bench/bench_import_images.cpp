@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "import/qimageapi.h"
@@ -16,6 +17,8 @@
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    // CI machines have 2 cores: OpenCV's own workers are held to that here.
+    cv::setNumThreads(qEnvironmentVariableIsSet("BENCH_CV_THREADS") ? qEnvironmentVariableIntValue("BENCH_CV_THREADS") : 2);
     QImage photo(4000, 3000, QImage::Format_RGB32);
     QPainter p(&photo);
     QRadialGradient g(2000, 1500, 2200);

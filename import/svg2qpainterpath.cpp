@@ -21,29 +21,31 @@ bool parseSvg(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, fl
     QRectF viewBox;
     if (!SvgOutlineSource::prepare(bytes, dpi, outlines, size, viewBox))
         return false;
-    // Loaded from bytes, not from a reader of ours: Qt Svg stops reading a
-    // reader it does not own at the first </svg>, nested ones included.
-    QSvgRenderer renderer;
-    if (!renderer.load(outlines) || !renderer.isValid())
-        return false;
-    // The restyled text is not needed once parsed.
-    outlines = QByteArray();
-
-    QRectF target;
-    if (viewBox.isValid()) {
-        // The viewBox maps onto the drawing's size.
-        target = QRectF(0, 0, size.width() > 0 ? size.width() : viewBox.width(),
-                        size.height() > 0 ? size.height() : viewBox.height());
-    } else {
-        // Without a viewBox user units are px as they stand.
-        renderer.setViewBox(QRectF(0, 0, 1, 1));
-        target = QRectF(0, 0, 1, 1);
-    }
     SvgCaptureDevice device;
-    QPainter painter(&device);
-    renderer.render(&painter, target);
-    painter.end();
+    QRectF target;
+    {
+        // Loaded from bytes, not from a reader of ours: Qt Svg stops reading a
+        // reader it does not own at the first </svg>, nested ones included.
+        QSvgRenderer renderer;
+        if (!renderer.load(outlines) || !renderer.isValid())
+            return false;
+        // The restyled text is not needed once parsed.
+        outlines = QByteArray();
+        if (viewBox.isValid()) {
+            // The viewBox maps onto the drawing's size.
+            target = QRectF(0, 0, size.width() > 0 ? size.width() : viewBox.width(),
+                            size.height() > 0 ? size.height() : viewBox.height());
+        } else {
+            // Without a viewBox user units are px as they stand.
+            renderer.setViewBox(QRectF(0, 0, 1, 1));
+            target = QRectF(0, 0, 1, 1);
+        }
+        QPainter painter(&device);
+        renderer.render(&painter, target);
+        painter.end();
+    }
 
+    // The document is gone: its memory takes the painter paths.
     SvgCaptureEngine* engine = device.captureEngine();
     const QRectF bounds = engine->bounds();
     // A root without any size: the drawing reaches as far as its shapes.

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 SvgCaptureEngine::SvgCaptureEngine() : QPaintEngine(QPaintEngine::AllFeatures)
@@ -9,9 +10,18 @@ SvgCaptureEngine::SvgCaptureEngine() : QPaintEngine(QPaintEngine::AllFeatures)
     m_points.reserve(64);
 }
 
+namespace {
+
+// 32 KiB: below glibc's threshold for mapping blocks of their own.
+constexpr size_t kBlockFloats = 8192;
+
+} // namespace
+
 bool SvgCaptureEngine::begin(QPaintDevice*)
 {
-    m_paths.clear();
+    m_records.clear();
+    m_blocks.clear();
+    m_blockUsed = 0;
     m_bounds = QRectF();
     return true;
 }
@@ -23,10 +33,56 @@ bool SvgCaptureEngine::end()
 
 void SvgCaptureEngine::updateState(const QPaintEngineState&) {}
 
+void SvgCaptureEngine::store(const float* p, size_t n)
+{
+    while (n > 0) {
+        if (m_blocks.empty() || m_blockUsed == kBlockFloats) {
+            m_blocks.emplace_back(new float[kBlockFloats]);
+            m_blockUsed = 0;
+        }
+        const size_t part = std::min(n, kBlockFloats - m_blockUsed);
+        std::copy(p, p + part, m_blocks.back().get() + m_blockUsed);
+        m_blockUsed += part;
+        p += part;
+        n -= part;
+    }
+}
+
 QList<QPainterPath> SvgCaptureEngine::takePaths()
 {
     QList<QPainterPath> out;
-    out.swap(m_paths);
+    size_t block = 0;
+    size_t at = 0;
+    auto next = [&]() {
+        if (at == kBlockFloats) {
+            ++block;
+            at = 0;
+        }
+        return double(m_blocks[block][at++]);
+    };
+    size_t r = 0;
+    while (r < m_records.size()) {
+        const quint32 subpaths = m_records[r++];
+        QPainterPath path;
+        for (quint32 s = 0; s < subpaths; ++s) {
+            const quint32 record = m_records[r++];
+            const size_t n = record >> 1;
+            const double x = next();
+            const double y = next();
+            path.moveTo(x, y);
+            for (size_t i = 2; i + 5 < n; i += 6) {
+                const double c1x = next(), c1y = next(), c2x = next(), c2y = next();
+                const double ex = next(), ey = next();
+                path.cubicTo(c1x, c1y, c2x, c2y, ex, ey);
+            }
+            if (record & 1)
+                path.closeSubpath();
+        }
+        out.append(path);
+    }
+    m_records.clear();
+    m_blocks.clear();
+    m_blockUsed = 0;
     return out;
 }
 
@@ -43,21 +99,19 @@ void SvgCaptureEngine::appendPoint(double x, double y)
     m_points.push_back(static_cast<float>(y));
 }
 
-void SvgCaptureEngine::finishSubpath(QPainterPath& out)
+bool SvgCaptureEngine::finishSubpath()
 {
-    // A start point alone is no outline.
+    // A start point alone is no outline. A sub-path is 2 + 6k floats.
     const size_t n = m_points.size();
-    if (n >= 8) {
+    const bool kept = n >= 8;
+    if (kept) {
         const float* p = m_points.data();
         const bool closed = p[0] == p[n - 2] && p[1] == p[n - 1];
-        out.moveTo(double(p[0]), double(p[1]));
-        for (size_t i = 2; i + 5 < n; i += 6)
-            out.cubicTo(double(p[i]), double(p[i + 1]), double(p[i + 2]), double(p[i + 3]),
-                        double(p[i + 4]), double(p[i + 5]));
-        if (closed)
-            out.closeSubpath();
+        m_records.push_back(quint32(n << 1) | (closed ? 1u : 0u));
+        store(p, n);
     }
     m_points.clear();
+    return kept;
 }
 
 void SvgCaptureEngine::keep(const QPainterPath& path)
@@ -81,7 +135,10 @@ void SvgCaptureEngine::keepMapped(const QPainterPath& path, const QTransform& tr
         const QPainterPath::Element e = path.elementAt(i);
         transform.map(e.x, e.y, &x, &y);
     };
-    QPainterPath out;
+    // The outline's sub-path count goes before its sub-paths.
+    const size_t countAt = m_records.size();
+    m_records.push_back(0);
+    quint32 subpaths = 0;
     double cx = 0; // the current point, mapped
     double cy = 0;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -109,7 +166,7 @@ void SvgCaptureEngine::keepMapped(const QPainterPath& path, const QTransform& tr
             grow(x, y);
         }
         if (type == QPainterPath::MoveToElement) {
-            finishSubpath(out);
+            subpaths += finishSubpath();
             appendPoint(x, y);
         } else if (type == QPainterPath::LineToElement) {
             if (m_points.empty())
@@ -137,10 +194,12 @@ void SvgCaptureEngine::keepMapped(const QPainterPath& path, const QTransform& tr
         cx = x;
         cy = y;
     }
-    finishSubpath(out);
-    if (out.elementCount() > 0) {
+    subpaths += finishSubpath();
+    if (subpaths > 0) {
+        m_records[countAt] = subpaths;
         m_bounds |= QRectF(minX, minY, maxX - minX, maxY - minY);
-        m_paths.append(out);
+    } else {
+        m_records.pop_back();
     }
 }
 
