@@ -26,11 +26,16 @@
 #include "objects/cobjvector.h"
 #include "objects/objkeys.h"
 
-#include "benchprocess.h"
-
 namespace {
 
-using BenchProcess::threadCpuMs;
+// CPU time of the whole process: the import restyles on a second thread.
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 long peakRssMb()
 {
@@ -72,6 +77,7 @@ QByteArray drawing(int megabytes)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.debug=false");
     QApplication app(argc, argv);
     const int megabytes = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 5;
     QTemporaryDir dir;
@@ -96,15 +102,15 @@ int main(int argc, char** argv)
     const long faultsBefore = minorFaults();
     QElapsedTimer t;
     t.start();
-    double cpu = threadCpuMs();
+    double cpu = processCpuMs();
     const bool ok = obj->LoadFile(file, 0) && obj->m_listPath.size() == 1;
     const qint64 loadMs = t.elapsed();
-    const double loadCpu = threadCpuMs() - cpu;
+    const double loadCpu = processCpuMs() - cpu;
     const long loadFaults = minorFaults() - faultsBefore;
     const long loadPeak = peakRssMb();
     const int elements = ok ? obj->m_listPath.first().elementCount() : 0;
     t.start();
-    cpu = threadCpuMs();
+    cpu = processCpuMs();
     {
         QVariantMap map;
         map[ObjKey::FillMode] = 1;
@@ -113,7 +119,7 @@ int main(int argc, char** argv)
         doc.addObjItem(obj);
     }
     const qint64 placeMs = t.elapsed();
-    const double placeCpu = threadCpuMs() - cpu;
+    const double placeCpu = processCpuMs() - cpu;
     const qint64 svgMs = loadMs + placeMs;
     std::printf("svg  %d KB, %d elements: %lld ms (cpu %.0f ms), target 1000 ms%s (peak %ld MB)\n"
                 "     read into the object %lld ms (cpu %.0f ms, %ld page faults, peak %ld MB), "
@@ -130,10 +136,10 @@ int main(int argc, char** argv)
     QList<QPainterPath> paths;
     float w = 0, h = 0;
     t.start();
-    cpu = threadCpuMs();
+    cpu = processCpuMs();
     const bool read = svg2QPainterPath(svg.data(), svg.size(), 254, paths, w, h);
     const qint64 readMs = t.elapsed();
-    const double readCpu = threadCpuMs() - cpu;
+    const double readCpu = processCpuMs() - cpu;
     const int shapes = paths.size();
     paths.clear();
     QByteArray outlines;

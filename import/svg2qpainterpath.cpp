@@ -4,10 +4,14 @@
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
+
+#include <thread>
 
 #include "import/nsvgimage.h"
 #include "import/svgcapturedevice.h"
 #include "import/svgcaptureengine.h"
+#include "import/svgoutlinepipe.h"
 #include "import/svgoutlinesource.h"
 
 namespace {
@@ -16,21 +20,41 @@ namespace {
 bool parseSvg(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, float& width,
               float& height)
 {
-    QByteArray outlines;
     QSizeF size;
     QRectF viewBox;
-    if (!SvgOutlineSource::prepare(bytes, dpi, outlines, size, viewBox))
-        return false;
     SvgCaptureDevice device;
     QRectF target;
     {
-        // Loaded from bytes, not from a reader of ours: Qt Svg stops reading a
-        // reader it does not own at the first </svg>, nested ones included.
         QSvgRenderer renderer;
-        if (!renderer.load(outlines) || !renderer.isValid())
-            return false;
-        // The restyled text is not needed once parsed.
-        outlines = QByteArray();
+        bool loaded = false;
+        int streamed = 2;
+        if (SvgOutlineSource::streamable(bytes)) {
+            // Restyled on a second thread while Qt Svg parses what is done.
+            SvgOutlinePipe pipe;
+            std::thread restyling([&] {
+                try {
+                    streamed = SvgOutlineSource::stream(bytes, dpi, pipe, size, viewBox);
+                } catch (...) {
+                    streamed = 1;
+                }
+                pipe.finish();
+            });
+            {
+                QXmlStreamReader reader(&pipe);
+                loaded = renderer.load(&reader) && renderer.isValid();
+            }
+            restyling.join();
+            if (streamed == 1 || (streamed == 0 && !loaded))
+                return false;
+        }
+        if (streamed != 0) {
+            QByteArray outlines;
+            if (!SvgOutlineSource::prepare(bytes, dpi, outlines, size, viewBox))
+                return false;
+            // Loaded from bytes: Qt Svg reads a reader it owns to the end.
+            if (!renderer.load(outlines) || !renderer.isValid())
+                return false;
+        }
         if (viewBox.isValid()) {
             // The viewBox maps onto the drawing's size.
             target = QRectF(0, 0, size.width() > 0 ? size.width() : viewBox.width(),

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "import/svgoutlinepipe.h"
+
 namespace {
 
 // The forced style: visible, outlined, no fill, full opacity. Written as
@@ -58,6 +60,13 @@ bool isStyleSheet(const QStringRef& qualifiedName)
 {
     const int colon = qualifiedName.lastIndexOf(QLatin1Char(':'));
     return qualifiedName.mid(colon + 1) == QLatin1String("style");
+}
+
+// An <svg> element, with or without a prefix.
+bool isSvg(const QStringRef& qualifiedName)
+{
+    const int colon = qualifiedName.lastIndexOf(QLatin1Char(':'));
+    return qualifiedName.mid(colon + 1) == QLatin1String("svg");
 }
 
 // XML text out as UTF-8, escaped so that a reader gives back the characters
@@ -236,8 +245,13 @@ namespace {
 // With a style sheet, or when allElements is set, every restyled element gets
 // it. Returns 0 on success,
 // 1 on failure, 2 when a style sheet turns up and allElements is not set.
+// Blocks of this many bytes go into a pipe.
+constexpr int kPipeBlock = 64 * 1024;
+
+// With a pipe the text goes into it block by block (out is then only the
+// block in hand); nestedSvg tells whether an <svg> stands below the root.
 int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out, QSizeF& size,
-            QRectF& viewBox)
+            QRectF& viewBox, SvgOutlinePipe* pipe = nullptr, bool* nestedSvg = nullptr)
 {
     // Read through a device: the reader then decodes a block at a time
     // instead of the whole document at once.
@@ -260,6 +274,8 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
             const QStringRef qualifiedName = reader.qualifiedName();
             if (!allElements && isStyleSheet(qualifiedName))
                 return 2;
+            if (rootSeen && nestedSvg && isSvg(qualifiedName))
+                *nestedSvg = true;
             const QXmlStreamAttributes attributes = reader.attributes();
             if (!rootSeen) {
                 if (name != QLatin1String("svg"))
@@ -313,18 +329,61 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
             // not needed once entities are resolved.
             break;
         }
+        if (pipe && out.size() >= kPipeBlock) {
+            pipe->push(out);
+            out = QByteArray();
+            out.reserve(kPipeBlock + kPipeBlock / 4);
+        }
+    }
+    if (pipe) {
+        pipe->push(out);
+        out = QByteArray();
     }
     return reader.hasError() || !rootSeen ? 1 : 0;
 }
 
 } // namespace
 
+namespace {
+
+// A quick look for a style sheet saves a second pass in most documents that
+// have one; the pass itself finds any it misses.
+bool mayHaveStyleSheet(const QByteArray& svg)
+{
+    return svg.contains("<style") || svg.contains(":style");
+}
+
+} // namespace
+
+bool SvgOutlineSource::streamable(const QByteArray& svg)
+{
+    // One root and nothing that looks like another <svg> or a style sheet;
+    // a document in another encoding than UTF-8 or ASCII shows no "<svg".
+    return svg.count("<svg") == 1 && !svg.contains(":svg") && !mayHaveStyleSheet(svg);
+}
+
+int SvgOutlineSource::stream(const QByteArray& svg, float dpi, SvgOutlinePipe& pipe, QSizeF& size,
+                             QRectF& viewBox)
+{
+    QByteArray out;
+    out.reserve(kPipeBlock + kPipeBlock / 4);
+    bool nestedSvg = false;
+    QSizeF s;
+    QRectF v;
+    const int result = restyle(svg, dpi, false, out, s, v, &pipe, &nestedSvg);
+    if (result != 0)
+        return result;
+    if (nestedSvg)
+        return 2;
+    size = s;
+    viewBox = v;
+    return 0;
+}
+
 bool SvgOutlineSource::prepare(const QByteArray& svg, float dpi, QByteArray& outlines, QSizeF& size,
                                QRectF& viewBox)
 {
-    // A quick look for a style sheet saves a second pass in most documents
-    // that have one; the pass itself finds any it misses.
-    bool allElements = svg.contains("<style") || svg.contains(":style");
+    bool allElements = mayHaveStyleSheet(svg);
     for (;;) {
         QByteArray out;
         // Restyling mostly drops attributes: about as many bytes out as in.
