@@ -296,6 +296,10 @@ void TestSvgPaths::styleSourcesKeepEveryOutline_data()
         << QByteArray(R"svg(<defs style="visibility:hidden"><rect id="r" width="10" height="10" display="none"/></defs>)svg"
                       R"svg(<g visibility="hidden"><use xlink:href="#r" x="40" y="20"/></g>)svg")
         << false << 1 << QRectF(40, 20, 10, 10);
+    QTest::newRow("names outside ASCII") << QByteArray()
+        << QByteArray("<defs><rect id=\"r\u00e9\u20ac\U0001F600\" width=\"10\" height=\"10\"/></defs>"
+                      "<use xlink:href=\"#r\u00e9\u20ac\U0001F600\" x=\"40\" y=\"20\"/>")
+        << false << 1 << QRectF(40, 20, 10, 10);
     // Qt Svg places a nested drawing its own way: only the count is pinned.
     QTest::newRow("a group inside a nested svg") << QByteArray()
         << QByteArray(R"svg(<svg x="4" y="64" width="27" height="20" viewBox="0 0 5 90"><a>)svg"
