@@ -40,10 +40,17 @@ bool parseSvg(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, fl
                 pipe.finish();
             });
             {
+                // Joined however the parse ends (the pipe never blocks the
+                // writer, so the join always returns): a joinable thread
+                // left behind by an exception would end the program.
+                struct Join
+                {
+                    std::thread& thread;
+                    ~Join() { thread.join(); }
+                } join{restyling};
                 QXmlStreamReader reader(&pipe);
                 loaded = renderer.load(&reader) && renderer.isValid();
             }
-            restyling.join();
             if (streamed == 1 || (streamed == 0 && !loaded))
                 return false;
         }
