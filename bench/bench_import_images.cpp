@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "import/qimageapi.h"
@@ -16,6 +17,11 @@
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    // CI machines have 2 cores: OpenCV's own workers are held to that here.
+    // BEAMDESK_BENCH_CV_THREADS overrides.
+    cv::setNumThreads(qEnvironmentVariableIsSet("BEAMDESK_BENCH_CV_THREADS")
+                          ? qEnvironmentVariableIntValue("BEAMDESK_BENCH_CV_THREADS")
+                          : 2);
     QImage photo(4000, 3000, QImage::Format_RGB32);
     QPainter p(&photo);
     QRadialGradient g(2000, 1500, 2200);
@@ -47,6 +53,7 @@ int main(int argc, char** argv)
     int over = 0;
     for (const auto& m : modes) {
         qint64 best = -1;
+        qint64 first = -1;
         for (int round = 0; round < 5; ++round) {
             QElapsedTimer t;
             t.start();
@@ -55,10 +62,15 @@ int main(int argc, char** argv)
             if (out.isNull())
                 return 2;
             best = best < 0 ? ms : std::min(best, ms);
+            if (first < 0)
+                first = ms;
         }
         const bool ok = best < 300;
         over += !ok;
-        std::printf("%-22s %5lld ms %s\n", m.name, static_cast<long long>(best), ok ? "" : "OVER 300");
+        // The first round of a mode may take fresh memory for its images;
+        // later rounds reuse what the one before freed.
+        std::printf("%-22s %5lld ms (first round %lld ms) %s\n", m.name, static_cast<long long>(best),
+                    static_cast<long long>(first), ok ? "" : "OVER 300");
     }
     // OpenCV's share of the cartoon modes: the blur and the edge search alone.
     const cv::Mat greyMat = QImageAPI::QImage2cvMat(grey);

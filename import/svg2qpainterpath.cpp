@@ -4,123 +4,101 @@
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 
-#include <memory>
+#include <thread>
 
 #include "import/nsvgimage.h"
 #include "import/svgcapturedevice.h"
 #include "import/svgcaptureengine.h"
+#include "import/svgoutlinepipe.h"
 #include "import/svgoutlinesource.h"
 
 namespace {
 
-void appendPoint(NSVGpath& path, const QPointF& p)
-{
-    path.pts.push_back(static_cast<float>(p.x()));
-    path.pts.push_back(static_cast<float>(p.y()));
-}
-
-void finishPath(NSVGshape& shape, NSVGpath& path)
-{
-    // A start point alone is no outline.
-    if (path.pts.size() >= 8) {
-        const size_t n = path.pts.size();
-        path.closed = path.pts[0] == path.pts[n - 2] && path.pts[1] == path.pts[n - 1];
-        shape.paths.push_back(std::move(path));
-    }
-    path = NSVGpath();
-}
-
-// A captured outline as cubic segments; lines become cubics with their control
-// points at a third and two thirds.
-NSVGshape toShape(const QPainterPath& outline)
-{
-    NSVGshape shape;
-    NSVGpath path;
-    QPointF current;
-    const int count = outline.elementCount();
-    for (int i = 0; i < count; ++i) {
-        const QPainterPath::Element e = outline.elementAt(i);
-        const QPointF p(e.x, e.y);
-        if (e.isMoveTo()) {
-            finishPath(shape, path);
-            appendPoint(path, p);
-        } else if (e.isLineTo()) {
-            if (path.pts.empty())
-                appendPoint(path, current);
-            appendPoint(path, current + (p - current) / 3.0);
-            appendPoint(path, current + (p - current) * (2.0 / 3.0));
-            appendPoint(path, p);
-        } else if (e.isCurveTo() && i + 2 < count) {
-            if (path.pts.empty())
-                appendPoint(path, current);
-            const QPainterPath::Element c2 = outline.elementAt(i + 1);
-            const QPainterPath::Element end = outline.elementAt(i + 2);
-            appendPoint(path, p);
-            appendPoint(path, QPointF(c2.x, c2.y));
-            appendPoint(path, QPointF(end.x, end.y));
-            current = QPointF(end.x, end.y);
-            i += 2;
-            continue;
-        }
-        current = p;
-    }
-    finishPath(shape, path);
-    return shape;
-}
-
 // Renders the document onto the capture device: px at dpi, origin top-left.
-std::unique_ptr<NSVGimage> parseSvg(const QByteArray& bytes, float dpi)
+bool parseSvg(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, float& width,
+              float& height)
 {
-    QByteArray outlines;
     QSizeF size;
     QRectF viewBox;
-    if (!SvgOutlineSource::prepare(bytes, dpi, outlines, size, viewBox))
-        return nullptr;
-    QSvgRenderer renderer;
-    if (!renderer.load(outlines) || !renderer.isValid())
-        return nullptr;
-
-    QRectF target;
-    if (viewBox.isValid()) {
-        // The viewBox maps onto the drawing's size.
-        target = QRectF(0, 0, size.width() > 0 ? size.width() : viewBox.width(),
-                        size.height() > 0 ? size.height() : viewBox.height());
-    } else {
-        // Without a viewBox user units are px as they stand.
-        renderer.setViewBox(QRectF(0, 0, 1, 1));
-        target = QRectF(0, 0, 1, 1);
-    }
     SvgCaptureDevice device;
-    QPainter painter(&device);
-    renderer.render(&painter, target);
-    painter.end();
-
-    auto image = std::make_unique<NSVGimage>();
-    QRectF bounds;
-    for (const QPainterPath& outline : device.captureEngine()->paths()) {
-        NSVGshape shape = toShape(outline);
-        if (!shape.paths.empty()) {
-            bounds |= outline.controlPointRect();
-            image->shapes.push_back(std::move(shape));
+    QRectF target;
+    {
+        QSvgRenderer renderer;
+        bool loaded = false;
+        int streamed = 2;
+        if (SvgOutlineSource::streamable(bytes)) {
+            // Restyled on a second thread while Qt Svg parses what is done.
+            SvgOutlinePipe pipe;
+            std::thread restyling([&] {
+                try {
+                    streamed = SvgOutlineSource::stream(bytes, dpi, pipe, size, viewBox);
+                } catch (...) {
+                    streamed = 1;
+                }
+                pipe.finish();
+            });
+            {
+                // Joined however the parse ends (the pipe never blocks the
+                // writer, so the join always returns): a joinable thread
+                // left behind by an exception would end the program.
+                struct Join
+                {
+                    std::thread& thread;
+                    ~Join() { thread.join(); }
+                } join{restyling};
+                QXmlStreamReader reader(&pipe);
+                loaded = renderer.load(&reader) && renderer.isValid();
+            }
+            if (streamed == 1 || (streamed == 0 && !loaded))
+                return false;
         }
+        if (streamed != 0) {
+            QByteArray outlines;
+            if (!SvgOutlineSource::prepare(bytes, dpi, outlines, size, viewBox))
+                return false;
+            // Loaded from bytes: Qt Svg reads a reader it owns to the end.
+            if (!renderer.load(outlines) || !renderer.isValid())
+                return false;
+        }
+        if (viewBox.isValid()) {
+            // The viewBox maps onto the drawing's size.
+            target = QRectF(0, 0, size.width() > 0 ? size.width() : viewBox.width(),
+                            size.height() > 0 ? size.height() : viewBox.height());
+        } else {
+            // Without a viewBox user units are px as they stand.
+            renderer.setViewBox(QRectF(0, 0, 1, 1));
+            target = QRectF(0, 0, 1, 1);
+        }
+        QPainter painter(&device);
+        renderer.render(&painter, target);
+        painter.end();
     }
+
+    // The document is gone: its memory takes the painter paths.
+    SvgCaptureEngine* engine = device.captureEngine();
+    const QRectF bounds = engine->bounds();
     // A root without any size: the drawing reaches as far as its shapes.
-    image->width = static_cast<float>(size.width() > 0 ? size.width() : qMax(0.0, bounds.right()));
-    image->height =
-        static_cast<float>(size.height() > 0 ? size.height() : qMax(0.0, bounds.bottom()));
-    return image;
+    width = static_cast<float>(size.width() > 0 ? size.width() : qMax(0.0, bounds.right()));
+    height = static_cast<float>(size.height() > 0 ? size.height() : qMax(0.0, bounds.bottom()));
+    paths = engine->takePaths();
+    return true;
 }
 
+// On failure the outputs are left as they were.
 bool convertParsed(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, float& width,
                    float& height)
 {
-    const std::unique_ptr<NSVGimage> image = parseSvg(bytes, dpi);
-    if (!image)
+    QList<QPainterPath> captured;
+    float w = 0;
+    float h = 0;
+    if (!parseSvg(bytes, dpi, captured, w, h))
         return false;
-    width = image->width;
-    height = image->height;
-    return svg2QPainterPath(image.get(), paths);
+    paths.swap(captured);
+    width = w;
+    height = h;
+    return true;
 }
 
 } // namespace

@@ -3,10 +3,22 @@
 #include <QList>
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QRectF>
+
+#include <memory>
+#include <vector>
 
 // A paint engine that draws nothing and keeps the outline of every stroked
 // shape, mapped through the painter's transform. Fill passes (drawn without a
 // pen) are left out, so a shape that is filled and stroked is kept once.
+//
+// Each outline is kept as it will leave the engine: every sub-path as cubic
+// segments (lines become cubics with their control points at a third and two
+// thirds), coordinates rounded to float, sub-paths that are a start point
+// alone dropped, outlines left with nothing dropped. The points are mapped as
+// they are read, so no mapped copy of the drawn path is made, and kept as
+// floats in blocks until takePaths() builds the painter paths: called once the
+// drawn document is gone, that reuses the document's memory.
 class SvgCaptureEngine : public QPaintEngine
 {
 public:
@@ -16,6 +28,10 @@ public:
     bool end() override;
     void updateState(const QPaintEngineState& state) override;
     void drawPath(const QPainterPath& path) override;
+    void drawRects(const QRectF* rects, int rectCount) override;
+    void drawRects(const QRect* rects, int rectCount) override;
+    void drawEllipse(const QRectF& r) override;
+    void drawEllipse(const QRect& r) override;
     void drawPolygon(const QPointF* points, int pointCount, PolygonDrawMode mode) override;
     void drawPolygon(const QPoint* points, int pointCount, PolygonDrawMode mode) override;
     void drawPoints(const QPointF* points, int pointCount) override;
@@ -26,11 +42,27 @@ public:
     void drawTextItem(const QPointF& p, const QTextItem& textItem) override;
     Type type() const override;
 
-    const QList<QPainterPath>& paths() const { return m_paths; }
+    // The kept outlines in drawing order; the engine is empty afterwards.
+    QList<QPainterPath> takePaths();
+    // The union of the mapped control points of every kept outline (before
+    // rounding, lone start points included).
+    QRectF bounds() const { return m_bounds; }
 
 private:
     bool stroking() const;
     void keep(const QPainterPath& path);
+    void keepMapped(const QPainterPath& path, const QTransform& transform);
+    void appendPoint(double x, double y);
+    bool finishSubpath();
+    void store(const float* p, size_t n);
 
-    QList<QPainterPath> m_paths;
+    QRectF m_bounds;
+    QPainterPath m_scratch;      // reused for rectangles, ellipses, polygons
+    std::vector<float> m_points; // the current sub-path: start, then 3 points a segment
+    // The kept outlines: for each, its sub-path count, then for each sub-path
+    // its float count times 2, plus 1 when closed; the floats in blocks small
+    // enough to come from the heap.
+    std::vector<quint32> m_records;
+    std::vector<std::unique_ptr<float[]>> m_blocks;
+    size_t m_blockUsed = 0;
 };

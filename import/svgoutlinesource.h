@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
+
+class SvgOutlinePipe;
 
 // Prepares an SVG document for outline capture: every shape is restyled to be
 // visible and stroked without fill, so that each shape draws exactly one
@@ -16,6 +19,18 @@ public:
     // viewBox is null when the root has no usable one.
     static bool prepare(const QByteArray& svg, float dpi, QByteArray& outlines, QSizeF& size,
                         QRectF& viewBox);
+
+    // The same restyling written into a pipe block by block as it goes, for
+    // Qt Svg to read on another thread; the pipe is not finished here. Qt Svg
+    // stops reading a reader it does not own at the first </svg>, so this is
+    // for documents with one <svg> only (see streamable()). 0 when done (size
+    // and viewBox as prepare() gives them), 1 when the document fails as it
+    // would in prepare(), 2 when a style sheet or a nested <svg> turned up:
+    // then what went into the pipe is not to be used, prepare() is.
+    static int stream(const QByteArray& svg, float dpi, SvgOutlinePipe& pipe, QSizeF& size,
+                      QRectF& viewBox);
+    // Whether stream() is worth trying: one "<svg" and no sign of a style sheet.
+    static bool streamable(const QByteArray& svg);
 
     // A length such as "100mm", "2in", "30" or "50%" in px at dpi; percentages
     // are of the reference length. False when it does not read as a length.

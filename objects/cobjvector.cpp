@@ -544,7 +544,11 @@ bool CObjVector::loadSvg(const QString& path)
     // Joined in one allocation: a path grown by addPath doubles its storage
     // again and again on a large drawing. Seeding with the first drawn path
     // gives the same elements as adding it to an empty path; the fill rule
-    // stays the empty path's.
+    // stays the empty path's. The paths are joined as they are and the joined
+    // path is scaled in place afterwards: no scaled copy of every path, nor of
+    // the whole. Each element gets what t.map() gives it; the points are
+    // floats, which one scale factor keeps equal where they were equal and
+    // apart where they were apart, so addPath makes the same sub-paths.
     int total = 0;
     int first = -1;
     for (int i = 0; i < list.size(); ++i) {
@@ -554,11 +558,29 @@ bool CObjVector::loadSvg(const QString& path)
     }
     QPainterPath all;
     if (first >= 0) {
-        all = t.map(list.at(first));
+        all = list.at(first);
         all.setFillRule(QPainterPath().fillRule());
         all.reserve(total);
-        for (int i = first + 1; i < list.size(); ++i)
-            all.addPath(t.map(list.at(i)));
+        bool joined = false;
+        for (int i = first + 1; i < list.size(); ++i) {
+            joined = joined || !list.at(i).isEmpty();
+            all.addPath(list.at(i));
+        }
+        list.clear();
+        if (t.type() != QTransform::TxNone) {
+            // Mapping a path copies it, and the copy forgets that its last
+            // sub-path was closed (a later lineTo then starts no new one); a
+            // drawing of one shape keeps that as it did.
+            const QPainterPath shared = joined ? QPainterPath() : all;
+            const int count = all.elementCount();
+            for (int i = 0; i < count; ++i) {
+                const QPainterPath::Element e = all.elementAt(i);
+                qreal x = 0;
+                qreal y = 0;
+                t.map(e.x, e.y, &x, &y);
+                all.setElementPositionAt(i, x, y);
+            }
+        }
     }
     if (all.isEmpty())
         return fail(QCoreApplication::translate("CObjVector", "文件中没有可导入的图形"));

@@ -1,7 +1,11 @@
 #include <QtTest>
+#include <QTemporaryDir>
+#include <QTextCodec>
 
+#include "app/globalcfg.h"
 #include "import/nsvgimage.h"
 #include "import/svg2qpainterpath.h"
+#include "objects/cobjvector.h"
 
 namespace {
 
@@ -64,6 +68,10 @@ private slots:
     void emptyDrawing();
     void memoryAndBufferMatchFile();
     void parsedImage();
+    void styleSourcesKeepEveryOutline_data();
+    void styleSourcesKeepEveryOutline();
+    void importJoinsScaledShapes_data();
+    void importJoinsScaledShapes();
 };
 
 void TestSvgPaths::millimetreDrawingAtDpi()
@@ -254,6 +262,160 @@ void TestSvgPaths::parsedImage()
     QList<QPainterPath> kept{QPainterPath(QPointF(9, 9))};
     QVERIFY(!svg2QPainterPath(static_cast<NSVGimage*>(nullptr), kept));
     QCOMPARE(kept.size(), 1);
+}
+
+void TestSvgPaths::styleSourcesKeepEveryOutline_data()
+{
+    QTest::addColumn<QByteArray>("prolog");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("utf16");
+    QTest::addColumn<int>("count"); // -1: the document fails
+    QTest::addColumn<QRectF>("bounds"); // null: not checked
+
+    const QByteArray two = R"svg(<rect x="10" y="10" width="20" height="10" class="h"/>)svg"
+                           R"svg(<circle cx="60" cy="50" r="10" class="h"/>)svg";
+    const QRectF both(10, 10, 60, 50);
+    QTest::newRow("inline styles") << QByteArray() << QByteArray(R"svg(<rect x="10" y="10" width="20" height="10" style="display:none"/>)svg"
+                                                 R"svg(<circle cx="60" cy="50" r="10" fill="red" stroke="none"/>)svg")
+                                   << false << 2 << both;
+    QTest::newRow("style sheet hides by class") << QByteArray() << "<style>.h{display:none}</style>" + two << false << 2 << both;
+    QTest::newRow("style sheet hides groups") << QByteArray() << "<style>g{visibility:hidden} .h{fill:red;stroke:none}</style><g>"
+                                                     + two + "</g>"
+                                              << false << 2 << both;
+    QTest::newRow("style sheet after the shapes") << QByteArray() << two + "<style>.h{display:none}</style>" << false << 2 << both;
+    QTest::newRow("style sheet, UTF-16") << QByteArray() << "<style>.h{display:none}</style>" + two << true << 2 << both;
+    QTest::newRow("groups with their own styles") << QByteArray()
+        << QByteArray(R"svg(<g style="display:none"><g fill="red" stroke="none" visibility="hidden">)svg"
+                      R"svg(<a><g>)svg" + two + "</g></a></g></g>")
+        << false << 2 << both;
+    QTest::newRow("group transform with styles") << QByteArray()
+        << QByteArray(R"svg(<g transform="translate(5,5)" opacity="0"><g transform="scale(2)" style="display:none">)svg"
+                      R"svg(<rect x="0" y="0" width="10" height="5"/></g></g>)svg")
+        << false << 1 << QRectF(5, 5, 20, 10);
+    QTest::newRow("hidden definition drawn by use") << QByteArray()
+        << QByteArray(R"svg(<defs style="visibility:hidden"><rect id="r" width="10" height="10" display="none"/></defs>)svg"
+                      R"svg(<g visibility="hidden"><use xlink:href="#r" x="40" y="20"/></g>)svg")
+        << false << 1 << QRectF(40, 20, 10, 10);
+    QTest::newRow("names outside ASCII") << QByteArray()
+        << QByteArray("<defs><rect id=\"r\u00e9\u20ac\U0001F600\" width=\"10\" height=\"10\"/></defs>"
+                      "<use xlink:href=\"#r\u00e9\u20ac\U0001F600\" x=\"40\" y=\"20\"/>")
+        << false << 1 << QRectF(40, 20, 10, 10);
+    // Qt Svg places a nested drawing its own way: only the count is pinned.
+    QTest::newRow("a group inside a nested svg") << QByteArray()
+        << QByteArray(R"svg(<svg x="4" y="64" width="27" height="20" viewBox="0 0 5 90"><a>)svg"
+                      R"svg(<circle cx="1" cy="30" r="5"/></a></svg><rect x="10" y="10" width="20" height="10"/>)svg")
+        << false << 2 << QRectF();
+    // Markup from an entity written with character references: no "<style"
+    // or second "<svg" in the bytes, only in what the parser reads.
+    QTest::newRow("style sheet from an entity")
+        << QByteArray(R"svg(<!DOCTYPE svg [<!ENTITY s "&#60;style>.h{display:none}&#60;/style>">]>)svg")
+        << QByteArray("&s;<g>") + two + "</g>" << false << 2 << both;
+    QTest::newRow("nested svg from an entity")
+        << QByteArray(R"svg(<!DOCTYPE svg [<!ENTITY n "&#60;svg width='5' height='5'>)svg"
+                      R"svg(&#60;rect width='1' height='1'/>&#60;/svg>">]>)svg")
+        << QByteArray("&n;") + two << false << 3 << QRectF();
+    QTest::newRow("error after many shapes") << QByteArray()
+        << QByteArray(R"svg(<rect width="5" height="5"/>)svg").repeated(3000) + "<g>" << false << -1 << QRectF();
+}
+
+void TestSvgPaths::styleSourcesKeepEveryOutline()
+{
+    QFETCH(QByteArray, prolog);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, utf16);
+    QFETCH(int, count);
+    QFETCH(QRectF, bounds);
+    const QString doc = QString::fromUtf8(
+        "<?xml version=\"1.0\"?>" + prolog
+        + "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+          "width=\"100\" height=\"100\">"
+        + body + "</svg>");
+    QByteArray bytes = doc.toUtf8();
+    if (utf16) {
+        QTextCodec* codec = QTextCodec::codecForName("UTF-16");
+        QVERIFY(codec);
+        bytes = codec->fromUnicode(QString(doc).replace(QLatin1String("<?xml version=\"1.0\"?>"),
+                                                        QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-16\"?>")));
+    }
+    QList<QPainterPath> paths{QPainterPath(QPointF(1, 2))};
+    float w = 7;
+    float h = 7;
+    const bool ok = svg2QPainterPath(bytes.data(), bytes.size(), 96, paths, w, h);
+    if (count < 0) {
+        QVERIFY(!ok);
+        QCOMPARE(paths.size(), 1);
+        QCOMPARE(w, 7.0f);
+        return;
+    }
+    QVERIFY(ok);
+    QCOMPARE(paths.size(), count);
+    QRectF all;
+    for (const QPainterPath& p : paths)
+        all |= p.controlPointRect();
+    if (!bounds.isNull())
+        QVERIFY2(near(all, bounds), qPrintable(text(all)));
+}
+
+void TestSvgPaths::importJoinsScaledShapes_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("size");
+
+    const QByteArray shapes = R"svg(<rect x="10" y="10" width="20" height="10"/>)svg"
+                              R"svg(<path d="M50 50 L70 50 L60 65"/><circle cx="40" cy="30" r="7"/>)svg";
+    QTest::newRow("shapes, the last closed") << shapes << R"svg(width="100" height="80")svg";
+    QTest::newRow("shapes, the last open") << shapes + R"svg(<polyline points="1,1 9,3 4,8"/>)svg"
+                                           << R"svg(width="100" height="80")svg";
+    QTest::newRow("one closed shape") << QByteArray(R"svg(<rect x="10" y="10" width="20" height="10"/>)svg")
+                                      << R"svg(width="100" height="80")svg";
+    QTest::newRow("one shape, drawn at its own size")
+        << QByteArray(R"svg(<rect x="10" y="10" width="20" height="10"/>)svg") << R"svg(width="26214" height="26214")svg";
+}
+
+// The vector import joins the shapes and then scales the joined path in
+// place: the same path, down to what a later lineTo does, as scaling every
+// shape and joining the scaled ones.
+void TestSvgPaths::importJoinsScaledShapes()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, size);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("drawing.svg");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" " + size.toUtf8() + ">" + body + "</svg>");
+    }
+    GlobalCfg::getInstance()->m_fDpi = 96;
+    QPainterPath expected;
+    {
+        QList<QPainterPath> list;
+        float w = 26214;
+        float h = 26214;
+        QVERIFY(svg2QPainterPath(file, 96, list, w, h));
+        QTransform t;
+        const double k = qMin(26214.0f / w, 26214.0f / h);
+        t.scale(k, k);
+        expected = t.map(list.first());
+        expected.setFillRule(QPainterPath().fillRule());
+        for (int i = 1; i < list.size(); ++i)
+            expected.addPath(t.map(list.at(i)));
+    }
+
+    CObjVector obj;
+    QVERIFY(obj.LoadFile(file, 0));
+    QCOMPARE(obj.m_listPath.size(), 1);
+    QPainterPath& joined = obj.m_listPath[0];
+    QCOMPARE(joined, expected);
+    for (QPainterPath* p : {&joined, &expected}) {
+        p->lineTo(1, 1);
+        p->closeSubpath();
+    }
+    QCOMPARE(joined.elementCount(), expected.elementCount());
+    for (int i = 0; i < joined.elementCount(); ++i) {
+        QCOMPARE(joined.elementAt(i).type, expected.elementAt(i).type);
+        QCOMPARE(QPointF(joined.elementAt(i)), QPointF(expected.elementAt(i)));
+    }
 }
 
 QTEST_MAIN(TestSvgPaths)
