@@ -287,6 +287,8 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
             case CObjBase::TYPE_BARCODE: {
                 CObjBarCode* b = createObjBarCode();
                 b->setProperty(rec.mapProperty, true);
+                // The record holds the angle, not the turn itself.
+                b->turnByStoredAngle();
                 obj = b;
                 break;
             }

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <cmath>
+
 #include "app/globalcfg.h"
 #include "import/cbinarization.h"
 #include "import/svg2qpainterpath.h"
@@ -323,6 +325,26 @@ bool CObjBarCode::Rotate(float degrees, float cx, float cy, bool)
     createPathForScene();
     update();
     return true;
+}
+
+void CObjBarCode::turnByStoredAngle()
+{
+    if (m_bTransform || m_fRotate == 0.0f || !std::isfinite(m_fRotate) || m_listPath.isEmpty())
+        return;
+    QRectF box;
+    for (const QPainterPath& path : qAsConst(m_listPath))
+        box = box.united(path.boundingRect());
+    const QPointF c = box.center();
+    QTransform t;
+    t.translate(c.x(), c.y());
+    t.rotate(m_fRotate);
+    t.translate(-c.x(), -c.y());
+    m_transform = t;
+    m_bTransform = true;
+    for (QPainterPath& path : m_listPath)
+        path = t.map(path);
+    createPathForScene();
+    update();
 }
 
 void CObjBarCode::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

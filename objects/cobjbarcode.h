@@ -46,6 +46,11 @@ public:
     // Regenerates the outline; false when the symbol could not be made, in
     // which case the previous outline stays.
     bool createSVGPath();
+    // A document file keeps a bar code's angle ("ObjectRotate") but not its
+    // edit transform: turns a symbol rebuilt from its keys by that angle
+    // about its own centre (the file's centre then places it). Does nothing
+    // to a symbol that already carries a transform.
+    void turnByStoredAngle();
     void createImage();
     QImage getImage() const { return m_imgBarCode; }
     // Why the last regeneration failed; empty after a success.

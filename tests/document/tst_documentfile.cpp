@@ -123,6 +123,8 @@ private slots:
     void pathsReadAsStreamed();
     void reopenedAsBuilt_data();
     void reopenedAsBuilt();
+    void turnedBarCodeReopensTurned_data();
+    void turnedBarCodeReopensTurned();
     void moveUndoneAfterOpen();
 
 private:
@@ -679,6 +681,62 @@ void TestDocumentFile::reopenedAsBuilt()
                  qPrintable(name));
     }
     Q_UNUSED(made);
+}
+
+void TestDocumentFile::turnedBarCodeReopensTurned_data()
+{
+    QTest::addColumn<int>("barType");
+    QTest::addColumn<float>("degrees");
+    QTest::newRow("QR code, 30 degrees") << 58 << 30.0f;
+    QTest::newRow("Code 128, -90 degrees") << 20 << -90.0f;
+}
+
+void TestDocumentFile::turnedBarCodeReopensTurned()
+{
+    // The record keeps the angle only; the reopened symbol must stand turned
+    // where it stood, and stay turned through a later change of its text.
+    QFETCH(int, barType);
+    QFETCH(float, degrees);
+    Document doc;
+    setUpDocument(doc);
+    CObjBarCode* b = addBarCode(doc, "BeamDesk 42", 7, 3);
+    QVariantMap map{{KindKey::BarCodeType, barType}};
+    b->setProperty(map, true);
+    // About a point away from the symbol's centre.
+    b->Rotate(degrees, -12, 20, true);
+    const QString path = m_dir.filePath("turned.bwf");
+    QVERIFY(doc.save(path, {}));
+
+    Document back;
+    setUpDocument(back);
+    QVariantMap header;
+    QVERIFY(back.open(path, header));
+    QCOMPARE(back.getObjList(0).size(), 1);
+    auto* r = dynamic_cast<CObjBarCode*>(back.getObjList(0).first());
+    QVERIFY(r);
+    const auto sceneShape = [](const CObjBase* o) {
+        QPainterPath all;
+        for (const QPainterPath& p : o->m_listScenePath)
+            all.addPath(p);
+        return all.translated(o->pos());
+    };
+    const QPainterPath was = sceneShape(b);
+    const QPainterPath now = sceneShape(r);
+    QCOMPARE(now.elementCount(), was.elementCount());
+    for (int i = 0; i < was.elementCount(); ++i) {
+        const QPointF d = QPointF(now.elementAt(i)) - QPointF(was.elementAt(i));
+        QVERIFY2(qAbs(d.x()) < 1e-3 && qAbs(d.y()) < 1e-3,
+                 qPrintable(QStringLiteral("element %1 off by %2, %3").arg(i).arg(d.x()).arg(d.y())));
+    }
+    QCOMPARE(r->getProperty().value(ObjKey::ObjectRotate).toFloat(), degrees);
+    // A new text is encoded and turned like the symbol it replaces.
+    QVERIFY(b->setText(QStringLiteral("7")));
+    QVERIFY(r->setText(QStringLiteral("7")));
+    const QRectF wasBox = sceneShape(b).boundingRect();
+    const QRectF nowBox = sceneShape(r).boundingRect();
+    QVERIFY2(qAbs(wasBox.width() - nowBox.width()) < 1e-3 && qAbs(wasBox.height() - nowBox.height()) < 1e-3,
+             qPrintable(QStringLiteral("%1 x %2 against %3 x %4")
+                            .arg(nowBox.width()).arg(nowBox.height()).arg(wasBox.width()).arg(wasBox.height())));
 }
 
 void TestDocumentFile::moveUndoneAfterOpen()
