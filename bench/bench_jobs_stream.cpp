@@ -26,15 +26,6 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
 void textPage(EditObjectView& view)
 {
     // Five lines of eight glyphs, hatched at 0.02 mm.
@@ -132,7 +123,7 @@ int main(int argc, char** argv)
         SerialControl* link = view.getSerialControl();
         link->setCommniType(SerialControl::COMMNI_TCP);
         view.setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
-        if (!waitFor([&] { return link->getStatus() == 1 && link->getCurWaitSendData() == 0; }, 5000)) {
+        if (!BenchProcess::waitFor([&] { return link->getStatus() == 1 && link->getCurWaitSendData() == 0; }, 5000)) {
             std::printf("%-36s  not connected\n", c.name);
             return 2;
         }
@@ -154,7 +145,7 @@ int main(int argc, char** argv)
         cpuAtStart = BenchProcess::threadCpuMs();
         clock.start();
         const int started = view.startMark(0);
-        waitFor([&] { return seen || refused; }, 30000);
+        BenchProcess::waitFor([&] { return seen || refused; }, 30000);
         const int records = view.m_iSendDataCount;
         if (started != 0 || !seen) {
             std::printf("%-36s  no data block (start %d, %s)\n", c.name, started,
@@ -168,7 +159,7 @@ int main(int argc, char** argv)
                         ok ? "ok" : "SLOW");
         }
         view.stopMark();
-        waitFor([&] { return link->getCurWaitSendData() == 0; }, 60000);
+        BenchProcess::waitFor([&] { return link->getCurWaitSendData() == 0; }, 60000);
         link->disconnectDev();
         // Where the time goes: the job build and the preview build, timed
         // after the start so that the start met the document as it was made.

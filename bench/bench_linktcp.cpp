@@ -12,18 +12,7 @@
 #include "link/serialcontrol.h"
 #include "tools/machine-sim/machinesim.h"
 
-namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-} // namespace
+#include "benchprocess.h"
 
 int main(int argc, char** argv)
 {
@@ -41,7 +30,7 @@ int main(int argc, char** argv)
     SerialControl link;
     link.setCommniType(SerialControl::COMMNI_TCP);
     link.setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
-    if (!waitFor([&] { return link.getStatus() == 1 && link.getCurWaitSendData() == 0; }, 5000)) {
+    if (!BenchProcess::waitFor([&] { return link.getStatus() == 1 && link.getCurWaitSendData() == 0; }, 5000)) {
         std::printf("no connection\n");
         return 2;
     }
@@ -57,7 +46,7 @@ int main(int argc, char** argv)
             block[j] = 2; // jump records
         link.setParamData(SerialControl::PARAM_MARK_DATA, block);
     }
-    if (!waitFor([&] { return link.getCurWaitSendData() == 0; }, 60000)) {
+    if (!BenchProcess::waitFor([&] { return link.getCurWaitSendData() == 0; }, 60000)) {
         std::printf("stalled with %d blocks waiting\n", link.getCurWaitSendData());
         return 2;
     }

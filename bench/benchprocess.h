@@ -1,11 +1,15 @@
 #pragma once
 
-// Process figures the benchmarks print beside their timings.
+// Process figures the benchmarks print beside their timings, and waiting
+// on the event loop.
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <ctime>
+#include <functional>
 
 namespace BenchProcess {
 
@@ -30,6 +34,16 @@ inline long statusKiB(const char* key)
             return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
     }
     return -1;
+}
+
+// Runs the event loop until done() holds or ms have passed; done()'s last answer.
+inline bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
 }
 
 } // namespace BenchProcess

@@ -48,6 +48,20 @@ bool finiteRect(const QRectF& r)
 // their size (or of 1 near zero), and the flip moves each by a rounding.
 constexpr double kFrameFreeStep = 1e-9;
 
+// A polyline as a path of its flipped points.
+QPainterPath flippedPolyline(const QVector<QPointF>& line, const QTransform& flip)
+{
+    QPainterPath p;
+    p.reserve(line.size());
+    for (int i = 0; i < line.size(); ++i) {
+        if (i == 0)
+            p.moveTo(flip.map(line.at(i)));
+        else
+            p.lineTo(flip.map(line.at(i)));
+    }
+    return p;
+}
+
 int toWhole(double v)
 {
     if (!(v > 0))
@@ -544,17 +558,8 @@ QPainterPath DxfHelper::joinFlipped(int record, const QTransform& flip) const
     QList<QPainterPath> paths;
     recordGeometry(record, lines, paths);
     QPainterPath all;
-    for (const QVector<QPointF>& line : qAsConst(lines)) {
-        QPainterPath p;
-        p.reserve(line.size());
-        for (int i = 0; i < line.size(); ++i) {
-            if (i == 0)
-                p.moveTo(flip.map(line.at(i)));
-            else
-                p.lineTo(flip.map(line.at(i)));
-        }
-        all.addPath(p);
-    }
+    for (const QVector<QPointF>& line : qAsConst(lines))
+        all.addPath(flippedPolyline(line, flip));
     for (const QPainterPath& p : qAsConst(paths))
         all.addPath(flip.map(p));
     return all;
@@ -598,17 +603,8 @@ QList<DxfBlockPath> DxfHelper::generateDXFBlockPathList()
         DxfBlockPath record;
         record.name = m_listBlockGeometry.at(i).name;
         record.paths.reserve(lines.size() + paths.size());
-        for (const QVector<QPointF>& line : qAsConst(lines)) {
-            QPainterPath p;
-            p.reserve(line.size());
-            for (int k = 0; k < line.size(); ++k) {
-                if (k == 0)
-                    p.moveTo(flip.map(line.at(k)));
-                else
-                    p.lineTo(flip.map(line.at(k)));
-            }
-            record.paths.append(p);
-        }
+        for (const QVector<QPointF>& line : qAsConst(lines))
+            record.paths.append(flippedPolyline(line, flip));
         for (const QPainterPath& p : qAsConst(paths))
             record.paths.append(flip.map(p));
         m_listBlockPath.append(record);
@@ -626,16 +622,8 @@ QList<QPainterPath> DxfHelper::generateDXFPathList()
         QVector<QVector<QPointF> > lines;
         QList<QPainterPath> paths;
         recordGeometry(i, lines, paths);
-        for (const QVector<QPointF>& line : qAsConst(lines)) {
-            QPainterPath p;
-            for (int k = 0; k < line.size(); ++k) {
-                if (k == 0)
-                    p.moveTo(flip.map(line.at(k)));
-                else
-                    p.lineTo(flip.map(line.at(k)));
-            }
-            m_listDxfPath.append(p);
-        }
+        for (const QVector<QPointF>& line : qAsConst(lines))
+            m_listDxfPath.append(flippedPolyline(line, flip));
         for (const QPainterPath& p : qAsConst(paths))
             recordPaths.append(flip.map(p));
     }

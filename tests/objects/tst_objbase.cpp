@@ -7,6 +7,7 @@
 
 #include "app/globalcfg.h"
 #include "common/objects_pathobj.h"
+#include "common/objects_samepath.h"
 #include "objects/objkeys.h"
 
 static constexpr double kVirPerMm = 655.35;
@@ -14,21 +15,6 @@ static constexpr double kVirPerMm = 655.35;
 Q_DECLARE_METATYPE(QList<QPainterPath>)
 
 namespace {
-
-// Element for element, bit for bit (QPainterPath's == is fuzzy).
-bool sameElements(const QPainterPath& a, const QPainterPath& b)
-{
-    if (a.elementCount() != b.elementCount() || a.fillRule() != b.fillRule())
-        return false;
-    for (int i = 0; i < a.elementCount(); ++i) {
-        const QPainterPath::Element ea = a.elementAt(i);
-        const QPainterPath::Element eb = b.elementAt(i);
-        if (ea.type != eb.type || std::memcmp(&ea.x, &eb.x, sizeof ea.x) != 0
-            || std::memcmp(&ea.y, &eb.y, sizeof ea.y) != 0)
-            return false;
-    }
-    return true;
-}
 
 QPainterPath glyphLike(double x, Qt::FillRule rule = Qt::WindingFill)
 {
