@@ -6,6 +6,7 @@
 
 #include <QGraphicsScene>
 #include <QList>
+#include <QTest>
 #include <QVariantMap>
 
 #include <memory>
@@ -16,10 +17,13 @@
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"
+#include "link/linkkeys.h"
+#include "link/serialcontrol.h"
 #include "objects/cobjbase.h"
 #include "objects/cobjvector.h"
 #include "objects/groupmanage.h"
 #include "objects/selectbuffer.h"
+#include "tools/machine-sim/machinesim.h"
 
 struct FacadeFixture
 {
@@ -41,6 +45,17 @@ struct FacadeFixture
     {
         view.reset();
         GroupManage::getInstance()->clear();
+    }
+
+    // Points the facade's link at a started simulated machine over loopback
+    // TCP; true once the link is up.
+    bool connectTo(const MachineSim& sim)
+    {
+        params.setParam(QLatin1String(LinkKeys::kTcpPort), double(sim.tcpPort()));
+        SerialControl* link = view->getSerialControl();
+        link->setCommniType(SerialControl::COMMNI_TCP);
+        view->setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
+        return QTest::qWaitFor([link] { return link->getStatus() == 1; }, 3000);
     }
 
     SelectBuffer* sel() { return doc.m_pSelectBuffer; }

@@ -111,12 +111,9 @@ bool TestE2e::connectSim()
         qWarning() << "simulated machine did not start:" << why;
         return false;
     }
-    m_f->params.setParam(QLatin1String(LinkKeys::kTcpPort), double(m_sim->tcpPort()));
-    SerialControl* link = m_f->view->getSerialControl();
-    link->setCommniType(SerialControl::COMMNI_TCP);
-    m_f->view->setCurDev(m_sim->name(), QStringLiteral("127.0.0.1"));
-    if (!QTest::qWaitFor([&] { return link->getStatus() == 1; }, 3000))
+    if (!m_f->connectTo(*m_sim))
         return false;
+    SerialControl* link = m_f->view->getSerialControl();
     return QTest::qWaitFor([&] { return link->getCurWaitSendData() == 0; }, 5000);
 }
 

@@ -140,11 +140,7 @@ void TestGrblSim::facadeMarksGcodeDevice()
     options.grbl = true;
     MachineSim sim;
     QVERIFY(sim.start(options));
-    f.params.setParam(QLatin1String(LinkKeys::kTcpPort), double(sim.tcpPort()));
-    SerialControl* link = f.view->getSerialControl();
-    link->setCommniType(SerialControl::COMMNI_TCP);
-    f.view->setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
-    QVERIFY(QTest::qWaitFor([&] { return link->getStatus() == 1; }, 3000));
+    QVERIFY(f.connectTo(sim));
 
     QCOMPARE(f.view->startMark(0), 0);
     QTRY_COMPARE_WITH_TIMEOUT(sim.executor().jobsCompleted(), 1, 10000);

@@ -83,12 +83,9 @@ bool TestStream::connectSim()
         qWarning() << "simulated machine did not start:" << why;
         return false;
     }
-    m_f->params.setParam(QLatin1String(LinkKeys::kTcpPort), double(m_sim->tcpPort()));
-    SerialControl* link = m_f->view->getSerialControl();
-    link->setCommniType(SerialControl::COMMNI_TCP);
-    m_f->view->setCurDev(m_sim->name(), QStringLiteral("127.0.0.1"));
-    if (!QTest::qWaitFor([&] { return link->getStatus() == 1; }, 3000))
+    if (!m_f->connectTo(*m_sim))
         return false;
+    SerialControl* link = m_f->view->getSerialControl();
     // No status polls between the commands under test.
     for (int p : link->findDataList())
         link->clearFindData(uchar(p));
