@@ -17,6 +17,7 @@
 #include "app/globalcfg.h"
 #include "app/savelog.h"
 #include "app/settingkeys.h"
+#include "jobs/markdatapool.h"
 
 namespace {
 
@@ -118,6 +119,8 @@ int Startup::run(const QStringList& args, const Options& options, const std::fun
         app->installTranslator(&translator);
 
     SaveLog::Instance()->start();
+    // The first job after start-up finds its record memory ready.
+    MarkDataPool::instance().reserveInBackground();
 
     std::unique_ptr<QWidget> topWindow(createTopWindow());
     topWindow->show();

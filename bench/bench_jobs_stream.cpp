@@ -13,6 +13,7 @@
 #include "app/globalcfg.h"
 #include "app/parammanage.h"
 #include "document/document.h"
+#include "jobs/markdatapool.h"
 #include "document/editobjectview.h"
 #include "jobs/penfiles.h"
 #include "link/linkids.h"
@@ -92,6 +93,8 @@ int main(int argc, char** argv)
     }
     pm.setParam(QLatin1String(LinkKeys::kTcpPort), double(sim.tcpPort()));
     GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
+    // As the program does at start-up (long before a user starts a job).
+    MarkDataPool::instance().reserveInBackground();
 
     struct Case
     {

@@ -88,9 +88,12 @@ void* MarkDataPool::allocate()
     } else {
         if (s->bumpNext == s->bumpEnd) {
             char* block = nullptr;
-            if (s->bumpNext && s->bumpBlock + 1 < s->blocks.size()) {
-                // A kept block, untouched since the pool was last empty.
-                block = s->blocks[++s->bumpBlock];
+            const std::size_t next = s->bumpNext ? s->bumpBlock + 1 : 0;
+            if (next < s->blocks.size()) {
+                // A kept or reserved block, untouched since the pool was
+                // last empty.
+                s->bumpBlock = next;
+                block = s->blocks[next];
             } else {
                 block = newBlock();
                 s->blocks.push_back(block);
@@ -128,6 +131,38 @@ void MarkDataPool::release(void* p)
         s->bumpNext = keep ? s->blocks.front() : nullptr;
         s->bumpEnd = keep ? s->bumpNext + kSlotSize * kSlotsPerBlock : nullptr;
     }
+}
+
+void MarkDataPool::reserveInBackground()
+{
+    static std::once_flag once;
+    std::call_once(once, [this] {
+        State* s = state();
+        std::thread([s] {
+            for (std::size_t i = 0; i < kKeptBlocks; ++i) {
+                {
+                    std::lock_guard<SpinLock> lock(s->mutex);
+                    if (s->blocks.size() >= kKeptBlocks)
+                        return;
+                }
+                char* block = nullptr;
+                try {
+                    block = newBlock();
+                } catch (const std::bad_alloc&) {
+                    return;
+                }
+                std::memset(block, 0, kBlockBytes);
+                std::lock_guard<SpinLock> lock(s->mutex);
+                if (s->blocks.size() >= kKeptBlocks) {
+                    std::free(block);
+                    return;
+                }
+                // Appended after every block in use: the bump pointer reaches
+                // it when the blocks before it are full.
+                s->blocks.push_back(block);
+            }
+        }).detach();
+    });
 }
 
 std::size_t MarkDataPool::liveCount() const

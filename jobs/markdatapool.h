@@ -15,6 +15,12 @@ public:
     void* allocate();
     void release(void* p);
 
+    // Makes and touches the blocks a job may keep, on a thread of its own,
+    // so that the first job after start-up finds its memory ready (a fresh
+    // page costs more than building a record). Once per process; returns at
+    // once.
+    void reserveInBackground();
+
     // Slots in use and bytes held in blocks, for tests and benchmarks.
     std::size_t liveCount() const;
     std::size_t reservedBytes() const;

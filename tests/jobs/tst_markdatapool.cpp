@@ -9,6 +9,8 @@ class TestMarkDataPool : public QObject
 {
     Q_OBJECT
 private slots:
+    // First: it needs a pool that has kept no blocks yet.
+    void reservedBlocksServeTheFirstJob();
     void listsBuiltOnWorkersFreedElsewhere();
     void memoryReturnsWhenListsAreGone();
 };
@@ -71,6 +73,27 @@ void TestMarkDataPool::memoryReturnsWhenListsAreGone()
     QCOMPARE(again.at(kBig - 1), MarkData(2, kBig - 1, 1 - kBig));
     QCOMPARE(again.at(0), MarkData(2, 0, 0));
     QCOMPARE(pool.liveCount(), size_t(kBig));
+}
+
+void TestMarkDataPool::reservedBlocksServeTheFirstJob()
+{
+    MarkDataPool& pool = MarkDataPool::instance();
+    QCOMPARE(pool.reservedBytes(), size_t(0));
+    pool.reserveInBackground();
+    pool.reserveInBackground(); // once per process
+    // 15 blocks of 2 MiB, each holding whole records only.
+    constexpr size_t kBlock = (size_t(2) << 20) / sizeof(MarkData) * sizeof(MarkData);
+    QTRY_COMPARE(pool.reservedBytes(), 15 * kBlock);
+    // A job of 1.2 million records (24 MB) runs through the reserved blocks
+    // without asking for more.
+    QList<MarkData> job;
+    for (int i = 0; i < 1200000; ++i)
+        job.append(MarkData(4, i, -i));
+    QCOMPARE(pool.reservedBytes(), 15 * kBlock);
+    for (int i = 0; i < job.size(); i += 997)
+        QCOMPARE(job.at(i), MarkData(4, i, -i));
+    job.clear();
+    QCOMPARE(pool.liveCount(), size_t(0));
 }
 
 QTEST_MAIN(TestMarkDataPool)
