@@ -11,7 +11,11 @@
 #include <QSignalBlocker>
 #include <QVector>
 
+#include <cstdlib>
 #include <limits>
+#include <memory>
+
+#include <sys/mman.h>
 
 #include "app/globalcfg.h"
 #include "document/bwfformat.h"
@@ -27,6 +31,34 @@
 #include "objects/selectbuffer.h"
 
 namespace {
+
+// Room for a whole document file, asked for as 2 MiB huge pages where the
+// kernel gives them: a large file then lands in a few page faults instead of
+// one per 4 KiB (on a virtual machine a fault costs more than parsing the
+// bytes in it).
+struct FileBytes
+{
+    explicit FileBytes(qint64 size)
+    {
+        constexpr std::size_t kHuge = std::size_t(2) << 20;
+        const std::size_t n = std::size_t(size);
+        if (n >= kHuge) {
+            const std::size_t rounded = (n + kHuge - 1) / kHuge * kHuge;
+            bytes = static_cast<char*>(std::aligned_alloc(kHuge, rounded));
+#ifdef MADV_HUGEPAGE
+            if (bytes)
+                madvise(bytes, rounded, MADV_HUGEPAGE);
+#endif
+        } else {
+            bytes = static_cast<char*>(std::malloc(n ? n : 1));
+        }
+    }
+    ~FileBytes() { std::free(bytes); }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    char* bytes = nullptr;
+};
+
 
 using Header = QMultiMap<QString, QVariant>;
 
@@ -203,9 +235,29 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
     // One QByteArray holds at most 2 GiB.
     if (file.size() > qint64(std::numeric_limits<int>::max()) - 1)
         return failWith(QStringLiteral("%1 is too large for a document").arg(path), errorText);
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError || data.size() != file.size())
-        return failWith(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()), errorText);
+    // The reader copies what it keeps; the bytes live until the end of open.
+    std::unique_ptr<FileBytes> buffer;
+    QByteArray data;
+    if (file.isSequential()) {
+        data = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return failWith(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()), errorText);
+    } else {
+        const qint64 size = file.size();
+        buffer = std::make_unique<FileBytes>(size);
+        if (!buffer->bytes)
+            return failWith(QStringLiteral("%1 is too large for a document").arg(path), errorText);
+        qint64 got = 0;
+        while (got < size) {
+            const qint64 n = file.read(buffer->bytes + got, size - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        if (file.error() != QFileDevice::NoError || got != size)
+            return failWith(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()), errorText);
+        data = QByteArray::fromRawData(buffer->bytes, int(size));
+    }
     file.close();
 
     // Everything is read and checked before the document is touched.

@@ -98,6 +98,7 @@ private slots:
     void pathsReadAsStreamed();
     void reopenedAsBuilt_data();
     void reopenedAsBuilt();
+    void largeFileReadWhole();
     void turnedBarCodeReopensTurned_data();
     void turnedBarCodeReopensTurned();
     void moveUndoneAfterOpen();
@@ -656,6 +657,53 @@ void TestDocumentFile::reopenedAsBuilt()
                  qPrintable(name));
     }
     Q_UNUSED(made);
+}
+
+void TestDocumentFile::largeFileReadWhole()
+{
+    // Past a few MiB the file is read into memory of its own: every byte of
+    // a picture that does not compress must come back, and the document
+    // after it too.
+    Document doc;
+    setUpDocument(doc);
+    QImage noise(1200, 1000, QImage::Format_ARGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = seed | 0xff000000u;
+        }
+    }
+    CObjImage* image = addImage(doc, 0, 0);
+    image->setImage(noise, true);
+    addText(doc, "after", 20, 20);
+    const QString path = m_dir.filePath("large.bwf");
+    QVERIFY(doc.save(path, {}));
+    QVERIFY(QFileInfo(path).size() > (qint64(3) << 20));
+
+    Document back;
+    setUpDocument(back);
+    QVariantMap header;
+    QString why;
+    QVERIFY2(back.open(path, header, &why), qPrintable(why));
+    const QList<CObjBase*> objs = back.getObjList(0);
+    QCOMPARE(objs.size(), 2);
+    CObjImage* again = nullptr;
+    for (CObjBase* o : objs) {
+        if (auto* i = dynamic_cast<CObjImage*>(o))
+            again = i;
+    }
+    QVERIFY(again);
+    QCOMPARE(again->getImage(), image->getImage());
+
+    // Cut short, the same file is refused and the document left alone.
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.resize(f.size() - 100));
+    f.close();
+    QVERIFY(!back.open(path, header, &why));
+    QCOMPARE(back.getObjList(0).size(), 2);
 }
 
 void TestDocumentFile::turnedBarCodeReopensTurned_data()
