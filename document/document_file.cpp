@@ -15,9 +15,9 @@
 #include <limits>
 #include <memory>
 
-#include <sys/mman.h>
 
 #include "app/globalcfg.h"
+#include "app/hugepages.h"
 #include "document/bwfformat.h"
 #include "document/bwfreader.h"
 #include "document/mygraphicsscene.h"
@@ -32,26 +32,14 @@
 
 namespace {
 
-// Room for a whole document file, asked for as 2 MiB huge pages where the
-// kernel gives them: a large file then lands in a few page faults instead of
-// one per 4 KiB (on a virtual machine a fault costs more than parsing the
-// bytes in it).
+// Room for a whole document file: a large one in huge pages, read in a few
+// page faults instead of one per 4 KiB.
 struct FileBytes
 {
     explicit FileBytes(qint64 size)
     {
-        constexpr std::size_t kHuge = std::size_t(2) << 20;
         const std::size_t n = std::size_t(size);
-        if (n >= kHuge) {
-            const std::size_t rounded = (n + kHuge - 1) / kHuge * kHuge;
-            bytes = static_cast<char*>(std::aligned_alloc(kHuge, rounded));
-#ifdef MADV_HUGEPAGE
-            if (bytes)
-                madvise(bytes, rounded, MADV_HUGEPAGE);
-#endif
-        } else {
-            bytes = static_cast<char*>(std::malloc(n ? n : 1));
-        }
+        bytes = static_cast<char*>(n >= HugePages::kPageBytes ? HugePages::allocate(n) : std::malloc(n ? n : 1));
     }
     ~FileBytes() { std::free(bytes); }
     FileBytes(const FileBytes&) = delete;

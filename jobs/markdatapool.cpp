@@ -9,8 +9,7 @@
 #include <new>
 #include <vector>
 
-#include <sys/mman.h>
-
+#include "app/hugepages.h"
 #include "jobs/markdata.h"
 
 namespace {
@@ -18,7 +17,7 @@ constexpr std::size_t kSlotSize = sizeof(MarkData);
 // One block is one 2 MiB huge page where the kernel gives them on request:
 // a job's records then cost a page fault per 2 MiB rather than per 4 KiB,
 // and on a virtual machine a fault costs far more than building a record.
-constexpr std::size_t kBlockBytes = std::size_t(2) << 20;
+constexpr std::size_t kBlockBytes = HugePages::kPageBytes;
 constexpr std::size_t kSlotsPerBlock = kBlockBytes / kSlotSize;
 // Blocks kept when the last record goes: 15 x 2 MiB, a job of 1.5 million records.
 constexpr std::size_t kKeptBlocks = 15;
@@ -26,12 +25,9 @@ static_assert(kSlotSize >= sizeof(void*), "a free slot holds the next free slot'
 
 char* newBlock()
 {
-    void* block = std::aligned_alloc(kBlockBytes, kBlockBytes);
+    void* block = HugePages::allocate(kBlockBytes);
     if (!block)
         throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    madvise(block, kBlockBytes, MADV_HUGEPAGE);
-#endif
     return static_cast<char*>(block);
 }
 } // namespace
