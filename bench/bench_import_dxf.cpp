@@ -6,9 +6,12 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "benchprocess.h"
@@ -231,6 +234,36 @@ int main(int argc, char** argv)
         freshMsPer100Mb = probeTimer.elapsed() + (probe[4096] == 1 ? 1 : 0);
     }
 
+    // The same import again, into memory the process already holds: what
+    // it costs where touching fresh memory is cheap. Large blocks are kept
+    // in the heap from here on instead of being mapped and unmapped.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    {
+        const size_t warm = size_t(readyPeak - rssBefore) * 1024 * 5 / 4;
+        char* block = static_cast<char*>(std::malloc(warm));
+        for (size_t i = 0; block && i < warm; i += 4096)
+            block[i] = 1;
+        std::free(block);
+    }
+    qint64 againMs = 0;
+    double againCpu = 0;
+    long againFaults = 0;
+    {
+        CObjVector again;
+        again.setDevSize(100, 100);
+        again.setVirSize(65535, 65535);
+        again.setRealSize(1000.0f, 1000.0f);
+        const long faults0 = minorFaults();
+        t.start();
+        const double cpu1 = BenchProcess::threadCpuMs();
+        again.LoadFile(path, 0);
+        again.setProperty(outline, true);
+        againMs = t.elapsed();
+        againCpu = BenchProcess::threadCpuMs() - cpu1;
+        againFaults = minorFaults() - faults0;
+    }
+
     std::printf("dxf  %d KB, %d entities, %d paths, %d elements (%lld MB of elements)%s\n"
                 "     file read into the object (LoadFile) %lld ms wall, %.0f ms CPU; peak %ld MB (%ld MB before),"
                 " %ld page faults\n"
@@ -240,5 +273,8 @@ int main(int argc, char** argv)
                 ok ? "" : " FAILED", static_cast<long long>(loadMs), loadCpu, loadPeak / 1024, rssBefore / 1024,
                 loadFaults, static_cast<long long>(readyMs), readyCpu, readyPeak / 1024,
                 static_cast<long long>(parseMs), static_cast<long long>(freshMsPer100Mb));
+    std::printf("     the same import into memory the process already holds: %lld ms wall, %.0f ms CPU,"
+                " %ld page faults\n",
+                static_cast<long long>(againMs), againCpu, againFaults);
     return ok && readyMs < 1000 ? 0 : 1;
 }

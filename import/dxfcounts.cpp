@@ -39,38 +39,87 @@ bool nextChunk(const QByteArray& data, int& pos, Chunk& chunk)
     return true;
 }
 
-// The text of a chunk up to its first NUL, without surrounding blanks.
-QByteArray stripped(const QByteArray& data, const Chunk& c)
+// A chunk's bytes as dxflib's value reader sees them: up to the first NUL,
+// without surrounding blanks (the C locale's white space).
+struct Text
 {
-    QByteArray text = QByteArray::fromRawData(data.constData() + c.start, c.length);
-    const int nul = text.indexOf('\0');
-    if (nul >= 0)
-        text.truncate(nul);
-    return text.trimmed();
+    const char* p;
+    int n;
+};
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The value dxflib takes from a line: strtol, then narrowed to int.
-long long dxfInt(const QByteArray& text)
+Text stripped(const QByteArray& data, const Chunk& c)
 {
-    const QByteArray owned(text.constData(), text.size());
-    char* end = nullptr;
-    return static_cast<int>(std::strtol(owned.constData(), &end, 10));
+    const char* p = data.constData() + c.start;
+    const void* nul = std::memchr(p, '\0', size_t(c.length));
+    int n = nul ? int(static_cast<const char*>(nul) - p) : c.length;
+    while (n > 0 && isBlank(*p)) {
+        ++p;
+        --n;
+    }
+    while (n > 0 && isBlank(p[n - 1]))
+        --n;
+    return Text{p, n};
+}
+
+bool equals(const Text& t, const char* literal)
+{
+    const size_t n = std::strlen(literal);
+    return size_t(t.n) == n && std::memcmp(t.p, literal, n) == 0;
+}
+
+// The value dxflib takes from a line: strtol (saturating at the range of
+// long), then narrowed to int. Parsed in place: a read of a large file
+// makes this call for every group.
+long long dxfInt(const Text& t)
+{
+    int i = 0;
+    bool negative = false;
+    if (i < t.n && (t.p[i] == '+' || t.p[i] == '-'))
+        negative = t.p[i++] == '-';
+    const unsigned long long limit =
+        negative ? static_cast<unsigned long long>(LONG_MAX) + 1 : static_cast<unsigned long long>(LONG_MAX);
+    unsigned long long magnitude = 0;
+    for (; i < t.n && t.p[i] >= '0' && t.p[i] <= '9'; ++i) {
+        const unsigned digit = unsigned(t.p[i] - '0');
+        magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
+    }
+    const long value = negative ? (magnitude == limit ? LONG_MIN : -static_cast<long>(magnitude))
+                                : static_cast<long>(magnitude);
+    return static_cast<int>(value);
+}
+
+enum class Entity { Other, Spline, LwPolyline, Leader };
+
+Entity entityOf(const Text& name)
+{
+    if (equals(name, "SPLINE"))
+        return Entity::Spline;
+    if (equals(name, "LWPOLYLINE"))
+        return Entity::LwPolyline;
+    if (equals(name, "LEADER"))
+        return Entity::Leader;
+    return Entity::Other;
 }
 
 // The group code whose groups a declared count counts, or -1 when code
 // declares no count in this entity.
-int pointCode(const QByteArray& entity, long long code)
+int pointCode(Entity entity, long long code)
 {
-    if (entity == "SPLINE") {
+    if (entity == Entity::Spline) {
         if (code == 72)
             return 40;  // knots
         if (code == 73)
             return 10;  // control points
         if (code == 74)
             return 11;  // fit points
-    } else if (entity == "LWPOLYLINE" && code == 90) {
+    } else if (entity == Entity::LwPolyline && code == 90) {
         return 10;
-    } else if (entity == "LEADER" && code == 76) {
+    } else if (entity == Entity::Leader && code == 76) {
         return 10;
     }
     return -1;
@@ -100,7 +149,7 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
 
     QVector<Patch> patches;
     QVector<Pending> pending;
-    QByteArray entity;
+    Entity entity = Entity::Other;
     long long points[3] = {0, 0, 0};  // groups 10, 11 and 40 of this entity
     const auto pointCount = [&points](int code) { return code == 10 ? points[0] : code == 11 ? points[1] : points[2]; };
     // An impossible count becomes the number of points the entity really
@@ -119,7 +168,7 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
         const long long groupCode = dxfInt(stripped(data, code));
         if (groupCode == 0) {
             closeEntity();
-            entity = stripped(data, value);
+            entity = entityOf(stripped(data, value));
             continue;
         }
         if (groupCode == 10)

@@ -218,6 +218,8 @@ void TestDxfReader::declaredCountBeyondFile_data()
     // dxflib would allocate each of these counts before reading a point.
     QTest::newRow("spline knots") << spline("2000000000", "4", "0") << 8 << 4 << 0;
     QTest::newRow("spline knots past long") << spline("33333333333333338", "4", "0") << 8 << 4 << 0;
+    // dxflib strips the value and strtol takes a sign.
+    QTest::newRow("blanks and a sign") << spline("  +2000000000 ", "4", "0") << 8 << 4 << 0;
     QTest::newRow("spline control points") << spline("8", "1999999999", "0") << 8 << 4 << 0;
     QTest::newRow("spline fit points") << spline("8", "4", "2000000000") << 8 << 4 << 0;
     // Four doubles a vertex: this one would overflow the array size.
@@ -251,6 +253,8 @@ void TestDxfReader::honestCountsUntouched_data()
     QTest::newRow("counts that fit") << DxfFixture::document(spline("8", "4", "0") + lwpolyline("3"));
     // More points declared than given, but not more than the file could hold.
     QTest::newRow("short of points") << DxfFixture::document(spline("12", "4", "0") + lwpolyline("5"));
+    // strtol saturates and the narrowing to int makes it -1: nothing to allocate.
+    QTest::newRow("past long, narrowed") << DxfFixture::document(spline("99999999999999999999", "4", "0"));
     // The same group codes mean other things in other entities.
     QTest::newRow("other entity") << DxfFixture::document(
         Pairs{{0, "HATCH"}, {8, "0"}, {72, "2000000000"}, {90, "2000000000"}, {76, "2000000000"}});
