@@ -210,6 +210,11 @@ int main(int argc, char** argv)
     const qint64 readyMs = t.elapsed();
     const double readyCpu = BenchProcess::threadCpuMs() - cpu0;
     const long readyPeak = BenchProcess::statusKiB("VmHWM:");
+    // What placing the import on the field asks next (the selection's centre).
+    t.start();
+    NM_RECT box{};
+    obj.GetBoundingBox(box);
+    const qint64 boxMs = t.elapsed();
     int elements = 0;
     for (const QPainterPath& p : obj.m_listPath)
         elements += p.elementCount();
@@ -268,10 +273,11 @@ int main(int argc, char** argv)
                 "     file read into the object (LoadFile) %lld ms wall, %.0f ms CPU; peak %ld MB (%ld MB before),"
                 " %ld page faults\n"
                 "     and ready for the canvas (scene paths) %lld ms wall, %.0f ms CPU, target 1000 ms; peak %ld MB\n"
+                "     its bounding box %lld ms\n"
                 "     dxflib parse with the block stores alone %lld ms; fresh memory costs %lld ms per 100 MB here\n",
                 kb, n, int(obj.m_listPath.size()), elements, static_cast<long long>(qint64(elements) * 24 >> 20),
                 ok ? "" : " FAILED", static_cast<long long>(loadMs), loadCpu, loadPeak / 1024, rssBefore / 1024,
-                loadFaults, static_cast<long long>(readyMs), readyCpu, readyPeak / 1024,
+                loadFaults, static_cast<long long>(readyMs), readyCpu, readyPeak / 1024, static_cast<long long>(boxMs),
                 static_cast<long long>(parseMs), static_cast<long long>(freshMsPer100Mb));
     std::printf("     the same import into memory the process already holds: %lld ms wall, %.0f ms CPU,"
                 " %ld page faults\n",

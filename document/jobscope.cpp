@@ -81,6 +81,7 @@ JobScope::JobScope(Document* doc)
         s.pathCombine = o->m_pathCombine;
         s.pathFill = o->m_pathFill;
         s.pathScene = o->m_pathScene;
+        s.pathScenePending = o->m_bPathScenePending;
         s.pathSceneFill = o->m_pathSceneFill;
         s.listFillPolygon = o->m_listFillPolygon;
         s.listScenePolygon = o->m_listScenePolygon;
@@ -190,6 +191,7 @@ void JobScope::putBack(CObjBase* o, const Saved& s)
     o->m_pathCombine = s.pathCombine;
     o->m_pathFill = s.pathFill;
     o->m_pathScene = s.pathScene;
+    o->m_bPathScenePending = s.pathScenePending;
     o->m_pathSceneFill = s.pathSceneFill;
     o->m_listFillPolygon = s.listFillPolygon;
     o->m_listScenePolygon = s.listScenePolygon;

@@ -52,6 +52,7 @@ private:
         QPainterPath pathCombine;
         QPainterPath pathFill;
         QPainterPath pathScene;
+        bool pathScenePending = false;
         QPainterPath pathSceneFill;
         QList<QPolygonF> listFillPolygon;
         QList<QPolygonF> listScenePolygon;

@@ -1,5 +1,7 @@
 #include "objects/cobjbase.h"
 
+#include <algorithm>
+
 #include <QGraphicsScene>
 #include <QVarLengthArray>
 
@@ -43,23 +45,100 @@ bool CObjBase::Rotate(float, float, float, bool)
     return true;
 }
 
+namespace {
+// A box grown point by point, as QPainterPath grows its own.
+struct Box
+{
+    bool any = false;
+    qreal left = 0, top = 0, right = 0, bottom = 0;
+
+    void add(qreal l, qreal t, qreal r, qreal b)
+    {
+        if (!any) {
+            any = true;
+            left = l;
+            top = t;
+            right = r;
+            bottom = b;
+            return;
+        }
+        left = std::min(left, l);
+        top = std::min(top, t);
+        right = std::max(right, r);
+        bottom = std::max(bottom, b);
+    }
+    void add(const QRectF& r) { add(r.left(), r.top(), r.right(), r.bottom()); }
+};
+
+// The box of the first count elements of path: every point, and each curve
+// by its extremes as the path measures them.
+void addElements(const QPainterPath& path, int count, Box& box)
+{
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        if (e.isCurveTo() && i > 0 && i + 2 < path.elementCount()) {
+            QPainterPath curve;
+            curve.moveTo(path.elementAt(i - 1));
+            curve.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+            box.add(curve.boundingRect());
+            i += 2;
+        } else {
+            box.add(e.x, e.y, e.x, e.y);
+        }
+    }
+}
+} // namespace
+
 QRectF CObjBase::outlineBounds(const QList<QPainterPath>& paths)
 {
-    // The box of all the paths added into one. A single path is that path
-    // (addPath skips an empty one), without the copy.
-    if (paths.size() == 1)
-        return paths.first().isEmpty() ? QRectF() : paths.first().boundingRect();
+    // The box of all the paths added into one, without making the sum (an
+    // imported drawing's outline runs to hundreds of megabytes). addPath
+    // skips an empty path and drops the start point a path ends on when
+    // another follows, so that point does not count.
+    int last = -1;
+    for (int i = paths.size() - 1; i >= 0 && last < 0; --i) {
+        if (!paths.at(i).isEmpty())
+            last = i;
+    }
+    Box box;
+    for (int i = 0; i <= last; ++i) {
+        const QPainterPath& p = paths.at(i);
+        if (p.isEmpty())
+            continue;
+        const int n = p.elementCount();
+        if (i < last && p.elementAt(n - 1).isMoveTo())
+            addElements(p, n - 1, box);
+        else
+            box.add(p.boundingRect());
+    }
+    if (!box.any)
+        return QRectF();
+    return QRectF(QPointF(box.left, box.top), QPointF(box.right, box.bottom));
+}
+
+QPainterPath CObjBase::sumOf(const QList<QPainterPath>& paths)
+{
     int elements = 0;
     for (const QPainterPath& p : paths) {
-        if (!p.isEmpty())
+        if (!p.isEmpty()) // addPath skips it
             elements += p.elementCount();
     }
     QPainterPath all;
+    // Sized once: growing it path by path reallocates all it holds each time.
     if (elements > 0)
         all.reserve(elements);
     for (const QPainterPath& p : paths)
         all.addPath(p);
-    return all.boundingRect();
+    return all;
+}
+
+const QPainterPath& CObjBase::pathScene() const
+{
+    if (m_bPathScenePending) {
+        m_bPathScenePending = false;
+        m_pathScene = sumOf(m_listScenePath);
+    }
+    return m_pathScene;
 }
 
 bool CObjBase::GetBoundingBox(NM_RECT& rect)
@@ -218,9 +297,7 @@ void CObjBase::setPath(QPainterPath path)
 
 QPainterPath CObjBase::getPath() const
 {
-    QPainterPath all;
-    for (const QPainterPath& p : m_listPath)
-        all.addPath(p);
+    const QPainterPath all = sumOf(m_listPath);
     // Item-relative virtual units to virtual units of the whole field.
     const QPointF p = pos();
     return all.translated(p.x() * GetScreenReal2ScreenVirRatioX(), p.y() * GetScreenReal2ScreenVirRatioY());
@@ -237,22 +314,16 @@ void CObjBase::createPathForScene()
     for (const QPainterPath& p : qAsConst(m_listPath))
         m_listScenePath.append(t.map(p));
     m_pathScene = QPainterPath();
+    m_bPathScenePending = false;
     if (m_listScenePath.size() == 1 && !m_listScenePath.first().isEmpty()
         && m_listScenePath.first().fillRule() == Qt::OddEvenFill) {
         // One path of the default rule: the sum is that path, elements and
         // all, so the two share them instead of holding a copy each.
         m_pathScene = m_listScenePath.first();
+    } else if (m_listScenePath.size() > kMaxFillAllPaths) {
+        m_bPathScenePending = true;
     } else {
-        int elements = 0;
-        for (const QPainterPath& p : qAsConst(m_listScenePath)) {
-            if (!p.isEmpty()) // addPath skips it
-                elements += p.elementCount();
-        }
-        // Sized once: growing it path by path reallocates all it holds each time.
-        if (elements > 0)
-            m_pathScene.reserve(elements);
-        for (const QPainterPath& p : qAsConst(m_listScenePath))
-            m_pathScene.addPath(p);
+        m_pathScene = sumOf(m_listScenePath);
     }
     m_listSceneFillPath.clear();
     for (const QPainterPath& p : qAsConst(m_listFillPath))
@@ -267,7 +338,8 @@ void CObjBase::createPathForScene()
 
     prepareGeometryChange();
     // The hatch never reaches past the outline, so only the outline counts.
-    m_rectScene = m_pathScene.boundingRect().adjusted(-2, -2, 2, 2);
+    const QRectF bounds = m_bPathScenePending ? outlineBounds(m_listScenePath) : m_pathScene.boundingRect();
+    m_rectScene = bounds.adjusted(-2, -2, 2, 2);
 }
 
 void CObjBase::mapInPlace(QPainterPath& path, const QTransform& t)
@@ -292,7 +364,7 @@ void CObjBase::mapInPlace(QPainterPath& path, const QTransform& t)
 QPainterPath CObjBase::combinedFill(const QList<QPainterPath>& paths, const QPainterPath& all)
 {
     // Pairwise box checks: only worth it (and only cheap) for a few paths.
-    constexpr int kMaxPaths = 64;
+    constexpr int kMaxPaths = kMaxFillAllPaths;
     const int n = paths.size();
     if (n < 2 || n > kMaxPaths)
         return QPainterPath();
@@ -319,6 +391,7 @@ void CObjBase::del()
     m_listPath.clear();
     m_listScenePath.clear();
     m_pathScene = QPainterPath();
+    m_bPathScenePending = false;
     m_pathSceneFillAll = QPainterPath();
 }
 
@@ -337,6 +410,7 @@ CObjBase* CObjBase::cloneObj(CObjBase* target)
     target->m_pathCombine = QPainterPath();
     target->m_pathFill = QPainterPath();
     target->m_pathScene = QPainterPath();
+    target->m_bPathScenePending = false;
     target->m_pathSceneFillAll = QPainterPath();
     target->m_pathSceneFill = QPainterPath();
 

@@ -151,6 +151,10 @@ public:
     // The bounding box of the paths taken together (as one path made by
     // adding each); a null box when there is nothing to bound.
     static QRectF outlineBounds(const QList<QPainterPath>& paths);
+    // The paths added into one, in order.
+    static QPainterPath sumOf(const QList<QPainterPath>& paths);
+    // Most paths combinedFill looks at; more are filled one by one.
+    static constexpr int kMaxFillAllPaths = 64;
 
     // A spacing the hatch can work with: finite and above zero.
     static bool isUsableFillSpace(double space);
@@ -164,7 +168,12 @@ public:
     QList<QPolygonF> m_listFillPolygon;   // ring-fill polygons
     QList<QPainterPath> m_listScenePath;  // scene-unit copies of m_listPath
     QList<QPainterPath> m_listSceneFillPath;
-    QPainterPath m_pathScene;
+    // The scene copies added into one (read it through pathScene()). With
+    // many paths nothing draws it, so it is made when first asked for: an
+    // imported drawing would otherwise hold its outline a third time.
+    mutable QPainterPath m_pathScene;
+    mutable bool m_bPathScenePending = false;
+    const QPainterPath& pathScene() const;
     // All outline paths as one fill: set only where filling it paints what
     // filling each path in turn paints (one fill rule, no two paths whose
     // boxes meet), else empty and the paths are filled one by one.

@@ -16,7 +16,7 @@ ItemPaintCache::Source CObjText::paintSource(bool) const
 {
     // Text items look the same selected or not: the canvas draws the frame.
     ItemPaintCache::Source s;
-    s.path = m_pathScene;
+    s.path = pathScene();
     s.fillAll = m_pathSceneFillAll;
     s.paths = m_listScenePath;
     s.colour = getColorFormPen(m_nPenNumber);

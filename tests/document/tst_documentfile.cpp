@@ -648,7 +648,7 @@ void TestDocumentFile::reopenedAsBuilt()
         QCOMPARE(b->getObjectName(), name);
         QVERIFY2(sameElements(b->m_listPath, a->m_listPath), qPrintable(name));
         QVERIFY2(sameElements(b->m_listScenePath, a->m_listScenePath), qPrintable(name));
-        QVERIFY2(sameElements(b->m_pathScene, a->m_pathScene), qPrintable(name));
+        QVERIFY2(sameElements(b->pathScene(), a->pathScene()), qPrintable(name));
         QVERIFY2(sameElements(b->m_pathSceneFillAll, a->m_pathSceneFillAll), qPrintable(name));
         QCOMPARE(b->m_rectScene, a->m_rectScene);
         QCOMPARE(b->boundingRect(), a->boundingRect());

@@ -41,6 +41,15 @@ QPainterPath endingInMove(double x)
     return p;
 }
 
+// More paths than a combined fill is tried for, some ending in a start.
+QList<QPainterPath> manyPaths(int n)
+{
+    QList<QPainterPath> paths;
+    for (int i = 0; i < n; ++i)
+        paths.append(i % 7 == 3 ? endingInMove(i * 9.5) : glyphLike(i * 9.5));
+    return paths;
+}
+
 } // namespace
 
 class TestObjBase : public QObject
@@ -529,6 +538,8 @@ void TestObjBase::outlineBoundsAsSum_data()
     QTest::newRow("several") << QList<QPainterPath>{glyphLike(0), glyphLike(-30), glyphLike(8)};
     QTest::newRow("a start dropped between")
         << QList<QPainterPath>{endingInMove(0), loneMove(-500, 500), glyphLike(30)};
+    QTest::newRow("a start kept at the end") << QList<QPainterPath>{glyphLike(30), endingInMove(0)};
+    QTest::newRow("many") << manyPaths(CObjBase::kMaxFillAllPaths + 9);
 }
 
 void TestObjBase::outlineBoundsAsSum()
@@ -549,6 +560,7 @@ void TestObjBase::scenePathsAsSum_data()
     QTest::newRow("glyphs apart") << QList<QPainterPath>{glyphLike(0), glyphLike(20), glyphLike(40)} << true;
     QTest::newRow("glyphs touching") << QList<QPainterPath>{glyphLike(0), glyphLike(5)} << false;
     QTest::newRow("with an empty one") << QList<QPainterPath>{QPainterPath(), glyphLike(9)} << false;
+    QTest::newRow("too many for one fill") << manyPaths(CObjBase::kMaxFillAllPaths + 9) << false;
 }
 
 void TestObjBase::scenePathsAsSum()
@@ -564,10 +576,11 @@ void TestObjBase::scenePathsAsSum()
     QPainterPath sum;
     for (const QPainterPath& p : qAsConst(o.m_listScenePath))
         sum.addPath(p);
-    QCOMPARE(o.m_pathScene.elementCount(), sum.elementCount());
+    const QPainterPath& scene = o.pathScene();
+    QCOMPARE(scene.elementCount(), sum.elementCount());
     for (int i = 0; i < sum.elementCount(); ++i) {
-        QCOMPARE(o.m_pathScene.elementAt(i).type, sum.elementAt(i).type);
-        QCOMPARE(QPointF(o.m_pathScene.elementAt(i)), QPointF(sum.elementAt(i)));
+        QCOMPARE(scene.elementAt(i).type, sum.elementAt(i).type);
+        QCOMPARE(QPointF(scene.elementAt(i)), QPointF(sum.elementAt(i)));
     }
     QCOMPARE(o.m_rectScene, sum.boundingRect().adjusted(-2, -2, 2, 2));
     QCOMPARE(!o.m_pathSceneFillAll.isEmpty(), fillAll);
