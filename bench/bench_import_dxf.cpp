@@ -42,6 +42,8 @@ void pair(QByteArray& out, int code, double value) { pair(out, code, QByteArray:
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    // Usage: bench_import_dxf [megabytes]   (default 5; other sizes show how memory grows)
+    const int megabytes = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 5;
     DxfCfg::getInstance()->m_fArcTolerance = 19.66f;   // 0.03 mm on a 100 mm field
     DxfCfg::getInstance()->m_bHatchToPath = true;
 
@@ -74,7 +76,7 @@ int main(int argc, char** argv)
     pair(dxf, 0, "SECTION");
     pair(dxf, 2, "ENTITIES");
     int n = 0;
-    while (dxf.size() < 5 * 1024 * 1024) {
+    while (dxf.size() < megabytes * 1024 * 1024) {
         const double x = (n * 37) % 90, y = (n * 53) % 90;
         switch (n % 8) {
         case 0:
