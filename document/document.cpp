@@ -84,8 +84,29 @@ void Document::setShowRect(float, float)
 
 qreal Document::nextZValue() const
 {
+    // The topmost item's z + 1. Sorting the scene for it made building a
+    // large document (an array, a long run of copies) quadratic: a lone
+    // top-level item with the largest z and no children is the topmost
+    // without a sort. Ties and children leave the order to the scene.
+    const QList<QGraphicsItem*> unsorted = m_pScene->items(Qt::SortOrder(-1));
+    if (unsorted.isEmpty())
+        return 0.0;
+    const QGraphicsItem* top = nullptr;
+    bool tie = false;
+    for (const QGraphicsItem* item : unsorted) {
+        if (item->parentItem())
+            continue;
+        if (!top || item->zValue() > top->zValue()) {
+            top = item;
+            tie = false;
+        } else if (item->zValue() == top->zValue()) {
+            tie = true;
+        }
+    }
+    if (top && !tie && top->childItems().isEmpty())
+        return top->zValue() + 1.0;
     const QList<QGraphicsItem*> items = m_pScene->items(Qt::DescendingOrder);
-    return items.isEmpty() ? 0.0 : items.first()->zValue() + 1.0;
+    return items.first()->zValue() + 1.0;
 }
 
 void Document::initNewObj(CObjBase* obj, const char* prefix)

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QGraphicsRectItem>
 
 #include "common/document_fixture.h"
 #include "document/document.h"
@@ -20,6 +21,7 @@ private slots:
     void init() { GroupManage::getInstance()->clear(); }
 
     void namesRunOnAcrossKinds();
+    void zValueAboveTopmost_data();
     void zValueAboveTopmost();
     void bareConstructorsDoNotCount();
     void addLeavesOnlyNewSelected();
@@ -49,14 +51,41 @@ void TestDocument::namesRunOnAcrossKinds()
     QCOMPARE(addText(doc, "C")->getObjectName(), QString("T-0"));
 }
 
+void TestDocument::zValueAboveTopmost_data()
+{
+    QTest::addColumn<QList<qreal>>("zs");     // z given to each rectangle after it is made
+    QTest::addColumn<qreal>("childZ");        // z of a child item of the last rectangle, NaN for none
+    QTest::addColumn<qreal>("foreignZ");      // z of an item that is not an object, NaN for none
+    QTest::addColumn<qreal>("expected");
+    const qreal none = qQNaN();
+    QTest::newRow("raised") << QList<qreal>{7} << none << none << 8.0;
+    QTest::newRow("top lowered") << QList<qreal>{0, 1, -5} << none << none << 2.0;
+    QTest::newRow("tied at the top") << QList<qreal>{3, 3, 1} << none << none << 4.0;
+    QTest::newRow("negative only") << QList<qreal>{-4, -9} << none << none << -3.0;
+    // Children stack over their parent, whatever their own z.
+    QTest::newRow("child on top") << QList<qreal>{2, 5} << 0.5 << none << 1.5;
+    QTest::newRow("other item above") << QList<qreal>{0, 1} << none << 100.0 << 101.0;
+}
+
 void TestDocument::zValueAboveTopmost()
 {
+    QFETCH(QList<qreal>, zs);
+    QFETCH(qreal, childZ);
+    QFETCH(qreal, foreignZ);
+    QFETCH(qreal, expected);
     Document doc;
     setUpDocument(doc);
-    CObjVector* first = addRect(doc, 5, 5);
-    QCOMPARE(first->zValue(), 0.0);
-    first->setZValue(7);
-    QCOMPARE(addBarCode(doc, "1")->zValue(), 8.0);
+    CObjVector* last = nullptr;
+    for (int i = 0; i < zs.size(); ++i) {
+        last = addRect(doc, 5, 5);
+        QCOMPARE(last->zValue(), qreal(i == 0 ? 0 : zs.at(i - 1) + 1));
+        last->setZValue(zs.at(i));
+    }
+    if (!qIsNaN(childZ))
+        (new QGraphicsRectItem(0, 0, 1, 1, last))->setZValue(childZ);
+    if (!qIsNaN(foreignZ))
+        doc.getScene()->addRect(0, 0, 1, 1)->setZValue(foreignZ);
+    QCOMPARE(addBarCode(doc, "1")->zValue(), expected);
 }
 
 void TestDocument::bareConstructorsDoNotCount()
