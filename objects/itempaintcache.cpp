@@ -51,6 +51,34 @@ bool sameLinear(const QTransform& a, const QTransform& b)
     return a.m11() == b.m11() && a.m12() == b.m12() && a.m21() == b.m21() && a.m22() == b.m22();
 }
 
+// A copy of path that shares nothing with it. Qt converts a path for the
+// paint engine on its first draw and keeps the result in the path's shared
+// data for the next one: about 3 KB per path, more than the drawing costs,
+// kept as long as the item lives. A cached drawing is made once per zoom,
+// so it draws from a private copy and the conversion goes with the copy.
+QPainterPath unshared(const QPainterPath& path)
+{
+    if (path.isEmpty())
+        return path;
+    QPainterPath copy = path;
+    // Writing an element detaches the copy (elements, fill rule, flags and
+    // all); the conversion is not copied along.
+    const QPainterPath::Element e = path.elementAt(0);
+    copy.setElementPositionAt(0, e.x, e.y);
+    return copy;
+}
+
+ItemPaintCache::Source unshared(const ItemPaintCache::Source& s)
+{
+    ItemPaintCache::Source u = s;
+    u.path = unshared(s.path);
+    // The combined fill is mostly the outline itself: one copy for both.
+    u.fillAll = s.fillAll == s.path ? u.path : unshared(s.fillAll);
+    for (QPainterPath& p : u.paths)
+        p = unshared(p);
+    return u;
+}
+
 bool onGuiThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -216,7 +244,7 @@ bool ItemPaintCache::render(const QTransform& wt, int hints, const Source& sourc
     p.setRenderHints(QPainter::RenderHints(~0), false);
     p.setRenderHints(QPainter::RenderHints(hints));
     p.setWorldTransform(wt * QTransform::fromTranslate(-origin.x(), -origin.y()));
-    m_owner->paintSourceTo(&p, source);
+    m_owner->paintSourceTo(&p, unshared(source));
     m_image = scratch.image.copy(area);
     m_source = source;
     m_wt = wt;
