@@ -158,10 +158,32 @@ private:
     QPointer<QTimer> m_timer; // owned by the application object
 };
 
-bool ItemPaintCache::Source::operator==(const Source& o) const
+namespace {
+template<typename T>
+const T& orEmpty(const T* p)
+{
+    static const T empty;
+    return p ? *p : empty;
+}
+} // namespace
+
+ItemPaintCache::Source::Source(const SourceRef& ref)
+    : path(orEmpty(ref.path))
+    , fillAll(orEmpty(ref.fillAll))
+    , paths(orEmpty(ref.paths))
+    , polygons(orEmpty(ref.polygons))
+    , colour(ref.colour)
+    , useType(ref.useType)
+    , fillMode(ref.fillMode)
+    , selected(ref.selected)
+{
+}
+
+bool ItemPaintCache::Source::operator==(const SourceRef& o) const
 {
     return colour == o.colour && useType == o.useType && fillMode == o.fillMode && selected == o.selected
-        && path == o.path && fillAll == o.fillAll && paths == o.paths && polygons == o.polygons;
+        && path == orEmpty(o.path) && fillAll == orEmpty(o.fillAll) && paths == orEmpty(o.paths)
+        && polygons == orEmpty(o.polygons);
 }
 
 // Refreshes run from the GUI event loop: only frames painted there defer.
@@ -269,12 +291,12 @@ void ItemPaintCache::refresh()
     m_queued = false;
     m_queueIndex = -1;
     // What the item shows now, which may have changed since it was queued.
-    const Source now = m_owner->paintSource(m_item->isSelected());
+    const Source now(m_owner->paintSource(m_item->isSelected()));
     if (!render(m_pendingWt, m_pendingHints, now))
         clear();
 }
 
-bool ItemPaintCache::paint(QPainter* painter, const Source& source)
+bool ItemPaintCache::paint(QPainter* painter, const SourceRef& source)
 {
     if (!s_enabled) {
         clear();
@@ -321,7 +343,7 @@ bool ItemPaintCache::paint(QPainter* painter, const Source& source)
         }
     }
     unqueue();
-    if (!render(wt, hints, source))
+    if (!render(wt, hints, Source(source)))
         return false;
     painter->setWorldTransform(QTransform());
     painter->drawImage(m_origin, m_image);

@@ -23,11 +23,29 @@ class QPainter;
 class ItemPaintCache
 {
 public:
-    // Everything a drawing depends on besides the transform. The paths are
-    // shared copies of the item's own: comparing them is a pointer compare
-    // while its geometry is unchanged.
+    // Everything a drawing depends on besides the transform, as the item
+    // holds it now: pointers to its own members (null for none), so checking
+    // it against the cached drawing on every paint copies nothing.
+    struct SourceRef
+    {
+        const QPainterPath* path = nullptr;
+        const QPainterPath* fillAll = nullptr;
+        const QList<QPainterPath>* paths = nullptr;
+        const QList<QPolygonF>* polygons = nullptr;
+        QRgb colour = 0;
+        int useType = 0;
+        int fillMode = 0;
+        bool selected = false;
+    };
+
+    // The same, held by the drawing. The paths are shared copies of the
+    // item's own: comparing them is a pointer compare while its geometry is
+    // unchanged.
     struct Source
     {
+        Source() = default;
+        explicit Source(const SourceRef& ref);
+
         QPainterPath path;
         QPainterPath fillAll;
         QList<QPainterPath> paths;
@@ -37,8 +55,7 @@ public:
         int fillMode = 0;
         bool selected = false;
 
-        bool operator==(const Source& o) const;
-        bool operator!=(const Source& o) const { return !(*this == o); }
+        bool operator==(const SourceRef& o) const;
     };
 
     // The item side: what it would draw now, and the drawing itself.
@@ -46,7 +63,7 @@ public:
     {
     public:
         virtual ~Owner() = default;
-        virtual Source paintSource(bool selected) const = 0;
+        virtual SourceRef paintSource(bool selected) const = 0;
         virtual void paintSourceTo(QPainter* painter, const Source& source) const = 0;
     };
 
@@ -71,7 +88,7 @@ public:
     // Draws source through the cache. False where the caller has to draw it
     // directly: caching off, a mapped or rotated painter, or an item too
     // large on screen (the cache is dropped then).
-    bool paint(QPainter* painter, const Source& source);
+    bool paint(QPainter* painter, const SourceRef& source);
     void clear();
 
     static void setEnabled(bool on);
