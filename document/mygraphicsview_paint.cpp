@@ -77,7 +77,17 @@ void MyGraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
     if (m_bPreview)
         return;
     m_bShowDelHandle = m_bShowRotateHandle = m_bShowLockHandle = m_bShowResizeHandle = false;
-    const QList<QGraphicsItem*> items = m_pScene ? m_pScene->selectedItems() : QList<QGraphicsItem*>();
+    if (m_bSelectedStale) {
+        m_listSelected = m_pScene ? m_pScene->selectedItems() : QList<QGraphicsItem*>();
+        m_bSelectedHas3D = false;
+        for (QGraphicsItem* it : qAsConst(m_listSelected)) {
+            CObjBase* obj = dynamic_cast<CObjBase*>(it);
+            if (obj && obj->getType() == CObjBase::TYPE_3D)
+                m_bSelectedHas3D = true;
+        }
+        m_bSelectedStale = false;
+    }
+    const QList<QGraphicsItem*>& items = m_listSelected;
     if (items.isEmpty()) {
         if (m_bSelFrameShown) {
             viewport()->update();
@@ -97,19 +107,13 @@ void MyGraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
 
     QRectF del, rot, lock, resize;
     handleRects(m_rectSelFrame, painter->transform().m11(), del, rot, lock, resize);
-    bool has3D = false;
-    for (QGraphicsItem* it : items) {
-        CObjBase* obj = dynamic_cast<CObjBase*>(it);
-        if (obj && obj->getType() == CObjBase::TYPE_3D)
-            has3D = true;
-    }
     auto drawHandle = [painter](const QRectF& r, const char* path) {
         const QImage img(QString::fromLatin1(path));
         painter->drawImage(r, img, QRectF(img.rect()));
     };
     drawHandle(del, ":/images/images/edit_del.png");
     m_bShowDelHandle = true;
-    if (!has3D) {
+    if (!m_bSelectedHas3D) {
         drawHandle(rot, ":/images/images/edit_rotate.png");
         m_bShowRotateHandle = true;
         drawHandle(lock, lockOn() ? ":/images/images/edit_lock.png" : ":/images/images/edit_unlock.png");
