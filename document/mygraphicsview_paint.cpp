@@ -2,9 +2,13 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <functional>
+
 #include "app/globalcfg.h"
 #include "document/gridtool.h"
 #include "objects/cobjbase.h"
+#include "objects/itempaintcache.h"
 
 namespace {
 constexpr int kGridAlpha = 120;
@@ -49,6 +53,8 @@ QRectF MyGraphicsView::selectionFrame(const QList<QGraphicsItem*>& items)
 
 void MyGraphicsView::drawBackground(QPainter* painter, const QRectF& rect)
 {
+    // The painter is set up as for the items that follow.
+    ItemPaintCache::prepareFresh(painter, m_pScene, rect);
     QGraphicsView::drawBackground(painter, rect);
     int alpha = kGridAlpha;
     if (m_bShowVideo && !m_imgVideo.isNull()) {
@@ -79,6 +85,9 @@ void MyGraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
     m_bShowDelHandle = m_bShowRotateHandle = m_bShowLockHandle = m_bShowResizeHandle = false;
     if (m_bSelectedStale) {
         m_listSelected = m_pScene ? m_pScene->selectedItems() : QList<QGraphicsItem*>();
+        // In memory order rather than the scene's hash order: the loops over
+        // them then mostly find the next item in the cache.
+        std::sort(m_listSelected.begin(), m_listSelected.end(), std::less<QGraphicsItem*>());
         m_bSelectedHas3D = false;
         for (QGraphicsItem* it : qAsConst(m_listSelected)) {
             CObjBase* obj = dynamic_cast<CObjBase*>(it);

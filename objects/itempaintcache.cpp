@@ -10,7 +10,11 @@
 #include <QTimer>
 #include <QVector>
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 // Largest cached drawing, device pixels per side: bigger items on screen are
@@ -22,6 +26,9 @@ constexpr qreal kSamePixelFraction = 1e-6;
 // Event-loop time one refresh slice may take: short enough that wheel and
 // mouse events between slices are handled without a visible delay.
 constexpr qint64 kRefreshSliceNs = 4 * 1000 * 1000;
+
+// Fewer fresh drawings than this are made on the painting thread alone.
+constexpr size_t kMinThreadedJobs = 64;
 
 bool s_enabled = true;
 thread_local int s_frameDepth = 0;
@@ -68,21 +75,69 @@ QPainterPath unshared(const QPainterPath& path)
     return copy;
 }
 
+// Whether a and b are copies of one path, sharing its data. A QPainterPath
+// is the pointer to that data; operator== would compare the elements when
+// the pointers differ, and it writes the path's cached bounds while at it,
+// which two drawing threads must not do.
+bool sameData(const QPainterPath& a, const QPainterPath& b)
+{
+    static_assert(sizeof(QPainterPath) == sizeof(void*), "QPainterPath is one data pointer");
+    return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(QPainterPath)) == 0;
+}
+
 ItemPaintCache::Source unshared(const ItemPaintCache::Source& s)
 {
     ItemPaintCache::Source u = s;
     u.path = unshared(s.path);
     // The combined fill is mostly the outline itself: one copy for both.
-    u.fillAll = s.fillAll == s.path ? u.path : unshared(s.fillAll);
+    u.fillAll = sameData(s.fillAll, s.path) ? u.path : unshared(s.fillAll);
     for (QPainterPath& p : u.paths)
         p = unshared(p);
     return u;
+}
+
+// Draws source at the device transform wt into a fresh image covering
+// bounds (item units) on the device. False where that is too large or
+// empty. Any thread: reads only its arguments and the owner's drawing code.
+bool rasterise(const ItemPaintCache::Owner* owner, const QRectF& bounds, const QTransform& wt, int hints,
+               const ItemPaintCache::Source& source, QImage& image, QPoint& origin)
+{
+    const QRectF dev = wt.mapRect(bounds);
+    if (!(dev.width() < kMaxCacheSide && dev.height() < kMaxCacheSide))
+        return false;
+    origin = QPoint(int(std::floor(dev.left())) - kCacheMargin, int(std::floor(dev.top())) - kCacheMargin);
+    const QSize size(int(std::ceil(dev.right())) - origin.x() + kCacheMargin,
+                     int(std::ceil(dev.bottom())) - origin.y() + kCacheMargin);
+    if (size.isEmpty())
+        return false;
+    thread_local Scratch scratch;
+    QPainter& p = scratch.painter;
+    const QRect area(QPoint(0, 0), size);
+    p.resetTransform();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(area, Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setRenderHints(QPainter::RenderHints(~0), false);
+    p.setRenderHints(QPainter::RenderHints(hints));
+    p.setWorldTransform(wt * QTransform::fromTranslate(-origin.x(), -origin.y()));
+    owner->paintSourceTo(&p, unshared(source));
+    image = scratch.image.copy(area);
+    return true;
 }
 
 bool onGuiThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
+}
+
+// Caches made on the GUI thread since the last canvas frame, for
+// prepareFresh(); entries of caches gone since are null. GUI thread only.
+QVector<ItemPaintCache*>& freshCaches()
+{
+    // Never destroyed: items may outlive static destruction at exit.
+    static auto* fresh = new QVector<ItemPaintCache*>;
+    return *fresh;
 }
 } // namespace
 
@@ -204,11 +259,17 @@ ItemPaintCache::ItemPaintCache(Owner* owner, QGraphicsItem* item)
     : m_owner(owner)
     , m_item(item)
 {
+    if (onGuiThread()) {
+        m_freshIndex = freshCaches().size();
+        freshCaches().append(this);
+    }
 }
 
 ItemPaintCache::~ItemPaintCache()
 {
     unqueue();
+    if (m_freshIndex >= 0)
+        freshCaches()[m_freshIndex] = nullptr;
 }
 
 void ItemPaintCache::setEnabled(bool on)
@@ -248,32 +309,88 @@ bool ItemPaintCache::render(const QTransform& wt, int hints, const Source& sourc
     m_valid = false;
     m_image = QImage();
     m_source = Source();
-    const QRectF dev = wt.mapRect(m_item->boundingRect());
-    if (!(dev.width() < kMaxCacheSide && dev.height() < kMaxCacheSide))
+    QImage image;
+    QPoint origin;
+    if (!rasterise(m_owner, m_item->boundingRect(), wt, hints, source, image, origin))
         return false;
-    const QPoint origin(int(std::floor(dev.left())) - kCacheMargin, int(std::floor(dev.top())) - kCacheMargin);
-    const QSize size(int(std::ceil(dev.right())) - origin.x() + kCacheMargin,
-                     int(std::ceil(dev.bottom())) - origin.y() + kCacheMargin);
-    if (size.isEmpty())
-        return false;
-    thread_local Scratch scratch;
-    QPainter& p = scratch.painter;
-    const QRect area(QPoint(0, 0), size);
-    p.resetTransform();
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(area, Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.setRenderHints(QPainter::RenderHints(~0), false);
-    p.setRenderHints(QPainter::RenderHints(hints));
-    p.setWorldTransform(wt * QTransform::fromTranslate(-origin.x(), -origin.y()));
-    m_owner->paintSourceTo(&p, unshared(source));
-    m_image = scratch.image.copy(area);
+    adopt(wt, hints, source, image, origin);
+    return true;
+}
+
+void ItemPaintCache::adopt(const QTransform& wt, int hints, const Source& source, const QImage& image,
+                           const QPoint& origin)
+{
+    m_image = image;
     m_source = source;
     m_wt = wt;
     m_origin = origin;
     m_hints = hints;
     m_valid = true;
-    return true;
+}
+
+void ItemPaintCache::prepareFresh(QPainter* painter, const QGraphicsScene* scene, const QRectF& exposed)
+{
+    if (s_frameDepth == 0 || freshCaches().isEmpty())
+        return;
+    QVector<ItemPaintCache*> fresh;
+    fresh.swap(freshCaches());
+    for (ItemPaintCache* c : qAsConst(fresh)) {
+        if (c)
+            c->m_freshIndex = -1;
+    }
+    // As paint() finds the painter for each item.
+    const QTransform view = painter->worldTransform();
+    if (!s_enabled || painter->window() != painter->viewport() || view.type() > QTransform::TxScale)
+        return;
+    const int hints = int(painter->renderHints());
+
+    struct Job
+    {
+        ItemPaintCache* cache;
+        QRectF bounds;
+        QTransform wt;
+        Source source;
+        QImage image;
+        QPoint origin;
+        bool done;
+    };
+    std::vector<Job> jobs;
+    jobs.reserve(size_t(fresh.size()));
+    for (ItemPaintCache* c : qAsConst(fresh)) {
+        if (!c || c->m_valid)
+            continue;
+        const QGraphicsItem* item = c->m_item;
+        if (item->scene() != scene || !item->isVisible() || !item->sceneBoundingRect().intersects(exposed))
+            continue;
+        // The transform the scene paints the item with.
+        const QTransform wt = item->sceneTransform() * view;
+        if (wt.type() > QTransform::TxScale)
+            continue;
+        jobs.push_back({c, item->boundingRect(), wt, Source(c->m_owner->paintSource(item->isSelected())),
+                        QImage(), QPoint(), false});
+    }
+    if (jobs.empty())
+        return;
+
+    // This thread and one more: the machines this runs on may have two cores.
+    std::atomic<size_t> next{0};
+    auto work = [&jobs, &next, hints] {
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+            Job& j = jobs[i];
+            j.done = rasterise(j.cache->m_owner, j.bounds, j.wt, hints, j.source, j.image, j.origin);
+        }
+    };
+    if (jobs.size() >= kMinThreadedJobs && QThread::idealThreadCount() > 1) {
+        std::thread helper(work);
+        work();
+        helper.join();
+    } else {
+        work();
+    }
+    for (const Job& j : jobs) {
+        if (j.done)
+            j.cache->adopt(j.wt, hints, j.source, j.image, j.origin);
+    }
 }
 
 void ItemPaintCache::queueRefresh(const QTransform& wt, int hints)

@@ -9,7 +9,9 @@
 #include <QTransform>
 
 class QGraphicsItem;
+class QGraphicsScene;
 class QPainter;
+class QRectF;
 
 // One item's last drawing in device pixels, reused while the painter's
 // transform (up to whole-pixel moves) and what the drawing comes from are
@@ -91,6 +93,12 @@ public:
     bool paint(QPainter* painter, const SourceRef& source);
     void clear();
 
+    // Inside a Frame, before the items are painted (painter as the scene
+    // paints them, exposed in scene units): draws the caches of the items
+    // of scene made since the last frame, on this thread and one more.
+    // After a load the first frame would otherwise draw them one by one.
+    static void prepareFresh(QPainter* painter, const QGraphicsScene* scene, const QRectF& exposed);
+
     static void setEnabled(bool on);
     static bool enabled();
     // Drawings waiting to be drawn again crisp.
@@ -99,6 +107,7 @@ public:
 private:
     friend class ItemPaintRefresher;
     bool render(const QTransform& wt, int hints, const Source& source);
+    void adopt(const QTransform& wt, int hints, const Source& source, const QImage& image, const QPoint& origin);
     void queueRefresh(const QTransform& wt, int hints);
     void unqueue();
     // Draws the pending refresh now; false where the drawing was dropped.
@@ -114,6 +123,7 @@ private:
     bool m_valid = false;
     bool m_queued = false;
     int m_queueIndex = -1; // in the refresher's queue while m_queued
+    int m_freshIndex = -1; // in the list of caches made since the last frame
     QTransform m_pendingWt;
     int m_pendingHints = 0;
 };
