@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -380,13 +381,17 @@ void ItemPaintCache::prepareFresh(QPainter* painter, const QGraphicsScene* scene
             j.done = rasterise(j.cache->m_owner, j.bounds, j.wt, hints, j.source, j.image, j.origin);
         }
     };
+    std::thread helper;
     if (jobs.size() >= kMinThreadedJobs && QThread::idealThreadCount() > 1) {
-        std::thread helper(work);
-        work();
-        helper.join();
-    } else {
-        work();
+        try {
+            helper = std::thread(work);
+        } catch (const std::system_error&) {
+            // No thread to be had: this one does it all.
+        }
     }
+    work();
+    if (helper.joinable())
+        helper.join();
     for (const Job& j : jobs) {
         if (j.done)
             j.cache->adopt(j.wt, hints, j.source, j.image, j.origin);
