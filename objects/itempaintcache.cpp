@@ -132,8 +132,8 @@ bool onGuiThread()
     return app && QThread::currentThread() == app->thread();
 }
 
-// Caches made on the GUI thread since the last canvas frame, for
-// prepareFresh(); entries of caches gone since are null. GUI thread only.
+// Caches made, or emptied, on the GUI thread since the last canvas frame,
+// for prepareFresh(); entries of caches gone since are null. GUI thread only.
 QVector<ItemPaintCache*>& freshCaches()
 {
     // Never destroyed: items may outlive static destruction at exit.
@@ -260,7 +260,12 @@ ItemPaintCache::ItemPaintCache(Owner* owner, QGraphicsItem* item)
     : m_owner(owner)
     , m_item(item)
 {
-    if (onGuiThread()) {
+    markFresh();
+}
+
+void ItemPaintCache::markFresh()
+{
+    if (m_freshIndex < 0 && onGuiThread()) {
         m_freshIndex = freshCaches().size();
         freshCaches().append(this);
     }
@@ -291,6 +296,10 @@ int ItemPaintCache::pendingRefreshes()
 void ItemPaintCache::clear()
 {
     unqueue();
+    // A drawing dropped (caching switched off, a rotated view, too large
+    // on screen) is drawn again with the new ones once the view allows it.
+    if (m_valid || !m_image.isNull())
+        markFresh();
     m_valid = false;
     m_image = QImage();
     m_source = Source();
@@ -333,17 +342,18 @@ void ItemPaintCache::prepareFresh(QPainter* painter, const QGraphicsScene* scene
 {
     if (s_frameDepth == 0 || freshCaches().isEmpty())
         return;
+    // As paint() finds the painter for each item; where it would not cache,
+    // the list waits for a view that does.
+    const QTransform view = painter->worldTransform();
+    if (!s_enabled || painter->window() != painter->viewport() || view.type() > QTransform::TxScale)
+        return;
+    const int hints = int(painter->renderHints());
     QVector<ItemPaintCache*> fresh;
     fresh.swap(freshCaches());
     for (ItemPaintCache* c : qAsConst(fresh)) {
         if (c)
             c->m_freshIndex = -1;
     }
-    // As paint() finds the painter for each item.
-    const QTransform view = painter->worldTransform();
-    if (!s_enabled || painter->window() != painter->viewport() || view.type() > QTransform::TxScale)
-        return;
-    const int hints = int(painter->renderHints());
 
     struct Job
     {

@@ -95,8 +95,8 @@ public:
 
     // Inside a Frame, before the items are painted (painter as the scene
     // paints them, exposed in scene units): draws the caches of the items
-    // of scene made since the last frame, on this thread and one more.
-    // After a load the first frame would otherwise draw them one by one.
+    // of scene made or emptied since the last frame, on this thread and one
+    // more. After a load the first frame would otherwise draw them one by one.
     static void prepareFresh(QPainter* painter, const QGraphicsScene* scene, const QRectF& exposed);
 
     static void setEnabled(bool on);
@@ -110,6 +110,7 @@ private:
     void adopt(const QTransform& wt, int hints, const Source& source, const QImage& image, const QPoint& origin);
     void queueRefresh(const QTransform& wt, int hints);
     void unqueue();
+    void markFresh();
     // Draws the pending refresh now; false where the drawing was dropped.
     void refresh();
 
@@ -123,7 +124,7 @@ private:
     bool m_valid = false;
     bool m_queued = false;
     int m_queueIndex = -1; // in the refresher's queue while m_queued
-    int m_freshIndex = -1; // in the list of caches made since the last frame
+    int m_freshIndex = -1; // in the list of caches made or emptied since the last frame
     QTransform m_pendingWt;
     int m_pendingHints = 0;
 };

@@ -223,24 +223,39 @@ void TestCanvasPaint::firstPaint_data()
 {
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("selected");
-    // Few new items are drawn on the painting thread, many on two threads.
-    QTest::newRow("few") << 1 << false;
-    QTest::newRow("few, selected") << 1 << true;
-    QTest::newRow("many") << 60 << false;
-    QTest::newRow("many, selected") << 60 << true;
+    QTest::addColumn<QString>("before");
+    // Few items without a drawing are drawn on the painting thread, many on
+    // two threads; new ones, or ones whose drawings were dropped.
+    for (const char* before : {"new", "cache off", "view rotated"}) {
+        QTest::addRow("few, %s", before) << 1 << false << before;
+        QTest::addRow("many, %s", before) << 60 << false << before;
+        QTest::addRow("many, %s, selected", before) << 60 << true << before;
+    }
 }
 
-// The first paint of new items draws their cached images before the scene
-// paints them: the picture must be the one painting without any cache gives.
+// The first paint of items without a drawing draws their cached images
+// before the scene paints them: the picture must be the one painting
+// without any cache gives.
 void TestCanvasPaint::firstPaint()
 {
     QFETCH(int, rows);
     QFETCH(bool, selected);
+    QFETCH(QString, before);
     CanvasFixture f(1.0);
     const QList<CObjBase*> objs = addTexts(f, rows);
     if (selected) {
         for (CObjBase* o : objs)
             o->setSelected(true);
+    }
+    if (before != "new") {
+        grab(f, true);
+        if (before == "cache off") {
+            grab(f, false);
+        } else {
+            f.view()->rotate(30);
+            grab(f, true);
+            f.view()->rotate(-30);
+        }
     }
     const QImage first = grab(f, true);
     QCOMPARE(ItemPaintCache::pendingRefreshes(), 0);
