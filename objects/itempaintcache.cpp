@@ -61,8 +61,8 @@ bool sameLinear(const QTransform& a, const QTransform& b)
 
 // A copy of path that shares nothing with it. Qt converts a path for the
 // paint engine on its first draw and keeps the result in the path's shared
-// data for the next one: about 3 KB per path, more than the drawing costs,
-// kept as long as the item lives. A cached drawing is made once per zoom,
+// data for the next one: 2 KB and more per path, costing more to set up
+// than the drawing, kept as long as the item lives. A cached drawing is made once per zoom,
 // so it draws from a private copy and the conversion goes with the copy.
 QPainterPath unshared(const QPainterPath& path)
 {
