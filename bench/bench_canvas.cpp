@@ -136,6 +136,9 @@ int main(int argc, char* argv[])
     // What the cache saves: every outline rasterised in the paint.
     ItemPaintCache::setEnabled(false);
     repaint("repaint without the cache", "");
+    // The first paint above also set up Qt's conversion of every path, kept
+    // in the path for the next draw.
+    repaint("repaint without the cache, again", "");
     ItemPaintCache::setEnabled(true);
     repaint("first repaint with the cache again", "");
     repaint("steady repaint", kTarget);

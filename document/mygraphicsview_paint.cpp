@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/globalcfg.h"
+#include "document/document.h"
 #include "document/gridtool.h"
 #include "objects/cobjbase.h"
 #include "objects/itempaintcache.h"
@@ -84,7 +85,12 @@ void MyGraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
         return;
     m_bShowDelHandle = m_bShowRotateHandle = m_bShowLockHandle = m_bShowResizeHandle = false;
     if (m_bSelectedStale) {
-        m_listSelected = m_pScene ? m_pScene->selectedItems() : QList<QGraphicsItem*>();
+        // The document answered the same signal first (it connected before
+        // making this view).
+        if (m_pDocument)
+            m_listSelected = m_pDocument->sceneSelection();
+        else
+            m_listSelected = m_pScene ? m_pScene->selectedItems() : QList<QGraphicsItem*>();
         // In memory order rather than the scene's hash order: the loops over
         // them then mostly find the next item in the cache.
         std::sort(m_listSelected.begin(), m_listSelected.end(), std::less<QGraphicsItem*>());
