@@ -23,6 +23,7 @@
 
 namespace {
 
+using BenchProcess::processCpuMs;
 using BenchProcess::statusKiB;
 using BenchProcess::threadCpuMs;
 
@@ -68,12 +69,15 @@ int main(int argc, char* argv[])
     // the path a screen repaint takes, zoom frame included.
     QWidget* vp = view->viewport();
     QImage img(vp->size(), QImage::Format_ARGB32_Premultiplied);
+    double allCpu = 0; // of the last repaint, helper threads included
     auto repaint = [&](const char* what, const char* target) {
         t.restart();
         const double cpu = threadCpuMs();
+        const double all = processCpuMs();
         vp->render(&img);
         std::printf("%-34s %6lld ms (cpu %4.0f ms)%s\n", what, (long long)t.elapsed(), threadCpuMs() - cpu,
                     target);
+        allCpu = processCpuMs() - all;
     };
     // The crisp drawings the zoom frame left for later, worked off from the
     // event loop as the application does, and the repaint that follows them.
@@ -92,7 +96,10 @@ int main(int argc, char* argv[])
     };
     const char* kTarget = " (target < 30)";
 
-    repaint("first repaint after load", kTarget);
+    // Once after a load every outline is rasterised into its cached image,
+    // on the painting thread and one helper.
+    repaint("first repaint after load", " (one-off: every outline rasterised once)");
+    std::printf("%-34s %6.0f ms\n", "  its cpu, all threads", allCpu);
     idleRefresh();
     for (int round = 0; round < repaints; ++round)
         repaint("steady repaint", kTarget);
@@ -129,6 +136,9 @@ int main(int argc, char* argv[])
     // What the cache saves: every outline rasterised in the paint.
     ItemPaintCache::setEnabled(false);
     repaint("repaint without the cache", "");
+    // The first paint above also set up Qt's conversion of every path, kept
+    // in the path for the next draw.
+    repaint("repaint without the cache, again", "");
     ItemPaintCache::setEnabled(true);
     repaint("first repaint with the cache again", "");
     repaint("steady repaint", kTarget);

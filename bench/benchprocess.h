@@ -22,6 +22,14 @@ inline double threadCpuMs()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
+// CPU time of all threads of the process, for work that runs on helpers.
+inline double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 // A "/proc/self/status" figure in KiB (key with its colon, e.g. "VmHWM:");
 // -1 when it cannot be read.
 inline long statusKiB(const char* key)

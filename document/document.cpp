@@ -324,7 +324,9 @@ QImage Document::saveToImage()
 
 void Document::selectChanged()
 {
-    const QList<QGraphicsItem*> selected = m_pScene->selectedItems();
+    m_listSceneSelected = m_pScene->selectedItems();
+    // A copy: a slot of the signals below may change the selection again.
+    const QList<QGraphicsItem*> selected = m_listSceneSelected;
     // Mirror the scene's selection without touching any item's state.
     m_pSelectBuffer->m_listObject.clear();
     QList<CObjBase*> objs;

@@ -83,6 +83,9 @@ public:
     MyGraphicsScene* getScene() const { return m_pScene; }
     MyGraphicsView* getView() const { return m_pView; }
     SelectBuffer* getSelectBuffer() const { return m_pSelectBuffer; }
+    // The scene's selectedItems() as of its last selectionChanged(): asking
+    // the scene again rebuilds its selection set.
+    const QList<QGraphicsItem*>& sceneSelection() const { return m_listSceneSelected; }
 
     void setSelMark(bool on) { m_bSelMark = on; }
     bool getSelMark() const { return m_bSelMark; }
@@ -167,6 +170,7 @@ public:
     CObjImageOutline* m_pCombineImage = nullptr;
 
 private:
+    QList<QGraphicsItem*> m_listSceneSelected;
     // Sizes, name, z value and selection of a counted new object.
     void initNewObj(CObjBase* obj, const char* prefix);
     qreal nextZValue() const;

@@ -27,6 +27,8 @@ MyGraphicsView::MyGraphicsView(QGraphicsScene* scene, QWidget* parent)
     m_pCornerBox = new QtCornerBox(this);
     m_pGridTool = new GridTool(QSize(3200, 2400), QSize(20, 20));
     m_pScene = scene;
+    if (scene)
+        connect(scene, &QGraphicsScene::selectionChanged, this, [this] { m_bSelectedStale = true; });
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     m_pDocument = scene ? documentOf(scene->parent()) : nullptr;
     m_pPressSelect = new SelectBuffer(m_pDocument);

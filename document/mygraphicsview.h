@@ -107,6 +107,11 @@ private:
     QGraphicsScene* m_pScene = nullptr;
     bool m_bPreview = false;
     bool m_bSelFrameShown = false;
+    // The scene's selection as of its last selectionChanged(): every paint
+    // draws the frame, and asking the scene rebuilds its selection set.
+    QList<QGraphicsItem*> m_listSelected;
+    bool m_bSelectedHas3D = false;
+    bool m_bSelectedStale = true;
     QRectF m_rectMousePress;
     QRectF m_rectSelFrame;
     QRectF m_rectPressFrame;

@@ -2,9 +2,14 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <functional>
+
 #include "app/globalcfg.h"
+#include "document/document.h"
 #include "document/gridtool.h"
 #include "objects/cobjbase.h"
+#include "objects/itempaintcache.h"
 
 namespace {
 constexpr int kGridAlpha = 120;
@@ -49,6 +54,8 @@ QRectF MyGraphicsView::selectionFrame(const QList<QGraphicsItem*>& items)
 
 void MyGraphicsView::drawBackground(QPainter* painter, const QRectF& rect)
 {
+    // The painter is set up as for the items that follow.
+    ItemPaintCache::prepareFresh(painter, m_pScene, rect);
     QGraphicsView::drawBackground(painter, rect);
     int alpha = kGridAlpha;
     if (m_bShowVideo && !m_imgVideo.isNull()) {
@@ -77,7 +84,25 @@ void MyGraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
     if (m_bPreview)
         return;
     m_bShowDelHandle = m_bShowRotateHandle = m_bShowLockHandle = m_bShowResizeHandle = false;
-    const QList<QGraphicsItem*> items = m_pScene ? m_pScene->selectedItems() : QList<QGraphicsItem*>();
+    if (m_bSelectedStale) {
+        // The document answered the same signal first (it connected before
+        // making this view).
+        if (m_pDocument)
+            m_listSelected = m_pDocument->sceneSelection();
+        else
+            m_listSelected = m_pScene ? m_pScene->selectedItems() : QList<QGraphicsItem*>();
+        // In memory order rather than the scene's hash order: the loops over
+        // them then mostly find the next item in the cache.
+        std::sort(m_listSelected.begin(), m_listSelected.end(), std::less<QGraphicsItem*>());
+        m_bSelectedHas3D = false;
+        for (QGraphicsItem* it : qAsConst(m_listSelected)) {
+            CObjBase* obj = dynamic_cast<CObjBase*>(it);
+            if (obj && obj->getType() == CObjBase::TYPE_3D)
+                m_bSelectedHas3D = true;
+        }
+        m_bSelectedStale = false;
+    }
+    const QList<QGraphicsItem*>& items = m_listSelected;
     if (items.isEmpty()) {
         if (m_bSelFrameShown) {
             viewport()->update();
@@ -97,19 +122,13 @@ void MyGraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
 
     QRectF del, rot, lock, resize;
     handleRects(m_rectSelFrame, painter->transform().m11(), del, rot, lock, resize);
-    bool has3D = false;
-    for (QGraphicsItem* it : items) {
-        CObjBase* obj = dynamic_cast<CObjBase*>(it);
-        if (obj && obj->getType() == CObjBase::TYPE_3D)
-            has3D = true;
-    }
     auto drawHandle = [painter](const QRectF& r, const char* path) {
         const QImage img(QString::fromLatin1(path));
         painter->drawImage(r, img, QRectF(img.rect()));
     };
     drawHandle(del, ":/images/images/edit_del.png");
     m_bShowDelHandle = true;
-    if (!has3D) {
+    if (!m_bSelectedHas3D) {
         drawHandle(rot, ":/images/images/edit_rotate.png");
         m_bShowRotateHandle = true;
         drawHandle(lock, lockOn() ? ":/images/images/edit_lock.png" : ":/images/images/edit_unlock.png");

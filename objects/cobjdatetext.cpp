@@ -210,16 +210,16 @@ bool CObjTextDateTime::Rotate(float degrees, float, float, bool)
 
 void CObjTextDateTime::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
-    const ItemPaintCache::Source s = paintSource(option && (option->state & QStyle::State_Selected));
+    const ItemPaintCache::SourceRef s = paintSource(option && (option->state & QStyle::State_Selected));
     if (!m_paintCache.paint(painter, s))
-        paintSourceTo(painter, s);
+        paintSourceTo(painter, ItemPaintCache::Source(s));
 }
 
-ItemPaintCache::Source CObjTextDateTime::paintSource(bool selected) const
+ItemPaintCache::SourceRef CObjTextDateTime::paintSource(bool selected) const
 {
-    ItemPaintCache::Source s;
-    s.paths = m_listScenePath;
-    s.polygons = m_listScenePolygon;
+    ItemPaintCache::SourceRef s;
+    s.paths = &m_listScenePath;
+    s.polygons = &m_listScenePolygon;
     s.fillMode = m_nFillMode;
     s.selected = selected;
     return s;

@@ -49,7 +49,7 @@ protected:
     void applyLetterSpacing() override;
 
 private:
-    ItemPaintCache::Source paintSource(bool selected) const override;
+    ItemPaintCache::SourceRef paintSource(bool selected) const override;
     void paintSourceTo(QPainter* painter, const ItemPaintCache::Source& source) const override;
 
     ItemPaintCache m_paintCache{this, this};

@@ -195,15 +195,15 @@ bool CObjTextSerial::Rotate(float degrees, float cx, float cy, bool)
 
 void CObjTextSerial::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    const ItemPaintCache::Source s = paintSource(false);
+    const ItemPaintCache::SourceRef s = paintSource(false);
     if (!m_paintCache.paint(painter, s))
-        paintSourceTo(painter, s);
+        paintSourceTo(painter, ItemPaintCache::Source(s));
 }
 
-ItemPaintCache::Source CObjTextSerial::paintSource(bool) const
+ItemPaintCache::SourceRef CObjTextSerial::paintSource(bool) const
 {
-    ItemPaintCache::Source s;
-    s.paths = m_listScenePath;
+    ItemPaintCache::SourceRef s;
+    s.paths = &m_listScenePath;
     s.colour = getColorFormPen(m_nPenNumber);
     s.useType = m_nUseType;
     s.fillMode = m_nFillMode;

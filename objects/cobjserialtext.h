@@ -39,7 +39,7 @@ public:
     static int nextValue(int current, int step, int start, int end);
 
 private:
-    ItemPaintCache::Source paintSource(bool selected) const override;
+    ItemPaintCache::SourceRef paintSource(bool selected) const override;
     void paintSourceTo(QPainter* painter, const ItemPaintCache::Source& source) const override;
 
     ItemPaintCache m_paintCache{this, this};

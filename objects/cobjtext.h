@@ -62,7 +62,7 @@ protected:
 
 private:
     void drawOutline(QPainter* painter, const ItemPaintCache::Source& source, bool withPenFill) const;
-    ItemPaintCache::Source paintSource(bool selected) const override;
+    ItemPaintCache::SourceRef paintSource(bool selected) const override;
     void paintSourceTo(QPainter* painter, const ItemPaintCache::Source& source) const override;
 
     ItemPaintCache m_paintCache{this, this};

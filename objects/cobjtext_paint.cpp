@@ -12,13 +12,13 @@ bool CObjText::paintCacheEnabled()
     return ItemPaintCache::enabled();
 }
 
-ItemPaintCache::Source CObjText::paintSource(bool) const
+ItemPaintCache::SourceRef CObjText::paintSource(bool) const
 {
     // Text items look the same selected or not: the canvas draws the frame.
-    ItemPaintCache::Source s;
-    s.path = pathScene();
-    s.fillAll = m_pathSceneFillAll;
-    s.paths = m_listScenePath;
+    ItemPaintCache::SourceRef s;
+    s.path = &pathScene();
+    s.fillAll = &m_pathSceneFillAll;
+    s.paths = &m_listScenePath;
     s.colour = getColorFormPen(m_nPenNumber);
     s.useType = m_nUseType;
     s.fillMode = m_nFillMode;
@@ -61,8 +61,8 @@ void CObjText::drawOutline(QPainter* painter, const ItemPaintCache::Source& s, b
 
 void CObjText::paintOutline(QPainter* painter, bool withPenFill)
 {
-    const ItemPaintCache::Source s = paintSource(false);
+    const ItemPaintCache::SourceRef s = paintSource(false);
     if (withPenFill && m_paintCache.paint(painter, s))
         return;
-    drawOutline(painter, s, withPenFill);
+    drawOutline(painter, ItemPaintCache::Source(s), withPenFill);
 }

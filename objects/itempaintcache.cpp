@@ -10,7 +10,12 @@
 #include <QTimer>
 #include <QVector>
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 // Largest cached drawing, device pixels per side: bigger items on screen are
@@ -22,6 +27,9 @@ constexpr qreal kSamePixelFraction = 1e-6;
 // Event-loop time one refresh slice may take: short enough that wheel and
 // mouse events between slices are handled without a visible delay.
 constexpr qint64 kRefreshSliceNs = 4 * 1000 * 1000;
+
+// Fewer fresh drawings than this are made on the painting thread alone.
+constexpr size_t kMinThreadedJobs = 64;
 
 bool s_enabled = true;
 thread_local int s_frameDepth = 0;
@@ -51,10 +59,86 @@ bool sameLinear(const QTransform& a, const QTransform& b)
     return a.m11() == b.m11() && a.m12() == b.m12() && a.m21() == b.m21() && a.m22() == b.m22();
 }
 
+// A copy of path that shares nothing with it. Qt converts a path for the
+// paint engine on its first draw and keeps the result in the path's shared
+// data for the next one: 2 KB and more per path, costing more to set up
+// than the drawing, kept as long as the item lives. A cached drawing is made once per zoom,
+// so it draws from a private copy and the conversion goes with the copy.
+QPainterPath unshared(const QPainterPath& path)
+{
+    if (path.isEmpty())
+        return path;
+    QPainterPath copy = path;
+    // Writing an element detaches the copy (elements, fill rule, flags and
+    // all); the conversion is not copied along.
+    const QPainterPath::Element e = path.elementAt(0);
+    copy.setElementPositionAt(0, e.x, e.y);
+    return copy;
+}
+
+// Whether a and b are copies of one path, sharing its data. A QPainterPath
+// is the pointer to that data; operator== would compare the elements when
+// the pointers differ, and it writes the path's cached bounds while at it,
+// which two drawing threads must not do.
+bool sameData(const QPainterPath& a, const QPainterPath& b)
+{
+    static_assert(sizeof(QPainterPath) == sizeof(void*), "QPainterPath is one data pointer");
+    return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(QPainterPath)) == 0;
+}
+
+ItemPaintCache::Source unshared(const ItemPaintCache::Source& s)
+{
+    ItemPaintCache::Source u = s;
+    u.path = unshared(s.path);
+    // The combined fill is mostly the outline itself: one copy for both.
+    u.fillAll = sameData(s.fillAll, s.path) ? u.path : unshared(s.fillAll);
+    for (QPainterPath& p : u.paths)
+        p = unshared(p);
+    return u;
+}
+
+// Draws source at the device transform wt into a fresh image covering
+// bounds (item units) on the device. False where that is too large or
+// empty. Any thread: reads only its arguments and the owner's drawing code.
+bool rasterise(const ItemPaintCache::Owner* owner, const QRectF& bounds, const QTransform& wt, int hints,
+               const ItemPaintCache::Source& source, QImage& image, QPoint& origin)
+{
+    const QRectF dev = wt.mapRect(bounds);
+    if (!(dev.width() < kMaxCacheSide && dev.height() < kMaxCacheSide))
+        return false;
+    origin = QPoint(int(std::floor(dev.left())) - kCacheMargin, int(std::floor(dev.top())) - kCacheMargin);
+    const QSize size(int(std::ceil(dev.right())) - origin.x() + kCacheMargin,
+                     int(std::ceil(dev.bottom())) - origin.y() + kCacheMargin);
+    if (size.isEmpty())
+        return false;
+    thread_local Scratch scratch;
+    QPainter& p = scratch.painter;
+    const QRect area(QPoint(0, 0), size);
+    p.resetTransform();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(area, Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setRenderHints(QPainter::RenderHints(~0), false);
+    p.setRenderHints(QPainter::RenderHints(hints));
+    p.setWorldTransform(wt * QTransform::fromTranslate(-origin.x(), -origin.y()));
+    owner->paintSourceTo(&p, unshared(source));
+    image = scratch.image.copy(area);
+    return true;
+}
+
 bool onGuiThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
+}
+
+// Caches made, or emptied, on the GUI thread since the last canvas frame,
+// for prepareFresh(); entries of caches gone since are null. GUI thread only.
+QVector<ItemPaintCache*>& freshCaches()
+{
+    // Never destroyed: items may outlive static destruction at exit.
+    static auto* fresh = new QVector<ItemPaintCache*>;
+    return *fresh;
 }
 } // namespace
 
@@ -130,10 +214,32 @@ private:
     QPointer<QTimer> m_timer; // owned by the application object
 };
 
-bool ItemPaintCache::Source::operator==(const Source& o) const
+namespace {
+template<typename T>
+const T& orEmpty(const T* p)
+{
+    static const T empty;
+    return p ? *p : empty;
+}
+} // namespace
+
+ItemPaintCache::Source::Source(const SourceRef& ref)
+    : path(orEmpty(ref.path))
+    , fillAll(orEmpty(ref.fillAll))
+    , paths(orEmpty(ref.paths))
+    , polygons(orEmpty(ref.polygons))
+    , colour(ref.colour)
+    , useType(ref.useType)
+    , fillMode(ref.fillMode)
+    , selected(ref.selected)
+{
+}
+
+bool ItemPaintCache::Source::operator==(const SourceRef& o) const
 {
     return colour == o.colour && useType == o.useType && fillMode == o.fillMode && selected == o.selected
-        && path == o.path && fillAll == o.fillAll && paths == o.paths && polygons == o.polygons;
+        && path == orEmpty(o.path) && fillAll == orEmpty(o.fillAll) && paths == orEmpty(o.paths)
+        && polygons == orEmpty(o.polygons);
 }
 
 // Refreshes run from the GUI event loop: only frames painted there defer.
@@ -154,11 +260,22 @@ ItemPaintCache::ItemPaintCache(Owner* owner, QGraphicsItem* item)
     : m_owner(owner)
     , m_item(item)
 {
+    markFresh();
+}
+
+void ItemPaintCache::markFresh()
+{
+    if (m_freshIndex < 0 && onGuiThread()) {
+        m_freshIndex = freshCaches().size();
+        freshCaches().append(this);
+    }
 }
 
 ItemPaintCache::~ItemPaintCache()
 {
     unqueue();
+    if (m_freshIndex >= 0)
+        freshCaches()[m_freshIndex] = nullptr;
 }
 
 void ItemPaintCache::setEnabled(bool on)
@@ -179,6 +296,10 @@ int ItemPaintCache::pendingRefreshes()
 void ItemPaintCache::clear()
 {
     unqueue();
+    // A drawing dropped (caching switched off, a rotated view, too large
+    // on screen) is drawn again with the new ones once the view allows it.
+    if (m_valid || !m_image.isNull())
+        markFresh();
     m_valid = false;
     m_image = QImage();
     m_source = Source();
@@ -198,32 +319,93 @@ bool ItemPaintCache::render(const QTransform& wt, int hints, const Source& sourc
     m_valid = false;
     m_image = QImage();
     m_source = Source();
-    const QRectF dev = wt.mapRect(m_item->boundingRect());
-    if (!(dev.width() < kMaxCacheSide && dev.height() < kMaxCacheSide))
+    QImage image;
+    QPoint origin;
+    if (!rasterise(m_owner, m_item->boundingRect(), wt, hints, source, image, origin))
         return false;
-    const QPoint origin(int(std::floor(dev.left())) - kCacheMargin, int(std::floor(dev.top())) - kCacheMargin);
-    const QSize size(int(std::ceil(dev.right())) - origin.x() + kCacheMargin,
-                     int(std::ceil(dev.bottom())) - origin.y() + kCacheMargin);
-    if (size.isEmpty())
-        return false;
-    thread_local Scratch scratch;
-    QPainter& p = scratch.painter;
-    const QRect area(QPoint(0, 0), size);
-    p.resetTransform();
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(area, Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.setRenderHints(QPainter::RenderHints(~0), false);
-    p.setRenderHints(QPainter::RenderHints(hints));
-    p.setWorldTransform(wt * QTransform::fromTranslate(-origin.x(), -origin.y()));
-    m_owner->paintSourceTo(&p, source);
-    m_image = scratch.image.copy(area);
+    adopt(wt, hints, source, image, origin);
+    return true;
+}
+
+void ItemPaintCache::adopt(const QTransform& wt, int hints, const Source& source, const QImage& image,
+                           const QPoint& origin)
+{
+    m_image = image;
     m_source = source;
     m_wt = wt;
     m_origin = origin;
     m_hints = hints;
     m_valid = true;
-    return true;
+}
+
+void ItemPaintCache::prepareFresh(QPainter* painter, const QGraphicsScene* scene, const QRectF& exposed)
+{
+    if (s_frameDepth == 0 || freshCaches().isEmpty())
+        return;
+    // As paint() finds the painter for each item; where it would not cache,
+    // the list waits for a view that does.
+    const QTransform view = painter->worldTransform();
+    if (!s_enabled || painter->window() != painter->viewport() || view.type() > QTransform::TxScale)
+        return;
+    const int hints = int(painter->renderHints());
+    QVector<ItemPaintCache*> fresh;
+    fresh.swap(freshCaches());
+    for (ItemPaintCache* c : qAsConst(fresh)) {
+        if (c)
+            c->m_freshIndex = -1;
+    }
+
+    struct Job
+    {
+        ItemPaintCache* cache;
+        QRectF bounds;
+        QTransform wt;
+        Source source;
+        QImage image;
+        QPoint origin;
+        bool done;
+    };
+    std::vector<Job> jobs;
+    jobs.reserve(size_t(fresh.size()));
+    for (ItemPaintCache* c : qAsConst(fresh)) {
+        if (!c || c->m_valid)
+            continue;
+        const QGraphicsItem* item = c->m_item;
+        if (item->scene() != scene || !item->isVisible() || !item->sceneBoundingRect().intersects(exposed))
+            continue;
+        // The transform the scene paints the item with.
+        const QTransform wt = item->sceneTransform() * view;
+        if (wt.type() > QTransform::TxScale)
+            continue;
+        jobs.push_back({c, item->boundingRect(), wt, Source(c->m_owner->paintSource(item->isSelected())),
+                        QImage(), QPoint(), false});
+    }
+    if (jobs.empty())
+        return;
+
+    // This thread and one more: the machines this runs on may have two cores.
+    std::atomic<size_t> next{0};
+    auto work = [&jobs, &next, hints] {
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+            Job& j = jobs[i];
+            j.done = rasterise(j.cache->m_owner, j.bounds, j.wt, hints, j.source, j.image, j.origin);
+        }
+    };
+    std::thread helper;
+    if (jobs.size() >= kMinThreadedJobs && QThread::idealThreadCount() > 1) {
+        try {
+            helper = std::thread(work);
+        } catch (const std::system_error&) {
+            // No thread to be had: this one does it all.
+        }
+    }
+    work();
+    if (helper.joinable())
+        helper.join();
+    for (const Job& j : jobs) {
+        if (j.done)
+            j.cache->adopt(j.wt, hints, j.source, j.image, j.origin);
+    }
 }
 
 void ItemPaintCache::queueRefresh(const QTransform& wt, int hints)
@@ -241,12 +423,12 @@ void ItemPaintCache::refresh()
     m_queued = false;
     m_queueIndex = -1;
     // What the item shows now, which may have changed since it was queued.
-    const Source now = m_owner->paintSource(m_item->isSelected());
+    const Source now(m_owner->paintSource(m_item->isSelected()));
     if (!render(m_pendingWt, m_pendingHints, now))
         clear();
 }
 
-bool ItemPaintCache::paint(QPainter* painter, const Source& source)
+bool ItemPaintCache::paint(QPainter* painter, const SourceRef& source)
 {
     if (!s_enabled) {
         clear();
@@ -293,7 +475,7 @@ bool ItemPaintCache::paint(QPainter* painter, const Source& source)
         }
     }
     unqueue();
-    if (!render(wt, hints, source))
+    if (!render(wt, hints, Source(source)))
         return false;
     painter->setWorldTransform(QTransform());
     painter->drawImage(m_origin, m_image);

@@ -9,7 +9,9 @@
 #include <QTransform>
 
 class QGraphicsItem;
+class QGraphicsScene;
 class QPainter;
+class QRectF;
 
 // One item's last drawing in device pixels, reused while the painter's
 // transform (up to whole-pixel moves) and what the drawing comes from are
@@ -23,11 +25,29 @@ class QPainter;
 class ItemPaintCache
 {
 public:
-    // Everything a drawing depends on besides the transform. The paths are
-    // shared copies of the item's own: comparing them is a pointer compare
-    // while its geometry is unchanged.
+    // Everything a drawing depends on besides the transform, as the item
+    // holds it now: pointers to its own members (null for none), so checking
+    // it against the cached drawing on every paint copies nothing.
+    struct SourceRef
+    {
+        const QPainterPath* path = nullptr;
+        const QPainterPath* fillAll = nullptr;
+        const QList<QPainterPath>* paths = nullptr;
+        const QList<QPolygonF>* polygons = nullptr;
+        QRgb colour = 0;
+        int useType = 0;
+        int fillMode = 0;
+        bool selected = false;
+    };
+
+    // The same, held by the drawing. The paths are shared copies of the
+    // item's own: comparing them is a pointer compare while its geometry is
+    // unchanged.
     struct Source
     {
+        Source() = default;
+        explicit Source(const SourceRef& ref);
+
         QPainterPath path;
         QPainterPath fillAll;
         QList<QPainterPath> paths;
@@ -37,8 +57,7 @@ public:
         int fillMode = 0;
         bool selected = false;
 
-        bool operator==(const Source& o) const;
-        bool operator!=(const Source& o) const { return !(*this == o); }
+        bool operator==(const SourceRef& o) const;
     };
 
     // The item side: what it would draw now, and the drawing itself.
@@ -46,7 +65,7 @@ public:
     {
     public:
         virtual ~Owner() = default;
-        virtual Source paintSource(bool selected) const = 0;
+        virtual SourceRef paintSource(bool selected) const = 0;
         virtual void paintSourceTo(QPainter* painter, const Source& source) const = 0;
     };
 
@@ -71,8 +90,14 @@ public:
     // Draws source through the cache. False where the caller has to draw it
     // directly: caching off, a mapped or rotated painter, or an item too
     // large on screen (the cache is dropped then).
-    bool paint(QPainter* painter, const Source& source);
+    bool paint(QPainter* painter, const SourceRef& source);
     void clear();
+
+    // Inside a Frame, before the items are painted (painter as the scene
+    // paints them, exposed in scene units): draws the caches of the items
+    // of scene made or emptied since the last frame, on this thread and one
+    // more. After a load the first frame would otherwise draw them one by one.
+    static void prepareFresh(QPainter* painter, const QGraphicsScene* scene, const QRectF& exposed);
 
     static void setEnabled(bool on);
     static bool enabled();
@@ -82,8 +107,10 @@ public:
 private:
     friend class ItemPaintRefresher;
     bool render(const QTransform& wt, int hints, const Source& source);
+    void adopt(const QTransform& wt, int hints, const Source& source, const QImage& image, const QPoint& origin);
     void queueRefresh(const QTransform& wt, int hints);
     void unqueue();
+    void markFresh();
     // Draws the pending refresh now; false where the drawing was dropped.
     void refresh();
 
@@ -97,6 +124,7 @@ private:
     bool m_valid = false;
     bool m_queued = false;
     int m_queueIndex = -1; // in the refresher's queue while m_queued
+    int m_freshIndex = -1; // in the list of caches made or emptied since the last frame
     QTransform m_pendingWt;
     int m_pendingHints = 0;
 };

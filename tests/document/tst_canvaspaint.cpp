@@ -31,10 +31,12 @@ private slots:
     void initTestCase();
     void crispAfterZoom_data();
     void crispAfterZoom();
+    void firstPaint_data();
+    void firstPaint();
 
 private:
     static QImage grab(CanvasFixture& f, bool cached);
-    QList<CObjBase*> addTexts(CanvasFixture& f);
+    QList<CObjBase*> addTexts(CanvasFixture& f, int rows = 1);
     void change(CanvasFixture& f, const QList<CObjBase*>& objs, Change what);
 
     QString m_family;
@@ -56,20 +58,28 @@ QImage TestCanvasPaint::grab(CanvasFixture& f, bool cached)
     return img;
 }
 
-// One item of each cached kind, small on screen, at fractional positions.
-QList<CObjBase*> TestCanvasPaint::addTexts(CanvasFixture& f)
+// One item of each cached kind per row, small on screen, at fractional
+// positions; rows overlap.
+QList<CObjBase*> TestCanvasPaint::addTexts(CanvasFixture& f, int rows)
 {
     Document* doc = f.doc.get();
     QList<CObjBase*> objs;
-    const QList<QPair<CObjBase*, QVariantMap>> made{
+    QList<QPair<CObjBase*, QVariantMap>> made{
         {doc->createObjText(), {{KindKey::TextFontHeight, 4.0}, {KindKey::Text, "A7g"}}},
         {doc->createObjTextSerial(),
          {{KindKey::TextFontHeight, 4.0}, {KindKey::SerialStartNum, 5}, {KindKey::SerialCurNum, 42}}},
         // Date heights are virtual units: about 4 mm.
         {doc->createObjTextDate(), {{KindKey::TextFontHeight, 2600}, {KindKey::TextDatetimeFormat, "yyyy"}}},
     };
+    for (int row = 1; row < rows; ++row) {
+        made << qMakePair(doc->createObjText(), made.at(0).second)
+             << qMakePair(doc->createObjTextSerial(), made.at(1).second)
+             << qMakePair(doc->createObjTextDate(), made.at(2).second);
+    }
     int i = 0;
     for (const auto& m : made) {
+        const int row = i / 3;
+        const int col = i % 3;
         // The document leaves a new date's field sizes to its caller.
         putOnField(m.first);
         QVariantMap map = m.first->getProperty();
@@ -80,11 +90,11 @@ QList<CObjBase*> TestCanvasPaint::addTexts(CanvasFixture& f)
         doc->addObjItem(m.first);
         float cx = 0, cy = 0;
         doc->getSelectBuffer()->GetCenterPos(cx, cy);
-        doc->getSelectBuffer()->Offset(-20.13f + 19.7f * i - cx, 10.37f - cy);
+        doc->getSelectBuffer()->Offset(-20.13f + 19.7f * col + 0.071f * row - cx, 10.37f - 0.93f * row - cy);
         // A date ignores the offset: put it beside the others directly.
         if (m.first->getType() == CObjBase::TYPE_DATE)
-            m.first->moveBy(300.37 + 197 * i - m.first->sceneBoundingRect().left(),
-                            380.41 - m.first->sceneBoundingRect().top());
+            m.first->moveBy(300.37 + 197 * col + 0.71 * row - m.first->sceneBoundingRect().left(),
+                            380.41 + 9.3 * row - m.first->sceneBoundingRect().top());
         objs << m.first;
         ++i;
     }
@@ -207,6 +217,50 @@ void TestCanvasPaint::crispAfterZoom()
     QCOMPARE(settled, direct);
     if (what != ZoomBack)
         QVERIFY(settled != before);
+}
+
+void TestCanvasPaint::firstPaint_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QString>("before");
+    // Few items without a drawing are drawn on the painting thread, many on
+    // two threads; new ones, or ones whose drawings were dropped.
+    for (const char* before : {"new", "cache off", "view rotated"}) {
+        QTest::addRow("few, %s", before) << 1 << false << before;
+        QTest::addRow("many, %s", before) << 60 << false << before;
+        QTest::addRow("many, %s, selected", before) << 60 << true << before;
+    }
+}
+
+// The first paint of items without a drawing draws their cached images
+// before the scene paints them: the picture must be the one painting
+// without any cache gives.
+void TestCanvasPaint::firstPaint()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, selected);
+    QFETCH(QString, before);
+    CanvasFixture f(1.0);
+    const QList<CObjBase*> objs = addTexts(f, rows);
+    if (selected) {
+        for (CObjBase* o : objs)
+            o->setSelected(true);
+    }
+    if (before != "new") {
+        grab(f, true);
+        if (before == "cache off") {
+            grab(f, false);
+        } else {
+            f.view()->rotate(30);
+            grab(f, true);
+            f.view()->rotate(-30);
+        }
+    }
+    const QImage first = grab(f, true);
+    QCOMPARE(ItemPaintCache::pendingRefreshes(), 0);
+    QCOMPARE(first, grab(f, false));
+    QCOMPARE(grab(f, true), first); // from the cache
 }
 
 QTEST_MAIN(TestCanvasPaint)

@@ -43,6 +43,8 @@ private slots:
     void pressOrder_data();
     void pressOrder();
     void handlesHiddenForModel();
+    void frameFollowsSelection_data();
+    void frameFollowsSelection();
     void plainDragIsOneUndoStep_data();
     void plainDragIsOneUndoStep();
     void rubberBandSendsNothing();
@@ -146,6 +148,58 @@ void TestCanvasView::handlesHiddenForModel()
     QVERIFY(!f.view()->isResizeHandleShown());
     f.press(f.toView(fr.bottomRight()));
     QCOMPARE(f.view()->dragType(), 0);
+}
+
+void TestCanvasView::frameFollowsSelection_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char* c : {"other item", "cleared", "deleted", "moved", "model added", "model dropped"})
+        QTest::newRow(c) << QString::fromLatin1(c);
+}
+
+// The frame and its handles are drawn from the selection the canvas saw at
+// its last paint: after any change the next paint must show the new one.
+void TestCanvasView::frameFollowsSelection()
+{
+    QFETCH(QString, change);
+    CanvasFixture f;
+    QGraphicsScene* scene = f.doc->getScene();
+    f.edit->import3DFile(f.app.filePath("none.stl"), false);
+    QCOMPARE(scene->selectedItems().size(), 1);
+    QGraphicsItem* model = scene->selectedItems().first();
+    auto* a = scene->addRect(100, 100, 80, 40);
+    auto* b = scene->addRect(600, 500, 40, 80);
+    for (QGraphicsItem* it : {static_cast<QGraphicsItem*>(a), static_cast<QGraphicsItem*>(b)})
+        it->setFlag(QGraphicsItem::ItemIsSelectable);
+    scene->clearSelection();
+    a->setSelected(true);
+    if (change == "model dropped")
+        model->setSelected(true);
+    frameOf(f);
+    QVERIFY(f.view()->isSelFrameShown());
+
+    if (change == "other item") {
+        a->setSelected(false);
+        b->setSelected(true);
+    } else if (change == "cleared") {
+        scene->clearSelection();
+    } else if (change == "deleted") {
+        delete a;
+    } else if (change == "moved") {
+        a->moveBy(50, -30);
+    } else if (change == "model added") {
+        model->setSelected(true);
+    } else if (change == "model dropped") {
+        model->setSelected(false);
+    }
+
+    const QRectF fr = frameOf(f);
+    const QList<QGraphicsItem*> now = scene->selectedItems();
+    QCOMPARE(f.view()->isSelFrameShown(), !now.isEmpty());
+    if (now.isEmpty())
+        return;
+    QCOMPARE(fr, MyGraphicsView::selectionFrame(now));
+    QCOMPARE(f.view()->isRotateHandleShown(), !now.contains(model));
 }
 
 void TestCanvasView::plainDragIsOneUndoStep_data()
