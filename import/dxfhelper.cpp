@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include "app/globalcfg.h"
 #include "import/dxfblock.h"
@@ -274,23 +275,32 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
     return ok || !m_bOverBudget;
 }
 
+namespace {
+// line moved by placement (an identity shares it), or nothing where a
+// coordinate is not a finite number.
+std::optional<QVector<QPointF> > placedLine(const QVector<QPointF>& line, const QTransform& placement, bool identity)
+{
+    if (identity)
+        return std::all_of(line.begin(), line.end(), finitePoint) ? std::optional<QVector<QPointF> >(line)
+                                                                   : std::nullopt;
+    QVector<QPointF> moved;
+    moved.reserve(line.size());
+    for (const QPointF& p : line)
+        moved.append(placement.map(p));
+    if (!std::all_of(moved.cbegin(), moved.cend(), finitePoint))
+        return std::nullopt;
+    return moved;
+}
+} // namespace
+
 QVector<QVector<QPointF> > DxfHelper::placeLines(const QVector<QVector<QPointF> >& lines, const QTransform& placement)
 {
     const bool identity = placement.isIdentity();
     QVector<QVector<QPointF> > placed;
     placed.reserve(lines.size());
     for (const QVector<QPointF>& line : lines) {
-        if (identity) {
-            if (std::all_of(line.begin(), line.end(), finitePoint))
-                placed.append(line);   // shared, not copied
-            continue;
-        }
-        QVector<QPointF> moved;
-        moved.reserve(line.size());
-        for (const QPointF& p : line)
-            moved.append(placement.map(p));
-        if (std::all_of(moved.cbegin(), moved.cend(), finitePoint))
-            placed.append(moved);
+        if (const auto moved = placedLine(line, placement, identity))
+            placed.append(*moved);
     }
     return placed;
 }
@@ -317,17 +327,8 @@ bool DxfHelper::placeAndAppend(const std::string& name, const QVector<QVector<QP
     beginRecord(count);
     const bool identity = placement.isIdentity();
     for (const QVector<QPointF>& line : polylines) {
-        if (identity) {
-            if (std::all_of(line.begin(), line.end(), finitePoint))
-                addRecordPolyline(line);
-            continue;
-        }
-        QVector<QPointF> moved;
-        moved.reserve(line.size());
-        for (const QPointF& p : line)
-            moved.append(placement.map(p));
-        if (std::all_of(moved.cbegin(), moved.cend(), finitePoint))
-            addRecordPolyline(moved);
+        if (const auto moved = placedLine(line, placement, identity))
+            addRecordPolyline(*moved);
     }
     for (const QPainterPath& p : paths) {
         const QPainterPath q = identity ? p : placement.map(p);
