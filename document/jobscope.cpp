@@ -77,6 +77,7 @@ JobScope::JobScope(Document* doc)
         s.listFillPath = o->m_listFillPath;
         s.listMarkPath = o->m_listMarkPath;
         s.listScenePath = o->m_listScenePath;
+        s.scenePathsPending = o->m_bScenePathsPending;
         s.listSceneFillPath = o->m_listSceneFillPath;
         s.pathCombine = o->m_pathCombine;
         s.pathFill = o->m_pathFill;
@@ -187,6 +188,7 @@ void JobScope::putBack(CObjBase* o, const Saved& s)
     // scene paths then replace what it computed.
     o->createPathForScene();
     o->m_listScenePath = s.listScenePath;
+    o->m_bScenePathsPending = s.scenePathsPending;
     o->m_listSceneFillPath = s.listSceneFillPath;
     o->m_pathCombine = s.pathCombine;
     o->m_pathFill = s.pathFill;

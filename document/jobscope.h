@@ -48,6 +48,7 @@ private:
         QList<QPainterPath> listFillPath;
         QList<QPainterPath> listMarkPath;
         QList<QPainterPath> listScenePath;
+        bool scenePathsPending = false;
         QList<QPainterPath> listSceneFillPath;
         QPainterPath pathCombine;
         QPainterPath pathFill;

@@ -351,7 +351,7 @@ void CObjBarCode::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
 {
     const QColor colour(QRgb(getColorFormPen(m_nPenNumber)));
     painter->setPen(QPen(colour, m_nUseType == 1 ? 2 : 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    for (const QPainterPath& path : qAsConst(m_listScenePath)) {
+    for (const QPainterPath& path : scenePaths()) {
         if (m_nFillMode & FillModeBit::Outline) {
             painter->setBrush(Qt::NoBrush);
             painter->drawPath(path);

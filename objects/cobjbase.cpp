@@ -136,9 +136,29 @@ const QPainterPath& CObjBase::pathScene() const
 {
     if (m_bPathScenePending) {
         m_bPathScenePending = false;
-        m_pathScene = sumOf(m_listScenePath);
+        m_pathScene = sumOf(scenePaths());
     }
     return m_pathScene;
+}
+
+const QList<QPainterPath>& CObjBase::scenePaths() const
+{
+    if (m_bScenePathsPending) {
+        m_bScenePathsPending = false;
+        const QTransform t = sceneScale();
+        m_listScenePath.clear();
+        m_listScenePath.reserve(m_listPath.size());
+        for (const QPainterPath& p : qAsConst(m_listPath))
+            m_listScenePath.append(t.map(p));
+    }
+    return m_listScenePath;
+}
+
+QTransform CObjBase::sceneScale() const
+{
+    const float sx = m_fRealWidth / m_fVirWidth;
+    const float sy = m_fRealWidth == 0.0f ? m_fRealHeight / m_fVirHeight : sx;
+    return QTransform::fromScale(sx, sy);
 }
 
 bool CObjBase::GetBoundingBox(NM_RECT& rect)
@@ -305,17 +325,27 @@ QPainterPath CObjBase::getPath() const
 
 void CObjBase::createPathForScene()
 {
-    const float sx = m_fRealWidth / m_fVirWidth;
-    const float sy = m_fRealWidth == 0.0f ? m_fRealHeight / m_fVirHeight : sx;
-    const QTransform t = QTransform::fromScale(sx, sy);
+    const QTransform t = sceneScale();
 
     m_listScenePath.clear();
-    m_listScenePath.reserve(m_listPath.size());
-    for (const QPainterPath& p : qAsConst(m_listPath))
-        m_listScenePath.append(t.map(p));
     m_pathScene = QPainterPath();
     m_bPathScenePending = false;
-    if (m_listScenePath.size() == 1 && !m_listScenePath.first().isEmpty()
+    m_bScenePathsPending = false;
+    if (drawsOutlineScaled() && t.m11() > 0 && t.m11() == t.m22()) {
+        qint64 elements = 0;
+        for (const QPainterPath& p : qAsConst(m_listPath))
+            elements += p.elementCount();
+        m_bScenePathsPending = elements > kMaxSceneCopyElements;
+    }
+    if (!m_bScenePathsPending) {
+        m_listScenePath.reserve(m_listPath.size());
+        for (const QPainterPath& p : qAsConst(m_listPath))
+            m_listScenePath.append(t.map(p));
+    }
+    if (m_bScenePathsPending) {
+        // Summed when asked for too; nothing fills them as one.
+        m_bPathScenePending = true;
+    } else if (m_listScenePath.size() == 1 && !m_listScenePath.first().isEmpty()
         && m_listScenePath.first().fillRule() == Qt::OddEvenFill) {
         // One path of the default rule: the sum is that path, elements and
         // all, so the two share them instead of holding a copy each.
@@ -328,7 +358,7 @@ void CObjBase::createPathForScene()
     m_listSceneFillPath.clear();
     for (const QPainterPath& p : qAsConst(m_listFillPath))
         m_listSceneFillPath.append(t.map(p));
-    m_pathSceneFillAll = combinedFill(m_listScenePath, m_pathScene);
+    m_pathSceneFillAll = m_bScenePathsPending ? QPainterPath() : combinedFill(m_listScenePath, m_pathScene);
     // Stroked only, so its fill rule draws nothing; taking the combined
     // fill's lets the two share one copy of the elements.
     if (!m_pathSceneFillAll.isEmpty()) {
@@ -338,7 +368,9 @@ void CObjBase::createPathForScene()
 
     prepareGeometryChange();
     // The hatch never reaches past the outline, so only the outline counts.
-    const QRectF bounds = m_bPathScenePending ? outlineBounds(m_listScenePath) : m_pathScene.boundingRect();
+    const QRectF bounds = m_bScenePathsPending  ? t.mapRect(outlineBounds(m_listPath))
+                          : m_bPathScenePending ? outlineBounds(m_listScenePath)
+                                                : m_pathScene.boundingRect();
     m_rectScene = bounds.adjusted(-2, -2, 2, 2);
 }
 
@@ -390,6 +422,7 @@ void CObjBase::del()
 {
     m_listPath.clear();
     m_listScenePath.clear();
+    m_bScenePathsPending = false;
     m_pathScene = QPainterPath();
     m_bPathScenePending = false;
     m_pathSceneFillAll = QPainterPath();
@@ -405,6 +438,7 @@ CObjBase* CObjBase::cloneObj(CObjBase* target)
     target->m_listMarkPath.clear();
     target->m_listFillPolygon.clear();
     target->m_listScenePath.clear();
+    target->m_bScenePathsPending = false;
     target->m_listSceneFillPath.clear();
     target->m_listScenePolygon.clear();
     target->m_pathCombine = QPainterPath();

@@ -58,6 +58,9 @@ public:
     virtual bool Offset(float dx, float dy, bool bFlag);
     virtual bool Rotate(float degrees, float cx, float cy, bool bFlag);
     virtual bool GetBoundingBox(NM_RECT& rect);
+    // True where paint() draws m_listPath through sceneScale() whenever the
+    // scene copies are not made, so that a large outline needs none.
+    virtual bool drawsOutlineScaled() const { return false; }
 
     // Field sizes.
     void setRealSize(float w, float h);
@@ -166,7 +169,17 @@ public:
     QPainterPath m_pathCombine;
     QPainterPath m_pathFill;
     QList<QPolygonF> m_listFillPolygon;   // ring-fill polygons
-    QList<QPainterPath> m_listScenePath;  // scene-unit copies of m_listPath
+    // Scene-unit copies of m_listPath (read them through scenePaths()). An
+    // object that paints its outline through the scene scale (see
+    // drawsOutlineScaled) makes none for a large outline until they are
+    // asked for: an imported drawing would otherwise be held twice.
+    mutable QList<QPainterPath> m_listScenePath;
+    mutable bool m_bScenePathsPending = false;
+    const QList<QPainterPath>& scenePaths() const;
+    // Virtual (item-relative) units to scene units.
+    QTransform sceneScale() const;
+    // Outlines with more elements than this get their scene copies late.
+    static constexpr int kMaxSceneCopyElements = 100000;
     QList<QPainterPath> m_listSceneFillPath;
     // The scene copies added into one (read it through pathScene()). With
     // many paths nothing draws it, so it is made when first asked for: an

@@ -218,7 +218,7 @@ void CObjTextDateTime::paint(QPainter* painter, const QStyleOptionGraphicsItem* 
 ItemPaintCache::SourceRef CObjTextDateTime::paintSource(bool selected) const
 {
     ItemPaintCache::SourceRef s;
-    s.paths = &m_listScenePath;
+    s.paths = &scenePaths();
     s.polygons = &m_listScenePolygon;
     s.fillMode = m_nFillMode;
     s.selected = selected;

@@ -203,7 +203,7 @@ void CObjTextSerial::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
 ItemPaintCache::SourceRef CObjTextSerial::paintSource(bool) const
 {
     ItemPaintCache::SourceRef s;
-    s.paths = &m_listScenePath;
+    s.paths = &scenePaths();
     s.colour = getColorFormPen(m_nPenNumber);
     s.useType = m_nUseType;
     s.fillMode = m_nFillMode;

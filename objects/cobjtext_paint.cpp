@@ -18,7 +18,7 @@ ItemPaintCache::SourceRef CObjText::paintSource(bool) const
     ItemPaintCache::SourceRef s;
     s.path = &pathScene();
     s.fillAll = &m_pathSceneFillAll;
-    s.paths = &m_listScenePath;
+    s.paths = &scenePaths();
     s.colour = getColorFormPen(m_nPenNumber);
     s.useType = m_nUseType;
     s.fillMode = m_nFillMode;

@@ -434,20 +434,33 @@ QVariantMap CObjVector::markPathMap()
 void CObjVector::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     const QColor colour(QRgb(getColorFormPen(m_nPenNumber)));
-    painter->setPen(QPen(colour, m_nUseType == 1 ? 2.0 : 0.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    // Without scene copies the outline itself is drawn through the scene
+    // scale, one factor for both axes; a pen of 2 scene units keeps its
+    // width.
+    const bool scaled = m_bScenePathsPending;
+    const QTransform scale = sceneScale();
+    const double width = m_nUseType == 1 ? (scaled ? 2.0 / scale.m11() : 2.0) : 0.0;
+    const QList<QPainterPath>& paths = scaled ? m_listPath : m_listScenePath;
+    if (scaled) {
+        painter->save();
+        painter->setTransform(scale, true);
+    }
+    painter->setPen(QPen(colour, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter->setBrush(Qt::NoBrush);
     if (m_nFillMode & FillModeBit::Outline) {
-        for (const QPainterPath& path : qAsConst(m_listScenePath))
+        for (const QPainterPath& path : paths)
             painter->drawPath(path);
     }
     if (m_nFillMode & FillModeBit::Hatch) {
-        for (const QPainterPath& path : qAsConst(m_listScenePath))
+        for (const QPainterPath& path : paths)
             painter->fillPath(path, colour);
     }
     if (m_nFillMode & 4) {
-        for (const QPainterPath& path : qAsConst(m_listScenePath))
+        for (const QPainterPath& path : paths)
             painter->fillPath(path, painter->pen().color());
     }
+    if (scaled)
+        painter->restore();
 }
 
 QRectF CObjVector::boundingRect() const

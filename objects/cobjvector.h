@@ -28,6 +28,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     QRectF boundingRect() const override;
+    bool drawsOutlineScaled() const override { return true; }
 
     // Shape building, device millimetres (origin at the field centre, Y up).
     bool AppendLine(float x1, float y1, float x2, float y2);

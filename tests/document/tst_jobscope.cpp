@@ -119,6 +119,16 @@ void TestJobScope::buildsLeaveDocumentAsItWas()
     CObjBarCode* code = addBarCode(doc, "123", 5, 20);
     addCircle(doc, 5, 30, -20);
     addImage(doc, -10, -25);
+    // An outline as large as an imported drawing's, which gets no scene
+    // copies until something asks for them.
+    CObjVector* large = addRect(doc, 6, 6, 25, 25);
+    QPainterPath fine;
+    fine.moveTo(0, 0);
+    for (int i = 1; i <= CObjBase::kMaxSceneCopyElements + 10; ++i)
+        fine.lineTo(i % 2 ? 3000.0 : 0.0, i * 3000.0 / CObjBase::kMaxSceneCopyElements);
+    large->m_listPath = {fine};
+    large->createPathForScene();
+    QVERIFY(large->m_bScenePathsPending);
     GroupManage::getInstance()->createGroup({rect, code});
     // A selection in an order of the user's own.
     doc.getSelectBuffer()->Clear();
@@ -170,6 +180,8 @@ void TestJobScope::buildsLeaveDocumentAsItWas()
         QVERIFY2(samePaths(now.at(i).marking, was.at(i).marking), qPrintable(QString::number(i)));
     }
     QCOMPARE(doc.getSelectBuffer()->GetObjList(), selection);
+    QVERIFY(large->m_bScenePathsPending);
+    QVERIFY(large->m_listScenePath.isEmpty());
 }
 
 void TestJobScope::withoutScopeTheNormalisationStays()

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include "app/globalcfg.h"
 #include "common/import_dxffixture.h"
 #include "common/objects_kindfield.h"
+#include "common/objects_samepath.h"
 #include "objects/cobjvector.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
@@ -67,6 +69,44 @@ QString subpathPattern(const QPainterPath& path)
     return pattern;
 }
 
+// count closed rings on the field, about elements points in all (virtual
+// units), each finely divided as an imported arc is.
+QList<QPainterPath> rings(int count, int elements)
+{
+    QList<QPainterPath> paths;
+    const int each = elements / count;
+    const int side = int(std::ceil(std::sqrt(double(count))));
+    const double cell = 60000.0 / side;
+    for (int k = 0; k < count; ++k) {
+        const QPointF centre(2000 + (k % side + 0.5) * cell, 2000 + (k / side + 0.5) * cell);
+        QPainterPath p;
+        for (int i = 0; i < each; ++i) {
+            const double a = 2 * M_PI * i / each;
+            const double r = cell * (0.3 + 0.05 * std::sin(9 * a));
+            const QPointF q = centre + QPointF(r * std::cos(a), r * std::sin(a));
+            if (i == 0)
+                p.moveTo(q);
+            else
+                p.lineTo(q);
+        }
+        p.closeSubpath();
+        paths.append(p);
+    }
+    return paths;
+}
+
+QImage painted(CObjVector& obj, bool antialiased)
+{
+    QImage image(500, 500, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    painter.scale(0.5, 0.5);
+    obj.paint(&painter, nullptr, nullptr);
+    painter.end();
+    return image;
+}
+
 bool writeFile(const QString& path, const QByteArray& data)
 {
     QFile f(path);
@@ -96,6 +136,8 @@ private slots:
     void loadDxfKeepsRealSize();
     void loadFailures_data();
     void loadFailures();
+    void largeOutlineWithoutSceneCopies_data();
+    void largeOutlineWithoutSceneCopies();
 };
 
 void TestCObjVector::initTestCase()
@@ -420,6 +462,65 @@ void TestCObjVector::loadFailures()
     QVERIFY(!obj.LoadFile(dir.filePath(loadName), 0));
     QVERIFY(obj.m_listPath.isEmpty());
     QVERIFY(!GlobalCfg::getInstance()->m_strErrReason.isEmpty());
+}
+
+void TestCObjVector::largeOutlineWithoutSceneCopies_data()
+{
+    QTest::addColumn<int>("paths");
+    QTest::addColumn<int>("elements");
+    QTest::addColumn<int>("fillMode");
+    QTest::addColumn<int>("useType");
+    QTest::addColumn<bool>("antialiased");
+    QTest::addColumn<bool>("late");
+    const int large = CObjBase::kMaxSceneCopyElements + 20000;
+    QTest::newRow("one path, hairline") << 1 << large << FillModeBit::Outline << 0 << false << true;
+    QTest::newRow("many paths, antialiased") << 90 << large << FillModeBit::Outline << 0 << true << true;
+    QTest::newRow("pen of two scene units") << 3 << large << FillModeBit::Outline << 1 << true << true;
+    QTest::newRow("filled") << 4 << large << (FillModeBit::Outline | FillModeBit::Hatch) << 0 << false << true;
+    QTest::newRow("filled in the pen colour") << 4 << large << 4 << 0 << false << true;
+    QTest::newRow("small: copies made at once") << 3 << 3000 << FillModeBit::Outline << 0 << false << false;
+}
+
+void TestCObjVector::largeOutlineWithoutSceneCopies()
+{
+    // A large outline is drawn from its virtual paths through the scene
+    // scale; what it draws, its scene box and the copies made when asked
+    // for are those of the copies made at once.
+    QFETCH(int, paths);
+    QFETCH(int, elements);
+    QFETCH(int, fillMode);
+    QFETCH(int, useType);
+    QFETCH(bool, antialiased);
+    QFETCH(bool, late);
+    CObjVector obj;
+    putOnField(&obj);
+    obj.m_nFillMode = fillMode;
+    obj.setUseType(useType);
+    obj.m_listPath = rings(paths, elements);
+    obj.createPathForScene();
+    QCOMPARE(obj.m_bScenePathsPending, late);
+    QCOMPARE(obj.m_listScenePath.isEmpty(), late);
+
+    const QTransform t = obj.sceneScale();
+    QList<QPainterPath> copies;
+    QPainterPath sum;
+    for (const QPainterPath& p : qAsConst(obj.m_listPath)) {
+        copies.append(t.map(p));
+        sum.addPath(copies.last());
+    }
+    QCOMPARE(obj.boundingRect(), sum.boundingRect().adjusted(-2, -2, 2, 2));
+    const QImage before = painted(obj, antialiased);
+
+    QVERIFY(sameElements(obj.scenePaths(), copies));
+    QVERIFY(!obj.m_bScenePathsPending);
+    QVERIFY(sameElements(obj.pathScene(), sum));
+    const QImage after = painted(obj, antialiased);
+    int differing = 0;
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x)
+            differing += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+    }
+    QVERIFY2(differing == 0, qPrintable(QString::number(differing) + " pixels differ"));
 }
 
 QTEST_MAIN(TestCObjVector)
