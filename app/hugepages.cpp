@@ -1,8 +1,16 @@
 #include "app/hugepages.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#ifdef __GLIBC__
+#include <gnu/libc-version.h>
+#endif
+#include <sys/auxv.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 void* HugePages::allocate(std::size_t bytes)
 {
@@ -13,4 +21,42 @@ void* HugePages::allocate(std::size_t bytes)
         madvise(p, rounded ? rounded : kPageBytes, MADV_HUGEPAGE);
 #endif
     return p;
+}
+
+void HugePages::useForHeap(char** argv)
+{
+#ifdef __GLIBC__
+    static const char kName[] = "GLIBC_TUNABLES";
+    static const char kSwitch[] = "glibc.malloc.hugetlb";
+    // A program run with raised rights gets the variable taken away again
+    // on start: it would start over and over.
+    if (!argv || !argv[0] || getauxval(AT_SECURE))
+        return;
+    const char* tunables = std::getenv(kName);
+    if (tunables && std::strstr(tunables, kSwitch))
+        return;   // started so, or the user set it one way or the other
+    // glibc reads the switch from 2.35 on; "never" leaves nothing to ask for.
+    int major = 0, minor = 0;
+    if (std::sscanf(gnu_get_libc_version(), "%d.%d", &major, &minor) != 2 || major < 2 || (major == 2 && minor < 35))
+        return;
+    char mode[128] = {};
+    if (FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r")) {
+        const size_t n = std::fread(mode, 1, sizeof(mode) - 1, f);
+        mode[n] = '\0';
+        std::fclose(f);
+    }
+    if (!std::strstr(mode, "[always]") && !std::strstr(mode, "[madvise]"))
+        return;
+    const std::string before = tunables ? tunables : "";
+    const std::string value = (before.empty() ? std::string() : before + ':') + kSwitch + "=1";
+    if (setenv(kName, value.c_str(), 1) != 0)
+        return;
+    execv("/proc/self/exe", argv);
+    if (tunables)
+        setenv(kName, before.c_str(), 1);
+    else
+        unsetenv(kName);
+#else
+    (void)argv;
+#endif
 }

@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "app/hugepages.h"
 #include "app/startup.h"
 #include "ui/main/mainframeless.h"
 
 int main(int argc, char* argv[])
 {
+    HugePages::useForHeap(argv);
     QApplication app(argc, argv);
 
     // Arguments are taken as UTF-8, whatever the locale says.

@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "app/globalcfg.h"
+#include "app/hugepages.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
@@ -32,6 +33,7 @@ using BenchProcess::threadCpuMs;
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    HugePages::useForHeap(argv);   // as the application starts
     QApplication app(argc, argv);
     const int count = argc > 1 ? atoi(argv[1]) : 10000;
     const int repaints = argc > 2 ? atoi(argv[2]) : 3;

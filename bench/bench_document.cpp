@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "app/globalcfg.h"
+#include "app/hugepages.h"
 #include "document/bwfreader.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
@@ -80,6 +81,7 @@ void fill(Document& doc, int count)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    HugePages::useForHeap(argv);   // as the application starts
     QApplication app(argc, argv);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
     QTemporaryDir dir;

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "app/globalcfg.h"
+#include "app/hugepages.h"
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
 
@@ -100,6 +101,7 @@ void run(const char* name, const QList<QPainterPath>& paths, double spaceMm, int
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    HugePages::useForHeap(argv);   // as the application starts
     QGuiApplication app(argc, argv);
     GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
     const QString which = argc > 1 ? QString(argv[1]) : QString();

@@ -16,6 +16,7 @@
 
 #include "benchprocess.h"
 #include "app/globalcfg.h"
+#include "app/hugepages.h"
 #include "import/dxfcfg.h"
 #include "import/dxfreader.h"
 #include "objects/cobjvector.h"
@@ -41,6 +42,7 @@ void pair(QByteArray& out, int code, double value) { pair(out, code, QByteArray:
 
 int main(int argc, char** argv)
 {
+    HugePages::useForHeap(argv);   // as the application starts
     QGuiApplication app(argc, argv);
     // Usage: bench_import_dxf [megabytes]   (default 5; other sizes show how memory grows)
     const int megabytes = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 5;

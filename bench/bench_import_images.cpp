@@ -12,10 +12,12 @@
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "app/hugepages.h"
 #include "import/qimageapi.h"
 
 int main(int argc, char** argv)
 {
+    HugePages::useForHeap(argv);   // as the application starts
     QGuiApplication app(argc, argv);
     // CI machines have 2 cores: OpenCV's own workers are held to that here.
     // BEAMDESK_BENCH_CV_THREADS overrides.

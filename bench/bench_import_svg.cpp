@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/globalcfg.h"
+#include "app/hugepages.h"
 #include "document/document.h"
 #include "import/hpglscanner.h"
 #include "import/plotter.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false");
+    HugePages::useForHeap(argv);   // as the application starts
     QApplication app(argc, argv);
     const int megabytes = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 5;
     QTemporaryDir dir;

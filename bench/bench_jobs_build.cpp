@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/globalcfg.h"
+#include "app/hugepages.h"
 #include "document/document.h"
 #include "jobs/markdata.h"
 #include "jobs/marktimeestimate.h"
@@ -194,6 +195,7 @@ bool bigJob()
 int main(int argc, char** argv)
 {
     qputenv("QT_LOGGING_RULES", "*.debug=false");
+    HugePages::useForHeap(argv);   // as the application starts
     QApplication app(argc, argv);
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     bool ok = true;

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "app/globalcfg.h"
+#include "app/hugepages.h"
 #include "app/parammanage.h"
 #include "document/document.h"
 #include "jobs/markdatapool.h"
@@ -79,6 +80,7 @@ void manyObjects(Document& doc)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    HugePages::useForHeap(argv);   // as the application starts
     QApplication app(argc, argv);
     QTemporaryDir dir;
     app.setProperty("clientparampath", dir.path() + QLatin1Char('/'));

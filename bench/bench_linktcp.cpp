@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "app/hugepages.h"
 #include "app/parammanage.h"
 #include "link/linkkeys.h"
 #include "link/serialcontrol.h"
@@ -16,6 +17,7 @@
 
 int main(int argc, char** argv)
 {
+    HugePages::useForHeap(argv);   // as the application starts
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     ParamManage pm;
