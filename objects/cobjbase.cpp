@@ -330,19 +330,18 @@ void CObjBase::createPathForScene()
     m_listScenePath.clear();
     m_pathScene = QPainterPath();
     m_bPathScenePending = false;
-    m_bScenePathsPending = false;
+    bool late = false;
     if (drawsOutlineScaled() && t.m11() > 0 && t.m11() == t.m22()) {
         qint64 elements = 0;
         for (const QPainterPath& p : qAsConst(m_listPath))
             elements += p.elementCount();
-        m_bScenePathsPending = elements > kMaxSceneCopyElements;
+        late = elements > kMaxSceneCopyElements;
     }
-    if (!m_bScenePathsPending) {
-        m_listScenePath.reserve(m_listPath.size());
-        for (const QPainterPath& p : qAsConst(m_listPath))
-            m_listScenePath.append(t.map(p));
-    }
-    if (m_bScenePathsPending) {
+    // scenePaths() makes the copies: now, or when first asked for.
+    m_bScenePathsPending = true;
+    if (!late)
+        scenePaths();
+    if (late) {
         // Summed when asked for too; nothing fills them as one.
         m_bPathScenePending = true;
     } else if (m_listScenePath.size() == 1 && !m_listScenePath.first().isEmpty()
