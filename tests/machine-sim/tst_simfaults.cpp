@@ -19,6 +19,7 @@ private slots:
     void throttleToBaudRate_data();
     void throttleToBaudRate();
     void splitReplyArrivesInPieces();
+    void refuseOneBlock();
 };
 
 using C = SimTestClient;
@@ -187,6 +188,37 @@ void TestSimFaults::splitReplyArrivesInPieces()
     }
     QVERIFY(pieces.size() >= 2);
     QVERIFY(LinkCodec::replyPayload(LinkCodec::NetworkVariant, sim.name(), frame).startsWith(QByteArray::fromHex("110b")));
+}
+
+// One data block answered "send again" after a hold-back, set from the
+// command line: the machine does not take it, and takes it when it comes again.
+void TestSimFaults::refuseOneBlock()
+{
+    SimOptions o = MachineSim::testOptions();
+    QString message;
+    const QStringList args{QStringLiteral("sim"), QStringLiteral("--no-discovery"), QStringLiteral("--refuse-block"),
+                           QStringLiteral("1"), QStringLiteral("--refuse-block-delay"), QStringLiteral("150")};
+    QVERIFY2(SimOptions::parse(args, o, &message), qPrintable(message));
+    QCOMPARE(o.faults.refuseBlock, 1);
+    QCOMPARE(o.faults.refuseBlockDelayMs, 150);
+    o.tcpPort = 0;
+    MachineSim sim;
+    QVERIFY(sim.start(o));
+    C client;
+    QVERIFY(client.connectTo(sim.tcpPort()));
+    const auto block = [](int index) {
+        return C::setParam(LinkIds::PARAM_MARK_DATA, C::u16(quint16(index)) + QByteArray(5000, char(0x02)));
+    };
+    QVERIFY(client.request(block(0)).startsWith(QByteArray::fromHex("4701")));
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(client.request(block(1)).startsWith(QByteArray::fromHex("4700")));
+    QVERIFY(t.elapsed() >= 150);
+    QCOMPARE(sim.executor().recordsReceived(), 1000);
+    QCOMPARE(sim.commandLog().last().value(QLatin1String("fault")).toString(), QStringLiteral("refused block"));
+    // Used up: the same block again is taken.
+    QVERIFY(client.request(block(1)).startsWith(QByteArray::fromHex("4701")));
+    QCOMPARE(sim.executor().recordsReceived(), 2000);
 }
 
 QTEST_MAIN(TestSimFaults)

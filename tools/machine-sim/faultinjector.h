@@ -19,6 +19,11 @@ public:
     // being carried out.
     int busyReplies = 0;
     int refuseReplies = 0;
+    // The next mark-data block with this index is answered "send again"
+    // (ack status 0) and not taken, its answer held back refuseBlockDelayMs;
+    // negative is off.
+    int refuseBlock = -1;
+    int refuseBlockDelayMs = 0;
     // Every reply waits this long before it leaves.
     int delayMs = 0;
     // After this many more commands the machine stops answering, or drops

@@ -108,6 +108,15 @@ void MachineSim::onCommand(SimSession* session, const QByteArray& payload, const
         session->sendPayload(QByteArray(1, char(SimConst::kClassBusy)));
         return;
     }
+    if (m_faults.refuseBlock >= 0 && payload.size() >= 4 && uchar(payload.at(0)) == LinkIds::CLASS_SET_PARAM
+        && uchar(payload.at(1)) == LinkIds::PARAM_MARK_DATA && u16(payload, 2) == m_faults.refuseBlock) {
+        m_faults.refuseBlock = -1;
+        entry["fault"] = QStringLiteral("refused block");
+        logEntry(entry);
+        session->sendPayload(QByteArray(1, char(SimConst::kClassAck)) + char(SimConst::kAckRefuse),
+                             m_faults.refuseBlockDelayMs);
+        return;
+    }
     if (FaultInjector::take(m_faults.refuseReplies)) {
         entry["fault"] = QStringLiteral("refused");
         logEntry(entry);

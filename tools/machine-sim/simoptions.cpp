@@ -94,6 +94,11 @@ bool SimOptions::parse(const QStringList& arguments, SimOptions& out, QString* m
         {QStringLiteral("delay"), QStringLiteral("Hold every reply back MS milliseconds."), QStringLiteral("MS")},
         {QStringLiteral("busy"), QStringLiteral("Answer the next N commands busy."), QStringLiteral("N")},
         {QStringLiteral("refuse"), QStringLiteral("Answer the next N commands with ack status 0."), QStringLiteral("N")},
+        {QStringLiteral("refuse-block"),
+         QStringLiteral("Answer the next mark-data block with index N \"send again\" (ack status 0) and drop it."),
+         QStringLiteral("N")},
+        {QStringLiteral("refuse-block-delay"), QStringLiteral("Hold that answer back MS milliseconds (default 0)."),
+         QStringLiteral("MS")},
         {QStringLiteral("silent-after"), QStringLiteral("Stop answering after N more commands."), QStringLiteral("N")},
         {QStringLiteral("disconnect-after"), QStringLiteral("Drop the connection after N more commands."),
          QStringLiteral("N")},
@@ -159,6 +164,8 @@ bool SimOptions::parse(const QStringList& arguments, SimOptions& out, QString* m
         || !intValue(p, QStringLiteral("delay"), f.delayMs, message)
         || !intValue(p, QStringLiteral("busy"), f.busyReplies, message)
         || !intValue(p, QStringLiteral("refuse"), f.refuseReplies, message)
+        || !intValue(p, QStringLiteral("refuse-block"), f.refuseBlock, message)
+        || !intValue(p, QStringLiteral("refuse-block-delay"), f.refuseBlockDelayMs, message)
         || !intValue(p, QStringLiteral("silent-after"), f.silentAfter, message)
         || !intValue(p, QStringLiteral("disconnect-after"), f.disconnectAfter, message))
         return false;

@@ -103,7 +103,7 @@ void SimSession::consume(const QByteArray& bytes)
     }
 }
 
-void SimSession::sendPayload(const QByteArray& payload)
+void SimSession::sendPayload(const QByteArray& payload, int extraDelayMs)
 {
     if (m_dead || m_hungUp || !m_device)
         return;
@@ -112,7 +112,7 @@ void SimSession::sendPayload(const QByteArray& payload)
         return;
     if (FaultInjector::take(m_faults->corruptReplies))
         frame[3] = char(frame.at(3) ^ 0x5A);
-    const qint64 delay = qMax(0, m_faults->delayMs);
+    const qint64 delay = qMax(0, m_faults->delayMs) + qMax(0, extraDelayMs);
     if (FaultInjector::take(m_faults->splitReplies) && frame.size() > 1) {
         const int half = frame.size() / 2;
         enqueue(frame.left(half), delay);

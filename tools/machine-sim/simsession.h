@@ -30,7 +30,9 @@ public:
     // The name the network key is derived from (the machine's own name).
     void setDeviceName(const QString& name) { m_deviceName = name; }
 
-    void sendPayload(const QByteArray& payload);
+    // extraDelayMs holds this one reply back on top of the delay fault;
+    // later replies still leave after it.
+    void sendPayload(const QByteArray& payload, int extraDelayMs = 0);
     // Writes raw bytes (already a frame, or a G-code machine's text).
     void sendRaw(const QByteArray& bytes);
     // TCP: drops the connection. Pseudo-terminal: the line goes dead until
