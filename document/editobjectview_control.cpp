@@ -17,6 +17,7 @@ constexpr int kLinkConnected = 1;
 constexpr quint32 kRunIdle = 0;
 constexpr quint32 kRunMarking = 1;
 constexpr quint32 kRunPreviewing = 2;
+constexpr int kNotDonePercent = 99;
 constexpr int kRingKeptOnStop = 2; // a stop behind at most this many waiting commands keeps them
 
 } // namespace
@@ -86,6 +87,11 @@ int EditObjectView::getMarkProgress()
         return p;
     const quint32 run = quint32(SerialControl::dataToInt(m_pSerialControl->readParamData(SerialControl::PARAM_STATUS)));
     if (run == kRunIdle) {
+        // Finished only when the machine carried out every record sent: a
+        // job that lost a block on the way is not reported as done (a count
+        // read before the end catches up at the next read).
+        if (done != quint32(m_iSendDataCount))
+            return qMin(p, kNotDonePercent);
         m_bJobRunning = false;
         return 100;
     }

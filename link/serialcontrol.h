@@ -76,6 +76,9 @@ public:
     bool sendGrblCmd(QString line);
     int ota(QString path);
     int ota(QByteArray data);
+    // Empties the queue. A command still waiting for its answer is kept in
+    // mind until that answer comes (or its wait is over), so the answer is
+    // not taken for the next command's.
     void clearSendBuffer();
     int getCurWaitSendData();
     int getSendPos();
@@ -159,6 +162,10 @@ private:
     void requeue(const QList<QByteArray>& commands);
     void emptyQueueKeepingSafety();
     void advanceHeadLocked();
+    static int answerWaitMs(const QByteArray& command);
+    bool awaitingAnswerLocked(const sendCmdInfo& slot, qint64 now) const;
+    bool takeForgottenAnswerLocked();
+    void pumpNow();
     qint64 nowMs() const { return m_clock.elapsed(); }
     void linkLost();
     bool transportOpen() const;
@@ -180,6 +187,11 @@ private:
     QSet<int> m_skipSet;
     QList<int> m_commniTimeList;
     int m_nSendPos = 0;
+    // A command dropped by clearSendBuffer while on the wire: its answer is
+    // awaited (nothing else is written) until this time (monotonic ms);
+    // -1 when none.
+    qint64 m_nForgottenUntil = -1;
+    QByteArray m_forgottenCmd;
     bool m_bSendPosSet = false;
     QElapsedTimer m_clock;
     QTimer* m_pSendTimer = nullptr;

@@ -64,8 +64,16 @@ bool SerialControl::addCommand(const QByteArray& command, bool atHead)
         return false;
     }
     if (atHead) {
+        const int head = m_nReadIndex;
         m_nReadIndex = m_nReadIndex == 0 ? kRingSize - 1 : m_nReadIndex - 1;
-        storeLocked(m_nReadIndex, command);
+        if (m_nWaitCount > 0 && awaitingAnswerLocked(m_sendCmdList[size_t(head)], nowMs())) {
+            // An answer names no command: the one on the wire stays the head
+            // until it is answered, and the new command goes right behind it.
+            m_sendCmdList[size_t(m_nReadIndex)] = m_sendCmdList[size_t(head)];
+            storeLocked(head, command);
+        } else {
+            storeLocked(m_nReadIndex, command);
+        }
     } else {
         storeLocked(m_nWriteIndex, command);
         m_nWriteIndex = (m_nWriteIndex + 1) % kRingSize;
@@ -175,6 +183,8 @@ void SerialControl::emptyQueueLocked()
     m_nWriteIndex = 0;
     m_nReadIndex = 0;
     m_nWaitCount = 0;
+    m_nForgottenUntil = -1;
+    m_forgottenCmd.clear();
 }
 
 QList<QByteArray> SerialControl::takeSafetyCommandsLocked()
@@ -208,13 +218,51 @@ void SerialControl::emptyQueueKeepingSafety()
 void SerialControl::clearSendBuffer()
 {
     QMutexLocker lock(&m_mutex);
+    qint64 until = m_nForgottenUntil;
+    QByteArray cmd = m_forgottenCmd;
+    if (m_nWaitCount > 0) {
+        const sendCmdInfo& head = m_sendCmdList[size_t(m_nReadIndex)];
+        if (awaitingAnswerLocked(head, nowMs())) {
+            until = head.sendTime + answerWaitMs(head.cmd);
+            cmd = head.cmd;
+        }
+    }
     emptyQueueLocked();
+    m_nForgottenUntil = until;
+    m_forgottenCmd = cmd;
 }
 
 void SerialControl::advanceHeadLocked()
 {
     m_nReadIndex = (m_nReadIndex + 1) % kRingSize;
     --m_nWaitCount;
+}
+
+int SerialControl::answerWaitMs(const QByteArray& command)
+{
+    return command.size() > kBlockDataBytes ? kLongWaitMs : kShortWaitMs;
+}
+
+bool SerialControl::awaitingAnswerLocked(const sendCmdInfo& slot, qint64 now) const
+{
+    // A refused command has its send time moved back and is resent at once;
+    // past its wait a command is resent or given up anyway.
+    return slot.sendCount > 0 && !slot.answered && now <= slot.sendTime + answerWaitMs(slot.cmd);
+}
+
+bool SerialControl::takeForgottenAnswerLocked()
+{
+    if (m_nForgottenUntil < 0)
+        return false;
+    m_nForgottenUntil = -1;
+    m_forgottenCmd.clear();
+    return true;
+}
+
+void SerialControl::pumpNow()
+{
+    sendCmdListData();
+    m_pSendTimer->start();
 }
 
 int SerialControl::getCurWaitSendData()
@@ -281,6 +329,15 @@ QList<int> SerialControl::commniTimeList() const
 void SerialControl::sendCmdListData()
 {
     m_mutex.lock();
+    if (m_nForgottenUntil >= 0) {
+        // The machine still owes the answer to a command taken out of the
+        // queue; whatever it sends next is that answer.
+        if (nowMs() <= m_nForgottenUntil) {
+            m_mutex.unlock();
+            return;
+        }
+        takeForgottenAnswerLocked();
+    }
     if (m_nWaitCount == 0) {
         m_mutex.unlock();
         return;
@@ -317,8 +374,7 @@ void SerialControl::sendCmdListData()
         return;
     }
 
-    const int wait = head->cmd.size() > kBlockDataBytes ? kLongWaitMs : kShortWaitMs;
-    if (now <= head->sendTime + wait) {
+    if (now <= head->sendTime + answerWaitMs(head->cmd)) {
         m_mutex.unlock();
         return;
     }

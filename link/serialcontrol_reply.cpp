@@ -83,7 +83,9 @@ void SerialControl::handleAck(const QByteArray& payload)
     const int status = uchar(payload.at(1));
     {
         QMutexLocker lock(&m_mutex);
-        if (m_nWaitCount > 0) {
+        if (takeForgottenAnswerLocked()) {
+            // The answer of a command the queue no longer holds.
+        } else if (m_nWaitCount > 0) {
             sendCmdInfo& head = m_sendCmdList[size_t(m_nReadIndex)];
             if (head.sendCount > 0) {
                 head.answered = status;
@@ -101,13 +103,14 @@ void SerialControl::handleAck(const QByteArray& payload)
             }
         }
     }
-    sendCmdListData();
-    m_pSendTimer->start();
+    pumpNow();
 }
 
 void SerialControl::handleBusy()
 {
     QMutexLocker lock(&m_mutex);
+    if (takeForgottenAnswerLocked())
+        return;
     if (m_nWaitCount > 0) {
         sendCmdInfo& head = m_sendCmdList[size_t(m_nReadIndex)];
         if (head.sendCount > 0)
@@ -119,15 +122,28 @@ void SerialControl::handleReport(const QByteArray& payload)
 {
     const uchar param = uchar(payload.at(1));
     storeReport(param, payload.mid(2));
-    QMutexLocker lock(&m_mutex);
-    if (m_nWaitCount > 0) {
-        sendCmdInfo& head = m_sendCmdList[size_t(m_nReadIndex)];
-        // Only the report the head asked for answers it: a late or stray
-        // report must not let a data block pass as delivered.
-        if (head.sendCount > 0 && head.type == CLASS_GET_PARAM && head.cmd.size() >= 2
-            && uchar(head.cmd.at(1)) == param)
-            head.answered = 1;
+    const auto asks = [param](const QByteArray& cmd) {
+        return cmd.size() >= 2 && uchar(cmd.at(0)) == CLASS_GET_PARAM && uchar(cmd.at(1)) == param;
+    };
+    bool answered = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_nForgottenUntil >= 0) {
+            answered = asks(m_forgottenCmd) && takeForgottenAnswerLocked();
+        } else if (m_nWaitCount > 0) {
+            sendCmdInfo& head = m_sendCmdList[size_t(m_nReadIndex)];
+            // Only the report the head asked for answers it: a late or stray
+            // report must not let a data block pass as delivered.
+            if (head.sendCount > 0 && asks(head.cmd)) {
+                head.answered = 1;
+                answered = true;
+            }
+        }
     }
+    // An answered request frees the link as an acknowledgement does; the
+    // next command need not wait for the pump tick.
+    if (answered)
+        pumpNow();
 }
 
 void SerialControl::handleEvent(const QByteArray& payload)

@@ -153,7 +153,11 @@ void SerialControl::socket_Disconnected()
 void SerialControl::devConnected()
 {
     m_nStatus = 1;
-    clearSendBuffer();
+    {
+        // A new connection owes no answers of the old one.
+        QMutexLocker lock(&m_mutex);
+        emptyQueueLocked();
+    }
     sendTestData();
     resetParam(true);
     emit statusChanged(1);

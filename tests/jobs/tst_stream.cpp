@@ -45,6 +45,8 @@ private slots:
     void previewStartPayload_data();
     void previewStartPayload();
     void stopAndPauseOrder();
+    void controlWhileBlockUnanswered_data();
+    void controlWhileBlockUnanswered();
     void refusedJobLeavesDocument();
     void linkCutMidJob();
 
@@ -376,7 +378,12 @@ void TestStream::markProgress_data()
     QTest::addColumn<int>("run");
     QTest::addColumn<int>("progress");
     QTest::newRow("a quarter") << 4000 << 1000 << 1 << 25;
-    QTest::newRow("idle with progress reads done") << 4000 << 1000 << 0 << 100;
+    QTest::newRow("idle with every record done") << 4000 << 4000 << 0 << 100;
+    // The machine holds fewer (or more) records than were sent: a lost block
+    // is never shown as a finished job.
+    QTest::newRow("idle short of the records sent") << 4000 << 1000 << 0 << 25;
+    QTest::newRow("idle one block short") << 9188 << 8188 << 0 << 89;
+    QTest::newRow("idle beyond the records sent") << 4000 << 5000 << 0 << 99;
     QTest::newRow("idle without progress") << 4000 << 0 << 0 << 0;
     QTest::newRow("job not known yet") << 0 << 1000 << 0 << 0;
     QTest::newRow("rounds down") << 3 << 1 << 1 << 33;
@@ -654,6 +661,59 @@ void TestStream::stopAndPauseOrder()
     QTRY_COMPARE(m_sim->runState(), 0u);
     QCOMPARE(m_sim->executor().jobsCompleted(), 0);
     QVERIFY(!m_f->view->isJobRunning());
+}
+
+void TestStream::controlWhileBlockUnanswered_data()
+{
+    QTest::addColumn<bool>("pause");
+    QTest::addColumn<QString>("afterBlock"); // what the link writes after block 5 first goes out
+    QTest::newRow("pause") << true << "D5:1000 C6: D6:1000";
+    QTest::newRow("stop") << false << "C1:";
+}
+
+// The machine answers block 5 "send again" late, and the user pauses or
+// stops just after block 5 went out. That answer is block 5's: the block is
+// sent again before the pause, and the machine holds the whole job; a stop
+// goes out once the answer is in, and only once.
+void TestStream::controlWhileBlockUnanswered()
+{
+    QFETCH(bool, pause);
+    QFETCH(QString, afterBlock);
+    QVERIFY(connectSim());
+    m_sim->faults().refuseBlock = 5;
+    m_sim->faults().refuseBlockDelayMs = 100;
+    SerialControl* link = m_f->view->getSerialControl();
+    const QList<MarkData> list = records(9188);
+    int firstBlock5 = -1;
+    connect(link, &SerialControl::frameWritten, this, [&](const QByteArray& p) {
+        if (firstBlock5 < 0 && p.size() > 4 && p.at(1) == char(LinkIds::PARAM_MARK_DATA) && p.at(2) == 0
+            && p.at(3) == 5) {
+            firstBlock5 = m_frames.size() - 1;
+            if (pause)
+                m_f->view->markPause(true);
+            else
+                m_f->view->stopMark();
+        }
+    });
+    QVERIFY(m_f->view->streamMarkList(list));
+    waitIdle();
+    QVERIFY(firstBlock5 >= 0);
+    const QStringList t = trace();
+    QCOMPARE(t.mid(firstBlock5 + 1, afterBlock.count(QLatin1Char(' ')) + 1).join(QLatin1Char(' ')), afterBlock);
+    if (pause) {
+        QCOMPARE(t.count(QStringLiteral("D5:1000")), 2);
+        QCOMPARE(m_sim->executor().jobData(), wire(list));
+        QVERIFY(m_sim->executor().isPaused());
+        QVERIFY(m_f->view->getMarkProgress() < 100);
+        m_f->view->markPause(false);
+        QTRY_COMPARE(m_sim->executor().jobsCompleted(), 1);
+        QTRY_COMPARE(m_f->view->getMarkProgress(), 100);
+    } else {
+        QCOMPARE(t.count(QStringLiteral("C1:")), 1);
+        QTRY_COMPARE(m_sim->runState(), 0u);
+        QCOMPARE(m_sim->executor().jobsCompleted(), 0);
+        QVERIFY(m_f->view->getMarkProgress() < 100);
+    }
 }
 
 void TestStream::refusedJobLeavesDocument()

@@ -22,6 +22,9 @@ private slots:
     void reportAnswersOnlyItsRequest();
     void ackRefusedResendsAtOnce();
     void busyRestartsAllowance();
+    void insertWaitsForTheAnswerOnTheWire();
+    void clearedCommandKeepsItsAnswer();
+    void answeredReportSendsTheNext();
     void skipSetPassedOver();
     void waitByLength_data();
     void waitByLength();
@@ -180,7 +183,7 @@ void TestLinkQueue::reportAnswersOnlyItsRequest()
     QCOMPARE(head(link).answered, 0);
     link.sendCmdListData();
     feed(link, reply);
-    link.sendCmdListData(); // a report is taken at the next pump step
+    link.sendCmdListData();
     if (answered) {
         // Answered and passed: the next command is the head now (the first
         // answer also connects, which empties the queue).
@@ -211,6 +214,75 @@ void TestLinkQueue::busyRestartsAllowance()
     feed(link, LinkCodec::bytes({0x47, 0}));
     QCOMPARE(head(link).sendCount, uchar(3));
     feed(link, LinkCodec::bytes({0x4A, 0}));
+    QCOMPARE(head(link).sendCount, uchar(1));
+}
+
+// An answer names no command: whatever arrives belongs to the command on the
+// wire, so a pause inserted meanwhile waits behind it, and a refusal still
+// has the block sent again.
+void TestLinkQueue::insertWaitsForTheAnswerOnTheWire()
+{
+    SerialControl link;
+    const QByteArray block5 = LinkCodec::bytes({0x10, 1, 0, 5}) + QByteArray(5000, 'x');
+    const QByteArray block6 = LinkCodec::bytes({0x10, 1, 0, 6}) + QByteArray(5000, 'y');
+    const QByteArray pause = LinkCodec::bytes({0x12, SerialControl::CONTROL_PAUSE_MARK});
+    link.addSendCmdData(block5);
+    link.addSendCmdData(block6);
+    link.sendCmdListData();
+    QCOMPARE(head(link).sendCount, uchar(1));
+    link.insertControlCmd(SerialControl::CONTROL_PAUSE_MARK);
+    QCOMPARE(waiting(link), (QList<QByteArray>{block5, pause, block6}));
+    link.sendCmdListData();
+    QCOMPARE(head(link).cmd, block5);
+    QCOMPARE(head(link).sendCount, uchar(1));
+    QCOMPARE(link.slotAt(link.readIndex() + 1).sendCount, uchar(0));
+    // "Send again" is block 5's: it goes out again, the pause still waits.
+    feed(link, LinkCodec::bytes({0x47, 0}));
+    QCOMPARE(head(link).cmd, block5);
+    QCOMPARE(head(link).sendCount, uchar(2));
+    // Accepted: the pause goes out right after.
+    feed(link, LinkCodec::bytes({0x47, 1}));
+    QCOMPARE(head(link).cmd, pause);
+    QCOMPARE(head(link).sendCount, uchar(1));
+    QCOMPARE(waiting(link), (QList<QByteArray>{pause, block6}));
+}
+
+// A command emptied out of the queue while on the wire still owns its answer:
+// the stop queued after it goes out when that answer is in, and it is the
+// stop's own answer that completes the stop.
+void TestLinkQueue::clearedCommandKeepsItsAnswer()
+{
+    SerialControl link;
+    const QByteArray stop = LinkCodec::bytes({0x12, SerialControl::CONTROL_STOP_MARK});
+    link.addSendCmdData(LinkCodec::bytes({0x10, 1, 0, 5}) + QByteArray(5000, 'x'));
+    link.addSendCmdData(LinkCodec::bytes({0x10, 1, 0, 6}) + QByteArray(5000, 'y'));
+    link.sendCmdListData();
+    link.clearSendBuffer();
+    QCOMPARE(link.getCurWaitSendData(), 0);
+    link.setControlCmd(SerialControl::CONTROL_STOP_MARK);
+    link.sendCmdListData();
+    QCOMPARE(head(link).cmd, stop);
+    QCOMPARE(head(link).sendCount, uchar(0));
+    feed(link, LinkCodec::bytes({0x47, 0}));
+    QCOMPARE(head(link).cmd, stop);
+    QCOMPARE(head(link).sendCount, uchar(1));
+    QCOMPARE(head(link).answered, 0);
+    feed(link, LinkCodec::bytes({0x47, 1}));
+    QCOMPARE(link.getCurWaitSendData(), 0);
+}
+
+// A report that answers its request frees the link as an acknowledgement
+// does: the next command is written at once, not at the next pump tick.
+void TestLinkQueue::answeredReportSendsTheNext()
+{
+    SerialControl link;
+    link.getParamData(SerialControl::PARAM_MARK_PROGRESS);
+    link.addSendCmdData(LinkCodec::bytes({0x10, 1, 0, 7}) + QByteArray(5000, 'x'));
+    link.sendCmdListData();
+    feed(link, LinkCodec::bytes({0x11, 4, 0, 0, 0, 1})); // another block's report
+    QCOMPARE(head(link).cmd, LinkCodec::bytes({0x11, SerialControl::PARAM_MARK_PROGRESS}));
+    feed(link, LinkCodec::bytes({0x11, SerialControl::PARAM_MARK_PROGRESS, 0, 0, 0, 1}));
+    QCOMPARE(head(link).cmd.size(), 5004);
     QCOMPARE(head(link).sendCount, uchar(1));
 }
 
