@@ -19,23 +19,18 @@ QString motorKey(const char* pattern, int motor)
     return QString::fromLatin1(pattern).arg(motor);
 }
 
-// Each motor's block in the order it is written: diameter in mm, pulses per
-// revolution, speeds, step time, return speed, pulses per mm.
-struct MotorDefault {
-    const char* pattern;
+struct KeyDefault {
+    const char* key;   // for the motor block a pattern with %1 for the motor
     QVariant value;
 };
 
-const MotorDefault kMotorDefaults[] = {
+// Each motor's block in the order it is written: diameter in mm, pulses per
+// revolution, speeds, step time, return speed, pulses per mm.
+const KeyDefault kMotorDefaults[] = {
     {SettingKeys::MotorDiameter, 1.6},      {SettingKeys::MotorPerPulse, 10000},
     {SettingKeys::MotorMaxSpeed, 20000},    {SettingKeys::MotorMinSpeed, 10000},
     {SettingKeys::MotorStepTime, 100},      {SettingKeys::MotorReturnSpeed, 20000},
     {SettingKeys::MotorPulseMM, 2000},
-};
-
-struct KeyDefault {
-    const char* key;
-    QVariant value;
 };
 
 // Written per lens type under the "LENSTYPE<n>_" prefix. The mirror and swap
@@ -89,11 +84,11 @@ void completeMotors(QSettings& settings, ConfigDefaults::Result& result)
     settings.setValue(key(SettingKeys::MotorType), 1);
     // The Z axis (motor 2) keeps what the user set; the extension-axis kinds
     // 3 and 4 start again from the defaults.
-    for (const MotorDefault& d : kMotorDefaults)
-        setIfAbsent(settings, motorKey(d.pattern, 2), d.value);
+    for (const KeyDefault& d : kMotorDefaults)
+        setIfAbsent(settings, motorKey(d.key, 2), d.value);
     for (int motor : {3, 4}) {
-        for (const MotorDefault& d : kMotorDefaults)
-            settings.setValue(motorKey(d.pattern, motor), d.value);
+        for (const KeyDefault& d : kMotorDefaults)
+            settings.setValue(motorKey(d.key, motor), d.value);
     }
     flush(settings, result);
 }
