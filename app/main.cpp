@@ -17,5 +17,10 @@ int main(int argc, char* argv[])
 
     Startup::Options options;
     options.appDir = QCoreApplication::applicationDirPath();
-    return Startup::run(args, options, [] { return new mainframeless; });
+    // An unattended run (a test starting the program) closes it after a while.
+    bool timed = false;
+    const int closeAfterMs = qEnvironmentVariableIntValue("BEAMDESK_CLOSE_AFTER_MS", &timed);
+    if (timed)
+        options.closeAfterMs = closeAfterMs;
+    return Startup::run(args, options, [](AppContext& context) { return new mainframeless(context); });
 }
