@@ -86,17 +86,19 @@ QList<MarkData> Document::buildWindowedJob(WindowedJob kind, float k, int n)
                     segStart = int(std::trunc(box.fLeft));
                     insertPos = w.size();
                 } else {
+                    // An overlap below one pulse measures no segment, but the
+                    // break is still one: its records go out as for a moving job.
                     const qint32 b = qint32(std::trunc((float(prevRight) - box.fLeft) * k));
                     if (b > 0) {
                         w.insertValue(insertPos, MarkOp::AxisSegmentLength, b, true);
                         w.insertValue(insertPos + 1, MarkOp::AxisDelay, n, true);
-                        w.value(MarkOp::BreakConstant, kBreakConstant, true);
-                        w.value(MarkOp::BreakOverlapNegative, -b, true);
-                        w.value(MarkOp::AxisDelay, b - 1, true);
-                        w.value(MarkOp::BreakConstant, kBreakConstant, true);
-                        w.value(MarkOp::BreakOverlapTwice, 2 * b, true);
-                        insertPos = w.size();
                     }
+                    w.value(MarkOp::BreakConstant, kBreakConstant, true);
+                    w.value(MarkOp::BreakOverlapNegative, -b, true);
+                    w.value(MarkOp::AxisDelay, b - 1, true);
+                    w.value(MarkOp::BreakConstant, kBreakConstant, true);
+                    w.value(MarkOp::BreakOverlapTwice, 2 * b, true);
+                    insertPos = w.size();
                 }
             }
             prevRight = int(std::trunc(box.fRight));
