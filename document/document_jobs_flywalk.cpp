@@ -63,14 +63,7 @@ QList<MarkData> Document::buildWindowedJob(WindowedJob kind, float k, int n)
 
     // A coordinate that is not a finite number cannot be placed: the job is
     // refused after the object that handed it over.
-    bool unplaceable = false;
-    auto place = [&](double v) -> qint64 {
-        if (!std::isfinite(v)) {
-            unplaceable = true;
-            return 0;
-        }
-        return qint64(std::trunc(v));
-    };
+    JobRefusal::Placement place;
     auto toVirtual = [&](const QPointF& pos, const QPointF& p, qint64& x, qint64& y) {
         x = place(pos.x() * double(real2virX) + p.x());
         y = place(pos.y() * double(real2virY) + p.y());
@@ -225,7 +218,7 @@ QList<MarkData> Document::buildWindowedJob(WindowedJob kind, float k, int n)
 
         if (moving)
             w.repeat(MarkOp::JumpTo);
-        if (unplaceable)
+        if (place.failed())
             return refuse();
     }
 

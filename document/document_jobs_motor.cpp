@@ -105,14 +105,7 @@ QList<MarkData> Document::buildMotorData1(QList<QGraphicsItem*> items, float pul
     auto repeat = [&](int op) { out.append(MarkData(op, last.nHigh, last.nLow)); };
     // A coordinate that is not a finite number cannot be placed: the job is
     // refused after the object that handed it over.
-    bool unplaceable = false;
-    auto place = [&](double v) -> qint64 {
-        if (!std::isfinite(v)) {
-            unplaceable = true;
-            return 0;
-        }
-        return qint64(std::trunc(v));
-    };
+    JobRefusal::Placement place;
 
     for (QGraphicsItem* item : qAsConst(items)) {
         CObjBase* obj = dynamic_cast<CObjBase*>(item);
@@ -186,7 +179,7 @@ QList<MarkData> Document::buildMotorData1(QList<QGraphicsItem*> items, float pul
             repeat(MarkOp::JumpTo);
         }
         repeat(MarkOp::ObjectEnd);
-        if (unplaceable) {
+        if (place.failed()) {
             GlobalCfg::getInstance()->m_strErrReason = JobRefusal::unplaceable();
             return {};
         }
