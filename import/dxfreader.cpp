@@ -273,59 +273,56 @@ void DxfReader::setVariableVector(const std::string& key, double v1, double v2, 
             b->call; \
     } while (0)
 
-void DxfReader::addText(const DL_TextData& data)
+template <typename Data, typename Mirror>
+void DxfReader::forwardEntity(const Data& data, void (DxfBlock::*add)(const Data&), Mirror mirror)
 {
-    if (!leftOut())
-        DXF_FORWARD(addText(data));
+    DxfBlock* b = current();
+    if (!b || leftOut())
+        return;
+    if (!mirrored()) {
+        (b->*add)(data);
+        return;
+    }
+    Data placed = data;
+    mirror(placed);
+    (b->*add)(placed);
 }
-void DxfReader::addLine(const DL_LineData& data)
+
+template <typename Data>
+void DxfReader::forwardEntity(const Data& data, void (DxfBlock::*add)(const Data&))
 {
-    if (!leftOut())
-        DXF_FORWARD(addLine(data));
+    DxfBlock* b = current();
+    if (b && !leftOut())
+        (b->*add)(data);
 }
+
+void DxfReader::addText(const DL_TextData& data) { forwardEntity(data, &DxfBlock::addText); }
+void DxfReader::addLine(const DL_LineData& data) { forwardEntity(data, &DxfBlock::addLine); }
 // Mirrored, the arc runs the other way round: the angles, in degrees, are
 // measured from -x and their order swaps.
 void DxfReader::addArc(const DL_ArcData& data)
 {
-    if (leftOut())
-        return;
-    if (!mirrored()) {
-        DXF_FORWARD(addArc(data));
-        return;
-    }
-    DL_ArcData a = data;
-    a.cx = -data.cx;
-    a.angle1 = 180.0 - data.angle2;
-    a.angle2 = 180.0 - data.angle1;
-    DXF_FORWARD(addArc(a));
+    forwardEntity(data, &DxfBlock::addArc, [](DL_ArcData& a) {
+        const double start = a.angle1;
+        a.cx = -a.cx;
+        a.angle1 = 180.0 - a.angle2;
+        a.angle2 = 180.0 - start;
+    });
 }
 void DxfReader::addCircle(const DL_CircleData& data)
 {
-    if (leftOut())
-        return;
-    if (!mirrored()) {
-        DXF_FORWARD(addCircle(data));
-        return;
-    }
-    DL_CircleData c = data;
-    c.cx = -data.cx;
-    DXF_FORWARD(addCircle(c));
+    forwardEntity(data, &DxfBlock::addCircle, [](DL_CircleData& c) { c.cx = -c.cx; });
 }
 // An ellipse lies in world coordinates, but its parameter turns about the
 // extrusion: mirrored, the minor axis points the other way, so parameter t
 // is -t of the ellipse drawn in the drawing's plane.
 void DxfReader::addEllipse(const DL_EllipseData& data)
 {
-    if (leftOut())
-        return;
-    if (!mirrored()) {
-        DXF_FORWARD(addEllipse(data));
-        return;
-    }
-    DL_EllipseData e = data;
-    e.angle1 = -data.angle2;
-    e.angle2 = -data.angle1;
-    DXF_FORWARD(addEllipse(e));
+    forwardEntity(data, &DxfBlock::addEllipse, [](DL_EllipseData& e) {
+        const double start = e.angle1;
+        e.angle1 = -e.angle2;
+        e.angle2 = -start;
+    });
 }
 void DxfReader::addPolyline(const DL_PolylineData& data)
 {
@@ -334,11 +331,7 @@ void DxfReader::addPolyline(const DL_PolylineData& data)
     if (!m_bSkipParts)
         DXF_FORWARD(addPolyline(data));
 }
-void DxfReader::addPoint(const DL_PointData& data)
-{
-    if (!leftOut())
-        DXF_FORWARD(addPoint(data));
-}
+void DxfReader::addPoint(const DL_PointData& data) { forwardEntity(data, &DxfBlock::addPoint); }
 void DxfReader::addSpline(const DL_SplineData& data)
 {
     m_bSkipParts = leftOut();
@@ -355,16 +348,8 @@ void DxfReader::addLayer(const DL_LayerData& data)
 }
 void DxfReader::addLinetype(const DL_LinetypeData& data) { DXF_FORWARD(addLinetype(data)); }
 void DxfReader::addLinetypeDash(double length) { DXF_FORWARD(addLinetypeDash(length)); }
-void DxfReader::addXLine(const DL_XLineData& data)
-{
-    if (!leftOut())
-        DXF_FORWARD(addXLine(data));
-}
-void DxfReader::addRay(const DL_RayData& data)
-{
-    if (!leftOut())
-        DXF_FORWARD(addRay(data));
-}
+void DxfReader::addXLine(const DL_XLineData& data) { forwardEntity(data, &DxfBlock::addXLine); }
+void DxfReader::addRay(const DL_RayData& data) { forwardEntity(data, &DxfBlock::addRay); }
 // Mirrored, a bulge turns the other way.
 void DxfReader::addVertex(const DL_VertexData& data)
 {
@@ -399,48 +384,24 @@ void DxfReader::addKnot(const DL_KnotData& data)
 // other way (mirror * rotate(a) = rotate(-a) * mirror).
 void DxfReader::addInsert(const DL_InsertData& data)
 {
-    if (leftOut())
-        return;
-    if (!mirrored()) {
-        DXF_FORWARD(addInsert(data));
-        return;
-    }
-    DL_InsertData i = data;
-    i.ipx = -data.ipx;
-    i.sx = -data.sx;
-    i.angle = -data.angle;
-    i.colSp = -data.colSp;
-    DXF_FORWARD(addInsert(i));
+    forwardEntity(data, &DxfBlock::addInsert, [](DL_InsertData& i) {
+        i.ipx = -i.ipx;
+        i.sx = -i.sx;
+        i.angle = -i.angle;
+        i.colSp = -i.colSp;
+    });
 }
 void DxfReader::addSolid(const DL_SolidData& data)
 {
-    if (leftOut())
-        return;
-    if (!mirrored()) {
-        DXF_FORWARD(addSolid(data));
-        return;
-    }
-    DL_SolidData s = data;
-    for (double& x : s.x)
-        x = -x;
-    DXF_FORWARD(addSolid(s));
+    forwardEntity(data, &DxfBlock::addSolid, [](DL_SolidData& solid) {
+        for (double& x : solid.x)
+            x = -x;
+    });
 }
-void DxfReader::addTrace(const DL_TraceData& data)
-{
-    if (!leftOut())
-        DXF_FORWARD(addTrace(data));
-}
+void DxfReader::addTrace(const DL_TraceData& data) { forwardEntity(data, &DxfBlock::addTrace); }
 void DxfReader::addTextStyle(const DL_StyleData& data) { DXF_FORWARD(addTextStyle(data)); }
-void DxfReader::addMTextChunk(const std::string& text)
-{
-    if (!leftOut())
-        DXF_FORWARD(addMTextChunk(text));
-}
-void DxfReader::addMText(const DL_MTextData& data)
-{
-    if (!leftOut())
-        DXF_FORWARD(addMText(data));
-}
+void DxfReader::addMTextChunk(const std::string& text) { forwardEntity(text, &DxfBlock::addMTextChunk); }
+void DxfReader::addMText(const DL_MTextData& data) { forwardEntity(data, &DxfBlock::addMText); }
 void DxfReader::addArcAlignedText(const DL_ArcAlignedTextData& data) { DXF_FORWARD(addArcAlignedText(data)); }
 void DxfReader::addAttribute(const DL_AttributeData& data) { DXF_FORWARD(addAttribute(data)); }
 void DxfReader::addDimAlign(const DL_DimensionData& d, const DL_DimAlignedData& e) { DXF_FORWARD(addDimAlign(d, e)); }

@@ -124,6 +124,13 @@ private:
     // Whether the entity lies in the mirrored plane, extrusion (0, 0, -1),
     // whose x axis is the drawing's -x.
     bool mirrored() const;
+    // The entity, unless it is left out, to the current block: as read, or
+    // mirrored into the drawing's plane by mirror where it lies in the
+    // mirrored plane (kinds in world coordinates, and text, take none).
+    template <typename Data, typename Mirror>
+    void forwardEntity(const Data& data, void (DxfBlock::*add)(const Data&), Mirror mirror);
+    template <typename Data>
+    void forwardEntity(const Data& data, void (DxfBlock::*add)(const Data&));
 
     QString m_strPath;
     bool m_bScale;

@@ -18,13 +18,11 @@ private slots:
     void initTestCase();
     void codec_data();
     void codec();
-    void extentsScale_data();
-    void extentsScale();
+    void headerScale_data();
+    void headerScale();
     void laterBlocksUseReducedScale();
     void blockRouting();
     void duplicateBlockDropped();
-    void drawingUnits_data();
-    void drawingUnits();
     void leftOutEntities_data();
     void leftOutEntities();
     void blockContentsFollowLayers();
@@ -78,7 +76,13 @@ void TestDxfReader::codec()
     QCOMPARE(reader.getCodecFromFile()->name(), codec);
 }
 
-void TestDxfReader::extentsScale_data()
+namespace {
+Pairs units(int insunits) { return Pairs{{9, "$INSUNITS"}, {70, QString::number(insunits)}}; }
+}
+
+// Virtual units per drawing unit: the caller's factor per millimetre, the
+// header's unit, and the reduction that fits the header's extents.
+void TestDxfReader::headerScale_data()
 {
     QTest::addColumn<Pairs>("header");
     QTest::addColumn<double>("factor");
@@ -99,9 +103,33 @@ void TestDxfReader::extentsScale_data()
     QTest::newRow("$EXTMIN twice")
         << (Pairs{{9, "$EXTMIN"}, {10, "0"}, {20, "0"}, {30, "0"}} + DxfFixture::extents(0, 0, 200, 100)) << 655.35
         << 655.35;
+
+    QTest::newRow("unitless") << units(0) << 1.0 << 1.0;
+    QTest::newRow("inches") << units(1) << 1.0 << 25.4;
+    QTest::newRow("feet") << units(2) << 1.0 << 304.8;
+    QTest::newRow("miles") << units(3) << 1.0 << 1609344.0;
+    QTest::newRow("millimetres") << units(4) << 1.0 << 1.0;
+    QTest::newRow("centimetres") << units(5) << 1.0 << 10.0;
+    QTest::newRow("metres") << units(6) << 1.0 << 1000.0;
+    QTest::newRow("kilometres") << units(7) << 1.0 << 1e6;
+    QTest::newRow("microinches") << units(8) << 1.0 << 2.54e-5;
+    QTest::newRow("mils") << units(9) << 1.0 << 0.0254;
+    QTest::newRow("yards") << units(10) << 1.0 << 914.4;
+    QTest::newRow("angstroms") << units(11) << 1.0 << 1e-7;
+    QTest::newRow("nanometres") << units(12) << 1.0 << 1e-6;
+    QTest::newRow("microns") << units(13) << 1.0 << 1e-3;
+    QTest::newRow("decimetres") << units(14) << 1.0 << 100.0;
+    QTest::newRow("not a length") << units(99) << 1.0 << 1.0;
+    // 4 inches at 655.35 units per mm exceed 60000: the extents fit, in
+    // whichever order the header gives the two values.
+    QTest::newRow("inches, then extents too large") << units(1) + DxfFixture::extents(0, 0, 4, 2) << 655.35 << 15000.0;
+    QTest::newRow("extents, then inches") << DxfFixture::extents(0, 0, 4, 2) + units(1) << 655.35 << 15000.0;
+    // 100000 microns at 655.35 units per mm are 65535 units, not 6.5e7.
+    QTest::newRow("microns, then extents") << units(13) + DxfFixture::extents(0, 0, 100000, 10) << 655.35 << 0.6;
+    QTest::newRow("extents, then microns") << DxfFixture::extents(0, 0, 100000, 10) + units(13) << 655.35 << 0.6;
 }
 
-void TestDxfReader::extentsScale()
+void TestDxfReader::headerScale()
 {
     QFETCH(Pairs, header);
     QFETCH(double, factor);
@@ -166,61 +194,6 @@ void TestDxfReader::duplicateBlockDropped()
     QVERIFY(model->m_listLine.isEmpty());
     QVERIFY(model->m_listCircle.isEmpty());
     QCOMPARE(model->m_listInsert.size(), 1);
-}
-
-namespace {
-Pairs units(int insunits) { return Pairs{{9, "$INSUNITS"}, {70, QString::number(insunits)}}; }
-}
-
-// A line 3 drawing units long, stored in virtual units.
-void TestDxfReader::drawingUnits_data()
-{
-    QTest::addColumn<Pairs>("header");
-    QTest::addColumn<double>("factor");
-    QTest::addColumn<double>("length");
-
-    QTest::newRow("no unit: millimetres") << Pairs() << 1.0 << 3.0;
-    QTest::newRow("unitless") << units(0) << 1.0 << 3.0;
-    QTest::newRow("inches") << units(1) << 1.0 << 76.2;
-    QTest::newRow("feet") << units(2) << 1.0 << 914.4;
-    QTest::newRow("miles") << units(3) << 1.0 << 4828032.0;
-    QTest::newRow("millimetres") << units(4) << 1.0 << 3.0;
-    QTest::newRow("centimetres") << units(5) << 1.0 << 30.0;
-    QTest::newRow("metres") << units(6) << 1.0 << 3000.0;
-    QTest::newRow("kilometres") << units(7) << 1.0 << 3e6;
-    QTest::newRow("microinches") << units(8) << 1.0 << 7.62e-5;
-    QTest::newRow("mils") << units(9) << 1.0 << 0.0762;
-    QTest::newRow("yards") << units(10) << 1.0 << 2743.2;
-    QTest::newRow("angstroms") << units(11) << 1.0 << 3e-7;
-    QTest::newRow("nanometres") << units(12) << 1.0 << 3e-6;
-    QTest::newRow("microns") << units(13) << 1.0 << 0.003;
-    QTest::newRow("decimetres") << units(14) << 1.0 << 300.0;
-    QTest::newRow("not a length") << units(99) << 1.0 << 3.0;
-    // 4 inches at 655.35 units per mm exceed 60000: the extents fit, in
-    // whichever order the header gives the two values.
-    QTest::newRow("inches, then extents too large")
-        << units(1) + DxfFixture::extents(0, 0, 4, 2) << 655.35 << 45000.0;
-    QTest::newRow("extents, then inches") << DxfFixture::extents(0, 0, 4, 2) + units(1) << 655.35 << 45000.0;
-    // 100000 microns would not fit as millimetres, but fit as they are.
-    // 100000 microns at 655.35 units per mm are 65535 units, not 6.5e7.
-    QTest::newRow("microns, then extents")
-        << units(13) + DxfFixture::extents(0, 0, 100000, 10) << 655.35 << 3 * 60000.0 / 100000.0;
-    QTest::newRow("extents, then microns")
-        << DxfFixture::extents(0, 0, 100000, 10) + units(13) << 655.35 << 3 * 60000.0 / 100000.0;
-}
-
-void TestDxfReader::drawingUnits()
-{
-    QFETCH(Pairs, header);
-    QFETCH(double, factor);
-    QFETCH(double, length);
-    const QString path = DxfFixture::write(m_dir, QStringLiteral("units.dxf"),
-                                           DxfFixture::document(DxfFixture::line(0, 0, 3, 0), {}, header));
-    DxfReader reader(path, true, factor, factor, factor);
-    const DxfBlock* model = reader.block(DxfReader::kDefaultBlock);
-    QCOMPARE(model->m_listLine.size(), 1);
-    const double got = model->m_listLine.first().x2;
-    QVERIFY2(std::fabs(got - length) <= 1e-12 * length, qPrintable(QString::number(got, 'g', 17)));
 }
 
 namespace {
