@@ -75,6 +75,20 @@ QByteArray rawPath(const QList<QPair<int, QPointF>>& elements, int cStart, int f
     return bytes;
 }
 
+// A 3D object of a model file written with the given content.
+CObj3D* addModel(Document& doc, const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        return nullptr;
+    f.close();
+    CObj3D* model = doc.createObj3D();
+    if (!model->LoadFile(path))
+        return nullptr;
+    doc.addObjItem(model);
+    return model;
+}
+
 // A file of one vector record (no names) whose centre, outline and property
 // map are as given: what another program or a damaged disk might hand in.
 QByteArray oneVectorFile(const QPointF& centre, const QByteArray& pathBytes, const QVariantMap& props)
@@ -275,25 +289,11 @@ void TestDocumentFile::modelRecords()
     const QString modelPath = folder + "/part.stl";
     const QByteArray stl = "solid p\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
                            "vertex 0 1 0\nendloop\nendfacet\nendsolid p\n";
-    {
-        QFile f(modelPath);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(stl);
-    }
     const QString gonePath = m_dir.filePath("gone.stl");
-    {
-        QFile f(gonePath);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(stl);
-    }
     Document doc;
     setUpDocument(doc);
-    CObj3D* model = doc.createObj3D();
-    QVERIFY(model->LoadFile(modelPath));
-    doc.addObjItem(model);
-    CObj3D* gone = doc.createObj3D();
-    QVERIFY(gone->LoadFile(gonePath));
-    doc.addObjItem(gone);
+    QVERIFY(addModel(doc, modelPath, stl));
+    QVERIFY(addModel(doc, gonePath, stl));
     addText(doc, "after", 0, 20); // a record behind the unreadable model
     QVERIFY(QFile::remove(gonePath));
     const QString path = m_dir.filePath("models.bwf");
@@ -359,18 +359,9 @@ void TestDocumentFile::modelSurvivesRepeatedSaves()
     QVERIFY(QDir().mkpath(appDir));
     const QVariant oldAppDir = qApp->property("clientparampath");
     qApp->setProperty("clientparampath", appDir);
-    const QString modelPath = m_dir.filePath("bracket.stl");
-    const QByteArray stl = "solid b\nendsolid b\n";
-    {
-        QFile f(modelPath);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(stl);
-    }
     Document doc;
     setUpDocument(doc);
-    CObj3D* model = doc.createObj3D();
-    QVERIFY(model->LoadFile(modelPath));
-    doc.addObjItem(model);
+    QVERIFY(addModel(doc, m_dir.filePath("bracket.stl"), "solid b\nendsolid b\n"));
     const QString path = m_dir.filePath("rounds.bwf");
     QVERIFY(doc.save(path, {}));
     for (int round = 0; round < 4; ++round) {
@@ -391,17 +382,9 @@ void TestDocumentFile::modelSurvivesRepeatedSaves()
 void TestDocumentFile::unrestorableModelReported()
 {
     TestAppFolder app;
-    const QString modelPath = m_dir.filePath("held.stl");
-    {
-        QFile f(modelPath);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("solid h\nendsolid h\n");
-    }
     Document doc;
     setUpDocument(doc);
-    CObj3D* model = doc.createObj3D();
-    QVERIFY(model->LoadFile(modelPath));
-    doc.addObjItem(model);
+    QVERIFY(addModel(doc, m_dir.filePath("held.stl"), "solid h\nendsolid h\n"));
     addText(doc, "kept", 0, 20);
     const QString path = m_dir.filePath("held.bwf");
     QVERIFY(doc.save(path, {}));
