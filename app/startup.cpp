@@ -107,6 +107,7 @@ int Startup::run(const QStringList& args, const Options& options,
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     QSettings settings(settingsFilePath(options.appDir, options.oldConfigPath), QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
     app->setProperty("STYLE", QStringLiteral("STYLE1"));
 
     // Log capture is not installed yet: this line goes to stderr.

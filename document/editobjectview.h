@@ -332,6 +332,9 @@ public:
     // Shrinks the selection uniformly into the field (width first, then
     // height) and pulls its right edge back to the integer half width.
     static void fitSelectionToField(SelectBuffer* sb);
+    // False, with the reason set, when a size, position or angle handed in
+    // is not a finite number: nothing is changed then.
+    static bool acceptsNumbers(std::initializer_list<double> values);
     // A freehand point in scene units to device mm.
     static QPointF pathPointToDevice(float x, float y);
     static QVariantMap pathBoxRectOf(const QPainterPath& path);

@@ -130,7 +130,9 @@ bool EditObjectView::openFile(QString path)
     }
     repaint();
     m_strCurFile = path;
-    return true;
+    // Opened, but not all of it (a 3D model that could not be put back):
+    // the reason is in the error text.
+    return error.isEmpty();
 }
 
 bool EditObjectView::newJobFile(QString path)

@@ -34,6 +34,13 @@ void EditObjectView::importVectorTask(EditObjectView* view, QString path, CObjVe
     GlobalCfg::getInstance()->m_strErrReason.clear();
     try {
         *ok = obj->LoadFile(path, 0);
+        // A drawing with a point that is not a number has no place on the field.
+        for (const QPainterPath& p : obj->getPathList()) {
+            if (*ok && !CObjBase::isFinitePath(p)) {
+                GlobalCfg::getInstance()->m_strErrReason = tr("数值无效");
+                *ok = false;
+            }
+        }
     } catch (const std::exception& e) {
         GlobalCfg::getInstance()->m_strErrReason = QString::fromLocal8Bit(e.what());
         *ok = false;

@@ -16,11 +16,15 @@ void EditObjectView::clearPath()
 
 void EditObjectView::pathMoveTo(float x, float y)
 {
+    if (!acceptsNumbers({x, y}))
+        return;
     m_path.moveTo(pathPointToDevice(x, y));
 }
 
 void EditObjectView::pathLineTo(float x, float y)
 {
+    if (!acceptsNumbers({x, y}))
+        return;
     m_path.lineTo(pathPointToDevice(x, y));
 }
 

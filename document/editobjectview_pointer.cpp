@@ -52,6 +52,8 @@ void EditObjectView::rotate(float angle)
 
 void EditObjectView::rotate(float angle, float cx, float cy)
 {
+    if (!acceptsNumbers({angle, cx, cy}))
+        return;
     // Rotate() zeroes the pivot it is handed: record the copy.
     float px = cx;
     float py = cy;
@@ -63,6 +65,8 @@ void EditObjectView::rotate(float angle, float cx, float cy)
 
 void EditObjectView::setOffset(float dx, float dy)
 {
+    if (!acceptsNumbers({dx, dy}))
+        return;
     SelectBuffer* sel = m_pDocument->getSelectBuffer();
     NM_RECT b;
     sel->GetBoundingBox(b);
