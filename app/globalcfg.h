@@ -18,6 +18,13 @@ class GlobalCfg
 public:
     static GlobalCfg* getInstance();
 
+    // The one way a reason for the user reaches m_strErrReason, which only
+    // the GUI thread writes. Inside an ErrReasonCapture the reason goes to
+    // the capture instead (on any thread: the task that opened it returns
+    // it). On another thread without one it is handed to the GUI thread,
+    // which stores it when its event loop next runs.
+    static void setErrReason(const QString& reason);
+
     void Init(int devW, int devH, int realW, int realH);
 
     // Z position of the Z axis and the height a 3D job leaves it at, mm. The
@@ -36,7 +43,8 @@ public:
     bool m_b3DReverse = false;
     bool m_b3DMotorTray = false;
     bool m_bDevSupportMarkParam = false;
-    QString m_strErrReason;
+    QString m_strErrReason; // read anywhere, written through setErrReason
+
     int m_nDevWidth = 100;
     int m_nDevHeight = 100;
     int m_nScreenVirWidth = 1000;
@@ -64,4 +72,25 @@ private:
     GlobalCfg() = default;
     GlobalCfg(const GlobalCfg&) = delete;
     GlobalCfg& operator=(const GlobalCfg&) = delete;
+};
+
+// Collects, on the thread that makes it and while it lives, the reasons set
+// through GlobalCfg::setErrReason, so that code which reports deep inside
+// (a file reader) can run on a worker thread and its caller return the
+// reason. Captures nest; the innermost one collects.
+class ErrReasonCapture
+{
+public:
+    ErrReasonCapture();
+    ~ErrReasonCapture();
+    ErrReasonCapture(const ErrReasonCapture&) = delete;
+    ErrReasonCapture& operator=(const ErrReasonCapture&) = delete;
+
+    // The last reason set, empty when none.
+    QString reason() const { return m_strReason; }
+
+private:
+    friend class GlobalCfg;
+    ErrReasonCapture* m_pOuter = nullptr;
+    QString m_strReason;
 };
