@@ -28,8 +28,8 @@ class SelectBuffer;
 class SerialControl;
 
 // The one facade between the user interface and the engine: it edits the
-// document's objects and selection, owns the machine link and the machine
-// discovery, and hands every edit it makes to the main window as an undo map
+// document's objects and selection, owns the machine link, the machine
+// discovery and the direct machine controls, and hands every edit it makes to the main window as an undo map
 // (cmdObjSignal) or a list of maps that form one undo step (cmdObjListSignal).
 //
 // Lengths and positions are device millimetres (origin at the field centre,
