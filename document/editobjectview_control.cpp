@@ -150,20 +150,6 @@ unsigned EditObjectView::getDevType()
     return ParamManage::getParamManage()->readParam(QString::fromLatin1(SettingKeys::DefaultDevType)).toUInt();
 }
 
-bool EditObjectView::getParamZMM()
-{
-    // Runs on the GUI thread only: the link's cache has no lock of its own.
-    m_pSerialControl->getParamData(SerialControl::PARAM_Z_MM);
-    const QVariantMap map = m_pSerialControl->readParamDataMap(SerialControl::PARAM_Z_MM);
-    if (!map.value(QStringLiteral("bReadFlag")).toBool())
-        return false;
-    const double perMm = double(ParamManage::getParamManage()->getMotor2PulseMM());
-    if (perMm == 0.0)
-        return false;
-    GlobalCfg::getInstance()->setMotorCurZAxis(map.value(QStringLiteral("z")).toInt() / perMm);
-    return true;
-}
-
 int EditObjectView::getDevWidth()
 {
     return GlobalCfg::getInstance()->m_nDevWidth;

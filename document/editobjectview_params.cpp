@@ -20,7 +20,7 @@ void reportClamped(const QStringList& clamped)
     if (clamped.isEmpty())
         return;
     const QString text = QStringLiteral("calibration values out of range, clamped: ") + clamped.join(QStringLiteral(", "));
-    GlobalCfg::getInstance()->m_strErrReason = text;
+    GlobalCfg::setErrReason(text);
     qWarning().noquote() << text;
 }
 

@@ -86,7 +86,7 @@ DxfHelper::DxfHelper() = default;
 bool DxfHelper::fail(const QString& reason)
 {
     m_strError = reason;
-    GlobalCfg::getInstance()->m_strErrReason = reason;
+    GlobalCfg::setErrReason(reason);
     m_nFirstPathRecord = 0;
     m_listBlockGeometry.clear();
     m_vecSource.clear();

@@ -470,7 +470,7 @@ QRectF CObjVector::boundingRect() const
 
 bool CObjVector::fail(const QString& reason)
 {
-    GlobalCfg::getInstance()->m_strErrReason = reason;
+    GlobalCfg::setErrReason(reason);
     return false;
 }
 
