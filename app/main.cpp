@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QStringList>
 
-#include "app/hugepages.h"
-#include "app/startup.h"
+#include "app/services/hugepages.h"
+#include "app/services/startup.h"
 #include "ui/main/mainframeless.h"
 
 int main(int argc, char* argv[])

@@ -18,9 +18,9 @@
 #include <memory>
 
 
-#include "app/atomicfile.h"
-#include "app/globalcfg.h"
-#include "app/hugepages.h"
+#include "app/services/atomicfile.h"
+#include "app/services/globalcfg.h"
+#include "app/services/hugepages.h"
 #include "document/bwfformat.h"
 #include "document/bwfreader.h"
 #include "document/mygraphicsscene.h"

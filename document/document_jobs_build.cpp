@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"
 #include "jobs/markrecordlist.h"

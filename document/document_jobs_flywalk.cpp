@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "document/jobscope.h"
 #include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "document/mygraphicsscene.h"
 #include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "app/opresult.h"
+#include "app/services/opresult.h"
 #include "jobs/markdata.h"
 #include "objects/cobjbase.h"
 

@@ -2,10 +2,10 @@
 
 #include <QNetworkInterface>
 
-#include "app/globalcfg.h"
-#include "app/logmanager.h"
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/globalcfg.h"
+#include "app/services/logmanager.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "document/document.h"
 #include "import/dxfcfg.h"
 #include "link/serialcontrol.h"

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <unistd.h>
 
-#include "app/globalcfg.h"
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "document/bwfformat.h"
 #include "document/document.h"
 #include "objects/selectbuffer.h"

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 
-#include "app/parammanage.h"
+#include "app/services/parammanage.h"
 #include "link/devscanner.h"
 #include "link/firmwareupload.h"
 #include "link/grblcontrols.h"

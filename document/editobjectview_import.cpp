@@ -5,8 +5,8 @@
 
 #include <exception>
 
-#include "app/globalcfg.h"
-#include "app/waitdialog.h"
+#include "app/services/globalcfg.h"
+#include "app/widgets/waitdialog.h"
 #include "document/document.h"
 #include "objects/cobjvector.h"
 #include "objects/groupmanage.h"

@@ -1,6 +1,6 @@
 #include "editobjectview.h"
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "link/devscanner.h"
 #include "link/firmwareupload.h"
 #include "link/grblcontrols.h"

@@ -2,9 +2,9 @@
 
 #include <QDebug>
 
-#include "app/globalcfg.h"
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "jobs/paramblocks.h"
 #include "link/serialcontrol.h"
 

@@ -1,6 +1,6 @@
 #include "editobjectview.h"
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "document/document.h"
 #include "objects/cobjbarcode.h"
 #include "objects/cobjtext.h"

@@ -2,7 +2,7 @@
 
 #include <QGraphicsScene>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"

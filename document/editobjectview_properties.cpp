@@ -2,8 +2,8 @@
 
 #include <QGraphicsScene>
 
-#include "app/globalcfg.h"
-#include "app/utils.h"
+#include "app/services/globalcfg.h"
+#include "app/services/utils.h"
 #include "document/document.h"
 #include "document/undokeys.h"
 #include "objects/cobjbarcode.h"

@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "app/globalcfg.h"
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "document/document.h"
 #include "document/jobscope.h"
 #include "document/mygraphicsscene.h"

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <optional>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "import/dxfblock.h"
 #include "import/dxfcfg.h"
 #include "import/dxfreader.h"

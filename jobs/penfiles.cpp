@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include "app/atomicfile.h"
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/atomicfile.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 
 namespace {
 

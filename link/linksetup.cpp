@@ -1,6 +1,6 @@
 #include "linksetup.h"
 
-#include "app/settingkeys.h"
+#include "app/services/settingkeys.h"
 #include "link/serialcontrol.h"
 
 QByteArray stringToPaddedByteArray(const QString& text, int length)

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/parammanage.h"
+#include "app/services/parammanage.h"
 
 class SerialControl;
 

@@ -3,8 +3,8 @@
 #include <QDebug>
 #include <QTimer>
 
-#include "app/globalcfg.h"
-#include "app/parammanage.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
 #include "link/serialcontrol.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/opresult.h"
+#include "app/services/opresult.h"
 
 class SerialControl;
 

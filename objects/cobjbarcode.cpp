@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "import/cbinarization.h"
 #include "import/svg2qpainterpath.h"
 #include "objects/kindkeys.h"

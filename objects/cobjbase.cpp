@@ -5,7 +5,7 @@
 #include <QGraphicsScene>
 #include <QVarLengthArray>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 
 CObjBase::CObjBase(QGraphicsItem* parent)
     : QObject(nullptr)

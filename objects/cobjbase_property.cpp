@@ -1,6 +1,6 @@
 #include "objects/cobjbase.h"
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "objects/objkeys.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QTransform>
 
-#include "app/globalcfg.h"
-#include "app/utils.h"
+#include "app/services/globalcfg.h"
+#include "app/services/utils.h"
 #include "objects/kindkeys.h"
 #include "objects/textlayout.h"
 #include "objects/objkeys.h"

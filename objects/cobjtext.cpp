@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/utils.h"
+#include "app/services/utils.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
 #include "objects/textlayout.h"

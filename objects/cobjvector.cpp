@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "import/dxfhelper.h"
 #include "import/hpglscanner.h"
 #include "import/plotter.h"

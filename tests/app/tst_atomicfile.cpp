@@ -2,9 +2,9 @@
 
 #include <sys/statvfs.h>
 
-#include "app/atomicfile.h"
-#include "app/globalcfg.h"
-#include "app/parammanage.h"
+#include "app/services/atomicfile.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
 #include "common/document_fixture.h"
 #include "common/testapp.h"
 #include "document/document.h"

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "app/configdefaults.h"
+#include "app/services/configdefaults.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <QtTest>
 
-#include "app/appcontext.h"
-#include "app/globalcfg.h"
-#include "app/savelog.h"
-#include "app/startup.h"
+#include "app/services/appcontext.h"
+#include "app/services/globalcfg.h"
+#include "app/services/savelog.h"
+#include "app/services/startup.h"
 #include "common/testapp.h"
 #include "ui/main/mainframeless.h"
 

@@ -4,8 +4,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-#include "app/appcontext.h"
-#include "app/globalcfg.h"
+#include "app/services/appcontext.h"
+#include "app/services/globalcfg.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"

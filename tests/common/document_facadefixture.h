@@ -12,9 +12,9 @@
 
 #include <memory>
 
-#include "app/appcontext.h"
-#include "app/globalcfg.h"
-#include "app/parammanage.h"
+#include "app/services/appcontext.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
 #include "common/testapp.h"
 #include "document/document.h"
 #include "document/editobjectview.h"

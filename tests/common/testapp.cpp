@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "app/appcontext.h"
+#include "app/services/appcontext.h"
 
 TestAppFolder::TestAppFolder()
 {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "common/document_canvasfixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"

@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "app/parammanage.h"
+#include "app/services/parammanage.h"
 #include "common/document_canvasfixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"

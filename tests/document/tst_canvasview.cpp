@@ -6,7 +6,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "camera/cameramanager.h"
 #include "common/document_canvasfixture.h"
 #include "document/document.h"

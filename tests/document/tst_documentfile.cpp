@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "common/document_fixture.h"
 #include "common/objects_samepath.h"
 #include "common/testapp.h"

@@ -8,7 +8,7 @@
 #include <QtMath>
 #include <QUrl>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "common/document_canvasfixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"

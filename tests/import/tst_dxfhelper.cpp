@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "common/import_dxffixture.h"
 #include "common/testpaths.h"
 #include "import/dxfcfg.h"

@@ -2,7 +2,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "import/nsvgimage.h"
 #include "import/svg2qpainterpath.h"
 #include "objects/cobjvector.h"

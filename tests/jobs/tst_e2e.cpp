@@ -3,7 +3,7 @@
 #include <QGraphicsScene>
 #include <QPainter>
 
-#include "app/settingkeys.h"
+#include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
 #include "common/objects_barcodedecode.h"
 #include "common/objects_testfont.h"

@@ -6,9 +6,9 @@
 #include <limits>
 #include <vector>
 
-#include "app/globalcfg.h"
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "common/document_fixture.h"
 #include "common/objects_kindfield.h"
 #include "common/objects_pathobj.h"

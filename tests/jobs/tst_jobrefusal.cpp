@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/settingkeys.h"
+#include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
 #include "common/objects_kindfield.h"
 #include "objects/cobjimageoutline.h"

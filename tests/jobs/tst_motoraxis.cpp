@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "common/document_fixture.h"
 #include "common/jobs_movingfixture.h"
 #include "common/objects_kindfield.h"

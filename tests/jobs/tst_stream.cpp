@@ -2,7 +2,7 @@
 
 #include <QThread>
 
-#include "app/settingkeys.h"
+#include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
 #include "common/objects_pathobj.h"
 #include "jobs/markopcodes.h"

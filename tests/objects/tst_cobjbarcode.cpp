@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "common/objects_barcodedecode.h"
 #include "common/objects_kindfield.h"
 #include "common/testapp.h"

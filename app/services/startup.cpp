@@ -15,10 +15,10 @@
 
 #include <memory>
 
-#include "app/appcontext.h"
-#include "app/globalcfg.h"
-#include "app/savelog.h"
-#include "app/settingkeys.h"
+#include "app/services/appcontext.h"
+#include "app/services/globalcfg.h"
+#include "app/services/savelog.h"
+#include "app/services/settingkeys.h"
 #include "jobs/markdatapool.h"
 
 namespace {

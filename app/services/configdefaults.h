@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "app/services/opresult.h"
+
 // The stored defaults of "config.ini": written once before the settings store
 // loads the file, so that the store starts from a complete file. Two blocks run
 // only on a fresh file (their type key reads 0) and set that key to 1; the
@@ -10,10 +12,8 @@
 class ConfigDefaults
 {
 public:
-    struct Result {
-        bool ok = true;
-        QString reason;   // why the file could not be written; empty when ok
-    };
+    // ok false with the reason when the file could not be written.
+    using Result = OpResult;
 
     // Completes the INI file at iniPath (created when missing). A second run
     // on the completed file writes nothing.

@@ -5,9 +5,9 @@
 #include <QUndoStack>
 #include <QVariant>
 
-#include "app/globalcfg.h"
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "camera/cameramanager.h"
 #include "document/document.h"
 #include "document/editobjectview.h"

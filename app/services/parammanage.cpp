@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "app/atomicfile.h"
-#include "app/settingkeys.h"
+#include "app/services/atomicfile.h"
+#include "app/services/settingkeys.h"
 
 namespace {
 

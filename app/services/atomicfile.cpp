@@ -1,4 +1,4 @@
-#include "app/atomicfile.h"
+#include "app/services/atomicfile.h"
 
 #include <QDateTime>
 #include <QDir>

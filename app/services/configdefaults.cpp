@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <QVariant>
 
-#include "app/settingkeys.h"
+#include "app/services/settingkeys.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/configdefaults.h"
+#include "app/services/configdefaults.h"
 
 class CameraManager;
 class Document;
