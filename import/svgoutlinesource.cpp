@@ -345,28 +345,35 @@ bool isContainer(const QStringRef& name)
 // A nested <svg> as a group: its viewport placed by x, y, width and height in
 // the parent's user units (percentages of the parent's viewport) and its
 // viewBox mapped onto that viewport. The transform is written into transform;
-// false when the viewport is empty (nothing of it is drawn). viewport becomes
-// the size that the nested drawing's percentages refer to.
+// false when the viewport is given as empty (nothing of it is drawn).
+// viewport becomes the size that the nested drawing's percentages refer to.
 bool nestedViewport(const QXmlStreamAttributes& attributes, float dpi, QSizeF& viewport,
                     QString& transform)
 {
-    auto length = [&](const char* name, double reference, double fallback) {
+    const QRectF viewBox = SvgOutlineSource::parseViewBox(attributes.value("viewBox").toString());
+    // Missing sizes are the parent's viewport; in a drawing without any size
+    // the viewBox's own.
+    bool empty = false;
+    auto length = [&](const char* name, double reference, double fallback, bool extent) {
         double px = fallback;
         if (!attributes.hasAttribute(name)
             || !SvgOutlineSource::parseLength(attributes.value(name).toString(), dpi, reference,
                                               px))
-            px = fallback;
+            return fallback;
+        if (extent && !(px > 0))
+            empty = true;
         return px;
     };
-    const double x = length("x", viewport.width(), 0);
-    const double y = length("y", viewport.height(), 0);
-    const double w = length("width", viewport.width(), viewport.width());
-    const double h = length("height", viewport.height(), viewport.height());
-    if (!(w > 0) || !(h > 0))
+    const double x = length("x", viewport.width(), 0, false);
+    const double y = length("y", viewport.height(), 0, false);
+    const double w = length("width", viewport.width(),
+                            viewport.width() > 0 ? viewport.width() : viewBox.width(), true);
+    const double h = length("height", viewport.height(),
+                            viewport.height() > 0 ? viewport.height() : viewBox.height(), true);
+    if (empty)
         return false;
     double sx = 1, sy = 1, dx = x, dy = y;
-    const QRectF viewBox = SvgOutlineSource::parseViewBox(attributes.value("viewBox").toString());
-    if (viewBox.isValid()) {
+    if (viewBox.isValid() && w > 0 && h > 0) {
         const QRectF target = SvgOutlineSource::viewBoxTarget(
             viewBox, QSizeF(w, h), attributes.value("preserveAspectRatio").toString());
         sx = target.width() / viewBox.width();
@@ -375,7 +382,9 @@ bool nestedViewport(const QXmlStreamAttributes& attributes, float dpi, QSizeF& v
         dy = y + target.y() - viewBox.y() * sy;
         viewport = viewBox.size();
     } else {
-        viewport = QSizeF(w, h);
+        // Without a viewBox (or a size to map it onto) user units stay as
+        // they are.
+        viewport = QSizeF(qMax(0.0, w), qMax(0.0, h));
     }
     if (!qIsFinite(sx) || !qIsFinite(sy) || !qIsFinite(dx) || !qIsFinite(dy))
         return false;
@@ -393,9 +402,10 @@ bool nestedViewport(const QXmlStreamAttributes& attributes, float dpi, QSizeF& v
 // the root and on every restyled element that is not reached from the root
 // through groups alone; the others lose their own style and so inherit it.
 // With a style sheet, or when allElements is set, every restyled element gets
-// it. What is not drawn is left out: an element with display:none, with what
-// it holds, and shapes whose visibility is hidden. A nested <svg> becomes a
-// group placed where its viewport is. Returns 0 on success, 1 on failure, 2
+// it. What is not drawn is left out: an element with display:none with what it
+// holds (a style sheet in there too); visibility is worked out here and
+// written on the shapes it hides. A nested <svg> becomes a group placed where
+// its viewport is. Returns 0 on success, 1 on failure, 2
 // when a style sheet turns up and allElements is not set.
 // Blocks of this many bytes go into a pipe.
 constexpr int kPipeBlock = 64 * 1024;

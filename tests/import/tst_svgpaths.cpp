@@ -52,11 +52,14 @@ QString text(const QRectF& r)
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-// body in a 200 x 100 px drawing, read at 96 dpi.
-bool readBody(const QByteArray& body, QList<QPainterPath>& paths, QSizeF& size)
+// body in a 200 x 100 px drawing (or a root with the given attributes), read
+// at 96 dpi.
+bool readBody(const QByteArray& body, QList<QPainterPath>& paths, QSizeF& size,
+              const QByteArray& root = QByteArray())
 {
     QByteArray doc = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
-                     "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"200\" height=\"100\">"
+                     "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                     + (root.isEmpty() ? QByteArray("width=\"200\" height=\"100\"") : root) + ">"
                      + body + "</svg>";
     float w = 0;
     float h = 0;
@@ -473,41 +476,60 @@ void TestSvgPaths::nestedViewports_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("count");
     QTest::addColumn<QRectF>("bounds");
+    QTest::addColumn<QByteArray>("root"); // empty: width="200" height="100"
+    QTest::addColumn<QSizeF>("size");
 
     const QByteArray square = R"svg(<rect width="10" height="10"/>)svg";
     QTest::newRow("viewBox scales into the viewport")
         << R"svg(<svg x="90" y="60" width="20" height="20" viewBox="0 0 10 10">)svg" + square + "</svg>"
-        << 1 << QRectF(90, 60, 20, 20);
+        << 1 << QRectF(90, 60, 20, 20)
+        << QByteArray() << QSizeF(200, 100);
     QTest::newRow("without a viewBox only moved")
         << R"svg(<svg x="10" y="5" width="50" height="50">)svg" + square + "</svg>" << 1
-        << QRectF(10, 5, 10, 10);
+        << QRectF(10, 5, 10, 10)
+        << QByteArray() << QSizeF(200, 100);
     QTest::newRow("percentages of the parent viewport")
         << R"svg(<svg x="50%" y="10%" width="10%" height="20%" viewBox="0 0 10 10">)svg" + square
                + "</svg>"
-        << 1 << QRectF(100, 10, 20, 20);
+        << 1 << QRectF(100, 10, 20, 20)
+        << QByteArray() << QSizeF(200, 100);
     QTest::newRow("viewBox origin")
         << QByteArray(R"svg(<svg x="10" y="10" width="20" height="20" viewBox="5 5 10 10">)svg"
                       R"svg(<rect x="5" y="5" width="10" height="10"/></svg>)svg")
-        << 1 << QRectF(10, 10, 20, 20);
+        << 1 << QRectF(10, 10, 20, 20)
+        << QByteArray() << QSizeF(200, 100);
     QTest::newRow("aspect kept, centred")
         << R"svg(<svg width="40" height="20" viewBox="0 0 10 10">)svg" + square + "</svg>" << 1
-        << QRectF(10, 0, 20, 20);
+        << QRectF(10, 0, 20, 20)
+        << QByteArray() << QSizeF(200, 100);
     QTest::newRow("preserveAspectRatio none")
         << R"svg(<svg width="40" height="20" viewBox="0 0 10 10" preserveAspectRatio="none">)svg"
                + square + "</svg>"
-        << 1 << QRectF(0, 0, 40, 20);
+        << 1 << QRectF(0, 0, 40, 20)
+        << QByteArray() << QSizeF(200, 100);
     QTest::newRow("nested twice")
         << R"svg(<svg x="10" y="10" width="100" height="50" viewBox="0 0 50 25">)svg"
                R"svg(<svg x="5" y="5" width="10" height="10">)svg" + square + "</svg></svg>"
-        << 1 << QRectF(20, 20, 20, 20);
+        << 1 << QRectF(20, 20, 20, 20)
+        << QByteArray() << QSizeF(200, 100);
     QTest::newRow("an empty viewport draws nothing")
         << R"svg(<svg width="0" height="20">)svg" + square
                + R"svg(</svg><rect x="1" y="2" width="3" height="4"/>)svg"
-        << 1 << QRectF(1, 2, 3, 4);
+        << 1 << QRectF(1, 2, 3, 4)
+        << QByteArray() << QSizeF(200, 100);
     QTest::newRow("shapes after it in the parent's units")
         << R"svg(<svg width="20" height="20" viewBox="0 0 1 1">)svg" + square
                + R"svg(</svg><rect x="1" y="2" width="3" height="4"/>)svg"
-        << 2 << QRectF(0, 0, 200, 200);
+        << 2 << QRectF(0, 0, 200, 200)
+        << QByteArray() << QSizeF(200, 100);
+    // Without a size anywhere the nested viewport is its viewBox, or nothing
+    // is scaled; the drawing reaches as far as its shapes.
+    QTest::newRow("in a drawing without any size")
+        << R"svg(<svg x="5" y="1" viewBox="0 0 10 10">)svg" + square + "</svg>" << 1
+        << QRectF(5, 1, 10, 10) << QByteArray(" ") << QSizeF(15, 11);
+    QTest::newRow("no viewBox, in a drawing without any size")
+        << R"svg(<svg x="5" y="1">)svg" + square + "</svg>" << 1 << QRectF(5, 1, 10, 10)
+        << QByteArray(" ") << QSizeF(15, 11);
 }
 
 void TestSvgPaths::nestedViewports()
@@ -515,10 +537,12 @@ void TestSvgPaths::nestedViewports()
     QFETCH(QByteArray, body);
     QFETCH(int, count);
     QFETCH(QRectF, bounds);
+    QFETCH(QByteArray, root);
+    QFETCH(QSizeF, size);
     QList<QPainterPath> paths;
-    QSizeF size;
-    QVERIFY(readBody(body, paths, size));
-    QCOMPARE(size, QSizeF(200, 100));
+    QSizeF drawing;
+    QVERIFY(readBody(body, paths, drawing, root));
+    QCOMPARE(drawing, size);
     QCOMPARE(paths.size(), count);
     QVERIFY2(near(united(paths), bounds), qPrintable(text(united(paths))));
 }
