@@ -469,14 +469,21 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
                 aspectRatio = attributes.value("preserveAspectRatio").toString();
                 double w = 0;
                 double h = 0;
-                if (!attributes.hasAttribute("width")
-                    || !SvgOutlineSource::parseLength(attributes.value("width").toString(), dpi,
-                                                      viewBox.width(), w))
-                    w = viewBox.width();
-                if (!attributes.hasAttribute("height")
-                    || !SvgOutlineSource::parseLength(attributes.value("height").toString(), dpi,
-                                                      viewBox.height(), h))
-                    h = viewBox.height();
+                const bool hasWidth =
+                    attributes.hasAttribute("width")
+                    && SvgOutlineSource::parseLength(attributes.value("width").toString(), dpi,
+                                                     viewBox.width(), w);
+                const bool hasHeight =
+                    attributes.hasAttribute("height")
+                    && SvgOutlineSource::parseLength(attributes.value("height").toString(), dpi,
+                                                     viewBox.height(), h);
+                // One size alone: the other follows the viewBox's proportions.
+                if (!hasWidth)
+                    w = hasHeight && viewBox.isValid() ? h * viewBox.width() / viewBox.height()
+                                                       : viewBox.width();
+                if (!hasHeight)
+                    h = hasWidth && viewBox.isValid() ? w * viewBox.height() / viewBox.width()
+                                                      : viewBox.height();
                 size = QSizeF(qMax(0.0, w), qMax(0.0, h));
                 element.viewport = viewBox.isValid() ? viewBox.size() : size;
             } else {

@@ -201,6 +201,12 @@ void TestSvgPaths::rootSize_data()
     QTest::newRow("xMinYMin slice, deferred")
         << square + R"(preserveAspectRatio="defer xMinYMin slice")" << 254.0f << QSizeF(1000, 500)
         << QRectF(100, 100, 200, 100);
+    QTest::newRow("height alone: width in the viewBox's proportions")
+        << R"(height="50mm" viewBox="0 0 100 100")" << 254.0f << QSizeF(500, 500)
+        << QRectF(50, 50, 100, 50);
+    QTest::newRow("width alone: height in the viewBox's proportions")
+        << R"(width="100" viewBox="0 0 200 100")" << 254.0f << QSizeF(100, 50)
+        << QRectF(5, 5, 10, 5);
     QTest::newRow("invalid value: the default") << square + R"(preserveAspectRatio="xMidYMid wide")"
                                                 << 254.0f << QSizeF(1000, 500)
                                                 << QRectF(300, 50, 100, 50);
