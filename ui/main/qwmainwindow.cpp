@@ -244,6 +244,8 @@ void QWMainWindow::createRightDockWindows()
     m_pDevDock->setAllowedAreas(Qt::RightDockWidgetArea);
     m_pDevDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
     m_pDevWnd = PlaceholderPages::make(QStringLiteral("devWnd"), m_pDevDock);
+    // Room the device panel's controls will take.
+    m_pDevWnd->setMinimumWidth(280);
     m_pDevLayout = new QVBoxLayout(m_pDevWnd);
     m_pDevLayout->setContentsMargins(0, 0, 0, 0);
     m_pDevDock->setWidget(m_pDevWnd);

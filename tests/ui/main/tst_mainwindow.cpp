@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTranslator>
 #include <QUndoStack>
 
 #include <memory>
@@ -15,6 +16,8 @@
 #include "app/services/appcontext.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
+#include "app/services/startup.h"
+#include "common/core_gui.h"
 #include "common/testapp.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
@@ -613,19 +616,35 @@ void TestMainWindow::sizeBoxesActOnlyOnChange()
     QCOMPARE(qRound(w * 100), 1000);
 }
 
+// A picture of the main window in English with a text selected, for a person
+// to look at (BEAMDESK_GRAB_DIR); the offscreen screen is smaller than
+// 1280 x 800, so the main window is grabbed on its own at that size.
 void TestMainWindow::screenshot()
 {
-    MainWindowFixture f;
-    f.top->show();
-    f.top->showNormal();
-    f.top->resize(1280, 800);
-    f.window->initShow();
-    f.facade()->createText(QStringLiteral("BeamDesk"));
-    QCoreApplication::processEvents();
-    const QString out = qEnvironmentVariable("BEAMDESK_MAINWINDOW_PNG");
-    if (out.isEmpty())
-        QSKIP("BEAMDESK_MAINWINDOW_PNG names no file");
-    QVERIFY(f.top->grab().save(out));
+    coreInstallStyleSheet();
+    QTranslator english;
+    QVERIFY(Startup::loadTranslation(english, QString::fromUtf8(BEAMDESK_APP_DIR), QStringLiteral("EN_US")));
+    qApp->installTranslator(&english);
+    {
+        MainWindowFixture f;
+        QCOMPARE(f.window->findChild<QAction*>("actDelete")->text(), QStringLiteral("Delete"));
+        f.top->show();
+        f.window->initShow();
+        f.facade()->createText(QStringLiteral("BeamDesk"));
+        QCoreApplication::processEvents();
+        coreGrab(f.top.get(), QStringLiteral("mainframeless"));
+
+        f.window->setParent(nullptr);
+        f.window->resize(1280, 755);
+        f.window->show();
+        QCoreApplication::processEvents();
+        f.window->findChild<QAction*>("actViewWorkspace")->trigger();
+        QCoreApplication::processEvents();
+        coreGrab(f.window, QStringLiteral("mainwindow"));
+        f.window->setParent(f.top.get());
+    }
+    qApp->removeTranslator(&english);
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(TestMainWindow)
