@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 class AppContext;
 class Document;
 class EditObjectView;
@@ -16,6 +18,7 @@ class QButtonGroup;
 class QDockWidget;
 class QMenu;
 class QResizeEvent;
+class QToolBar;
 class QSemaphore;
 class QUndoStack;
 class QVBoxLayout;
@@ -100,6 +103,13 @@ public:
     // The pen button with id i (0..7).
     QList<QAbstractButton*> penButtons() const;
 
+    // ---- edit commands: questions to the user ---------------------------------
+    // The open-file question of the import commands (image, drawing, 3D model):
+    // caption and filter in, the chosen path or empty (cancelled) out. Null
+    // asks through the platform's open-file dialog; a test answers in its place.
+    using ImportFileAsker = std::function<QString(QWidget* parent, const QString& caption, const QString& filter)>;
+    static void setImportFileAsker(ImportFileAsker asker);
+
 signals:
     void initReadDevWhenConnSignal(QSemaphore* connInitSemaphore);
     void connectStatusChangedUI(char state);
@@ -130,6 +140,44 @@ public slots:
 private slots:
     void on_actViewWorkspace_triggered();
 
+    // ---- menus and edit commands (auto-connected by the form) ----------------
+    void on_actShape_triggered();
+    void on_actCode_triggered();
+    void on_actRotate_triggered();
+    void on_actAlign_triggered();
+    void on_actMirror_triggered();
+    void on_actArray_triggered();
+    void on_actZValue_triggered();
+    void on_actText_triggered();
+    void on_actImage_triggered();
+    void on_actVector_triggered();
+    void on_act3D_triggered();
+    void on_actDelete_triggered();
+    void on_actCopy_triggered();
+    void on_actOffset_triggered();
+    void on_actCombine_triggered();
+    void on_actGroup_triggered();
+    void on_actUnGroup_triggered();
+    void on_actCenter_triggered();
+    void on_actFill_triggered();
+    void on_actLocation_triggered();
+    void on_actViewSelect_triggered();
+    void on_actViewAll_triggered();
+    void on_actZoomIn_triggered();
+    void on_actZoomOut_triggered();
+    void on_actSelect_triggered();
+    void on_actDrag_triggered();
+    void on_actInsert_triggered();
+
+    void menuAlignSlot(QAction* act);
+    void menuAddObjShapeSlot(QAction* act);
+    void menuRotateSlot(QAction* act);
+    void menuMirrorSlot(QAction* act);
+    void menuBarcodeSlot(QAction* act);
+    void menuFileSlot(QAction* act);
+    void menuZValueSlot(QAction* act);
+    void menuArraySlot(QAction* act);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -151,6 +199,17 @@ private:
     // follow the current laser and device type.
     bool prevParamMatchesSettings() const;
     void rememberPenParam();
+
+    // ---- menus and edit commands ---------------------------------------------
+    QMenu* newPopupMenu(const char* objectName, const QString& title = QString());
+    QAction* addMenuEntry(QMenu* menu, const char* objectName, const QString& text, const QString& icon = QString());
+    // Global point next to the action's button: right of it in the left bar,
+    // below it in the main bar, 10 pixels away.
+    QPoint popupPointFor(QToolBar* bar, QAction* act) const;
+    void execMenuAt(QToolBar* bar, QAction* act, QMenu* menu);
+    QString askImportFile(const QString& caption, const QString& filter);
+    // False (after saying so) when fewer than `least` objects are selected.
+    bool selectionAtLeast(int least);
 
 public:
     Ui::QWMainWindow* ui;
@@ -179,11 +238,45 @@ public:
     Document* m_pDocument = nullptr;
     EditObjectView* m_pEditObject = nullptr;
 
+    QMenu* m_pMenuAlign = nullptr;
+    QAction* m_pActAlignLeft = nullptr;
+    QAction* m_pActAlignRight = nullptr;
+    QAction* m_pActAlignTop = nullptr;
+    QAction* m_pActAlignBottom = nullptr;
+    QAction* m_pActAlignVCenter = nullptr;
+    QAction* m_pActAlignHCenter = nullptr;
+    QAction* m_pActAlignCenter = nullptr;
+    QAction* m_pActDistributeH = nullptr;
+    QAction* m_pActDistributeV = nullptr;
+    QMenu* m_pMenuShape = nullptr;
+    QAction* m_pActLine = nullptr;
+    QAction* m_pActRect = nullptr;
+    QAction* m_pActCircle = nullptr;
+    QAction* m_pActPentagon = nullptr;
+    QAction* m_pActHexagon = nullptr;
+    QMenu* m_pMenuRotate = nullptr;
+    QAction* m_pActRotateLeft = nullptr;
+    QAction* m_pActRotateRight = nullptr;
+    QMenu* m_pMenuMirror = nullptr;
+    QAction* m_pActMirrorH = nullptr;
+    QAction* m_pActMirrorV = nullptr;
+    QMenu* m_pMenuBarcode = nullptr;
+    QAction* m_pActQRCode = nullptr;
+    QAction* m_pActBarcode = nullptr;
     QMenu* m_pMenuFile = nullptr;
     QAction* m_pActFileNew = nullptr;
     QAction* m_pActFileOpen = nullptr;
     QAction* m_pActFileSave = nullptr;
     QAction* m_pActFileSaveAs = nullptr;
+    QMenu* m_pMenuZValue = nullptr;
+    QAction* m_pActZTop = nullptr;
+    QAction* m_pActZLower = nullptr;
+    QAction* m_pActZUpper = nullptr;
+    QAction* m_pActZBottom = nullptr;
+    QMenu* m_pMenuArray = nullptr;
+    QAction* m_pActCircleArray = nullptr;
+    QAction* m_pActRectArray = nullptr;
+    QAction* m_pActMATTestArray = nullptr;
     QAction* m_pActUndo = nullptr; // the undo stack's own actions
     QAction* m_pActRedo = nullptr;
 
