@@ -314,6 +314,146 @@
         <source>另存</source>
         <translation>Save as</translation>
     </message>
+    <message>
+        <source>左对齐</source>
+        <translation>Align left</translation>
+    </message>
+    <message>
+        <source>右对齐</source>
+        <translation>Align right</translation>
+    </message>
+    <message>
+        <source>顶部对齐</source>
+        <translation>Align top</translation>
+    </message>
+    <message>
+        <source>底部对齐</source>
+        <translation>Align bottom</translation>
+    </message>
+    <message>
+        <source>垂直居中</source>
+        <translation>Vertical center</translation>
+    </message>
+    <message>
+        <source>水平居中</source>
+        <translation>Horizontal center</translation>
+    </message>
+    <message>
+        <source>中心对齐</source>
+        <translation>Align centers</translation>
+    </message>
+    <message>
+        <source>水平分布</source>
+        <translation>Distribute horizontally</translation>
+    </message>
+    <message>
+        <source>垂直分布</source>
+        <translation>Distribute vertically</translation>
+    </message>
+    <message>
+        <source>直线</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>圆</source>
+        <translation>Circle</translation>
+    </message>
+    <message>
+        <source>五边形</source>
+        <translation>Pentagon</translation>
+    </message>
+    <message>
+        <source>六边形</source>
+        <translation>Hexagon</translation>
+    </message>
+    <message>
+        <source>左旋</source>
+        <translation>Rotate left</translation>
+    </message>
+    <message>
+        <source>右旋</source>
+        <translation>Rotate right</translation>
+    </message>
+    <message>
+        <source>水平反转</source>
+        <translation>Flip horizontally</translation>
+    </message>
+    <message>
+        <source>垂直反转</source>
+        <translation>Flip vertically</translation>
+    </message>
+    <message>
+        <source>二维码</source>
+        <translation>QR code</translation>
+    </message>
+    <message>
+        <source>条形码</source>
+        <translation>Linear barcode</translation>
+    </message>
+    <message>
+        <source>置为顶层</source>
+        <translation>Bring to front</translation>
+    </message>
+    <message>
+        <source>下一层</source>
+        <translation>Send backward</translation>
+    </message>
+    <message>
+        <source>上一层</source>
+        <translation>Bring forward</translation>
+    </message>
+    <message>
+        <source>置为底层</source>
+        <translation>Send to back</translation>
+    </message>
+    <message>
+        <source>环形阵列</source>
+        <translation>Circular array</translation>
+    </message>
+    <message>
+        <source>方形阵列</source>
+        <translation>Rectangular array</translation>
+    </message>
+    <message>
+        <source>材料测试阵列</source>
+        <translation>Material test array</translation>
+    </message>
+    <message>
+        <source>请选择至少两个对象</source>
+        <translation>Please select at least two objects</translation>
+    </message>
+    <message>
+        <source>请选择至少一个对象</source>
+        <translation>Please select at least one object</translation>
+    </message>
+    <message>
+        <source>添加二维码</source>
+        <translation>Add a QR code</translation>
+    </message>
+    <message>
+        <source>添加条码</source>
+        <translation>Add a barcode</translation>
+    </message>
+    <message>
+        <source>请输入内容</source>
+        <translation>Please enter the content</translation>
+    </message>
+    <message>
+        <source>添加文字</source>
+        <translation>Add text</translation>
+    </message>
+    <message>
+        <source>请输入文本</source>
+        <translation>Please enter the text</translation>
+    </message>
+    <message>
+        <source>打开图片</source>
+        <translation>Open picture</translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>Open file</translation>
+    </message>
 </context>
 <context>
     <name>WaitDialog2</name>

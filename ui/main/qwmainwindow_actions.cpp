@@ -6,6 +6,7 @@
 #include "qwmainwindow.h"
 #include "ui_qwmainwindow.h"
 
+#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QToolBar>
@@ -21,6 +22,46 @@ QString imageIcon(const char* file)
 {
     return QStringLiteral(":/images/images/") + QLatin1String(file);
 }
+
+// The main bar carries the position panel after its commands. Where the bar
+// is too narrow for the captions under the icons (1280 pixels in English:
+// the panel alone takes over half of that) the panel would end up behind the
+// bar's overflow button; its buttons then show the icons only, the captions
+// staying as tool tips. Once the bar is wide enough again the captions return.
+class MainBarCaptionFit : public QObject
+{
+public:
+    explicit MainBarCaptionFit(QToolBar* bar)
+        : QObject(bar)
+        , m_pBar(bar)
+    {
+        bar->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_pBar && event->type() == QEvent::Resize)
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        const int room = m_pBar->width();
+        if (m_pBar->toolButtonStyle() == Qt::ToolButtonTextUnderIcon) {
+            // Measured with the captions shown: what they need.
+            m_nCaptionWidth = m_pBar->sizeHint().width();
+            if (m_nCaptionWidth > room)
+                m_pBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        } else if (m_nCaptionWidth > 0 && m_nCaptionWidth <= room) {
+            m_pBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        }
+    }
+
+    QToolBar* m_pBar;
+    int m_nCaptionWidth = 0; // pixels, 0 until first measured
+};
 
 } // namespace
 
@@ -133,6 +174,7 @@ void QWMainWindow::createMenu()
     ui->mainToolBar->insertWidget(ui->actCamera, m_pPositionWnd);
     ui->mainToolBar->insertSeparator(ui->actCamera);
     m_pPositionWnd->setEnabled(false);
+    new MainBarCaptionFit(ui->mainToolBar);
 
     // The offset and array dialogs are built with their own windows; until
     // then their places hold empty widgets that never open.

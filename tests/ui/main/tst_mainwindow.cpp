@@ -19,6 +19,7 @@
 #include "app/services/startup.h"
 #include "common/core_gui.h"
 #include "common/testapp.h"
+#include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"
@@ -31,43 +32,6 @@
 #include "ui/main/qwmainwindow.h"
 
 namespace {
-
-// The whole program over a temporary application folder: the context and
-// the top window with the main window inside, 1280 x 800.
-struct MainWindowFixture {
-    explicit MainWindowFixture(const QMap<QString, QVariant>& seed = {})
-    {
-        {
-            QSettings ini(app.filePath("config.ini"), QSettings::IniFormat);
-            for (auto it = seed.cbegin(); it != seed.cend(); ++it)
-                ini.setValue(it.key(), it.value());
-        }
-        context = std::make_unique<AppContext>();
-        top = std::make_unique<mainframeless>(*context);
-        top->resize(1280, 800);
-        window = top->mainWindow();
-    }
-    ~MainWindowFixture()
-    {
-        top.reset();
-        context.reset();
-    }
-    EditObjectView* facade() const { return context->editObject(); }
-    Document* doc() const { return context->document(); }
-    ParamManage* store() const { return context->paramManage(); }
-    template <class T>
-    T* child(const char* name) const
-    {
-        return top->findChild<T*>(QLatin1String(name));
-    }
-    QWidget* currentPage() const { return window->objEditWnd()->tabWidget()->currentWidget(); }
-    QDockWidget* dock(const char* name) const { return child<QDockWidget>(name); }
-
-    TestAppFolder app;
-    std::unique_ptr<AppContext> context;
-    std::unique_ptr<mainframeless> top;
-    QWMainWindow* window = nullptr;
-};
 
 QString writePng(const QString& path)
 {

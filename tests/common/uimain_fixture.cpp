@@ -1,0 +1,53 @@
+#include "uimain_fixture.h"
+
+#include <QDockWidget>
+#include <QSettings>
+#include <QTabWidget>
+
+#include "app/services/appcontext.h"
+#include "ui/main/objeditwnd.h"
+#include "ui/main/qwmainwindow.h"
+
+MainWindowFixture::MainWindowFixture(const QMap<QString, QVariant>& seed)
+{
+    {
+        QSettings ini(app.filePath("config.ini"), QSettings::IniFormat);
+        for (auto it = seed.cbegin(); it != seed.cend(); ++it)
+            ini.setValue(it.key(), it.value());
+    }
+    context = std::make_unique<AppContext>();
+    top = std::make_unique<mainframeless>(*context);
+    top->resize(1280, 800);
+    window = top->mainWindow();
+}
+
+MainWindowFixture::~MainWindowFixture()
+{
+    top.reset();
+    context.reset();
+}
+
+EditObjectView* MainWindowFixture::facade() const
+{
+    return context->editObject();
+}
+
+Document* MainWindowFixture::doc() const
+{
+    return context->document();
+}
+
+ParamManage* MainWindowFixture::store() const
+{
+    return context->paramManage();
+}
+
+QWidget* MainWindowFixture::currentPage() const
+{
+    return window->objEditWnd()->tabWidget()->currentWidget();
+}
+
+QDockWidget* MainWindowFixture::dock(const char* name) const
+{
+    return child<QDockWidget>(name);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+#include "common/testapp.h"
+#include "ui/main/mainframeless.h"
+
+class AppContext;
+class Document;
+class EditObjectView;
+class ParamManage;
+class QDockWidget;
+class QWMainWindow;
+class QWidget;
+
+// The whole program over a temporary application folder: the context and
+// the top window with the main window inside, 1280 x 800. `seed` goes into
+// "config.ini" before the context reads it.
+struct MainWindowFixture {
+    explicit MainWindowFixture(const QMap<QString, QVariant>& seed = {});
+    ~MainWindowFixture();
+
+    EditObjectView* facade() const;
+    Document* doc() const;
+    ParamManage* store() const;
+    template <class T>
+    T* child(const char* name) const
+    {
+        return top->findChild<T*>(QLatin1String(name));
+    }
+    QWidget* currentPage() const;
+    QDockWidget* dock(const char* name) const;
+
+    TestAppFolder app;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<mainframeless> top;
+    QWMainWindow* window = nullptr;
+};
