@@ -79,18 +79,25 @@ void picture(const QString& group, const QString& name, const std::function<void
     writePng(g_root + "/appfolder/sucai/" + group, name, 96, draw);
 }
 
-// A closed curve through r(t) for t in [0, 2 pi).
-QPainterPath polar(const std::function<double(double)>& r, double cx, double cy, int steps = 180)
+// A polyline through at(t) for steps + 1 values of t from 0 to tEnd.
+QPainterPath curve(double tEnd, int steps, const std::function<QPointF(double)>& at)
 {
     QPainterPath path;
     for (int i = 0; i <= steps; ++i) {
-        const double t = 2 * kPi * i / steps;
-        const QPointF p(cx + r(t) * std::cos(t), cy + r(t) * std::sin(t));
+        const QPointF p = at(tEnd * i / steps);
         if (i == 0)
             path.moveTo(p);
         else
             path.lineTo(p);
     }
+    return path;
+}
+
+// A closed curve through r(t) for t in [0, 2 pi).
+QPainterPath polar(const std::function<double(double)>& r, double cx, double cy, int steps = 180)
+{
+    QPainterPath path =
+        curve(2 * kPi, steps, [&](double t) { return QPointF(cx + r(t) * std::cos(t), cy + r(t) * std::sin(t)); });
     path.closeSubpath();
     return path;
 }
@@ -122,18 +129,11 @@ QPainterPath star(int points, double outer, double inner, double cx, double cy)
 
 QPainterPath heart(double size, double cx, double cy)
 {
-    QPainterPath path;
-    const int steps = 120;
-    for (int i = 0; i <= steps; ++i) {
-        const double t = 2 * kPi * i / steps;
+    QPainterPath path = curve(2 * kPi, 120, [&](double t) {
         const double x = 16 * std::pow(std::sin(t), 3);
         const double y = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
-        const QPointF p(cx + x * size / 34, cy - y * size / 34);
-        if (i == 0)
-            path.moveTo(p);
-        else
-            path.lineTo(p);
-    }
+        return QPointF(cx + x * size / 34, cy - y * size / 34);
+    });
     path.closeSubpath();
     return path;
 }
@@ -345,31 +345,18 @@ void animals()
     writePlt("dongwu", "cat", cat);
 
     // The butterfly curve, scaled to about 40 mm.
-    QPainterPath butterfly;
-    const int steps = 360;
-    for (int i = 0; i <= steps; ++i) {
-        const double t = 2 * kPi * i / steps;
+    const QPainterPath butterfly = curve(2 * kPi, 360, [](double t) {
         const double r = std::exp(std::sin(t)) - 2 * std::cos(4 * t);
-        const QPointF p(20 + 4.5 * r * std::cos(t), 20 - 4.5 * r * std::sin(t));
-        if (i == 0)
-            butterfly.moveTo(p);
-        else
-            butterfly.lineTo(p);
-    }
+        return QPointF(20 + 4.5 * r * std::cos(t), 20 - 4.5 * r * std::sin(t));
+    });
     writePlt("dongwu", "butterfly", butterfly);
 
     // A shell spiral on a foot.
     QPainterPath snail;
-    QPainterPath spiral;
-    for (int i = 0; i <= 200; ++i) {
-        const double t = 3.2 * kPi * i / 200;
-        const QPointF p(22 + (2 + 2.4 * t) * std::cos(t), 18 + (2 + 2.4 * t) * std::sin(t));
-        if (i == 0)
-            spiral.moveTo(p);
-        else
-            spiral.lineTo(p);
-    }
-    snail.addPath(outline(spiral, 1.2));
+    const QPainterPath shell = curve(3.2 * kPi, 200, [](double t) {
+        return QPointF(22 + (2 + 2.4 * t) * std::cos(t), 18 + (2 + 2.4 * t) * std::sin(t));
+    });
+    snail.addPath(outline(shell, 1.2));
     QPainterPath foot;
     foot.moveTo(0, 34);
     foot.cubicTo(2, 28, 8, 30, 10, 34);
@@ -437,46 +424,22 @@ void people()
 
 void patterns()
 {
-    QPainterPath spiral;
-    for (int i = 0; i <= 300; ++i) {
-        const double t = 8 * kPi * i / 300;
-        const QPointF p(20 + 0.8 * t * std::cos(t), 20 + 0.8 * t * std::sin(t));
-        if (i == 0)
-            spiral.moveTo(p);
-        else
-            spiral.lineTo(p);
-    }
+    const QPainterPath spiral =
+        curve(8 * kPi, 300, [](double t) { return QPointF(20 + 0.8 * t * std::cos(t), 20 + 0.8 * t * std::sin(t)); });
     writePlt("tuxin", "spiral", spiral);
 
     // A hypotrochoid: a wheel of radius 3 rolling inside one of radius 5.
-    QPainterPath rosette;
-    const int steps = 420;
-    for (int i = 0; i <= steps; ++i) {
-        const double t = 6 * kPi * i / steps;
+    const QPainterPath rosette = curve(6 * kPi, 420, [](double t) {
         const double R = 5, r = 3, d = 5;
         const double x = (R - r) * std::cos(t) + d * std::cos((R - r) / r * t);
         const double y = (R - r) * std::sin(t) - d * std::sin((R - r) / r * t);
-        const QPointF p(20 + 2.8 * x, 20 + 2.8 * y);
-        if (i == 0)
-            rosette.moveTo(p);
-        else
-            rosette.lineTo(p);
-    }
+        return QPointF(20 + 2.8 * x, 20 + 2.8 * y);
+    });
     writePlt("tuxin", "rosette", rosette);
 
     QPainterPath wave;
-    for (int row = 0; row < 3; ++row) {
-        QPainterPath line;
-        for (int i = 0; i <= 120; ++i) {
-            const double x = 60.0 * i / 120;
-            const QPointF p(x, 6 + row * 8 + 3 * std::sin(x * 2 * kPi / 15));
-            if (i == 0)
-                line.moveTo(p);
-            else
-                line.lineTo(p);
-        }
-        wave.addPath(line);
-    }
+    for (int row = 0; row < 3; ++row)
+        wave.addPath(curve(60, 120, [row](double x) { return QPointF(x, 6 + row * 8 + 3 * std::sin(x * 2 * kPi / 15)); }));
     writePlt("tuxin", "wave", wave);
 
     QPainterPath diamonds;

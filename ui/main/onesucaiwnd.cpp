@@ -13,7 +13,6 @@
 #include "app/services/appcontext.h"
 #include "document/editobjectview.h"
 #include "import/hpglscanner.h"
-#include "import/plotter.h"
 
 namespace {
 
@@ -46,25 +45,6 @@ QFileInfoList groupEntries(const QString& dir, const QString& filter)
 {
     return QDir(dir).entryInfoList({filter}, QDir::Files | QDir::NoDotAndDotDot,
                                    QDir::Name | QDir::IgnoreCase | QDir::Reversed);
-}
-
-// The HPGL text of a drawing as the vector import reads it: the bytes up to
-// the first zero byte, without line breaks.
-QPainterPath thumbnailDrawing(QFile& file)
-{
-    QByteArray data = file.readAll();
-    const int nul = data.indexOf('\0');
-    if (nul >= 0)
-        data.truncate(nul);
-    QString text = QString::fromLatin1(data);
-    text.remove(QLatin1Char('\r'));
-    text.remove(QLatin1Char('\n'));
-
-    Plotter plotter;
-    plotter.initialize();
-    HPGLScanner scanner(&plotter);
-    scanner.scanHPGLCode(text.toStdString());
-    return plotter.getAllPath(kThumbFit, kThumbFit).translated(kThumbMargin, kThumbMargin);
 }
 
 } // namespace
@@ -115,7 +95,8 @@ void onesucaiWnd::convSucai(QString folder)
         QFile file(info.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const QPainterPath drawing = thumbnailDrawing(file);
+        const QPainterPath drawing =
+            hpglDrawing(file.readAll(), kThumbFit, kThumbFit).translated(kThumbMargin, kThumbMargin);
 
         QDir().mkpath(convDir);
         QImage image(kThumbImage, kThumbImage, QImage::Format_ARGB32);
