@@ -27,6 +27,14 @@ const QColor kInk(0x3A, 0x46, 0x5A);
 // Every file written, for the contact sheet.
 QStringList g_written;
 
+QPainterPath closedPath(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    path.addPolygon(QPolygonF(points));
+    path.closeSubpath();
+    return path;
+}
+
 void save(const QString& dir, const QString& name, int size, const std::function<void(QPainter&, double)>& draw)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
@@ -104,11 +112,7 @@ void question(QPainter& p, double s)
 
 void warning(QPainter& p, double s)
 {
-    QPainterPath tri;
-    tri.moveTo(s * 0.5, s * 0.08);
-    tri.lineTo(s * 0.95, s * 0.88);
-    tri.lineTo(s * 0.05, s * 0.88);
-    tri.closeSubpath();
+    const QPainterPath tri = closedPath({{s * 0.5, s * 0.08}, {s * 0.95, s * 0.88}, {s * 0.05, s * 0.88}});
     p.setPen(strokePen(Qt::white, s * 0.08));
     p.setBrush(QColor(0xF5, 0xA6, 0x23));
     p.drawPath(tri);
@@ -149,11 +153,7 @@ void pencil(QPainter& p, double s)
     p.drawRect(QRectF(x, s * 0.20, w, s * 0.48));
     p.setBrush(QColor(0xE8, 0x8F, 0x8F));
     p.drawRect(QRectF(x, s * 0.12, w, s * 0.08));
-    QPainterPath tip;
-    tip.moveTo(x, s * 0.68);
-    tip.lineTo(x + w, s * 0.68);
-    tip.lineTo(s * 0.5, s * 0.86);
-    tip.closeSubpath();
+    const QPainterPath tip = closedPath({{x, s * 0.68}, {x + w, s * 0.68}, {s * 0.5, s * 0.86}});
     p.setBrush(QColor(0xF3, 0xE3, 0xC3));
     p.drawPath(tip);
 }
@@ -164,15 +164,8 @@ void arrow(QPainter& p, double s, double angle)
     p.translate(s * 0.5, s * 0.5);
     p.rotate(angle);
     p.translate(-s * 0.5, -s * 0.5);
-    QPainterPath path;
-    path.moveTo(s * 0.50, s * 0.14);
-    path.lineTo(s * 0.84, s * 0.50);
-    path.lineTo(s * 0.62, s * 0.50);
-    path.lineTo(s * 0.62, s * 0.86);
-    path.lineTo(s * 0.38, s * 0.86);
-    path.lineTo(s * 0.38, s * 0.50);
-    path.lineTo(s * 0.16, s * 0.50);
-    path.closeSubpath();
+    const QPainterPath path = closedPath({{s * 0.50, s * 0.14}, {s * 0.84, s * 0.50}, {s * 0.62, s * 0.50},
+                                           {s * 0.62, s * 0.86}, {s * 0.38, s * 0.86}, {s * 0.38, s * 0.50}, {s * 0.16, s * 0.50}});
     p.setPen(strokePen(kInk, s * 0.04));
     p.setBrush(kInk);
     p.drawPath(path);
@@ -244,11 +237,7 @@ void arrowHead(QPainter& p, QPointF tip, double angleDeg, double len, const QCol
     p.save();
     p.translate(tip);
     p.rotate(angleDeg);
-    QPainterPath h;
-    h.moveTo(0, 0);
-    h.lineTo(-len, -len * 0.75);
-    h.lineTo(-len, len * 0.75);
-    h.closeSubpath();
+    const QPainterPath h = closedPath({{0, 0}, {-len, -len * 0.75}, {-len, len * 0.75}});
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     p.drawPath(h);
@@ -335,14 +324,8 @@ void gear(QPainter& p)
 
 void folder(QPainter& p, bool open)
 {
-    QPainterPath back;
-    back.moveTo(1.5, 2.5);
-    back.lineTo(6.0, 2.5);
-    back.lineTo(7.5, 4.5);
-    back.lineTo(14.5, 4.5);
-    back.lineTo(14.5, 13.5);
-    back.lineTo(1.5, 13.5);
-    back.closeSubpath();
+    const QPainterPath back = closedPath({{1.5, 2.5}, {6.0, 2.5}, {7.5, 4.5},
+                                           {14.5, 4.5}, {14.5, 13.5}, {1.5, 13.5}});
     p.setPen(ln());
     p.setBrush(QColor(0xE0, 0xA8, 0x2E));
     p.drawPath(back);
@@ -365,13 +348,7 @@ void folder(QPainter& p, bool open)
 
 void floppy(QPainter& p)
 {
-    QPainterPath body;
-    body.moveTo(1.5, 1.5);
-    body.lineTo(12.0, 1.5);
-    body.lineTo(14.5, 4.0);
-    body.lineTo(14.5, 14.5);
-    body.lineTo(1.5, 14.5);
-    body.closeSubpath();
+    const QPainterPath body = closedPath({{1.5, 1.5}, {12.0, 1.5}, {14.5, 4.0}, {14.5, 14.5}, {1.5, 14.5}});
     p.setPen(ln());
     p.setBrush(kAccent);
     p.drawPath(body);
@@ -390,11 +367,7 @@ void smallPencil(QPainter& p, double x, double y, double len)
     p.translate(x, y);
     p.rotate(-45);
     const double w = 2.6;
-    QPainterPath tip;
-    tip.moveTo(0, 0);
-    tip.lineTo(2.4, -w / 2);
-    tip.lineTo(2.4, w / 2);
-    tip.closeSubpath();
+    const QPainterPath tip = closedPath({{0, 0}, {2.4, -w / 2}, {2.4, w / 2}});
     p.setPen(rd(kInk, 0.8));
     p.setBrush(QColor(0xF3, 0xE3, 0xC3));
     p.drawPath(tip);
@@ -426,12 +399,7 @@ void bag(QPainter& p)
     p.setPen(rd(kInk, 1.0));
     p.setBrush(Qt::NoBrush);
     p.drawPath(handle);
-    QPainterPath body;
-    body.moveTo(2.5, 5.5);
-    body.lineTo(13.5, 5.5);
-    body.lineTo(14.5, 14.5);
-    body.lineTo(1.5, 14.5);
-    body.closeSubpath();
+    const QPainterPath body = closedPath({{2.5, 5.5}, {13.5, 5.5}, {14.5, 14.5}, {1.5, 14.5}});
     p.setPen(ln());
     p.setBrush(kOrange);
     p.drawPath(body);
@@ -479,12 +447,7 @@ void logo(QPainter& p)
     p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3.5, 3.5);
     p.setBrush(Qt::white);
     p.drawRoundedRect(QRectF(4.5, 2.5, 7, 3), 0.8, 0.8);
-    QPainterPath beam;
-    beam.moveTo(7, 5.5);
-    beam.lineTo(9, 5.5);
-    beam.lineTo(8.25, 11);
-    beam.lineTo(7.75, 11);
-    beam.closeSubpath();
+    const QPainterPath beam = closedPath({{7, 5.5}, {9, 5.5}, {8.25, 11}, {7.75, 11}});
     p.setBrush(QColor(0xFF, 0xFF, 0xFF, 0xD0));
     p.drawPath(beam);
     p.setBrush(kOrange);
@@ -567,13 +530,7 @@ void picture(QPainter& p)
     p.setPen(Qt::NoPen);
     p.setBrush(kOrange);
     p.drawEllipse(QPointF(10.5, 5.8), 1.6, 1.6);
-    QPainterPath hills;
-    hills.moveTo(2, 13);
-    hills.lineTo(6, 7.5);
-    hills.lineTo(9, 11);
-    hills.lineTo(11, 9);
-    hills.lineTo(14, 13);
-    hills.closeSubpath();
+    const QPainterPath hills = closedPath({{2, 13}, {6, 7.5}, {9, 11}, {11, 9}, {14, 13}});
     p.setBrush(kGreen);
     p.drawPath(hills);
 }
@@ -658,15 +615,8 @@ void tiles(QPainter& p)
 
 void pointer(QPainter& p)
 {
-    QPainterPath a;
-    a.moveTo(4, 1.5);
-    a.lineTo(4, 13.5);
-    a.lineTo(6.9, 10.7);
-    a.lineTo(8.9, 14.8);
-    a.lineTo(10.9, 13.9);
-    a.lineTo(8.9, 9.9);
-    a.lineTo(12.8, 9.7);
-    a.closeSubpath();
+    const QPainterPath a = closedPath({{4, 1.5}, {4, 13.5}, {6.9, 10.7},
+                                           {8.9, 14.8}, {10.9, 13.9}, {8.9, 9.9}, {12.8, 9.7}});
     p.setPen(rd(kInk, 1.0));
     p.setBrush(Qt::white);
     p.drawPath(a);
