@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStyleFactory>
@@ -87,6 +88,14 @@ QString Startup::styleSheetText(const QString& fileName)
     return QString::fromLatin1(data) + QLatin1Char('\n') + QLatin1String(kFramelessScrollRule);
 }
 
+void Startup::installFontSubstitutes()
+{
+    // Debian's fonts-wqy-microhei first (what install-deps.sh installs), then
+    // fonts-noto-cjk where that is the one present.
+    QFont::insertSubstitutions(QStringLiteral("微软雅黑"),
+                               {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+}
+
 bool Startup::loadTranslation(QTranslator& translator, const QString& appDir, const QString& code)
 {
     return translator.load(code + QStringLiteral(".qm"),
@@ -105,6 +114,7 @@ int Startup::run(const QStringList& args, const Options& options,
     app->setProperty(AppProperty::ClientParamPath, options.appDir + QLatin1Char('/'));
     QDir::setCurrent(options.appDir);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    installFontSubstitutes();
 
     QSettings settings(settingsFilePath(options.appDir, options.oldConfigPath), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
