@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
 #include "app/services/parammanage.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv)
     HugePages::useForHeap(argv);   // as the application starts
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    app.setProperty("clientparampath", dir.path() + QLatin1Char('/'));
+    app.setProperty(AppProperty::ClientParamPath, dir.path() + QLatin1Char('/'));
     ParamManage pm;
     pm.setParamPath(dir.path() + QLatin1Char('/'));
     pm.readParamFromFile();

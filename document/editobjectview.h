@@ -12,6 +12,7 @@
 
 #include "app/services/opresult.h"
 #include "jobs/markdata.h"
+#include "link/devfault.h"
 #include "objects/cobjbase.h"
 
 class CObjImage;
@@ -172,7 +173,7 @@ signals:
     void connectStatusChanged(char state);
     void sendMarkDataSig();
     void sendPreviewSig();
-    void devErrorChanged(int type, int error);
+    void devErrorChanged(int type, int error); // DevFault kind and code
     void showUpdate();
     void triSignal(int type);
     void cmdObjSignal(QVariantMap variantMap);

@@ -20,6 +20,7 @@
 #include "app/services/globalcfg.h"
 #include "app/services/savelog.h"
 #include "app/services/settingkeys.h"
+#include "app/services/settingstable.h"
 #include "jobs/markdatapool.h"
 
 namespace {
@@ -53,7 +54,8 @@ QString Startup::settingsFilePath(const QString& appDir, const QString& oldConfi
 
 QString Startup::chooseLanguage(QSettings& settings, QLocale::Language systemLanguage)
 {
-    QString code = settings.value(QLatin1String(SettingKeys::SysLang), QStringLiteral("EN_US")).toString();
+    QString code = settings.value(QLatin1String(SettingKeys::SysLang),
+                                  SettingsTable::fallback(SettingKeys::SysLang)).toString();
     if (settings.value(QLatin1String(SettingKeys::SysLangChanged), false).toBool())
         return code;
     switch (systemLanguage) {

@@ -256,7 +256,7 @@ void TestStream::trackingBlock_data()
     QTest::newRow("moving, 300 mm field") << 4 << 300 << m({{SettingKeys::MotorMovePerPulse, 100}})
                                           << QByteArray::fromHex("00000888" "0000ffff");
     QTest::newRow("rotary, 200 pulses per mm") << 6 << 100
-                                               << m({{SettingKeys::MotorType, 4}, {SettingKeys::Motor4PulseMM, 200}})
+                                               << m({{SettingKeys::MotorType, 4}, {"MOTOR/motor4PulseMM", 200}})
                                                << QByteArray::fromHex("00000ccc782f87cf");
     QTest::newRow("flying without encoder pulses") << 3 << 100 << m({{SettingKeys::PipelineEncoDiameter, 50}})
                                                    << QByteArray();
