@@ -24,9 +24,10 @@ class SelectBuffer;
 class SerialControl;
 
 // The one facade between the user interface and the engine: it edits the
-// document's objects and selection, owns the machine link and the machine
-// discovery, and hands every edit it makes to the main window as an undo map
-// (cmdObjSignal) or a list of maps that form one undo step (cmdObjListSignal).
+// document's objects and selection, owns the machine link, the machine
+// discovery and the job runner, and hands every edit it makes out as an undo
+// map (cmdObjSignal) or a list of maps that form one undo step
+// (cmdObjListSignal) for whoever keeps the undo stack.
 //
 // Lengths and positions are device millimetres (origin at the field centre,
 // Y up) unless a name says otherwise; item positions in undo maps are scene
@@ -338,27 +339,30 @@ public:
     // Zooms the canvas onto the union of the selected items.
     static void fitViewToSelection(Document* doc);
     // ---- jobs: streaming, control and red-light preview
-    // The job runner does the work; these forward to it. Batch kinds, error
-    // codes and block sizes come from JobCodes.
+    // The job runner does the work and documents it (jobs/jobrunner.h);
+    // these forward to it. Batch kinds, error codes and block sizes come
+    // from JobCodes.
 public:
     JobRunner* getJobRunner() const { return m_pJobRunner; }
 
-    // Job control. startMark: 0 queued, -1 content outside the field, -2 link
-    // not connected.
+    // Job control and progress.
     int startMark(int mode);
     void bootMark();
     void stopMark();
     void markPause(bool pause);
-    // Per cent of the records done; 0 until the job is known and after a job
-    // that failed (see isJobFailed).
     int getMarkProgress();
     int getSendProgress();
     int getMarkSendPos();
     int getDataSendTime();
+    bool isJobRunning() const;
+    bool isJobFailed() const;
     bool isMark3DObjects();
     int preBuildData();
-    int getObjCount(int kind);
     unsigned getDevType();
+
+    // Queries beside the jobs, answered by the facade itself. getParamZMM
+    // also serves the runner before a 3D job.
+    int getObjCount(int kind);
     bool getParamZMM();
     int getDevWidth();
     int getDevHeight();
@@ -371,39 +375,23 @@ public:
     void clearLog();
     bool isMarking();
     bool isPreviewing();
-    // A job was queued and has not been seen to finish or been stopped.
-    bool isJobRunning() const;
-    // The last job was cut short (link lost, ring full); it never reads done.
-    bool isJobFailed() const;
 
-    // Streaming. buildMarkList chooses the builder by device type and mark
-    // mode and returns the whole job, or an empty list (reason reported)
-    // when it cannot be built. streamMarkList queues a built list as blocks;
-    // false when the link refused part of it (the rest is withdrawn).
+    // Streaming.
     QList<MarkData> buildMarkList();
     bool streamMarkList(const QList<MarkData>& list);
-    // Whether a job of that many records keeps every block index in 16 bits.
     static bool fitsBlockIndex(qint64 records);
-    // The start command's payload for the current settings.
     QByteArray markStartPayload() const;
-    // Tracking block of modes 3, 4 and 6; empty (reason reported) when the
-    // settings give no usable scale.
     QByteArray moveTrackBlock(int mode);
     static void appendRecord(QByteArray& out, const MarkData& record, bool clampHigh);
 
-    // Red-light preview. startPreview: 0 queued, -1 outside the field, -2
-    // link not connected, -3 nothing to preview.
+    // Red-light preview.
     int startPreview();
     void reStartPreview();
     void stopPreview();
     void bootPreview();
     QList<MarkData> buildPreviewParam();
     QList<MarkData> buildGrblPreviewParam();
-    // The preview list for the current document and settings; empty when it
-    // cannot be built (reason reported unless the document is empty).
     QList<MarkData> buildPreviewList(bool* emptyDocument = nullptr);
-    // Queues a built preview list as preview blocks; with bFlag the preview
-    // starts after the second block (or at the end of a shorter one).
     bool streamPreviewList(const QList<MarkData>& list, bool bFlag);
     QByteArray previewStartPayload();
     float getPreviewPower();
