@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QStringList>
 
-#include "app/hugepages.h"
-#include "app/startup.h"
+#include "app/services/hugepages.h"
+#include "app/services/startup.h"
 #include "ui/main/mainframeless.h"
 
 int main(int argc, char* argv[])
@@ -17,5 +17,10 @@ int main(int argc, char* argv[])
 
     Startup::Options options;
     options.appDir = QCoreApplication::applicationDirPath();
-    return Startup::run(args, options, [] { return new mainframeless; });
+    // An unattended run (a test starting the program) closes it after a while.
+    bool timed = false;
+    const int closeAfterMs = qEnvironmentVariableIntValue("BEAMDESK_CLOSE_AFTER_MS", &timed);
+    if (timed)
+        options.closeAfterMs = closeAfterMs;
+    return Startup::run(args, options, [](AppContext& context) { return new mainframeless(context); });
 }

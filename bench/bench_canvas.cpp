@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/globalcfg.h"
-#include "app/hugepages.h"
+#include "app/services/globalcfg.h"
+#include "app/services/hugepages.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"

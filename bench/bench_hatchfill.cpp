@@ -10,8 +10,8 @@
 
 #include <cstdio>
 
-#include "app/globalcfg.h"
-#include "app/hugepages.h"
+#include "app/services/globalcfg.h"
+#include "app/services/hugepages.h"
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "benchprocess.h"
-#include "app/globalcfg.h"
-#include "app/hugepages.h"
+#include "app/services/globalcfg.h"
+#include "app/services/hugepages.h"
 #include "import/dxfcfg.h"
 #include "import/dxfreader.h"
 #include "objects/cobjvector.h"

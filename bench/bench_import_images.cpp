@@ -12,7 +12,7 @@
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "app/hugepages.h"
+#include "app/services/hugepages.h"
 #include "import/qimageapi.h"
 
 int main(int argc, char** argv)

@@ -16,8 +16,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/globalcfg.h"
-#include "app/hugepages.h"
+#include "app/services/globalcfg.h"
+#include "app/services/hugepages.h"
 #include "document/document.h"
 #include "import/hpglscanner.h"
 #include "import/plotter.h"

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/globalcfg.h"
-#include "app/hugepages.h"
+#include "app/services/globalcfg.h"
+#include "app/services/hugepages.h"
 #include "document/document.h"
 #include "jobs/markdata.h"
 #include "jobs/marktimeestimate.h"

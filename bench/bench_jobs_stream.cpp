@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/globalcfg.h"
-#include "app/hugepages.h"
-#include "app/parammanage.h"
+#include "app/services/globalcfg.h"
+#include "app/services/hugepages.h"
+#include "app/services/parammanage.h"
 #include "document/document.h"
 #include "jobs/markdatapool.h"
 #include "document/editobjectview.h"

@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "app/hugepages.h"
-#include "app/parammanage.h"
+#include "app/services/hugepages.h"
+#include "app/services/parammanage.h"
 #include "link/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "tools/machine-sim/machinesim.h"

@@ -36,8 +36,8 @@ inline constexpr char DateTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 // mirror), which its rebuild from the rectangle keys needs to keep the turn.
 inline constexpr char KeyRectTransform[] = "VectorRectTransform";
 
-// The 3D model name: without ':', '/', '\', at most this many characters
-// (the last ones kept).
+// The 3D model name: the model's own file name, without ':', '/', '\', at
+// most this many bytes in UTF-8 (the last whole characters kept).
 inline constexpr int ModelNameMax = 255;
 inline constexpr char ModelFolder[] = "temp/";
 

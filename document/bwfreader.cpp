@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QMetaType>
+#include <QRectF>
+#include <QSizeF>
 #include <QtEndian>
 
 #include <cstring>
@@ -22,6 +24,74 @@ constexpr int kMaxInternedLength = 64;
 constexpr int kMaxInterned = 4096;
 
 const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+double doubleAt(const char* bytes)
+{
+    const quint64 bits = qFromBigEndian<quint64>(reinterpret_cast<const uchar*>(bytes));
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+bool finiteTransform(const QTransform& t)
+{
+    const double m[9] = {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()};
+    for (double v : m) {
+        if (!qIsFinite(v))
+            return false;
+    }
+    return true;
+}
+
+// Numbers of a property value, also inside lists and maps.
+bool finiteVariant(const QVariant& v, int depth = 0)
+{
+    if (depth > BwfFormat::MaxVariantDepth)
+        return true;
+    switch (v.userType()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return qIsFinite(v.toDouble());
+    case QMetaType::QPointF: {
+        const QPointF p = v.toPointF();
+        return qIsFinite(p.x()) && qIsFinite(p.y());
+    }
+    case QMetaType::QSizeF: {
+        const QSizeF z = v.toSizeF();
+        return qIsFinite(z.width()) && qIsFinite(z.height());
+    }
+    case QMetaType::QRectF: {
+        const QRectF r = v.toRectF();
+        return qIsFinite(r.x()) && qIsFinite(r.y()) && qIsFinite(r.width()) && qIsFinite(r.height());
+    }
+    case QMetaType::QTransform:
+        return finiteTransform(v.value<QTransform>());
+    case QMetaType::QVariantList:
+        for (const QVariant& e : v.toList()) {
+            if (!finiteVariant(e, depth + 1))
+                return false;
+        }
+        return true;
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = v.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (!finiteVariant(it.value(), depth + 1))
+                return false;
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+// A record that would put an object at a position no job can place:
+// centre, transforms and property numbers (outlines are checked as read).
+bool finiteRecord(const BwfObjectRecord& rec)
+{
+    return qIsFinite(rec.ptCenter.x()) && qIsFinite(rec.ptCenter.y()) && finiteTransform(rec.transformObj)
+           && finiteTransform(rec.transformImage) && finiteVariant(QVariant(rec.mapProperty));
+}
 
 } // namespace
 
@@ -62,9 +132,21 @@ QString BwfReader::modelFileName(const QString& path)
     name.remove(QLatin1Char(':'));
     name.remove(QLatin1Char('/'));
     name.remove(QLatin1Char('\\'));
-    if (name.size() > BwfFormat::ModelNameMax)
-        name = name.right(BwfFormat::ModelNameMax);
-    return name;
+    // A file name is limited in bytes (UTF-8 on disk), not characters: keep
+    // whole characters from the end, where the suffix is.
+    int start = name.size();
+    int bytes = 0;
+    while (start > 0) {
+        int from = start - 1;
+        if (from > 0 && name.at(from).isLowSurrogate() && name.at(from - 1).isHighSurrogate())
+            --from;
+        const int n = name.midRef(from, start - from).toUtf8().size();
+        if (bytes + n > BwfFormat::ModelNameMax)
+            break;
+        bytes += n;
+        start = from;
+    }
+    return name.mid(start);
 }
 
 // ---- walking without building ---------------------------------------------
@@ -331,6 +413,13 @@ bool BwfReader::readPath(QPainterPath& path)
     if (n > 0 && buildPath(m_pBytes + m_nPos + 4, n, path)) {
         m_nPos += size;
         return true;
+    }
+    // The quick build refuses non-finite points, and QDataStream would drop
+    // them without a word, changing the outline: the file is refused.
+    for (qint32 i = 0; i < n; ++i) {
+        const qint64 off = m_nPos + 4 + qint64(i) * kPathElementSize + kIntSize;
+        if (!qIsFinite(doubleAt(m_pBytes + off)) || !qIsFinite(doubleAt(m_pBytes + off + kDoubleSize)))
+            return fail(QStringLiteral("path point that is not finite"));
     }
     if (!streamTo(m_nPos + size, path))
         return fail(QStringLiteral("unreadable path"));
@@ -724,6 +813,8 @@ bool BwfReader::read(const QByteArray& data, BwfContent& out, QString* error)
         BwfObjectRecord rec;
         if (!r.readRecord(out, rec))
             return done(false);
+        if (!finiteRecord(rec))
+            return done(r.fail(QStringLiteral("object %1 holds a number that is not finite").arg(i)));
         out.objects.append(std::move(rec));
     }
 

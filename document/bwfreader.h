@@ -60,7 +60,8 @@ public:
     static bool readObjCount(const QByteArray& data, qint32& count, QString* error = nullptr);
 
     // The record's model name made safe as a file name in one folder:
-    // without ':', '/', '\' and at most the last 255 characters.
+    // without ':', '/', '\' and at most its last 255 bytes in UTF-8 (whole
+    // characters).
     static QString modelFileName(const QString& path);
 
 private:

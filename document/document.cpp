@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
 #include "objects/cobj3d.h"

@@ -5,19 +5,22 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMultiMap>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QVector>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <limits>
 #include <memory>
 
 
-#include "app/globalcfg.h"
-#include "app/hugepages.h"
+#include "app/services/atomicfile.h"
+#include "app/services/globalcfg.h"
+#include "app/services/hugepages.h"
 #include "document/bwfformat.h"
 #include "document/bwfreader.h"
 #include "document/mygraphicsscene.h"
@@ -28,6 +31,7 @@
 #include "objects/cobjvector.h"
 #include "objects/groupmanage.h"
 #include "objects/kindkeys.h"
+#include "objects/objkeys.h"
 #include "objects/selectbuffer.h"
 
 namespace {
@@ -80,6 +84,15 @@ void writePaths(QDataStream& out, const QList<QPainterPath>& paths)
         out << p;
 }
 
+// The property map as stored: the object's own address is for the pages of
+// this process only.
+QVariantMap savedProperty(CObjBase* obj)
+{
+    QVariantMap map = obj->getProperty();
+    map.remove(QLatin1String(ObjKey::ObjectSelfPtr));
+    return map;
+}
+
 bool failWith(const QString& reason, QString* errorText)
 {
     GlobalCfg::getInstance()->m_strErrReason = reason;
@@ -88,16 +101,27 @@ bool failWith(const QString& reason, QString* errorText)
     return false;
 }
 
+// Only a regular file (after links are followed) has an end to read to: a
+// device under a document's name would be read without limit, and opening a
+// pipe waits for a writer. Asked of the name before opening and of what was
+// opened.
+bool isRegularFile(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
+bool isRegularFile(const QFile& file)
+{
+    struct stat st;
+    return ::fstat(file.handle(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 } // namespace
 
 bool Document::save(QString path, QVariantMap header)
 {
     GlobalCfg* cfg = GlobalCfg::getInstance();
-    // Written beside the old file and renamed over it only when complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failWith(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()), nullptr);
-
     const QList<CObjBase*> objs = itemsTopFirst();
     QHash<const CObjBase*, int> index;
     index.reserve(objs.size());
@@ -145,72 +169,73 @@ bool Document::save(QString path, QVariantMap header)
     }
     setEntry(head, BwfFormat::KeyGroupIndex, groupIndex);
 
-    QDataStream out(&file);
-    out.setVersion(BwfFormat::StreamVersion);
-    out << static_cast<const QVariantMap&>(head);
-    out << qint32(m_nObjCount);
-    for (const QVariantMap& pen : m_mapPenParam)
-        out << pen;
-    out << qint32(objs.size());
+    // Written beside the old file and renamed over it only when complete.
+    QString reason;
+    const bool written = AtomicFile::write(path, [&](QIODevice& file) {
+        QDataStream out(&file);
+        out.setVersion(BwfFormat::StreamVersion);
+        out << static_cast<const QVariantMap&>(head);
+        out << qint32(m_nObjCount);
+        for (const QVariantMap& pen : m_mapPenParam)
+            out << pen;
+        out << qint32(objs.size());
 
-    for (CObjBase* obj : objs) {
-        const int type = obj->getType();
-        out << qint32(type) << obj->getObjectName();
-        switch (type) {
-        case CObjBase::TYPE_VECTOR:
-        case CObjBase::TYPE_RECT: {
-            QVariantMap map = obj->getProperty();
-            if (type == CObjBase::TYPE_RECT && obj->m_bTransform)
-                map.insert(BwfFormat::KeyRectTransform, obj->m_transform);
-            writePaths(out, obj->getPathList());
-            out << obj->GetCenterPos() << map;
-            break;
+        for (CObjBase* obj : objs) {
+            const int type = obj->getType();
+            out << qint32(type) << obj->getObjectName();
+            switch (type) {
+            case CObjBase::TYPE_VECTOR:
+            case CObjBase::TYPE_RECT: {
+                QVariantMap map = savedProperty(obj);
+                if (type == CObjBase::TYPE_RECT && obj->m_bTransform)
+                    map.insert(BwfFormat::KeyRectTransform, obj->m_transform);
+                writePaths(out, obj->getPathList());
+                out << obj->GetCenterPos() << map;
+                break;
+            }
+            case CObjBase::TYPE_TEXT:
+                out << savedProperty(obj) << obj->GetCenterPos();
+                writePaths(out, obj->getPathList());
+                break;
+            case CObjBase::TYPE_IMAGE: {
+                CObjImage* img = static_cast<CObjImage*>(obj);
+                const QImage raw = img->getImage();
+                out << savedProperty(img) << raw << img->m_transform << img->getShowTransform()
+                    << img->GetCenterPos() << raw.hasAlphaChannel();
+                break;
+            }
+            case CObjBase::TYPE_BARCODE:
+                out << savedProperty(obj) << obj->GetCenterPos();
+                break;
+            case CObjBase::TYPE_3D: {
+                // Always the whole record: an unreadable model file is stored as
+                // empty content, so the records after it stay in step.
+                CObj3D* model = static_cast<CObj3D*>(obj);
+                QByteArray content;
+                QFile src(model->getFilePath());
+                if (src.open(QIODevice::ReadOnly))
+                    content = src.readAll();
+                // The model's own name: after an open its path lies in the
+                // "temp/" folder, which must not become part of the name.
+                out << savedProperty(model) << BwfReader::modelFileName(QFileInfo(model->getFilePath()).fileName())
+                    << content << model->GetCenterPos();
+                break;
+            }
+            default:
+                break;
+            }
         }
-        case CObjBase::TYPE_TEXT:
-            out << obj->getProperty() << obj->GetCenterPos();
-            writePaths(out, obj->getPathList());
-            break;
-        case CObjBase::TYPE_IMAGE: {
-            CObjImage* img = static_cast<CObjImage*>(obj);
-            const QImage raw = img->getImage();
-            out << img->getProperty() << raw << img->m_transform << img->getShowTransform()
-                << img->GetCenterPos() << raw.hasAlphaChannel();
-            break;
-        }
-        case CObjBase::TYPE_BARCODE:
-            out << obj->getProperty() << obj->GetCenterPos();
-            break;
-        case CObjBase::TYPE_3D: {
-            // Always the whole record: an unreadable model file is stored as
-            // empty content, so the records after it stay in step.
-            CObj3D* model = static_cast<CObj3D*>(obj);
-            QByteArray content;
-            QFile src(model->getFilePath());
-            if (src.open(QIODevice::ReadOnly))
-                content = src.readAll();
-            out << model->getProperty() << BwfReader::modelFileName(model->getFilePath()) << content
-                << model->GetCenterPos();
-            break;
-        }
-        default:
-            break;
-        }
-    }
 
-    out << qint32(groups.size());
-    for (const QList<int>& members : qAsConst(groups)) {
-        out << qint32(members.size());
-        for (int i : members)
-            out << objs.at(i)->getObjectName();
-    }
+        out << qint32(groups.size());
+        for (const QList<int>& members : qAsConst(groups)) {
+            out << qint32(members.size());
+            for (int i : members)
+                out << objs.at(i)->getObjectName();
+        }
 
-    if (out.status() != QDataStream::Ok) {
-        file.cancelWriting();
-        return failWith(QStringLiteral("cannot write %1").arg(path), nullptr);
-    }
-    if (!file.commit())
-        return failWith(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()), nullptr);
-    return true;
+        return out.status() == QDataStream::Ok;
+    }, &reason);
+    return written || failWith(reason, nullptr);
 }
 
 bool Document::open(QString path, QVariantMap& header, QString* errorText)
@@ -218,19 +243,19 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
     if (errorText)
         errorText->clear();
     QFile file(path);
+    if (!isRegularFile(path))
+        return failWith(QStringLiteral("%1 is not a regular file").arg(path), errorText);
     if (!file.open(QIODevice::ReadOnly))
         return failWith(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()), errorText);
+    if (!isRegularFile(file))
+        return failWith(QStringLiteral("%1 is not a regular file").arg(path), errorText);
     // One QByteArray holds at most 2 GiB.
     if (file.size() > qint64(std::numeric_limits<int>::max()) - 1)
         return failWith(QStringLiteral("%1 is too large for a document").arg(path), errorText);
     // The reader copies what it keeps; the bytes live until the end of open.
     std::unique_ptr<FileBytes> buffer;
     QByteArray data;
-    if (file.isSequential()) {
-        data = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return failWith(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()), errorText);
-    } else {
+    {
         const qint64 size = file.size();
         buffer = std::make_unique<FileBytes>(size);
         if (!buffer->bytes)
@@ -278,6 +303,9 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
     const int n = c.objects.size();
     // made[i]: the object of record i, null where none was made.
     QVector<CObjBase*> made(n, nullptr);
+    // 3D records whose model could not be put back: the rest opens, and the
+    // caller is told.
+    QStringList lostModels;
     {
         // One selection update at the end instead of one per object.
         const QSignalBlocker blocker(m_pScene);
@@ -337,13 +365,19 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
                                        + QString::fromLatin1(BwfFormat::ModelFolder);
                 const QString name = BwfReader::modelFileName(rec.strModelName);
                 if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
-                    || rec.model.isEmpty())
+                    || rec.model.isEmpty()) {
+                    lostModels.append(QStringLiteral("%1 (no model data)").arg(rec.strName));
                     break;
+                }
                 QDir().mkpath(folder);
                 QFile model(folder + name);
                 if (!model.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                    || model.write(rec.model) != rec.model.size() || !model.flush())
+                    || model.write(rec.model) != rec.model.size() || !model.flush()) {
+                    lostModels.append(QStringLiteral("%1 (%2: %3)").arg(rec.strName, model.fileName(), model.errorString()));
+                    model.close();
+                    model.remove();
                     break;
+                }
                 model.close();
                 CObj3D* m = createObj3D();
                 m->LoadFile(model.fileName(), 0);
@@ -415,13 +449,16 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
 
     m_pScene->update();
     selectChanged();
+    if (!lostModels.isEmpty())
+        failWith(QStringLiteral("%1: 3D models not restored: %2").arg(path, lostModels.join(QStringLiteral(", "))),
+                 errorText);
     return n != 0;
 }
 
 int Document::getFileObjCount(QString path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!isRegularFile(path) || !file.open(QIODevice::ReadOnly) || !isRegularFile(file))
         return -1;
     qint32 count = 0;
     if (!BwfReader::readObjCount(file.readAll(), count))

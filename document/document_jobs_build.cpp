@@ -10,7 +10,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
+#include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"
 #include "jobs/markrecordlist.h"
 #include "jobs/pathmarkwalker.h"
@@ -59,6 +60,31 @@ struct Obj3DValues
 const QImage* imageOf(const QVariantMap& data)
 {
     return static_cast<const QImage*>(data.value(DataKey::DataFill).value<void*>());
+}
+
+// The layer count of a relief, depth / pitch; false with the reason set when
+// the pitch gives none or more than a pixel's opcode byte can carry.
+bool reliefLayerCount(const QVariantMap& props, int& n)
+{
+    const double pitch = props.value(ObjKey::DotPitch3D, 0.1).toDouble();
+    const float depth = props.value(ObjKey::ObjZLen3D, 10.0).toFloat();
+    QString& reason = GlobalCfg::getInstance()->m_strErrReason;
+    if (!(pitch > 0)) {
+        reason = Document::tr("浮雕层距必须大于0（当前 %1 mm），任务未发送").arg(pitch);
+        return false;
+    }
+    const double layers = double(depth) / pitch;
+    if (!(layers >= 0) || layers >= double(kMaxReliefLayers + 1)) {
+        // A pixel's layer travels in the opcode byte: more would wrap and
+        // mark the wrong depth.
+        reason = Document::tr("浮雕层数超出范围：深度 %1 mm / 层距 %2 mm，最多 %3 层")
+                     .arg(double(depth))
+                     .arg(pitch)
+                     .arg(kMaxReliefLayers);
+        return false;
+    }
+    n = int(layers);
+    return true;
 }
 
 // One byte per pixel, as the bitmap branch reads it.
@@ -126,6 +152,14 @@ QList<MarkData> Document::buildData(float k, int zMarkSpeed, int zReturnSpeed)
     GlobalCfg* cfg = GlobalCfg::getInstance();
     const double startCurZ = cfg->motorCurZAxis();
     const double startDstZ = cfg->motor3DDstZ();
+    // reason empty: the refusing check has set it.
+    const auto refuse = [&](const QString& reason) {
+        if (!reason.isEmpty())
+            cfg->m_strErrReason = reason;
+        cfg->setMotorCurZAxis(startCurZ);
+        cfg->setMotor3DDstZ(startDstZ);
+        return QList<MarkData>();
+    };
     MarkRecordList out;
     PathMarkWalker::Options walkOpt;
     walkOpt.minDistance = cfg->m_fMinMarkDistance;
@@ -152,23 +186,25 @@ QList<MarkData> Document::buildData(float k, int zMarkSpeed, int zReturnSpeed)
             const double cornerX = box.left() * double(realToVirX);
             const double cornerY = box.top() * double(realToVirY);
             const auto mmPoint = [&](float u, float v, qint32& x, qint32& y) {
-                x = truncToInt(cornerX + double(u * mmToVirX));
-                y = truncToInt(cornerY + double(v * mmToVirY));
+                x = out.place(cornerX + double(u * mmToVirX));
+                y = out.place(cornerY + double(v * mmToVirY));
             };
 
             if (kind == QLatin1String(DataKey::TypeImage)) {
                 const QImage* img = imageOf(data);
+                const QVariantMap props = obj->getProperty();
+                const int type = props.value(ObjKey::Type3D, 0).toInt();
+                int layers = 0;
+                // Tested before the image: a pitch of 0 or below leaves a
+                // relief object no image at all.
+                if (isRelief(type) && !reliefLayerCount(props, layers))
+                    return refuse(QString());
                 if (!img || img->isNull()) {
                     // Nothing to mark; the frame stays.
                 } else {
-                    const QVariantMap props = obj->getProperty();
-                    const int type = props.value(ObjKey::Type3D, 0).toInt();
                     if (isRelief(type)) {
-                        if (!appendReliefBlock(out, obj, props, *img, k, zMarkSpeed, zReturnSpeed, cornerX, cornerY)) {
-                            cfg->setMotorCurZAxis(startCurZ);
-                            cfg->setMotor3DDstZ(startDstZ);
-                            return {};
-                        }
+                        if (!appendReliefBlock(out, obj, props, *img, k, zMarkSpeed, zReturnSpeed, cornerX, cornerY))
+                            return refuse(QString());
                     } else if (type == k3DInnerEngraving) {
                         out.append(buildObjStartZ(props, k, zMarkSpeed, zReturnSpeed));
                         out.marker(MarkOp::InnerObjectBegin);
@@ -184,8 +220,8 @@ QList<MarkData> Document::buildData(float k, int zMarkSpeed, int zReturnSpeed)
                     for (const QPolygonF& polygon : *polygons) {
                         for (int i = 0; i < polygon.size(); ++i) {
                             const QPointF& p = polygon.at(i);
-                            out.point(i == 0 ? MarkOp::JumpTo : MarkOp::MarkTo,
-                                      truncToInt(originX + p.x()), truncToInt(originY + p.y()));
+                            out.point(i == 0 ? MarkOp::JumpTo : MarkOp::MarkTo, out.place(originX + p.x()),
+                                      out.place(originY + p.y()));
                         }
                         out.marker(MarkOp::JumpTo);
                     }
@@ -214,6 +250,8 @@ QList<MarkData> Document::buildData(float k, int zMarkSpeed, int zReturnSpeed)
                 float lastZ = 0;
                 for (size_t i = 0; i < count; ++i) {
                     const NM_3D_POINT& p = (*cloud)[i];
+                    if (!std::isfinite(p.z))
+                        return refuse(JobRefusal::unplaceable());
                     const float zs = p.z * k;
                     float d = zs - lastZ;
                     if (v.reverse)
@@ -234,6 +272,8 @@ QList<MarkData> Document::buildData(float k, int zMarkSpeed, int zReturnSpeed)
             }
         }
         out.marker(MarkOp::ObjectEnd);
+        if (out.unplaceable())
+            return refuse(JobRefusal::unplaceable());
     }
     out.marker(MarkOp::EndOfData);
     return out.take();
@@ -250,12 +290,12 @@ void Document::appendBitmap(MarkRecordList& out, const QImage& image, float pitc
     for (int r = 0; r < h; ++r) {
         const uchar* line = img.constScanLine(r);
         const bool leftToRight = (r % 2) == 0;
-        const qint32 y = truncToInt(cornerY + double(float(r) * pitch * mmToVirY));
+        const qint32 y = out.place(cornerY + double(float(r) * pitch * mmToVirY));
         for (int i = 0; i < w; ++i) {
             const int c = leftToRight ? i : w - 1 - i;
             if (line[c] != 0)
                 continue;
-            const qint32 x = truncToInt(cornerX + double(float(c) * pitch * mmToVirX));
+            const qint32 x = out.place(cornerX + double(float(c) * pitch * mmToVirX));
             // One jump to the first dot of a left-to-right row; the rest
             // follow as dots.
             if (leftToRight && !jumped) {
@@ -271,19 +311,9 @@ bool Document::appendReliefBlock(MarkRecordList& out, CObjBase* obj, const QVari
                                  float k, int zMarkSpeed, int zReturnSpeed, double cornerX, double cornerY)
 {
     const Obj3DValues v(props);
-    const float depth = props.value(ObjKey::ObjZLen3D, 10.0).toFloat();
-    const double layers = double(depth) / v.dotPitch;
-    if (!(v.dotPitch > 0) || !(layers >= 0) || layers >= double(kMaxReliefLayers + 1)) {
-        // A pixel's layer travels in the opcode byte: more would wrap and
-        // mark the wrong depth.
-        GlobalCfg::getInstance()->m_strErrReason =
-            tr("浮雕层数超出范围：深度 %1 mm / 层距 %2 mm，最多 %3 层")
-                .arg(double(depth))
-                .arg(v.dotPitch)
-                .arg(kMaxReliefLayers);
+    int n = 0;
+    if (!reliefLayerCount(props, n))
         return false;
-    }
-    const int n = int(layers);
 
     out.append(buildObjStartZ(props, k, zMarkSpeed, zReturnSpeed));
 
@@ -313,10 +343,10 @@ bool Document::appendReliefBlock(MarkRecordList& out, CObjBase* obj, const QVari
     list.reserve(list.size() + w * h + 8);
     for (int r = 0; r < h; ++r) {
         const uchar* line = rgb.constScanLine(r);
-        const qint32 y = truncToInt(cornerY + double(float(r) * pitchY * mmToVirY));
+        const qint32 y = out.place(cornerY + double(float(r) * pitchY * mmToVirY));
         for (int c = 0; c < w; ++c) {
             const int g = grey8 ? line[c] : int(reinterpret_cast<const QRgb*>(line)[c] & 0xFF);
-            const qint32 x = truncToInt(cornerX + double(float(c) * pitchX * mmToVirX));
+            const qint32 x = out.place(cornerX + double(float(c) * pitchX * mmToVirX));
             out.point(grayMax != 0 ? g * n / grayMax : 0, x, y);
         }
     }

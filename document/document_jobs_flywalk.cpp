@@ -6,8 +6,9 @@
 
 #include <cmath>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "document/jobscope.h"
+#include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"
 #include "jobs/polygonsort.h"
 #include "jobs/windowwriter.h"
@@ -60,9 +61,16 @@ QList<MarkData> Document::buildWindowedJob(WindowedJob kind, float k, int n)
     int segStart = int(std::trunc(m_fDevWidth * 0.5f));
     int insertPos = 0;
 
+    // A coordinate that is not a finite number cannot be placed: the job is
+    // refused after the object that handed it over.
+    JobRefusal::Placement place;
     auto toVirtual = [&](const QPointF& pos, const QPointF& p, qint64& x, qint64& y) {
-        x = qint64(std::trunc(pos.x() * double(real2virX) + p.x()));
-        y = qint64(std::trunc(pos.y() * double(real2virY) + p.y()));
+        x = place(pos.x() * double(real2virX) + p.x());
+        y = place(pos.y() * double(real2virY) + p.y());
+    };
+    auto refuse = [] {
+        GlobalCfg::getInstance()->m_strErrReason = JobRefusal::unplaceable();
+        return QList<MarkData>();
     };
 
     const QList<CObjBase*> objs = getMarkObjList();
@@ -70,6 +78,8 @@ QList<MarkData> Document::buildWindowedJob(WindowedJob kind, float k, int n)
         if (moving) {
             NM_RECT box;
             obj->GetBoundingBox(box);
+            if (!std::isfinite(box.fLeft) || !std::isfinite(box.fRight))
+                return refuse();
             if (float(prevRight) > box.fLeft) {
                 if (kind == WindowedJob::Moving) {
                     const qint32 p = qint32(std::trunc(float(prevRight - segStart + kSegmentTailMm) * k));
@@ -86,17 +96,19 @@ QList<MarkData> Document::buildWindowedJob(WindowedJob kind, float k, int n)
                     segStart = int(std::trunc(box.fLeft));
                     insertPos = w.size();
                 } else {
+                    // An overlap below one pulse measures no segment, but the
+                    // break is still one: its records go out as for a moving job.
                     const qint32 b = qint32(std::trunc((float(prevRight) - box.fLeft) * k));
                     if (b > 0) {
                         w.insertValue(insertPos, MarkOp::AxisSegmentLength, b, true);
                         w.insertValue(insertPos + 1, MarkOp::AxisDelay, n, true);
-                        w.value(MarkOp::BreakConstant, kBreakConstant, true);
-                        w.value(MarkOp::BreakOverlapNegative, -b, true);
-                        w.value(MarkOp::AxisDelay, b - 1, true);
-                        w.value(MarkOp::BreakConstant, kBreakConstant, true);
-                        w.value(MarkOp::BreakOverlapTwice, 2 * b, true);
-                        insertPos = w.size();
                     }
+                    w.value(MarkOp::BreakConstant, kBreakConstant, true);
+                    w.value(MarkOp::BreakOverlapNegative, -b, true);
+                    w.value(MarkOp::AxisDelay, b - 1, true);
+                    w.value(MarkOp::BreakConstant, kBreakConstant, true);
+                    w.value(MarkOp::BreakOverlapTwice, 2 * b, true);
+                    insertPos = w.size();
                 }
             }
             prevRight = int(std::trunc(box.fRight));
@@ -117,7 +129,7 @@ QList<MarkData> Document::buildWindowedJob(WindowedJob kind, float k, int n)
                     // Absolute X of the path's right edge, not reduced to a window.
                     const QRectF r = path.boundingRect();
                     const double right = moving ? r.x() + r.width() : double(float(r.x() + r.width()));
-                    const qint64 v = qint64(std::trunc(pos.x() * double(real2virX) + right));
+                    const qint64 v = place(pos.x() * double(real2virX) + right);
                     w.value(MarkOp::TextRightEdge, qint32(v), true);
                 }
                 QList<QPolygonF> polys = path.toSubpathPolygons(QTransform());
@@ -183,12 +195,12 @@ QList<MarkData> Document::buildWindowedJob(WindowedJob kind, float k, int n)
                 bool jumped = false;
                 for (int c = 0; c < img.width(); ++c) {
                     const bool down = (c % 2) == 0;
-                    const qint64 x = qint64(std::trunc(ox + double(dev2virX * (float(c) * s))));
+                    const qint64 x = place(ox + double(dev2virX * (float(c) * s)));
                     for (int i = 0; i < img.height(); ++i) {
                         const int r = down ? i : img.height() - 1 - i;
                         if (img.constScanLine(r)[c] != 0)
                             continue;
-                        const qint64 y = qint64(std::trunc(oy + double(dev2virY * (float(r) * s))));
+                        const qint64 y = place(oy + double(dev2virY * (float(r) * s)));
                         // One window test serves the jump and the dot.
                         if (down && !jumped) {
                             w.point(MarkOp::JumpTo, x, y);
@@ -206,6 +218,8 @@ QList<MarkData> Document::buildWindowedJob(WindowedJob kind, float k, int n)
 
         if (moving)
             w.repeat(MarkOp::JumpTo);
+        if (place.failed())
+            return refuse();
     }
 
     if (kind == WindowedJob::Moving) {

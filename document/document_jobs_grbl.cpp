@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "jobs/grblpoints.h"
 #include "jobs/grblraster.h"
 #include "jobs/markopcodes.h"

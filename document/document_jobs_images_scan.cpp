@@ -15,6 +15,20 @@ inline bool isLight(const QImage& image, int x, int y)
     return (image.pixel(x, y) & 0xFF) >= 2;
 }
 
+// A two-point subpath from a to b. A stretch of one pixel starts and ends on
+// the same point, and lineTo drops a line to the current point: the end is
+// set in place afterwards so that the stretch still comes back as a point.
+void addSegment(QPainterPath& path, const QPoint& a, const QPoint& b)
+{
+    path.moveTo(a);
+    if (a != b) {
+        path.lineTo(b);
+        return;
+    }
+    path.lineTo(a + QPoint(1, 0));
+    path.setElementPositionAt(path.elementCount() - 1, a.x(), a.y());
+}
+
 // Light stretches along the points, as two-point subpaths; a stretch still
 // open at the end runs to the last point.
 QPainterPath runsAlong(const QImage& image, const QVector<QPoint>& points)
@@ -28,15 +42,12 @@ QPainterPath runsAlong(const QImage& image, const QVector<QPoint>& points)
             start = p;
             inRun = true;
         } else if (!light && inRun) {
-            path.moveTo(start);
-            path.lineTo(p);
+            addSegment(path, start, p);
             inRun = false;
         }
     }
-    if (inRun && !points.isEmpty()) {
-        path.moveTo(start);
-        path.lineTo(points.last());
-    }
+    if (inRun && !points.isEmpty())
+        addSegment(path, start, points.last());
     return path;
 }
 

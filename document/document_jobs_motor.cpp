@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "document/mygraphicsscene.h"
+#include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
@@ -78,6 +79,12 @@ QList<MarkData> Document::buildMotorMoveData(float k, int n)
 
 QList<MarkData> Document::buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm)
 {
+    // Without pulses the axis never turns and the galvo x runs on past the
+    // field, where the wire cuts it to 16 bits.
+    if (!(pulsesPerMm > 0) || !std::isfinite(pulsesPerMm)) {
+        GlobalCfg::getInstance()->m_strErrReason = tr("扩展轴每毫米脉冲数必须大于0，任务未发送");
+        return {};
+    }
     m_mapLastMarkParam.clear();
     // Left to right by position; equal positions keep their order.
     std::stable_sort(items.begin(), items.end(),
@@ -96,6 +103,9 @@ QList<MarkData> Document::buildMotorData1(QList<QGraphicsItem*> items, float pul
         out.append(last);
     };
     auto repeat = [&](int op) { out.append(MarkData(op, last.nHigh, last.nLow)); };
+    // A coordinate that is not a finite number cannot be placed: the job is
+    // refused after the object that handed it over.
+    JobRefusal::Placement place;
 
     for (QGraphicsItem* item : qAsConst(items)) {
         CObjBase* obj = dynamic_cast<CObjBase*>(item);
@@ -116,7 +126,7 @@ QList<MarkData> Document::buildMotorData1(QList<QGraphicsItem*> items, float pul
                 bool jumped = false;
                 for (int c = 0; c < img.width(); ++c) {
                     const bool down = (c % 2) == 0;
-                    const qint64 colX = qint64(std::trunc(double(real2virX) * o.x() + double(float(c) * s)));
+                    const qint64 colX = place(double(real2virX) * o.x() + double(float(c) * s));
                     if (!axis.started())
                         axis.start(colX);
                     else if (const qint32 r = axis.follow(colX))
@@ -126,7 +136,7 @@ QList<MarkData> Document::buildMotorData1(QList<QGraphicsItem*> items, float pul
                         const int row = down ? i : img.height() - 1 - i;
                         if (img.constScanLine(row)[c] != 0)
                             continue;
-                        const qint32 y = qint32(std::trunc(double(real2virY) * o.y() + double(float(row) * s)));
+                        const qint32 y = qint32(place(double(real2virY) * o.y() + double(float(row) * s)));
                         if (down && !jumped) {
                             pointRec(MarkOp::JumpTo, x, y);
                             jumped = true;
@@ -142,8 +152,8 @@ QList<MarkData> Document::buildMotorData1(QList<QGraphicsItem*> items, float pul
                 const QList<QPolygonF> polys = paths->at(pi).toSubpathPolygons(QTransform());
                 for (const QPolygonF& poly : polys) {
                     for (int i = 0; i < poly.size(); ++i) {
-                        const qint64 x = qint64(std::trunc(pos.x() * double(real2virX) + poly.at(i).x()));
-                        const qint32 y = qint32(std::trunc(pos.y() * double(real2virY) + poly.at(i).y()));
+                        const qint64 x = place(pos.x() * double(real2virX) + poly.at(i).x());
+                        const qint32 y = qint32(place(pos.y() * double(real2virY) + poly.at(i).y()));
                         if (i > 0) {
                             pointRec(MarkOp::MarkTo, axis.fieldX(x), y);
                             continue;
@@ -169,6 +179,10 @@ QList<MarkData> Document::buildMotorData1(QList<QGraphicsItem*> items, float pul
             repeat(MarkOp::JumpTo);
         }
         repeat(MarkOp::ObjectEnd);
+        if (place.failed()) {
+            GlobalCfg::getInstance()->m_strErrReason = JobRefusal::unplaceable();
+            return {};
+        }
     }
 
     // The axis returns to where the job started.

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "document/mygraphicsscene.h"
 #include "jobs/markopcodes.h"
 #include "jobs/markrecordlist.h"

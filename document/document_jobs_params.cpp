@@ -2,8 +2,8 @@
 // when it differs from the one sent last.
 #include "document.h"
 
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "jobs/markopcodes.h"
 #include "jobs/pathmarkwalker.h"
 #include "jobs/penparamkeys.h"

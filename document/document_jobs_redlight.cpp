@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QPainterPath>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "jobs/markopcodes.h"
 #include "jobs/markrecordlist.h"
 #include "jobs/pathmarkwalker.h"

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "app/services/opresult.h"
 #include "jobs/jobrunner.h"
 #include "jobs/markdata.h"
 #include "objects/cobjbase.h"
@@ -19,15 +20,19 @@ class CObjVector;
 struct CTFDATA;
 class DevScanner;
 class Document;
+class FirmwareUpload;
+class GrblControls;
+class LinkSetup;
+class MachineControls;
 class ParamManage;
 class SelectBuffer;
 class SerialControl;
 
 // The one facade between the user interface and the engine: it edits the
 // document's objects and selection, owns the machine link, the machine
-// discovery and the job runner, and hands every edit it makes out as an undo
-// map (cmdObjSignal) or a list of maps that form one undo step
-// (cmdObjListSignal) for whoever keeps the undo stack.
+// discovery, the direct machine controls and the job runner, and hands every
+// edit it makes out as an undo map (cmdObjSignal) or a list of maps that form
+// one undo step (cmdObjListSignal) for whoever keeps the undo stack.
 //
 // Lengths and positions are device millimetres (origin at the field centre,
 // Y up) unless a name says otherwise; item positions in undo maps are scene
@@ -40,10 +45,11 @@ public:
     ~EditObjectView() override;
 
     // ---- frame -----------------------------------------------------------
-    // "MAIN/connectType": 3 network, anything else USB serial (2).
+    // "MAIN/connectType": 3 network, anything else USB serial (2); the rule
+    // is LinkSetup's.
     void initParam();
     void resetParam();
-    int getConnectType() const { return m_nConnectType; }
+    int getConnectType() const;
     // Registers the font files of "fonts/ttf/" and lists their families
     // followed by every family of the font database.
     QStringList getFontNames();
@@ -55,6 +61,38 @@ public:
     // facade takes ownership.
     void setDevScanner(DevScanner* scanner);
     DevScanner* getDevScanner() const { return m_pDevScanner; }
+
+    // ---- direct machine controls ------------------------------------------
+    // Each forwards to the one implementation: galvo controls to
+    // MachineControls, G-code controls to GrblControls, connection type and
+    // Wi-Fi access point to LinkSetup, firmware upload to FirmwareUpload.
+    // A refused laserOn leaves its reason in GlobalCfg::m_strErrReason.
+    OpResult laserOn(float frequency, float power, long time);
+    void laserOff();
+    void motorTestStart(int speed);
+    void motorTestStop();
+    void motorTestRun(int speed, int pulses);
+    int getMotorCurPulse();
+    void motorZ(int speed, int pulses);
+    void motorZZero();
+    void goToMotor3DDstZAxis();
+    void motor1ReturnZero();
+    void moveToXY(int x, int y, int third, int fourth);
+    void devReboot();
+    void sendGrblCmd(QString text);
+    void GRBLDevLaserOn(float power);
+    void GRBLDevLaserOff();
+    void devMoveControl(float x, float y, float feed, float power);
+    void devMoveControlZ(float z, float feed, float power);
+    void devMoveControlReset();
+    // Also keeps the discovery's type equal.
+    void setConnectType(int connectType);
+    void setWifiAp(QString ssid, QString password);
+    QStringList getWifiList() const;
+    int getOtaProgress();
+    MachineControls* machineControls() const { return m_pMachineControls; }
+    GrblControls* grblControls() const { return m_pGrblControls; }
+    FirmwareUpload* firmwareUpload() const { return m_pFirmwareUpload; }
 
     // ---- machine discovery (relayed to DevScanner) ------------------------
     void startScanDev();
@@ -74,10 +112,13 @@ public:
     QVariantMap getPenParam(int index);
 
     // ---- vector import -----------------------------------------------------
+    // Loads the file on a wait dialog's worker thread; a failure's reason is
+    // stored (GUI thread) before devErrorChanged(2, 5).
     void importVectorFile(QString path, bool clearFirst);
     // The body of the import's worker-thread task: loads the file into the
-    // prepared object and reports through ok and GlobalCfg::m_strErrReason.
-    static void importVectorTask(EditObjectView* view, QString path, CObjVector* obj, bool* ok);
+    // prepared object and returns the readers' reason, or a thrown standard
+    // exception's text, instead of writing the last error reason itself.
+    static OpResult importVectorTask(QString path, CObjVector* obj);
 
     // ---- selection size and position ---------------------------------------
     void setObjectsWidth(float width, bool keepRatio, int ref);
@@ -172,6 +213,10 @@ public slots:
     QList<QVariantMap> delObjects();
     void devScanfinished();
     void copy(QList<CObjBase*> objList);
+    // Firmware upload; see FirmwareUpload for the result codes.
+    int ota(QString strFilePath);
+    QVariantMap otaGetFirmwareInfo(QString strFilePath);
+    int otaExecute(QString strFilePath);
 
 private:
     // Shared end of the property setters.
@@ -199,10 +244,14 @@ public:
     QMap<QString, QString> m_mapFontFile;
     ParamManage* m_pParamManage = nullptr;
     QString m_strCurFile;
-    int m_nConnectType = 2;
-    float m_fGrblPower = 0;
     // Discovery: its UDP socket, scan timer, validation port and lists.
     DevScanner* m_pDevScanner = nullptr;
+    // The machine actions, children of the facade; the connection type and
+    // the GRBL laser power live in them.
+    MachineControls* m_pMachineControls = nullptr;
+    GrblControls* m_pGrblControls = nullptr;
+    LinkSetup* m_pLinkSetup = nullptr;
+    FirmwareUpload* m_pFirmwareUpload = nullptr;
     // ---- machine parameter blocks, pens and job parameters -------------------
 public:
     int getLensizeByType(bool grbl);
@@ -325,6 +374,9 @@ public:
     // Shrinks the selection uniformly into the field (width first, then
     // height) and pulls its right edge back to the integer half width.
     static void fitSelectionToField(SelectBuffer* sb);
+    // False, with the reason set, when a size, position or angle handed in
+    // is not a finite number: nothing is changed then.
+    static bool acceptsNumbers(std::initializer_list<double> values);
     // A freehand point in scene units to device mm.
     static QPointF pathPointToDevice(float x, float y);
     static QVariantMap pathBoxRectOf(const QPainterPath& path);
@@ -360,8 +412,8 @@ public:
     int preBuildData();
     unsigned getDevType();
 
-    // Queries beside the jobs, answered by the facade itself. getParamZMM
-    // also serves the runner before a 3D job.
+    // Queries beside the jobs, not the runner's. getParamZMM (a machine
+    // action, see MachineControls) also serves the runner before a 3D job.
     int getObjCount(int kind);
     bool getParamZMM();
     int getDevWidth();

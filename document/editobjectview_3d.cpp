@@ -1,7 +1,7 @@
 #include "document/editobjectview.h"
 
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "document/document.h"
 #include "objects/cobj3d.h"
 #include "objects/selectbuffer.h"

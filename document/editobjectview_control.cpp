@@ -2,9 +2,8 @@
 
 #include <QNetworkInterface>
 
-#include "app/globalcfg.h"
-#include "app/logmanager.h"
-#include "app/parammanage.h"
+#include "app/services/globalcfg.h"
+#include "app/services/logmanager.h"
 #include "document/document.h"
 #include "import/dxfcfg.h"
 #include "jobs/jobrunner.h"
@@ -100,20 +99,6 @@ unsigned EditObjectView::getDevType()
 int EditObjectView::getObjCount(int kind)
 {
     return m_pDocument->getObjList(kind).size();
-}
-
-bool EditObjectView::getParamZMM()
-{
-    // Runs on the GUI thread only: the link's cache has no lock of its own.
-    m_pSerialControl->getParamData(SerialControl::PARAM_Z_MM);
-    const QVariantMap map = m_pSerialControl->readParamDataMap(SerialControl::PARAM_Z_MM);
-    if (!map.value(QStringLiteral("bReadFlag")).toBool())
-        return false;
-    const double perMm = double(ParamManage::getParamManage()->getMotor2PulseMM());
-    if (perMm == 0.0)
-        return false;
-    GlobalCfg::getInstance()->setMotorCurZAxis(map.value(QStringLiteral("z")).toInt() / perMm);
-    return true;
 }
 
 int EditObjectView::getDevWidth()

@@ -2,7 +2,7 @@
 
 #include <QtMath>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "document/document.h"
 #include "document/undokeys.h"
 #include "objects/cobjtext.h"

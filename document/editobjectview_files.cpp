@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <unistd.h>
 
-#include "app/globalcfg.h"
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "document/bwfformat.h"
 #include "document/document.h"
 #include "objects/selectbuffer.h"
@@ -130,7 +130,9 @@ bool EditObjectView::openFile(QString path)
     }
     repaint();
     m_strCurFile = path;
-    return true;
+    // Opened, but not all of it (a 3D model that could not be put back):
+    // the reason is in the error text.
+    return error.isEmpty();
 }
 
 bool EditObjectView::newJobFile(QString path)

@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/parammanage.h"
 #include "link/devscanner.h"
+#include "link/firmwareupload.h"
+#include "link/grblcontrols.h"
+#include "link/linksetup.h"
+#include "link/machinecontrols.h"
 #include "link/serialcontrol.h"
 
 EditObjectView::EditObjectView(Document* doc, ParamManage* manage)
@@ -17,6 +20,11 @@ EditObjectView::EditObjectView(Document* doc, ParamManage* manage)
     , m_pParamManage(manage)
 {
     m_pSerialControl = new SerialControl(nullptr);
+    m_pMachineControls = new MachineControls(m_pSerialControl, this);
+    m_pMachineControls->setMotorParamSender([this] { setMotorMoveParam(); });
+    m_pGrblControls = new GrblControls(m_pSerialControl, this);
+    m_pLinkSetup = new LinkSetup(m_pSerialControl, m_pParamManage, this);
+    m_pFirmwareUpload = new FirmwareUpload(m_pSerialControl, this);
 
     connect(this, &EditObjectView::sendMarkDataSig, this, &EditObjectView::sendMarkData, Qt::QueuedConnection);
     connect(this, &EditObjectView::sendPreviewSig, this, qOverload<>(&EditObjectView::sendPreviewData),
@@ -57,17 +65,20 @@ void EditObjectView::setDevScanner(DevScanner* scanner)
     delete m_pDevScanner;
     m_pDevScanner = scanner;
     m_pDevScanner->setParent(this);
-    m_pDevScanner->setConnectType(m_nConnectType);
+    m_pDevScanner->setConnectType(getConnectType());
     connect(m_pDevScanner, &DevScanner::scanDevFinishSignal, this, &EditObjectView::scanDevFinishSignal);
 }
 
 void EditObjectView::initParam()
 {
-    const int stored = m_pParamManage ? m_pParamManage->readParam(SettingKeys::MainConnectType).toInt() : 0;
-    m_nConnectType = stored == SerialControl::COMMNI_TCP ? SerialControl::COMMNI_TCP : SerialControl::COMMNI_SERIAL;
-    m_pSerialControl->setCommniType(m_nConnectType);
+    m_pLinkSetup->initParam();
     if (m_pDevScanner)
-        m_pDevScanner->setConnectType(m_nConnectType);
+        m_pDevScanner->setConnectType(getConnectType());
+}
+
+int EditObjectView::getConnectType() const
+{
+    return m_pLinkSetup->connectType();
 }
 
 void EditObjectView::resetParam()
@@ -135,7 +146,7 @@ void EditObjectView::changed(QList<QRectF> region)
 
 void EditObjectView::startScanDev()
 {
-    m_pDevScanner->setConnectType(m_nConnectType);
+    m_pDevScanner->setConnectType(getConnectType());
     m_pDevScanner->startScanDev();
 }
 

@@ -5,8 +5,8 @@
 
 #include <exception>
 
-#include "app/globalcfg.h"
-#include "app/waitdialog.h"
+#include "app/services/globalcfg.h"
+#include "app/widgets/waitdialog.h"
 #include "document/document.h"
 #include "objects/cobjvector.h"
 #include "objects/groupmanage.h"
@@ -26,17 +26,23 @@ QVariantMap outlineOnlyMap()
 }
 } // namespace
 
-void EditObjectView::importVectorTask(EditObjectView* view, QString path, CObjVector* obj, bool* ok)
+OpResult EditObjectView::importVectorTask(QString path, CObjVector* obj)
 {
-    Q_UNUSED(view)
     // Runs on the worker thread: touches the prepared object (not in the
-    // scene yet) and the last error reason, nothing else.
-    GlobalCfg::getInstance()->m_strErrReason.clear();
+    // scene yet), nothing else. The readers' reason is captured here and
+    // returned; the GUI thread stores it.
+    ErrReasonCapture capture;
     try {
-        *ok = obj->LoadFile(path, 0);
+        if (!obj->LoadFile(path, 0))
+            return OpResult::failure(capture.reason());
+        // A drawing with a point that is not a number has no place on the field.
+        for (const QPainterPath& p : obj->getPathList()) {
+            if (!CObjBase::isFinitePath(p))
+                return OpResult::failure(tr("数值无效"));
+        }
+        return OpResult::success();
     } catch (const std::exception& e) {
-        GlobalCfg::getInstance()->m_strErrReason = QString::fromLocal8Bit(e.what());
-        *ok = false;
+        return OpResult::failure(QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -49,13 +55,15 @@ void EditObjectView::importVectorFile(QString path, bool clearFirst)
         GroupManage::getInstance()->clear();
     }
     if (CObjVector* obj = m_pDocument->createObjVector()) {
-        bool ok = false;
+        OpResult loaded;
         {
-            WaitDialog dialog([this, path, obj, &ok] { importVectorTask(this, path, obj, &ok); }, kImportWaitMs,
+            WaitDialog dialog([path, obj, &loaded] { loaded = importVectorTask(path, obj); }, kImportWaitMs,
                               QApplication::activeWindow());
             dialog.exec();
         }
-        if (!ok) {
+        // Emptied by a success too, so that no earlier reason is shown later.
+        GlobalCfg::setErrReason(loaded.reason);
+        if (!loaded) {
             emit devErrorChanged(2, 5);
             delete obj;
             return;

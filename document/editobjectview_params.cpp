@@ -2,9 +2,9 @@
 
 #include <QDebug>
 
-#include "app/globalcfg.h"
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "jobs/paramblocks.h"
 #include "link/serialcontrol.h"
 
@@ -20,7 +20,7 @@ void reportClamped(const QStringList& clamped)
     if (clamped.isEmpty())
         return;
     const QString text = QStringLiteral("calibration values out of range, clamped: ") + clamped.join(QStringLiteral(", "));
-    GlobalCfg::getInstance()->m_strErrReason = text;
+    GlobalCfg::setErrReason(text);
     qWarning().noquote() << text;
 }
 

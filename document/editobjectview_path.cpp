@@ -1,6 +1,6 @@
 #include "editobjectview.h"
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "document/document.h"
 #include "objects/cobjbarcode.h"
 #include "objects/cobjtext.h"
@@ -16,11 +16,15 @@ void EditObjectView::clearPath()
 
 void EditObjectView::pathMoveTo(float x, float y)
 {
+    if (!acceptsNumbers({x, y}))
+        return;
     m_path.moveTo(pathPointToDevice(x, y));
 }
 
 void EditObjectView::pathLineTo(float x, float y)
 {
+    if (!acceptsNumbers({x, y}))
+        return;
     m_path.lineTo(pathPointToDevice(x, y));
 }
 

@@ -2,8 +2,8 @@
 
 #include <QSettings>
 
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "document/document.h"
 #include "jobs/jobparams.h"
 #include "jobs/marktimeestimate.h"

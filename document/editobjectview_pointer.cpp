@@ -2,7 +2,7 @@
 
 #include <QGraphicsScene>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
@@ -52,6 +52,8 @@ void EditObjectView::rotate(float angle)
 
 void EditObjectView::rotate(float angle, float cx, float cy)
 {
+    if (!acceptsNumbers({angle, cx, cy}))
+        return;
     // Rotate() zeroes the pivot it is handed: record the copy.
     float px = cx;
     float py = cy;
@@ -63,6 +65,8 @@ void EditObjectView::rotate(float angle, float cx, float cy)
 
 void EditObjectView::setOffset(float dx, float dy)
 {
+    if (!acceptsNumbers({dx, dy}))
+        return;
     SelectBuffer* sel = m_pDocument->getSelectBuffer();
     NM_RECT b;
     sel->GetBoundingBox(b);

@@ -2,7 +2,8 @@
 
 #include <QGraphicsScene>
 
-#include "app/utils.h"
+#include "app/services/globalcfg.h"
+#include "app/services/utils.h"
 #include "document/document.h"
 #include "document/undokeys.h"
 #include "objects/cobjbarcode.h"
@@ -14,6 +15,17 @@
 namespace {
 constexpr char kOneBarcodeType[] = "OneBarcodeType";
 } // namespace
+
+bool EditObjectView::acceptsNumbers(std::initializer_list<double> values)
+{
+    for (double v : values) {
+        if (!qIsFinite(v)) {
+            GlobalCfg::getInstance()->m_strErrReason = tr("数值无效");
+            return false;
+        }
+    }
+    return true;
+}
 
 void EditObjectView::repaint()
 {
@@ -116,6 +128,11 @@ void EditObjectView::set3DPropery(QVariantMap value)
 void EditObjectView::setPropertyOf(QVariantMap value, const QList<int>& types, bool exclude, int undoType,
                                    bool barcode)
 {
+    for (auto it = value.cbegin(); it != value.cend(); ++it) {
+        const int t = it.value().userType();
+        if ((t == QMetaType::Double || t == QMetaType::Float) && !acceptsNumbers({it.value().toDouble()}))
+            return;
+    }
     SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
     QVariantList objs;
     QVariantList olds;

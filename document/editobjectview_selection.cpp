@@ -25,6 +25,8 @@ QVariantMap scaleMap(float sx, float sy, float rx, float ry)
 
 void EditObjectView::setObjectsWidth(float width, bool keepRatio, int ref)
 {
+    if (!acceptsNumbers({width}))
+        return;
     SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
     const float W = sb->GetWidth();
     const float H = sb->GetHeight();
@@ -49,6 +51,8 @@ void EditObjectView::setObjectsWidth(float width, bool keepRatio, int ref)
 
 void EditObjectView::setObjectsHeight(float height, bool keepRatio, int ref)
 {
+    if (!acceptsNumbers({height}))
+        return;
     SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
     const float W = sb->GetWidth();
     const float H = sb->GetHeight();
@@ -73,6 +77,8 @@ void EditObjectView::setObjectsHeight(float height, bool keepRatio, int ref)
 
 void EditObjectView::setObjectsWH(float width, float height, int ref)
 {
+    if (!acceptsNumbers({width, height}))
+        return;
     m_pDocument->m_pSelectBuffer->SetWH(width, height, ref);
     emit m_pDocument->m_pScene->selectionChanged();
     repaint();
@@ -80,12 +86,16 @@ void EditObjectView::setObjectsWH(float width, float height, int ref)
 
 void EditObjectView::offset(float dx, float dy)
 {
+    if (!acceptsNumbers({dx, dy}))
+        return;
     m_pDocument->m_pSelectBuffer->Offset(dx, dy);
     repaint();
 }
 
 void EditObjectView::setObjectsPos(float x, float y)
 {
+    if (!acceptsNumbers({x, y}))
+        return;
     SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
     float cx = 0;
     float cy = 0;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "document/document.h"
 #include "objects/cobjbarcode.h"
 #include "objects/cobjimage.h"

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "document/document.h"
 #include "objects/cobjtext.h"
 #include "objects/cobjvector.h"

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"
@@ -363,9 +363,9 @@ bool FileView::importVectorFile(QString path, bool clearFirst)
         return false;
     // Loaded before anything is cleared: a file that cannot be read must not
     // cost the document it was to replace.
-    bool ok = false;
-    EditObjectView::importVectorTask(nullptr, path, obj, &ok);
-    if (!ok) {
+    const OpResult loaded = EditObjectView::importVectorTask(path, obj);
+    GlobalCfg::setErrReason(loaded.reason);
+    if (!loaded) {
         m_pDocument->getSelectBuffer()->Remove(obj);
         delete obj;
         updateShow();

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "document/gridtool.h"
 #include "document/qtcornerbox.h"
 #include "document/qtrulebar.h"

@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
 #include "objects/selectbuffer.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "document/document.h"
 #include "document/gridtool.h"
 #include "objects/cobjbase.h"

@@ -19,12 +19,6 @@ void DxfBlock::setScale(bool scaleFlag, double sx, double sy, double sz)
 
 void DxfBlock::addText(const DL_TextData& data)
 {
-    // dxflib sets the entity attributes on the reader, not on the block.
-    if (auto* reader = qobject_cast<DxfReader*>(parent())) {
-        const std::string layer = reader->getAttributes().getLayer();
-        if (!layer.empty() && m_setOffLayers.count(layer))
-            return;
-    }
     DL_TextData t = data;
     if (m_bScale) {
         t.ipx *= m_dScaleX;
@@ -112,8 +106,6 @@ void DxfBlock::addLayer(const DL_LayerData& data)
             layer.off = true;
     }
     m_listLayer.append(layer);
-    if (layer.off)
-        m_setOffLayers.insert(layer.name);
 }
 void DxfBlock::addLinetype(const DL_LinetypeData& data) { m_listLinetype.append(data); }
 void DxfBlock::addLinetypeDash(double) {}

@@ -13,7 +13,6 @@
 
 #include <functional>
 #include <string>
-#include <unordered_set>
 
 // The store of one DXF block: the model space ("magic_default") or one BLOCK
 // definition. Records arrive from the reader already multiplied by the scale
@@ -194,7 +193,6 @@ private:
     // lists, taken as they arrive: dxflib reports a polyline boundary as an
     // empty loop followed by a loop of one edge, so the declared counts do
     // not line up with the records.
-    std::unordered_set<std::string> m_setOffLayers;   // names in m_listLayer that are off
     QList<int> m_listHatchFirstLoop;
     QList<int> m_listLoopFirstEdge;
 };

@@ -38,6 +38,17 @@ QFont fontFor(const QString& style, double height)
     return font;
 }
 
+// DXF text height is the height of the capitals, not the font's size: the
+// glyphs, laid out in the font of about that pixel size, are scaled by this
+// so that the font's cap height comes out at the text height.
+double capScale(const QFontMetricsF& metrics, double height)
+{
+    const double cap = metrics.capHeight();
+    if (!(cap > 0.0) || !std::isfinite(height) || !(height > 0.0))
+        return 1.0;
+    return height / cap;
+}
+
 // MTEXT format codes removed from the raw bytes: codes with an argument up
 // to ";", line-break-free codes, paragraph breaks to line feeds; grouping
 // braces go too.
@@ -88,34 +99,46 @@ std::string stripMTextCodes(const std::string& text)
 }
 }
 
+// Horizontal justification 1 centres and 2 right-aligns on the advance
+// width; vertical 2 (middle) and 3 (top) hang the capitals below the point
+// by half or all of the text height; 4 (middle) centres the glyphs' extent
+// on the point. Aligned (3) and fit (5) text starts at the point.
 void DxfBlock::generateDxfText(const QList<DL_TextData>& texts, QList<QPainterPath>& paths)
 {
     QTextCodec* codec = codecOf(parent());
     for (const DL_TextData& t : texts) {
         const QString text = codec->toUnicode(t.text.c_str(), int(t.text.size()));
         const QFont font = fontFor(codec->toUnicode(t.style.c_str(), int(t.style.size())), t.height);
-        const QRect r = QFontMetrics(font).boundingRect(text);
-        const int w = r.width();
-        const int h = r.height();
         if (!std::isfinite(t.ipx) || !std::isfinite(t.ipy))
             continue;
-        double x = t.ipx;
-        double y = t.ipy;
-        const int hj = t.hJustification;
-        if (hj == 1)
-            x -= w / 2;
-        else if (hj == 2)
-            x -= w;
-        if (hj != 3 && hj != 4 && hj != 5) {
-            if (t.vJustification == 3)
-                y -= h;
-            else if (t.vJustification == 2)
-                y -= h / 2;
-        }
+        const QFontMetricsF metrics(font);
+        const double k = capScale(metrics, t.height);
         QPainterPath path;
-        path.addText(QPointF(x, 0.0), font, text);
-        path = QTransform(1, 0, 0, -1, 0, 0).map(path);
-        path.translate(0.0, y);
+        path.addText(QPointF(0.0, 0.0), font, text);
+        // Upright in the drawing's y-up frame, baseline at 0.
+        path = QTransform(k, 0, 0, -k, 0, 0).map(path);
+        const int hj = t.hJustification;
+        double dx = 0.0, dy = 0.0;
+        if (hj == 4) {
+            if (!path.isEmpty()) {
+                const QPointF centre = path.boundingRect().center();
+                dx = -centre.x();
+                dy = -centre.y();
+            }
+        } else {
+            const double w = metrics.boundingRect(text).width() * k;
+            if (hj == 1)
+                dx = -w / 2.0;
+            else if (hj == 2)
+                dx = -w;
+            if (hj != 3 && hj != 5) {
+                if (t.vJustification == 3)
+                    dy = -t.height;
+                else if (t.vJustification == 2)
+                    dy = -t.height / 2.0;
+            }
+        }
+        path.translate(t.ipx + dx, t.ipy + dy);
         // The rotation (radians as dxflib delivers it) turns the text about its
         // insertion point, counter-clockwise in the drawing's y-up frame.
         if (std::isfinite(t.angle) && std::fabs(t.angle) > kAngleTiny) {
@@ -135,6 +158,8 @@ void DxfBlock::generateDxfMText(const QList<DL_MTextData>& mtexts, QList<QPainte
         const QString text = codec->toUnicode(raw.c_str(), int(raw.size()));
         const QFont font = fontFor(codec->toUnicode(m.style.c_str(), int(m.style.size())), m.height);
         const QFontMetrics metrics(font);
+        const QFontMetricsF metricsF(font);
+        const double scale = capScale(metricsF, m.height);
         const int W = metrics.boundingRect(QRect(0, 0, 0, 0), Qt::TextWordWrap, text).width();
         const int D = metrics.descent();
 
@@ -146,8 +171,10 @@ void DxfBlock::generateDxfMText(const QList<DL_MTextData>& mtexts, QList<QPainte
         const int G = vertical ? D : W;
         if (!std::isfinite(m.ipx) || !std::isfinite(m.ipy))
             continue;
-        double px = m.ipx;
-        double py = m.ipy;
+        // Laid out in the font's own size about the origin, then scaled to
+        // the text height and moved to the insertion point.
+        double px = 0.0;
+        double py = 0.0;
         switch (m.attachmentPoint) {
         case 1: py -= E; break;
         case 2: px -= G / 2; py -= E; break;
@@ -160,7 +187,7 @@ void DxfBlock::generateDxfMText(const QList<DL_MTextData>& mtexts, QList<QPainte
         default: break;
         }
         const QPointF anchor(px, py);
-        const double lineHeight = QFontMetricsF(font).height();
+        const double lineHeight = metricsF.height();
 
         QPainterPath path;
         const QByteArray utf8 = text.toUtf8();
@@ -184,8 +211,8 @@ void DxfBlock::generateDxfMText(const QList<DL_MTextData>& mtexts, QList<QPainte
                                     * QTransform::fromTranslate(px, py);
             path = turn.map(path);
         }
-        const QTransform mirror =
-            QTransform::fromTranslate(-px, -py) * QTransform(1, 0, 0, -1, 0, 0) * QTransform::fromTranslate(px, py);
+        const QTransform mirror = QTransform::fromTranslate(-px, -py) * QTransform(1, 0, 0, -1, 0, 0)
+                                  * QTransform::fromTranslate(px, py) * QTransform(scale, 0, 0, scale, m.ipx, m.ipy);
         emitPath(paths, mirror.map(path));
     }
 }

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <optional>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "import/dxfblock.h"
 #include "import/dxfcfg.h"
 #include "import/dxfreader.h"
@@ -86,7 +86,7 @@ DxfHelper::DxfHelper() = default;
 bool DxfHelper::fail(const QString& reason)
 {
     m_strError = reason;
-    GlobalCfg::getInstance()->m_strErrReason = reason;
+    GlobalCfg::setErrReason(reason);
     m_nFirstPathRecord = 0;
     m_listBlockGeometry.clear();
     m_vecSource.clear();

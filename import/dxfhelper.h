@@ -45,9 +45,10 @@ class DxfHelper
 public:
     DxfHelper();
 
-    // sx, sy, sz: virtual units per drawing unit (the drawing is taken as mm).
+    // sx, sy, sz: virtual units per millimetre; a drawing whose header gives
+    // no unit ($INSUNITS) is taken as millimetres.
     // False when the file cannot be read or holds nothing drawable; the reason
-    // is then in errorString() and in GlobalCfg's m_strErrReason.
+    // is then in errorString() and set through GlobalCfg::setErrReason.
     bool generateDxf(const QString& path, double sx, double sy, double sz);
     bool generateOneBlock(DxfReader& reader, DL_InsertData& insert, double sx, double sy, double sz);
     void appendPathAndBlockPath(std::string name, QVector<QVector<QPointF> > polylines,

@@ -22,11 +22,29 @@ namespace {
 constexpr double kEmptyExtMax = -1e20;
 constexpr double kEmptyExtMin = 1e20;
 constexpr int kCodecLineBuffer = 2048;
+// Paper-space layouts other than the active one are kept as blocks of these
+// names ("*Paper_Space", "*Paper_Space0", ...).
+constexpr const char* kPaperSpacePrefix = "*PAPER_SPACE";
+// Layer flag bit of a frozen layer.
+constexpr int kLayerFrozen = 1;
+// POLYLINE flags of the kinds drawn in world coordinates (3D polyline,
+// polygon mesh, polyface mesh), which no extrusion turns.
+constexpr int kPolylineWorld = 8 | 16 | 64;
+constexpr double kAxisTiny = 1e-9;
+
+std::string upper(std::string s)
+{
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    }
+    return s;
+}
 }
 
 DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, double sz, QObject* parent)
     : QObject(parent), m_strPath(path), m_bScale(scaleFlag), m_dScaleX(sx), m_dScaleY(sy), m_dScaleZ(sz),
-      m_strCurBlock(kDefaultBlock)
+      m_dBaseX(sx), m_dBaseY(sy), m_dBaseZ(sz), m_strCurBlock(kDefaultBlock)
 {
     m_mapBlock[kDefaultBlock] =
         new DxfBlock(DL_BlockData(kDefaultBlock, 1, 0.0, 0.0, 0.0), m_bScale, m_dScaleX, m_dScaleY, m_dScaleZ, this);
@@ -130,25 +148,55 @@ QTextCodec* DxfReader::codecOf(bool readable, const QByteArray& bytes)
     return codec;
 }
 
+double DxfReader::millimetresPerUnit(int insunits)
+{
+    switch (insunits) {
+    case 1: return 25.4;                     // inch
+    case 2: return 304.8;                    // foot
+    case 3: return 1609344.0;                // mile
+    case 4: return 1.0;                      // millimetre
+    case 5: return 10.0;                     // centimetre
+    case 6: return 1000.0;                   // metre
+    case 7: return 1e6;                      // kilometre
+    case 8: return 25.4e-6;                  // microinch
+    case 9: return 0.0254;                   // mil
+    case 10: return 914.4;                   // yard
+    case 11: return 1e-7;                    // angstrom
+    case 12: return 1e-6;                    // nanometre
+    case 13: return 1e-3;                    // micron
+    case 14: return 100.0;                   // decimetre
+    case 15: return 1e4;                     // decametre
+    case 16: return 1e5;                     // hectometre
+    case 17: return 1e12;                    // gigametre
+    case 18: return 1.495978707e14;          // astronomical unit
+    case 19: return 9.4607304725808e18;      // light year
+    case 20: return 3.0856775814913673e19;   // parsec
+    case 21: return 1200000.0 / 3937.0;      // US survey foot
+    default: return 1.0;                     // unitless or no length
+    }
+}
+
+// The factors are the caller's, times the drawing unit, times the reduction
+// the header's extents (in drawing units) call for; either header value may
+// come first.
 void DxfReader::fixScaleFactorWhenScopeLarge()
 {
-    if (m_vecExtMin.size() != 3 || m_vecExtMax.size() != 3)
+    const double unitX = m_dBaseX * m_dUnit, unitY = m_dBaseY * m_dUnit, unitZ = m_dBaseZ * m_dUnit;
+    if (m_vecExtMin.size() == 3 && m_vecExtMax.size() == 3) {
+        const double minX = m_vecExtMin[0], minY = m_vecExtMin[1];
+        const double maxX = m_vecExtMax[0], maxY = m_vecExtMax[1];
+        const bool empty = (maxX == kEmptyExtMax && maxY == kEmptyExtMax) || (minX == kEmptyExtMin && minY == kEmptyExtMin);
+        if (!empty && !(minX > maxX || minY > maxY)) {
+            const double extent = std::max(std::fabs(maxX - minX) * unitX, std::fabs(maxY - minY) * unitY);
+            m_dFit = extent > kMaxExtent && std::isfinite(extent) ? kMaxExtent / extent : 1.0;
+        }
+    }
+    const double sx = unitX * m_dFit, sy = unitY * m_dFit, sz = unitZ * m_dFit;
+    if (sx == m_dScaleX && sy == m_dScaleY && sz == m_dScaleZ)
         return;
-    const double minX = m_vecExtMin[0], minY = m_vecExtMin[1];
-    const double maxX = m_vecExtMax[0], maxY = m_vecExtMax[1];
-    if (maxX == kEmptyExtMax && maxY == kEmptyExtMax)
-        return;
-    if (minX > maxX || minY > maxY)
-        return;
-    if (minX == kEmptyExtMin && minY == kEmptyExtMin)
-        return;
-    const double extent = std::max(std::fabs(maxX - minX) * m_dScaleX, std::fabs(maxY - minY) * m_dScaleY);
-    if (!(extent > kMaxExtent) || !std::isfinite(extent))
-        return;
-    const double f = kMaxExtent / extent;
-    m_dScaleX *= f;
-    m_dScaleY *= f;
-    m_dScaleZ *= f;
+    m_dScaleX = sx;
+    m_dScaleY = sy;
+    m_dScaleZ = sz;
     if (DxfBlock* b = block(m_strCurBlock))
         b->setScale(m_bScale, m_dScaleX, m_dScaleY, m_dScaleZ);
 }
@@ -156,15 +204,21 @@ void DxfReader::fixScaleFactorWhenScopeLarge()
 void DxfReader::setScale(bool scaleFlag, double sx, double sy, double sz)
 {
     m_bScale = scaleFlag;
-    m_dScaleX = sx;
-    m_dScaleY = sy;
-    m_dScaleZ = sz;
+    m_dScaleX = m_dBaseX = sx;
+    m_dScaleY = m_dBaseY = sy;
+    m_dScaleZ = m_dBaseZ = sz;
+    m_dUnit = m_dFit = 1.0;
     for (auto& entry : m_mapBlock)
         entry.second->setScale(scaleFlag, sx, sy, sz);
 }
 
 void DxfReader::addBlock(const DL_BlockData& data)
 {
+    if (upper(data.name).compare(0, std::strlen(kPaperSpacePrefix), kPaperSpacePrefix) == 0) {
+        // A paper-space layout: nothing of it is imported.
+        m_bSkipBlock = true;
+        return;
+    }
     if (m_mapBlock.count(data.name)) {
         // A second definition of a known name: its records are dropped, so
         // they neither join the first definition nor leak into model space.
@@ -180,6 +234,24 @@ void DxfReader::endBlock()
 {
     m_strCurBlock = kDefaultBlock;
     m_bSkipBlock = false;
+}
+
+bool DxfReader::leftOut() const
+{
+    if (attributes.isInPaperSpace())
+        return true;
+    if (m_setHiddenLayers.empty())
+        return false;
+    const std::string layer = attributes.getLayer();
+    if (layer == "0" && m_strCurBlock != kDefaultBlock)
+        return false;
+    return m_setHiddenLayers.count(upper(layer)) != 0;
+}
+
+bool DxfReader::mirrored() const
+{
+    const double* d = extrusion->getDirection();
+    return d[2] < 0.0 && std::fabs(d[0]) < kAxisTiny && std::fabs(d[1]) < kAxisTiny;
 }
 
 void DxfReader::setVariableVector(const std::string& key, double v1, double v2, double v3, int code)
@@ -201,29 +273,135 @@ void DxfReader::setVariableVector(const std::string& key, double v1, double v2, 
             b->call; \
     } while (0)
 
-void DxfReader::addText(const DL_TextData& data) { DXF_FORWARD(addText(data)); }
-void DxfReader::addLine(const DL_LineData& data) { DXF_FORWARD(addLine(data)); }
-void DxfReader::addArc(const DL_ArcData& data) { DXF_FORWARD(addArc(data)); }
-void DxfReader::addCircle(const DL_CircleData& data) { DXF_FORWARD(addCircle(data)); }
-void DxfReader::addEllipse(const DL_EllipseData& data) { DXF_FORWARD(addEllipse(data)); }
-void DxfReader::addPolyline(const DL_PolylineData& data) { DXF_FORWARD(addPolyline(data)); }
-void DxfReader::addPoint(const DL_PointData& data) { DXF_FORWARD(addPoint(data)); }
-void DxfReader::addSpline(const DL_SplineData& data) { DXF_FORWARD(addSpline(data)); }
-void DxfReader::addLayer(const DL_LayerData& data) { DXF_FORWARD(addLayer(data)); }
+template <typename Data, typename Mirror>
+void DxfReader::forwardEntity(const Data& data, void (DxfBlock::*add)(const Data&), Mirror mirror)
+{
+    DxfBlock* b = current();
+    if (!b || leftOut())
+        return;
+    if (!mirrored()) {
+        (b->*add)(data);
+        return;
+    }
+    Data placed = data;
+    mirror(placed);
+    (b->*add)(placed);
+}
+
+template <typename Data>
+void DxfReader::forwardEntity(const Data& data, void (DxfBlock::*add)(const Data&))
+{
+    DxfBlock* b = current();
+    if (b && !leftOut())
+        (b->*add)(data);
+}
+
+void DxfReader::addText(const DL_TextData& data) { forwardEntity(data, &DxfBlock::addText); }
+void DxfReader::addLine(const DL_LineData& data) { forwardEntity(data, &DxfBlock::addLine); }
+// Mirrored, the arc runs the other way round: the angles, in degrees, are
+// measured from -x and their order swaps.
+void DxfReader::addArc(const DL_ArcData& data)
+{
+    forwardEntity(data, &DxfBlock::addArc, [](DL_ArcData& a) {
+        const double start = a.angle1;
+        a.cx = -a.cx;
+        a.angle1 = 180.0 - a.angle2;
+        a.angle2 = 180.0 - start;
+    });
+}
+void DxfReader::addCircle(const DL_CircleData& data)
+{
+    forwardEntity(data, &DxfBlock::addCircle, [](DL_CircleData& c) { c.cx = -c.cx; });
+}
+// An ellipse lies in world coordinates, but its parameter turns about the
+// extrusion: mirrored, the minor axis points the other way, so parameter t
+// is -t of the ellipse drawn in the drawing's plane.
+void DxfReader::addEllipse(const DL_EllipseData& data)
+{
+    forwardEntity(data, &DxfBlock::addEllipse, [](DL_EllipseData& e) {
+        const double start = e.angle1;
+        e.angle1 = -e.angle2;
+        e.angle2 = -start;
+    });
+}
+void DxfReader::addPolyline(const DL_PolylineData& data)
+{
+    m_bSkipParts = leftOut();
+    m_bMirrorVertices = !m_bSkipParts && (data.flags & kPolylineWorld) == 0 && mirrored();
+    if (!m_bSkipParts)
+        DXF_FORWARD(addPolyline(data));
+}
+void DxfReader::addPoint(const DL_PointData& data) { forwardEntity(data, &DxfBlock::addPoint); }
+void DxfReader::addSpline(const DL_SplineData& data)
+{
+    m_bSkipParts = leftOut();
+    if (!m_bSkipParts)
+        DXF_FORWARD(addSpline(data));
+}
+// A layer that is off carries a negative colour number (dxflib hands it over
+// in the attributes); a frozen one has flag bit 1.
+void DxfReader::addLayer(const DL_LayerData& data)
+{
+    if (data.off || attributes.getColor() < 0 || (data.flags & kLayerFrozen) != 0)
+        m_setHiddenLayers.insert(upper(data.name));
+    DXF_FORWARD(addLayer(data));
+}
 void DxfReader::addLinetype(const DL_LinetypeData& data) { DXF_FORWARD(addLinetype(data)); }
 void DxfReader::addLinetypeDash(double length) { DXF_FORWARD(addLinetypeDash(length)); }
-void DxfReader::addXLine(const DL_XLineData& data) { DXF_FORWARD(addXLine(data)); }
-void DxfReader::addRay(const DL_RayData& data) { DXF_FORWARD(addRay(data)); }
-void DxfReader::addVertex(const DL_VertexData& data) { DXF_FORWARD(addVertex(data)); }
-void DxfReader::addControlPoint(const DL_ControlPointData& data) { DXF_FORWARD(addControlPoint(data)); }
-void DxfReader::addFitPoint(const DL_FitPointData& data) { DXF_FORWARD(addFitPoint(data)); }
-void DxfReader::addKnot(const DL_KnotData& data) { DXF_FORWARD(addKnot(data)); }
-void DxfReader::addInsert(const DL_InsertData& data) { DXF_FORWARD(addInsert(data)); }
-void DxfReader::addSolid(const DL_SolidData& data) { DXF_FORWARD(addSolid(data)); }
-void DxfReader::addTrace(const DL_TraceData& data) { DXF_FORWARD(addTrace(data)); }
+void DxfReader::addXLine(const DL_XLineData& data) { forwardEntity(data, &DxfBlock::addXLine); }
+void DxfReader::addRay(const DL_RayData& data) { forwardEntity(data, &DxfBlock::addRay); }
+// Mirrored, a bulge turns the other way.
+void DxfReader::addVertex(const DL_VertexData& data)
+{
+    if (m_bSkipParts)
+        return;
+    if (!m_bMirrorVertices) {
+        DXF_FORWARD(addVertex(data));
+        return;
+    }
+    DL_VertexData v = data;
+    v.x = -data.x;
+    v.bulge = -data.bulge;
+    DXF_FORWARD(addVertex(v));
+}
+void DxfReader::addControlPoint(const DL_ControlPointData& data)
+{
+    if (!m_bSkipParts)
+        DXF_FORWARD(addControlPoint(data));
+}
+void DxfReader::addFitPoint(const DL_FitPointData& data)
+{
+    if (!m_bSkipParts)
+        DXF_FORWARD(addFitPoint(data));
+}
+void DxfReader::addKnot(const DL_KnotData& data)
+{
+    if (!m_bSkipParts)
+        DXF_FORWARD(addKnot(data));
+}
+// Mirroring the placement x -> -x: the insertion point and the column
+// spacing change sign with the block's x scale, and the rotation turns the
+// other way (mirror * rotate(a) = rotate(-a) * mirror).
+void DxfReader::addInsert(const DL_InsertData& data)
+{
+    forwardEntity(data, &DxfBlock::addInsert, [](DL_InsertData& i) {
+        i.ipx = -i.ipx;
+        i.sx = -i.sx;
+        i.angle = -i.angle;
+        i.colSp = -i.colSp;
+    });
+}
+void DxfReader::addSolid(const DL_SolidData& data)
+{
+    forwardEntity(data, &DxfBlock::addSolid, [](DL_SolidData& solid) {
+        for (double& x : solid.x)
+            x = -x;
+    });
+}
+void DxfReader::addTrace(const DL_TraceData& data) { forwardEntity(data, &DxfBlock::addTrace); }
 void DxfReader::addTextStyle(const DL_StyleData& data) { DXF_FORWARD(addTextStyle(data)); }
-void DxfReader::addMTextChunk(const std::string& text) { DXF_FORWARD(addMTextChunk(text)); }
-void DxfReader::addMText(const DL_MTextData& data) { DXF_FORWARD(addMText(data)); }
+void DxfReader::addMTextChunk(const std::string& text) { forwardEntity(text, &DxfBlock::addMTextChunk); }
+void DxfReader::addMText(const DL_MTextData& data) { forwardEntity(data, &DxfBlock::addMText); }
 void DxfReader::addArcAlignedText(const DL_ArcAlignedTextData& data) { DXF_FORWARD(addArcAlignedText(data)); }
 void DxfReader::addAttribute(const DL_AttributeData& data) { DXF_FORWARD(addAttribute(data)); }
 void DxfReader::addDimAlign(const DL_DimensionData& d, const DL_DimAlignedData& e) { DXF_FORWARD(addDimAlign(d, e)); }
@@ -247,9 +425,22 @@ void DxfReader::addDimOrdinate(const DL_DimensionData& d, const DL_DimOrdinateDa
 }
 void DxfReader::addLeader(const DL_LeaderData& data) { DXF_FORWARD(addLeader(data)); }
 void DxfReader::addLeaderVertex(const DL_LeaderVertexData& data) { DXF_FORWARD(addLeaderVertex(data)); }
-void DxfReader::addHatch(const DL_HatchData& data) { DXF_FORWARD(addHatch(data)); }
-void DxfReader::addHatchLoop(const DL_HatchLoopData& data) { DXF_FORWARD(addHatchLoop(data)); }
-void DxfReader::addHatchEdge(const DL_HatchEdgeData& data) { DXF_FORWARD(addHatchEdge(data)); }
+void DxfReader::addHatch(const DL_HatchData& data)
+{
+    m_bSkipParts = leftOut();
+    if (!m_bSkipParts)
+        DXF_FORWARD(addHatch(data));
+}
+void DxfReader::addHatchLoop(const DL_HatchLoopData& data)
+{
+    if (!m_bSkipParts)
+        DXF_FORWARD(addHatchLoop(data));
+}
+void DxfReader::addHatchEdge(const DL_HatchEdgeData& data)
+{
+    if (!m_bSkipParts)
+        DXF_FORWARD(addHatchEdge(data));
+}
 void DxfReader::addImage(const DL_ImageData& data) { DXF_FORWARD(addImage(data)); }
 void DxfReader::linkImage(const DL_ImageDefData& data) { DXF_FORWARD(linkImage(data)); }
 void DxfReader::addXRecord(const std::string& handle) { DXF_FORWARD(addXRecord(handle)); }
@@ -269,6 +460,10 @@ void DxfReader::setVariableString(const std::string& key, const std::string& val
 }
 void DxfReader::setVariableInt(const std::string& key, int value, int code)
 {
+    if (key == "$INSUNITS") {
+        m_dUnit = millimetresPerUnit(value);
+        fixScaleFactorWhenScopeLarge();
+    }
     DXF_FORWARD(setVariableInt(key, value, code));
 }
 void DxfReader::setVariableDouble(const std::string& key, double value, int code)
@@ -277,4 +472,11 @@ void DxfReader::setVariableDouble(const std::string& key, double value, int code
 }
 void DxfReader::add3dFace(const DL_3dFaceData& data) { DXF_FORWARD(add3dFace(data)); }
 void DxfReader::addComment(const std::string& comment) { DXF_FORWARD(addComment(comment)); }
-void DxfReader::endSequence() { DXF_FORWARD(endSequence()); }
+void DxfReader::endSequence()
+{
+    const bool skipped = m_bSkipParts;
+    m_bSkipParts = false;
+    m_bMirrorVertices = false;
+    if (!skipped)
+        DXF_FORWARD(endSequence());
+}

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class DxfBlock;
@@ -14,8 +15,13 @@ class QTextCodec;
 
 // Reads one DXF file in its constructor and sorts every record into per-block
 // stores: the model space under "magic_default" and one per BLOCK definition.
-// The scale factors (virtual units per drawing unit) shrink when the header's
-// extents would not fit 60000 virtual units.
+// The scale factors (virtual units per drawing unit) are the caller's factors
+// per millimetre times the millimetres of the header's drawing unit
+// ($INSUNITS), shrunk when the header's extents would not fit 60000 virtual
+// units. Only what a CAD program shows of the model space is kept: entities
+// in paper space and on layers that are off or frozen are dropped, and
+// entities drawn in a mirrored plane (extrusion (0, 0, -1)) are mirrored into
+// the drawing's plane.
 class DxfReader : public QObject, public DL_CreationAdapter
 {
     Q_OBJECT
@@ -38,6 +44,9 @@ public:
     QTextCodec* initCodecFromFile();
     QTextCodec* getCodecFromFile() const { return m_pCodec; }
     void fixScaleFactorWhenScopeLarge();
+    // Millimetres per drawing unit of an $INSUNITS value; 1 for unitless and
+    // for values without a length.
+    static double millimetresPerUnit(int insunits);
     void setScale(bool scaleFlag, double sx, double sy, double sz);
     double scaleX() const { return m_dScaleX; }
     double scaleY() const { return m_dScaleY; }
@@ -108,18 +117,45 @@ private:
     // definition is being skipped.
     DxfBlock* current() const;
     static QTextCodec* codecOf(bool readable, const QByteArray& bytes);
+    // Whether the entity dxflib is reporting is left out: in paper space or
+    // on a layer that is off or frozen. Inside a BLOCK definition layer "0"
+    // stands for the layer of each INSERT, which is checked on the INSERT.
+    bool leftOut() const;
+    // Whether the entity lies in the mirrored plane, extrusion (0, 0, -1),
+    // whose x axis is the drawing's -x.
+    bool mirrored() const;
+    // The entity, unless it is left out, to the current block: as read, or
+    // mirrored into the drawing's plane by mirror where it lies in the
+    // mirrored plane (kinds in world coordinates, and text, take none).
+    template <typename Data, typename Mirror>
+    void forwardEntity(const Data& data, void (DxfBlock::*add)(const Data&), Mirror mirror);
+    template <typename Data>
+    void forwardEntity(const Data& data, void (DxfBlock::*add)(const Data&));
 
     QString m_strPath;
     bool m_bScale;
     double m_dScaleX;
     double m_dScaleY;
     double m_dScaleZ;
+    double m_dBaseX;          // the caller's factors, virtual units per mm
+    double m_dBaseY;
+    double m_dBaseZ;
+    double m_dUnit = 1.0;     // mm per drawing unit
+    double m_dFit = 1.0;      // reduction that fits the header's extents
     std::map<std::string, DxfBlock*> m_mapBlock;
     std::string m_strCurBlock;
     std::vector<double> m_vecExtMin;
     std::vector<double> m_vecExtMax;
     QTextCodec* m_pCodec = nullptr;
     bool m_bSkipBlock = false;
+    // Layer names (upper case) that are off or frozen.
+    std::unordered_set<std::string> m_setHiddenLayers;
+    // The vertices, control points, knots, loops and edges that follow
+    // belong to an entity that is left out.
+    bool m_bSkipParts = false;
+    // The vertices that follow belong to a mirrored 2D polyline; a POLYLINE's
+    // VERTEX records carry no extrusion of their own.
+    bool m_bMirrorVertices = false;
     bool m_bOpened = false;
     bool m_bParseFailed = false;
 };

@@ -22,6 +22,7 @@ bool parseSvg(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, fl
 {
     QSizeF size;
     QRectF viewBox;
+    QString aspectRatio;
     SvgCaptureDevice device;
     QRectF target;
     {
@@ -33,7 +34,7 @@ bool parseSvg(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, fl
             SvgOutlinePipe pipe;
             std::thread restyling([&] {
                 try {
-                    streamed = SvgOutlineSource::stream(bytes, dpi, pipe, size, viewBox);
+                    streamed = SvgOutlineSource::stream(bytes, dpi, pipe, size, viewBox, &aspectRatio);
                 } catch (...) {
                     streamed = 1;
                 }
@@ -56,16 +57,18 @@ bool parseSvg(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, fl
         }
         if (streamed != 0) {
             QByteArray outlines;
-            if (!SvgOutlineSource::prepare(bytes, dpi, outlines, size, viewBox))
+            if (!SvgOutlineSource::prepare(bytes, dpi, outlines, size, viewBox, &aspectRatio))
                 return false;
             // Loaded from bytes: Qt Svg reads a reader it owns to the end.
             if (!renderer.load(outlines) || !renderer.isValid())
                 return false;
         }
         if (viewBox.isValid()) {
-            // The viewBox maps onto the drawing's size.
-            target = QRectF(0, 0, size.width() > 0 ? size.width() : viewBox.width(),
-                            size.height() > 0 ? size.height() : viewBox.height());
+            // The viewBox maps onto the drawing's size as preserveAspectRatio
+            // places it.
+            const QSizeF viewport(size.width() > 0 ? size.width() : viewBox.width(),
+                                  size.height() > 0 ? size.height() : viewBox.height());
+            target = SvgOutlineSource::viewBoxTarget(viewBox, viewport, aspectRatio);
         } else {
             // Without a viewBox user units are px as they stand.
             renderer.setViewBox(QRectF(0, 0, 1, 1));

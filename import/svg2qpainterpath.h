@@ -8,9 +8,12 @@ class QBuffer;
 struct NSVGimage;
 
 // SVG drawing to painter paths, one per shape that has elements, in document
-// order; every outline as cubic segments, closed sub-paths closed. Units are px
-// at the given dpi (1 user unit = 1 px; "mm" = dpi / 25.4 px). On failure the
-// list, width and height are left unchanged.
+// order (text as its glyph outlines, one path a drawn run); every outline as
+// cubic segments, closed sub-paths closed. What the drawing does not show
+// (display:none, hidden visibility) is left out. Units are px at the given dpi
+// (1 user unit = 1 px; "mm" = dpi / 25.4 px); the root's viewBox and nested
+// viewports are placed by their preserveAspectRatio. On failure the list,
+// width and height are left unchanged.
 
 // A file: false when it cannot be opened, is empty, cannot be read whole or
 // does not parse.

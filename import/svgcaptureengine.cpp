@@ -86,6 +86,13 @@ QList<QPainterPath> SvgCaptureEngine::takePaths()
     return out;
 }
 
+bool SvgCaptureEngine::fillingText() const
+{
+    // Qt Svg fills glyph outlines as paths, with a pen that draws nothing.
+    return painter() && !stroking() && painter()->brush().style() == Qt::SolidPattern
+           && painter()->brush().color() == QColor(kTextFill);
+}
+
 bool SvgCaptureEngine::stroking() const
 {
     // Text is drawn with a pen without brush: no outline either.
@@ -205,7 +212,7 @@ void SvgCaptureEngine::keepMapped(const QPainterPath& path, const QTransform& tr
 
 void SvgCaptureEngine::drawPath(const QPainterPath& path)
 {
-    if (stroking())
+    if (stroking() || fillingText())
         keep(path);
 }
 

@@ -9,8 +9,9 @@
 #include <vector>
 
 // A paint engine that draws nothing and keeps the outline of every stroked
-// shape, mapped through the painter's transform. Fill passes (drawn without a
-// pen) are left out, so a shape that is filled and stroked is kept once.
+// shape and of every drawn text, mapped through the painter's transform. Fill
+// passes (drawn without a pen) are left out, so a shape that is filled and
+// stroked is kept once.
 //
 // Each outline is kept as it will leave the engine: every sub-path as cubic
 // segments (lines become cubics with their control points at a third and two
@@ -22,6 +23,10 @@
 class SvgCaptureEngine : public QPaintEngine
 {
 public:
+    // The fill that text is drawn with for capture ("#rrggbb"); no shape is
+    // filled with it.
+    static constexpr const char* kTextFill = "#000001";
+
     SvgCaptureEngine();
 
     bool begin(QPaintDevice* device) override;
@@ -50,6 +55,7 @@ public:
 
 private:
     bool stroking() const;
+    bool fillingText() const;
     void keep(const QPainterPath& path);
     void keepMapped(const QPainterPath& path, const QTransform& transform);
     void appendPoint(double x, double y);
@@ -57,7 +63,7 @@ private:
     void store(const float* p, size_t n);
 
     QRectF m_bounds;
-    QPainterPath m_scratch;      // reused for rectangles, ellipses, polygons
+    QPainterPath m_scratch;      // reused for rectangles, ellipses, polygons, text
     std::vector<float> m_points; // the current sub-path: start, then 3 points a segment
     // The kept outlines: for each, its sub-path count, then for each sub-path
     // its float count times 2, plus 1 when closed; the floats in blocks small

@@ -7,19 +7,27 @@
 #include <initializer_list>
 #include <vector>
 
+#include "import/svgcaptureengine.h"
 #include "import/svgoutlinepipe.h"
 
 namespace {
 
-// The forced style: visible, outlined, no fill, full opacity. Written as
-// presentation attributes: Qt Svg reads a style attribute's declarations as if
-// they were attributes after the element's own, so these override the same
-// way without a CSS parse for every element.
-const char kOutlineStyle[] = " fill=\"none\" stroke=\"#000\" stroke-width=\"1\" display=\"inline\""
-                             " visibility=\"visible\" opacity=\"1\" stroke-opacity=\"1\"";
+// The forced style: outlined, no fill, full opacity. Written as presentation
+// attributes: Qt Svg reads a style attribute's declarations as if they were
+// attributes after the element's own, so these override the same way without
+// a CSS parse for every element. Display and visibility are the element's own
+// (see restyle()): what the drawing does not show is not imported.
+const char kOutlineStyle[] = " fill=\"none\" stroke=\"#000\" stroke-width=\"1\""
+                             " opacity=\"1\" stroke-opacity=\"1\"";
 
-// Text carries no outline of its own; it must not inherit the forced stroke.
-const char kNoOutlineStyle[] = " fill=\"none\" stroke=\"none\"";
+// Text is drawn filled in the colour whose fills the capture keeps (its glyph
+// outlines); it must not inherit the forced stroke.
+const QByteArray kTextStyle = QByteArray(" fill=\"") + SvgCaptureEngine::kTextFill
+                              + "\" stroke=\"none\" opacity=\"1\" fill-opacity=\"1\"";
+
+// A nested <svg> is written as a group with a transform.
+const QString kGroupName = QStringLiteral("g");
+const QString kTransformName = QStringLiteral("transform");
 
 bool oneOf(const QStringRef& name, std::initializer_list<const char*> names)
 {
@@ -187,7 +195,9 @@ private:
     bool m_startTagOpen = false;
 };
 
-QRectF parseViewBox(const QString& text)
+} // namespace
+
+QRectF SvgOutlineSource::parseViewBox(const QString& text)
 {
     const QStringList parts =
         text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
@@ -205,7 +215,56 @@ QRectF parseViewBox(const QString& text)
     return QRectF(v[0], v[1], v[2], v[3]);
 }
 
-} // namespace
+QRectF SvgOutlineSource::viewBoxTarget(const QRectF& viewBox, const QSizeF& viewport,
+                                       const QString& preserveAspectRatio)
+{
+    const QRectF whole(QPointF(0, 0), viewport);
+    const QStringList words =
+        preserveAspectRatio.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    int at = !words.isEmpty() && words[0] == QLatin1String("defer") ? 1 : 0;
+    QString align = QStringLiteral("xMidYMid");
+    bool slice = false;
+    if (at < words.size()) {
+        static const QRegularExpression alignment(
+            QStringLiteral("^(none|x(Min|Mid|Max)Y(Min|Mid|Max))$"));
+        const bool known = alignment.match(words[at]).hasMatch();
+        const bool scaling = at + 1 >= words.size() || words[at + 1] == QLatin1String("meet")
+                             || words[at + 1] == QLatin1String("slice");
+        // Anything else is no valid value: the default holds.
+        if (known && scaling && at + 2 >= words.size()) {
+            align = words[at];
+            slice = at + 1 < words.size() && words[at + 1] == QLatin1String("slice");
+        }
+    }
+    if (align == QLatin1String("none") || viewBox.isEmpty())
+        return whole;
+    const double sx = viewport.width() / viewBox.width();
+    const double sy = viewport.height() / viewBox.height();
+    // A viewBox of the viewport's own proportions fills it as it stands.
+    if (!(qAbs(sx - sy) > 1e-9 * qMax(qAbs(sx), qAbs(sy))))
+        return whole;
+    const double scale = slice ? qMax(sx, sy) : qMin(sx, sy);
+    // The axis whose own scale is taken keeps the viewport's extent exactly.
+    QRectF target = whole;
+    auto place = [](const QString& where, double extent, double room) {
+        if (where == QLatin1String("Min"))
+            return 0.0;
+        if (where == QLatin1String("Max"))
+            return room - extent;
+        return (room - extent) / 2;
+    };
+    if (scale != sx) {
+        const double w = viewBox.width() * scale;
+        target.setLeft(place(align.mid(1, 3), w, viewport.width()));
+        target.setWidth(w);
+    }
+    if (scale != sy) {
+        const double h = viewBox.height() * scale;
+        target.setTop(place(align.mid(5, 3), h, viewport.height()));
+        target.setHeight(h);
+    }
+    return target;
+}
 
 bool SvgOutlineSource::parseLength(const QString& text, float dpi, double reference, double& px)
 {
@@ -239,19 +298,139 @@ bool SvgOutlineSource::parseLength(const QString& text, float dpi, double refere
 
 namespace {
 
+// A property's value in a style attribute ("a:b; c:d"), null when it has none;
+// the last declaration counts, as in CSS.
+QStringRef styleDeclaration(const QStringRef& style, QLatin1String property)
+{
+    QStringRef value;
+    for (const QStringRef& declaration : style.split(QLatin1Char(';'))) {
+        const int colon = declaration.indexOf(QLatin1Char(':'));
+        if (colon < 0
+            || declaration.left(colon).trimmed().compare(property, Qt::CaseInsensitive) != 0)
+            continue;
+        value = declaration.mid(colon + 1).trimmed();
+        if (value.endsWith(QLatin1String("!important"), Qt::CaseInsensitive))
+            value = value.left(value.size() - 10).trimmed();
+    }
+    return value;
+}
+
+// The element's own value of a property: its style attribute, else the
+// presentation attribute; null when neither gives it.
+QStringRef ownProperty(const QXmlStreamAttributes& attributes, QLatin1String property)
+{
+    const QStringRef fromStyle = styleDeclaration(attributes.value("style"), property);
+    if (!fromStyle.isNull())
+        return fromStyle;
+    return attributes.value(property);
+}
+
+// Elements that display:none keeps from being drawn, with all they hold. Not
+// the root (the document would be gone), not definitions that are only drawn
+// where they are used (a symbol).
+bool isDrawn(const QStringRef& name)
+{
+    return isText(name) || name == QLatin1String("image")
+           || (isRestyled(name) && name != QLatin1String("symbol"));
+}
+
+// Containers: Qt Svg skips the whole subtree of one whose visibility is
+// hidden, where a child that is visible of its own would still show. Their
+// visibility is handed down here and never reaches Qt Svg.
+bool isContainer(const QStringRef& name)
+{
+    return oneOf(name, {"svg", "g", "a", "switch", "symbol", "defs"});
+}
+
+// A nested <svg> as a group: its viewport placed by x, y, width and height in
+// the parent's user units (percentages of the parent's viewport) and its
+// viewBox mapped onto that viewport. The transform is written into transform;
+// false when the viewport is given as empty (nothing of it is drawn).
+// viewport becomes the size that the nested drawing's percentages refer to.
+bool nestedViewport(const QXmlStreamAttributes& attributes, float dpi, QSizeF& viewport,
+                    QString& transform)
+{
+    const QRectF viewBox = SvgOutlineSource::parseViewBox(attributes.value("viewBox").toString());
+    // Missing sizes are the parent's viewport; in a drawing without any size
+    // the viewBox's own.
+    bool empty = false;
+    auto length = [&](const char* name, double reference, double fallback, bool extent) {
+        double px = fallback;
+        if (!attributes.hasAttribute(name)
+            || !SvgOutlineSource::parseLength(attributes.value(name).toString(), dpi, reference,
+                                              px))
+            return fallback;
+        if (extent && !(px > 0))
+            empty = true;
+        return px;
+    };
+    const double x = length("x", viewport.width(), 0, false);
+    const double y = length("y", viewport.height(), 0, false);
+    const double w = length("width", viewport.width(),
+                            viewport.width() > 0 ? viewport.width() : viewBox.width(), true);
+    const double h = length("height", viewport.height(),
+                            viewport.height() > 0 ? viewport.height() : viewBox.height(), true);
+    if (empty)
+        return false;
+    double sx = 1, sy = 1, dx = x, dy = y;
+    if (viewBox.isValid() && w > 0 && h > 0) {
+        const QRectF target = SvgOutlineSource::viewBoxTarget(
+            viewBox, QSizeF(w, h), attributes.value("preserveAspectRatio").toString());
+        sx = target.width() / viewBox.width();
+        sy = target.height() / viewBox.height();
+        dx = x + target.x() - viewBox.x() * sx;
+        dy = y + target.y() - viewBox.y() * sy;
+        viewport = viewBox.size();
+    } else {
+        // Without a viewBox (or a size to map it onto) user units stay as
+        // they are.
+        viewport = QSizeF(qMax(0.0, w), qMax(0.0, h));
+    }
+    if (!qIsFinite(sx) || !qIsFinite(sy) || !qIsFinite(dx) || !qIsFinite(dy))
+        return false;
+    // After the element's own transform, if it has one.
+    transform = attributes.value("transform").toString().trimmed();
+    if (!transform.isEmpty())
+        transform += QLatin1Char(' ');
+    transform += QLatin1String("matrix(") + QString::number(sx, 'g', 17) + QLatin1String(",0,0,")
+                 + QString::number(sy, 'g', 17) + QLatin1Char(',') + QString::number(dx, 'g', 17)
+                 + QLatin1Char(',') + QString::number(dy, 'g', 17) + QLatin1Char(')');
+    return true;
+}
+
 // One pass over the document. Without a style sheet the forced style goes on
 // the root and on every restyled element that is not reached from the root
 // through groups alone; the others lose their own style and so inherit it.
 // With a style sheet, or when allElements is set, every restyled element gets
-// it. Returns 0 on success,
-// 1 on failure, 2 when a style sheet turns up and allElements is not set.
+// it. What is not drawn is left out: an element with display:none with what it
+// holds (a style sheet in there too); visibility is worked out here and
+// written on the shapes it hides. A nested <svg> becomes a group placed where
+// its viewport is. Returns 0 on success, 1 on failure, 2
+// when a style sheet turns up and allElements is not set.
 // Blocks of this many bytes go into a pipe.
 constexpr int kPipeBlock = 64 * 1024;
+
+// The group a nested <svg> becomes, with the same prefix.
+QString groupName(const QStringRef& qualifiedName)
+{
+    const int colon = qualifiedName.lastIndexOf(QLatin1Char(':'));
+    return qualifiedName.left(colon + 1) + kGroupName;
+}
+
+// For every open element.
+struct OpenElement
+{
+    bool passes = false;   // its restyled children inherit the forced style from it
+    bool hidden = false;   // its visibility, as its children inherit it
+    bool asGroup = false;  // a nested <svg> written as <g>
+    QSizeF viewport;       // what its children's percentages refer to
+};
 
 // With a pipe the text goes into it block by block (out is then only the
 // block in hand); nestedSvg tells whether an <svg> stands below the root.
 int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out, QSizeF& size,
-            QRectF& viewBox, SvgOutlinePipe* pipe = nullptr, bool* nestedSvg = nullptr)
+            QRectF& viewBox, QString& aspectRatio, SvgOutlinePipe* pipe = nullptr,
+            bool* nestedSvg = nullptr)
 {
     // Read through a device: the reader then decodes a block at a time
     // instead of the whole document at once.
@@ -262,63 +441,131 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
     // Namespace declarations then come through as plain attributes.
     reader.setNamespaceProcessing(false);
     OutlineWriter writer(out);
-    // For every open element: whether its restyled children inherit the
-    // forced style from it.
-    std::vector<bool> passes;
-    passes.reserve(32);
+    std::vector<OpenElement> open;
+    open.reserve(32);
+    int skipped = 0; // depth inside an element left out
     bool rootSeen = false;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
-            const QStringRef name = reader.name();
             const QStringRef qualifiedName = reader.qualifiedName();
             if (!allElements && isStyleSheet(qualifiedName))
                 return 2;
-            if (rootSeen && nestedSvg && isSvg(qualifiedName))
+            if (skipped > 0) {
+                ++skipped;
+                break;
+            }
+            const bool nested = rootSeen && isSvg(qualifiedName);
+            if (nested && nestedSvg)
                 *nestedSvg = true;
+            const QStringRef name = nested ? QStringRef() : reader.name();
             const QXmlStreamAttributes attributes = reader.attributes();
+            OpenElement element;
             if (!rootSeen) {
                 if (name != QLatin1String("svg"))
                     return 1;
                 rootSeen = true;
-                viewBox = parseViewBox(attributes.value("viewBox").toString());
+                viewBox = SvgOutlineSource::parseViewBox(attributes.value("viewBox").toString());
+                aspectRatio = attributes.value("preserveAspectRatio").toString();
                 double w = 0;
                 double h = 0;
-                if (!attributes.hasAttribute("width")
-                    || !SvgOutlineSource::parseLength(attributes.value("width").toString(), dpi,
-                                                      viewBox.width(), w))
-                    w = viewBox.width();
-                if (!attributes.hasAttribute("height")
-                    || !SvgOutlineSource::parseLength(attributes.value("height").toString(), dpi,
-                                                      viewBox.height(), h))
-                    h = viewBox.height();
+                const bool hasWidth =
+                    attributes.hasAttribute("width")
+                    && SvgOutlineSource::parseLength(attributes.value("width").toString(), dpi,
+                                                     viewBox.width(), w);
+                const bool hasHeight =
+                    attributes.hasAttribute("height")
+                    && SvgOutlineSource::parseLength(attributes.value("height").toString(), dpi,
+                                                     viewBox.height(), h);
+                // One size alone: the other follows the viewBox's proportions.
+                if (!hasWidth)
+                    w = hasHeight && viewBox.isValid() ? h * viewBox.width() / viewBox.height()
+                                                       : viewBox.width();
+                if (!hasHeight)
+                    h = hasWidth && viewBox.isValid() ? w * viewBox.height() / viewBox.width()
+                                                      : viewBox.height();
                 size = QSizeF(qMax(0.0, w), qMax(0.0, h));
+                element.viewport = viewBox.isValid() ? viewBox.size() : size;
+            } else {
+                element.viewport = open.empty() ? QSizeF() : open.back().viewport;
             }
-            writer.startElement(qualifiedName);
-            const bool text = isText(name);
-            const bool restyled = !text && isRestyled(name);
+            const QStringRef elementName = nested ? QStringRef(&kGroupName) : name;
+            if (rootSeen && !open.empty() && isDrawn(elementName)
+                && ownProperty(attributes, QLatin1String("display")) == QLatin1String("none")) {
+                skipped = 1;
+                break;
+            }
+            QString placement;
+            if (nested && !nestedViewport(attributes, dpi, element.viewport, placement)) {
+                skipped = 1;
+                break;
+            }
+            // Visibility is inherited, and a child may show again what its
+            // parent hides.
+            const QStringRef visibility = ownProperty(attributes, QLatin1String("visibility"));
+            element.hidden = !open.empty() && open.back().hidden;
+            if (visibility == QLatin1String("hidden") || visibility == QLatin1String("collapse"))
+                element.hidden = true;
+            else if (visibility == QLatin1String("visible"))
+                element.hidden = false;
+            if (name == QLatin1String("defs"))
+                element.hidden = false; // what is used there inherits from the <use>
+
+            if (nested) {
+                const QString group = groupName(qualifiedName);
+                writer.startElement(QStringRef(&group));
+                element.asGroup = true;
+            } else {
+                writer.startElement(qualifiedName);
+            }
+            const bool text = isText(elementName);
+            const bool restyled = !text && isRestyled(elementName);
             for (const QXmlStreamAttribute& a : attributes) {
-                if ((text || restyled) && isStyleAttribute(a.qualifiedName()))
+                const QStringRef attribute = a.qualifiedName();
+                if (nested
+                    && oneOf(attribute, {"x", "y", "width", "height", "viewBox",
+                                         "preserveAspectRatio", "transform"}))
                     continue;
-                writer.attribute(a.qualifiedName(), a.value());
+                if ((text || restyled) && isStyleAttribute(attribute))
+                    continue;
+                if (attribute == QLatin1String("visibility")
+                    || (attribute == QLatin1String("style") && isContainer(elementName)))
+                    continue;
+                writer.attribute(attribute, a.value());
             }
-            const bool inherits = restyled && !allElements && !passes.empty() && passes.back();
+            if (nested)
+                writer.attribute(QStringRef(&kTransformName), QStringRef(&placement));
+            const bool inherits = restyled && !allElements && !open.empty() && open.back().passes;
             if (text)
-                writer.raw(kNoOutlineStyle);
+                writer.raw(kTextStyle.constData());
             else if (restyled && !inherits)
                 writer.raw(kOutlineStyle);
+            if (element.hidden && !isContainer(elementName))
+                writer.raw(" visibility=\"hidden\"");
             // Only along an unbroken chain of such containers from the root:
-            // Qt Svg does not keep every element as a child of its parent
-            // (a nested <svg> for one).
-            passes.push_back(restyled && (passes.empty() || (passes.back() && passesStyleOn(name))));
+            // Qt Svg does not keep every element as a child of its parent.
+            element.passes = restyled
+                             && (open.empty() || (open.back().passes && passesStyleOn(elementName)));
+            open.push_back(element);
             break;
         }
         case QXmlStreamReader::EndElement:
-            writer.endElement(reader.qualifiedName());
-            if (!passes.empty())
-                passes.pop_back();
+            if (skipped > 0) {
+                --skipped;
+                break;
+            }
+            if (!open.empty() && open.back().asGroup) {
+                const QString group = groupName(reader.qualifiedName());
+                writer.endElement(QStringRef(&group));
+            } else {
+                writer.endElement(reader.qualifiedName());
+            }
+            if (!open.empty())
+                open.pop_back();
             break;
         case QXmlStreamReader::Characters:
+            if (skipped > 0)
+                break;
             if (reader.isCDATA())
                 writer.cdata(reader.text());
             else
@@ -363,25 +610,28 @@ bool SvgOutlineSource::streamable(const QByteArray& svg)
 }
 
 int SvgOutlineSource::stream(const QByteArray& svg, float dpi, SvgOutlinePipe& pipe, QSizeF& size,
-                             QRectF& viewBox)
+                             QRectF& viewBox, QString* aspectRatio)
 {
     QByteArray out;
     out.reserve(kPipeBlock + kPipeBlock / 4);
     bool nestedSvg = false;
     QSizeF s;
     QRectF v;
-    const int result = restyle(svg, dpi, false, out, s, v, &pipe, &nestedSvg);
+    QString a;
+    const int result = restyle(svg, dpi, false, out, s, v, a, &pipe, &nestedSvg);
     if (result != 0)
         return result;
     if (nestedSvg)
         return 2;
     size = s;
     viewBox = v;
+    if (aspectRatio)
+        *aspectRatio = a;
     return 0;
 }
 
 bool SvgOutlineSource::prepare(const QByteArray& svg, float dpi, QByteArray& outlines, QSizeF& size,
-                               QRectF& viewBox)
+                               QRectF& viewBox, QString* aspectRatio)
 {
     bool allElements = mayHaveStyleSheet(svg);
     for (;;) {
@@ -390,7 +640,8 @@ bool SvgOutlineSource::prepare(const QByteArray& svg, float dpi, QByteArray& out
         out.reserve(svg.size() + svg.size() / 8 + 64);
         QSizeF s;
         QRectF v;
-        const int result = restyle(svg, dpi, allElements, out, s, v);
+        QString a;
+        const int result = restyle(svg, dpi, allElements, out, s, v, a);
         if (result == 1)
             return false;
         if (result == 2) {
@@ -400,6 +651,8 @@ bool SvgOutlineSource::prepare(const QByteArray& svg, float dpi, QByteArray& out
         outlines = out;
         size = s;
         viewBox = v;
+        if (aspectRatio)
+            *aspectRatio = a;
         return true;
     }
 }

@@ -8,17 +8,21 @@
 class SvgOutlinePipe;
 
 // Prepares an SVG document for outline capture: every shape is restyled to be
-// visible and stroked without fill, so that each shape draws exactly one
-// outline whatever its own style (hidden and fill-only shapes included). Also
-// reads the drawing's size from the root's width, height and viewBox.
+// stroked without fill, so that each shape draws exactly one outline whatever
+// its own style (fill-only shapes included), and text to be filled, so that its
+// glyphs are drawn. What the drawing does not show (display:none, hidden
+// visibility) is left out, and a nested <svg> becomes a group placed where its
+// viewport is. Also reads the drawing's size from the root's width, height and
+// viewBox.
 class SvgOutlineSource
 {
 public:
     // False when the document does not parse as XML or its root is not <svg>.
     // size is in px at dpi (user units are px; 0 where the root gives none);
-    // viewBox is null when the root has no usable one.
+    // viewBox is null when the root has no usable one; aspectRatio, when
+    // given, gets the root's preserveAspectRatio as written.
     static bool prepare(const QByteArray& svg, float dpi, QByteArray& outlines, QSizeF& size,
-                        QRectF& viewBox);
+                        QRectF& viewBox, QString* aspectRatio = nullptr);
 
     // The same restyling written into a pipe block by block as it goes, for
     // Qt Svg to read on another thread; the pipe is not finished here. Qt Svg
@@ -28,11 +32,19 @@ public:
     // would in prepare(), 2 when a style sheet or a nested <svg> turned up:
     // then what went into the pipe is not to be used, prepare() is.
     static int stream(const QByteArray& svg, float dpi, SvgOutlinePipe& pipe, QSizeF& size,
-                      QRectF& viewBox);
+                      QRectF& viewBox, QString* aspectRatio = nullptr);
     // Whether stream() is worth trying: one "<svg" and no sign of a style sheet.
     static bool streamable(const QByteArray& svg);
 
     // A length such as "100mm", "2in", "30" or "50%" in px at dpi; percentages
     // are of the reference length. False when it does not read as a length.
     static bool parseLength(const QString& text, float dpi, double reference, double& px);
+
+    // "x y width height", null unless the width and height are positive.
+    static QRectF parseViewBox(const QString& text);
+    // Where a viewBox is drawn in a viewport of the given size (origin at its
+    // top-left) by a preserveAspectRatio value ("xMidYMid meet" when empty or
+    // invalid; "slice" overflows the viewport, which is not clipped).
+    static QRectF viewBoxTarget(const QRectF& viewBox, const QSizeF& viewport,
+                                const QString& preserveAspectRatio);
 };

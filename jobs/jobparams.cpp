@@ -1,7 +1,7 @@
 #include "jobs/jobparams.h"
 
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "jobs/markopcodes.h"
 #include "jobs/penfiles.h"
 

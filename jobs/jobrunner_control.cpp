@@ -1,8 +1,8 @@
 #include "jobs/jobrunner.h"
 
-#include "app/globalcfg.h"
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "document/document.h"
 #include "jobs/jobparams.h"
 #include "jobs/paramblocks.h"

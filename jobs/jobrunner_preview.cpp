@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "app/globalcfg.h"
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "document/document.h"
 #include "document/jobscope.h"
 #include "jobs/markopcodes.h"

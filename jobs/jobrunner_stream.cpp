@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "app/globalcfg.h"
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "document/document.h"
 #include "document/jobscope.h"
 #include "document/mygraphicsscene.h"
@@ -139,6 +139,9 @@ QList<MarkData> JobRunner::buildMarkList()
 {
     Document* doc = m_pDocument;
     QList<MarkData> list;
+    // A builder that refuses the job says why here.
+    QString& reason = GlobalCfg::getInstance()->m_strErrReason;
+    reason.clear();
     if (getDevType() == kGcodeDevType) {
         bool ownParams = false;
         for (QGraphicsItem* item : doc->m_pScene->items(Qt::DescendingOrder)) {
@@ -175,6 +178,10 @@ QList<MarkData> JobRunner::buildMarkList()
         } else if (mode == 6) {
             JobScope scope(doc);
             list = doc->buildRotateMoveData(pm->getMotor1PulseMM(), 0);
+        } else if (mode == 5 && !(setting(SettingKeys::MotorStepDeep).toFloat() > 0)) {
+            // The machine counts the layers as depth / step.
+            refuseJob(JOB_ERR_SETTINGS, tr("深度雕刻的每层深度必须大于0，任务未发送"));
+            return {};
         } else if (mode != 5 && isMark3DObjects()) {
             // 3D work is built here on the GUI thread with the Z axis's
             // values, after every object has prepared its data.
@@ -194,7 +201,7 @@ QList<MarkData> JobRunner::buildMarkList()
         }
     }
     if (list.isEmpty()) {
-        refuseJob(JOB_ERR_NOT_BUILT, tr("无法生成标刻数据，任务未发送"));
+        refuseJob(JOB_ERR_NOT_BUILT, reason.isEmpty() ? tr("无法生成标刻数据，任务未发送") : QString(reason));
         return {};
     }
     if (!fitsBlockIndex(list.size())) {

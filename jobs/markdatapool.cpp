@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "app/hugepages.h"
+#include "app/services/hugepages.h"
 #include "jobs/markdata.h"
 
 namespace {

@@ -2,7 +2,12 @@
 
 #include <QList>
 
+#include <cmath>
+
 #include "jobs/markdata.h"
+
+// x or y truncated toward zero into 32 bits (values beyond it saturate).
+qint32 truncToInt(double v);
 
 // A record list under construction with the one working record the builders
 // share: a point or value sets the halves and appends; a marker (object
@@ -36,6 +41,17 @@ public:
         m_list.append(records);
         m_work = records.last();
     }
+    // A coordinate in virtual units as a record half. One that is not a
+    // finite number has no place in the field: the list notes it, so that
+    // the builder refuses the job instead of marking at a corner.
+    qint32 place(double v)
+    {
+        if (!std::isfinite(v))
+            m_unplaceable = true;
+        return truncToInt(v);
+    }
+    bool unplaceable() const { return m_unplaceable; }
+
     // Changes the working halves without appending (a point that was dropped
     // still moves the halves a later marker repeats).
     void setHalves(qint32 x, qint32 y)
@@ -51,10 +67,12 @@ public:
         QList<MarkData> out;
         out.swap(m_list);
         m_work = MarkData();
+        m_unplaceable = false;
         return out;
     }
 
 private:
     QList<MarkData> m_list;
     MarkData m_work;
+    bool m_unplaceable = false;
 };

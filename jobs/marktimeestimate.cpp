@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "jobs/markopcodes.h"
 #include "jobs/penfiles.h"
 

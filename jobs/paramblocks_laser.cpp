@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 
 namespace {
 

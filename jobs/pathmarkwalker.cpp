@@ -76,8 +76,8 @@ void PathMarkWalker::walkPolygon(const QPolygonF& polygon, double originX, doubl
     const double minDist = double(m_opt.minDistance);
     for (int i = 0; i < n; ++i) {
         const QPointF& p = polygon.at(i);
-        qint32 x = truncToInt(originX + p.x());
-        const qint32 y = truncToInt(originY + p.y());
+        qint32 x = m_out.place(originX + p.x());
+        const qint32 y = m_out.place(originY + p.y());
         if (m_opt.clampX && x > kFieldMax)
             x = kFieldMax;
         if (i == 0) {

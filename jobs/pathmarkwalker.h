@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QPointF>
 
-class MarkRecordList;
+#include "jobs/markrecordlist.h"
 
 // Turns paths in item-local virtual units into jumps, marks, dots and corner
 // records. Kept for a whole build: the last emitted point and the last
@@ -37,6 +37,3 @@ private:
     qint32 m_lastY = 0;
     float m_lastDir = 0;
 };
-
-// x or y truncated toward zero into 32 bits (values beyond it saturate).
-qint32 truncToInt(double v);

@@ -1,15 +1,13 @@
 #include "jobs/penfiles.h"
 
-#include <cstdio>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QTemporaryFile>
 
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/atomicfile.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 
 namespace {
 
@@ -21,42 +19,16 @@ int intSetting(const char* key)
     return ParamManage::getParamManage()->readParam(QString::fromLatin1(key)).toInt();
 }
 
-// Writes through a temporary file beside path and renames it over path, so
-// an interrupted write never leaves a half-written pen file.
+// Written beside path and renamed over it only once complete, so a failed
+// write never leaves a half-written pen file.
 template <typename Fill>
 bool writeAtomically(const QString& path, bool keepOld, Fill fill)
 {
-    if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        return false;
-    QTemporaryFile tmp(info.absoluteFilePath() + QStringLiteral(".XXXXXX"));
-    if (!tmp.open())
-        return false;
-    if (keepOld) {
-        QFile old(path);
-        if (old.open(QIODevice::ReadOnly))
-            tmp.write(old.readAll());
-    }
-    tmp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                       | QFileDevice::ReadOther);
-    tmp.close();
-    {
-        QSettings settings(tmp.fileName(), QSettings::IniFormat);
-        settings.setIniCodec("UTF-8");
+    return AtomicFile::writeSettings(path, keepOld, [&](QSettings& settings) {
         settings.beginGroup(QString::fromLatin1(PenGroup));
         fill(settings);
         settings.endGroup();
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
-            return false;
-    }
-    // POSIX rename replaces the target in one step.
-    if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return false;
-    tmp.setAutoRemove(false);
-    return true;
+    });
 }
 
 // A single-precision real as text the settings class reads back as a number.

@@ -18,7 +18,8 @@ constexpr double kMachineShare = 0.4;
 
 struct FirmwareFile
 {
-    bool ok = false;
+    bool opened = false;
+    bool ok = false; // opened and long enough for its head
     quint32 textLen = 0;
     quint32 imageLen = 0;
     QByteArray plain;
@@ -30,6 +31,7 @@ FirmwareFile readFile(const QString& path)
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return f;
+    f.opened = true;
     f.plain = FirmwareUpload::decipherFile(file.readAll());
     if (f.plain.size() < kHeadBytes)
         return f;
@@ -103,8 +105,7 @@ int FirmwareUpload::otaExecute(QString strFilePath)
 {
     m_pLink->clearStatusData();
     const FirmwareFile f = readFile(strFilePath);
-    QFile probe(strFilePath);
-    if (!probe.exists() || !probe.open(QIODevice::ReadOnly))
+    if (!f.opened)
         return OtaNoFile;
     if (!f.ok)
         return OtaMalformed;

@@ -1,6 +1,6 @@
 #include "linkcodec.h"
 
-#include "app/parammanage.h"
+#include "app/services/parammanage.h"
 #include "link/linkids.h"
 #include "link/linkkeys.h"
 #include "link/qaesencryption.h"

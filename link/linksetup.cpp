@@ -1,11 +1,7 @@
 #include "linksetup.h"
 
-#include "app/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "link/serialcontrol.h"
-
-namespace {
-const QString kConnectTypeKey = QStringLiteral("MAIN/connectType");
-}
 
 QByteArray stringToPaddedByteArray(const QString& text, int length)
 {
@@ -15,23 +11,27 @@ QByteArray stringToPaddedByteArray(const QString& text, int length)
     return bytes;
 }
 
-LinkSetup::LinkSetup(SerialControl* link, QObject* parent)
+LinkSetup::LinkSetup(SerialControl* link, ParamManage* store, QObject* parent)
     : QObject(parent)
     , m_pLink(link)
+    , m_pStore(store)
 {
-    int type = 2;
-    if (ParamManage* pm = ParamManage::getParamManage())
-        type = pm->readParam(kConnectTypeKey).toInt() == 3 ? 3 : 2;
-    m_nConnectType = type;
-    m_pLink->setCommniType(type);
+    initParam();
+}
+
+void LinkSetup::initParam()
+{
+    const int stored = m_pStore ? m_pStore->readParam(SettingKeys::MainConnectType).toInt() : 0;
+    m_nConnectType = stored == SerialControl::COMMNI_TCP ? SerialControl::COMMNI_TCP : SerialControl::COMMNI_SERIAL;
+    m_pLink->setCommniType(m_nConnectType);
 }
 
 void LinkSetup::setConnectType(int connectType)
 {
     m_pLink->setCommniType(connectType);
     m_nConnectType = connectType;
-    if (ParamManage* pm = ParamManage::getParamManage())
-        pm->setParam(kConnectTypeKey, double(connectType));
+    if (m_pStore)
+        m_pStore->setParam(SettingKeys::MainConnectType, double(connectType));
 }
 
 void LinkSetup::setWifiAp(QString ssid, QString password)

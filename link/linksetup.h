@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/services/parammanage.h"
+
 class SerialControl;
 
 // The UTF-8 bytes of text cut to length, or filled up with zero bytes.
@@ -12,16 +14,21 @@ QByteArray stringToPaddedByteArray(const QString& text, int length);
 
 // The connection type (2 USB serial, 3 network), kept equal in the setting
 // "MAIN/connectType", here and in the link; and the machine's Wi-Fi access
-// point. The editing facade owns one and forwards its calls.
+// point. The editing facade owns one and forwards its operations of the same
+// names here (its initParam to initParam).
 class LinkSetup : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kWifiFieldBytes = 50;
 
-    // Reads "MAIN/connectType" (3 stays 3, anything else is 2) and sets the link.
-    explicit LinkSetup(SerialControl* link, QObject* parent = nullptr);
+    // Takes the stored connection type (initParam).
+    explicit LinkSetup(SerialControl* link, ParamManage* store = ParamManage::getParamManage(),
+                       QObject* parent = nullptr);
 
+    // Reads "MAIN/connectType" (3 stays 3, anything else is 2; the setting
+    // itself is not rewritten) and sets the link.
+    void initParam();
     void setConnectType(int connectType);
     int connectType() const { return m_nConnectType; }
     void setWifiAp(QString ssid, QString password);
@@ -29,5 +36,6 @@ public:
 
 private:
     SerialControl* m_pLink;
+    ParamManage* m_pStore;
     int m_nConnectType = 2;
 };

@@ -3,8 +3,8 @@
 #include <QDebug>
 #include <QTimer>
 
-#include "app/globalcfg.h"
-#include "app/parammanage.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
 #include "link/serialcontrol.h"
 
 namespace {
@@ -31,20 +31,23 @@ MachineControls::MachineControls(SerialControl* link, QObject* parent)
 {
 }
 
-bool MachineControls::laserOn(float frequency, float power, long time)
+OpResult MachineControls::laserOn(float frequency, float power, long time)
 {
     // Multiplied in single precision, truncated toward zero.
     const float hz = frequency * 1000.0f;
     if (!(hz >= 0.0f) || hz > 65535.0f) {
-        qWarning() << "laserOn refused: frequency" << frequency << "kHz is outside 0 .."  << kMaxLaserKHz << "kHz";
-        return false;
+        const QString reason = tr("激光频率 %1 kHz 超出范围（0 至 %2 kHz），激光未开启")
+                                   .arg(double(frequency))
+                                   .arg(double(kMaxLaserKHz));
+        qWarning().noquote() << reason;
+        return OpResult::failure(reason);
     }
     QByteArray data;
     putU16(data, quint32(qint64(hz)));
     putU16(data, quint32(qint64(power * 10.0f)));
     putU32(data, time == 0 ? 0xFFFFFFFFu : quint32(time)); // 0 and -1: no time limit
     m_pLink->setControlCmd(SerialControl::CONTROL_LASER_ON, data);
-    return true;
+    return OpResult::success();
 }
 
 void MachineControls::laserOff()
@@ -52,11 +55,11 @@ void MachineControls::laserOff()
     m_pLink->setControlCmd(SerialControl::CONTROL_LASER_OFF, QByteArray());
 }
 
-void MachineControls::motorTestStart(int speed)
+void MachineControls::motorTestStart(int speed, bool& previewing)
 {
-    if (m_bPreview) {
+    if (previewing) {
         m_pLink->setControlCmd(SerialControl::CONTROL_STOP_PREVIEW);
-        m_bPreview = false;
+        previewing = false;
     }
     QByteArray data;
     putU32(data, quint32(speed));
@@ -97,6 +100,7 @@ void MachineControls::motorZZero()
 
 bool MachineControls::getParamZMM()
 {
+    // Runs on the GUI thread only: the link's cache has no lock of its own.
     m_pLink->getParamData(SerialControl::PARAM_Z_MM);
     const QVariantMap map = m_pLink->readParamDataMap(SerialControl::PARAM_Z_MM);
     ParamManage* pm = ParamManage::getParamManage();

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
 

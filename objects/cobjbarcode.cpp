@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "import/cbinarization.h"
 #include "import/svg2qpainterpath.h"
 #include "objects/kindkeys.h"
@@ -20,6 +20,24 @@ const QMap<int, QString> CObjBarCode::oneBarcodeTypes = {
     {20, QStringLiteral("Code 128")}, {8, QStringLiteral("Code 39")}, {25, QStringLiteral("Code 93")},
     {34, QStringLiteral("UPC-A")},    {37, QStringLiteral("UPC-E")},
 };
+
+namespace {
+
+constexpr int kCode39 = 8;
+
+// Code 39 has no lower-case letters; the encoder takes a to z as A to Z
+// without a word. Only ASCII letters change, as in the encoder.
+QString code39Text(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return out;
+}
+
+} // namespace
 
 const QMap<int, QString> CObjBarCode::barcodeTypes = {
     {71, QStringLiteral("DATAMATRIX")},
@@ -172,8 +190,10 @@ bool CObjBarCode::createSVGPath()
 {
     ensureRect();
 
+    // What the symbol really holds; the object shows that text.
+    const QString encoded = m_nBarCodeType == kCode39 ? code39Text(m_strBarCodeText) : m_strBarCodeText;
     ZintSymbol zint;
-    zint.setText(m_strBarCodeText);
+    zint.setText(encoded);
     zint.setSymbol(m_nBarCodeType);
     zint.setOption1(m_nBarCodeOption1);
     zint.setOption2(m_nBarCodeOption2);
@@ -234,6 +254,11 @@ bool CObjBarCode::createSVGPath()
         mapInPlace(combined, m_transform);
     m_listPath.append(combined);
     m_strLastError.clear();
+    if (encoded != m_strBarCodeText) {
+        m_strLastError = tr("Code 39 不含小写字母，已按大写编码：%1").arg(encoded);
+        GlobalCfg::getInstance()->m_strErrReason = m_strLastError;
+        m_strBarCodeText = encoded;
+    }
     createPathForScene();
     update();
     return true;

@@ -53,7 +53,8 @@ public:
     void turnByStoredAngle();
     void createImage();
     QImage getImage() const { return m_imgBarCode; }
-    // Why the last regeneration failed; empty after a success.
+    // Why the last regeneration failed, or what it had to change in the text
+    // (Code 39 encodes lower case as upper case); empty after a plain success.
     QString getLastError() const { return m_strLastError; }
 
 private:

@@ -5,7 +5,7 @@
 #include <QGraphicsScene>
 #include <QVarLengthArray>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 
 CObjBase::CObjBase(QGraphicsItem* parent)
     : QObject(nullptr)
@@ -284,6 +284,9 @@ QPointF CObjBase::GetCenterPos()
 
 void CObjBase::SetCenterPos(float x, float y)
 {
+    // No place for the object: it stays where it is.
+    if (!qIsFinite(x) || !qIsFinite(y))
+        return;
     float cx = 0, cy = 0;
     GetCenterPos(cx, cy);
     Offset(x - cx, y - cy, true);
@@ -295,6 +298,16 @@ void CObjBase::SetCenterPos(QPointF pt)
 }
 
 // --- geometry -------------------------------------------------------------------
+
+bool CObjBase::isFinitePath(const QPainterPath& path)
+{
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (!qIsFinite(e.x) || !qIsFinite(e.y))
+            return false;
+    }
+    return true;
+}
 
 void CObjBase::setPathList(QList<QPainterPath> list)
 {

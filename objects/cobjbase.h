@@ -163,6 +163,9 @@ public:
     static bool isUsableFillSpace(double space);
 
 public:
+    // Every point of the path is a finite number (no NaN, no infinity).
+    static bool isFinitePath(const QPainterPath& path);
+
     QList<QPainterPath> m_listPath;       // outline, virtual, item-relative
     QList<QPainterPath> m_listFillPath;   // hatch, entry i belongs to outline i
     QList<QPainterPath> m_listMarkPath;   // combined marking list ("DEF_DATA_ALL")

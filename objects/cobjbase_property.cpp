@@ -1,7 +1,20 @@
 #include "objects/cobjbase.h"
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "objects/objkeys.h"
+
+namespace {
+
+// A size, angle or length under key, or null when absent or not a finite
+// number: such a value would carry NaN into the geometry and the job, so the
+// old value stays.
+const QVariant* findFinite(const QVariantMap& map, const char* key)
+{
+    const QVariant* v = findKey(map, key);
+    return v && qIsFinite(v->toDouble()) ? v : nullptr;
+}
+
+} // namespace
 
 void CObjBase::setProperty(QVariantMap& map, bool)
 {
@@ -10,7 +23,7 @@ void CObjBase::setProperty(QVariantMap& map, bool)
         m_nFillMode = v->toInt();
     if (const QVariant* v = findKey(map, FillType))
         m_fillInfo.nType = qint64(v->toInt());
-    if (const QVariant* v = findKey(map, FillPadding))
+    if (const QVariant* v = findFinite(map, FillPadding))
         m_fillInfo.fPadding = v->toFloat();
     if (map.contains(keyString(FillSpace))) {
         // A spacing of 0 or below (or one that does not convert) would make the
@@ -19,13 +32,13 @@ void CObjBase::setProperty(QVariantMap& map, bool)
         if (isUsableFillSpace(space))
             m_fillInfo.fSpace = space;
     }
-    if (const QVariant* v = findKey(map, FillAngle))
+    if (const QVariant* v = findFinite(map, FillAngle))
         m_fillInfo.fAngle = v->toFloat();
     if (const QVariant* v = findKey(map, KeepAspectRatio))
         m_bKeepAspectRatio = v->toBool();
-    if (const QVariant* v = findKey(map, ObjectWidth))
+    if (const QVariant* v = findFinite(map, ObjectWidth))
         m_fObjectWidth = v->toFloat();
-    if (const QVariant* v = findKey(map, ObjectHeight))
+    if (const QVariant* v = findFinite(map, ObjectHeight))
         m_fObjectHeight = v->toFloat();
     // "ObjectName" is ignored: the name changes only through setObjectName.
     if (const QVariant* v = findKey(map, MarkPenNumber))
@@ -34,7 +47,7 @@ void CObjBase::setProperty(QVariantMap& map, bool)
         m_bMirrorX = v->toBool();
     if (const QVariant* v = findKey(map, ObjectMirrorY))
         m_bMirrorY = v->toBool();
-    if (const QVariant* v = findKey(map, ObjectRotate))
+    if (const QVariant* v = findFinite(map, ObjectRotate))
         m_fRotate = v->toFloat();
     if (const QVariant* v = findKey(map, ObjectMarkParam))
         m_mapMarkProperty = v->toMap();
@@ -42,26 +55,26 @@ void CObjBase::setProperty(QVariantMap& map, bool)
         m_n3DType = v->toInt();
     if (const QVariant* v = findKey(map, LayerNum3D))
         m_n3DLayerNum = v->toInt();
-    if (const QVariant* v = findKey(map, DotPitch3D))
+    if (const QVariant* v = findFinite(map, DotPitch3D))
         m_d3DDotPitch = v->toDouble();
     if (const QVariant* v = findKey(map, ObjLockXYZ3D))
         m_b3DObjLockXYZ = v->toBool();
-    if (const QVariant* v = findKey(map, ObjXLen3D))
+    if (const QVariant* v = findFinite(map, ObjXLen3D))
         m_d3DObjXLen = v->toDouble();
-    if (const QVariant* v = findKey(map, ObjYLen3D))
+    if (const QVariant* v = findFinite(map, ObjYLen3D))
         m_d3DObjYLen = v->toDouble();
-    if (const QVariant* v = findKey(map, ObjZLen3D))
+    if (const QVariant* v = findFinite(map, ObjZLen3D))
         m_d3DObjZLen = v->toDouble();
-    if (const QVariant* v = findKey(map, ObjZOffset3D))
+    if (const QVariant* v = findFinite(map, ObjZOffset3D))
         m_d3DObjZOffset = v->toDouble();
-    if (const QVariant* v = findKey(map, AngleStep3D))
+    if (const QVariant* v = findFinite(map, AngleStep3D))
         m_d3DAngleStep = v->toDouble();
 
     // Material values are one setting for the whole process.
     GlobalCfg* cfg = GlobalCfg::getInstance();
-    if (const QVariant* v = findKey(map, MatIOR3D))
+    if (const QVariant* v = findFinite(map, MatIOR3D))
         cfg->m_f3DMatIOR = v->toDouble();
-    if (const QVariant* v = findKey(map, MatZLen3D))
+    if (const QVariant* v = findFinite(map, MatZLen3D))
         cfg->m_f3DMatZLen = v->toDouble();
     if (const QVariant* v = findKey(map, Image3DReverse))
         cfg->m_b3DReverse = v->toBool();

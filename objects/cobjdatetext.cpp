@@ -1,12 +1,10 @@
 #include "cobjdatetext.h"
 
-#include <QFontDatabase>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionGraphicsItem>
+#include <QTransform>
 
-#include "app/globalcfg.h"
-#include "app/utils.h"
+#include "app/services/globalcfg.h"
+#include "app/services/utils.h"
 #include "objects/kindkeys.h"
 #include "objects/textlayout.h"
 #include "objects/objkeys.h"
@@ -15,12 +13,8 @@ CObjTextDateTime::CObjTextDateTime(int type, CObjBase* parent)
     : CObjTextBase(parent)
 {
     m_nType = type;
-    const QStringList families = QFontDatabase().families();
-    m_strFontName = families.isEmpty() ? QString() : families.first();
-    m_font.setFamily(m_strFontName);
     m_fFontHeight = 40 * GlobalCfg::getInstance()->m_fDev2ScreenVirRatioY;
-    if (int(m_fFontHeight) > 0)
-        m_font.setPixelSize(int(m_fFontHeight));
+    applyFontHeight();
     if (type == TYPE_DATE) {
         m_strFormat = QStringLiteral("yyyy-MM-dd");
         setPos(40, 40);
@@ -40,22 +34,7 @@ QString CObjTextDateTime::formatAt(const QDateTime& now, int offsetSec, const QS
 void CObjTextDateTime::setProperty(QMap<QString, QVariant>& map, bool rebuild)
 {
     CObjBase::setProperty(map, rebuild);
-    if (map.contains(keyString(KindKey::TextFontName))) {
-        QString name = QString::fromUtf8(map.value(keyString(KindKey::TextFontName)).toString().toUtf8());
-        const int nul = name.indexOf(QChar(0));
-        m_strFontName = nul < 0 ? name : name.left(nul);
-        m_font.setFamily(m_strFontName);
-    }
-    if (map.contains(keyString(KindKey::TextLetterSpacing))) {
-        m_fLetterSpacing = map.value(keyString(KindKey::TextLetterSpacing)).toFloat();
-        m_fLineSpacing = 1.0f;
-        m_font.setLetterSpacing(QFont::AbsoluteSpacing, m_fLetterSpacing);
-    }
-    if (map.contains(keyString(KindKey::TextFontHeight))) {
-        m_fFontHeight = map.value(keyString(KindKey::TextFontHeight)).toFloat();
-        if (int(m_fFontHeight) > 0)
-            m_font.setPixelSize(int(m_fFontHeight));
-    }
+    takeFontKeys(map);
     if (const QVariant* v = findKey(map, KindKey::TextDatetimeFormat))
         m_strFormat = v->toString();
     if (map.contains(keyString(KindKey::TextDatetimeOffsetSec))) {
@@ -69,9 +48,7 @@ void CObjTextDateTime::setProperty(QMap<QString, QVariant>& map, bool rebuild)
 QVariantMap CObjTextDateTime::getProperty()
 {
     QVariantMap map = CObjBase::getProperty();
-    map.insert(KindKey::TextFontName, m_strFontName);
-    map.insert(KindKey::TextLetterSpacing, m_fLetterSpacing);
-    map.insert(KindKey::TextFontHeight, m_fFontHeight);
+    putFontKeys(map);
     map.insert(KindKey::TextDatetimeFormat, m_strFormat);
     map.insert(KindKey::TextDatetimeOffsetSec, m_nOffsetSec);
     return map;
@@ -95,9 +72,7 @@ void CObjTextDateTime::createTextPath()
         }
     }
     m_pathCombine = combined;
-    createFill(m_listPath, nullptr);
-    createPathForScene();
-    update();
+    outlineChanged();
 }
 
 void CObjTextDateTime::setOffsetTime(int seconds)
@@ -124,15 +99,8 @@ CObjBase* CObjTextDateTime::cloneObj(CObjBase*)
 {
     CObjTextDateTime* copy = new CObjTextDateTime(m_nType, nullptr);
     CObjBase::cloneObj(copy);
-    copy->m_strText = m_strText;
+    copyTextTo(copy);
     copy->m_strFormat = m_strFormat;
-    copy->m_font = m_font;
-    copy->m_strFontName = m_strFontName;
-    copy->m_fLetterSpacing = m_fLetterSpacing;
-    copy->m_fLineSpacing = m_fLineSpacing;
-    copy->m_fFontHeight = m_fFontHeight;
-    copy->m_nAlign = m_nAlign;
-    copy->m_listRuleItem = m_listRuleItem;
     copy->m_nOffsetSec = m_nOffsetSec;
     return copy;
 }
@@ -148,6 +116,25 @@ void CObjTextDateTime::applyFontHeight()
         m_font.setPixelSize(int(m_fFontHeight));
 }
 
+float CObjTextDateTime::lineSpacingFrom(const QVariantMap&) const
+{
+    return 1.0f;
+}
+
+void CObjTextDateTime::mapOutline(const QTransform& t)
+{
+    m_pathCombine = t.map(m_pathCombine);
+    for (QPainterPath& path : m_listPath)
+        path = t.map(path);
+}
+
+void CObjTextDateTime::outlineChanged()
+{
+    createFill(m_listPath, nullptr);
+    createPathForScene();
+    update();
+}
+
 bool CObjTextDateTime::SetAlignmentMode(int mode)
 {
     m_nAlign = mode;
@@ -156,17 +143,8 @@ bool CObjTextDateTime::SetAlignmentMode(int mode)
 
 bool CObjTextDateTime::setSize(float width, float height)
 {
-    const QRectF box = m_pathCombine.boundingRect();
-    if (box.width() > 0 && box.height() > 0) {
-        QTransform t;
-        t.scale(width / box.width(), height / box.height());
-        m_pathCombine = t.map(m_pathCombine);
-        for (QPainterPath& path : m_listPath)
-            path = t.map(path);
-    }
-    createFill(m_listPath, nullptr);
-    createPathForScene();
-    update();
+    mapOutline(sizeTransform(width, height));
+    outlineChanged();
     return true;
 }
 
@@ -189,9 +167,7 @@ bool CObjTextDateTime::Offset(float dx, float dy, bool)
     m_pathCombine.translate(dx, dy);
     for (QPainterPath& path : m_listPath)
         path.translate(dx, dy);
-    createFill(m_listPath, nullptr);
-    createPathForScene();
-    update();
+    outlineChanged();
     return true;
 }
 
@@ -199,20 +175,9 @@ bool CObjTextDateTime::Rotate(float degrees, float, float, bool)
 {
     QTransform t;
     t.rotate(degrees);
-    m_pathCombine = t.map(m_pathCombine);
-    for (QPainterPath& path : m_listPath)
-        path = t.map(path);
-    createFill(m_listPath, nullptr);
-    createPathForScene();
-    update();
+    mapOutline(t);
+    outlineChanged();
     return true;
-}
-
-void CObjTextDateTime::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
-{
-    const ItemPaintCache::SourceRef s = paintSource(option && (option->state & QStyle::State_Selected));
-    if (!m_paintCache.paint(painter, s))
-        paintSourceTo(painter, ItemPaintCache::Source(s));
 }
 
 ItemPaintCache::SourceRef CObjTextDateTime::paintSource(bool selected) const
@@ -237,9 +202,4 @@ void CObjTextDateTime::paintSourceTo(QPainter* painter, const ItemPaintCache::So
         for (const QPolygonF& poly : qAsConst(s.polygons))
             painter->drawPolygon(poly, Qt::OddEvenFill);
     }
-}
-
-QRectF CObjTextDateTime::boundingRect() const
-{
-    return m_rectScene;
 }

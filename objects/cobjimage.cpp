@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "import/cbinarization.h"
 #include "import/qimageapi.h"
 #include "objects/kindkeys.h"

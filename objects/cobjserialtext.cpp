@@ -1,8 +1,6 @@
 #include "cobjserialtext.h"
 
-#include <QFontDatabase>
 #include <QMetaObject>
-#include <QPainter>
 #include <QThread>
 
 #include "objects/kindkeys.h"
@@ -24,9 +22,6 @@ CObjTextSerial::CObjTextSerial(CObjBase* parent)
     : CObjTextBase(parent)
 {
     m_nType = TYPE_SERIAL;
-    const QStringList families = QFontDatabase().families();
-    m_strFontName = families.isEmpty() ? QString() : families.first();
-    m_font.setFamily(m_strFontName);
 }
 
 QString CObjTextSerial::serialText(int current, int end, const QString& prefix, const QString& suffix)
@@ -48,27 +43,8 @@ int CObjTextSerial::nextValue(int current, int step, int start, int end)
 void CObjTextSerial::setProperty(QMap<QString, QVariant>& map, bool rebuild)
 {
     CObjBase::setProperty(map, rebuild);
-    if (map.contains(keyString(KindKey::TextFontName))) {
-        QString name = QString::fromUtf8(map.value(keyString(KindKey::TextFontName)).toString().toUtf8());
-        const int nul = name.indexOf(QChar(0));
-        m_strFontName = nul < 0 ? name : name.left(nul);
-        m_font.setFamily(m_strFontName);
-    }
-    if (map.contains(keyString(KindKey::TextLetterSpacing))) {
-        m_fLetterSpacing = map.value(keyString(KindKey::TextLetterSpacing)).toFloat();
-        m_fLineSpacing = map.value(keyString(KindKey::TextLineSpacing)).toFloat();
-        applyLetterSpacing();
-    }
-    if (map.contains(keyString(KindKey::TextFontHeight))) {
-        m_fFontHeight = map.value(keyString(KindKey::TextFontHeight)).toFloat();
-        applyFontHeight();
-    }
-    if (const QVariant* v = findKey(map, KindKey::Text))
-        m_strText = v->toString();
-    if (const QVariant* v = findKey(map, KindKey::TextItalic))
-        setItalic(v->toBool());
-    if (const QVariant* v = findKey(map, KindKey::TextBold))
-        setBold(v->toBool());
+    takeFontKeys(map);
+    takeTextKeys(map);
     if (const QVariant* v = findKey(map, KindKey::SerialStartNum))
         m_nStart = v->toInt();
     if (const QVariant* v = findKey(map, KindKey::SerialEndNum))
@@ -88,13 +64,8 @@ void CObjTextSerial::setProperty(QMap<QString, QVariant>& map, bool rebuild)
 QVariantMap CObjTextSerial::getProperty()
 {
     QVariantMap map = CObjBase::getProperty();
-    map.insert(KindKey::TextFontName, m_strFontName);
-    map.insert(KindKey::TextLetterSpacing, m_fLetterSpacing);
-    map.insert(KindKey::TextLineSpacing, m_fLineSpacing);
-    map.insert(KindKey::TextFontHeight, m_fFontHeight);
-    map.insert(KindKey::Text, m_strText);
-    map.insert(KindKey::TextItalic, m_bItalic);
-    map.insert(KindKey::TextBold, m_bBold);
+    putFontKeys(map);
+    putTextKeys(map);
     map.insert(KindKey::SerialStartNum, m_nStart);
     map.insert(KindKey::SerialEndNum, m_nEnd);
     map.insert(KindKey::SerialCurNum, m_nCurrent);
@@ -114,33 +85,14 @@ void CObjTextSerial::createTextPath()
 
     m_listPath = TextLayout::straight(m_font, m_strText, m_fLetterSpacing, m_fLineSpacing,
                                       GetDev2ScreenVirRatioX(), 0, false);
-    // A pending mirror joins the edit transform, which then maps the fresh
-    // layout once (mapping the paths here as well would undo the mirror).
-    const QPointF c(GetItemVirPosXFromDevPosX(0), GetItemVirPosYFromDevPosY(0));
-    if (m_bMirrorX || m_bMirrorY) {
-        m_transform.translate(c.x(), c.y());
-        m_transform.scale(m_bMirrorX ? -1 : 1, m_bMirrorY ? -1 : 1);
-        m_transform.translate(-c.x(), -c.y());
-        m_bTransform = true;
-        m_bMirrorX = false;
-        m_bMirrorY = false;
-    }
-    if (m_bTransform) {
-        for (QPainterPath& path : m_listPath)
-            path = m_transform.map(path);
-    }
+    applyPendingEdits();
     createPathForScene();
     update();
 }
 
 QVariantMap CObjTextSerial::getAllData()
 {
-    createFill(m_listPath, nullptr);
-    m_listMarkPath = makeMarkPathList();
-    QVariantMap map = baseDataMap();
-    map.insert(DataKey::DataFillType, QString(DataKey::TypePainterPathList));
-    map.insert(DataKey::DataAll, dataPtr(&m_listMarkPath));
-
+    const QVariantMap map = CObjTextBase::getAllData();
     m_nCurrent = nextValue(m_nCurrent, m_nStep, m_nStart, m_nEnd);
     // The new layout rebuilds the scene copies the canvas draws from, so it
     // runs on the object's own (GUI) thread; a job built on the worker
@@ -156,16 +108,7 @@ CObjBase* CObjTextSerial::cloneObj(CObjBase*)
 {
     CObjTextSerial* copy = new CObjTextSerial(nullptr);
     CObjBase::cloneObj(copy);
-    copy->m_strText = m_strText;
-    copy->m_font = m_font;
-    copy->m_strFontName = m_strFontName;
-    copy->m_fLetterSpacing = m_fLetterSpacing;
-    copy->m_fLineSpacing = m_fLineSpacing;
-    copy->m_fFontHeight = m_fFontHeight;
-    copy->m_nAlign = m_nAlign;
-    copy->m_listRuleItem = m_listRuleItem;
-    copy->m_bItalic = m_bItalic;
-    copy->m_bBold = m_bBold;
+    copyTextTo(copy);
     copy->m_nStart = m_nStart;
     copy->m_nEnd = m_nEnd;
     copy->m_nStep = m_nStep;
@@ -175,56 +118,13 @@ CObjBase* CObjTextSerial::cloneObj(CObjBase*)
     return copy;
 }
 
-bool CObjTextSerial::Scale(float sx, float sy, float cx, float cy, bool)
-{
-    applyEditTransform(scaleAboutDev(sx, sy, cx, cy));
-    return true;
-}
-
-bool CObjTextSerial::Offset(float dx, float dy, bool)
-{
-    return offsetByDev(dx, dy);
-}
-
-bool CObjTextSerial::Rotate(float degrees, float cx, float cy, bool)
-{
-    m_fRotate += degrees;
-    applyEditTransform(rotateAboutDev(degrees, cx, cy));
-    return true;
-}
-
-void CObjTextSerial::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
-{
-    const ItemPaintCache::SourceRef s = paintSource(false);
-    if (!m_paintCache.paint(painter, s))
-        paintSourceTo(painter, ItemPaintCache::Source(s));
-}
-
 ItemPaintCache::SourceRef CObjTextSerial::paintSource(bool) const
 {
-    ItemPaintCache::SourceRef s;
-    s.paths = &scenePaths();
-    s.colour = getColorFormPen(m_nPenNumber);
-    s.useType = m_nUseType;
-    s.fillMode = m_nFillMode;
-    return s;
+    return glyphPaintSource();
 }
 
-void CObjTextSerial::paintSourceTo(QPainter* painter, const ItemPaintCache::Source& s) const
+void CObjTextSerial::paintSourceTo(QPainter* painter, const ItemPaintCache::Source& source) const
 {
-    const QColor colour(s.colour);
-    painter->setPen(QPen(colour, s.useType == 1 ? 2 : 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    for (const QPainterPath& path : qAsConst(s.paths)) {
-        if (s.fillMode & 1) {
-            painter->setBrush(Qt::NoBrush);
-            painter->drawPath(path);
-        }
-        if (s.fillMode & 2)
-            painter->fillPath(path, colour);
-    }
-}
-
-QRectF CObjTextSerial::boundingRect() const
-{
-    return m_rectScene;
+    // Bit 4 of the fill mode draws nothing more here.
+    drawGlyphs(painter, source, false);
 }

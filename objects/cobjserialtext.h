@@ -15,7 +15,7 @@ int countDigits(int n);
 // of the end value, laid out straight like a text. Each job that takes the
 // marking data marks the current value and advances it by the step,
 // wrapping at the ends of the range.
-class CObjTextSerial : public CObjTextBase, public ItemPaintCache::Owner
+class CObjTextSerial : public CObjTextBase
 {
     Q_OBJECT
 public:
@@ -23,14 +23,9 @@ public:
 
     void setProperty(QMap<QString, QVariant>& map, bool rebuild) override;
     QVariantMap getProperty() override;
+    // The text kind's marking data, then the number advances.
     QVariantMap getAllData() override;
     CObjBase* cloneObj(CObjBase* target) override;
-    bool Scale(float sx, float sy, float cx, float cy, bool flag) override;
-    bool Offset(float dx, float dy, bool flag) override;
-    bool Rotate(float degrees, float cx, float cy, bool flag) override;
-
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
-    QRectF boundingRect() const override;
 
     void createTextPath() override;
     // The text of the current value: prefix, zero-filled number, suffix.
@@ -42,7 +37,6 @@ private:
     ItemPaintCache::SourceRef paintSource(bool selected) const override;
     void paintSourceTo(QPainter* painter, const ItemPaintCache::Source& source) const override;
 
-    ItemPaintCache m_paintCache{this, this};
     int m_nStart = 1;
     int m_nEnd = 1000;
     int m_nStep = 1;

@@ -1,65 +1,26 @@
 #include "cobjtext.h"
 
-#include <QFontDatabase>
-#include <QPainter>
-#include <QStyleOptionGraphicsItem>
+#include <QFontMetrics>
+#include <QTransform>
 
 #include <cmath>
 
-#include "app/utils.h"
+#include "app/services/utils.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
 #include "objects/textlayout.h"
-
-namespace {
-
-QString firstSystemFamily()
-{
-    const QStringList families = QFontDatabase().families();
-    return families.isEmpty() ? QString() : families.first();
-}
-
-// Font names arrive as UTF-8 and may carry a C string's terminator.
-QString cleanFontName(const QString& name)
-{
-    const QString s = QString::fromUtf8(name.toUtf8());
-    const int nul = s.indexOf(QChar(0));
-    return nul < 0 ? s : s.left(nul);
-}
-
-} // namespace
 
 CObjText::CObjText(CObjBase* parent)
     : CObjTextBase(parent)
 {
     m_nType = TYPE_TEXT;
-    m_strFontName = firstSystemFamily();
-    m_font.setFamily(m_strFontName);
 }
 
 void CObjText::setProperty(QMap<QString, QVariant>& map, bool rebuild)
 {
     CObjBase::setProperty(map, rebuild);
-
-    if (map.contains(keyString(KindKey::TextFontName))) {
-        m_strFontName = cleanFontName(map.value(keyString(KindKey::TextFontName)).toString());
-        m_font.setFamily(m_strFontName);
-    }
-    if (map.contains(keyString(KindKey::TextLetterSpacing))) {
-        m_fLetterSpacing = map.value(keyString(KindKey::TextLetterSpacing)).toFloat();
-        m_fLineSpacing = map.value(keyString(KindKey::TextLineSpacing)).toFloat();
-        applyLetterSpacing();
-    }
-    if (map.contains(keyString(KindKey::TextFontHeight))) {
-        m_fFontHeight = map.value(keyString(KindKey::TextFontHeight)).toFloat();
-        applyFontHeight();
-    }
-    if (const QVariant* v = findKey(map, KindKey::Text))
-        m_strText = v->toString();
-    if (const QVariant* v = findKey(map, KindKey::TextItalic))
-        setItalic(v->toBool());
-    if (const QVariant* v = findKey(map, KindKey::TextBold))
-        setBold(v->toBool());
+    takeFontKeys(map);
+    takeTextKeys(map);
     if (map.contains(keyString(KindKey::TextAlign))) {
         m_nAlign = map.value(keyString(KindKey::TextAlign)).toInt();
         // With a rebuild to follow, this layout matters only for the start
@@ -92,14 +53,9 @@ void CObjText::setProperty(QMap<QString, QVariant>& map, bool rebuild)
 
 QVariantMap CObjText::getProperty()
 {
-    QVariantMap map;
-    map.insert(KindKey::TextFontName, m_strFontName);
-    map.insert(KindKey::TextLetterSpacing, m_fLetterSpacing);
-    map.insert(KindKey::TextLineSpacing, m_fLineSpacing);
-    map.insert(KindKey::TextFontHeight, m_fFontHeight);
-    map.insert(KindKey::Text, m_strText);
-    map.insert(KindKey::TextItalic, m_bItalic);
-    map.insert(KindKey::TextBold, m_bBold);
+    QVariantMap map = CObjBase::getProperty();
+    putFontKeys(map);
+    putTextKeys(map);
     map.insert(KindKey::TextAlign, m_nAlign);
     map.insert(KindKey::TextArcEnable, m_bArcEnable);
     map.insert(KindKey::TextArcCenter, m_bArcCenter);
@@ -110,9 +66,6 @@ QVariantMap CObjText::getProperty()
     map.insert(KindKey::TextArcArrangeType, m_nArcArrangeType);
     map.insert(KindKey::TextArcSpacingStep, m_dArcSpacingStep);
     map.insert(KindKey::TextArcSweepAngle, m_dArcSweepAngle);
-    const QVariantMap base = CObjBase::getProperty();
-    for (auto it = base.cbegin(); it != base.cend(); ++it)
-        map.insert(it.key(), it.value());
     return map;
 }
 
@@ -166,30 +119,6 @@ void CObjText::setPropertyWithPaths(QVariantMap& map, const QList<QPainterPath>&
     setPathList(paths);
     createPathForScene();
     update();
-}
-
-void CObjText::applyPendingEdits()
-{
-    foldPendingMirror();
-    if (m_bTransform) {
-        for (QPainterPath& path : m_listPath)
-            path = m_transform.map(path);
-    }
-}
-
-void CObjText::foldPendingMirror()
-{
-    // A pending mirror joins the edit transform, which then maps the fresh
-    // layout once (mapping the paths here as well would undo the mirror).
-    const QPointF c(GetItemVirPosXFromDevPosX(0), GetItemVirPosYFromDevPosY(0));
-    if (m_bMirrorX || m_bMirrorY) {
-        m_transform.translate(c.x(), c.y());
-        m_transform.scale(m_bMirrorX ? -1 : 1, m_bMirrorY ? -1 : 1);
-        m_transform.translate(-c.x(), -c.y());
-        m_bTransform = true;
-        m_bMirrorX = false;
-        m_bMirrorY = false;
-    }
 }
 
 QPainterPath CObjText::oneLineTextToArcPathBySetR(QString& line, int rotateDirection, int charDirection,
@@ -249,30 +178,11 @@ QPainterPath CObjText::oneLineTextToArcPathByAutoR(QString& line, double offset,
     return path;
 }
 
-QVariantMap CObjText::getAllData()
-{
-    createFill(m_listPath, nullptr);
-    m_listMarkPath = makeMarkPathList();
-    QVariantMap map = baseDataMap();
-    map.insert(DataKey::DataFillType, QString(DataKey::TypePainterPathList));
-    map.insert(DataKey::DataAll, dataPtr(&m_listMarkPath));
-    return map;
-}
-
 CObjBase* CObjText::cloneObj(CObjBase*)
 {
     CObjText* copy = new CObjText(nullptr);
     CObjBase::cloneObj(copy);
-    copy->m_strText = m_strText;
-    copy->m_font = m_font;
-    copy->m_strFontName = m_strFontName;
-    copy->m_fLetterSpacing = m_fLetterSpacing;
-    copy->m_fLineSpacing = m_fLineSpacing;
-    copy->m_fFontHeight = m_fFontHeight;
-    copy->m_nAlign = m_nAlign;
-    copy->m_listRuleItem = m_listRuleItem;
-    copy->m_bItalic = m_bItalic;
-    copy->m_bBold = m_bBold;
+    copyTextTo(copy);
     copy->m_bArcEnable = m_bArcEnable;
     copy->m_bArcCenter = m_bArcCenter;
     copy->m_nArcRotateDirection = m_nArcRotateDirection;
@@ -283,32 +193,4 @@ CObjBase* CObjText::cloneObj(CObjBase*)
     copy->m_dArcSpacingStep = m_dArcSpacingStep;
     copy->m_dArcSweepAngle = m_dArcSweepAngle;
     return copy;
-}
-
-bool CObjText::Scale(float sx, float sy, float cx, float cy, bool)
-{
-    applyEditTransform(scaleAboutDev(sx, sy, cx, cy));
-    return true;
-}
-
-bool CObjText::Offset(float dx, float dy, bool)
-{
-    return offsetByDev(dx, dy);
-}
-
-bool CObjText::Rotate(float degrees, float cx, float cy, bool)
-{
-    m_fRotate += degrees;
-    applyEditTransform(rotateAboutDev(degrees, cx, cy));
-    return true;
-}
-
-void CObjText::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
-{
-    paintOutline(painter, true);
-}
-
-QRectF CObjText::boundingRect() const
-{
-    return m_rectScene;
 }

@@ -12,7 +12,7 @@
 // straight (aligned to the first line) or along a circular arc per line.
 // Geometry is in item-relative virtual units; the font's pixel size is the
 // text height in virtual units, so glyph outlines come out at marking scale.
-class CObjText : public CObjTextBase, public ItemPaintCache::Owner
+class CObjText : public CObjTextBase
 {
     Q_OBJECT
 public:
@@ -23,14 +23,7 @@ public:
     // A text read from a file that stores its outline: the properties, and
     // the stored outline in place of a fresh layout.
     void setPropertyWithPaths(QVariantMap& map, const QList<QPainterPath>& paths);
-    QVariantMap getAllData() override;
     CObjBase* cloneObj(CObjBase* target) override;
-    bool Scale(float sx, float sy, float cx, float cy, bool flag) override;
-    bool Offset(float dx, float dy, bool flag) override;
-    bool Rotate(float degrees, float cx, float cy, bool flag) override;
-
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
-    QRectF boundingRect() const override;
 
     void createTextPath() override;
     QPainterPath oneLineTextToArcPathBySetR(QString& line, int rotateDirection, int charDirection,
@@ -45,10 +38,6 @@ public:
     static bool paintCacheEnabled();
 
 protected:
-    void applyPendingEdits();
-    void foldPendingMirror();
-    void paintOutline(QPainter* painter, bool withPenFill);
-
     bool m_bKeepLayout = false; // setProperty leaves the final layout out
     bool m_bArcEnable = false;
     bool m_bArcCenter = true;
@@ -61,9 +50,6 @@ protected:
     double m_dArcSweepAngle = 120.0;
 
 private:
-    void drawOutline(QPainter* painter, const ItemPaintCache::Source& source, bool withPenFill) const;
     ItemPaintCache::SourceRef paintSource(bool selected) const override;
     void paintSourceTo(QPainter* painter, const ItemPaintCache::Source& source) const override;
-
-    ItemPaintCache m_paintCache{this, this};
 };

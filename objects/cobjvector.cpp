@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "import/dxfhelper.h"
 #include "import/hpglscanner.h"
 #include "import/plotter.h"
@@ -470,7 +470,7 @@ QRectF CObjVector::boundingRect() const
 
 bool CObjVector::fail(const QString& reason)
 {
-    GlobalCfg::getInstance()->m_strErrReason = reason;
+    GlobalCfg::setErrReason(reason);
     return false;
 }
 

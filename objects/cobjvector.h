@@ -38,8 +38,8 @@ public:
     bool AppendRectangle(float width, float height, float cx, float cy);
 
     // Reads a ".plt", ".dxf" or ".svg" drawing (chosen by the file's suffix,
-    // in any letter case) into the outline. False, with the reason in
-    // GlobalCfg::m_strErrReason, when the file cannot be read or holds no
+    // in any letter case) into the outline. False, with the reason set through
+    // GlobalCfg::setErrReason, when the file cannot be read or holds no
     // drawing; the object is then unchanged.
     bool LoadFile(QString path, int);
 

@@ -9,7 +9,9 @@ build="${BEAMDESK_BUILD_DIR:-$root/build}"
 
 if [ "${BEAMDESK_IN_NETNS:-}" != 1 ]; then
   "$root/scripts/install-deps.sh"
-  "$root/scripts/build.sh"
+  # Only what is started here: the program (with its application folder) and
+  # the simulated machine, not the test suite.
+  "$root/scripts/build.sh" --target beamdesk beamdesk-machine-sim
   # Without root, a user namespace lets an ordinary user make the network one.
   for ns in "-n" "-rn"; do
     if unshare "$ns" true 2>/dev/null; then

@@ -147,6 +147,10 @@
         <source>没有文件路径</source>
         <translation>No file path</translation>
     </message>
+    <message>
+        <source>数值无效</source>
+        <translation>The value is not a valid number</translation>
+    </message>
 </context>
 <context>
     <name>DevScanner</name>

@@ -39,5 +39,9 @@
         <source>编码器或电机参数无效，无法计算跟随比例，任务未发送</source>
         <translation>Encoder or motor settings are invalid, so the tracking scale cannot be computed; the job was not sent</translation>
     </message>
+    <message>
+        <source>深度雕刻的每层深度必须大于0，任务未发送</source>
+        <translation>The deep-engraving step per layer must be greater than 0; the job was not sent</translation>
+    </message>
 </context>
 </TS>

@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <QStandardItemModel>
 
-#include "app/objtreeviewdelegate.h"
-#include "app/symboldelegate.h"
-#include "app/treeview.h"
+#include "app/widgets/objtreeviewdelegate.h"
+#include "app/widgets/symboldelegate.h"
+#include "app/widgets/treeview.h"
 #include "common/core_gui.h"
 
 namespace {

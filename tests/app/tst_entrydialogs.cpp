@@ -8,8 +8,8 @@
 #include <QScreen>
 #include <QTextEdit>
 
-#include "app/myinputtextdialog.h"
-#include "app/numinputdialog.h"
+#include "app/widgets/myinputtextdialog.h"
+#include "app/widgets/numinputdialog.h"
 #include "common/core_gui.h"
 
 namespace {

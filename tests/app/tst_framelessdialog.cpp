@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/cframelessdialog.h"
+#include "app/widgets/cframelessdialog.h"
 
 class TestFramelessDialog : public QObject
 {

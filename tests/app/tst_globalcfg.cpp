@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 
 class TestGlobalCfg : public QObject
 {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/hugepages.h"
+#include "app/services/hugepages.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/logmanager.h"
+#include "app/services/logmanager.h"
 
 class TestLogManager : public QObject
 {

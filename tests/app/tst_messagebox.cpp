@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/messagebox.h"
+#include "app/widgets/messagebox.h"
 #include "common/core_gui.h"
 #include "common/testpaths.h"
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/parammanage.h"
+#include "app/services/parammanage.h"
 #include "common/testapp.h"
 
 #include <cmath>
@@ -70,6 +70,8 @@ private slots:
     void badFileLoadsDefaults_data();
     void badFileLoadsDefaults();
     void exportImport();
+    void nonAsciiWrittenAsUtf8_data();
+    void nonAsciiWrittenAsUtf8();
 };
 
 void TestParamManage::writeOnceEmitOnce()
@@ -340,6 +342,41 @@ void TestParamManage::exportImport()
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("MARK/markMode"));
     QCOMPARE(fileValue(app.path(), "MARK/markMode").toInt(), 6);
+}
+
+void TestParamManage::nonAsciiWrittenAsUtf8_data()
+{
+    QTest::addColumn<bool>("exported");
+    QTest::newRow("config.ini") << false;
+    QTest::newRow("exported settings") << true;
+}
+
+void TestParamManage::nonAsciiWrittenAsUtf8()
+{
+    // Other programs (Python's configparser among them) read the file as
+    // UTF-8: the bytes must be the text's UTF-8, not Qt's escapes.
+    QFETCH(bool, exported);
+    TestAppFolder app;
+    ParamManage store;
+    store.setParamPath(app.path());
+    store.readParamFromFile();
+    const QString text = QStringLiteral("激光 Ä");
+    store.setParam(QStringLiteral("SYS/name"), text);
+    QString path = store.configFilePath();
+    if (exported) {
+        path = app.filePath("export.ini");
+        store.exportParam(path, {QStringLiteral("SYS")});
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY2(bytes.contains("name=" + text.toUtf8()), bytes.constData());
+    ParamManage again;
+    again.setParamPath(QFileInfo(path).absolutePath() + QLatin1Char('/'));
+    if (!exported) {
+        again.readParamFromFile();
+        QCOMPARE(again.readParam(QStringLiteral("SYS/name")).toString(), text);
+    }
 }
 
 QTEST_MAIN(TestParamManage)

@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "app/savelog.h"
-#include "app/sendlog.h"
+#include "app/services/savelog.h"
+#include "app/services/sendlog.h"
 #include "common/testapp.h"
 
 #include <memory>

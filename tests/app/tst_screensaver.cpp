@@ -7,10 +7,10 @@
 
 #include <vector>
 
-#include "app/backlightdevice.h"
-#include "app/dispbacklightdevice.h"
-#include "app/myscreensaver.h"
-#include "app/parammanage.h"
+#include "app/services/backlightdevice.h"
+#include "app/services/dispbacklightdevice.h"
+#include "app/widgets/myscreensaver.h"
+#include "app/services/parammanage.h"
 #include "common/core_gui.h"
 #include "common/testapp.h"
 

@@ -4,14 +4,14 @@
 #include <QStandardItemModel>
 #include <QStyleOptionSlider>
 
-#include "app/combobox.h"
-#include "app/customstyle.h"
-#include "app/dockwidget.h"
-#include "app/mycheckbox.h"
-#include "app/scrollarea.h"
-#include "app/scrollbar.h"
-#include "app/tabwidget.h"
-#include "app/treeview.h"
+#include "app/widgets/combobox.h"
+#include "app/widgets/customstyle.h"
+#include "app/widgets/dockwidget.h"
+#include "app/widgets/mycheckbox.h"
+#include "app/widgets/scrollarea.h"
+#include "app/widgets/scrollbar.h"
+#include "app/widgets/tabwidget.h"
+#include "app/widgets/treeview.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include <QtTest>
 
-#include "app/globalcfg.h"
-#include "app/savelog.h"
-#include "app/startup.h"
+#include "app/services/appcontext.h"
+#include "app/services/globalcfg.h"
+#include "app/services/savelog.h"
+#include "app/services/startup.h"
 #include "common/testapp.h"
 #include "ui/main/mainframeless.h"
 
@@ -44,6 +45,7 @@ private slots:
     void translation();
     void run_data();
     void run();
+    void program();
 };
 
 void TestStartup::acceptDocument_data()
@@ -250,6 +252,8 @@ void TestStartup::run()
     QPointer<QWidget> shown;
     QString translated, currentDir;
     bool frameless = false;
+    AppContext* handed = nullptr;
+    qlonglong publishedFacade = 0;
     QTimer::singleShot(0, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (qobject_cast<mainframeless*>(widget) && widget->isVisible())
@@ -258,20 +262,31 @@ void TestStartup::run()
         translated = QObject::tr("确定");
         currentDir = QDir::currentPath();
         frameless = shown && (shown->windowFlags() & Qt::FramelessWindowHint);
+        if (shown)
+            handed = &qobject_cast<mainframeless*>(shown)->context();
+        publishedFacade = qApp->property(AppProperty::EditObjectPtr).toLongLong();
         qDebug("running");
         if (exitCode != 0)
             QCoreApplication::exit(exitCode);
         else if (shown)
             shown->close();
     });
+    AppContext* built = nullptr;
     const int result = Startup::run(QStringList{elsewhere.filePath("doc.bwf"), "ignored"}, options,
-                                    [] { return new mainframeless; });
+                                    [&built](AppContext& context) {
+                                        built = &context;
+                                        return new mainframeless(context);
+                                    });
     SaveLog::Instance()->stop();
     QDir::setCurrent(savedDir);
 
     QCOMPARE(result, exitCode);
     QVERIFY(frameless);
     QVERIFY(shown.isNull());                                   // destroyed when the loop returned
+    QVERIFY(built);
+    QCOMPARE(handed, built);
+    QVERIFY(publishedFacade != 0);
+    QVERIFY(!qApp->property(AppProperty::EditObjectPtr).isValid()); // the engine went after the window
     QCOMPARE(currentDir, options.appDir);
     QTEST(translated, "ok");
     QCOMPARE(QObject::tr("确定"), QStringLiteral("确定"));       // translator gone with the start-up
@@ -285,13 +300,50 @@ void TestStartup::run()
     QSettings settings(written, QSettings::IniFormat);
     QCOMPARE(settings.value("SYS/lang").toString(), code);
     QCOMPARE(settings.value("SYS/langChanged").toInt(), 1);
-    QCOMPARE(QFileInfo::exists(app.filePath("config.ini")), !oldConfig);
+    // config.ini itself always gets the stored defaults; the language goes
+    // to the start-up settings file only.
+    QSettings current(app.filePath("config.ini"), QSettings::IniFormat);
+    QCOMPARE(current.contains("SYS/lang"), !oldConfig);
+    QCOMPARE(current.value("MAIN/connectType").toInt(), 2);
 
     const QStringList logs = QDir(app.filePath("log")).entryList({"tst_startup_log_*.txt"}, QDir::Files);
     QCOMPARE(logs.size(), 1);
     QFile logFile(app.filePath("log/") + logs.first());
     QVERIFY(logFile.open(QIODevice::ReadOnly));
     QVERIFY(logFile.readAll().split('\n').contains("Debug running"));
+}
+
+// The program itself, started on an application folder of its own: it
+// completes config.ini with the stored defaults and ends with 0 when its top
+// window gets a close event.
+void TestStartup::program()
+{
+    TestAppFolder app;
+    const QString exe = app.filePath("beamdesk");
+    QVERIFY(QFile::copy(QString::fromUtf8(BEAMDESK_APP_DIR) + QStringLiteral("/beamdesk"), exe));
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("BEAMDESK_CLOSE_AFTER_MS", "300");
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(exe, QStringList());
+    QVERIFY(process.waitForStarted(10000));
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+
+    QSettings settings(app.filePath("config.ini"), QSettings::IniFormat);
+    QCOMPARE(settings.value("MOTOR/motorType").toInt(), 1);
+    QCOMPARE(settings.value("MOTOR/motor4PulseMM").toInt(), 2000);
+    QCOMPARE(settings.value("LENS/iLensType").toInt(), 1);
+    QCOMPARE(settings.value("LENSTYPE1_LENS/iLensSize").toInt(), 100);
+    QCOMPARE(settings.value("LENSTYPE2_PREVIEW/fRedLaserScaleY").toDouble(), 1.0);
+    QCOMPARE(settings.value("SYS/ShiftKeyMoveObjStep").toDouble(), 20.0);
+    QCOMPARE(settings.value("MAIN/connectType").toInt(), 2);
+    QCOMPARE(settings.value("GRBL/grblMoveStep").toInt(), 100);
+    QVERIFY(settings.contains("SYS/lang"));
 }
 
 QTEST_MAIN(TestStartup)

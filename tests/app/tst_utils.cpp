@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/utils.h"
+#include "app/services/utils.h"
 
 #include <functional>
 

@@ -6,8 +6,8 @@
 
 #include <atomic>
 
-#include "app/waitdialog.h"
-#include "app/workerthread.h"
+#include "app/widgets/waitdialog.h"
+#include "app/services/workerthread.h"
 #include "common/core_gui.h"
 #include "common/testpaths.h"
 

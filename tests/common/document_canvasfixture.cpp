@@ -4,7 +4,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-#include "app/globalcfg.h"
+#include "app/services/appcontext.h"
+#include "app/services/globalcfg.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"
@@ -13,14 +14,15 @@
 CanvasFixture::CanvasFixture(double scale)
 {
     GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
-    doc = std::make_unique<Document>();
+    context = std::make_unique<AppContext>();
+    doc = context->document();
     doc->setRealSize(1000, 1000, 10000, 10000);
     doc->setDevSize(100, 100);
     doc->setVirSize(65535, 65535);
     doc->getScene()->setSceneRect(-4500, -4500, 10000, 10000);
-    edit = std::make_unique<EditObjectView>(doc.get(), nullptr);
+    edit = context->editObject();
     MyGraphicsView* v = doc->getView();
-    v->setInfo(edit.get(), nullptr);
+    v->setInfo(edit, nullptr);
     doc->resize(640, 640);
     doc->show();
     v->resetTransform();
@@ -29,11 +31,7 @@ CanvasFixture::CanvasFixture(double scale)
     QApplication::processEvents();
 }
 
-CanvasFixture::~CanvasFixture()
-{
-    edit.reset();
-    doc.reset();
-}
+CanvasFixture::~CanvasFixture() = default;
 
 MyGraphicsView* CanvasFixture::view() const
 {

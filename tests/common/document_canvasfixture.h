@@ -6,13 +6,15 @@
 
 #include "tests/common/testapp.h"
 
+class AppContext;
 class Document;
 class EditObjectView;
 class MyGraphicsView;
 class QWidget;
 
-// A document on a 100 mm field (1000 real units), its facade and its canvas
-// shown offscreen with the field fitted at scale 0.5 (1 px = 2 units).
+// The application context on a temporary application folder: a document on
+// a 100 mm field (1000 real units), its facade and its canvas shown offscreen
+// with the field fitted at scale 0.5 (1 px = 2 units).
 struct CanvasFixture
 {
     explicit CanvasFixture(double scale = 0.5);
@@ -32,6 +34,7 @@ struct CanvasFixture
     void paint();
 
     TestAppFolder app;
-    std::unique_ptr<Document> doc;
-    std::unique_ptr<EditObjectView> edit;
+    std::unique_ptr<AppContext> context;
+    Document* doc = nullptr;
+    EditObjectView* edit = nullptr;
 };

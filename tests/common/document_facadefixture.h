@@ -1,8 +1,9 @@
 #pragma once
 
-// A real document on a 100 mm field (1000 scene units, 65535 virtual) with
-// its facade, a settings store in a temporary application folder, and the
-// undo maps the facade sends. Header only: include it where a test needs it.
+// The application context on a temporary application folder: a real document
+// on a 100 mm field (1000 scene units, 65535 virtual), its facade, the settings
+// store, and the undo maps the facade sends. Header only: include it where a
+// test needs it.
 
 #include <QGraphicsScene>
 #include <QList>
@@ -11,8 +12,9 @@
 
 #include <memory>
 
-#include "app/globalcfg.h"
-#include "app/parammanage.h"
+#include "app/services/appcontext.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
 #include "common/testapp.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
@@ -28,22 +30,22 @@
 struct FacadeFixture
 {
     FacadeFixture()
+        : context(std::make_unique<AppContext>())
+        , params(*context->paramManage())
+        , doc(*context->document())
+        , view(context->editObject())
     {
         GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
         GroupManage::getInstance()->clear();
-        params.setParamPath(app.path());
-        params.readParamFromFile();
         doc.setRealSize(1000, 1000, 10000, 10000);
         doc.setDevSize(100, 100);
         doc.setVirSize(65535, 65535);
-        view = std::make_unique<EditObjectView>(&doc, &params);
-        QObject::connect(view.get(), &EditObjectView::cmdObjSignal, [this](QVariantMap m) { maps.append(m); });
-        QObject::connect(view.get(), &EditObjectView::cmdObjListSignal,
-                         [this](QList<QVariantMap> l) { lists.append(l); });
+        QObject::connect(view, &EditObjectView::cmdObjSignal, [this](QVariantMap m) { maps.append(m); });
+        QObject::connect(view, &EditObjectView::cmdObjListSignal, [this](QList<QVariantMap> l) { lists.append(l); });
     }
     ~FacadeFixture()
     {
-        view.reset();
+        context.reset();
         GroupManage::getInstance()->clear();
     }
 
@@ -103,9 +105,10 @@ struct FacadeFixture
     }
 
     TestAppFolder app;
-    ParamManage params;
-    Document doc;
-    std::unique_ptr<EditObjectView> view;
+    std::unique_ptr<AppContext> context;
+    ParamManage& params;
+    Document& doc;
+    EditObjectView* view;
     QList<QVariantMap> maps;
     QList<QList<QVariantMap>> lists;
 };

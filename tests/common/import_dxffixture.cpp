@@ -51,6 +51,33 @@ Pairs extents(double minX, double minY, double maxX, double maxY)
             {9, "$EXTMAX"}, {10, num(maxX)}, {20, num(maxY)}, {30, "0"}};
 }
 
+Pairs with(const Pairs& entity, const Pairs& extra)
+{
+    Pairs out = entity.mid(0, 1);
+    out += extra;
+    out += entity.mid(1);
+    return out;
+}
+
+Pairs onLayer(Pairs entity, const QString& layer)
+{
+    for (auto& p : entity) {
+        if (p.first == 8)
+            p.second = layer;
+    }
+    return entity;
+}
+
+Pairs layerTable(const QList<Layer>& layers)
+{
+    Pairs p{{0, "TABLE"}, {2, "LAYER"}, {70, QString::number(layers.size())}};
+    for (const Layer& l : layers)
+        p += Pairs{{0, "LAYER"}, {2, l.name}, {70, QString::number(l.flags)}, {62, QString::number(l.colour)},
+                   {6, "CONTINUOUS"}};
+    p += Pairs{{0, "ENDTAB"}};
+    return p;
+}
+
 QByteArray document(const Pairs& entities, const QList<Block>& blocks, const Pairs& header, const Pairs& tables)
 {
     QByteArray out;

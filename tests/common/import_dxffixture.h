@@ -19,6 +19,21 @@ Pairs arc(double cx, double cy, double r, double a1, double a2);
 Pairs insert(const QString& name, double x, double y, double sx = 1, double sy = 1, double angle = 0,
              int cols = 1, int rows = 1, double colSp = 0, double rowSp = 0);
 Pairs extents(double minX, double minY, double maxX, double maxY);
+// The entity with extra group codes right after its type (paper space 67,
+// extrusion 210/220/230, ...).
+Pairs with(const Pairs& entity, const Pairs& extra);
+// The entity (and its parts) moved to the layer.
+Pairs onLayer(Pairs entity, const QString& layer);
+
+// A LAYER table: name, colour (negative: the layer is off) and flags (1:
+// frozen).
+struct Layer
+{
+    QString name;
+    int colour = 7;
+    int flags = 0;
+};
+Pairs layerTable(const QList<Layer>& layers);
 
 // A whole file: HEADER (when given), TABLES (when given), BLOCKS (each a
 // name, a base point and its entities) and ENTITIES.

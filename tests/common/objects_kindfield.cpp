@@ -1,6 +1,6 @@
 #include "objects_kindfield.h"
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "objects/cobjbase.h"
 
 void initField(int lensMm)

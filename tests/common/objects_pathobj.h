@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "objects/cobjbase.h"
 
 // A minimal concrete object for exercising the base: its outline is whatever

@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "app/services/appcontext.h"
+
 TestAppFolder::TestAppFolder()
 {
     if (m_dir.isValid()) {
         QDir(m_dir.path()).mkpath(QStringLiteral("log"));
         if (QCoreApplication::instance())
-            QCoreApplication::instance()->setProperty("clientparampath", path());
+            QCoreApplication::instance()->setProperty(AppProperty::ClientParamPath, path());
     }
 }
 

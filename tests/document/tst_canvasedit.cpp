@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "common/document_canvasfixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
@@ -91,7 +91,7 @@ void TestCanvasEdit::mirror()
     f.edit->createPolygon("graph7");
     f.doc->getSelectBuffer()->Offset(10, 5);
     const NM_RECT before = box(f);
-    QSignalSpy spy(f.edit.get(), &EditObjectView::cmdObjSignal);
+    QSignalSpy spy(f.edit, &EditObjectView::cmdObjSignal);
     f.edit->mirror(flag);
     QCOMPARE(spy.count(), 1);
     const QVariantMap map = spy.first().first().toMap();
@@ -112,7 +112,7 @@ void TestCanvasEdit::rotateRecordsPivot()
     CanvasFixture f;
     f.edit->createLine(); // 30 mm along X through the centre
     f.doc->getSelectBuffer()->Offset(10, 0);
-    QSignalSpy spy(f.edit.get(), &EditObjectView::cmdObjSignal);
+    QSignalSpy spy(f.edit, &EditObjectView::cmdObjSignal);
     f.edit->rotate(0);
     f.edit->rotate(0, 3, 4);
     QCOMPARE(spy.count(), 0);
@@ -167,7 +167,7 @@ void TestCanvasEdit::setOffset()
     QFETCH(bool, moves);
     CanvasFixture f;
     square(f, side, x, y);
-    QSignalSpy spy(f.edit.get(), &EditObjectView::cmdObjSignal);
+    QSignalSpy spy(f.edit, &EditObjectView::cmdObjSignal);
     const NM_RECT before = box(f);
     f.edit->setOffset(dx, dy);
     const NM_RECT after = box(f);
@@ -229,7 +229,7 @@ void TestCanvasEdit::creators()
     GlobalCfg::getInstance()->Init(field, field, 1000, 1000);
     f.doc->setDevSize(field, field);
     f.doc->updateItemsSize();
-    QSignalSpy spy(f.edit.get(), &EditObjectView::cmdObjSignal);
+    QSignalSpy spy(f.edit, &EditObjectView::cmdObjSignal);
     if (what == "barcode")
         f.edit->createBarcode("x");
     else if (what == "onebarcode")
@@ -344,7 +344,7 @@ void TestCanvasEdit::unknownPresetDoesNothing()
     CanvasFixture f;
     f.edit->createRect();
     f.doc->getSelectBuffer()->Offset(10, 10);
-    QSignalSpy spy(f.edit.get(), &EditObjectView::cmdObjSignal);
+    QSignalSpy spy(f.edit, &EditObjectView::cmdObjSignal);
     f.edit->createPolygon("Graph4");
     f.edit->createPolygon("heart");
     QCOMPARE(f.doc->getObjList(0).size(), 1);
@@ -366,7 +366,7 @@ void TestCanvasEdit::createImage()
     QFETCH(bool, asUrl);
     CanvasFixture f;
     const QString path = writeImage(f, 120, 80);
-    QSignalSpy spy(f.edit.get(), &EditObjectView::cmdObjSignal);
+    QSignalSpy spy(f.edit, &EditObjectView::cmdObjSignal);
     if (asUrl)
         f.edit->createSourceImage(QUrl::fromLocalFile(path).toString());
     else
@@ -387,7 +387,7 @@ void TestCanvasEdit::createImage()
 void TestCanvasEdit::createImageMissingFile()
 {
     CanvasFixture f;
-    QSignalSpy spy(f.edit.get(), &EditObjectView::cmdObjSignal);
+    QSignalSpy spy(f.edit, &EditObjectView::cmdObjSignal);
     QVERIFY(!f.edit->createImage(f.app.filePath("missing.png")));
     f.edit->createSourceImage("not a file at all");
     QVERIFY(f.doc->getScene()->items().isEmpty());
@@ -402,7 +402,7 @@ void TestCanvasEdit::handImageSendsNoUndo()
 {
     CanvasFixture f;
     const QString path = writeImage(f, 40, 40);
-    QSignalSpy spy(f.edit.get(), &EditObjectView::cmdObjSignal);
+    QSignalSpy spy(f.edit, &EditObjectView::cmdObjSignal);
     // An unreadable file gives no object rather than an empty one.
     f.edit->createHandImage(f.app.filePath("missing.png"));
     QVERIFY(f.doc->getObjList(0).isEmpty());

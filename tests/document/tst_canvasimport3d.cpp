@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "app/parammanage.h"
+#include "app/services/parammanage.h"
 #include "common/document_canvasfixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
@@ -24,7 +24,7 @@ void TestCanvasImport3D::replacesWhenAsked()
     CanvasFixture f;
     f.edit->createRect();
     f.edit->createLine();
-    QSignalSpy spy(f.edit.get(), &EditObjectView::cmdObjSignal);
+    QSignalSpy spy(f.edit, &EditObjectView::cmdObjSignal);
     f.edit->import3DFile(f.app.filePath("model.stl"), true);
     const QList<CObjBase*> objs = f.doc->getObjList(0);
     QCOMPARE(objs.size(), 1);

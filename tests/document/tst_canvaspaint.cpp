@@ -62,7 +62,7 @@ QImage TestCanvasPaint::grab(CanvasFixture& f, bool cached)
 // positions; rows overlap.
 QList<CObjBase*> TestCanvasPaint::addTexts(CanvasFixture& f, int rows)
 {
-    Document* doc = f.doc.get();
+    Document* doc = f.doc;
     QList<CObjBase*> objs;
     QList<QPair<CObjBase*, QVariantMap>> made{
         {doc->createObjText(), {{KindKey::TextFontHeight, 4.0}, {KindKey::Text, "A7g"}}},

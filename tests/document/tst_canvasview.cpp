@@ -6,7 +6,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "camera/cameramanager.h"
 #include "common/document_canvasfixture.h"
 #include "document/document.h"
@@ -123,7 +123,7 @@ void TestCanvasView::pressOrder()
     f.edit->createLine();
     const QRectF fr = frameOf(f);
     QCOMPARE(fr.height(), 38.0);
-    QSignalSpy listSpy(f.edit.get(), &EditObjectView::cmdObjListSignal);
+    QSignalSpy listSpy(f.edit, &EditObjectView::cmdObjListSignal);
     const QPoint p = f.toView(QPointF(fr.x() + fx * fr.width(), fr.y() + fy * fr.height()));
     f.press(p);
     QCOMPARE(f.doc->getScene()->items().isEmpty(), deleted);
@@ -218,7 +218,7 @@ void TestCanvasView::plainDragIsOneUndoStep()
     f.edit->createRect();
     f.paint();
     QSignalSpy viewSpy(f.view(), &MyGraphicsView::cmdObjSignal);
-    QSignalSpy editSpy(f.edit.get(), &EditObjectView::cmdObjSignal);
+    QSignalSpy editSpy(f.edit, &EditObjectView::cmdObjSignal);
     // On the square's left outline, clear of the handles.
     const QPoint from = f.toView(QPointF(350, 500));
     f.drag(from, from + QPoint(dxPixels, 0), 8);
@@ -261,7 +261,7 @@ void TestCanvasView::rotateDragAcrossZero()
     const QRectF fr = frameOf(f);
     const NM_RECT before = box(f);
     QSignalSpy viewSpy(f.view(), &MyGraphicsView::cmdObjSignal);
-    QSignalSpy editSpy(f.edit.get(), &EditObjectView::cmdObjSignal);
+    QSignalSpy editSpy(f.edit, &EditObjectView::cmdObjSignal);
     const QPointF o = fr.center();
     const double r = fr.width() / 2 * 1.4142;
     auto at = [&](double deg) { // counter-clockwise from the press direction on screen
@@ -308,12 +308,12 @@ void TestCanvasView::resizeDrag()
     lock->setObjectName("btnLock");
     lock->setCheckable(true);
     lock->setChecked(locked);
-    f.view()->setInfo(f.edit.get(), reinterpret_cast<PositionWnd*>(&positionWnd));
+    f.view()->setInfo(f.edit, reinterpret_cast<PositionWnd*>(&positionWnd));
     f.edit->createRect();
     const QRectF fr = frameOf(f);
     const NM_RECT before = box(f);
     QSignalSpy viewSpy(f.view(), &MyGraphicsView::cmdObjSignal);
-    QSignalSpy editSpy(f.edit.get(), &EditObjectView::cmdObjSignal);
+    QSignalSpy editSpy(f.edit, &EditObjectView::cmdObjSignal);
     const QPoint from = f.toView(fr.bottomRight());
     const QPointF target = fr.bottomRight() + QPointF(200, 100);
     f.drag(from, f.toView(target), 5);
@@ -345,7 +345,7 @@ void TestCanvasView::resizePastLeftEdge()
     auto* lock = new QToolButton(&positionWnd);
     lock->setObjectName("btnLock");
     lock->setCheckable(true);
-    f.view()->setInfo(f.edit.get(), reinterpret_cast<PositionWnd*>(&positionWnd));
+    f.view()->setInfo(f.edit, reinterpret_cast<PositionWnd*>(&positionWnd));
     f.edit->createRect();
     const QRectF fr = frameOf(f);
     f.drag(f.toView(fr.bottomRight()), f.toView(fr.topLeft() - QPointF(100, 100)), 4);
@@ -465,7 +465,7 @@ void TestCanvasView::cameraOverlay()
     CanvasFixture f;
     CameraManager* cam = CameraManager::getInstance();
     MyGraphicsView* v = f.view();
-    QSignalSpy errSpy(f.edit.get(), &EditObjectView::devErrorChanged);
+    QSignalSpy errSpy(f.edit, &EditObjectView::devErrorChanged);
     QCOMPARE(v->viewportUpdateMode(), QGraphicsView::FullViewportUpdate);
     v->setVideoVisable(true);
     QCOMPARE(v->viewportUpdateMode(), QGraphicsView::SmartViewportUpdate);

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "common/document_fixture.h"
 #include "common/objects_samepath.h"
 #include "common/testapp.h"
@@ -23,6 +23,8 @@
 #include <QUndoStack>
 
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -73,6 +75,36 @@ QByteArray rawPath(const QList<QPair<int, QPointF>>& elements, int cStart, int f
     return bytes;
 }
 
+// A 3D object of a model file written with the given content.
+CObj3D* addModel(Document& doc, const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        return nullptr;
+    f.close();
+    CObj3D* model = doc.createObj3D();
+    if (!model->LoadFile(path))
+        return nullptr;
+    doc.addObjItem(model);
+    return model;
+}
+
+// A file of one vector record (no names) whose centre, outline and property
+// map are as given: what another program or a damaged disk might hand in.
+QByteArray oneVectorFile(const QPointF& centre, const QByteArray& pathBytes, const QVariantMap& props)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(BwfFormat::StreamVersion);
+    out << QVariantMap() << qint32(0);
+    for (int i = 0; i < BwfFormat::PenCount; ++i)
+        out << QVariantMap();
+    out << qint32(1) << qint32(CObjBase::TYPE_VECTOR) << qint32(1);
+    out.writeRawData(pathBytes.constData(), pathBytes.size());
+    out << centre << props;
+    return bytes;
+}
+
 } // namespace
 
 class TestDocumentFile : public QObject
@@ -86,6 +118,12 @@ private slots:
     void groupsSurviveSharedNames();
     void turnedRectangleKeepsTurn();
     void modelRecords();
+    void modelNameLimitedInBytes_data();
+    void modelNameLimitedInBytes();
+    void modelSurvivesRepeatedSaves();
+    void unrestorableModelReported();
+    void savedFileHoldsNoAddresses();
+    void oneRecordFileOpens();
     void variableRulesAndOlderFiles_data();
     void variableRulesAndOlderFiles();
     void emptyDocument();
@@ -251,25 +289,11 @@ void TestDocumentFile::modelRecords()
     const QString modelPath = folder + "/part.stl";
     const QByteArray stl = "solid p\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
                            "vertex 0 1 0\nendloop\nendfacet\nendsolid p\n";
-    {
-        QFile f(modelPath);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(stl);
-    }
     const QString gonePath = m_dir.filePath("gone.stl");
-    {
-        QFile f(gonePath);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(stl);
-    }
     Document doc;
     setUpDocument(doc);
-    CObj3D* model = doc.createObj3D();
-    QVERIFY(model->LoadFile(modelPath));
-    doc.addObjItem(model);
-    CObj3D* gone = doc.createObj3D();
-    QVERIFY(gone->LoadFile(gonePath));
-    doc.addObjItem(gone);
+    QVERIFY(addModel(doc, modelPath, stl));
+    QVERIFY(addModel(doc, gonePath, stl));
     addText(doc, "after", 0, 20); // a record behind the unreadable model
     QVERIFY(QFile::remove(gonePath));
     const QString path = m_dir.filePath("models.bwf");
@@ -279,15 +303,146 @@ void TestDocumentFile::modelRecords()
     setUpDocument(back);
     QVariantMap header;
     QString error;
-    QVERIFY2(back.open(path, header, &error), qPrintable(error));
-    // The unreadable model makes no object, and the stream stays in step.
+    // The unreadable model makes no object, and the stream stays in step;
+    // the document opens but says that a model is missing.
+    QVERIFY(back.open(path, header, &error));
+    QVERIFY(error.contains("3D-1"));
+    QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, error);
     QCOMPARE(namesTopFirst(back), (QStringList{"T-2", "3D-0"}));
-    const QString stored = BwfReader::modelFileName(modelPath);
-    QCOMPARE(stored.size(), 255);
-    QVERIFY(BwfReader::modelFileName(modelPath).endsWith("part.stl"));
-    QFile copy(app.filePath("temp/" + stored));
+    // The record holds the model's own name, not its folders.
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    BwfContent content;
+    QVERIFY(BwfReader::read(f.readAll(), content));
+    QCOMPARE(content.objects.size(), 3);
+    QCOMPARE(content.objects.at(2).strName, QString("3D-0"));
+    QCOMPARE(content.objects.at(2).strModelName, QString("part.stl"));
+    QFile copy(app.filePath("temp/part.stl"));
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), stl);
+}
+
+void TestDocumentFile::modelNameLimitedInBytes_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("stored");
+    const QString ascii = QString(300, 'a') + ".stl";
+    QTest::newRow("separators removed") << "C:\\models/a:b.stl" << "Cmodelsab.stl";
+    QTest::newRow("ASCII, last 255 characters") << ascii << ascii.right(255);
+    // 3 bytes a character: ".stl" and 83 of them fit in 255 bytes.
+    const QString wide = QString(100, QChar(0x6A21)) + ".stl";
+    QTest::newRow("three-byte characters") << wide << wide.right(83 + 4);
+    // 4 bytes a character (a surrogate pair), never cut in half: "x.stl"
+    // and 62 of them fit.
+    QString pairs;
+    for (int i = 0; i < 70; ++i)
+        pairs += QString::fromUcs4(U"\U0001F600", 1);
+    pairs += "x.stl";
+    QTest::newRow("four-byte characters") << pairs << pairs.right(5 + 2 * 62);
+}
+
+void TestDocumentFile::modelNameLimitedInBytes()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, stored);
+    const QString name = BwfReader::modelFileName(given);
+    QCOMPARE(name, stored);
+    QVERIFY(name.toUtf8().size() <= BwfFormat::ModelNameMax);
+}
+
+void TestDocumentFile::modelSurvivesRepeatedSaves()
+{
+    // An application folder of long non-ASCII names: every round of open
+    // and save used to add it to the model's name again.
+    QTemporaryDir base;
+    const QString appDir = base.path() + "/" + QString(40, QChar(0x6FC0)) + "/" + QString(40, QChar(0x5149)) + "/";
+    QVERIFY(QDir().mkpath(appDir));
+    const QVariant oldAppDir = qApp->property("clientparampath");
+    qApp->setProperty("clientparampath", appDir);
+    Document doc;
+    setUpDocument(doc);
+    QVERIFY(addModel(doc, m_dir.filePath("bracket.stl"), "solid b\nendsolid b\n"));
+    const QString path = m_dir.filePath("rounds.bwf");
+    QVERIFY(doc.save(path, {}));
+    for (int round = 0; round < 4; ++round) {
+        Document back;
+        setUpDocument(back);
+        QVariantMap header;
+        QString error;
+        QVERIFY(back.open(path, header, &error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(back.getObjList(0).size(), 1);
+        CObj3D* m = static_cast<CObj3D*>(back.getObjList(0).at(0));
+        QCOMPARE(QFileInfo(m->getFilePath()).fileName(), QString("bracket.stl"));
+        QVERIFY(back.save(path, {}));
+    }
+    qApp->setProperty("clientparampath", oldAppDir);
+}
+
+void TestDocumentFile::unrestorableModelReported()
+{
+    TestAppFolder app;
+    Document doc;
+    setUpDocument(doc);
+    QVERIFY(addModel(doc, m_dir.filePath("held.stl"), "solid h\nendsolid h\n"));
+    addText(doc, "kept", 0, 20);
+    const QString path = m_dir.filePath("held.bwf");
+    QVERIFY(doc.save(path, {}));
+    // "temp" is a file: the model cannot be put back.
+    QFile block(app.filePath("temp"));
+    QVERIFY(block.open(QIODevice::WriteOnly));
+    block.close();
+
+    Document back;
+    setUpDocument(back);
+    QVariantMap header;
+    QString error;
+    QVERIFY(back.open(path, header, &error));
+    QVERIFY(error.contains("held.stl"));
+    QCOMPARE(namesTopFirst(back), (QStringList{"T-1"}));
+}
+
+void TestDocumentFile::savedFileHoldsNoAddresses()
+{
+    Document doc;
+    setUpDocument(doc);
+    addRect(doc, 10, 10);
+    addText(doc, "A", 0, 20);
+    addBarCode(doc, "B", 20, 0);
+    QVERIFY(doc.getObjList(0).at(0)->getProperty().contains(ObjKey::ObjectSelfPtr));
+    const QString path = m_dir.filePath("addresses.bwf");
+    QVERIFY(doc.save(path, {}));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QByteArray key;
+    {
+        QDataStream keyOut(&key, QIODevice::WriteOnly);
+        keyOut << QString(ObjKey::ObjectSelfPtr);
+    }
+    QVERIFY(!bytes.contains(key.mid(4)));
+    BwfContent content;
+    QVERIFY(BwfReader::read(bytes, content));
+    QCOMPARE(content.objects.size(), 3);
+    for (const BwfObjectRecord& rec : content.objects)
+        QVERIFY(!rec.mapProperty.contains(ObjKey::ObjectSelfPtr));
+}
+
+void TestDocumentFile::oneRecordFileOpens()
+{
+    // The hand-made record of the damaged-file rows, with sound values.
+    const QString path = m_dir.filePath("one.bwf");
+    QFile w(path);
+    QVERIFY(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    w.write(oneVectorFile(QPointF(5, 5), rawPath({{0, {1, 1}}, {1, {9, 5}}}, 0, 0),
+                          {{ObjKey::ObjectWidth, 8.0}, {ObjKey::ObjectHeight, 4.0}}));
+    w.close();
+    Document doc;
+    setUpDocument(doc);
+    QVariantMap header;
+    QString error;
+    QVERIFY2(doc.open(path, header, &error), qPrintable(error));
+    QCOMPARE(doc.getObjList(0).size(), 1);
 }
 
 void TestDocumentFile::variableRulesAndOlderFiles_data()
@@ -384,6 +539,14 @@ void TestDocumentFile::damagedFileLeavesDocument_data()
     QTest::newRow("cut before the groups") << "cut:-3";
     QTest::newRow("huge object count") << "count";
     QTest::newRow("huge path count") << "pathcount";
+    QTest::newRow("centre not a number") << "value:centre nan";
+    QTest::newRow("centre not a number and infinite") << "value:centre nan inf";
+    QTest::newRow("outline point not a number") << "value:path nan";
+    QTest::newRow("outline point infinite") << "value:path inf";
+    QTest::newRow("width not a number") << "value:width nan";
+    QTest::newRow("turn infinite") << "value:turn inf";
+    QTest::newRow("link to a device") << "device";
+    QTest::newRow("named pipe") << "fifo";
 }
 
 void TestDocumentFile::damagedFileLeavesDocument()
@@ -405,6 +568,34 @@ void TestDocumentFile::damagedFileLeavesDocument()
     const QString path = m_dir.filePath("damaged-" + QString::number(qHash(damage)) + ".bwf");
     if (damage == "missing") {
         QFile::remove(path);
+    } else if (damage == "device") {
+        QFile::remove(path);
+        QVERIFY(QFile::link("/dev/zero", path));
+    } else if (damage == "fifo") {
+        QFile::remove(path);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (damage.startsWith("value:")) {
+        const double nan = qQNaN();
+        const double inf = qInf();
+        const QByteArray line = rawPath({{0, {1, 1}}, {1, {9, 5}}}, 0, 0);
+        QPointF centre(5, 5);
+        QByteArray pathBytes = line;
+        QVariantMap props{{ObjKey::ObjectWidth, 8.0}, {ObjKey::ObjectHeight, 4.0}};
+        if (damage == "value:centre nan")
+            centre = QPointF(nan, nan);
+        else if (damage == "value:centre nan inf")
+            centre = QPointF(nan, inf);
+        else if (damage == "value:path nan")
+            pathBytes = rawPath({{0, {1, 1}}, {1, {nan, 5}}}, 0, 0);
+        else if (damage == "value:path inf")
+            pathBytes = rawPath({{0, {1, inf}}, {1, {9, 5}}}, 0, 0);
+        else if (damage == "value:width nan")
+            props.insert(ObjKey::ObjectWidth, nan);
+        else if (damage == "value:turn inf")
+            props.insert(BwfFormat::KeyRectTransform, QTransform(1, 0, 0, 1, inf, 0));
+        QFile w(path);
+        QVERIFY(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        w.write(oneVectorFile(centre, pathBytes, props));
     } else {
         QByteArray out;
         if (damage == "garbage") {
@@ -453,6 +644,8 @@ void TestDocumentFile::damagedFileLeavesDocument()
     timer.start();
     QVERIFY(!doc.open(path, header, &error));
     QVERIFY(timer.elapsed() < 2000);
+    if (damage == "device" || damage == "fifo")
+        QCOMPARE(doc.getFileObjCount(path), -1);
     QVERIFY(!error.isEmpty());
     QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, error);
     QCOMPARE(namesTopFirst(doc), before);
@@ -508,7 +701,6 @@ void TestDocumentFile::pathsReadAsStreamed_data()
     QTest::newRow("start index not the last move") << rawPath({{0, {1, 1}}, {1, {4, 1}}, {0, {5, 5}}, {1, {9, 5}}}, 0, 0);
     QTest::newRow("curve cut short") << rawPath({{0, {1, 1}}, {2, {4, 1}}, {3, {5, 5}}, {1, {9, 5}}}, 0, 0);
     QTest::newRow("line first") << rawPath({{1, {1, 1}}, {1, {4, 1}}}, 0, 0);
-    QTest::newRow("not a number") << rawPath({{0, {1, 1}}, {1, {qQNaN(), 1}}, {1, {9, 5}}}, 0, 0);
     QTest::newRow("odd fill rule") << rawPath({{0, {1, 1}}, {1, {4, 1}}}, 0, 7);
 }
 

@@ -72,7 +72,7 @@ private slots:
     void importFailureLeavesTheDocument()
     {
         FacadeFixture f;
-        QSignalSpy errors(f.view.get(), &EditObjectView::devErrorChanged);
+        QSignalSpy errors(f.view, &EditObjectView::devErrorChanged);
         const QString bad = writeFile(f, QStringLiteral("bad.svg"), "this is not a drawing");
         f.view->importVectorFile(bad, false);
         QCOMPARE(errors.size(), 1);

@@ -104,6 +104,69 @@ private slots:
         }
     }
 
+    void nonFiniteInputChangesNothing_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<float>("value");
+        const float nan = qQNaN();
+        const float inf = qInf();
+        QTest::newRow("position, not a number") << "pos" << nan;
+        QTest::newRow("position, infinite") << "pos" << inf;
+        QTest::newRow("position offset") << "posoffset" << nan;
+        QTest::newRow("offset") << "offset" << inf;
+        QTest::newRow("field offset") << "setoffset" << nan;
+        QTest::newRow("width") << "width" << nan;
+        QTest::newRow("height") << "height" << inf;
+        QTest::newRow("width and height") << "wh" << nan;
+        QTest::newRow("turn angle") << "rotate" << nan;
+        QTest::newRow("turn centre") << "rotatecentre" << inf;
+        QTest::newRow("property width") << "property" << nan;
+        QTest::newRow("freehand point") << "path" << nan;
+    }
+
+    void nonFiniteInputChangesNothing()
+    {
+        QFETCH(QString, call);
+        QFETCH(float, value);
+        FacadeFixture f;
+        CObjBase* r = f.addRect(10, 4, 5, 5);
+        const QPointF before = FacadeFixture::centre(r);
+        const QVariantMap props = r->getProperty();
+        GlobalCfg::getInstance()->m_strErrReason.clear();
+        EditObjectView& v = *f.view;
+        if (call == "pos")
+            v.setObjectsPos(value, 0);
+        else if (call == "posoffset")
+            v.setObjectsPosOffset(0, value);
+        else if (call == "offset")
+            v.offset(value, 0);
+        else if (call == "setoffset")
+            v.setOffset(value, 0);
+        else if (call == "width")
+            v.setObjectsWidth(value, true, 0);
+        else if (call == "height")
+            v.setObjectsHeight(value, false, 0);
+        else if (call == "wh")
+            v.setObjectsWH(20, value, 0);
+        else if (call == "rotate")
+            v.rotate(value);
+        else if (call == "rotatecentre")
+            v.rotate(30, value, 0);
+        else if (call == "property")
+            v.setVectorPropery({{ObjKey::ObjectWidth, double(value)}}, CObjBase::TYPE_RECT);
+        else if (call == "path") {
+            v.clearPath();
+            v.pathMoveTo(10, 10);
+            v.pathLineTo(value, 10);
+            v.pathLineTo(30, 30);
+            QVERIFY(qIsFinite(v.getPathBoxRect().value(QStringLiteral("width")).toDouble()));
+        }
+        QVERIFY(!GlobalCfg::getInstance()->m_strErrReason.isEmpty());
+        QCOMPARE(FacadeFixture::centre(r), before);
+        QCOMPARE(r->getProperty(), props);
+        QVERIFY(f.maps.isEmpty());
+    }
+
     void centreEmptySelection()
     {
         FacadeFixture f;

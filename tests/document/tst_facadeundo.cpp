@@ -20,8 +20,8 @@ private:
         Undoable()
         {
             stack.setUndoLimit(50);
-            QObject::connect(view.get(), &EditObjectView::cmdObjSignal, [this](QVariantMap m) { push(m); });
-            QObject::connect(view.get(), &EditObjectView::cmdObjListSignal, [this](QList<QVariantMap> l) {
+            QObject::connect(view, &EditObjectView::cmdObjSignal, [this](QVariantMap m) { push(m); });
+            QObject::connect(view, &EditObjectView::cmdObjListSignal, [this](QList<QVariantMap> l) {
                 if (l.isEmpty())
                     return;
                 stack.beginMacro(QString());
@@ -33,7 +33,7 @@ private:
         ~Undoable() { stack.clear(); }
         void push(const QVariantMap& m)
         {
-            auto* cmd = new ObjUndoCommand(&doc, view.get());
+            auto* cmd = new ObjUndoCommand(&doc, view);
             cmd->setCmdObjData(m);
             stack.push(cmd);
         }

@@ -8,7 +8,7 @@
 #include <QtMath>
 #include <QUrl>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "common/document_canvasfixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
@@ -100,7 +100,7 @@ void TestFileView::fixedSizes()
     GlobalCfg::getInstance()->Init(field, field, 1000, 1000);
     f.doc->setDevSize(field, field);
     f.doc->updateItemsSize();
-    FileView view(f.doc.get());
+    FileView view(f.doc);
     view.createRect();
     const NM_RECT b = box(f);
     QVERIFY2(qAbs((b.fRight - b.fLeft) - 30) < 0.05, qPrintable(QString::number(b.fRight - b.fLeft)));
@@ -117,7 +117,7 @@ void TestFileView::fixedSizes()
 void TestFileView::longTextFitsField()
 {
     CanvasFixture f;
-    FileView view(f.doc.get());
+    FileView view(f.doc);
     view.createText("A rather long line of text for a small lens");
     const NM_RECT b = box(f);
     QVERIFY2(qAbs((b.fRight - b.fLeft) - 90) < 0.1, qPrintable(QString::number(b.fRight - b.fLeft)));
@@ -138,7 +138,7 @@ void TestFileView::boundedOffset()
     QFETCH(float, dx);
     QFETCH(bool, moves);
     CanvasFixture f;
-    FileView view(f.doc.get());
+    FileView view(f.doc);
     view.createRect();
     f.doc->getSelectBuffer()->SetWH(10, 10, 0);
     const NM_RECT before = box(f);
@@ -151,7 +151,7 @@ void TestFileView::boundedOffset()
 void TestFileView::widthKeepsRatio()
 {
     CanvasFixture f;
-    FileView view(f.doc.get());
+    FileView view(f.doc);
     view.createRect();
     f.doc->getSelectBuffer()->SetWH(10, 5, 1);
     const NM_RECT before = box(f);
@@ -165,7 +165,7 @@ void TestFileView::widthKeepsRatio()
 void TestFileView::countsAndNewJob()
 {
     CanvasFixture f;
-    FileView view(f.doc.get());
+    FileView view(f.doc);
     view.createLine();
     view.createRound();
     QCOMPARE(view.getObjCount(), 2);
@@ -209,7 +209,7 @@ void TestFileView::resize()
     QFETCH(double, width);
     QFETCH(double, height);
     CanvasFixture f;
-    FileView view(f.doc.get());
+    FileView view(f.doc);
     view.createRect();
     view.offset(5, 5);
     if (op == "scale")
@@ -260,7 +260,7 @@ void TestFileView::propertyTwins()
     QFETCH(bool, applies);
     QFETCH(bool, keepsCentre);
     CanvasFixture f;
-    FileView view(f.doc.get());
+    FileView view(f.doc);
     if (make == "text")
         view.createText("Twin");
     else if (make == "barcode")
@@ -302,7 +302,7 @@ void TestFileView::propertyTwins()
 void TestFileView::textPropertyFitsField()
 {
     CanvasFixture f;
-    FileView view(f.doc.get());
+    FileView view(f.doc);
     view.createText("WWWW");
     view.offset(20, 0);
     view.setTextPropery({{"TextFontHeight", 60}});
@@ -316,7 +316,7 @@ void TestFileView::textPropertyFitsField()
 void TestFileView::selectedText()
 {
     CanvasFixture f;
-    FileView view(f.doc.get());
+    FileView view(f.doc);
     QCOMPARE(view.getSelObjText(), QString());
     QCOMPARE(view.getObjType(), -1);
     view.createRect();
@@ -339,7 +339,7 @@ void TestFileView::selectedText()
 void TestFileView::freehandPath()
 {
     CanvasFixture f;
-    FileView view(f.doc.get());
+    FileView view(f.doc);
     view.pathMoveTo(0, 0);
     view.pathLineTo(1000, 1000);
     QVariantMap r = view.getPathBoxRect();
@@ -375,7 +375,7 @@ void TestFileView::images()
 {
     QFETCH(bool, hand);
     CanvasFixture f;
-    FileView view(f.doc.get());
+    FileView view(f.doc);
     const auto create = [&](const QString& path) {
         if (hand)
             view.createHandImage(path);
@@ -404,7 +404,7 @@ void TestFileView::images()
 void TestFileView::presets()
 {
     CanvasFixture f;
-    FileView view(f.doc.get());
+    FileView view(f.doc);
     // The slots of these names make nothing, as the main facade's do.
     view.createPolygon5();
     view.createPolygon6();
@@ -440,7 +440,7 @@ void TestFileView::importVectorFile()
     QFETCH(bool, ok);
     QFETCH(int, count);
     CanvasFixture f;
-    FileView view(f.doc.get());
+    FileView view(f.doc);
     view.createRound();
     const QString path = QString(BEAMDESK_TEST_DATA) + "/import/" + file;
     QCOMPARE(view.importVectorFile(path, clearFirst), ok);
@@ -476,7 +476,7 @@ void TestFileView::openFile()
     QFETCH(bool, ok);
     QFETCH(int, count);
     CanvasFixture f;
-    FileView view(f.doc.get());
+    FileView view(f.doc);
     const QString path = f.app.filePath("other.bwf");
     if (kind != "missing") {
         if (kind != "empty") {
@@ -521,7 +521,7 @@ void TestFileView::openFile()
 void TestFileView::deleteTakesGroupsAlong()
 {
     CanvasFixture f;
-    FileView view(f.doc.get());
+    FileView view(f.doc);
     view.createRect();
     CObjBase* a = f.doc->getSelectBuffer()->GetObjectPtr(1);
     view.createRound();
@@ -547,7 +547,7 @@ void TestFileView::deleteTakesGroupsAlong()
 void TestFileView::delFile()
 {
     CanvasFixture f;
-    FileView view(f.doc.get());
+    FileView view(f.doc);
     const QString file = f.app.filePath("old.bwf");
     writeBytes(file, "x");
     const QString dir = f.app.filePath("folder");
@@ -562,7 +562,7 @@ void TestFileView::delFile()
 void TestFileView::penParams()
 {
     CanvasFixture f;
-    FileView view(f.doc.get());
+    FileView view(f.doc);
     const QVariantMap pen{{"markSpeed", 300.0}, {"power", 55.0}};
     view.setPenParam(3, pen);
     QCOMPARE(view.getPenParam(3), pen);
@@ -576,7 +576,7 @@ void TestFileView::penParams()
 void TestFileView::viewToSelection()
 {
     CanvasFixture f;
-    FileView view(f.doc.get());
+    FileView view(f.doc);
     view.createRect();
     view.offset(25, 25);
     view.createRound();

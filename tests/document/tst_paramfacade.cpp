@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "app/globalcfg.h"
-#include "app/parammanage.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "jobs/markopcodes.h"

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "common/import_dxffixture.h"
 #include "common/testpaths.h"
 #include "import/dxfcfg.h"
@@ -446,7 +446,7 @@ void TestDxfHelper::outputPinned_data()
     QTest::addColumn<QByteArray>("digest");
 
     QTest::newRow("drawing with text and hatches") << QString(BEAMDESK_TEST_DATA) + "/import/drawing.dxf" << true << 7
-                                                   << QByteArray("e2ec43eda95286b6");
+                                                   << QByteArray("af3d52bf1440ad59");
     QTest::newRow("every kind, placed blocks") << QString() << false << 141 << QByteArray("512a0d9eb0466bc7");
 }
 

@@ -4,6 +4,7 @@
 
 #include "import/dxfblock.h"
 #include "import/dxfcounts.h"
+#include "import/dxfhelper.h"
 #include "import/dxfreader.h"
 #include "common/import_dxffixture.h"
 
@@ -17,12 +18,16 @@ private slots:
     void initTestCase();
     void codec_data();
     void codec();
-    void extentsScale_data();
-    void extentsScale();
+    void headerScale_data();
+    void headerScale();
     void laterBlocksUseReducedScale();
     void blockRouting();
     void duplicateBlockDropped();
-    void textOnLayerThatIsOff();
+    void leftOutEntities_data();
+    void leftOutEntities();
+    void blockContentsFollowLayers();
+    void mirroredExtrusion_data();
+    void mirroredExtrusion();
     void missingFile();
     void declaredCountBeyondFile_data();
     void declaredCountBeyondFile();
@@ -71,7 +76,13 @@ void TestDxfReader::codec()
     QCOMPARE(reader.getCodecFromFile()->name(), codec);
 }
 
-void TestDxfReader::extentsScale_data()
+namespace {
+Pairs units(int insunits) { return Pairs{{9, "$INSUNITS"}, {70, QString::number(insunits)}}; }
+}
+
+// Virtual units per drawing unit: the caller's factor per millimetre, the
+// header's unit, and the reduction that fits the header's extents.
+void TestDxfReader::headerScale_data()
 {
     QTest::addColumn<Pairs>("header");
     QTest::addColumn<double>("factor");
@@ -92,9 +103,33 @@ void TestDxfReader::extentsScale_data()
     QTest::newRow("$EXTMIN twice")
         << (Pairs{{9, "$EXTMIN"}, {10, "0"}, {20, "0"}, {30, "0"}} + DxfFixture::extents(0, 0, 200, 100)) << 655.35
         << 655.35;
+
+    QTest::newRow("unitless") << units(0) << 1.0 << 1.0;
+    QTest::newRow("inches") << units(1) << 1.0 << 25.4;
+    QTest::newRow("feet") << units(2) << 1.0 << 304.8;
+    QTest::newRow("miles") << units(3) << 1.0 << 1609344.0;
+    QTest::newRow("millimetres") << units(4) << 1.0 << 1.0;
+    QTest::newRow("centimetres") << units(5) << 1.0 << 10.0;
+    QTest::newRow("metres") << units(6) << 1.0 << 1000.0;
+    QTest::newRow("kilometres") << units(7) << 1.0 << 1e6;
+    QTest::newRow("microinches") << units(8) << 1.0 << 2.54e-5;
+    QTest::newRow("mils") << units(9) << 1.0 << 0.0254;
+    QTest::newRow("yards") << units(10) << 1.0 << 914.4;
+    QTest::newRow("angstroms") << units(11) << 1.0 << 1e-7;
+    QTest::newRow("nanometres") << units(12) << 1.0 << 1e-6;
+    QTest::newRow("microns") << units(13) << 1.0 << 1e-3;
+    QTest::newRow("decimetres") << units(14) << 1.0 << 100.0;
+    QTest::newRow("not a length") << units(99) << 1.0 << 1.0;
+    // 4 inches at 655.35 units per mm exceed 60000: the extents fit, in
+    // whichever order the header gives the two values.
+    QTest::newRow("inches, then extents too large") << units(1) + DxfFixture::extents(0, 0, 4, 2) << 655.35 << 15000.0;
+    QTest::newRow("extents, then inches") << DxfFixture::extents(0, 0, 4, 2) + units(1) << 655.35 << 15000.0;
+    // 100000 microns at 655.35 units per mm are 65535 units, not 6.5e7.
+    QTest::newRow("microns, then extents") << units(13) + DxfFixture::extents(0, 0, 100000, 10) << 655.35 << 0.6;
+    QTest::newRow("extents, then microns") << DxfFixture::extents(0, 0, 100000, 10) + units(13) << 655.35 << 0.6;
 }
 
-void TestDxfReader::extentsScale()
+void TestDxfReader::headerScale()
 {
     QFETCH(Pairs, header);
     QFETCH(double, factor);
@@ -161,23 +196,232 @@ void TestDxfReader::duplicateBlockDropped()
     QCOMPARE(model->m_listInsert.size(), 1);
 }
 
-void TestDxfReader::textOnLayerThatIsOff()
+namespace {
+// One entity of each kind the import draws or keeps, on the given layer.
+QList<QPair<QString, Pairs> > entityKinds(const QString& layer)
 {
-    const Pairs layers{{0, "TABLE"}, {2, "LAYER"}, {70, "2"},
-                       {0, "LAYER"}, {2, "0"}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"},
-                       {0, "LAYER"}, {2, "HID"}, {70, "0"}, {62, "-7"}, {6, "CONTINUOUS"},
-                       {0, "ENDTAB"}};
-    const Pairs text{{0, "TEXT"}, {8, "HID"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "5"}, {1, "X"}};
-    const Pairs shown{{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "5"}, {1, "Y"}};
-    DxfFixture::Block b{QStringLiteral("B"), 0, 0, text};
-    const QString path =
-        DxfFixture::write(m_dir, QStringLiteral("layers.dxf"), DxfFixture::document(text + shown, {b}, {}, layers));
+    const auto on = [&layer](const Pairs& p) { return DxfFixture::onLayer(p, layer); };
+    QList<QPair<QString, Pairs> > kinds;
+    kinds.append({"LINE", DxfFixture::line(0, 0, 10, 5, layer)});
+    kinds.append({"CIRCLE", on(DxfFixture::circle(5, 5, 2))});
+    kinds.append({"ARC", on(DxfFixture::arc(5, 5, 2, 0, 90))});
+    kinds.append({"ELLIPSE", on({{0, "ELLIPSE"}, {8, "0"}, {10, "5"}, {20, "5"}, {11, "3"}, {21, "0"}, {40, "0.5"},
+                                 {41, "0"}, {42, "6.283185307179586"}})});
+    kinds.append({"LWPOLYLINE", on({{0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {70, "0"}, {10, "0"}, {20, "0"},
+                                    {10, "4"}, {20, "4"}})});
+    // The header alone carries the layer and the paper-space mark; its
+    // vertices must follow it.
+    kinds.append({"POLYLINE", on({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"}})
+                                  + Pairs{{0, "VERTEX"}, {8, "0"}, {10, "1"}, {20, "1"}, {30, "0"},
+                                          {0, "VERTEX"}, {8, "0"}, {10, "2"}, {20, "0"}, {30, "0"},
+                                          {0, "SEQEND"}, {8, "0"}}});
+    kinds.append({"POINT", on({{0, "POINT"}, {8, "0"}, {10, "1"}, {20, "2"}, {30, "0"}})});
+    Pairs spline{{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, "3"}, {72, "8"}, {73, "4"}, {74, "0"}};
+    for (const char* k : {"0", "0", "0", "0", "1", "1", "1", "1"})
+        spline.append({40, k});
+    for (int i = 0; i < 4; ++i)
+        spline += Pairs{{10, QString::number(i * 10)}, {20, QString::number(i % 2 ? 5 : 0)}, {30, "0"}};
+    kinds.append({"SPLINE", on(spline)});
+    kinds.append({"TEXT", on({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "5"}, {1, "X"}})});
+    kinds.append({"MTEXT", on({{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "5"}, {1, "X"}})});
+    kinds.append({"SOLID", on({{0, "SOLID"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"},
+                               {22, "1"}, {13, "1"}, {23, "1"}})});
+    kinds.append({"INSERT", on(DxfFixture::insert("B", 3, 3))});
+    kinds.append({"HATCH", on({{0, "HATCH"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {210, "0"}, {220, "0"},
+                               {230, "1"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "1"}, {92, "1"}, {93, "3"},
+                               {72, "1"}, {10, "50"}, {20, "0"}, {11, "60"}, {21, "0"}, {72, "1"}, {10, "60"},
+                               {20, "0"}, {11, "55"}, {21, "8"}, {72, "1"}, {10, "55"}, {20, "8"}, {11, "50"},
+                               {21, "0"}, {97, "0"}, {75, "0"}, {76, "1"}, {98, "0"}})});
+    return kinds;
+}
+
+// Every record a block keeps.
+int keptRecords(const DxfBlock& b)
+{
+    return b.m_listLine.size() + b.m_listText.size() + b.m_listMText.size() + b.m_listArc.size()
+           + b.m_listCircle.size() + b.m_listEllipse.size() + b.m_listPolyline.size() + b.m_listVertex.size()
+           + b.m_listPoint.size() + b.m_listSpline.size() + b.m_listControlPoint.size() + b.m_listKnot.size()
+           + b.m_listHatch.size() + b.m_listHatchLoop.size() + b.m_listHatchEdge.size() + b.m_listSolid.size()
+           + b.m_listInsert.size();
+}
+
+const QList<DxfFixture::Layer> kLayers{{"0"}, {"SHOWN"}, {"OFF", -7}, {"FROZEN", 7, 1}, {"Mixed Case", -1}};
+}
+
+// Each entity is followed by a visible light polyline of two vertices; a
+// dropped entity must take its parts (vertices, control points, knots,
+// loops, edges) with it and leave that polyline whole.
+void TestDxfReader::leftOutEntities_data()
+{
+    QTest::addColumn<Pairs>("entity");
+    QTest::addColumn<bool>("kept");
+
+    const QList<QPair<QString, QString> > reasons{
+        {"visible", "SHOWN"}, {"off", "OFF"}, {"frozen", "FROZEN"}, {"off, named in other case", "MIXED CASE"}};
+    for (const auto& reason : reasons) {
+        for (const auto& kind : entityKinds(reason.second))
+            QTest::newRow(qPrintable(kind.first + ", " + reason.first)) << kind.second << (reason.first == "visible");
+    }
+    for (const auto& kind : entityKinds(QStringLiteral("SHOWN")))
+        QTest::newRow(qPrintable(kind.first + ", paper space")) << DxfFixture::with(kind.second, {{67, "1"}}) << false;
+}
+
+void TestDxfReader::leftOutEntities()
+{
+    QFETCH(Pairs, entity);
+    QFETCH(bool, kept);
+    const Pairs after{{0, "LWPOLYLINE"}, {8, "SHOWN"}, {90, "2"}, {70, "0"}, {10, "7"}, {20, "7"}, {10, "8"}, {20, "9"}};
+    const DxfFixture::Block b{QStringLiteral("B"), 0, 0, DxfFixture::line(0, 0, 1, 1)};
+    const QString path = DxfFixture::write(
+        m_dir, QStringLiteral("left-out.dxf"),
+        DxfFixture::document(entity + after, {b}, {}, DxfFixture::layerTable(kLayers)));
     DxfReader reader(path, true, 1, 1, 1);
     const DxfBlock* model = reader.block(DxfReader::kDefaultBlock);
-    QCOMPARE(model->m_listText.size(), 1);
-    QCOMPARE(model->m_listText.first().text, std::string("Y"));
-    // A BLOCK holds no layer records, so its TEXT stays.
-    QCOMPARE(reader.block("B")->m_listText.size(), 1);
+    if (kept) {
+        QVERIFY(keptRecords(*model) > 3);
+        return;
+    }
+    QCOMPARE(keptRecords(*model), 3);
+    QCOMPARE(model->m_listPolyline.size(), 1);
+    QCOMPARE(model->m_listVertex.size(), 2);
+    QCOMPARE(model->m_listVertex.first().x, 7.0);
+}
+
+// Block contents drop their own hidden layers; on layer "0" they take the
+// layer of the INSERT, which is checked on the INSERT. Paper-space layouts
+// kept as blocks are not read at all.
+void TestDxfReader::blockContentsFollowLayers()
+{
+    const QList<DxfFixture::Layer> layers{{"0", -7}, {"SHOWN"}, {"HID", -7}};
+    const Pairs hidden{{0, "TEXT"}, {8, "HID"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "5"}, {1, "X"}};
+    const Pairs shown{{0, "TEXT"}, {8, "SHOWN"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "5"}, {1, "Y"}};
+    DxfFixture::Block b{QStringLiteral("B"), 0, 0,
+                        hidden + shown + DxfFixture::line(0, 0, 1, 0, "HID") + DxfFixture::line(0, 0, 2, 0, "0")};
+    DxfFixture::Block paper{QStringLiteral("*Paper_Space0"), 0, 0, DxfFixture::line(0, 0, 297, 210, "SHOWN")};
+    const Pairs model = hidden + shown + DxfFixture::line(5, 5, 6, 6, "0")
+                        + DxfFixture::onLayer(DxfFixture::insert("B", 10, 0), "SHOWN")
+                        + DxfFixture::onLayer(DxfFixture::insert("B", 20, 0), "HID")
+                        + DxfFixture::onLayer(DxfFixture::insert("*Paper_Space0", 0, 0), "SHOWN");
+    const QString path = DxfFixture::write(m_dir, QStringLiteral("block-layers.dxf"),
+                                           DxfFixture::document(model, {b, paper}, {}, DxfFixture::layerTable(layers)));
+    DxfReader reader(path, true, 1, 1, 1);
+    const DxfBlock* space = reader.block(DxfReader::kDefaultBlock);
+    QCOMPARE(space->m_listText.size(), 1);
+    QCOMPARE(space->m_listText.first().text, std::string("Y"));
+    QVERIFY(space->m_listLine.isEmpty());
+    QCOMPARE(space->m_listInsert.size(), 2);
+    QCOMPARE(space->m_listInsert.first().ipx, 10.0);
+    const DxfBlock* block = reader.block("B");
+    QCOMPARE(block->m_listText.size(), 1);
+    QCOMPARE(block->m_listText.first().text, std::string("Y"));
+    QCOMPARE(block->m_listLine.size(), 1);
+    QCOMPARE(block->m_listLine.first().x2, 2.0);
+    QVERIFY(!reader.block("*Paper_Space0"));
+
+    // What the import places: B once, nothing of the paper layout.
+    DxfHelper helper;
+    QVERIFY(helper.generateDxf(path, 1, 1, 1));
+    QStringList names;
+    for (const DxfBlockPath& r : helper.generateDXFBlockPathList())
+        names << QString::fromStdString(r.name);
+    QCOMPARE(names, (QStringList{"magic_default", "B"}));
+}
+
+namespace {
+const Pairs kMirror{{210, "0"}, {220, "0"}, {230, "-1"}};
+}
+
+// An entity drawn in the mirrored plane comes out where the same entity
+// written in the drawing's plane does: same bounds, same outlines.
+void TestDxfReader::mirroredExtrusion_data()
+{
+    using DxfFixture::with;
+    QTest::addColumn<Pairs>("mirrored");
+    QTest::addColumn<Pairs>("plain");
+
+    QTest::newRow("circle") << with(DxfFixture::circle(-30, 10, 5), kMirror) << DxfFixture::circle(30, 10, 5);
+    QTest::newRow("arc") << with(DxfFixture::arc(-30, 10, 5, 0, 90), kMirror) << DxfFixture::arc(30, 10, 5, 90, 180);
+    QTest::newRow("arc through 0 degrees")
+        << with(DxfFixture::arc(-30, 10, 5, 300, 30), kMirror) << DxfFixture::arc(30, 10, 5, 150, 240);
+    QTest::newRow("light polyline with a bulge")
+        << with(Pairs{{0, "LWPOLYLINE"}, {8, "0"}, {90, "3"}, {70, "1"}, {10, "-10"}, {20, "0"}, {42, "0.5"},
+                      {10, "-20"}, {20, "0"}, {10, "-20"}, {20, "8"}},
+                kMirror)
+        << Pairs{{0, "LWPOLYLINE"}, {8, "0"}, {90, "3"}, {70, "1"}, {10, "10"}, {20, "0"}, {42, "-0.5"},
+                 {10, "20"}, {20, "0"}, {10, "20"}, {20, "8"}};
+    // The VERTEX records carry no extrusion; the POLYLINE's holds for them.
+    QTest::newRow("polyline with a bulge")
+        << with(Pairs{{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"}}, kMirror)
+               + Pairs{{0, "VERTEX"}, {8, "0"}, {10, "-10"}, {20, "0"}, {30, "0"}, {42, "1"},
+                       {0, "VERTEX"}, {8, "0"}, {10, "-20"}, {20, "0"}, {30, "0"}, {0, "SEQEND"}, {8, "0"}}
+        << Pairs{{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"},
+                 {0, "VERTEX"}, {8, "0"}, {10, "10"}, {20, "0"}, {30, "0"}, {42, "-1"},
+                 {0, "VERTEX"}, {8, "0"}, {10, "20"}, {20, "0"}, {30, "0"}, {0, "SEQEND"}, {8, "0"}};
+    // The mirrored half of an ellipse from 0 to 90 degrees lies below its
+    // major axis.
+    QTest::newRow("elliptic arc")
+        << with(Pairs{{0, "ELLIPSE"}, {8, "0"}, {10, "30"}, {20, "10"}, {11, "10"}, {21, "0"}, {40, "0.5"},
+                      {41, "0"}, {42, "1.5707963267948966"}},
+                kMirror)
+        << Pairs{{0, "ELLIPSE"}, {8, "0"}, {10, "30"}, {20, "10"}, {11, "10"}, {21, "0"}, {40, "0.5"},
+                 {41, "-1.5707963267948966"}, {42, "0"}};
+    QTest::newRow("solid")
+        << with(Pairs{{0, "SOLID"}, {8, "0"}, {10, "-1"}, {20, "0"}, {11, "-5"}, {21, "0"}, {12, "-1"}, {22, "3"},
+                      {13, "-5"}, {23, "3"}},
+                kMirror)
+        << Pairs{{0, "SOLID"}, {8, "0"}, {10, "1"}, {20, "0"}, {11, "5"}, {21, "0"}, {12, "1"}, {22, "3"},
+                 {13, "5"}, {23, "3"}};
+    // Block B holds a line from (0, 0) to (10, 0): rotated by 30 degrees
+    // about (-30, 5) in the mirrored plane it runs to (-21.34, 10) there.
+    QTest::newRow("insert") << with(DxfFixture::insert("B", -30, 5, 1, 1, 30), kMirror)
+                            << DxfFixture::line(30, 5, 30 - 5 * std::sqrt(3.0), 10);
+    QTest::newRow("upward extrusion written out")
+        << with(DxfFixture::circle(30, 10, 5), {{210, "0"}, {220, "0"}, {230, "1"}}) << DxfFixture::circle(30, 10, 5);
+    // World coordinates: a 3D polyline is not turned by an extrusion.
+    QTest::newRow("3D polyline")
+        << with(Pairs{{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "8"}, {10, "0"}, {20, "0"}, {30, "0"}}, kMirror)
+               + Pairs{{0, "VERTEX"}, {8, "0"}, {70, "32"}, {10, "10"}, {20, "0"}, {30, "0"},
+                       {0, "VERTEX"}, {8, "0"}, {70, "32"}, {10, "20"}, {20, "5"}, {30, "0"}, {0, "SEQEND"}, {8, "0"}}
+        << Pairs{{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "8"}, {10, "0"}, {20, "0"}, {30, "0"},
+                 {0, "VERTEX"}, {8, "0"}, {70, "32"}, {10, "10"}, {20, "0"}, {30, "0"},
+                 {0, "VERTEX"}, {8, "0"}, {70, "32"}, {10, "20"}, {20, "5"}, {30, "0"}, {0, "SEQEND"}, {8, "0"}};
+}
+
+void TestDxfReader::mirroredExtrusion()
+{
+    QFETCH(Pairs, mirrored);
+    QFETCH(Pairs, plain);
+    const DxfFixture::Block b{QStringLiteral("B"), 0, 0, DxfFixture::line(0, 0, 10, 0)};
+    auto import = [this, &b](const Pairs& entities, QList<double>& border) {
+        DxfHelper helper;
+        const QString path = DxfFixture::write(m_dir, QStringLiteral("mirrored.dxf"),
+                                               DxfFixture::document(entities, {b}));
+        const bool ok = helper.generateDxf(path, 1, 1, 1);
+        QList<QPainterPath> paths = helper.generateDXFPathList();
+        border = helper.getDxfBorderList();
+        return ok ? paths : QList<QPainterPath>();
+    };
+    QList<double> mirroredBorder, plainBorder;
+    const QList<QPainterPath> got = import(mirrored, mirroredBorder);
+    const QList<QPainterPath> expected = import(plain, plainBorder);
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(mirroredBorder.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        // Line points carry single precision.
+        QVERIFY2(std::fabs(mirroredBorder.at(i) - plainBorder.at(i)) < 1e-5,
+                 qPrintable(QStringLiteral("%1 %2").arg(mirroredBorder.at(i)).arg(plainBorder.at(i))));
+    // Equal outlines, whichever way round they are drawn.
+    QCOMPARE(got.size(), expected.size());
+    for (int i = 0; i < got.size(); ++i) {
+        const QPolygonF a = got.at(i).toFillPolygon(), e = expected.at(i).toFillPolygon();
+        for (const QPointF& p : a) {
+            double best = 1e300;
+            for (const QPointF& q : e)
+                best = std::min(best, QLineF(p, q).length());
+            QVERIFY2(best < 0.05, qPrintable(QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y())));
+        }
+        QVERIFY(std::fabs(got.at(i).boundingRect().width() - expected.at(i).boundingRect().width()) < 1e-6);
+    }
 }
 
 void TestDxfReader::missingFile()

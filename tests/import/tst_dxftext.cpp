@@ -35,6 +35,9 @@ QFont testFont()
     return f;
 }
 
+// DXF text height is the cap height: the font's glyphs are scaled by this.
+double capScale() { return kHeight / QFontMetricsF(testFont()).capHeight(); }
+
 QPainterPath textPath(const DL_TextData& t)
 {
     DxfBlock block(DL_BlockData("b", 0, 0, 0, 0), false, 1, 1, 1);
@@ -70,6 +73,10 @@ private slots:
     void initTestCase() { QVERIFY(!DxfFixture::testFontFamily().isEmpty()); }
     void textJustification_data();
     void textJustification();
+    void textCentred_data();
+    void textCentred();
+    void capitalsAtTextHeight_data();
+    void capitalsAtTextHeight();
     void textStandsUprightOnItsBaseline();
     void textRotation();
     void mtextCodes_data();
@@ -89,29 +96,77 @@ void TestDxfText::textJustification_data()
 {
     QTest::addColumn<int>("hj");
     QTest::addColumn<int>("vj");
-    QTest::addColumn<int>("dx");
-    QTest::addColumn<int>("dy");
+    QTest::addColumn<double>("dx");
+    QTest::addColumn<double>("dy");
 
-    const QRect r = QFontMetrics(testFont()).boundingRect(QStringLiteral("Mark"));
-    QTest::newRow("centre") << 1 << 0 << -(r.width() / 2) << 0;
-    QTest::newRow("right") << 2 << 0 << -r.width() << 0;
-    QTest::newRow("top") << 0 << 3 << 0 << -r.height();
-    QTest::newRow("middle") << 0 << 2 << 0 << -(r.height() / 2);
-    QTest::newRow("aligned ignores vertical") << 3 << 3 << 0 << 0;
-    QTest::newRow("middle (4) ignores vertical") << 4 << 2 << 0 << 0;
-    QTest::newRow("fit ignores vertical") << 5 << 3 << 0 << 0;
+    // Horizontally by the advance width at the text's size; vertically by
+    // the text height, which the capitals fill.
+    const double w = QFontMetricsF(testFont()).boundingRect(QStringLiteral("Mark")).width() * capScale();
+    QTest::newRow("centre") << 1 << 0 << -w / 2 << 0.0;
+    QTest::newRow("right") << 2 << 0 << -w << 0.0;
+    QTest::newRow("top") << 0 << 3 << 0.0 << -kHeight;
+    QTest::newRow("middle") << 0 << 2 << 0.0 << -kHeight / 2;
+    QTest::newRow("aligned ignores vertical") << 3 << 3 << 0.0 << 0.0;
+    QTest::newRow("fit ignores vertical") << 5 << 3 << 0.0 << 0.0;
 }
 
 void TestDxfText::textJustification()
 {
     QFETCH(int, hj);
     QFETCH(int, vj);
-    QFETCH(int, dx);
-    QFETCH(int, dy);
+    QFETCH(double, dx);
+    QFETCH(double, dy);
     const QPainterPath plain = textPath(text("Mark"));
     const QPainterPath moved = textPath(text("Mark", hj, vj));
     QVERIFY(!plain.isEmpty());
     QVERIFY(samePath(plain.translated(dx, dy), moved));
+}
+
+// MIDDLE (horizontal 4) centres the glyphs on the insertion point.
+void TestDxfText::textCentred_data()
+{
+    QTest::addColumn<QByteArray>("shown");
+    QTest::addColumn<int>("hj");
+    QTest::addColumn<int>("vj");
+
+    QTest::newRow("middle") << QByteArray("Mark") << 4 << 0;
+    QTest::newRow("middle, descenders") << QByteArray("gypsy") << 4 << 0;
+    QTest::newRow("middle ignores vertical") << QByteArray("Mark") << 4 << 3;
+}
+
+void TestDxfText::textCentred()
+{
+    QFETCH(QByteArray, shown);
+    QFETCH(int, hj);
+    QFETCH(int, vj);
+    const QPointF centre = textPath(text(shown.toStdString(), hj, vj)).boundingRect().center();
+    QVERIFY2(QLineF(centre, QPointF(100, 200)).length() <= 1e-9,
+             qPrintable(QStringLiteral("(%1, %2)").arg(centre.x()).arg(centre.y())));
+}
+
+// The capitals of TEXT and MTEXT are as tall as the text height, also where
+// the height is below a whole pixel size.
+void TestDxfText::capitalsAtTextHeight_data()
+{
+    QTest::addColumn<bool>("multiline");
+    QTest::addColumn<double>("height");
+
+    for (double h : {40.0, 2293.7, 3.5, 0.5}) {
+        QTest::newRow(qPrintable(QStringLiteral("TEXT %1").arg(h))) << false << h;
+        QTest::newRow(qPrintable(QStringLiteral("MTEXT %1").arg(h))) << true << h;
+    }
+}
+
+void TestDxfText::capitalsAtTextHeight()
+{
+    QFETCH(bool, multiline);
+    QFETCH(double, height);
+    DL_TextData t = text("HE");
+    t.height = height;
+    DL_MTextData m = mtext("HE");
+    m.height = height;
+    const QRectF box = (multiline ? mtextPath(m) : textPath(t)).boundingRect();
+    QVERIFY2(std::fabs(box.height() - height) <= height * 0.01, qPrintable(QString::number(box.height())));
 }
 
 void TestDxfText::textStandsUprightOnItsBaseline()
@@ -119,8 +174,9 @@ void TestDxfText::textStandsUprightOnItsBaseline()
     const QPainterPath p = textPath(text("Mark"));
     const QRectF box = p.boundingRect();
     // y up (QRectF's top is the smallest y): the capitals rise from the
-    // baseline at y = 200.
-    QVERIFY(std::fabs(box.top() - 200) < 0.5);
+    // baseline at y = 200 (round letters overshoot it a little, in
+    // proportion to their size).
+    QVERIFY(std::fabs(box.top() - 200) < 0.5 * capScale());
     QVERIFY(box.bottom() > 200 + kHeight * 0.5);
     QVERIFY(std::fabs(box.left() - 100) < kHeight * 0.2);
 }
@@ -165,7 +221,7 @@ void TestDxfText::mtextParagraph()
     const QPainterPath both = mtextPath(mtext("one\\Ptwo"));
     const QPainterPath one = mtextPath(mtext("one"));
     const QPainterPath two = mtextPath(mtext("two"));
-    const double L = QFontMetricsF(testFont()).height();
+    const double L = QFontMetricsF(testFont()).height() * capScale();
     // y up: the second line one line height below the first.
     QPainterPath expected = one;
     expected.addPath(two.translated(0, -L));
@@ -197,7 +253,8 @@ void TestDxfText::mtextAttachment()
     QFETCH(int, dy);
     const QPainterPath base = mtextPath(mtext("Place", 7));
     const QPainterPath placed = mtextPath(mtext("Place", attachment));
-    QVERIFY(samePath(base.translated(dx, -dy), placed));
+    // Laid out in the font's size, then scaled to the text height.
+    QVERIFY(samePath(base.translated(dx * capScale(), -dy * capScale()), placed));
 }
 
 void TestDxfText::mtextVerticalDirection()

@@ -2,7 +2,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "import/nsvgimage.h"
 #include "import/svg2qpainterpath.h"
 #include "objects/cobjvector.h"
@@ -52,6 +52,31 @@ QString text(const QRectF& r)
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// body in a 200 x 100 px drawing (or a root with the given attributes), read
+// at 96 dpi.
+bool readBody(const QByteArray& body, QList<QPainterPath>& paths, QSizeF& size,
+              const QByteArray& root = QByteArray())
+{
+    QByteArray doc = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                     "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                     + (root.isEmpty() ? QByteArray("width=\"200\" height=\"100\"") : root) + ">"
+                     + body + "</svg>";
+    float w = 0;
+    float h = 0;
+    if (!svg2QPainterPath(doc.data(), doc.size(), 96, paths, w, h))
+        return false;
+    size = QSizeF(w, h);
+    return true;
+}
+
+QRectF united(const QList<QPainterPath>& paths)
+{
+    QRectF all;
+    for (const QPainterPath& p : paths)
+        all |= p.controlPointRect();
+    return all;
+}
+
 } // namespace
 
 class TestSvgPaths : public QObject
@@ -72,6 +97,12 @@ private slots:
     void styleSourcesKeepEveryOutline();
     void importJoinsScaledShapes_data();
     void importJoinsScaledShapes();
+    void nestedViewports_data();
+    void nestedViewports();
+    void hiddenContent_data();
+    void hiddenContent();
+    void textAsOutlines_data();
+    void textAsOutlines();
 };
 
 void TestSvgPaths::millimetreDrawingAtDpi()
@@ -106,9 +137,7 @@ void TestSvgPaths::shapesInDocumentOrder_data()
     QTest::newRow("polyline stays open") << 4 << QRectF(0, 80, 40, 10) << 1 << false;
     QTest::newRow("line") << 5 << QRectF(60, 90, 30, 0) << 1 << false;
     QTest::newRow("fill-only polygon") << 6 << QRectF(100, 80, 20, 15) << 1 << true;
-    QTest::newRow("hidden shape") << 7 << QRectF(130, 70, 10, 10) << 1 << true;
-    QTest::newRow("shape styled display none") << 8 << QRectF(145, 70, 10, 10) << 1 << true;
-    QTest::newRow("use of a defined shape") << 9 << QRectF(170, 80, 10, 10) << 1 << true;
+    QTest::newRow("use of a defined shape") << 7 << QRectF(170, 80, 10, 10) << 1 << true;
 }
 
 void TestSvgPaths::shapesInDocumentOrder()
@@ -124,7 +153,9 @@ void TestSvgPaths::shapesInDocumentOrder()
     QVERIFY(svg2QPainterPath(dataFile("shapes.svg"), 254, paths, w, h));
     QCOMPARE(w, 200.0f);
     QCOMPARE(h, 100.0f);
-    QCOMPARE(paths.size(), 10); // the text is no outline
+    // The hidden shape and the one styled display:none are not drawn; the
+    // text comes last, as glyph outlines (see textAsOutlines).
+    QCOMPARE(paths.size(), 9);
     const QPainterPath& p = paths[index];
     QVERIFY2(near(p.controlPointRect(), bounds), qPrintable(text(p.controlPointRect())));
     QCOMPARE(subpathCount(p), subpaths);
@@ -151,8 +182,34 @@ void TestSvgPaths::rootSize_data()
                                     << 254.0f << QSizeF(100, 50) << QRectF(0, 0, 20, 10);
     QTest::newRow("size from viewBox") << R"(viewBox="0 0 80 40")" << 254.0f << QSizeF(80, 40)
                                        << QRectF(10, 10, 20, 10);
+    // A 40 x 40 viewport for an 80 x 40 viewBox: half size, centred.
     QTest::newRow("percent of viewBox") << R"(width="50%" height="100%" viewBox="0 0 80 40")"
-                                        << 254.0f << QSizeF(40, 40) << QRectF(5, 10, 10, 10);
+                                        << 254.0f << QSizeF(40, 40) << QRectF(5, 15, 10, 5);
+    // A square viewBox in a 2:1 viewport.
+    const QString square = R"(width="100mm" height="50mm" viewBox="0 0 100 100" )";
+    QTest::newRow("aspect kept, centred by default") << square << 254.0f << QSizeF(1000, 500)
+                                                     << QRectF(300, 50, 100, 50);
+    QTest::newRow("preserveAspectRatio none")
+        << square + R"(preserveAspectRatio="none")" << 254.0f << QSizeF(1000, 500)
+        << QRectF(100, 50, 200, 50);
+    QTest::newRow("xMinYMax meet") << square + R"(preserveAspectRatio="xMinYMax meet")" << 254.0f
+                                   << QSizeF(1000, 500) << QRectF(50, 50, 100, 50);
+    QTest::newRow("xMaxYMid") << square + R"(preserveAspectRatio="xMaxYMid")" << 254.0f
+                              << QSizeF(1000, 500) << QRectF(550, 50, 100, 50);
+    QTest::newRow("xMidYMid slice") << square + R"(preserveAspectRatio="xMidYMid slice")" << 254.0f
+                                    << QSizeF(1000, 500) << QRectF(100, -150, 200, 100);
+    QTest::newRow("xMinYMin slice, deferred")
+        << square + R"(preserveAspectRatio="defer xMinYMin slice")" << 254.0f << QSizeF(1000, 500)
+        << QRectF(100, 100, 200, 100);
+    QTest::newRow("height alone: width in the viewBox's proportions")
+        << R"(height="50mm" viewBox="0 0 100 100")" << 254.0f << QSizeF(500, 500)
+        << QRectF(50, 50, 100, 50);
+    QTest::newRow("width alone: height in the viewBox's proportions")
+        << R"(width="100" viewBox="0 0 200 100")" << 254.0f << QSizeF(100, 50)
+        << QRectF(5, 5, 10, 5);
+    QTest::newRow("invalid value: the default") << square + R"(preserveAspectRatio="xMidYMid wide")"
+                                                << 254.0f << QSizeF(1000, 500)
+                                                << QRectF(300, 50, 100, 50);
     QTest::newRow("no size at all") << "" << 254.0f << QSizeF(30, 20) << QRectF(10, 10, 20, 10);
 }
 
@@ -275,41 +332,43 @@ void TestSvgPaths::styleSourcesKeepEveryOutline_data()
     const QByteArray two = R"svg(<rect x="10" y="10" width="20" height="10" class="h"/>)svg"
                            R"svg(<circle cx="60" cy="50" r="10" class="h"/>)svg";
     const QRectF both(10, 10, 60, 50);
+    const QRectF circle(50, 40, 20, 20);
     QTest::newRow("inline styles") << QByteArray() << QByteArray(R"svg(<rect x="10" y="10" width="20" height="10" style="display:none"/>)svg"
                                                  R"svg(<circle cx="60" cy="50" r="10" fill="red" stroke="none"/>)svg")
-                                   << false << 2 << both;
-    QTest::newRow("style sheet hides by class") << QByteArray() << "<style>.h{display:none}</style>" + two << false << 2 << both;
+                                   << false << 1 << circle;
+    QTest::newRow("style sheet hides by class") << QByteArray() << "<style>.h{display:none}</style>" + two << false << 0 << QRectF();
     QTest::newRow("style sheet hides groups") << QByteArray() << "<style>g{visibility:hidden} .h{fill:red;stroke:none}</style><g>"
                                                      + two + "</g>"
                                               << false << 2 << both;
     QTest::newRow("style sheet after the shapes") << QByteArray() << two + "<style>.h{display:none}</style>" << false << 2 << both;
-    QTest::newRow("style sheet, UTF-16") << QByteArray() << "<style>.h{display:none}</style>" + two << true << 2 << both;
+    QTest::newRow("style sheet, UTF-16") << QByteArray() << "<style>.h{display:none}</style>" + two << true << 0 << QRectF();
     QTest::newRow("groups with their own styles") << QByteArray()
-        << QByteArray(R"svg(<g style="display:none"><g fill="red" stroke="none" visibility="hidden">)svg"
+        << QByteArray(R"svg(<g style="opacity:0.5"><g fill="red" stroke="none" visibility="visible">)svg"
                       R"svg(<a><g>)svg" + two + "</g></a></g></g>")
         << false << 2 << both;
     QTest::newRow("group transform with styles") << QByteArray()
-        << QByteArray(R"svg(<g transform="translate(5,5)" opacity="0"><g transform="scale(2)" style="display:none">)svg"
+        << QByteArray(R"svg(<g transform="translate(5,5)" opacity="0"><g transform="scale(2)" style="fill:red;stroke:none">)svg"
                       R"svg(<rect x="0" y="0" width="10" height="5"/></g></g>)svg")
         << false << 1 << QRectF(5, 5, 20, 10);
-    QTest::newRow("hidden definition drawn by use") << QByteArray()
-        << QByteArray(R"svg(<defs style="visibility:hidden"><rect id="r" width="10" height="10" display="none"/></defs>)svg"
-                      R"svg(<g visibility="hidden"><use xlink:href="#r" x="40" y="20"/></g>)svg")
+    // What is used inherits from the <use>, not from where it is defined.
+    QTest::newRow("definition in hidden defs drawn by use") << QByteArray()
+        << QByteArray(R"svg(<defs style="visibility:hidden"><rect id="r" width="10" height="10"/></defs>)svg"
+                      R"svg(<g><use xlink:href="#r" x="40" y="20"/></g>)svg")
         << false << 1 << QRectF(40, 20, 10, 10);
     QTest::newRow("names outside ASCII") << QByteArray()
         << QByteArray("<defs><rect id=\"r\u00e9\u20ac\U0001F600\" width=\"10\" height=\"10\"/></defs>"
                       "<use xlink:href=\"#r\u00e9\u20ac\U0001F600\" x=\"40\" y=\"20\"/>")
         << false << 1 << QRectF(40, 20, 10, 10);
-    // Qt Svg places a nested drawing its own way: only the count is pinned.
+    // The 5 x 90 viewBox fits the 27 x 20 viewport at 2/9, centred across.
     QTest::newRow("a group inside a nested svg") << QByteArray()
         << QByteArray(R"svg(<svg x="4" y="64" width="27" height="20" viewBox="0 0 5 90"><a>)svg"
                       R"svg(<circle cx="1" cy="30" r="5"/></a></svg><rect x="10" y="10" width="20" height="10"/>)svg")
-        << false << 2 << QRectF();
+        << false << 2 << QRectF(10, 10, 20, 64 + 35 * 20 / 90.0 - 10);
     // Markup from an entity written with character references: no "<style"
     // or second "<svg" in the bytes, only in what the parser reads.
     QTest::newRow("style sheet from an entity")
         << QByteArray(R"svg(<!DOCTYPE svg [<!ENTITY s "&#60;style>.h{display:none}&#60;/style>">]>)svg")
-        << QByteArray("&s;<g>") + two + "</g>" << false << 2 << both;
+        << QByteArray("&s;<g>") + two + "</g>" << false << 0 << QRectF();
     QTest::newRow("nested svg from an entity")
         << QByteArray(R"svg(<!DOCTYPE svg [<!ENTITY n "&#60;svg width='5' height='5'>)svg"
                       R"svg(&#60;rect width='1' height='1'/>&#60;/svg>">]>)svg")
@@ -416,6 +475,174 @@ void TestSvgPaths::importJoinsScaledShapes()
         QCOMPARE(joined.elementAt(i).type, expected.elementAt(i).type);
         QCOMPARE(QPointF(joined.elementAt(i)), QPointF(expected.elementAt(i)));
     }
+}
+
+void TestSvgPaths::nestedViewports_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QRectF>("bounds");
+    QTest::addColumn<QByteArray>("root"); // empty: width="200" height="100"
+    QTest::addColumn<QSizeF>("size");
+
+    const QByteArray square = R"svg(<rect width="10" height="10"/>)svg";
+    QTest::newRow("viewBox scales into the viewport")
+        << R"svg(<svg x="90" y="60" width="20" height="20" viewBox="0 0 10 10">)svg" + square + "</svg>"
+        << 1 << QRectF(90, 60, 20, 20)
+        << QByteArray() << QSizeF(200, 100);
+    QTest::newRow("without a viewBox only moved")
+        << R"svg(<svg x="10" y="5" width="50" height="50">)svg" + square + "</svg>" << 1
+        << QRectF(10, 5, 10, 10)
+        << QByteArray() << QSizeF(200, 100);
+    QTest::newRow("percentages of the parent viewport")
+        << R"svg(<svg x="50%" y="10%" width="10%" height="20%" viewBox="0 0 10 10">)svg" + square
+               + "</svg>"
+        << 1 << QRectF(100, 10, 20, 20)
+        << QByteArray() << QSizeF(200, 100);
+    QTest::newRow("viewBox origin")
+        << QByteArray(R"svg(<svg x="10" y="10" width="20" height="20" viewBox="5 5 10 10">)svg"
+                      R"svg(<rect x="5" y="5" width="10" height="10"/></svg>)svg")
+        << 1 << QRectF(10, 10, 20, 20)
+        << QByteArray() << QSizeF(200, 100);
+    QTest::newRow("aspect kept, centred")
+        << R"svg(<svg width="40" height="20" viewBox="0 0 10 10">)svg" + square + "</svg>" << 1
+        << QRectF(10, 0, 20, 20)
+        << QByteArray() << QSizeF(200, 100);
+    QTest::newRow("preserveAspectRatio none")
+        << R"svg(<svg width="40" height="20" viewBox="0 0 10 10" preserveAspectRatio="none">)svg"
+               + square + "</svg>"
+        << 1 << QRectF(0, 0, 40, 20)
+        << QByteArray() << QSizeF(200, 100);
+    QTest::newRow("nested twice")
+        << R"svg(<svg x="10" y="10" width="100" height="50" viewBox="0 0 50 25">)svg"
+               R"svg(<svg x="5" y="5" width="10" height="10">)svg" + square + "</svg></svg>"
+        << 1 << QRectF(20, 20, 20, 20)
+        << QByteArray() << QSizeF(200, 100);
+    QTest::newRow("an empty viewport draws nothing")
+        << R"svg(<svg width="0" height="20">)svg" + square
+               + R"svg(</svg><rect x="1" y="2" width="3" height="4"/>)svg"
+        << 1 << QRectF(1, 2, 3, 4)
+        << QByteArray() << QSizeF(200, 100);
+    QTest::newRow("shapes after it in the parent's units")
+        << R"svg(<svg width="20" height="20" viewBox="0 0 1 1">)svg" + square
+               + R"svg(</svg><rect x="1" y="2" width="3" height="4"/>)svg"
+        << 2 << QRectF(0, 0, 200, 200)
+        << QByteArray() << QSizeF(200, 100);
+    // Without a size anywhere the nested viewport is its viewBox, or nothing
+    // is scaled; the drawing reaches as far as its shapes.
+    QTest::newRow("in a drawing without any size")
+        << R"svg(<svg x="5" y="1" viewBox="0 0 10 10">)svg" + square + "</svg>" << 1
+        << QRectF(5, 1, 10, 10) << QByteArray(" ") << QSizeF(15, 11);
+    QTest::newRow("no viewBox, in a drawing without any size")
+        << R"svg(<svg x="5" y="1">)svg" + square + "</svg>" << 1 << QRectF(5, 1, 10, 10)
+        << QByteArray(" ") << QSizeF(15, 11);
+}
+
+void TestSvgPaths::nestedViewports()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, count);
+    QFETCH(QRectF, bounds);
+    QFETCH(QByteArray, root);
+    QFETCH(QSizeF, size);
+    QList<QPainterPath> paths;
+    QSizeF drawing;
+    QVERIFY(readBody(body, paths, drawing, root));
+    QCOMPARE(drawing, size);
+    QCOMPARE(paths.size(), count);
+    QVERIFY2(near(united(paths), bounds), qPrintable(text(united(paths))));
+}
+
+void TestSvgPaths::hiddenContent_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("count"); // besides the shown rectangle at (1, 2)
+
+    const QByteArray shape = R"svg(<rect x="50" y="50" width="10" height="10"/>)svg";
+    QTest::newRow("layer hidden by attribute") << R"svg(<g display="none">)svg" + shape + "</g>" << 0;
+    QTest::newRow("layer hidden in its style")
+        << R"svg(<g id="layer2" style="stroke:red;display:none">)svg" + shape + "</g>" << 0;
+    QTest::newRow("deep inside a hidden layer")
+        << R"svg(<g style="display : none !important"><a><g><text x="5" y="5">t</text>)svg" + shape
+               + "</g></a></g>"
+        << 0;
+    QTest::newRow("a hidden shape") << QByteArray(R"svg(<path d="M0 0 L9 9" display="none"/>)svg") << 0;
+    QTest::newRow("a shown layer") << R"svg(<g style="display:inline">)svg" + shape + "</g>" << 1;
+    QTest::newRow("a hidden definition, used")
+        << QByteArray(R"svg(<defs><rect id="r" width="10" height="10" display="none"/></defs>)svg"
+                      R"svg(<use xlink:href="#r" x="40" y="20"/>)svg")
+        << 0;
+    QTest::newRow("a use in a hidden layer")
+        << QByteArray(R"svg(<defs><rect id="r" width="10" height="10"/></defs>)svg"
+                      R"svg(<g display="none"><use xlink:href="#r" x="40" y="20"/></g>)svg")
+        << 0;
+    QTest::newRow("a nested svg hidden") << R"svg(<svg display="none">)svg" + shape + "</svg>" << 0;
+    QTest::newRow("a style sheet hides a layer")
+        << "<style>#l{display:none}</style><g id=\"l\">" + shape + "</g>" << 0;
+    QTest::newRow("visibility hidden") << R"svg(<g visibility="hidden">)svg" + shape + "</g>" << 0;
+    QTest::newRow("visibility hidden in a style")
+        << R"svg(<g style="visibility:hidden"><g>)svg" + shape + "</g></g>" << 0;
+    QTest::newRow("a child shown in a hidden layer")
+        << R"svg(<g visibility="hidden">)svg" + shape
+               + R"svg(<g><circle cx="5" cy="5" r="2" style="visibility:visible"/></g></g>)svg"
+        << 1;
+    QTest::newRow("hidden text") << QByteArray(R"svg(<text x="5" y="50" visibility="hidden">t</text>)svg")
+                                 << 0;
+}
+
+void TestSvgPaths::hiddenContent()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, count);
+    QList<QPainterPath> paths;
+    QSizeF size;
+    QVERIFY(readBody(body + R"svg(<rect x="1" y="2" width="3" height="4"/>)svg", paths, size));
+    QCOMPARE(paths.size(), count + 1);
+    QVERIFY2(near(paths.last().controlPointRect(), QRectF(1, 2, 3, 4)),
+             qPrintable(text(paths.last().controlPointRect())));
+}
+
+void TestSvgPaths::textAsOutlines_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QTransform>("placed"); // of the plain text's outline
+
+    const QByteArray hi = R"svg(<text x="10" y="50" font-size="20">Hi</text>)svg";
+    QTest::newRow("plain") << hi << QTransform();
+    QTest::newRow("filled or stroked alike")
+        << QByteArray(R"svg(<text x="10" y="50" font-size="20" fill="none" stroke="red" opacity="0.2">Hi</text>)svg")
+        << QTransform();
+    QTest::newRow("in a transformed group")
+        << R"svg(<g transform="translate(100,0) scale(2)">)svg" + hi + "</g>"
+        << QTransform(2, 0, 0, 2, 100, 0);
+    QTest::newRow("in a nested viewport")
+        << R"svg(<svg x="20" y="10" width="50" height="50" viewBox="0 0 100 100">)svg" + hi + "</svg>"
+        << QTransform(0.5, 0, 0, 0.5, 20, 10);
+}
+
+// Glyph shapes depend on the installed fonts: the plain text's outline is
+// checked loosely, the others against it.
+void TestSvgPaths::textAsOutlines()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QTransform, placed);
+    QList<QPainterPath> plain;
+    QSizeF size;
+    QVERIFY(readBody(R"svg(<text x="10" y="50" font-size="20">Hi</text>)svg", plain, size));
+    QCOMPARE(plain.size(), 1);
+    const QRectF glyphs = plain[0].controlPointRect();
+    // Two capitals on the baseline at y 50, starting at x 10.
+    QVERIFY2(glyphs.left() >= 10 && glyphs.left() < 15 && glyphs.right() < 40
+                 && glyphs.top() > 30 && glyphs.top() < 45 && qAbs(glyphs.bottom() - 50) < 1,
+             qPrintable(text(glyphs)));
+    QVERIFY(subpathCount(plain[0]) >= 2);
+
+    QList<QPainterPath> paths;
+    QVERIFY(readBody(body, paths, size));
+    QCOMPARE(paths.size(), 1);
+    QVERIFY2(near(paths[0].controlPointRect(), placed.mapRect(glyphs)),
+             qPrintable(text(paths[0].controlPointRect())));
+    QCOMPARE(paths[0].elementCount(), plain[0].elementCount());
 }
 
 QTEST_MAIN(TestSvgPaths)

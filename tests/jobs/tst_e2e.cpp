@@ -3,7 +3,7 @@
 #include <QGraphicsScene>
 #include <QPainter>
 
-#include "app/settingkeys.h"
+#include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
 #include "common/objects_barcodedecode.h"
 #include "common/objects_testfont.h"
@@ -119,7 +119,7 @@ bool TestE2e::connectSim()
 
 void TestE2e::buildDocument()
 {
-    EditObjectView* view = m_f->view.get();
+    EditObjectView* view = m_f->view;
     const QString family = registerTestFont();
     const QVariantMap hatch{{QStringLiteral("FillMode"), 3}, {QStringLiteral("FillSpace"), 0.05},
                             {QStringLiteral("FillAngle"), 0}, {QStringLiteral("FillType"), 1}};
@@ -177,7 +177,7 @@ void TestE2e::markedAsDrawn()
 {
     buildDocument();
     QVERIFY(connectSim());
-    QSignalSpy errors(m_f->view.get(), &EditObjectView::devErrorChanged);
+    QSignalSpy errors(m_f->view, &EditObjectView::devErrorChanged);
     QCOMPARE(m_f->view->startMark(0), 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_sim->executor().jobsCompleted() == 1 || !errors.isEmpty(), 20000);
     QVERIFY2(errors.isEmpty(), qPrintable(GlobalCfg::getInstance()->m_strErrReason));
@@ -227,7 +227,7 @@ void TestE2e::linkCutMidJob()
     buildDocument();
     QVERIFY(connectSim());
     m_sim->setTimeScale(1.0);
-    QSignalSpy errors(m_f->view.get(), &EditObjectView::devErrorChanged);
+    QSignalSpy errors(m_f->view, &EditObjectView::devErrorChanged);
     QCOMPARE(m_f->view->startMark(0), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->runState(), 1u, 5000);
     m_sim->disconnectClients();

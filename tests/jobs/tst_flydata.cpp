@@ -1,10 +1,13 @@
 #include <QtTest>
 
-#include "app/globalcfg.h"
+#include <limits>
+
+#include "app/services/globalcfg.h"
 #include "common/document_fixture.h"
 #include "common/objects_kindfield.h"
 #include "common/jobs_movingfixture.h"
 #include "document/document.h"
+#include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"
 #include "objects/groupmanage.h"
 #include "objects/selectbuffer.h"
@@ -67,6 +70,8 @@ private slots:
     void imageColumns_data();
     void imageColumns();
     void selectedOnly();
+    void unplaceableIsRefused_data();
+    void unplaceableIsRefused();
 };
 
 void TestFlyData::emptyScene_data()
@@ -279,6 +284,40 @@ void TestFlyData::selectedOnly()
     // Nothing selected: every object.
     b->setSelected(false);
     QCOMPARE(pathRecords(doc.buildFlyData()).size(), 8);
+}
+
+void TestFlyData::unplaceableIsRefused_data()
+{
+    QTest::addColumn<int>("builder");
+    QTest::addColumn<QString>("kind");
+
+    for (const auto& b : {std::make_pair("flying", Flying), std::make_pair("moving", Moving),
+                          std::make_pair("rotary", Rotary)}) {
+        for (const char* kind : {"path at (NaN, NaN)", "path at (NaN, inf)", "NaN polygon point", "picture at NaN"})
+            QTest::newRow(qPrintable(QString("%1: %2").arg(b.first, kind))) << int(b.second) << QString(kind);
+    }
+}
+
+// One object the builder cannot place refuses the whole job, with a reason.
+void TestFlyData::unplaceableIsRefused()
+{
+    QFETCH(int, builder);
+    QFETCH(QString, kind);
+    Document doc;
+    setUpDocument(doc);
+    addVirtualPaths(doc, {polyline({{kCentre, 100.5}, {40000.5, 100.5}})});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (kind == "picture at NaN") {
+        addPicture(doc, runsPicture(2, 2, {{{0, 1}}, {}}), QPointF(nan, nan), 0.1f);
+    } else if (kind == "NaN polygon point") {
+        addVirtualPolygons(doc, {QPolygonF(QVector<QPointF>{{kCentre, 300.5}, {nan, 300.5}})});
+    } else {
+        const double y = kind == "path at (NaN, NaN)" ? nan : std::numeric_limits<double>::infinity();
+        addVirtualPaths(doc, {polyline({{kCentre, 300.5}, {40000.5, 300.5}})})->setPos(nan, y);
+    }
+    GlobalCfg::getInstance()->m_strErrReason.clear();
+    QCOMPARE(build(doc, builder), QList<MarkData>());
+    QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, JobRefusal::unplaceable());
 }
 
 QTEST_MAIN(TestFlyData)

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "app/settingkeys.h"
+#include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
 #include "common/document_fixture.h"
 #include "document/jobscope.h"

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/settingkeys.h"
+#include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
 #include "common/document_fixture.h"
 #include "common/jobs_grblfixture.h"

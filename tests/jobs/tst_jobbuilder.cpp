@@ -3,17 +3,19 @@
 #include <QImage>
 #include <QPainterPath>
 
+#include <limits>
 #include <vector>
 
-#include "app/globalcfg.h"
-#include "app/parammanage.h"
-#include "app/settingkeys.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "common/document_fixture.h"
 #include "common/objects_kindfield.h"
 #include "common/objects_pathobj.h"
 #include "common/testapp.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
+#include "jobs/jobrefusal.h"
 #include "jobs/markdata.h"
 #include "jobs/markopcodes.h"
 #include "objects/cobj3d.h"
@@ -187,6 +189,10 @@ private slots:
     void reliefBlock_data();
     void reliefBlock();
     void reliefOverLayerLimitIsRefused();
+    void reliefWithoutLayersIsRefused_data();
+    void reliefWithoutLayersIsRefused();
+    void unplaceableIsRefused_data();
+    void unplaceableIsRefused();
     void innerEngravingObjectsChainZ();
     void pointCloud();
 
@@ -502,6 +508,95 @@ void TestJobBuilder::reliefOverLayerLimitIsRefused()
     // 255 layers still fit.
     obj->m_d3DObjZLen = 127.5;
     QVERIFY(!doc.buildData(100, 3, 7).isEmpty());
+}
+
+void TestJobBuilder::reliefWithoutLayersIsRefused_data()
+{
+    QTest::addColumn<double>("pitch");
+    QTest::addColumn<bool>("withImage");
+
+    // A relief image object hands over a null image when its pitch gives no
+    // dots: the refusal must not hang on the image.
+    QTest::newRow("pitch 0, no image") << 0.0 << false;
+    QTest::newRow("pitch below 0, no image") << -0.1 << false;
+    QTest::newRow("pitch 0 with an image") << 0.0 << true;
+    QTest::newRow("pitch below 0 with an image") << -0.1 << true;
+}
+
+void TestJobBuilder::reliefWithoutLayersIsRefused()
+{
+    QFETCH(double, pitch);
+    QFETCH(bool, withImage);
+    Document doc;
+    prepare(doc);
+    addPathObj(doc, polyline({{0, 0}, {1000, 0}}));
+    CObjImageOutline* obj = addBitmapObj(doc, withImage ? greyImage({{255, 0}}) : QImage(), 0.1f);
+    obj->m_n3DType = 4;
+    obj->m_d3DDotPitch = pitch;
+    obj->m_d3DObjZLen = 10.0;
+    setZ(3.0, 0.0);
+    GlobalCfg::getInstance()->m_strErrReason.clear();
+    QVERIFY(doc.buildData(100, 3, 7).isEmpty());
+    QVERIFY2(GlobalCfg::getInstance()->m_strErrReason.contains(QString::number(pitch) + " mm"),
+             qPrintable(GlobalCfg::getInstance()->m_strErrReason));
+    QCOMPARE(GlobalCfg::getInstance()->motorCurZAxis(), 3.0);
+    QCOMPARE(GlobalCfg::getInstance()->motor3DDstZ(), 0.0);
+}
+
+void TestJobBuilder::unplaceableIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QPointF>("pos");
+    QTest::addColumn<QPointF>("point");
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QPointF here(100, 100);
+    const QPointF inside(500, 500);
+    // Without the guard these marked at 0 (NaN) and -2147483648 (infinity).
+    QTest::newRow("path object at (NaN, NaN)") << "path" << QPointF(nan, nan) << inside;
+    QTest::newRow("path object at (NaN, inf)") << "path" << QPointF(nan, inf) << inside;
+    // A painter path takes no such point; a polygon does.
+    QTest::newRow("infinite polygon point") << "polygon" << here << QPointF(inf, 500);
+    QTest::newRow("NaN polygon point") << "polygon" << here << QPointF(500, nan);
+    QTest::newRow("bitmap at (NaN, NaN)") << "bitmap" << QPointF(nan, nan) << inside;
+    QTest::newRow("NaN cloud point") << "cloud" << here << QPointF(nan, 1);
+    QTest::newRow("cloud point of NaN height") << "cloud z" << here << inside;
+    QTest::newRow("inner engraving at (inf, 0)") << "inner" << QPointF(inf, 0) << inside;
+}
+
+void TestJobBuilder::unplaceableIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QPointF, pos);
+    QFETCH(QPointF, point);
+    Document doc;
+    prepare(doc);
+    // A good object first: one bad object refuses the whole job.
+    addPathObj(doc, polyline({{0, 0}, {1000, 0}}));
+    if (kind == "bitmap") {
+        addBitmapObj(doc, greyImage({{0, 255}}), 0.1f, pos);
+    } else {
+        DataObj* obj = addDataObj(doc, pos);
+        if (kind == "polygon") {
+            obj->kind = DataKey::TypePolygonList;
+            obj->polygons = {pts({{0, 0}, point})};
+        } else if (kind.startsWith("cloud")) {
+            obj->m_n3DType = 3;
+            obj->kind = DataKey::Type3DPointCloud;
+            const float z = kind == "cloud z" ? std::numeric_limits<float>::quiet_NaN() : 0.5f;
+            obj->cloud = {{1.0f, 2.0f, 0.5f}, {float(point.x()), float(point.y()), z}};
+        } else {
+            obj->m_n3DType = kind == "inner" ? 2 : 0;
+            obj->paths = {polyline({{0, 0}, point})};
+        }
+    }
+    setZ(3.0, 0.0);
+    GlobalCfg::getInstance()->m_strErrReason.clear();
+    QCOMPARE(fmt(doc.buildData(100, 3, 7)), QString());
+    QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, JobRefusal::unplaceable());
+    QCOMPARE(GlobalCfg::getInstance()->motorCurZAxis(), 3.0);
+    QCOMPARE(GlobalCfg::getInstance()->motor3DDstZ(), 0.0);
 }
 
 void TestJobBuilder::innerEngravingObjectsChainZ()

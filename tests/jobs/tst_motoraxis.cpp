@@ -1,10 +1,14 @@
 #include <QtTest>
 
+#include <limits>
+
+#include "app/services/globalcfg.h"
 #include "common/document_fixture.h"
 #include "common/jobs_movingfixture.h"
 #include "common/objects_kindfield.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
+#include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"
 #include "objects/cobjvector.h"
 #include "objects/groupmanage.h"
@@ -44,6 +48,8 @@ private slots:
     void preview_data();
     void preview();
     void wholeDocumentImage();
+    void unplaceableIsRefused_data();
+    void unplaceableIsRefused();
 };
 
 void TestMotorAxis::axisMoves_data()
@@ -69,6 +75,12 @@ void TestMotorAxis::axisMoves_data()
         << 100.0f
         << QList<MarkData>{{29, 0, 0}, {2, 32767, 1000}, {1, 32867, 1000}, {2, 32772, 2000}, {1, 32872, 2000},
                            {2, 32872, 2000}, {30, 32872, 2000}, v(23, 0), {255, 0, 0}};
+    // Refused, nothing built: without pulses the axis stays and x runs past
+    // the field.
+    const QList<QPainterPath> apart{polyline({{30000.5, 1000.5}, {30100.5, 1000.5}}),
+                                    polyline({{96000.5, 2000.5}, {96100.5, 2000.5}})};
+    QTest::newRow("0 pulses/mm") << apart << 0.0f << QList<MarkData>{};
+    QTest::newRow("negative pulses/mm") << apart << -100.0f << QList<MarkData>{};
 }
 
 void TestMotorAxis::axisMoves()
@@ -79,7 +91,10 @@ void TestMotorAxis::axisMoves()
     Document doc;
     setUpDocument(doc);
     addVirtualPaths(doc, paths);
+    GlobalCfg::getInstance()->m_strErrReason.clear();
     QCOMPARE(withoutParams(doc.buildMotorData1(sceneItems(doc), pulsesPerMm)), expected);
+    // A refusal says why.
+    QCOMPARE(GlobalCfg::getInstance()->m_strErrReason.isEmpty(), !expected.isEmpty());
 }
 
 void TestMotorAxis::itemsLeftToRight()
@@ -181,6 +196,32 @@ void TestMotorAxis::wholeDocumentImage()
         if (r.nCmd == MarkOp::Dot)
             QVERIFY2(qAbs(r.nHigh - 32767) < 100, qPrintable(QString::number(r.nHigh)));
     }
+}
+
+void TestMotorAxis::unplaceableIsRefused_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<QPointF>("pos");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("path object at (NaN, inf)") << false << QPointF(nan, std::numeric_limits<double>::infinity());
+    QTest::newRow("picture at (NaN, NaN)") << true << QPointF(nan, nan);
+}
+
+// An object whose position is not a number refuses the job, with a reason.
+void TestMotorAxis::unplaceableIsRefused()
+{
+    QFETCH(bool, picture);
+    QFETCH(QPointF, pos);
+    Document doc;
+    setUpDocument(doc);
+    addVirtualPaths(doc, {polyline({{30000.5, 1000.5}, {30100.5, 1000.5}})});
+    if (picture)
+        addPicture(doc, runsPicture(2, 2, {{{0, 1}}, {}}), pos, 0.1f);
+    else
+        addVirtualPaths(doc, {polyline({{100.5, 100.5}, {200.5, 100.5}})})->setPos(pos);
+    GlobalCfg::getInstance()->m_strErrReason.clear();
+    QCOMPARE(doc.buildMotorData1(sceneItems(doc), 100.0f), QList<MarkData>());
+    QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, JobRefusal::unplaceable());
 }
 
 QTEST_MAIN(TestMotorAxis)

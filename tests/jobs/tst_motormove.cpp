@@ -84,6 +84,13 @@ void TestMotorMove::segments_data()
         << QList<MarkData>{v(28, 250), v(27, 3), v(32, brk), v(33, -250), v(27, 249), v(32, brk), v(31, 500),
                            v(28, 2700), v(27, 3), v(33, -2700)}
         << true;
+    // The second starts 0.0005 mm left of the first one's right edge (20):
+    // no pulse of overlap, still a break; the end measures from behind it.
+    QTest::newRow("rotary: overlap below one pulse")
+        << true << Layout{{0, 20.5f}, {19.9995f, 10.5f}} << 3
+        << QList<MarkData>{v(32, brk), v(33, 0), v(27, -1), v(32, brk), v(31, 0), v(28, 3000), v(27, 3),
+                           v(33, -3000)}
+        << false;
 }
 
 void TestMotorMove::segments()

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/parammanage.h"
+#include "app/services/parammanage.h"
 #include "jobs/paramblocks.h"
 #include "link/linkids.h"
 #include "tests/common/testapp.h"

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/parammanage.h"
+#include "app/services/parammanage.h"
 #include "jobs/jobparams.h"
 #include "jobs/markopcodes.h"
 #include "jobs/penfiles.h"

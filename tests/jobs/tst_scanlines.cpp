@@ -76,6 +76,8 @@ void TestScanLines::vLine_data()
     QTest::newRow("dark top and bottom") << Points{QPoint(2, 0), QPoint(2, 5)} << 2.0 << true
                                          << Segments{QLine(2, 1, 2, 5)};
     QTest::newRow("all dark") << columnOf(5, 6) << 5.0 << true << Segments{};
+    // A light bottom pixel alone is a stretch of one point.
+    QTest::newRow("only the last pixel light") << columnOf(5, 5) << 5.0 << true << Segments{QLine(5, 5, 5, 5)};
     QTest::newRow("column beyond the right edge") << Points{} << 10.0 << true << Segments{};
     QTest::newRow("column before the left edge") << Points{} << 10.0 << false << Segments{};
 }
@@ -107,6 +109,11 @@ void TestScanLines::slantedLine_data()
     // y = x - 4 / cos 45 = x - 5.66: only x 6 and 7 fall on the image.
     QTest::newRow("partly outside") << Points{} << 45.0 << -4.0 << true << Segments{QLine(6, 0, 7, 1)};
     QTest::newRow("below the image") << Points{} << 0.0 << 9.0 << true << Segments{};
+    QTest::newRow("one light pixel at the end")
+        << Points{QPoint(0, 3), QPoint(1, 3), QPoint(2, 3), QPoint(3, 3), QPoint(4, 3), QPoint(5, 3), QPoint(6, 3)}
+        << 0.0 << 3.0 << true << Segments{QLine(7, 3, 7, 3)};
+    // The corner pixel is the only one of the diagonal on the image.
+    QTest::newRow("one pixel inside") << Points{} << 45.0 << -4.95 << true << Segments{QLine(7, 0, 7, 0)};
 }
 
 void TestScanLines::slantedLine()

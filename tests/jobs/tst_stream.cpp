@@ -2,7 +2,7 @@
 
 #include <QThread>
 
-#include "app/settingkeys.h"
+#include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
 #include "common/objects_pathobj.h"
 #include "jobs/markopcodes.h"
@@ -269,10 +269,11 @@ void TestStream::trackingBlock()
     QFETCH(int, lens);
     QFETCH(QVariantMap, settings);
     QFETCH(QByteArray, block);
-    m_f->params.setParam(QStringLiteral("LENSTYPE0_LENS/iLensSize"), lens);
+    // Lens type 1: the one the stored defaults of config.ini select.
+    m_f->params.setParam(QStringLiteral("LENSTYPE1_LENS/iLensSize"), lens);
     for (auto it = settings.cbegin(); it != settings.cend(); ++it)
         m_f->params.setParam(it.key(), it.value().toDouble());
-    QSignalSpy errors(m_f->view.get(), &EditObjectView::devErrorChanged);
+    QSignalSpy errors(m_f->view, &EditObjectView::devErrorChanged);
     QCOMPARE(m_f->view->moveTrackBlock(mode).toHex(), block.toHex());
     if (block.isEmpty()) {
         QCOMPARE(errors.count(), 1);
@@ -338,7 +339,7 @@ void TestStream::asyncBatches()
     for (const QList<QList<MarkData>>& batches :
          {QList<QList<MarkData>>{all}, QList<QList<MarkData>>{all.mid(0, 700), all.mid(700, 1200), all.mid(1900)}}) {
         m_frames.clear();
-        BatchThread thread(m_f->view.get(), batches);
+        BatchThread thread(m_f->view, batches);
         thread.start();
         QVERIFY(QTest::qWaitFor([&] { return thread.isFinished(); }, 5000));
         QCOMPARE(m_f->view->getJobRunner()->m_iSendDataCount, 2500);
@@ -351,7 +352,7 @@ void TestStream::asyncBatches()
 void TestStream::asyncIndexWrapIsRefused()
 {
     QVERIFY(connectSim());
-    QSignalSpy errors(m_f->view.get(), &EditObjectView::devErrorChanged);
+    QSignalSpy errors(m_f->view, &EditObjectView::devErrorChanged);
     QList<MarkData> none;
     QList<MarkData> batch = records(2000);
     m_f->view->asyncDataReceiver(EditObjectView::ASYNC_DATA_START, none);
@@ -465,7 +466,7 @@ void TestStream::startMarkChecks()
     m_f->addRect(float(right - left), 10, float((left + right) / 2), float(centreY));
     if (connected)
         QVERIFY(connectSim());
-    QSignalSpy queued(m_f->view.get(), &EditObjectView::sendMarkDataSig);
+    QSignalSpy queued(m_f->view, &EditObjectView::sendMarkDataSig);
     m_f->view->getJobRunner()->m_bPreview = true;
     QCOMPARE(m_f->view->startMark(7), result);
     QCOMPARE(queued.count(), result == 0 ? 1 : 0);
@@ -478,7 +479,7 @@ void TestStream::startPreviewChecks()
     QCOMPARE(m_f->view->startPreview(), -2);
     QVERIFY(connectSim());
     // An empty document is not a preview started.
-    QSignalSpy queued(m_f->view.get(), &EditObjectView::sendPreviewSig);
+    QSignalSpy queued(m_f->view, &EditObjectView::sendPreviewSig);
     QCOMPARE(m_f->view->startPreview(), -3);
     QVERIFY(!m_f->view->isPreview());
     QCOMPARE(queued.count(), 0);
@@ -730,7 +731,7 @@ void TestStream::refusedJobLeavesDocument()
     props.insert(QStringLiteral("FillAngle"), 30);
     rect->setProperty(props, true);
     const QPointF centre = FacadeFixture::centre(rect);
-    QSignalSpy errors(m_f->view.get(), &EditObjectView::devErrorChanged);
+    QSignalSpy errors(m_f->view, &EditObjectView::devErrorChanged);
     for (int pulses : {0, 2000}) {
         m_frames.clear();
         errors.clear();
@@ -761,7 +762,7 @@ void TestStream::refusedJobLeavesDocument()
 void TestStream::linkCutMidJob()
 {
     QVERIFY(connectSim());
-    QSignalSpy errors(m_f->view.get(), &EditObjectView::devErrorChanged);
+    QSignalSpy errors(m_f->view, &EditObjectView::devErrorChanged);
     // Blocks 0-3, the start and its two reads reach the machine; the link
     // drops at block 4.
     m_sim->faults().disconnectAfter = 7;

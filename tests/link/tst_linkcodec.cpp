@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/parammanage.h"
+#include "app/services/parammanage.h"
 #include "link/linkcodec.h"
 #include "link/linkids.h"
 #include "link/linkkeys.h"

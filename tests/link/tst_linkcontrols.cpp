@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "app/globalcfg.h"
-#include "app/parammanage.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
 #include "common/testapp.h"
 #include "link/grblcontrols.h"
 #include "link/linkcodec.h"
@@ -67,6 +67,7 @@ void TestLinkControls::controlPayloads()
     QFETCH(QByteArray, command);
     SerialControl link;
     MachineControls c(&link);
+    bool previewing = false;
     if (call == "laserOn20")
         QVERIFY(c.laserOn(20, 50, 0));
     else if (call == "laserOnMinus")
@@ -82,7 +83,7 @@ void TestLinkControls::controlPayloads()
     else if (call == "motorTestRun")
         c.motorTestRun(300, -2);
     else if (call == "motorTestStart")
-        c.motorTestStart(300);
+        c.motorTestStart(300, previewing);
     else if (call == "motorZZero")
         c.motorZZero();
     else if (call == "motor1ReturnZero")
@@ -105,7 +106,9 @@ void TestLinkControls::laserOnRefusesWrappingFrequency()
     QFETCH(float, kHz);
     SerialControl link;
     MachineControls c(&link);
-    QVERIFY(!c.laserOn(kHz, 50, 10));
+    const OpResult refused = c.laserOn(kHz, 50, 10);
+    QVERIFY(!refused);
+    QVERIFY(!refused.reason.isEmpty());
     QCOMPARE(link.getCurWaitSendData(), 0);
 }
 
@@ -113,10 +116,10 @@ void TestLinkControls::motorTestStartStopsPreview()
 {
     SerialControl link;
     MachineControls c(&link);
-    c.setPreview(true);
-    c.motorTestStart(100);
+    bool previewing = true;
+    c.motorTestStart(100, previewing);
     QCOMPARE(waiting(link), (QList<QByteArray>{QByteArray::fromHex("1205"), QByteArray::fromHex("120800000064")}));
-    QVERIFY(!c.isPreview());
+    QVERIFY(!previewing);
 }
 
 void TestLinkControls::grblLines_data()

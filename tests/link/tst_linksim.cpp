@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/parammanage.h"
+#include "app/services/parammanage.h"
 #include "common/testapp.h"
 #include "link/devscanner.h"
 #include "link/firmwareupload.h"

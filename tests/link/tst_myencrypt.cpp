@@ -2,7 +2,7 @@
 
 #include <QStandardPaths>
 
-#include "app/parammanage.h"
+#include "app/services/parammanage.h"
 #include "common/testapp.h"
 #include "link/linkkeys.h"
 #include "link/myencrypt.h"

@@ -8,7 +8,7 @@
 #include "common/machinesim_client.h"
 #include "common/machinesim_jobs.h"
 #include "link/linkcodec.h"
-#include "app/parammanage.h"
+#include "app/services/parammanage.h"
 #include "link/linkids.h"
 #include "link/linkkeys.h"
 #include "link/linkreassembler.h"

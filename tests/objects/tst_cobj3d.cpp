@@ -2,7 +2,7 @@
 
 #include <QTemporaryDir>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "common/objects_kindfield.h"
 #include "objects/cobj3d.h"
 #include "objects/kindkeys.h"

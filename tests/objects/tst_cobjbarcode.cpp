@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "common/objects_barcodedecode.h"
 #include "common/objects_kindfield.h"
 #include "common/testapp.h"
@@ -33,6 +33,8 @@ private slots:
     void hatchScans();
     void refusedChangeKeepsCode_data();
     void refusedChangeKeepsCode();
+    void shownTextIsEncodedText_data();
+    void shownTextIsEncodedText();
     void defaultSizeIs40mm();
     void reverseFrameWithoutBorders();
     void textChangeKeepsRotation();
@@ -196,6 +198,44 @@ void TestCObjBarCode::refusedChangeKeepsCode()
     QCOMPARE(code.m_listPath, before);
     QVERIFY(code.setText("NEXT-1"));
     QCOMPARE(BarcodeDecode::decode(BarcodeDecode::renderPaths(code.m_listPath)), QString("NEXT-1"));
+}
+
+void TestCObjBarCode::shownTextIsEncodedText_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("encoded");
+
+    // Code 39 has no lower case: the encoder upper-cases a to z.
+    QTest::newRow("Code 39, lower case") << 8 << "lower case" << "LOWER CASE";
+    QTest::newRow("Code 39, mixed") << 8 << "aBc-1" << "ABC-1";
+    QTest::newRow("Code 39, upper case") << 8 << "UPPER-39" << "UPPER-39";
+    QTest::newRow("Code 128 keeps lower case") << 20 << "lower case" << "lower case";
+}
+
+// The object shows, stores and marks the same text, and says when it is not
+// the one the user gave.
+void TestCObjBarCode::shownTextIsEncodedText()
+{
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QFETCH(QString, encoded);
+    const bool changed = text != encoded;
+
+    for (bool throughSetText : {false, true}) {
+        CObjBarCode code;
+        putOnField(&code);
+        QVariantMap map = codeMap(type, throughSetText ? QString("START") : text, 40, 20);
+        GlobalCfg::getInstance()->m_strErrReason.clear();
+        code.setProperty(map, true);
+        if (throughSetText)
+            QVERIFY(code.setText(text));
+        QCOMPARE(code.getText(), encoded);
+        QCOMPARE(code.getProperty().value(KindKey::BarCodeText).toString(), encoded);
+        QCOMPARE(BarcodeDecode::decode(BarcodeDecode::renderPaths(code.m_listPath, 900, 60, false)), encoded);
+        QCOMPARE(code.getLastError().contains(encoded), changed);
+        QCOMPARE(GlobalCfg::getInstance()->m_strErrReason.contains(encoded), changed);
+    }
 }
 
 void TestCObjBarCode::defaultSizeIs40mm()

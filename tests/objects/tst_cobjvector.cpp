@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "common/import_dxffixture.h"
 #include "common/objects_kindfield.h"
 #include "common/objects_samepath.h"

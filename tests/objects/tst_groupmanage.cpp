@@ -2,7 +2,7 @@
 
 #include <QGraphicsScene>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "common/objects_pathobj.h"
 #include "objects/cobjgroup.h"
 #include "objects/groupmanage.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "common/objects_pathobj.h"
 #include "objects/hatchraster.h"
 #include "objects/objkeys.h"

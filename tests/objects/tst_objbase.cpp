@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "common/objects_pathobj.h"
 #include "common/objects_samepath.h"
 #include "objects/objkeys.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/globalcfg.h"
+#include "app/services/globalcfg.h"
 #include "common/objects_pathobj.h"
 #include "objects/groupmanage.h"
 #include "objects/selectbuffer.h"

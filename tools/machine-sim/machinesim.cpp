@@ -6,7 +6,7 @@
 #include <QTcpSocket>
 #include <QtEndian>
 
-#include "app/parammanage.h"
+#include "app/services/parammanage.h"
 #include "tools/machine-sim/burnrenderer.h"
 #include "tools/machine-sim/discoveryresponder.h"
 #include "tools/machine-sim/ptydevice.h"

@@ -1,9 +1,10 @@
 #include "mainframeless.h"
 #include "ui_mainframeless.h"
 
-mainframeless::mainframeless(QWidget* parent)
+mainframeless::mainframeless(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , ui(new Ui::mainframeless)
+    , m_context(context)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::Window | Qt::FramelessWindowHint);

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class AppContext;
 class QSettings;
 class QTranslator;
 class QWidget;
@@ -19,6 +20,9 @@ public:
         QString appDir;                                         // folder of the executable, no closing "/"
         QString oldConfigPath = QStringLiteral("/opt/config_old.ini");
         QLocale::Language systemLanguage = QLocale::system().language();
+        // When not negative, the top window is closed that many milliseconds
+        // after it was shown, so the whole program can run unattended.
+        int closeAfterMs = -1;
     };
 
     // The first argument when it names an existing ".bwf" file (any letter
@@ -34,10 +38,11 @@ public:
     static QString styleSheetText(const QString& fileName);
     static bool loadTranslation(QTranslator& translator, const QString& appDir, const QString& code);
 
-    // Runs the whole start-up on the existing application object, shows the
-    // top window made by createTopWindow and returns the event loop's result.
+    // Runs the whole start-up on the existing application object, builds the
+    // application context, shows the top window made by createTopWindow over
+    // it and returns the event loop's result.
     static int run(const QStringList& args, const Options& options,
-                   const std::function<QWidget*()>& createTopWindow);
+                   const std::function<QWidget*(AppContext&)>& createTopWindow);
 };
 
 // Desktop registration of the ".bwf" document type. Nothing in the start-up

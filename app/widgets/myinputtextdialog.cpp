@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QTextCursor>
 
-#include "app/coreresources.h"
+#include "app/services/coreresources.h"
 
 MyInputTextDialog::MyInputTextDialog(QWidget* parent)
     : QDialog(parent)

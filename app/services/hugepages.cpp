@@ -1,4 +1,4 @@
-#include "app/hugepages.h"
+#include "app/services/hugepages.h"
 
 #include <cstdio>
 #include <cstdlib>

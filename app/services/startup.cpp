@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTranslator>
 #include <QWidget>
 
@@ -14,9 +15,10 @@
 
 #include <memory>
 
-#include "app/globalcfg.h"
-#include "app/savelog.h"
-#include "app/settingkeys.h"
+#include "app/services/appcontext.h"
+#include "app/services/globalcfg.h"
+#include "app/services/savelog.h"
+#include "app/services/settingkeys.h"
 #include "jobs/markdatapool.h"
 
 namespace {
@@ -91,7 +93,8 @@ bool Startup::loadTranslation(QTranslator& translator, const QString& appDir, co
                            appDir + QStringLiteral("/language/") + code + QLatin1Char('/'));
 }
 
-int Startup::run(const QStringList& args, const Options& options, const std::function<QWidget*()>& createTopWindow)
+int Startup::run(const QStringList& args, const Options& options,
+                 const std::function<QWidget*(AppContext&)>& createTopWindow)
 {
     QCoreApplication* app = QCoreApplication::instance();
 
@@ -99,11 +102,12 @@ int Startup::run(const QStringList& args, const Options& options, const std::fun
     if (!document.isEmpty())
         GlobalCfg::getInstance()->m_strOpenFile = document;
 
-    app->setProperty("clientparampath", options.appDir + QLatin1Char('/'));
+    app->setProperty(AppProperty::ClientParamPath, options.appDir + QLatin1Char('/'));
     QDir::setCurrent(options.appDir);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     QSettings settings(settingsFilePath(options.appDir, options.oldConfigPath), QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
     app->setProperty("STYLE", QStringLiteral("STYLE1"));
 
     // Log capture is not installed yet: this line goes to stderr.
@@ -122,12 +126,17 @@ int Startup::run(const QStringList& args, const Options& options, const std::fun
     // The first job after start-up finds its record memory ready.
     MarkDataPool::instance().reserveInBackground();
 
-    std::unique_ptr<QWidget> topWindow(createTopWindow());
+    // The engine outlives every window that is handed it.
+    std::unique_ptr<AppContext> context = std::make_unique<AppContext>();
+    std::unique_ptr<QWidget> topWindow(createTopWindow(*context));
     topWindow->show();
+    if (options.closeAfterMs >= 0)
+        QTimer::singleShot(options.closeAfterMs, topWindow.get(), &QWidget::close);
     const int result = app->exec();
-    // The top window (and all it owns) goes first, then the translator and
-    // the settings, which write what is pending.
+    // The top window (and all it owns) goes first, then the engine, the
+    // translator and the settings, which write what is pending.
     topWindow.reset();
+    context.reset();
     return result;
 }
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/sendlog.h"
+#include "app/services/sendlog.h"
 
 namespace {
 

@@ -15,6 +15,9 @@ constexpr char MotorPerPulse[] = "MOTOR/motor%1PerPulse";     // %1: motor type
 constexpr char MotorDiameter[] = "MOTOR/motor%1Diameter";     // %1: motor type, mm
 constexpr char Motor4PulseMM[] = "MOTOR/motor4PulseMM";
 constexpr char Motor2PulseMM[] = "MOTOR/motor2PulseMM";
+constexpr char MotorPulseMM[] = "MOTOR/motor%1PulseMM";       // %1: motor type, or 2 for Z; pulses per mm
+constexpr char MotorCurZAxis[] = "MOTOR/motorCurZAxis";       // Z position, mm
+constexpr char MotorTray[] = "MOTOR/motorTray";               // 3D jobs move the tray, not the head
 
 // Lens, laser and motor blocks sent to the machine. Lens keys take the prefix
 // "LENSTYPE<n>_" of the current lens type.
@@ -38,6 +41,11 @@ constexpr char LensSize[] = "LENS/iLensSize";          // mm
 constexpr char LensXYSwap[] = "LENS/bXYSwap";
 constexpr char LensMirrorX[] = "LENS/bMirrorX";
 constexpr char LensMirrorY[] = "LENS/bMirrorY";
+// The lens test mark: frequency, power and speed of the mark, rectangle size.
+constexpr char LensMarkFreq[] = "LENS/iMarkFreq";
+constexpr char LensMarkPower[] = "LENS/iMarkPower";
+constexpr char LensMarkSpeed[] = "LENS/iMarkSpeed";
+constexpr char LensRectSize[] = "LENS/iRectSize";
 
 constexpr char LaserType[] = "LASER/iLaserType";
 constexpr char LaserMoAlwayOpen[] = "LASER/iMoAlwayOpen";
@@ -66,6 +74,13 @@ constexpr char DefaultDevType[] = "SYS/DefaultDevType"; // 1: G-code device
 constexpr char TmpMaxMarkSpeed[] = "PARAM/maxMarkSpeed";  // mm/s, held in memory only
 constexpr char PreviewSpeed[] = "PREVIEW/previewSpeed";
 constexpr char MainConnectType[] = "MAIN/connectType"; // 2 USB serial, 3 network
+constexpr char SysEnableScanWiFi[] = "SYS/EnableScanWiFi"; // 0: connect scans USB only
+constexpr char DxfHatchToPath[] = "DXF/hatchToPath";
+
+// Arrow-key moves of the selection, mm: plain, with Ctrl, with Shift.
+constexpr char SysKeyMoveObjStep[] = "SYS/KeyMoveObjStep";
+constexpr char SysCtrlKeyMoveObjStep[] = "SYS/CtrlKeyMoveObjStep";
+constexpr char SysShiftKeyMoveObjStep[] = "SYS/ShiftKeyMoveObjStep";
 constexpr char MarkParamGroup[] = "MARK_PARAM";        // job parameters carried in documents
 
 // Job streaming, control and red-light preview.
@@ -78,5 +93,6 @@ constexpr char PipelineEncoDiameter[] = "PIPELINE/fEncoDiameter"; // encoder whe
 constexpr char PipelineEncoPulse[] = "PIPELINE/iEncoPulse";       // pulses per revolution
 constexpr char PreviewOutline[] = "PREVIEW/previewOutline";       // preview the size box only
 constexpr char GrblLensSize[] = "GRBL/iLensSize";
+constexpr char GrblMoveStep[] = "GRBL/grblMoveStep";              // axis move buttons
 
 } // namespace SettingKeys

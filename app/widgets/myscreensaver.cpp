@@ -13,9 +13,9 @@
 
 #include <cstdio>
 
-#include "app/dispbacklightdevice.h"
-#include "app/parammanage.h"
-#include "app/screensaverdefs.h"
+#include "app/services/dispbacklightdevice.h"
+#include "app/services/parammanage.h"
+#include "app/services/screensaverdefs.h"
 
 namespace {
 

@@ -1,15 +1,46 @@
 #include "globalcfg.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 
 #include <cmath>
+
+namespace {
+thread_local ErrReasonCapture* t_capture = nullptr;
+}
 
 GlobalCfg* GlobalCfg::getInstance()
 {
     static GlobalCfg instance;
     return &instance;
+}
+
+void GlobalCfg::setErrReason(const QString& reason)
+{
+    if (t_capture) {
+        t_capture->m_strReason = reason;
+        return;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        getInstance()->m_strErrReason = reason;
+        return;
+    }
+    QMetaObject::invokeMethod(app, [reason] { getInstance()->m_strErrReason = reason; }, Qt::QueuedConnection);
+}
+
+ErrReasonCapture::ErrReasonCapture()
+    : m_pOuter(t_capture)
+{
+    t_capture = this;
+}
+
+ErrReasonCapture::~ErrReasonCapture()
+{
+    t_capture = m_pOuter;
 }
 
 void GlobalCfg::Init(int devW, int devH, int realW, int realH)

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/workerthread.h"
+#include "app/services/workerthread.h"
 
 WaitDialog::WaitDialog(std::function<void()> task, int minimumMs, QWidget* parent)
     : QDialog(parent)

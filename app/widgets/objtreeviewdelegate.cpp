@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QToolTip>
 
-#include "app/coreresources.h"
+#include "app/services/coreresources.h"
 
 namespace {
 

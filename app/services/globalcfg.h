@@ -18,11 +18,19 @@ class GlobalCfg
 public:
     static GlobalCfg* getInstance();
 
+    // Sets the last error reason (m_strErrReason), which only the GUI thread
+    // writes; code that may run on another thread reports through here.
+    // Inside an ErrReasonCapture the reason goes to the capture instead (on
+    // any thread: the task that opened it returns it). On another thread
+    // without one it is handed to the GUI thread, which stores it when its
+    // event loop next runs.
+    static void setErrReason(const QString& reason);
+
     void Init(int devW, int devH, int realW, int realH);
 
-    // Z position of the Z axis and the height a 3D job leaves it at, mm. The
-    // job builders read and write them on the 3D worker thread while the link
-    // updates them on the GUI thread, so they are atomic.
+    // Z position of the Z axis and the height a 3D job leaves it at, mm.
+    // Atomic, so that a job built off the GUI thread may read and write them
+    // while the link's answers update them on the GUI thread.
     double motorCurZAxis() const { return m_dMotorCurZAxis.load(); }
     void setMotorCurZAxis(double mm) { m_dMotorCurZAxis.store(mm); }
     double motor3DDstZ() const { return m_dMotor3DDstZ.load(); }
@@ -36,7 +44,8 @@ public:
     bool m_b3DReverse = false;
     bool m_b3DMotorTray = false;
     bool m_bDevSupportMarkParam = false;
-    QString m_strErrReason;
+    QString m_strErrReason; // written on the GUI thread only (see setErrReason)
+
     int m_nDevWidth = 100;
     int m_nDevHeight = 100;
     int m_nScreenVirWidth = 1000;
@@ -64,4 +73,25 @@ private:
     GlobalCfg() = default;
     GlobalCfg(const GlobalCfg&) = delete;
     GlobalCfg& operator=(const GlobalCfg&) = delete;
+};
+
+// Collects, on the thread that makes it and while it lives, the reasons set
+// through GlobalCfg::setErrReason, so that code which reports deep inside
+// (a file reader) can run on a worker thread and its caller return the
+// reason. Captures nest; the innermost one collects.
+class ErrReasonCapture
+{
+public:
+    ErrReasonCapture();
+    ~ErrReasonCapture();
+    ErrReasonCapture(const ErrReasonCapture&) = delete;
+    ErrReasonCapture& operator=(const ErrReasonCapture&) = delete;
+
+    // The last reason set, empty when none.
+    QString reason() const { return m_strReason; }
+
+private:
+    friend class GlobalCfg;
+    ErrReasonCapture* m_pOuter = nullptr;
+    QString m_strReason;
 };

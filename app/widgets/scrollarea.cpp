@@ -1,6 +1,6 @@
 #include "scrollarea.h"
 
-#include "app/scrollbar.h"
+#include "app/widgets/scrollbar.h"
 
 ScrollArea::ScrollArea(QWidget* parent)
     : QScrollArea(parent)

@@ -1,15 +1,14 @@
 #include "parammanage.h"
 
-#include <QDateTime>
 #include <QDebug>
-#include <QFileInfo>
 #include <QSettings>
 
 #include <unistd.h>
 
 #include <cmath>
 
-#include "app/settingkeys.h"
+#include "app/services/atomicfile.h"
+#include "app/services/settingkeys.h"
 
 namespace {
 
@@ -67,6 +66,7 @@ void ParamManage::readParamFromFile()
 {
     m_listChangedKeys.clear();
     QSettings settings(configFilePath(), QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
     if (settings.status() == QSettings::AccessError)
         qWarning() << "config.ini could not be read, keeping the defaults:" << configFilePath();
     else if (settings.status() == QSettings::FormatError)
@@ -123,23 +123,11 @@ void ParamManage::writeThrough(const QString& key, const QVariant& value, const 
 
 bool ParamManage::writeKey(const QString& key, const QVariant& value) const
 {
-    const QString path = configFilePath();
-    const QFileInfo before(path);
-    const qint64 sizeBefore = before.exists() ? before.size() : -1;
-    const QDateTime timeBefore = before.lastModified();
-
-    QSettings settings(path, QSettings::IniFormat);
-    const QSettings::Status readStatus = settings.status();
-    settings.setValue(key, value);
-    settings.sync();
-    if (settings.status() == QSettings::AccessError)
-        return false;
-    if (readStatus == QSettings::NoError)
-        return settings.status() == QSettings::NoError;
-    // A file that failed to parse keeps FormatError even when the rewrite
-    // succeeded; only the file on disk tells whether it was written.
-    const QFileInfo after(path);
-    return after.exists() && (after.size() != sizeBefore || after.lastModified() != timeBefore);
+    QString reason;
+    if (AtomicFile::writeSettings(configFilePath(), true, [&](QSettings& s) { s.setValue(key, value); }, &reason))
+        return true;
+    qWarning() << reason;
+    return false;
 }
 
 void ParamManage::setParam(const QString& key, double value)
@@ -184,20 +172,11 @@ void ParamManage::removeParam(const QString& key)
             ++it;
         }
     }
-    bool written = false;
-    {
-        QSettings settings(configFilePath(), QSettings::IniFormat);
-        settings.remove(key);
-        settings.sync();
-        written = settings.status() != QSettings::AccessError;
-    }
-    if (written) {
-        QSettings check(configFilePath(), QSettings::IniFormat);
-        written = !check.contains(key);
-        check.beginGroup(key);
-        written = written && check.allKeys().isEmpty();
-    }
+    QString reason;
+    const bool written
+        = AtomicFile::writeSettings(configFilePath(), true, [&](QSettings& s) { s.remove(key); }, &reason);
     if (!written) {
+        qWarning() << reason;
         qWarning() << "config.ini could not be written, setting not removed:" << key << configFilePath();
         for (auto it = removed.cbegin(); it != removed.cend(); ++it)
             m_mapCache.insert(it.key(), it.value());
@@ -237,6 +216,7 @@ bool ParamManage::isChanged(const QString& text) const
 QStringList ParamManage::readParamGroupKeys(const QString& group) const
 {
     QSettings settings(configFilePath(), QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
     settings.beginGroup(group);
     return settings.allKeys();
 }
@@ -254,23 +234,25 @@ QMap<QString, QVariant> ParamManage::getGroupKeyValues(const QString& group) con
 
 void ParamManage::exportParam(const QString& path, const QStringList& groups)
 {
-    QSettings target(path, QSettings::IniFormat);
-    for (const QString& group : groups) {
-        const QStringList keys = readParamGroupKeys(group);
-        for (const QString& key : keys) {
-            const QString full = group + QLatin1Char('/') + key;
-            target.setValue(full, m_mapCache.value(full));
+    QString reason;
+    const bool written = AtomicFile::writeSettings(path, true, [&](QSettings& target) {
+        for (const QString& group : groups) {
+            const QStringList keys = readParamGroupKeys(group);
+            for (const QString& key : keys) {
+                const QString full = group + QLatin1Char('/') + key;
+                target.setValue(full, m_mapCache.value(full));
+            }
         }
-    }
-    target.sync();
-    if (target.status() != QSettings::NoError)
-        qWarning() << "settings export could not be written:" << path;
+    }, &reason);
+    if (!written)
+        qWarning() << "settings export could not be written:" << reason;
     syncFileSystem();
 }
 
 void ParamManage::importParam(const QString& path)
 {
     QSettings source(path, QSettings::IniFormat);
+    source.setIniCodec("UTF-8");
     const QStringList keys = source.allKeys();
     for (const QString& key : keys)
         setParam(key, source.value(key).toString());

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "app/backlightdevice.h"
+#include "app/services/backlightdevice.h"
 
 // The Linux display driver behind a device file ("/dev/disp" on the panel).
 class DispBacklightDevice : public BacklightDevice

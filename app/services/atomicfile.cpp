@@ -1,0 +1,141 @@
+#include "app/services/atomicfile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryFile>
+
+namespace {
+
+bool failWith(QString* reason, const QString& text)
+{
+    if (reason)
+        *reason = text;
+    return false;
+}
+
+// Every key of `written` is in `read` with an equal value, and no other.
+bool sameSettings(const QSettings& written, const QSettings& read)
+{
+    QStringList a = written.allKeys();
+    QStringList b = read.allKeys();
+    a.sort();
+    b.sort();
+    if (a != b)
+        return false;
+    for (const QString& key : qAsConst(a)) {
+        if (written.value(key) != read.value(key))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool AtomicFile::write(const QString& path, const std::function<bool(QIODevice&)>& produce, QString* reason)
+{
+    if (path.isEmpty())
+        return failWith(reason, QStringLiteral("no file name"));
+    const QFileInfo before(path);
+    const QDateTime timeBefore = before.exists() ? before.lastModified() : QDateTime();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (!produce(file)) {
+        file.cancelWriting();
+        return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    }
+    // commit() does not notice when the last flush of its buffer fails (a
+    // full disk): the rename would then replace the file with a short one.
+    const qint64 expected = file.pos();
+    if (!file.flush()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, why));
+    }
+    if (file.size() != expected) {
+        file.cancelWriting();
+        return failWith(reason, QStringLiteral("cannot write %1: %2 of %3 bytes written")
+                                    .arg(path).arg(file.size()).arg(expected));
+    }
+    // A reader that caches by size and time (QSettings) must see the change
+    // even when both sizes match and the clock has not moved on.
+    if (timeBefore.isValid()) {
+        const QDateTime now = QDateTime::currentDateTime();
+        file.setFileTime(now > timeBefore ? now : timeBefore.addMSecs(1), QFileDevice::FileModificationTime);
+    }
+    if (!file.commit())
+        return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return true;
+}
+
+bool AtomicFile::write(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    return write(path, [&bytes](QIODevice& device) { return device.write(bytes) == bytes.size(); }, reason);
+}
+
+bool AtomicFile::writeSettings(const QString& path, bool keepOld, const std::function<void(QSettings&)>& fill,
+                               QString* reason)
+{
+    if (path.isEmpty())
+        return failWith(reason, QStringLiteral("no file name"));
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return failWith(reason, QStringLiteral("cannot create the folder of %1").arg(path));
+
+    // The settings class writes through a buffer whose failure it does not
+    // report either: it writes a scratch copy, which is read back and
+    // compared, and only those bytes go to path.
+    QTemporaryFile scratch(info.absoluteFilePath() + QStringLiteral(".XXXXXX"));
+    if (!scratch.open())
+        return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, scratch.errorString()));
+    if (keepOld) {
+        QFile old(path);
+        if (old.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = old.readAll();
+            if (scratch.write(bytes) != bytes.size() || !scratch.flush())
+                return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, scratch.errorString()));
+        }
+    }
+    scratch.close();
+
+    QByteArray content;
+    {
+        QSettings written(scratch.fileName(), QSettings::IniFormat);
+        written.setIniCodec("UTF-8");
+        fill(written);
+        written.sync();
+        if (written.status() == QSettings::AccessError)
+            return failWith(reason, QStringLiteral("cannot write %1").arg(path));
+        QFile back(scratch.fileName());
+        if (!back.open(QIODevice::ReadOnly))
+            return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, back.errorString()));
+        content = back.readAll();
+        back.close();
+        // Settings objects of one file name share what they hold: the check
+        // reads the disk through a name of its own.
+        const QString checkName = scratch.fileName() + QStringLiteral(".check");
+        QFile::remove(checkName);
+        if (!QFile::link(scratch.fileName(), checkName)) {
+            QFile copy(checkName);
+            if (!copy.open(QIODevice::WriteOnly) || copy.write(content) != content.size() || !copy.flush()) {
+                copy.remove();
+                return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, copy.errorString()));
+            }
+        }
+        bool same = false;
+        {
+            QSettings read(checkName, QSettings::IniFormat);
+            read.setIniCodec("UTF-8");
+            same = sameSettings(written, read);
+        }
+        QFile::remove(checkName);
+        if (!same)
+            return failWith(reason, QStringLiteral("cannot write %1: the settings did not reach the disk").arg(path));
+    }
+    return write(path, content, reason);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class QIODevice;
+class QSettings;
+
+// Files replaced in one step: written beside the target and renamed over it
+// only once every byte is known to be on the disk, so a failed write (a full
+// disk, a lost medium) leaves the earlier file as it was.
+class AtomicFile
+{
+public:
+    // `produce` writes the whole content into the device and says whether it
+    // could. False with a reason (also when produce fails); path unchanged.
+    static bool write(const QString& path, const std::function<bool(QIODevice&)>& produce, QString* reason = nullptr);
+    static bool write(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
+
+    // An INI file (UTF-8): `fill` edits a settings object over the earlier
+    // content (keepOld) or over an empty file; the result is read back and
+    // compared before it replaces path.
+    static bool writeSettings(const QString& path, bool keepOld, const std::function<void(QSettings&)>& fill,
+                              QString* reason = nullptr);
+};

@@ -1,0 +1,139 @@
+#include <QtTest>
+#include <QUndoStack>
+
+#include <memory>
+
+#include "app/services/appcontext.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
+#include "common/testapp.h"
+#include "document/document.h"
+#include "document/editobjectview.h"
+#include "import/dxfcfg.h"
+
+namespace {
+
+QVariant appProperty(const char* name)
+{
+    return qApp->property(name);
+}
+
+template <class T>
+T* publishedPointer(const char* name)
+{
+    return reinterpret_cast<T*>(quintptr(appProperty(name).toLongLong()));
+}
+
+} // namespace
+
+class TestAppContext : public QObject
+{
+    Q_OBJECT
+private slots:
+    void buildAndTearDown();
+    void documentTakenByWindow_data();
+    void documentTakenByWindow();
+    void settingsNotWritable();
+};
+
+// The context completes the settings file before its store loads it, wires
+// the facade to the same document and store, and publishes each object as a
+// 64-bit integer until it is torn down.
+void TestAppContext::buildAndTearDown()
+{
+    TestAppFolder app;
+    {
+        QSettings seed(app.filePath("config.ini"), QSettings::IniFormat);
+        seed.setValue("MOTOR/motorCurZAxis", 12.5);
+        seed.setValue("MOTOR/motorTray", true);
+        seed.setValue("DXF/hatchToPath", true);
+    }
+    QWidget window;
+    {
+        AppContext context;
+        QCOMPARE(context.paramPath(), app.path());
+        QVERIFY(context.configDefaults().ok);
+
+        const char* const pointers[] = {AppProperty::DocumentPtr, AppProperty::ParamManagePtr,
+                                        AppProperty::EditObjectPtr};
+        for (const char* name : pointers)
+            QCOMPARE(appProperty(name).userType(), int(QMetaType::LongLong));
+        QCOMPARE(publishedPointer<Document>(AppProperty::DocumentPtr), context.document());
+        QCOMPARE(publishedPointer<ParamManage>(AppProperty::ParamManagePtr), context.paramManage());
+        QCOMPARE(publishedPointer<EditObjectView>(AppProperty::EditObjectPtr), context.editObject());
+        QCOMPARE(appProperty(AppProperty::CurUser).toString(), QStringLiteral("admin"));
+
+        QCOMPARE(context.editObject()->getDocument(), context.document());
+        QCOMPARE(ParamManage::getParamManage(), context.paramManage());
+        QCOMPARE(context.paramManage()->getParamPath(), app.path());
+        // Loaded after the defaults were written.
+        QCOMPARE(context.paramManage()->readParam("MAIN/connectType").toInt(), 2);
+        QCOMPARE(context.paramManage()->readParam("MOTOR/motorCurZAxis").toDouble(), 12.5);
+        QCOMPARE(GlobalCfg::getInstance()->motorCurZAxis(), 12.5);
+        QVERIFY(GlobalCfg::getInstance()->m_b3DMotorTray);
+        QVERIFY(DxfCfg::getInstance()->m_bHatchToPath);
+
+        QCOMPARE(context.undoStack()->undoLimit(), 50);
+        QVERIFY(context.cameraManager());
+
+        context.publish(AppProperty::MainWindowPtr, &window);
+        QCOMPARE(publishedPointer<QWidget>(AppProperty::MainWindowPtr), &window);
+    }
+    for (const char* name : {AppProperty::DocumentPtr, AppProperty::ParamManagePtr, AppProperty::EditObjectPtr,
+                             AppProperty::CurUser, AppProperty::MainWindowPtr})
+        QVERIFY2(!appProperty(name).isValid(), name);
+    QVERIFY(!ParamManage::getParamManage());
+    GlobalCfg::getInstance()->setMotorCurZAxis(0);
+    GlobalCfg::getInstance()->m_b3DMotorTray = false;
+    DxfCfg::getInstance()->m_bHatchToPath = false;
+}
+
+void TestAppContext::documentTakenByWindow_data()
+{
+    QTest::addColumn<bool>("windowFirst");
+    QTest::newRow("window closes first") << true;
+    QTest::newRow("context goes first") << false;
+}
+
+// Once a window holds the document in its tree, the window's tree decides
+// when it goes; the context never deletes it a second time.
+void TestAppContext::documentTakenByWindow()
+{
+    QFETCH(bool, windowFirst);
+    TestAppFolder app;
+    auto context = std::make_unique<AppContext>();
+    auto window = std::make_unique<QWidget>();
+    QPointer<Document> doc = context->document();
+    doc->setParent(window.get());
+    if (windowFirst) {
+        window.reset();
+        QVERIFY(doc.isNull());
+        context.reset();
+    } else {
+        context.reset();
+        QVERIFY(!doc.isNull());
+        window.reset();
+        QVERIFY(doc.isNull());
+    }
+}
+
+// A settings folder that cannot be written: the context says why and goes on;
+// the missing keys read as 0.
+void TestAppContext::settingsNotWritable()
+{
+    TestAppFolder app;
+    QFile blocker(app.filePath("params"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qApp->setProperty(AppProperty::ClientParamPath, app.filePath("params/"));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("config.ini could not be written"));
+    AppContext context;
+    QVERIFY(!context.configDefaults().ok);
+    QVERIFY(context.configDefaults().reason.contains(app.filePath("params/config.ini")));
+    QCOMPARE(context.paramManage()->readParam("MAIN/connectType").toInt(), 0);
+    QVERIFY(context.editObject());
+}
+
+QTEST_MAIN(TestAppContext)
+#include "tst_appcontext.moc"

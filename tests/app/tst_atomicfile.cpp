@@ -1,0 +1,171 @@
+#include <QtTest>
+
+#include <sys/statvfs.h>
+
+#include "app/services/atomicfile.h"
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
+#include "common/document_fixture.h"
+#include "common/testapp.h"
+#include "document/document.h"
+#include "jobs/penfiles.h"
+#include "objects/cobjvector.h"
+
+namespace {
+
+// Set in the child that runs on the small file system: its folder.
+constexpr char kFullDiskEnv[] = "BEAMDESK_FULL_DISK";
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+qint64 freeBytes(const QString& dir)
+{
+    struct statvfs st;
+    if (::statvfs(QFile::encodeName(dir).constData(), &st) != 0)
+        return -1;
+    return qint64(st.f_bavail) * qint64(st.f_frsize);
+}
+
+// Fills the file system of dir until `room` bytes are left.
+bool fillDisk(const QString& dir, qint64 room)
+{
+    QFile filler(dir + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray chunk(4096, 'f');
+    while (filler.write(chunk) == chunk.size()) {
+    }
+    return filler.resize(filler.size() - filler.size() % 4096 - room) && freeBytes(dir) == room;
+}
+
+// A vector object whose outline takes about `bytes` bytes in the file (an
+// element is 20 bytes).
+void addOutline(Document& doc, int bytes)
+{
+    CObjVector* v = addRect(doc, 10, 10);
+    QPainterPath p(QPointF(0, 0));
+    for (int i = 1; i < bytes / 20; ++i)
+        p.lineTo(i % 100, i / 100);
+    v->setPathList({p});
+}
+
+} // namespace
+
+// Files written in one step: on a full disk the write says so and the
+// earlier file stays as it was, whatever the size.
+class TestAtomicFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void replacesWholeFile();
+    void fullDiskKeepsEarlierFile_data();
+    void fullDiskKeepsEarlierFile();
+};
+
+void TestAtomicFile::replacesWholeFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.bin");
+    QVERIFY(AtomicFile::write(path, QByteArray(10000, 'a')));
+    QVERIFY(AtomicFile::write(path, QByteArray("short")));
+    QCOMPARE(readAll(path), QByteArray("short"));
+    QString reason;
+    QVERIFY(!AtomicFile::write(path, [](QIODevice& d) { return d.write("half") < 0; }, &reason));
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(readAll(path), QByteArray("short"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.bin"});
+}
+
+void TestAtomicFile::fullDiskKeepsEarlierFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("size"); // bytes the new content adds
+    QTest::addColumn<int>("room"); // bytes left on the disk
+    for (const char* kind : {"document", "pen file", "config.ini"}) {
+        QTest::addRow("%s, small, disk full", kind) << kind << 200 << 0;
+        QTest::addRow("%s, 6 KB into 4 KiB", kind) << kind << 6000 << 4096;
+        QTest::addRow("%s, 60 KB into 4 KiB", kind) << kind << 60000 << 4096;
+    }
+}
+
+void TestAtomicFile::fullDiskKeepsEarlierFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, size);
+    QFETCH(int, room);
+    const QString disk = qEnvironmentVariable(kFullDiskEnv);
+    if (disk.isEmpty()) {
+        // This row again, in a child on a tmpfs of its own.
+        QTemporaryDir mount;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kFullDiskEnv), mount.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("unshare"),
+                    {"-rm", "sh", "-c", "mount -t tmpfs -o size=512k tmpfs \"$0\" || exit 77; exec \"$@\"",
+                     mount.path(), QCoreApplication::applicationFilePath(),
+                     QStringLiteral("fullDiskKeepsEarlierFile:") + QTest::currentDataTag()});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray out = child.readAll();
+        if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 77)
+            QSKIP("no private tmpfs can be mounted here");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, out.constData());
+        return;
+    }
+
+    TestAppFolder app;
+    GlobalCfg* cfg = GlobalCfg::getInstance();
+    cfg->m_strErrReason.clear();
+    QString path;
+    ParamManage store;
+    store.setParamPath(disk + QLatin1Char('/'));
+    Document doc;
+    setUpDocument(doc);
+    // The earlier file, then a disk with `room` bytes left, then the write.
+    bool written = true;
+    QByteArray earlier;
+    if (kind == "document") {
+        path = disk + "/job.bwf";
+        addRect(doc, 5, 5);
+        QVERIFY(doc.save(path, {}));
+        earlier = readAll(path);
+        QVERIFY(fillDisk(disk, room));
+        addOutline(doc, size);
+        written = doc.save(path, {});
+        QVERIFY(!cfg->m_strErrReason.isEmpty());
+    } else if (kind == "pen file") {
+        path = disk + "/markParam/default";
+        QVERIFY(PenFiles::writePen(path, PenFiles::defaults()));
+        earlier = readAll(path);
+        QVERIFY(fillDisk(disk, room));
+        PenFiles::PenMap more;
+        for (int i = 0; i < size / 100; ++i)
+            more.insert(QStringLiteral("extra%1").arg(i), QString(90, 'x'));
+        written = PenFiles::updateValues(path, more);
+        QCOMPARE(PenFiles::readPen(path), PenFiles::defaults());
+    } else {
+        path = store.configFilePath();
+        store.readParamFromFile();
+        store.setParam(QStringLiteral("SYS/name"), QStringLiteral("before"));
+        earlier = readAll(path);
+        QVERIFY(fillDisk(disk, room));
+        store.setParam(QStringLiteral("SYS/name"), QString(size, 'n'));
+        // Not written, so not set: the cache keeps what the file holds.
+        written = store.readParam(QStringLiteral("SYS/name")).toString() != QStringLiteral("before");
+    }
+    QVERIFY(!written);
+    QVERIFY(earlier.size() > 0);
+    QCOMPARE(readAll(path), earlier);
+    // Nothing is left behind on the disk besides the earlier file.
+    QStringList left = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
+    left.removeAll("filler");
+    QCOMPARE(left, QStringList{QFileInfo(path).fileName()});
+}
+
+QTEST_MAIN(TestAtomicFile)
+#include "tst_atomicfile.moc"

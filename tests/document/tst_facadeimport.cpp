@@ -1,0 +1,128 @@
+#include <QtTest>
+
+#include <QFile>
+#include <QThread>
+
+#include "common/document_facadefixture.h"
+
+// The import's last error reason: the worker-thread task returns it, the GUI
+// thread alone stores it in GlobalCfg.
+class TestFacadeImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void taskOnWorkerLeavesTheReasonAlone_data();
+    void taskOnWorkerLeavesTheReasonAlone();
+    void importStoresTheReasonOnTheGuiThread();
+    void reasonSetOnAWorkerArrivesOnTheGuiThread();
+};
+
+namespace {
+
+const QString kUntouched = QStringLiteral("untouched");
+
+QString writeFile(FacadeFixture& f, const QString& name, const QByteArray& bytes)
+{
+    const QString path = f.app.path() + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(bytes);
+    return path;
+}
+
+// Runs the import task on a thread of its own and waits for it, without
+// letting the GUI thread's event loop run.
+OpResult taskOnWorker(const QString& path, CObjVector* obj, QThread** ran)
+{
+    OpResult result;
+    QThread* worker = QThread::create([&] {
+        *ran = QThread::currentThread();
+        result = EditObjectView::importVectorTask(path, obj);
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    return result;
+}
+
+} // namespace
+
+void TestFacadeImport::taskOnWorkerLeavesTheReasonAlone_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    // The vector object's own refusal, and one from the DXF reader beneath it.
+    QTest::newRow("unsupported type") << "drawing.txt" << QByteArray("x") << QStringLiteral("不支持的文件类型");
+    QTest::newRow("broken DXF") << "broken.dxf" << QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnot-a-number\n")
+                                << QString();
+    QTest::newRow("missing file") << "" << QByteArray() << QStringLiteral("无法读取文件");
+}
+
+void TestFacadeImport::taskOnWorkerLeavesTheReasonAlone()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    FacadeFixture f;
+    const QString path = name.isEmpty() ? f.app.path() + QStringLiteral("/gone.svg") : writeFile(f, name, bytes);
+    QVERIFY(!path.isEmpty());
+    std::unique_ptr<CObjVector> obj(f.doc.createObjVector());
+    f.sel()->Remove(obj.get());
+
+    GlobalCfg::getInstance()->m_strErrReason = kUntouched;
+    QThread* ran = nullptr;
+    const OpResult result = taskOnWorker(path, obj.get(), &ran);
+    QVERIFY(ran && ran != QThread::currentThread());
+    QVERIFY(!result);
+    if (reason.isEmpty())
+        QVERIFY(!result.reason.isEmpty());
+    else
+        QCOMPARE(result.reason, reason);
+    // Neither written by the worker nor handed to the GUI thread for later.
+    QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, kUntouched);
+    QCoreApplication::processEvents();
+    QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, kUntouched);
+}
+
+void TestFacadeImport::importStoresTheReasonOnTheGuiThread()
+{
+    FacadeFixture f;
+    const QString bad = writeFile(f, QStringLiteral("drawing.txt"), "x");
+    QThread* signalled = nullptr;
+    QString reasonAtSignal;
+    connect(f.view.get(), &EditObjectView::devErrorChanged, this, [&](int type, int error) {
+        if (type == 2 && error == 5) {
+            signalled = QThread::currentThread();
+            reasonAtSignal = GlobalCfg::getInstance()->m_strErrReason;
+        }
+    });
+    GlobalCfg::getInstance()->m_strErrReason = kUntouched;
+    f.view->importVectorFile(bad, false);
+    QCOMPARE(signalled, QThread::currentThread());
+    QCOMPARE(reasonAtSignal, QStringLiteral("不支持的文件类型"));
+
+    // A good import empties the reason the failed one left.
+    const QString svg = writeFile(f, QStringLiteral("shape.svg"),
+                                  "<svg xmlns='http://www.w3.org/2000/svg' width='20mm' height='10mm' "
+                                  "viewBox='0 0 20 10'><rect width='20' height='10' fill='none' stroke='black'/></svg>");
+    f.view->importVectorFile(svg, false);
+    QCOMPARE(f.maps.size(), 1);
+    QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, QString());
+}
+
+void TestFacadeImport::reasonSetOnAWorkerArrivesOnTheGuiThread()
+{
+    GlobalCfg::getInstance()->m_strErrReason = kUntouched;
+    QThread* worker = QThread::create([] { GlobalCfg::setErrReason(QStringLiteral("from the worker")); });
+    worker->start();
+    worker->wait();
+    delete worker;
+    QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, kUntouched);
+    QTRY_COMPARE(GlobalCfg::getInstance()->m_strErrReason, QStringLiteral("from the worker"));
+}
+
+QTEST_MAIN(TestFacadeImport)
+#include "tst_facadeimport.moc"

@@ -1,0 +1,97 @@
+#include <QtTest>
+
+#include "app/services/settingkeys.h"
+#include "common/document_facadefixture.h"
+#include "common/objects_kindfield.h"
+#include "objects/cobjimageoutline.h"
+
+// Jobs the facade must not send: settings the machine cannot be given and
+// objects a builder refuses. Each is refused with its own reason and no
+// records; a sound job of the same kind still builds.
+class TestJobRefusal : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { m_f = new FacadeFixture; }
+    void cleanup()
+    {
+        delete m_f;
+        m_f = nullptr;
+    }
+    void refused_data();
+    void refused();
+
+private:
+    FacadeFixture* m_f = nullptr;
+};
+
+void TestJobRefusal::refused_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QVariantMap>("settings");
+    QTest::addColumn<double>("reliefPitch"); // 0: no relief object
+    QTest::addColumn<double>("reliefDepth");
+    QTest::addColumn<int>("error");          // 0: the job builds
+    QTest::addColumn<QString>("reasonPart"); // in the reason of a refusal
+
+    const QVariantMap axis0{{SettingKeys::MotorType, 4}, {SettingKeys::Motor4PulseMM, 0}};
+    const QVariantMap axis200{{SettingKeys::MotorType, 4}, {SettingKeys::Motor4PulseMM, 200}};
+    const int settings = EditObjectView::JOB_ERR_SETTINGS;
+    const int notBuilt = EditObjectView::JOB_ERR_NOT_BUILT;
+    QTest::newRow("extension axis, 0 pulses/mm") << 2 << axis0 << 0.0 << 0.0 << notBuilt << "扩展轴";
+    QTest::newRow("extension axis, 200 pulses/mm") << 2 << axis200 << 0.0 << 0.0 << 0 << "";
+    QTest::newRow("deep engraving, step 0")
+        << 5 << QVariantMap{{SettingKeys::MotorStepDeep, 0.0}, {SettingKeys::MotorDeep, 1.0}} << 0.0 << 0.0
+        << settings << "深度雕刻";
+    QTest::newRow("deep engraving, step below 0")
+        << 5 << QVariantMap{{SettingKeys::MotorStepDeep, -0.1}, {SettingKeys::MotorDeep, 1.0}} << 0.0 << 0.0
+        << settings << "深度雕刻";
+    QTest::newRow("deep engraving, step 0.1")
+        << 5 << QVariantMap{{SettingKeys::MotorStepDeep, 0.1}, {SettingKeys::MotorDeep, 1.0}} << 0.0 << 0.0 << 0
+        << "";
+    // The builder's own reason, not the generic one.
+    QTest::newRow("relief of 256 layers") << 0 << QVariantMap() << 0.5 << 128.0 << notBuilt << "浮雕层数超出范围";
+    QTest::newRow("relief pitch below 0") << 0 << QVariantMap() << -0.1 << 10.0 << notBuilt << "浮雕层距";
+}
+
+void TestJobRefusal::refused()
+{
+    QFETCH(int, mode);
+    QFETCH(QVariantMap, settings);
+    QFETCH(double, reliefPitch);
+    QFETCH(double, reliefDepth);
+    QFETCH(int, error);
+    QFETCH(QString, reasonPart);
+    m_f->params.setParam(QLatin1String(SettingKeys::MarkMode), mode);
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        m_f->params.setParam(it.key(), it.value().toDouble());
+    m_f->addRect(10, 10, 0, 0);
+    if (reliefPitch != 0) {
+        auto* relief = new CObjImageOutline;
+        putOnField(relief);
+        QImage img(2, 1, QImage::Format_Grayscale8);
+        img.fill(128);
+        relief->m_imgOutline = img;
+        relief->m_fByteScal = 0.1f;
+        relief->m_n3DType = 4;
+        relief->m_d3DDotPitch = reliefPitch;
+        relief->m_d3DObjZLen = reliefDepth;
+        m_f->doc.addObjItem(relief);
+    }
+    m_f->doc.setSelMark(false);
+
+    QSignalSpy errors(m_f->view, &EditObjectView::devErrorChanged);
+    const QList<MarkData> list = m_f->view->buildMarkList();
+    const QString reason = GlobalCfg::getInstance()->m_strErrReason;
+    if (error == 0) {
+        QVERIFY2(!list.isEmpty() && errors.isEmpty(), qPrintable(reason));
+        return;
+    }
+    QVERIFY(list.isEmpty());
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(1).toInt(), error);
+    QVERIFY2(reason.contains(reasonPart), qPrintable(reason));
+}
+
+QTEST_MAIN(TestJobRefusal)
+#include "tst_jobrefusal.moc"
