@@ -93,7 +93,7 @@ void TestFacadeImport::importStoresTheReasonOnTheGuiThread()
     const QString bad = writeFile(f, QStringLiteral("drawing.txt"), "x");
     QThread* signalled = nullptr;
     QString reasonAtSignal;
-    connect(f.view.get(), &EditObjectView::devErrorChanged, this, [&](int type, int error) {
+    connect(f.view, &EditObjectView::devErrorChanged, this, [&](int type, int error) {
         if (type == 2 && error == 5) {
             signalled = QThread::currentThread();
             reasonAtSignal = GlobalCfg::getInstance()->m_strErrReason;
