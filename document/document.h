@@ -12,6 +12,12 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
+#include <utility>
+
+#include "jobs/jobbuilder.h"
+#include "jobs/jobsettings.h"
+#include "jobs/jobsnapshot.h"
 #include "jobs/markdata.h"
 #include "jobs/pointhash.h"
 #include "objects/nm_rect.h"
@@ -31,7 +37,6 @@ class MyGraphicsScene;
 class MyGraphicsView;
 class SelectBuffer;
 class QGraphicsItem;
-class MarkRecordList;
 
 // The open document: the scene of objects on the marking field, the current
 // selection, the 8 pens, the three size pairs and the one name counter.
@@ -179,141 +184,80 @@ private:
     // While a file is read the reader stacks and selects the objects itself.
     bool m_bReadingFile = false;
 
-    // ---- jobs: the objects a job takes ----------------------------------------
+    // ---- jobs: the named builders --------------------------------------------
+    // Each one takes a snapshot of the document and the job settings and
+    // forwards to a JobBuilder (jobs/jobbuilder.h, where the records are
+    // described); a refusal's reason goes to GlobalCfg::m_strErrReason, a 3D
+    // build's Z position to GlobalCfg.
 public:
     // Topmost first: every scene object, or only the selected ones when the
     // document marks its selection only and something is selected.
     QList<CObjBase*> getMarkObjList();
+    // What the builders read of the document and of the settings, now.
+    JobSnapshot jobSnapshot() const;
+    static JobSettings jobSettings();
 
-    // ---- jobs: main road (object parameters, outlines, main builder, red light)
-public:
-    // Every builder returns the complete record list ending with opcode 255,
-    // or an empty list when it cannot build the job (the caller refuses it).
-    // buildData refuses a relief of more than 255 layers (a pixel's layer
-    // travels in the opcode byte), with the reason in GlobalCfg::m_strErrReason
-    // and the Z position left as it was. k: Z pulses per mm.
     QList<MarkData> getPropertyMarkParam(QMap<QString, QVariant> map);
     QList<MarkData> getObjMarkParam(CObjBase* obj);
     QList<MarkData> buildData(float k, int zMarkSpeed, int zReturnSpeed);
     QList<MarkData> buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed);
     QList<MarkData> buildPreviewSizeData();
     QList<MarkData> buildPreviewSelectSizeData2();
-    // maxRecords >= 0: a trace that grows past that many records is cut
-    // short (it is previewed by size boxes anyway); the partial list returned
-    // is longer than maxRecords and has no end marker.
     QList<MarkData> buildPreviewData(int maxRecords = -1);
-
-    // The parameter records in front of an object: its own map when it has
-    // one, else its pen's; none when that map was the last one sent.
     QList<MarkData> getObjParamRecords(CObjBase* obj);
-    // Virtual-unit rectangle (x, y, width, height) of the size data of the
-    // listed items the job would take; (0, 0, 0, 0) when none adds anything.
     QRectF calcSelectSizeByMarkData(QList<QGraphicsItem*> items);
-    // Box previews around the selection's and all items' scene boxes.
     QList<MarkData> buildPreviewSelectSizeData();
     QList<MarkData> buildPreviewAllSizeData();
 
-private:
-    // Bitmap dots: every 0 byte of a one-byte-per-pixel image, rows
-    // alternating; pitch in mm per pixel, corner in virtual units.
-    void appendBitmap(MarkRecordList& out, const QImage& image, float pitch, double cornerX, double cornerY);
-    // The grey block of a depth-map relief; false, with the reason in
-    // GlobalCfg::m_strErrReason, when its layers do not fit in a record.
-    bool appendReliefBlock(MarkRecordList& out, CObjBase* obj, const QVariantMap& props, const QImage& image,
-                           float k, int zMarkSpeed, int zReturnSpeed, double cornerX, double cornerY);
-    // The box of four marks around a virtual-unit rectangle, then the end.
-    static void appendBox(MarkRecordList& out, const QRectF& r);
-    // Preview dots of an image: every byte of 199 or less, no jumps; rows
-    // left to right, or alternating with boustrophedon.
-    void appendPreviewDots(MarkRecordList& out, const QImage& image, float pitch, double cornerX, double cornerY,
-                           bool boustrophedon);
-    // Where an item's size or outline paths start, in virtual units: its
-    // position, or for an image object the top-left corner of its scene box.
-    QPointF outlineOrigin(CObjBase* obj) const;
-
-    // ---- jobs: GRBL job data, image scan lines, document rendered to images ---
-public:
-    // G-code devices. Records of opcode 34 are laser-off raster travel.
-    // Object ordered, each object framed by 29/30 (job streaming uses it when
-    // some object has its own mark parameters).
     QList<MarkData> buildGrblData();
-    // Pen after pen: parameters, hatches, then outlines and images. A pitch
-    // of 0 or more (mm) replaces every hatch spacing and the image pixel
-    // pitch for this build only; -1 keeps the objects' own.
     QList<MarkData> buildDJGrblDataByPen(float pitch);
-    // Object-ordered sibling of the pen-ordered builder.
     QList<MarkData> buildDJGrblData(float pitch);
-
-    // Record producers of the pen-ordered builders (no parameter, frame or
-    // end records). Paths and records are in absolute virtual units.
-    // Horizontal hatch segments of a closed outline, spacing in mm; empty for
-    // a spacing that is not above 0.
     QPainterPath getGrblFillPath(QPainterPath path, float spacing);
     QList<MarkData> getGrblFillData(QPainterPath path, float spacing);
-    // The image raster; a pitch above 0 (mm per pixel) renders a copy of the
-    // object at 25.4 / pitch dpi, the object itself keeps its resolution.
     QList<MarkData> getGrblImageData(CObjBase* obj, float pitch);
     QList<MarkData> getGrblPathData(CObjBase* obj);
-    // Date and time texts hand their outline as one path ("DataOutline"):
-    // written like getGrblPathData.
     QList<MarkData> getGrblOutlinePathData(CObjBase* obj);
-    // "FillMode" asks for a hatch: 4, or bit 2 set.
     bool isFill(int fillMode);
     void depthImgToPath(QImage* image, int, int, QPainterPath& path);
 
-    // Scan lines in pixel coordinates (x right, y down). A pixel is light
-    // when the low byte of QImage::pixel() is 2 or more. The two scans need
-    // Format_Mono and return two-point subpaths of the light stretches.
     QPainterPath scanWithSlantedLine(const QImage& image, double angle, double offset, bool forward);
     QPainterPath scanWithVLine(const QImage& image, double, double x, bool fromLeft);
-    // Light pixels of a band not yet in seen, which they are added to.
     QVector<QPoint> collectPointsBetweenLines(const QImage& image, QSet<QPoint>& seen, double angle,
                                               double offsetA, double offsetB, bool);
     QVector<QPoint> collectPointsLineV(const QImage& image, QSet<QPoint>& seen, double, double xA, double xB,
                                        bool);
 
-    // Items a job takes, topmost first: the selection only when the document
-    // marks its selection only and something is selected.
+    // Items a job takes, topmost first (JobSnapshot::markItems()).
     QList<QGraphicsItem*> getSelectOrAllItem();
-    // The items of getSelectOrAllItem() that are not outline-marked, then one
-    // hidden combined image object (the document's m_pCombineImage, freed
-    // by releaseCombineImage) holding the outlines of the others at dpi.
+    // The combined image object it adds is the document's m_pCombineImage,
+    // freed by releaseCombineImage.
     QList<QGraphicsItem*> combineOutlinePathToImg(int dpi);
-    // Everything the job takes, black on white at 254 dpi; rect is the
-    // rendered rectangle in virtual units. False when there is no content.
     bool combineAllObjToImg(QImage& image, QRectF& rect);
 
-private:
-    // Parameter records of an object: its own map when it has one, else its
-    // pen's (none when equal to the map sent last).
-    QList<MarkData> grblParamRecords(CObjBase* obj);
-    QVariantMap grblPenMap(int pen) const;
-    // Hatch spacing in mm: pitch when 0 or more, else "FillSpace", else 0.1.
-    float grblSpacing(CObjBase* obj, float pitch);
-    // A date or time text as the G-code builders write it: raster hatch of
-    // the glyphs when "FillMode" asks for one, then the outline.
-    QList<MarkData> grblDateTimeRecords(CObjBase* obj, float pitch, bool fill, bool outline);
-
-    // ---- jobs: flying, one-dimensional moving, rotary, extension axis ---------
-public:
-    // Normalises the document for moving work (hatch angle 90, leftmost object
-    // on the field's centre line). Callers keep the user's document as it was
-    // with a JobScope (document/jobscope.h) around the build.
+    // Normalises the document for moving work; callers keep the user's
+    // document as it was with a JobScope (document/jobscope.h). The flying,
+    // moving and rotary builders do both themselves.
     void setFlyChanged();
     QList<MarkData> buildFlyData();
     QList<MarkData> buildMotorMoveData(float k, int n);
     QList<MarkData> buildRotateMoveData(float k, int n);
     QList<MarkData> buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm);
     QList<MarkData> buildMotorPreviewSizeData(float pulsesPerMm);
-    // The extension-axis job over one image of the whole document.
     QList<MarkData> buildMotorData(float pulsesPerMm);
 
 private:
-    enum class WindowedJob { Flying, Moving, Rotary };
-    // The flying, moving and rotary jobs share one walk; k is the axis'
-    // pulses per millimetre and n its delay record (moving and rotary only).
-    QList<MarkData> buildWindowedJob(WindowedJob kind, float k, int n);
-    // The object's own parameter records, or its pen's (none when equal to
-    // the set sent last).
-    QList<MarkData> objParamRecords(CObjBase* obj);
+    // One builder over the document as it is now and the parameter map sent
+    // last; what the build leaves (that map, a refusal's reason, the Z
+    // position, the combined image) comes back to the document.
+    template <typename Build>
+    auto runJob(Build build) -> decltype(build(std::declval<JobBuilder&>()))
+    {
+        JobBuilder builder(jobSnapshot(), jobSettings(), m_mapLastMarkParam);
+        auto result = build(builder);
+        takeJobState(builder);
+        return result;
+    }
+    void takeJobState(JobBuilder& builder);
+    // The moving jobs build on the normalised document and bring it back.
+    QList<MarkData> buildNormalised(const std::function<QList<MarkData>(JobBuilder&)>& build);
 };

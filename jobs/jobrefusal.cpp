@@ -4,5 +4,5 @@
 
 QString JobRefusal::unplaceable()
 {
-    return QCoreApplication::translate("Document", "对象的坐标不是有限数值，无法定位，任务未发送");
+    return QCoreApplication::translate("JobBuilder", "对象的坐标不是有限数值，无法定位，任务未发送");
 }

@@ -2,7 +2,10 @@
 
 #include <QGraphicsItem>
 
+#include <memory>
+
 #include "common/document_fixture.h"
+#include "common/jobs_builderfixture.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
 #include "objects/cobjimage.h"
@@ -111,9 +114,11 @@ void TestDocImages::combineSplitsItems()
     setFillMode(rect, rectMode);
     setFillMode(text, 2);
 
-    const QList<QGraphicsItem*> items = m_doc->combineOutlinePathToImg(254);
+    JobBuilder builder = builderFor(*m_doc);
+    const QList<QGraphicsItem*> items = builder.combineOutlinePathToImg(254);
+    const std::unique_ptr<CObjImageOutline> combinedImg(builder.takeCombineImage());
     QList<QGraphicsItem*> others;
-    for (QGraphicsItem* i : m_doc->getSelectOrAllItem()) {
+    for (QGraphicsItem* i : builder.snapshot().markItems()) {
         if (i != rect || !combined)
             others.append(i);
     }
@@ -121,13 +126,13 @@ void TestDocImages::combineSplitsItems()
     QVERIFY(items.contains(img) && items.contains(text));
     if (combined) {
         QCOMPARE(items.size(), others.size() + 1);
-        QVERIFY(m_doc->m_pCombineImage);
-        QCOMPARE(items.last(), static_cast<QGraphicsItem*>(m_doc->m_pCombineImage));
-        QCOMPARE(m_doc->m_pCombineImage->scene(), static_cast<QGraphicsScene*>(nullptr));
-        QVERIFY(!m_doc->m_pCombineImage->isVisible());
+        QVERIFY(combinedImg);
+        QCOMPARE(items.last(), static_cast<QGraphicsItem*>(combinedImg.get()));
+        QCOMPARE(combinedImg->scene(), static_cast<QGraphicsScene*>(nullptr));
+        QVERIFY(!combinedImg->isVisible());
     } else {
         QCOMPARE(items, others);
-        QVERIFY(!m_doc->m_pCombineImage);
+        QVERIFY(!combinedImg);
     }
 }
 
@@ -156,9 +161,11 @@ void TestDocImages::combinedImage()
     CObjVector* rect = addRect(*m_doc, w, h, 10, -5);
     m_doc->getSelectBuffer()->Clear();
     setFillMode(rect, 1);
-    const QList<QGraphicsItem*> items = m_doc->combineOutlinePathToImg(dpi);
+    JobBuilder builder = builderFor(*m_doc);
+    const QList<QGraphicsItem*> items = builder.combineOutlinePathToImg(dpi);
     QCOMPARE(items.size(), 1);
-    CObjImageOutline* img = m_doc->m_pCombineImage;
+    const std::unique_ptr<CObjImageOutline> combinedImg(builder.takeCombineImage());
+    CObjImageOutline* img = combinedImg.get();
     QVERIFY(img);
     QCOMPARE(img->getType(), int(CObjBase::TYPE_IMAGE));
     QCOMPARE(img->m_imgOutline.size(), size);
@@ -189,14 +196,18 @@ void TestDocImages::combinedPen()
     setPen(top, 2);
     setPen(below, 4);
 
-    m_doc->combineOutlinePathToImg(254);
-    QCOMPARE(m_doc->m_pCombineImage->m_nPenNumber, 2);
+    const auto combinedPenOf = [this] {
+        JobBuilder builder = builderFor(*m_doc);
+        builder.combineOutlinePathToImg(254);
+        const std::unique_ptr<CObjImageOutline> img(builder.takeCombineImage());
+        return img ? img->m_nPenNumber : -1;
+    };
+    QCOMPARE(combinedPenOf(), 2);
     // A pen naming a material wins.
     QVariantMap pen4 = m_doc->getPenParam(4);
     pen4.insert("material", 1);
     m_doc->setPenParam(4, pen4);
-    m_doc->combineOutlinePathToImg(254);
-    QCOMPARE(m_doc->m_pCombineImage->m_nPenNumber, 4);
+    QCOMPARE(combinedPenOf(), 4);
 }
 
 void TestDocImages::release()
@@ -215,14 +226,14 @@ void TestDocImages::allObjects()
 {
     QImage image;
     QRectF rect;
-    QVERIFY(!m_doc->combineAllObjToImg(image, rect));
+    QVERIFY(!builderFor(*m_doc).combineAllObjToImg(image, rect));
     QVERIFY(image.isNull());
 
     CObjVector* v = addRect(*m_doc, 20, 10, -15, 0);
     addImage(*m_doc, 15, 0);
     m_doc->getSelectBuffer()->Clear();
     setFillMode(v, 1);
-    QVERIFY(m_doc->combineAllObjToImg(image, rect));
+    QVERIFY(builderFor(*m_doc).combineAllObjToImg(image, rect));
 
     // 254 dpi: a pixel is 65.535 units; 8 pixels of margin on every side.
     QCOMPARE(image.width(), int(std::ceil(float(rect.width() / 65.535))));

@@ -4,6 +4,7 @@
 
 #include "app/services/globalcfg.h"
 #include "common/document_fixture.h"
+#include "common/jobs_builderfixture.h"
 #include "common/objects_kindfield.h"
 #include "common/jobs_movingfixture.h"
 #include "document/document.h"
@@ -21,13 +22,19 @@ namespace {
 
 enum Builder { Flying, Moving, Rotary };
 
-QList<MarkData> build(Document& doc, int builder)
+// reason: where a refusal's reason goes.
+QList<MarkData> build(Document& doc, int builder, QString* reason = nullptr)
 {
+    JobBuilder b = movingBuilderFor(doc);
+    QList<MarkData> records;
     switch (builder) {
-    case Moving: return doc.buildMotorMoveData(1.0f, 0);
-    case Rotary: return doc.buildRotateMoveData(1.0f, 0);
-    default: return doc.buildFlyData();
+    case Moving: records = b.buildMotorMoveData(1.0f, 0); break;
+    case Rotary: records = b.buildRotateMoveData(1.0f, 0); break;
+    default: records = b.buildFlyData(); break;
     }
+    if (reason)
+        *reason = b.errorReason();
+    return records;
 }
 
 // Point, corner, window and closing records only: what the window rule and
@@ -279,11 +286,11 @@ void TestFlyData::selectedOnly()
     Q_UNUSED(a);
     doc.setSelMark(true);
     b->setSelected(true);
-    const QList<MarkData> only = pathRecords(doc.buildFlyData());
+    const QList<MarkData> only = pathRecords(build(doc, Flying));
     QCOMPARE(only, (QList<MarkData>{{25, 0, 0}, {2, 32767, 900}, {25, 0, 0}, {1, 32817, 900}}));
     // Nothing selected: every object.
     b->setSelected(false);
-    QCOMPARE(pathRecords(doc.buildFlyData()).size(), 8);
+    QCOMPARE(pathRecords(build(doc, Flying)).size(), 8);
 }
 
 void TestFlyData::unplaceableIsRefused_data()
@@ -315,9 +322,9 @@ void TestFlyData::unplaceableIsRefused()
         const double y = kind == "path at (NaN, NaN)" ? nan : std::numeric_limits<double>::infinity();
         addVirtualPaths(doc, {polyline({{kCentre, 300.5}, {40000.5, 300.5}})})->setPos(nan, y);
     }
-    GlobalCfg::getInstance()->m_strErrReason.clear();
-    QCOMPARE(build(doc, builder), QList<MarkData>());
-    QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, JobRefusal::unplaceable());
+    QString reason;
+    QCOMPARE(build(doc, builder, &reason), QList<MarkData>());
+    QCOMPARE(reason, JobRefusal::unplaceable());
 }
 
 QTEST_MAIN(TestFlyData)

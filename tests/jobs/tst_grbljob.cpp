@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "common/document_fixture.h"
+#include "common/jobs_builderfixture.h"
 #include "common/jobs_grblfixture.h"
 #include "common/objects_kindfield.h"
 #include "document/document.h"
@@ -116,15 +117,15 @@ void TestGrblJob::cleanup()
 void TestGrblJob::emptyScene()
 {
     const Records end{MarkData(MarkOp::EndOfData, 0, 0)};
-    QCOMPARE(m_doc->buildGrblData(), end);
-    QCOMPARE(m_doc->buildDJGrblDataByPen(-1), end);
-    QCOMPARE(m_doc->buildDJGrblData(-1), end);
+    QCOMPARE(builderFor(*m_doc).buildGrblData(), end);
+    QCOMPARE(builderFor(*m_doc).buildDJGrblDataByPen(-1), end);
+    QCOMPARE(builderFor(*m_doc).buildDJGrblData(-1), end);
 }
 
 void TestGrblJob::objectWithoutData()
 {
     placeInDocument(*m_doc, new FixedDataObj(), QPointF(10, 10));
-    QCOMPARE(withoutParams(m_doc->buildGrblData()),
+    QCOMPARE(withoutParams(builderFor(*m_doc).buildGrblData()),
              (Records{MarkData(MarkOp::ObjectBegin, 0, 0), MarkData(MarkOp::ObjectEnd, 0, 0),
                       MarkData(MarkOp::EndOfData, 0, 0)}));
 }
@@ -177,7 +178,7 @@ void TestGrblJob::imageRows()
     expected += rows;
     const MarkData last = expected.last();
     expected << MarkData(MarkOp::ObjectEnd, last.nHigh, last.nLow) << MarkData(MarkOp::EndOfData, last.nHigh, last.nLow);
-    QCOMPARE(withoutParams(m_doc->buildGrblData()), expected);
+    QCOMPARE(withoutParams(builderFor(*m_doc).buildGrblData()), expected);
 }
 
 void TestGrblJob::pathBranch()
@@ -210,7 +211,7 @@ void TestGrblJob::pathBranch()
         P(30, 3010, 8000),
         P(255, 3010, 8000),
     };
-    QCOMPARE(withoutParams(m_doc->buildGrblData()), expected);
+    QCOMPARE(withoutParams(builderFor(*m_doc).buildGrblData()), expected);
 }
 
 void TestGrblJob::closingJumps_data()
@@ -247,7 +248,7 @@ void TestGrblJob::closingJumps()
         obj->m_paths.append(p);
     }
     placeInDocument(*m_doc, obj, QPointF(0, 0));
-    QCOMPARE(countOp(m_doc->buildGrblData(), MarkOp::JumpTo), jumps);
+    QCOMPARE(countOp(builderFor(*m_doc).buildGrblData(), MarkOp::JumpTo), jumps);
 }
 
 void TestGrblJob::frameRepeatsLastPoint()
@@ -261,7 +262,7 @@ void TestGrblJob::frameRepeatsLastPoint()
     second->setZValue(1);
     placeInDocument(*m_doc, second, QPointF(0, 0));
 
-    QCOMPARE(withoutParams(m_doc->buildGrblData()),
+    QCOMPARE(withoutParams(builderFor(*m_doc).buildGrblData()),
              (Records{MarkData(29, 0, 0), MarkData(2, 100, 100), MarkData(1, 900, 100), MarkData(2, 900, 100),
                       MarkData(30, 900, 100), MarkData(29, 900, 100), MarkData(30, 900, 100),
                       MarkData(255, 900, 100)}));
@@ -281,13 +282,11 @@ void TestGrblJob::parameterRecords()
     penA->setZValue(20);
     penB->setZValue(10);
 
-    m_doc->m_mapLastMarkParam.clear();
-    const Records ownRecs = m_doc->getPropertyMarkParam(own);
-    m_doc->m_mapLastMarkParam.clear();
-    const Records penRecs = m_doc->getPropertyMarkParam(m_doc->getPenParam(0));
+    const Records ownRecs = builderFor(*m_doc).getPropertyMarkParam(own);
+    const Records penRecs = builderFor(*m_doc).getPropertyMarkParam(m_doc->getPenParam(0));
     QVERIFY(!ownRecs.isEmpty() && ownRecs != penRecs);
 
-    const Records job = m_doc->buildGrblData();
+    const Records job = builderFor(*m_doc).buildGrblData();
     QCOMPARE(job.mid(0, ownRecs.size()), ownRecs);
     const int second = indexOfRun(job, penRecs);
     QVERIFY(second > ownRecs.size());
@@ -296,8 +295,8 @@ void TestGrblJob::parameterRecords()
     QCOMPARE(countOp(job, MarkOp::MarkSpeed), 2);
 
     // The pen-ordered builder writes one set per pen, own maps or not.
-    QCOMPARE(countOp(m_doc->buildDJGrblDataByPen(-1), MarkOp::MarkSpeed), 1);
-    QCOMPARE(m_doc->buildDJGrblDataByPen(-1).mid(0, penRecs.size()), penRecs);
+    QCOMPARE(countOp(builderFor(*m_doc).buildDJGrblDataByPen(-1), MarkOp::MarkSpeed), 1);
+    QCOMPARE(builderFor(*m_doc).buildDJGrblDataByPen(-1).mid(0, penRecs.size()), penRecs);
 }
 
 void TestGrblJob::penOrder()
@@ -315,21 +314,21 @@ void TestGrblJob::penOrder()
     setPen(alsoOne, 1);
     onThree->setZValue(10); // topmost, but on the higher pen
 
-    m_doc->m_mapLastMarkParam.clear();
-    const Records pen1 = m_doc->getPropertyMarkParam(m_doc->getPenParam(1));
-    const Records pen3 = m_doc->getPropertyMarkParam(m_doc->getPenParam(3));
+    JobBuilder params = builderFor(*m_doc);
+    const Records pen1 = params.getPropertyMarkParam(m_doc->getPenParam(1));
+    const Records pen3 = params.getPropertyMarkParam(m_doc->getPenParam(3));
     QVERIFY(!pen1.isEmpty() && !pen3.isEmpty());
     // Within a pen, the scene walk's order (topmost first).
     const QList<CObjBase*> walk = m_doc->getMarkObjList();
     const bool oneFirst = walk.indexOf(onOne) < walk.indexOf(alsoOne);
 
     Records expected = pen1;
-    expected += m_doc->getGrblPathData(oneFirst ? onOne : alsoOne);
-    expected += m_doc->getGrblPathData(oneFirst ? alsoOne : onOne);
+    expected += builderFor(*m_doc).getGrblPathData(oneFirst ? onOne : alsoOne);
+    expected += builderFor(*m_doc).getGrblPathData(oneFirst ? alsoOne : onOne);
     expected += pen3;
-    expected += m_doc->getGrblPathData(onThree);
+    expected += builderFor(*m_doc).getGrblPathData(onThree);
     expected << MarkData(MarkOp::EndOfData, 0, 0);
-    QCOMPARE(m_doc->buildDJGrblDataByPen(-1), expected);
+    QCOMPARE(builderFor(*m_doc).buildDJGrblDataByPen(-1), expected);
 }
 
 void TestGrblJob::fillModes_data()
@@ -355,9 +354,9 @@ void TestGrblJob::fillModes()
     setFillMode(rect, mode);
 
     for (bool byPen : {true, false}) {
-        const Records out = withoutParams(byPen ? m_doc->buildDJGrblDataByPen(-1) : m_doc->buildDJGrblData(-1));
-        const Records hatchRecs = m_doc->getGrblFillData(rect->getPath(), 0.1f);
-        const Records outlineRecs = m_doc->getGrblPathData(rect);
+        const Records out = withoutParams(byPen ? builderFor(*m_doc).buildDJGrblDataByPen(-1) : builderFor(*m_doc).buildDJGrblData(-1));
+        const Records hatchRecs = builderFor(*m_doc).getGrblFillData(rect->getPath(), 0.1f);
+        const Records outlineRecs = builderFor(*m_doc).getGrblPathData(rect);
         QVERIFY(!hatchRecs.isEmpty() && !outlineRecs.isEmpty());
         Records expected;
         if (!byPen)
@@ -381,11 +380,11 @@ void TestGrblJob::hatchesBeforeOutlines()
     setFillMode(text, 3);
     setFillMode(rect, 3);
 
-    const Records out = m_doc->buildDJGrblDataByPen(-1);
-    const int hatchText = indexOfRun(out, m_doc->getGrblFillData(text->getPath(), 0.1f));
-    const int hatchRect = indexOfRun(out, m_doc->getGrblFillData(rect->getPath(), 0.1f));
-    const int outlineText = indexOfRun(out, m_doc->getGrblPathData(text));
-    const int outlineRect = indexOfRun(out, m_doc->getGrblPathData(rect));
+    const Records out = builderFor(*m_doc).buildDJGrblDataByPen(-1);
+    const int hatchText = indexOfRun(out, builderFor(*m_doc).getGrblFillData(text->getPath(), 0.1f));
+    const int hatchRect = indexOfRun(out, builderFor(*m_doc).getGrblFillData(rect->getPath(), 0.1f));
+    const int outlineText = indexOfRun(out, builderFor(*m_doc).getGrblPathData(text));
+    const int outlineRect = indexOfRun(out, builderFor(*m_doc).getGrblPathData(rect));
     QVERIFY(hatchText >= 0 && hatchRect >= 0 && outlineText >= 0 && outlineRect >= 0);
     QVERIFY(qMax(hatchText, hatchRect) < qMin(outlineText, outlineRect));
 }
@@ -395,17 +394,17 @@ void TestGrblJob::barCode()
     CObjBarCode* code = addBarCode(*m_doc, "12345678");
     m_doc->getSelectBuffer()->Clear();
     setFillMode(code, 1);
-    const Records outline = m_doc->getGrblPathData(code);
+    const Records outline = builderFor(*m_doc).getGrblPathData(code);
     QVERIFY(!outline.isEmpty());
 
-    const Records byPen = m_doc->buildDJGrblDataByPen(-1);
+    const Records byPen = builderFor(*m_doc).buildDJGrblDataByPen(-1);
     QVERIFY(indexOfRun(byPen, outline) >= 0);
     QCOMPARE(countOp(byPen, MarkOp::RasterTravel), 0);
 
     // The object-ordered builder hatches a bar code whatever its mode, and
     // never outlines it.
-    const Records objOrder = m_doc->buildDJGrblData(-1);
-    QVERIFY(indexOfRun(objOrder, m_doc->getGrblFillData(code->getPath(), 0.1f)) >= 0);
+    const Records objOrder = builderFor(*m_doc).buildDJGrblData(-1);
+    QVERIFY(indexOfRun(objOrder, builderFor(*m_doc).getGrblFillData(code->getPath(), 0.1f)) >= 0);
     QCOMPARE(indexOfRun(objOrder, outline), -1);
 }
 
@@ -423,9 +422,9 @@ void TestGrblJob::serialText()
     serial->setProperty(map, true);
     placeInDocument(*m_doc, serial, QPointF(400, 400));
     QVERIFY(serial->getPath().elementCount() > 0);
-    const Records hatch = m_doc->getGrblFillData(serial->getPath(), 0.1f);
+    const Records hatch = builderFor(*m_doc).getGrblFillData(serial->getPath(), 0.1f);
 
-    const Records out = m_doc->buildDJGrblDataByPen(-1);
+    const Records out = builderFor(*m_doc).buildDJGrblDataByPen(-1);
     QVERIFY(indexOfRun(out, hatch) >= 0);
     // Hatch only; the marking data is still taken once, which counts on.
     QCOMPARE(countOp(out, MarkOp::JumpTo), 1);
@@ -448,15 +447,15 @@ void TestGrblJob::dateAndTimeTexts()
     QVERIFY(date->getPath().elementCount() > 0);
     Records expected;
     if (mode & 2)
-        expected += m_doc->getGrblFillData(date->getPath(), 0.1f);
+        expected += builderFor(*m_doc).getGrblFillData(date->getPath(), 0.1f);
     if (mode & 1)
-        expected += m_doc->getGrblOutlinePathData(date);
+        expected += builderFor(*m_doc).getGrblOutlinePathData(date);
     QVERIFY(expected.size() > 4);
 
-    QCOMPARE(withoutParams(m_doc->buildDJGrblDataByPen(-1)), expected + Records{MarkData(255, 0, 0)});
+    QCOMPARE(withoutParams(builderFor(*m_doc).buildDJGrblDataByPen(-1)), expected + Records{MarkData(255, 0, 0)});
     const Records framed = Records{MarkData(29, 0, 0)} + expected + Records{MarkData(30, 0, 0), MarkData(255, 0, 0)};
-    QCOMPARE(withoutParams(m_doc->buildDJGrblData(-1)), framed);
-    const Records job = withoutParams(m_doc->buildGrblData());
+    QCOMPARE(withoutParams(builderFor(*m_doc).buildDJGrblData(-1)), framed);
+    const Records job = withoutParams(builderFor(*m_doc).buildGrblData());
     QCOMPARE(job.mid(1, expected.size()), expected);
 }
 
@@ -469,11 +468,10 @@ void TestGrblJob::kindsWithoutRecords()
     placeInDocument(*m_doc, line, line->pos());
     setPen(line, 5);
 
-    m_doc->m_mapLastMarkParam.clear();
-    const Records pen5 = m_doc->getPropertyMarkParam(m_doc->getPenParam(5));
+    const Records pen5 = builderFor(*m_doc).getPropertyMarkParam(m_doc->getPenParam(5));
     // The pen's parameters are written for a group holding only a line.
-    QCOMPARE(m_doc->buildDJGrblDataByPen(-1), pen5 + Records{MarkData(255, 0, 0)});
-    QCOMPARE(withoutParams(m_doc->buildDJGrblData(-1)),
+    QCOMPARE(builderFor(*m_doc).buildDJGrblDataByPen(-1), pen5 + Records{MarkData(255, 0, 0)});
+    QCOMPARE(withoutParams(builderFor(*m_doc).buildDJGrblData(-1)),
              (Records{MarkData(29, 0, 0), MarkData(30, 0, 0), MarkData(255, 0, 0)}));
 }
 
@@ -483,11 +481,11 @@ void TestGrblJob::hatchSpacing()
     m_doc->getSelectBuffer()->Clear();
     setFillMode(rect, 2, 0.5f);
     const QPainterPath path = rect->getPath();
-    const Records own = m_doc->getGrblFillData(path, 0.5f);
-    const Records given = m_doc->getGrblFillData(path, 0.2f);
+    const Records own = builderFor(*m_doc).getGrblFillData(path, 0.5f);
+    const Records given = builderFor(*m_doc).getGrblFillData(path, 0.2f);
     QVERIFY(own != given);
-    QCOMPARE(withoutParams(m_doc->buildDJGrblDataByPen(-1)), own + Records{MarkData(255, 0, 0)});
-    QCOMPARE(withoutParams(m_doc->buildDJGrblDataByPen(0.2f)), given + Records{MarkData(255, 0, 0)});
+    QCOMPARE(withoutParams(builderFor(*m_doc).buildDJGrblDataByPen(-1)), own + Records{MarkData(255, 0, 0)});
+    QCOMPARE(withoutParams(builderFor(*m_doc).buildDJGrblDataByPen(0.2f)), given + Records{MarkData(255, 0, 0)});
 }
 
 void TestGrblJob::selectedOnly()
@@ -496,11 +494,11 @@ void TestGrblJob::selectedOnly()
     CObjVector* b = addRect(*m_doc, 10, 10, 20, 0); // addObjItem leaves it the selection
     setFillMode(a, 1);
     setFillMode(b, 1);
-    const Records onlyB = m_doc->getGrblPathData(b);
-    QCOMPARE(withoutParams(m_doc->buildDJGrblDataByPen(-1)), onlyB + Records{MarkData(255, 0, 0)});
+    const Records onlyB = builderFor(*m_doc).getGrblPathData(b);
+    QCOMPARE(withoutParams(builderFor(*m_doc).buildDJGrblDataByPen(-1)), onlyB + Records{MarkData(255, 0, 0)});
     m_doc->setSelMark(false);
-    QCOMPARE(countOp(m_doc->buildDJGrblDataByPen(-1), MarkOp::MarkTo),
-             countOp(onlyB, MarkOp::MarkTo) + countOp(m_doc->getGrblPathData(a), MarkOp::MarkTo));
+    QCOMPARE(countOp(builderFor(*m_doc).buildDJGrblDataByPen(-1), MarkOp::MarkTo),
+             countOp(onlyB, MarkOp::MarkTo) + countOp(builderFor(*m_doc).getGrblPathData(a), MarkOp::MarkTo));
 }
 
 void TestGrblJob::documentUnchanged()
@@ -521,9 +519,9 @@ void TestGrblJob::documentUnchanged()
         before.append(o->getProperty());
         posBefore.append(o->pos());
     }
-    QVERIFY(!m_doc->buildDJGrblDataByPen(0.1f).isEmpty());
-    QVERIFY(!m_doc->buildDJGrblData(0.05f).isEmpty());
-    QVERIFY(!m_doc->buildGrblData().isEmpty());
+    QVERIFY(!builderFor(*m_doc).buildDJGrblDataByPen(0.1f).isEmpty());
+    QVERIFY(!builderFor(*m_doc).buildDJGrblData(0.05f).isEmpty());
+    QVERIFY(!builderFor(*m_doc).buildGrblData().isEmpty());
     const QList<CObjBase*> after = m_doc->getObjList(0);
     for (int i = 0; i < after.size(); ++i) {
         QCOMPARE(after.at(i)->getProperty(), before.at(i));

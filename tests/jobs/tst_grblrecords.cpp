@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/document_fixture.h"
+#include "common/jobs_builderfixture.h"
 #include "common/jobs_grblfixture.h"
 #include "document/document.h"
 #include "jobs/markopcodes.h"
@@ -101,7 +102,7 @@ void TestGrblRecords::hatchGeometry()
     // Single precision, as the raster is laid out.
     const float step = (65535.0f / 100.0f) * spacing;
     const double pixel = step / float(n);
-    const QList<Seg> segs = segsOf(m_doc->getGrblFillPath(rectPath(10000, 12000, side, side), spacing));
+    const QList<Seg> segs = segsOf(builderFor(*m_doc).getGrblFillPath(rectPath(10000, 12000, side, side), spacing));
     QVERIFY(segs.size() > 5);
 
     for (int i = 0; i < segs.size(); ++i) {
@@ -136,7 +137,7 @@ void TestGrblRecords::hatchSkipsEmptyRows()
     // Two squares with a gap of many hatch steps between them.
     QPainterPath path = rectPath(5000, 5000, 2000, 2000);
     path.addPath(rectPath(5000, 9000, 2000, 2000));
-    const QList<Seg> segs = segsOf(m_doc->getGrblFillPath(path, 0.1f));
+    const QList<Seg> segs = segsOf(builderFor(*m_doc).getGrblFillPath(path, 0.1f));
     QVERIFY(segs.size() > 40);
     int gaps = 0;
     for (int i = 1; i < segs.size(); ++i) {
@@ -163,15 +164,15 @@ void TestGrblRecords::hatchNeedsSpacing()
 {
     QFETCH(QPainterPath, path);
     QFETCH(float, spacing);
-    QVERIFY(m_doc->getGrblFillPath(path, spacing).isEmpty());
-    QVERIFY(m_doc->getGrblFillData(path, spacing).isEmpty());
+    QVERIFY(builderFor(*m_doc).getGrblFillPath(path, spacing).isEmpty());
+    QVERIFY(builderFor(*m_doc).getGrblFillData(path, spacing).isEmpty());
 }
 
 void TestGrblRecords::hatchRecords()
 {
     const QPainterPath path = rectPath(20000, 20000, 3000, 1000);
-    const QList<Seg> segs = segsOf(m_doc->getGrblFillPath(path, 0.1f));
-    const QList<MarkData> recs = m_doc->getGrblFillData(path, 0.1f);
+    const QList<Seg> segs = segsOf(builderFor(*m_doc).getGrblFillPath(path, 0.1f));
+    const QList<MarkData> recs = builderFor(*m_doc).getGrblFillData(path, 0.1f);
     QVERIFY(segs.size() >= 3);
 
     // First row: jump 1638 left of the start, travel to it, mark along.
@@ -217,7 +218,7 @@ void TestGrblRecords::isFill()
 {
     QFETCH(int, mode);
     QFETCH(bool, fill);
-    QCOMPARE(m_doc->isFill(mode), fill);
+    QCOMPARE(JobBuilder::isFill(mode), fill);
 }
 
 void TestGrblRecords::imageRaster()
@@ -246,12 +247,12 @@ void TestGrblRecords::imageRaster()
         MarkData(MarkOp::MarkTo, pixelX(200, 0, s), y3),
         MarkData(MarkOp::RasterTravel, turnLeft, y3),
     };
-    QCOMPARE(m_doc->getGrblImageData(img, -1), expected);
+    QCOMPARE(builderFor(*m_doc).getGrblImageData(img, -1), expected);
 
     // No image, no records.
     FixedDataObj none(CObjBase::TYPE_IMAGE);
-    QVERIFY(m_doc->getGrblImageData(&none, -1).isEmpty());
-    QVERIFY(m_doc->getGrblImageData(nullptr, 0.1f).isEmpty());
+    QVERIFY(builderFor(*m_doc).getGrblImageData(&none, -1).isEmpty());
+    QVERIFY(builderFor(*m_doc).getGrblImageData(nullptr, 0.1f).isEmpty());
 }
 
 void TestGrblRecords::imagePitchLeavesObject()
@@ -271,10 +272,10 @@ void TestGrblRecords::imagePitchLeavesObject()
     };
     // The fixture's square is 5 mm high: 50 rows at 0.1 mm, 25 at the
     // object's own 127 dpi.
-    const int atPitch = markedRows(m_doc->getGrblImageData(img, 0.1f));
+    const int atPitch = markedRows(builderFor(*m_doc).getGrblImageData(img, 0.1f));
     QVERIFY2(qAbs(atPitch - 50) <= 1, qPrintable(QString::number(atPitch)));
     QCOMPARE(img->getProperty(), before);
-    const int own = markedRows(m_doc->getGrblImageData(img, -1));
+    const int own = markedRows(builderFor(*m_doc).getGrblImageData(img, -1));
     QVERIFY2(qAbs(own - 25) <= 1, qPrintable(QString::number(own)));
     QCOMPARE(img->getProperty(), before);
 }
@@ -301,12 +302,12 @@ void TestGrblRecords::pathRecords()
         MarkData(MarkOp::MarkTo, pathX(10, 600), pathY(20, 900)),
         MarkData(MarkOp::JumpTo, pathX(10, 600), pathY(20, 900)),
     };
-    QCOMPARE(m_doc->getGrblPathData(obj), expected);
+    QCOMPARE(builderFor(*m_doc).getGrblPathData(obj), expected);
 
     obj->m_paths.clear();
-    QCOMPARE(m_doc->getGrblPathData(obj), (QList<MarkData>{MarkData(MarkOp::JumpTo, 0, 0)}));
+    QCOMPARE(builderFor(*m_doc).getGrblPathData(obj), (QList<MarkData>{MarkData(MarkOp::JumpTo, 0, 0)}));
     obj->m_bNullPointer = true;
-    QVERIFY(m_doc->getGrblPathData(obj).isEmpty());
+    QVERIFY(builderFor(*m_doc).getGrblPathData(obj).isEmpty());
 }
 
 QTEST_MAIN(TestGrblRecords)

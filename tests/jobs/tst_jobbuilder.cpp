@@ -10,6 +10,7 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "common/document_fixture.h"
+#include "common/jobs_builderfixture.h"
 #include "common/objects_kindfield.h"
 #include "common/objects_pathobj.h"
 #include "common/testapp.h"
@@ -238,14 +239,19 @@ void TestJobBuilder::paramRecords()
     pm.setParam(SettingKeys::TmpMaxMarkSpeed, 6000.0);
     Document doc;
     prepare(doc);
-    const QList<MarkData> records = doc.getPropertyMarkParam(map);
+    JobSettings settings = fieldSettings();
+    settings.maxMarkSpeed = 6000.0;
+    JobBuilder builder = builderFor(doc, settings);
+    const QList<MarkData> records = builder.getPropertyMarkParam(map);
     QStringList hex;
     for (const MarkData& m : records)
         hex << MarkData::toWire({m}).toHex();
     QCOMPARE(hex.join(' '), wire);
     // The same map again sends nothing; an empty map never does.
-    QVERIFY(doc.getPropertyMarkParam(map).isEmpty());
-    QVERIFY(doc.getPropertyMarkParam(QVariantMap()).isEmpty());
+    QVERIFY(builder.getPropertyMarkParam(map).isEmpty());
+    QVERIFY(builder.getPropertyMarkParam(QVariantMap()).isEmpty());
+    // The document takes the per-cent base from the settings store.
+    QCOMPARE(doc.getPropertyMarkParam(map), records);
 }
 
 void TestJobBuilder::paramRecordsOnlyWhenChanged()
@@ -258,7 +264,7 @@ void TestJobBuilder::paramRecordsOnlyWhenChanged()
         // How many parameter records precede each object frame.
         QList<int> runs;
         int n = 0;
-        for (const MarkData& m : doc.buildData(100, 1, 1)) {
+        for (const MarkData& m : builderFor(doc).buildData(100, 1, 1)) {
             if (m.nCmd == MarkOp::ObjectBegin) {
                 runs << n;
                 n = 0;
@@ -279,7 +285,13 @@ void TestJobBuilder::paramRecordsOnlyWhenChanged()
     b->setMarkProperty(pen(500, 20, 50));
     c->setMarkProperty(pen(500, 20, 50));
     QCOMPARE(paramRuns(), QList<int>({12, 0, 0}));
-    QCOMPARE(doc.getObjMarkParam(a).size(), 0); // the last map sent is a's
+    JobBuilder builder = builderFor(doc);
+    builder.buildData(100, 1, 1);
+    QCOMPARE(builder.getObjMarkParam(a).size(), 0); // the last map sent is a's
+    QCOMPARE(builderFor(doc).getObjMarkParam(a).size(), 12);
+    // The document keeps the map sent last from one call to the next.
+    QCOMPARE(doc.getObjMarkParam(a).size(), 12);
+    QCOMPARE(doc.getObjMarkParam(a).size(), 0);
     doc.m_mapLastMarkParam.clear();
     QCOMPARE(doc.getObjMarkParam(a).size(), 12);
 }
@@ -290,9 +302,9 @@ void TestJobBuilder::emptyDocument()
 {
     Document doc;
     prepare(doc);
-    QCOMPARE(fmt(doc.buildData(100, 1, 1)), QString("255:0,0"));
-    QCOMPARE(fmt(doc.buildPreviewData()), QString("255:0,0"));
-    QCOMPARE(fmt(doc.buildPreviewSizeData()), QString("255:0,0"));
+    QCOMPARE(fmt(builderFor(doc).buildData(100, 1, 1)), QString("255:0,0"));
+    QCOMPARE(fmt(builderFor(doc).buildPreviewData()), QString("255:0,0"));
+    QCOMPARE(fmt(builderFor(doc).buildPreviewSizeData()), QString("255:0,0"));
 }
 
 void TestJobBuilder::walkTakesSelectionTopmostFirst()
@@ -304,7 +316,7 @@ void TestJobBuilder::walkTakesSelectionTopmostFirst()
         objs << addPathObj(doc, polyline({{0, 0}, {100.0 * (i + 1), 0}}));
     const auto marked = [&doc] {
         QList<int> xs;
-        for (const MarkData& m : doc.buildData(100, 1, 1))
+        for (const MarkData& m : builderFor(doc).buildData(100, 1, 1))
             if (m.nCmd == MarkOp::MarkTo)
                 xs << m.nHigh;
         return xs;
@@ -356,7 +368,7 @@ void TestJobBuilder::pathRecords()
     Document doc;
     prepare(doc);
     addDataObj(doc, pos)->paths = {path};
-    QCOMPARE(fmt(doc.buildData(100, 1, 1)), records);
+    QCOMPARE(fmt(builderFor(doc).buildData(100, 1, 1)), records);
 }
 
 void TestJobBuilder::directionCarriesAcrossObjects()
@@ -370,7 +382,7 @@ void TestJobBuilder::directionCarriesAcrossObjects()
     second->paths = {polyline({{5000, 5000}, {5005, 5000}, {5000, 6000}})};
     DataObj* first = addDataObj(doc);
     first->paths = {polyline({{0, 0}, {1000, 0}})};
-    const QString got = fmt(doc.buildData(100, 1, 1));
+    const QString got = fmt(builderFor(doc).buildData(100, 1, 1));
     QCOMPARE(got, QString("29:0,0 2:0,0 1:1000,0 2:1000,0 30:1000,0 "
                           "29:1000,0 2:5000,5000 16:5000,6000 1:5000,6000 2:5000,6000 30:5000,6000 255:5000,6000"));
 }
@@ -384,7 +396,7 @@ void TestJobBuilder::polygonRecords()
     // No distance test, no corners; every polygon, even an empty one, ends
     // with a jump repeating the record before it.
     obj->polygons = {pts({{0, 0}, {5, 0}, {5, 1000}}), QPolygonF(), pts({{100, 100}})};
-    QCOMPARE(fmt(doc.buildData(100, 1, 1)),
+    QCOMPARE(fmt(builderFor(doc).buildData(100, 1, 1)),
              QString("29:0,0 2:6553,13107 1:6558,13107 1:6558,14107 2:6558,14107 2:6558,14107 "
                      "2:6653,13207 2:6653,13207 30:6653,13207 255:6653,13207"));
 }
@@ -397,7 +409,7 @@ void TestJobBuilder::bitmapRecords()
     // row 2 (left to right) gets the one jump. 0.1 mm per pixel = 65.535 units.
     const QImage img = greyImage({{255, 255, 255}, {0, 255, 0}, {255, 0, 0}, {0, 255, 255}});
     addBitmapObj(doc, img, 0.1f, QPointF(100, 200));
-    QCOMPARE(fmt(doc.buildData(100, 1, 1)),
+    QCOMPARE(fmt(builderFor(doc).buildData(100, 1, 1)),
              QString("29:0,0 0:6684,13172 0:6553,13172 2:6619,13238 0:6619,13238 0:6684,13238 "
                      "0:6553,13303 30:6553,13303 255:6553,13303"));
 }
@@ -444,9 +456,11 @@ void TestJobBuilder::zStartRecords()
     const QVariantMap props{{"3DType", type}, {"3DDotPitch", 0.1}, {"3DObjZLen", 10.0}, {"3DObjZOffset", 0.0},
                             {"3DMatZLen", 50.0}, {"3DMatIOR", 1.5}, {"Image3DReverse", reverse},
                             {"3DMotorTray", tray}};
-    QCOMPARE(fmt(doc.buildObjStartZ(props, 100.0f, 3, 7)), records);
-    QCOMPARE(GlobalCfg::getInstance()->motorCurZAxis(), newCurZ);
-    QCOMPARE(GlobalCfg::getInstance()->motor3DDstZ(), dstZ);
+    JobBuilder builder = builderFor(doc);
+    QCOMPARE(fmt(builder.buildObjStartZ(props, 100.0f, 3, 7)), records);
+    QVERIFY(builder.zChanged());
+    QCOMPARE(builder.motorCurZAxis(), newCurZ);
+    QCOMPARE(builder.motor3DDstZ(), dstZ);
 }
 
 void TestJobBuilder::reliefBlock_data()
@@ -476,7 +490,7 @@ void TestJobBuilder::reliefBlock()
     obj->m_n3DType = 4;
     obj->m_d3DDotPitch = 0.1;
     obj->m_d3DObjZLen = depth;
-    const QList<MarkData> list = doc.buildData(100, 3, 7);
+    const QList<MarkData> list = builderFor(doc).buildData(100, 3, 7);
     QVERIFY(!list.isEmpty());
     // Z start (relief: M - Zc = 50 mm), then the block head, the pixels, the end.
     const QString all = fmt(list);
@@ -535,12 +549,11 @@ void TestJobBuilder::reliefWithoutLayersIsRefused()
     obj->m_d3DDotPitch = pitch;
     obj->m_d3DObjZLen = 10.0;
     setZ(3.0, 0.0);
-    GlobalCfg::getInstance()->m_strErrReason.clear();
-    QVERIFY(doc.buildData(100, 3, 7).isEmpty());
-    QVERIFY2(GlobalCfg::getInstance()->m_strErrReason.contains(QString::number(pitch) + " mm"),
-             qPrintable(GlobalCfg::getInstance()->m_strErrReason));
-    QCOMPARE(GlobalCfg::getInstance()->motorCurZAxis(), 3.0);
-    QCOMPARE(GlobalCfg::getInstance()->motor3DDstZ(), 0.0);
+    JobBuilder builder = builderFor(doc);
+    QVERIFY(builder.buildData(100, 3, 7).isEmpty());
+    QVERIFY2(builder.errorReason().contains(QString::number(pitch) + " mm"), qPrintable(builder.errorReason()));
+    QCOMPARE(builder.motorCurZAxis(), 3.0);
+    QCOMPARE(builder.motor3DDstZ(), 0.0);
 }
 
 void TestJobBuilder::unplaceableIsRefused_data()
@@ -592,11 +605,11 @@ void TestJobBuilder::unplaceableIsRefused()
         }
     }
     setZ(3.0, 0.0);
-    GlobalCfg::getInstance()->m_strErrReason.clear();
-    QCOMPARE(fmt(doc.buildData(100, 3, 7)), QString());
-    QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, JobRefusal::unplaceable());
-    QCOMPARE(GlobalCfg::getInstance()->motorCurZAxis(), 3.0);
-    QCOMPARE(GlobalCfg::getInstance()->motor3DDstZ(), 0.0);
+    JobBuilder builder = builderFor(doc);
+    QCOMPARE(fmt(builder.buildData(100, 3, 7)), QString());
+    QCOMPARE(builder.errorReason(), JobRefusal::unplaceable());
+    QCOMPARE(builder.motorCurZAxis(), 3.0);
+    QCOMPARE(builder.motor3DDstZ(), 0.0);
 }
 
 void TestJobBuilder::innerEngravingObjectsChainZ()
@@ -615,7 +628,8 @@ void TestJobBuilder::innerEngravingObjectsChainZ()
         v->m_d3DObjZLen = 10.0;
         v->m_d3DObjZOffset = 0.0;
     }
-    const QString got = fmt(doc.buildData(100, 3, 7));
+    JobBuilder builder = builderFor(doc);
+    const QString got = fmt(builder.buildData(100, 3, 7));
     // First from Z 0: 50 - 20 = 30 mm up; it leaves Z at 36.67, so the
     // second moves 30 - 36.67 = -6.67 mm (-666 pulses).
     QCOMPARE(got.count("45:"), 2);
@@ -623,7 +637,7 @@ void TestJobBuilder::innerEngravingObjectsChainZ()
     QVERIFY2(got.contains("21:0,7 44:0,3000 42:0,6 43:0,100 21:0,3 45:0,3 2:0,0 1:1000,0 2:1000,0 46:65535,65535 30:65535,65535"),
              qPrintable(got));
     QVERIFY2(got.contains("21:0,7 44:-1,-666 42:0,6"), qPrintable(got));
-    QCOMPARE(cfg->motor3DDstZ(), 50.0);
+    QCOMPARE(builder.motor3DDstZ(), 50.0);
 }
 
 void TestJobBuilder::pointCloud()
@@ -642,7 +656,7 @@ void TestJobBuilder::pointCloud()
     // below one pulse and waits. Points: mm from the item's top-left corner.
     const QString expected("29:0,0 21:0,7 44:0,5000 21:0,3 44:0,50 2:655,1310 0:655,1310 0:1310,1310 0:1966,1310 "
                            "0:1966,1966 30:1966,1966 255:1966,1966");
-    QCOMPARE(fmt(doc.buildData(100, 3, 7)), expected);
+    QCOMPARE(fmt(builderFor(doc).buildData(100, 3, 7)), expected);
 }
 
 // ---- the user's document stays as it was ---------------------------------------
@@ -726,8 +740,8 @@ void TestJobBuilder::rebuildAfterEdit()
         }
     };
     const auto records = [](Document& doc) {
-        return fmt(doc.buildData(100, 1, 1)) + " | " + fmt(doc.buildPreviewData()) + " | "
-               + fmt(doc.buildPreviewSizeData());
+        return fmt(builderFor(doc).buildData(100, 1, 1)) + " | " + fmt(builderFor(doc).buildPreviewData()) + " | "
+               + fmt(builderFor(doc).buildPreviewSizeData());
     };
     const auto hatchedRect = [](Document& doc) {
         CObjVector* v = addRect(doc, 10, 6, 5, -5);
@@ -760,7 +774,7 @@ void TestJobBuilder::sizePreview()
     // Beyond the right edge: x goes out as 65535, y as it is; every path
     // gets its closing jump.
     obj->paths = {polyline({{60000, 100}, {60000, 70000}}), polyline({{0, 0}, {0, 1000}})};
-    QCOMPARE(fmt(doc.buildPreviewSizeData()),
+    QCOMPARE(fmt(builderFor(doc).buildPreviewSizeData()),
              QString("2:65535,100 1:65535,70000 2:65535,70000 2:6553,0 1:6553,1000 2:6553,1000 255:6553,1000"));
 }
 
@@ -772,21 +786,21 @@ void TestJobBuilder::sizePreviewImageThreshold()
     auto* obj = new ImageDataObj;
     obj->image = greyImage({{199, 200}, {0, 255}});
     doc.addObjItem(obj);
-    QCOMPARE(fmt(doc.buildPreviewSizeData()), QString("0:0,0 0:0,65 255:0,65"));
+    QCOMPARE(fmt(builderFor(doc).buildPreviewSizeData()), QString("0:0,0 0:0,65 255:0,65"));
 }
 
 void TestJobBuilder::selectBoxPreview()
 {
     Document doc;
     prepare(doc);
-    QCOMPARE(fmt(doc.buildPreviewSelectSizeData2()), QString("2:0,0 1:0,0 1:0,0 1:0,0 1:0,0 255:0,0"));
+    QCOMPARE(fmt(builderFor(doc).buildPreviewSelectSizeData2()), QString("2:0,0 1:0,0 1:0,0 1:0,0 1:0,0 255:0,0"));
     doc.setPenParam(0, pen(1000, 20, 50));
     DataObj* a = addDataObj(doc, QPointF(100, 200));
     a->paths = {polyline({{0, 0}, {1000, 500}})};
     DataObj* b = addDataObj(doc);
     b->paths = {polyline({{10000, 20000}, {12000, 21000}})};
     // The box around both size paths, after the topmost object's parameters.
-    const QList<MarkData> list = doc.buildPreviewSelectSizeData2();
+    const QList<MarkData> list = builderFor(doc).buildPreviewSelectSizeData2();
     QCOMPARE(list.size(), 12 + 6);
     QCOMPARE(fmt(list.mid(12)), QString("2:6553,13107 1:12000,13107 1:12000,21000 1:6553,21000 1:6553,13107 255:6553,13107"));
     QCOMPARE(doc.calcSelectSizeByMarkData({b}), QRectF(10000, 20000, 2000, 1000));
@@ -822,7 +836,7 @@ void TestJobBuilder::redLightPaths()
     prepare(doc);
     DataObj* obj = addDataObj(doc);
     obj->paths = {path};
-    QCOMPARE(fmt(doc.buildPreviewData()), records);
+    QCOMPARE(fmt(builderFor(doc).buildPreviewData()), records);
 }
 
 void TestJobBuilder::redLightImage()
@@ -834,7 +848,7 @@ void TestJobBuilder::redLightImage()
     obj->image = greyImage({{199, 200, 0}, {0, 100, 255}});
     doc.addObjItem(obj);
     obj->setPos(100, 200);
-    QCOMPARE(fmt(doc.buildPreviewData()), QString("0:6553,13107 0:6684,13107 0:6619,13172 0:6553,13172 255:6553,13172"));
+    QCOMPARE(fmt(builderFor(doc).buildPreviewData()), QString("0:6553,13107 0:6684,13107 0:6619,13172 0:6553,13172 255:6553,13172"));
 }
 
 QTEST_MAIN(TestJobBuilder)

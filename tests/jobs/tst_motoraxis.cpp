@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "app/services/globalcfg.h"
 #include "common/document_fixture.h"
+#include "common/jobs_builderfixture.h"
 #include "common/jobs_movingfixture.h"
 #include "common/objects_kindfield.h"
 #include "document/document.h"
@@ -91,10 +91,10 @@ void TestMotorAxis::axisMoves()
     Document doc;
     setUpDocument(doc);
     addVirtualPaths(doc, paths);
-    GlobalCfg::getInstance()->m_strErrReason.clear();
-    QCOMPARE(withoutParams(doc.buildMotorData1(sceneItems(doc), pulsesPerMm)), expected);
+    JobBuilder builder = builderFor(doc);
+    QCOMPARE(withoutParams(builder.buildMotorData1(sceneItems(doc), pulsesPerMm)), expected);
     // A refusal says why.
-    QCOMPARE(GlobalCfg::getInstance()->m_strErrReason.isEmpty(), !expected.isEmpty());
+    QCOMPARE(builder.errorReason().isEmpty(), !expected.isEmpty());
 }
 
 void TestMotorAxis::itemsLeftToRight()
@@ -108,7 +108,7 @@ void TestMotorAxis::itemsLeftToRight()
     left->setPos(100, 0);
     right->setPos(400, 0);
     right->setZValue(5);
-    const QList<MarkData> records = withoutParams(doc.buildMotorData1(sceneItems(doc), 100));
+    const QList<MarkData> records = withoutParams(builderFor(doc).buildMotorData1(sceneItems(doc), 100));
     QList<int> ys;
     for (const MarkData& r : records) {
         if (r.nCmd == MarkOp::JumpTo && (ys.isEmpty() || ys.last() != r.nLow))
@@ -128,7 +128,7 @@ void TestMotorAxis::imageDots()
     QImage img = runsPicture(3, 2, {{{1, 1}}, {{2, 2}}});
     img.scanLine(0)[0] = 1;
     addPicture(doc, img, QPointF(500, 400), 0.1f);
-    const QList<MarkData> records = withoutParams(doc.buildMotorData1(sceneItems(doc), 100));
+    const QList<MarkData> records = withoutParams(builderFor(doc).buildMotorData1(sceneItems(doc), 100));
     const qint32 y0 = pixelY(400, 0, 0.1f);
     const qint32 y1 = pixelY(400, 1, 0.1f);
     QCOMPARE(opcodes(records), (QList<int>{29, 23, 0, 23, 2, 0, 30, 23, 255}));
@@ -161,17 +161,17 @@ void TestMotorAxis::preview()
     setUpDocument(doc);
     if (withObject)
         addPicture(doc, QImage(205, 100, QImage::Format_Grayscale8), QPointF(300, 400), 0.1f);
-    QCOMPARE(withoutParams(doc.buildMotorPreviewSizeData(100)), expected);
+    QCOMPARE(withoutParams(builderFor(doc).buildMotorPreviewSizeData(100)), expected);
 }
 
 void TestMotorAxis::wholeDocumentImage()
 {
     Document doc;
     setUpDocument(doc);
-    QVERIFY(doc.buildMotorData(100).isEmpty());
+    QVERIFY(builderFor(doc).buildMotorData(100).isEmpty());
 
     addRect(doc, 30, 5, 0, 0);
-    const QList<MarkData> records = withoutParams(doc.buildMotorData(100));
+    const QList<MarkData> records = withoutParams(builderFor(doc).buildMotorData(100));
     QVERIFY(records.size() > 100);
     QCOMPARE(records.first().nCmd, int(MarkOp::ObjectBegin));
     // The margin's blank columns only turn the axis; the first dot of the
@@ -219,9 +219,9 @@ void TestMotorAxis::unplaceableIsRefused()
         addPicture(doc, runsPicture(2, 2, {{{0, 1}}, {}}), pos, 0.1f);
     else
         addVirtualPaths(doc, {polyline({{100.5, 100.5}, {200.5, 100.5}})})->setPos(pos);
-    GlobalCfg::getInstance()->m_strErrReason.clear();
-    QCOMPARE(doc.buildMotorData1(sceneItems(doc), 100.0f), QList<MarkData>());
-    QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, JobRefusal::unplaceable());
+    JobBuilder builder = builderFor(doc);
+    QCOMPARE(builder.buildMotorData1(sceneItems(doc), 100.0f), QList<MarkData>());
+    QCOMPARE(builder.errorReason(), JobRefusal::unplaceable());
 }
 
 QTEST_MAIN(TestMotorAxis)

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "common/document_fixture.h"
+#include "common/jobs_builderfixture.h"
 #include "common/jobs_movingfixture.h"
 #include "common/objects_kindfield.h"
 #include "document/document.h"
@@ -105,7 +106,8 @@ void TestMotorMove::segments()
     // Added bottom first, so that the first of the layout ends up on top.
     for (int i = layout.size() - 1; i >= 0; --i)
         addVirtualPaths(doc, {deviceRect(layout.at(i).first, layout.at(i).second, 10)})->setZValue(-i);
-    const QList<MarkData> records = rotary ? doc.buildRotateMoveData(100, n) : doc.buildMotorMoveData(100, n);
+    JobBuilder builder = movingBuilderFor(doc);
+    const QList<MarkData> records = rotary ? builder.buildRotateMoveData(100, n) : builder.buildMotorMoveData(100, n);
     QCOMPARE(axisRecords(records), axis);
     if (insertedFirst)
         QCOMPARE(records.mid(0, 2), axis.mid(0, 2));
@@ -127,7 +129,7 @@ void TestMotorMove::objectWithoutData()
     setUpDocument(doc);
     MovingDataObj* obj = addVirtualPaths(doc, {deviceRect(0, 40.5f, 10)});
     obj->m_strKind.clear();
-    const QList<MarkData> records = withoutParams(doc.buildMotorMoveData(100, 2));
+    const QList<MarkData> records = withoutParams(movingBuilderFor(doc).buildMotorMoveData(100, 2));
     QCOMPARE(records, (QList<MarkData>{v(28, 1000), v(27, 2), MarkData(2, 0, 0), MarkData(255, 0, 2)}));
 }
 

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainterPath>
 
-#include "document/document.h"
+#include "jobs/jobbuilder.h"
 
 using Segments = QVector<QLine>;
 using Points = QVector<QPoint>;
@@ -55,9 +55,6 @@ private slots:
     void pointsLineV();
     void pointsBetweenLines_data();
     void pointsBetweenLines();
-
-private:
-    Document m_doc;
 };
 
 void TestScanLines::vLine_data()
@@ -88,7 +85,7 @@ void TestScanLines::vLine()
     QFETCH(double, x);
     QFETCH(bool, fromLeft);
     QFETCH(Segments, expected);
-    QCOMPARE(segmentsOf(m_doc.scanWithVLine(pictureOf(10, 6, dark), 123.0, x, fromLeft)), expected);
+    QCOMPARE(segmentsOf(JobBuilder::scanWithVLine(pictureOf(10, 6, dark), 123.0, x, fromLeft)), expected);
 }
 
 void TestScanLines::slantedLine_data()
@@ -123,7 +120,7 @@ void TestScanLines::slantedLine()
     QFETCH(double, offset);
     QFETCH(bool, forward);
     QFETCH(Segments, expected);
-    QCOMPARE(segmentsOf(m_doc.scanWithSlantedLine(pictureOf(8, 8, dark), angle, offset, forward)), expected);
+    QCOMPARE(segmentsOf(JobBuilder::scanWithSlantedLine(pictureOf(8, 8, dark), angle, offset, forward)), expected);
 }
 
 void TestScanLines::scansNeedMonochrome_data()
@@ -138,8 +135,8 @@ void TestScanLines::scansNeedMonochrome_data()
 void TestScanLines::scansNeedMonochrome()
 {
     QFETCH(QImage, image);
-    QVERIFY(m_doc.scanWithVLine(image, 0, 3, true).isEmpty());
-    QVERIFY(m_doc.scanWithSlantedLine(image, 0, 3, true).isEmpty());
+    QVERIFY(JobBuilder::scanWithVLine(image, 0, 3, true).isEmpty());
+    QVERIFY(JobBuilder::scanWithSlantedLine(image, 0, 3, true).isEmpty());
 }
 
 void TestScanLines::pointsLineV()
@@ -147,17 +144,17 @@ void TestScanLines::pointsLineV()
     // Any format: an RGB picture, columns 1 to 2, the dark pixel left out.
     const QImage img = pictureOf(5, 3, {QPoint(2, 1)}, QImage::Format_RGB32);
     QSet<QPoint> seen;
-    const Points first = m_doc.collectPointsLineV(img, seen, 0, 1.2, 1.5, false);
+    const Points first = JobBuilder::collectPointsLineV(img, seen, 0, 1.2, 1.5, false);
     QCOMPARE(first, (Points{{1, 0}, {2, 0}, {1, 1}, {1, 2}, {2, 2}}));
     QCOMPARE(seen.size(), 5);
-    QVERIFY(m_doc.collectPointsLineV(img, seen, 0, 1.2, 1.5, false).isEmpty());
+    QVERIFY(JobBuilder::collectPointsLineV(img, seen, 0, 1.2, 1.5, false).isEmpty());
 
     // Bounds the wrong way round walk right to left; seen pixels stay out.
-    const Points back = m_doc.collectPointsLineV(img, seen, 0, 3.0, 0.0, false);
+    const Points back = JobBuilder::collectPointsLineV(img, seen, 0, 3.0, 0.0, false);
     QCOMPARE(back, (Points{{3, 0}, {0, 0}, {3, 1}, {0, 1}, {3, 2}, {0, 2}}));
 
     QSet<QPoint> none;
-    QVERIFY(m_doc.collectPointsLineV(QImage(), none, 0, 0, 1, false).isEmpty());
+    QVERIFY(JobBuilder::collectPointsLineV(QImage(), none, 0, 0, 1, false).isEmpty());
 }
 
 void TestScanLines::pointsBetweenLines_data()
@@ -191,8 +188,8 @@ void TestScanLines::pointsBetweenLines()
     QFETCH(Points, expected);
     QSet<QPoint> seen;
     const QImage img = pictureOf(4, 5, dark, QImage::Format_Grayscale8);
-    QCOMPARE(m_doc.collectPointsBetweenLines(img, seen, angle, offsetA, offsetB, true), expected);
-    QVERIFY(m_doc.collectPointsBetweenLines(img, seen, angle, offsetA, offsetB, true).isEmpty());
+    QCOMPARE(JobBuilder::collectPointsBetweenLines(img, seen, angle, offsetA, offsetB, true), expected);
+    QVERIFY(JobBuilder::collectPointsBetweenLines(img, seen, angle, offsetA, offsetB, true).isEmpty());
 }
 
 QTEST_MAIN(TestScanLines)

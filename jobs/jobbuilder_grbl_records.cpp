@@ -1,6 +1,6 @@
 // Record producers of the pen-ordered G-code builders: raster hatch of an
 // outline, image raster, and plain outline paths. Absolute virtual units.
-#include "document.h"
+#include "jobbuilder.h"
 
 #include <QTransform>
 
@@ -38,16 +38,12 @@ void appendPolygonsAsPath(QList<MarkData>& out, const QPainterPath& path, const 
 
 } // namespace
 
-bool Document::isFill(int fillMode)
+bool JobBuilder::isFill(int fillMode)
 {
     return fillMode == 4 || (fillMode & FillModeBit::Hatch);
 }
 
-void Document::depthImgToPath(QImage*, int, int, QPainterPath&)
-{
-}
-
-QPainterPath Document::getGrblFillPath(QPainterPath path, float spacing)
+QPainterPath JobBuilder::getGrblFillPath(QPainterPath path, float spacing)
 {
     if (!CObjBase::isUsableFillSpace(spacing))
         return QPainterPath();
@@ -55,7 +51,7 @@ QPainterPath Document::getGrblFillPath(QPainterPath path, float spacing)
     const QRectF b = path.boundingRect();
     const float m = float(qMax(b.width(), b.height()));
     const float divisor = m > kHatchRasterSide ? m / kHatchRasterSide : 1.0f;
-    const float lineStep = (m_fVirWidth / m_fDevWidth) * spacing;
+    const float lineStep = (m_snap.virWidth / m_snap.devWidth) * spacing;
     const int n = int(std::ceil(lineStep / divisor));
     if (n <= 0)
         return QPainterPath();
@@ -129,7 +125,7 @@ QPainterPath Document::getGrblFillPath(QPainterPath path, float spacing)
     return back.map(segs);
 }
 
-QList<MarkData> Document::getGrblFillData(QPainterPath path, float spacing)
+QList<MarkData> JobBuilder::getGrblFillData(QPainterPath path, float spacing)
 {
     QList<MarkData> out;
     const QList<QPolygonF> segs = getGrblFillPath(path, spacing).toSubpathPolygons(QTransform());
@@ -157,7 +153,7 @@ QList<MarkData> Document::getGrblFillData(QPainterPath path, float spacing)
     return out;
 }
 
-QList<MarkData> Document::getGrblImageData(CObjBase* obj, float pitch)
+QList<MarkData> JobBuilder::getGrblImageData(CObjBase* obj, float pitch)
 {
     QList<MarkData> out;
     if (!obj)
@@ -183,7 +179,7 @@ QList<MarkData> Document::getGrblImageData(CObjBase* obj, float pitch)
         return out;
     const float s = data.value(DataKey::ImageByteScal).toFloat();
 
-    const GrblField f(m_fRealWidth, m_fRealHeight, m_fDevWidth, m_fDevHeight, m_fVirWidth, m_fVirHeight);
+    const GrblField f(m_snap.realWidth, m_snap.realHeight, m_snap.devWidth, m_snap.devHeight, m_snap.virWidth, m_snap.virHeight);
     const QRectF sb = obj->sceneBoundingRect();
     const QPointF pos = obj->pos();
     out.append(MarkData::point(MarkOp::JumpTo, qint32(double(f.virPerRealX) * sb.left() - kGrblOverscan),
@@ -198,7 +194,7 @@ QList<MarkData> Document::getGrblImageData(CObjBase* obj, float pitch)
     return out;
 }
 
-QList<MarkData> Document::getGrblPathData(CObjBase* obj)
+QList<MarkData> JobBuilder::getGrblPathData(CObjBase* obj)
 {
     QList<MarkData> out;
     if (!obj)
@@ -207,7 +203,7 @@ QList<MarkData> Document::getGrblPathData(CObjBase* obj)
     const auto* paths = static_cast<const QList<QPainterPath>*>(data.value(DataKey::DataAll).value<void*>());
     if (!paths)
         return out;
-    const GrblField f(m_fRealWidth, m_fRealHeight, m_fDevWidth, m_fDevHeight, m_fVirWidth, m_fVirHeight);
+    const GrblField f(m_snap.realWidth, m_snap.realHeight, m_snap.devWidth, m_snap.devHeight, m_snap.virWidth, m_snap.virHeight);
     const QPointF pos = obj->pos();
     for (const QPainterPath& path : *paths)
         appendPolygonsAsPath(out, path, f, pos);
@@ -216,7 +212,7 @@ QList<MarkData> Document::getGrblPathData(CObjBase* obj)
     return out;
 }
 
-QList<MarkData> Document::getGrblOutlinePathData(CObjBase* obj)
+QList<MarkData> JobBuilder::getGrblOutlinePathData(CObjBase* obj)
 {
     QList<MarkData> out;
     if (!obj)
@@ -227,7 +223,7 @@ QList<MarkData> Document::getGrblOutlinePathData(CObjBase* obj)
     const auto* path = static_cast<const QPainterPath*>(data.value(DataKey::DataOutline).value<void*>());
     if (!path)
         return out;
-    const GrblField f(m_fRealWidth, m_fRealHeight, m_fDevWidth, m_fDevHeight, m_fVirWidth, m_fVirHeight);
+    const GrblField f(m_snap.realWidth, m_snap.realHeight, m_snap.devWidth, m_snap.devHeight, m_snap.virWidth, m_snap.virHeight);
     appendPolygonsAsPath(out, *path, f, obj->pos());
     const MarkData last = grblLastPoint(out);
     out.append(MarkData::point(MarkOp::JumpTo, last.nHigh, last.nLow));

@@ -1,9 +1,7 @@
-#include "document.h"
+#include "jobbuilder.h"
 
 #include <QGraphicsItem>
 
-#include "document/jobscope.h"
-#include "document/mygraphicsscene.h"
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
 
@@ -20,9 +18,8 @@ bool turnsHatch(int type)
 
 } // namespace
 
-void Document::setFlyChanged()
+void JobBuilder::setFlyChanged(const QList<QGraphicsItem*>& items)
 {
-    const QList<QGraphicsItem*> items = m_pScene->items(Qt::DescendingOrder);
     QList<CObjBase*> objs;
     objs.reserve(items.size());
     for (QGraphicsItem* item : items) {
@@ -57,17 +54,17 @@ void Document::setFlyChanged()
     }
 }
 
-QList<MarkData> Document::buildFlyData()
+QList<MarkData> JobBuilder::buildFlyData()
 {
     return buildWindowedJob(WindowedJob::Flying, 0.0f, 0);
 }
 
-QList<MarkData> Document::objParamRecords(CObjBase* obj)
+QList<MarkData> JobBuilder::objParamRecords(CObjBase* obj)
 {
     if (!obj->getMarkProperty().isEmpty())
         return getObjMarkParam(obj);
     const int pen = obj->m_nPenNumber;
-    if (pen < 0 || pen >= PEN_COUNT)
+    if (pen < 0 || pen >= JobSnapshot::PEN_COUNT)
         return {};
-    return getPropertyMarkParam(m_mapPenParam[pen]);
+    return getPropertyMarkParam(m_snap.pens[pen]);
 }

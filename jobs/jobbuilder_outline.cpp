@@ -1,6 +1,6 @@
 // Light previews for the red-light pointer: each object's size outline, or
 // one box around the job.
-#include "document.h"
+#include "jobbuilder.h"
 
 #include <QDebug>
 #include <QGraphicsItem>
@@ -9,14 +9,11 @@
 
 #include <algorithm>
 
-#include "app/services/globalcfg.h"
-#include "document/mygraphicsscene.h"
 #include "jobs/markopcodes.h"
 #include "jobs/markrecordlist.h"
 #include "jobs/pathmarkwalker.h"
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
-#include "objects/selectbuffer.h"
 
 namespace {
 // Image pixels of this byte or darker show in a preview.
@@ -28,20 +25,20 @@ QImage asByteImage(const QImage& img)
 }
 } // namespace
 
-QPointF Document::outlineOrigin(CObjBase* obj) const
+QPointF JobBuilder::outlineOrigin(CObjBase* obj) const
 {
-    const float realToVirX = m_fVirWidth / m_fRealWidth;
-    const float realToVirY = m_fVirHeight / m_fRealHeight;
+    const float realToVirX = m_snap.virWidth / m_snap.realWidth;
+    const float realToVirY = m_snap.virHeight / m_snap.realHeight;
     const QPointF o = obj->getType() == CObjBase::TYPE_IMAGE ? obj->sceneBoundingRect().topLeft() : obj->pos();
     return QPointF(o.x() * double(realToVirX), o.y() * double(realToVirY));
 }
 
-void Document::appendPreviewDots(MarkRecordList& out, const QImage& image, float pitch, double cornerX, double cornerY,
+void JobBuilder::appendPreviewDots(MarkRecordList& out, const QImage& image, float pitch, double cornerX, double cornerY,
                                  bool boustrophedon)
 {
     const QImage img = asByteImage(image);
-    const float mmToVirX = m_fVirWidth / m_fDevWidth;
-    const float mmToVirY = m_fVirHeight / m_fDevHeight;
+    const float mmToVirX = m_snap.virWidth / m_snap.devWidth;
+    const float mmToVirY = m_snap.virHeight / m_snap.devHeight;
     const int w = img.width();
     for (int r = 0; r < img.height(); ++r) {
         const uchar* line = img.constScanLine(r);
@@ -56,7 +53,7 @@ void Document::appendPreviewDots(MarkRecordList& out, const QImage& image, float
     }
 }
 
-void Document::appendBox(MarkRecordList& out, const QRectF& r)
+void JobBuilder::appendBox(MarkRecordList& out, const QRectF& r)
 {
     const double x0 = r.x(), y0 = r.y();
     const double x1 = r.x() + r.width(), y1 = r.y() + r.height();
@@ -68,18 +65,18 @@ void Document::appendBox(MarkRecordList& out, const QRectF& r)
     out.marker(MarkOp::EndOfData);
 }
 
-QList<MarkData> Document::buildPreviewSizeData()
+QList<MarkData> JobBuilder::buildPreviewSizeData()
 {
-    m_mapLastMarkParam.clear();
+    m_lastMarkParam.clear();
     MarkRecordList out;
     PathMarkWalker::Options walkOpt;
-    walkOpt.minDistance = GlobalCfg::getInstance()->m_fMinMarkDistance;
+    walkOpt.minDistance = m_settings.minMarkDistance;
     walkOpt.clampX = true;
     PathMarkWalker walker(out, walkOpt);
-    const float realToVirX = m_fVirWidth / m_fRealWidth;
-    const float realToVirY = m_fVirHeight / m_fRealHeight;
+    const float realToVirX = m_snap.virWidth / m_snap.realWidth;
+    const float realToVirY = m_snap.virHeight / m_snap.realHeight;
 
-    for (CObjBase* obj : getMarkObjList()) {
+    for (CObjBase* obj : m_snap.markObjects()) {
         out.append(getObjParamRecords(obj));
         const QVariantMap data = obj->getAllSizeData();
         const QString kind = data.value(DataKey::DataFillType).toString();
@@ -90,7 +87,7 @@ QList<MarkData> Document::buildPreviewSizeData()
                 appendPreviewDots(out, *img, data.value(DataKey::ImageByteScal).toFloat(),
                                   box.left() * double(realToVirX), box.top() * double(realToVirY), false);
             }
-            qDebug() << "QList<MarkData> Document::buildPreviewSizeData()" << out.size();
+            qDebug() << "QList<MarkData> JobBuilder::buildPreviewSizeData()" << out.size();
         } else if (kind == QLatin1String(DataKey::TypePolygonList)) {
             const auto* polygons = static_cast<const QList<QPolygonF>*>(data.value(DataKey::DataFill).value<void*>());
             if (polygons) {
@@ -116,9 +113,9 @@ QList<MarkData> Document::buildPreviewSizeData()
     return out.take();
 }
 
-QRectF Document::calcSelectSizeByMarkData(QList<QGraphicsItem*> items)
+QRectF JobBuilder::calcSelectSizeByMarkData(QList<QGraphicsItem*> items)
 {
-    const bool selectedOnly = m_bSelMark && m_pSelectBuffer && m_pSelectBuffer->GetCount() > 0;
+    const bool selectedOnly = m_snap.selectedOnly;
     bool any = false;
     double left = 0, top = 0, right = 0, bottom = 0;
     for (QGraphicsItem* item : items) {
@@ -145,7 +142,7 @@ QRectF Document::calcSelectSizeByMarkData(QList<QGraphicsItem*> items)
                 }
             }
         } else if (kind == QLatin1String(DataKey::TypeImage) || kind == QLatin1String(DataKey::TypePolygonList)) {
-            qDebug() << "QRectF Document::calcSelectSizeByMarkData(QList<QGraphicsItem *>)"
+            qDebug() << "QRectF JobBuilder::calcSelectSizeByMarkData(QList<QGraphicsItem *>)"
                      << "error,the program should not execute here:";
         }
     }
@@ -154,22 +151,21 @@ QRectF Document::calcSelectSizeByMarkData(QList<QGraphicsItem*> items)
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
-QList<MarkData> Document::buildPreviewSelectSizeData2()
+QList<MarkData> JobBuilder::buildPreviewSelectSizeData2()
 {
-    m_mapLastMarkParam.clear();
+    m_lastMarkParam.clear();
     MarkRecordList out;
-    const QList<CObjBase*> taken = getMarkObjList();
+    const QList<CObjBase*> taken = m_snap.markObjects();
     if (!taken.isEmpty())
         out.append(getObjParamRecords(taken.first()));
-    appendBox(out, calcSelectSizeByMarkData(m_pScene->items(Qt::DescendingOrder)));
+    appendBox(out, calcSelectSizeByMarkData(m_snap.sceneItems));
     return out.take();
 }
 
-QList<MarkData> Document::buildPreviewSelectSizeData()
+QList<MarkData> JobBuilder::buildPreviewSelectSizeData(const QList<QGraphicsItem*>& selected)
 {
-    m_mapLastMarkParam.clear();
+    m_lastMarkParam.clear();
     MarkRecordList out;
-    const QList<QGraphicsItem*> selected = m_pScene->selectedItems();
     QRectF box(0, 0, 0, 0);
     bool first = true;
     for (QGraphicsItem* item : selected) {
@@ -182,24 +178,24 @@ QList<MarkData> Document::buildPreviewSelectSizeData()
             box = box.united(item->sceneBoundingRect());
         }
     }
-    const double rx = double(m_fVirWidth / m_fRealWidth), ry = double(m_fVirHeight / m_fRealHeight);
+    const double rx = double(m_snap.virWidth / m_snap.realWidth), ry = double(m_snap.virHeight / m_snap.realHeight);
     appendBox(out, QRectF(box.x() * rx, box.y() * ry, box.width() * rx, box.height() * ry));
     return out.take();
 }
 
-QList<MarkData> Document::buildPreviewAllSizeData()
+QList<MarkData> JobBuilder::buildPreviewAllSizeData()
 {
-    m_mapLastMarkParam.clear();
+    m_lastMarkParam.clear();
     MarkRecordList out;
-    const QList<QGraphicsItem*> items = m_pScene->items(Qt::DescendingOrder);
+    const QList<QGraphicsItem*> items = m_snap.sceneItems;
     for (QGraphicsItem* item : items) {
         if (CObjBase* obj = dynamic_cast<CObjBase*>(item)) {
             out.append(getObjParamRecords(obj));
             break;
         }
     }
-    const QRectF box = m_pScene->itemsBoundingRect();
-    const double rx = double(m_fVirWidth / m_fRealWidth), ry = double(m_fVirHeight / m_fRealHeight);
+    const QRectF box = m_snap.itemsBoundingRect();
+    const double rx = double(m_snap.virWidth / m_snap.realWidth), ry = double(m_snap.virHeight / m_snap.realHeight);
     appendBox(out, QRectF(box.x() * rx, box.y() * ry, box.width() * rx, box.height() * ry));
     return out.take();
 }

@@ -1,4 +1,4 @@
-#include "document.h"
+#include "jobbuilder.h"
 
 #include <QGraphicsItem>
 #include <QImage>
@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/services/globalcfg.h"
-#include "document/mygraphicsscene.h"
 #include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"
 #include "objects/cobjbase.h"
@@ -27,11 +25,11 @@ const void* dataPointer(const QVariantMap& data, const char* key)
 class AxisFollower
 {
 public:
-    AxisFollower(float devW, float virW, float pulsesPerMm)
-        : m_devPerVir(devW / float(GlobalCfg::getInstance()->m_nScreenVirWidth))
+    AxisFollower(float devW, float virW, float pulsesPerMm, int screenVirWidth)
+        : m_devPerVir(devW / float(screenVirWidth))
         , m_virPerDev(virW / devW)
         , m_pulsesPerMm(pulsesPerMm)
-        , m_half(double(GlobalCfg::getInstance()->m_nScreenVirWidth) * 0.5)
+        , m_half(double(screenVirWidth) * 0.5)
     {
     }
 
@@ -72,28 +70,28 @@ private:
 
 } // namespace
 
-QList<MarkData> Document::buildMotorMoveData(float k, int n)
+QList<MarkData> JobBuilder::buildMotorMoveData(float k, int n)
 {
     return buildWindowedJob(WindowedJob::Moving, k, n);
 }
 
-QList<MarkData> Document::buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm)
+QList<MarkData> JobBuilder::buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm)
 {
     // Without pulses the axis never turns and the galvo x runs on past the
     // field, where the wire cuts it to 16 bits.
     if (!(pulsesPerMm > 0) || !std::isfinite(pulsesPerMm)) {
-        GlobalCfg::getInstance()->m_strErrReason = tr("扩展轴每毫米脉冲数必须大于0，任务未发送");
+        m_errReason = tr("扩展轴每毫米脉冲数必须大于0，任务未发送");
         return {};
     }
-    m_mapLastMarkParam.clear();
+    m_lastMarkParam.clear();
     // Left to right by position; equal positions keep their order.
     std::stable_sort(items.begin(), items.end(),
                      [](const QGraphicsItem* a, const QGraphicsItem* b) { return b->scenePos().x() > a->scenePos().x(); });
 
-    const float real2virX = m_fVirWidth / m_fRealWidth;
-    const float real2virY = m_fVirHeight / m_fRealHeight;
-    const float dev2virX = m_fVirWidth / m_fDevWidth;
-    AxisFollower axis(m_fDevWidth, m_fVirWidth, pulsesPerMm);
+    const float real2virX = m_snap.virWidth / m_snap.realWidth;
+    const float real2virY = m_snap.virHeight / m_snap.realHeight;
+    const float dev2virX = m_snap.virWidth / m_snap.devWidth;
+    AxisFollower axis(m_snap.devWidth, m_snap.virWidth, pulsesPerMm, m_settings.screenVirWidth);
 
     QList<MarkData> out;
     // Halves of the last point record: the records without operand repeat them.
@@ -180,7 +178,7 @@ QList<MarkData> Document::buildMotorData1(QList<QGraphicsItem*> items, float pul
         }
         repeat(MarkOp::ObjectEnd);
         if (place.failed()) {
-            GlobalCfg::getInstance()->m_strErrReason = JobRefusal::unplaceable();
+            m_errReason = JobRefusal::unplaceable();
             return {};
         }
     }
@@ -192,11 +190,11 @@ QList<MarkData> Document::buildMotorData1(QList<QGraphicsItem*> items, float pul
     return out;
 }
 
-QList<MarkData> Document::buildMotorPreviewSizeData(float pulsesPerMm)
+QList<MarkData> JobBuilder::buildMotorPreviewSizeData(float pulsesPerMm)
 {
-    m_mapLastMarkParam.clear();
+    m_lastMarkParam.clear();
     QList<MarkData> out;
-    const QList<QGraphicsItem*> items = m_pScene->items(Qt::DescendingOrder);
+    const QList<QGraphicsItem*> items = m_snap.sceneItems;
     for (QGraphicsItem* item : items) {
         if (CObjBase* obj = dynamic_cast<CObjBase*>(item)) {
             out.append(objParamRecords(obj));
@@ -204,10 +202,10 @@ QList<MarkData> Document::buildMotorPreviewSizeData(float pulsesPerMm)
         }
     }
 
-    const float real2virX = m_fVirWidth / m_fRealWidth;
-    const float real2virY = m_fVirHeight / m_fRealHeight;
-    const float devPerVir = m_fDevWidth / float(GlobalCfg::getInstance()->m_nScreenVirWidth);
-    const QRectF box = m_pScene->itemsBoundingRect();
+    const float real2virX = m_snap.virWidth / m_snap.realWidth;
+    const float real2virY = m_snap.virHeight / m_snap.realHeight;
+    const float devPerVir = m_snap.devWidth / float(m_settings.screenVirWidth);
+    const QRectF box = m_snap.itemsBoundingRect();
     // The box width in pulses of the axis.
     const float widthVir = std::trunc(float(double(real2virX) * box.width()));
     const qint32 p = qint32(std::trunc(pulsesPerMm * widthVir * devPerVir));
@@ -225,7 +223,7 @@ QList<MarkData> Document::buildMotorPreviewSizeData(float pulsesPerMm)
     return out;
 }
 
-QList<MarkData> Document::buildMotorData(float pulsesPerMm)
+QList<MarkData> JobBuilder::buildMotorData(float pulsesPerMm)
 {
     QImage rendered;
     QRectF rect;
@@ -233,20 +231,20 @@ QList<MarkData> Document::buildMotorData(float pulsesPerMm)
         return {};
     const QImage img = rendered.depth() == 8 ? rendered : rendered.convertToFormat(QImage::Format_Grayscale8);
 
-    m_mapLastMarkParam.clear();
+    m_lastMarkParam.clear();
     QList<MarkData> out;
-    const QList<CObjBase*> objs = getMarkObjList();
+    const QList<CObjBase*> objs = m_snap.markObjects();
     if (!objs.isEmpty()) {
         const int pen = objs.last()->m_nPenNumber;
-        if (pen >= 0 && pen < PEN_COUNT)
-            out.append(getPropertyMarkParam(m_mapPenParam[pen]));
+        if (pen >= 0 && pen < JobSnapshot::PEN_COUNT)
+            out.append(getPropertyMarkParam(m_snap.pens[pen]));
     }
     MarkData last;
     out.append(MarkData(MarkOp::ObjectBegin, 0, 0));
 
     // The rendering is 0.1 mm a pixel; columns run along the workpiece.
-    const float pitch = 0.1f * (m_fVirWidth / m_fDevWidth);
-    AxisFollower axis(m_fDevWidth, m_fVirWidth, pulsesPerMm);
+    const float pitch = 0.1f * (m_snap.virWidth / m_snap.devWidth);
+    AxisFollower axis(m_snap.devWidth, m_snap.virWidth, pulsesPerMm, m_settings.screenVirWidth);
     bool jumped = false;
     for (int c = 0; c < img.width(); ++c) {
         const bool down = (c % 2) == 0;

@@ -1,12 +1,11 @@
 // Object-ordered job of G-code devices: every object framed by 29/30, vector
 // data as jumps, marks, dots and corners, images as rows of runs.
-#include "document.h"
+#include "jobbuilder.h"
 
 #include <QTransform>
 
 #include <cmath>
 
-#include "app/services/globalcfg.h"
 #include "jobs/grblpoints.h"
 #include "jobs/grblraster.h"
 #include "jobs/markopcodes.h"
@@ -20,11 +19,11 @@ constexpr float kCornerDegrees = 20.0f;
 
 } // namespace
 
-QList<MarkData> Document::buildGrblData()
+QList<MarkData> JobBuilder::buildGrblData()
 {
-    m_mapLastMarkParam.clear();
-    const GrblField f(m_fRealWidth, m_fRealHeight, m_fDevWidth, m_fDevHeight, m_fVirWidth, m_fVirHeight);
-    const float minDist = GlobalCfg::getInstance()->m_fMinMarkDistance;
+    m_lastMarkParam.clear();
+    const GrblField f(m_snap.realWidth, m_snap.realHeight, m_snap.devWidth, m_snap.devHeight, m_snap.virWidth, m_snap.virHeight);
+    const float minDist = m_settings.minMarkDistance;
 
     QList<MarkData> out;
     // Halves of the last point record: the frame, closing-jump and end
@@ -37,7 +36,7 @@ QList<MarkData> Document::buildGrblData()
     auto marker = [&out, &buf](int op) { out.append(MarkData(op, buf.nHigh, buf.nLow)); };
     float lastAngle = 0.0f;
 
-    for (CObjBase* obj : getMarkObjList()) {
+    for (CObjBase* obj : m_snap.markObjects()) {
         out += grblParamRecords(obj);
         marker(MarkOp::ObjectBegin);
 

@@ -1,6 +1,6 @@
 // The main job builder: the document's objects, topmost first, as one record
 // list for the single, repeat and deep-engraving modes.
-#include "document.h"
+#include "jobbuilder.h"
 
 #include <QDebug>
 #include <QGraphicsItem>
@@ -10,7 +10,6 @@
 #include <cmath>
 #include <vector>
 
-#include "app/services/globalcfg.h"
 #include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"
 #include "jobs/markrecordlist.h"
@@ -62,22 +61,28 @@ const QImage* imageOf(const QVariantMap& data)
     return static_cast<const QImage*>(data.value(DataKey::DataFill).value<void*>());
 }
 
-// The layer count of a relief, depth / pitch; false with the reason set when
-// the pitch gives none or more than a pixel's opcode byte can carry.
-bool reliefLayerCount(const QVariantMap& props, int& n)
+// One byte per pixel, as the bitmap branch reads it.
+QImage asByteImage(const QImage& img)
+{
+    return img.depth() == 8 ? img : img.convertToFormat(QImage::Format_Grayscale8);
+}
+
+} // namespace
+
+bool JobBuilder::reliefLayerCount(const QVariantMap& props, int& n)
 {
     const double pitch = props.value(ObjKey::DotPitch3D, 0.1).toDouble();
     const float depth = props.value(ObjKey::ObjZLen3D, 10.0).toFloat();
-    QString& reason = GlobalCfg::getInstance()->m_strErrReason;
+    QString& reason = m_errReason;
     if (!(pitch > 0)) {
-        reason = Document::tr("浮雕层距必须大于0（当前 %1 mm），任务未发送").arg(pitch);
+        reason = tr("浮雕层距必须大于0（当前 %1 mm），任务未发送").arg(pitch);
         return false;
     }
     const double layers = double(depth) / pitch;
     if (!(layers >= 0) || layers >= double(kMaxReliefLayers + 1)) {
         // A pixel's layer travels in the opcode byte: more would wrap and
         // mark the wrong depth.
-        reason = Document::tr("浮雕层数超出范围：深度 %1 mm / 层距 %2 mm，最多 %3 层")
+        reason = tr("浮雕层数超出范围：深度 %1 mm / 层距 %2 mm，最多 %3 层")
                      .arg(double(depth))
                      .arg(pitch)
                      .arg(kMaxReliefLayers);
@@ -87,19 +92,10 @@ bool reliefLayerCount(const QVariantMap& props, int& n)
     return true;
 }
 
-// One byte per pixel, as the bitmap branch reads it.
-QImage asByteImage(const QImage& img)
+QList<MarkData> JobBuilder::buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed)
 {
-    return img.depth() == 8 ? img : img.convertToFormat(QImage::Format_Grayscale8);
-}
-
-} // namespace
-
-QList<MarkData> Document::buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed)
-{
-    GlobalCfg* cfg = GlobalCfg::getInstance();
     const Obj3DValues v(properties);
-    const double zc = cfg->motorCurZAxis();
+    const double zc = m_curZ;
     const double M = v.matZLen, L = v.objZLen, O = v.objZOffset, N = v.matIOR, P = v.dotPitch;
     const bool relief = isRelief(v.type);
 
@@ -127,10 +123,9 @@ QList<MarkData> Document::buildObjStartZ(QMap<QString, QVariant> properties, flo
     }
 
     if (relief)
-        cfg->setMotorCurZAxis(v.tray ? L - M : M - L);
+        setZ(v.tray ? L - M : M - L, v.tray ? -M : M);
     else
-        cfg->setMotorCurZAxis(v.tray ? focus - M - L / N : M - focus + L / N);
-    cfg->setMotor3DDstZ(v.tray ? -M : M);
+        setZ(v.tray ? focus - M - L / N : M - focus + L / N, v.tray ? -M : M);
 
     if (!relief) {
         qint32 step = truncToInt(double(float(double(k) * P / N)));
@@ -145,32 +140,30 @@ QList<MarkData> Document::buildObjStartZ(QMap<QString, QVariant> properties, flo
     return out.take();
 }
 
-QList<MarkData> Document::buildData(float k, int zMarkSpeed, int zReturnSpeed)
+QList<MarkData> JobBuilder::buildData(float k, int zMarkSpeed, int zReturnSpeed)
 {
-    m_mapLastMarkParam.clear();
+    m_lastMarkParam.clear();
     // A refused job leaves the Z state as it found it.
-    GlobalCfg* cfg = GlobalCfg::getInstance();
-    const double startCurZ = cfg->motorCurZAxis();
-    const double startDstZ = cfg->motor3DDstZ();
+    const double startCurZ = m_curZ;
+    const double startDstZ = m_dstZ;
     // reason empty: the refusing check has set it.
     const auto refuse = [&](const QString& reason) {
         if (!reason.isEmpty())
-            cfg->m_strErrReason = reason;
-        cfg->setMotorCurZAxis(startCurZ);
-        cfg->setMotor3DDstZ(startDstZ);
+            m_errReason = reason;
+        setZ(startCurZ, startDstZ);
         return QList<MarkData>();
     };
     MarkRecordList out;
     PathMarkWalker::Options walkOpt;
-    walkOpt.minDistance = cfg->m_fMinMarkDistance;
+    walkOpt.minDistance = m_settings.minMarkDistance;
     PathMarkWalker walker(out, walkOpt);
 
-    const float realToVirX = m_fVirWidth / m_fRealWidth;
-    const float realToVirY = m_fVirHeight / m_fRealHeight;
-    const float mmToVirX = m_fVirWidth / m_fDevWidth;
-    const float mmToVirY = m_fVirHeight / m_fDevHeight;
+    const float realToVirX = m_snap.virWidth / m_snap.realWidth;
+    const float realToVirY = m_snap.virHeight / m_snap.realHeight;
+    const float mmToVirX = m_snap.virWidth / m_snap.devWidth;
+    const float mmToVirY = m_snap.virHeight / m_snap.devHeight;
 
-    for (CObjBase* obj : getMarkObjList()) {
+    for (CObjBase* obj : m_snap.markObjects()) {
         out.append(getObjParamRecords(obj));
         out.marker(MarkOp::ObjectBegin);
 
@@ -279,11 +272,11 @@ QList<MarkData> Document::buildData(float k, int zMarkSpeed, int zReturnSpeed)
     return out.take();
 }
 
-void Document::appendBitmap(MarkRecordList& out, const QImage& image, float pitch, double cornerX, double cornerY)
+void JobBuilder::appendBitmap(MarkRecordList& out, const QImage& image, float pitch, double cornerX, double cornerY)
 {
     const QImage img = asByteImage(image);
-    const float mmToVirX = m_fVirWidth / m_fDevWidth;
-    const float mmToVirY = m_fVirHeight / m_fDevHeight;
+    const float mmToVirX = m_snap.virWidth / m_snap.devWidth;
+    const float mmToVirY = m_snap.virHeight / m_snap.devHeight;
     const int w = img.width();
     const int h = img.height();
     bool jumped = false;
@@ -307,7 +300,7 @@ void Document::appendBitmap(MarkRecordList& out, const QImage& image, float pitc
     }
 }
 
-bool Document::appendReliefBlock(MarkRecordList& out, CObjBase* obj, const QVariantMap& props, const QImage& image,
+bool JobBuilder::appendReliefBlock(MarkRecordList& out, CObjBase* obj, const QVariantMap& props, const QImage& image,
                                  float k, int zMarkSpeed, int zReturnSpeed, double cornerX, double cornerY)
 {
     const Obj3DValues v(props);
@@ -331,11 +324,11 @@ bool Document::appendReliefBlock(MarkRecordList& out, CObjBase* obj, const QVari
     const int h = image.height();
     const float pitchX = float(box.fRight - box.fLeft) / float(w);
     const float pitchY = float(box.fTop - box.fBottom) / float(h);
-    const float mmToVirX = m_fVirWidth / m_fDevWidth;
-    const float mmToVirY = m_fVirHeight / m_fDevHeight;
+    const float mmToVirX = m_snap.virWidth / m_snap.devWidth;
+    const float mmToVirY = m_snap.virHeight / m_snap.devHeight;
 
     out.marker(MarkOp::GreyBlockBegin);
-    const int grayMax = GlobalCfg::getInstance()->m_nGrayMax;
+    const int grayMax = m_settings.grayMax;
     // The blue byte of each pixel's colour: the grey level of a grey image.
     const bool grey8 = image.format() == QImage::Format_Grayscale8;
     const QImage rgb = grey8 ? image : image.convertToFormat(QImage::Format_RGB32);

@@ -1,6 +1,6 @@
 // Straight scan lines across a bitmap, in pixel coordinates (origin at the
 // top-left pixel, x right, y down).
-#include "document.h"
+#include "jobbuilder.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -72,7 +72,7 @@ void collect(const QImage& image, QSet<QPoint>& seen, QVector<QPoint>& out, int 
 
 } // namespace
 
-QPainterPath Document::scanWithSlantedLine(const QImage& image, double angle, double offset, bool forward)
+QPainterPath JobBuilder::scanWithSlantedLine(const QImage& image, double angle, double offset, bool forward)
 {
     if (image.isNull() || image.format() != QImage::Format_Mono)
         return QPainterPath();
@@ -116,7 +116,7 @@ QPainterPath Document::scanWithSlantedLine(const QImage& image, double angle, do
     return runsAlong(image, points);
 }
 
-QPainterPath Document::scanWithVLine(const QImage& image, double, double x, bool fromLeft)
+QPainterPath JobBuilder::scanWithVLine(const QImage& image, double, double x, bool fromLeft)
 {
     if (image.isNull() || image.format() != QImage::Format_Mono)
         return QPainterPath();
@@ -132,7 +132,7 @@ QPainterPath Document::scanWithVLine(const QImage& image, double, double x, bool
     return runsAlong(image, points);
 }
 
-QVector<QPoint> Document::collectPointsBetweenLines(const QImage& image, QSet<QPoint>& seen, double angle,
+QVector<QPoint> JobBuilder::collectPointsBetweenLines(const QImage& image, QSet<QPoint>& seen, double angle,
                                                     double offsetA, double offsetB, bool)
 {
     QVector<QPoint> out;
@@ -171,7 +171,7 @@ QVector<QPoint> Document::collectPointsBetweenLines(const QImage& image, QSet<QP
     return out;
 }
 
-QVector<QPoint> Document::collectPointsLineV(const QImage& image, QSet<QPoint>& seen, double, double xA, double xB,
+QVector<QPoint> JobBuilder::collectPointsLineV(const QImage& image, QSet<QPoint>& seen, double, double xA, double xB,
                                              bool)
 {
     QVector<QPoint> out;

@@ -1,6 +1,6 @@
 // Pen-ordered and object-ordered G-code jobs assembled from the record
 // producers: hatches as raster rows, outlines as plain paths, images as runs.
-#include "document.h"
+#include "jobbuilder.h"
 
 #include <QMap>
 
@@ -26,21 +26,21 @@ bool isDateTime(int type)
 
 } // namespace
 
-QVariantMap Document::grblPenMap(int pen) const
+QVariantMap JobBuilder::grblPenMap(int pen) const
 {
-    if (pen < 0 || pen >= PEN_COUNT)
+    if (pen < 0 || pen >= JobSnapshot::PEN_COUNT)
         return QVariantMap();
-    return m_mapPenParam[pen];
+    return m_snap.pens[pen];
 }
 
-QList<MarkData> Document::grblParamRecords(CObjBase* obj)
+QList<MarkData> JobBuilder::grblParamRecords(CObjBase* obj)
 {
     if (!obj->getMarkProperty().isEmpty())
         return getObjMarkParam(obj);
     return getPropertyMarkParam(grblPenMap(obj->m_nPenNumber));
 }
 
-float Document::grblSpacing(CObjBase* obj, float pitch)
+float JobBuilder::grblSpacing(CObjBase* obj, float pitch)
 {
     if (pitch >= 0)
         return pitch;
@@ -50,7 +50,7 @@ float Document::grblSpacing(CObjBase* obj, float pitch)
     return kDefaultGrblSpacing;
 }
 
-QList<MarkData> Document::grblDateTimeRecords(CObjBase* obj, float pitch, bool fill, bool outline)
+QList<MarkData> JobBuilder::grblDateTimeRecords(CObjBase* obj, float pitch, bool fill, bool outline)
 {
     QList<MarkData> out;
     const int mode = obj->getProperty().value(ObjKey::FillMode).toInt();
@@ -64,11 +64,11 @@ QList<MarkData> Document::grblDateTimeRecords(CObjBase* obj, float pitch, bool f
     return out;
 }
 
-QList<MarkData> Document::buildDJGrblDataByPen(float pitch)
+QList<MarkData> JobBuilder::buildDJGrblDataByPen(float pitch)
 {
-    m_mapLastMarkParam.clear();
+    m_lastMarkParam.clear();
     QMap<int, QList<CObjBase*>> byPen;
-    for (CObjBase* obj : getMarkObjList())
+    for (CObjBase* obj : m_snap.markObjects())
         byPen[obj->m_nPenNumber].append(obj);
 
     QList<MarkData> out;
@@ -110,11 +110,11 @@ QList<MarkData> Document::buildDJGrblDataByPen(float pitch)
     return out;
 }
 
-QList<MarkData> Document::buildDJGrblData(float pitch)
+QList<MarkData> JobBuilder::buildDJGrblData(float pitch)
 {
-    m_mapLastMarkParam.clear();
+    m_lastMarkParam.clear();
     QList<MarkData> out;
-    for (CObjBase* obj : getMarkObjList()) {
+    for (CObjBase* obj : m_snap.markObjects()) {
         out += grblParamRecords(obj);
         out.append(MarkData(MarkOp::ObjectBegin, 0, 0));
         const int type = obj->getType();

@@ -1,30 +1,29 @@
 // The red-light trace of the objects' outlines (an image's frame).
-#include "document.h"
+#include "jobbuilder.h"
 
 #include <QImage>
 #include <QPainterPath>
 
-#include "app/services/globalcfg.h"
 #include "jobs/markopcodes.h"
 #include "jobs/markrecordlist.h"
 #include "jobs/pathmarkwalker.h"
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
 
-QList<MarkData> Document::buildPreviewData(int maxRecords)
+QList<MarkData> JobBuilder::buildPreviewData(int maxRecords)
 {
-    m_mapLastMarkParam.clear();
+    m_lastMarkParam.clear();
     MarkRecordList out;
     PathMarkWalker::Options walkOpt;
-    walkOpt.minDistance = GlobalCfg::getInstance()->m_fMinMarkDistance;
+    walkOpt.minDistance = m_settings.minMarkDistance;
     // The trailing jump of a path goes to its last point even when that
     // point was too close to be marked.
     walkOpt.dropMovesHalves = true;
     PathMarkWalker walker(out, walkOpt);
-    const float realToVirX = m_fVirWidth / m_fRealWidth;
-    const float realToVirY = m_fVirHeight / m_fRealHeight;
+    const float realToVirX = m_snap.virWidth / m_snap.realWidth;
+    const float realToVirY = m_snap.virHeight / m_snap.realHeight;
 
-    for (CObjBase* obj : getMarkObjList()) {
+    for (CObjBase* obj : m_snap.markObjects()) {
         if (maxRecords >= 0 && out.size() > maxRecords)
             return out.take();
         out.append(getObjParamRecords(obj));

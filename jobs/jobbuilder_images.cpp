@@ -1,6 +1,6 @@
 // The document rendered to grey images: outlines of the outline-marked
 // objects as one combined image object, or everything for a raster job.
-#include "document.h"
+#include "jobbuilder.h"
 
 #include <QDebug>
 #include <QGraphicsItem>
@@ -9,12 +9,10 @@
 
 #include <cmath>
 
-#include "document/mygraphicsscene.h"
 #include "import/qimageapi.h"
 #include "objects/cobjbase.h"
 #include "objects/cobjimageoutline.h"
 #include "objects/objkeys.h"
-#include "objects/selectbuffer.h"
 
 namespace {
 
@@ -81,22 +79,11 @@ void drawPathList(QPainter& painter, const QVariantMap& data, const QTransform& 
 
 } // namespace
 
-QList<QGraphicsItem*> Document::getSelectOrAllItem()
-{
-    const bool selectedOnly = m_bSelMark && m_pSelectBuffer && m_pSelectBuffer->GetCount() > 0;
-    QList<QGraphicsItem*> out;
-    for (QGraphicsItem* item : m_pScene->items(Qt::DescendingOrder)) {
-        if (!selectedOnly || item->isSelected())
-            out.append(item);
-    }
-    return out;
-}
-
-QList<QGraphicsItem*> Document::combineOutlinePathToImg(int dpi)
+QList<QGraphicsItem*> JobBuilder::combineOutlinePathToImg(int dpi)
 {
     QList<QGraphicsItem*> out;
     QList<CObjBase*> combine;
-    for (QGraphicsItem* item : getSelectOrAllItem()) {
+    for (QGraphicsItem* item : m_snap.markItems()) {
         CObjBase* obj = dynamic_cast<CObjBase*>(item);
         if (obj && isOutlineMarked(obj))
             combine.append(obj);
@@ -106,8 +93,8 @@ QList<QGraphicsItem*> Document::combineOutlinePathToImg(int dpi)
     if (combine.isEmpty() || dpi <= 0)
         return out;
 
-    const float virPerRealX = m_fVirWidth / m_fRealWidth;
-    const float virPerRealY = m_fVirHeight / m_fRealHeight;
+    const float virPerRealX = m_snap.virWidth / m_snap.realWidth;
+    const float virPerRealY = m_snap.virHeight / m_snap.realHeight;
     QList<QGraphicsItem*> combineItems;
     for (CObjBase* obj : qAsConst(combine))
         combineItems.append(obj);
@@ -116,7 +103,7 @@ QList<QGraphicsItem*> Document::combineOutlinePathToImg(int dpi)
     if (content.width() <= 0 || content.height() <= 0)
         return out;
 
-    const RenderFrame fr = renderFrame(content, dpi, m_fDevWidth / m_fVirWidth, m_fDevHeight / m_fVirHeight);
+    const RenderFrame fr = renderFrame(content, dpi, m_snap.devWidth / m_snap.virWidth, m_snap.devHeight / m_snap.virHeight);
     // Painted in RGB and kept as 8-bit grey: black outlines on white.
     QImage canvas(fr.size, QImage::Format_RGB32);
     canvas.fill(Qt::white);
@@ -139,43 +126,43 @@ QList<QGraphicsItem*> Document::combineOutlinePathToImg(int dpi)
     int pen = combine.first()->m_nPenNumber;
     for (CObjBase* obj : qAsConst(combine)) {
         const int p = obj->m_nPenNumber;
-        if (p >= 0 && p < PEN_COUNT && m_mapPenParam[p].value(kPenMaterialKey).toInt() > 0) {
+        if (p >= 0 && p < JobSnapshot::PEN_COUNT && m_snap.pens[p].value(kPenMaterialKey).toInt() > 0) {
             pen = p;
             break;
         }
     }
 
-    releaseCombineImage();
+    delete m_pCombineImage;
     auto* img = new CObjImageOutline();
     img->setType(CObjBase::TYPE_IMAGE);
-    img->setDevSize(m_fDevWidth, m_fDevHeight);
-    img->setRealSize(m_fRealWidth, m_fRealHeight);
-    img->setVirSize(m_fVirWidth, m_fVirHeight);
-    img->setUseType(m_nUseType);
+    img->setDevSize(m_snap.devWidth, m_snap.devHeight);
+    img->setRealSize(m_snap.realWidth, m_snap.realHeight);
+    img->setVirSize(m_snap.virWidth, m_snap.virHeight);
+    img->setUseType(m_snap.useType);
     img->m_nPenNumber = pen < 1 ? 0 : pen;
     img->m_imgOutline = canvas.convertToFormat(QImage::Format_Grayscale8);
     img->m_rectOutline = fr.rect;
     img->m_fByteScal = float(25.4 / dpi);
     img->setVisible(false);
-    img->setPos(fr.rect.x() * m_fRealWidth / m_fVirWidth, fr.rect.y() * m_fRealHeight / m_fVirHeight);
+    img->setPos(fr.rect.x() * m_snap.realWidth / m_snap.virWidth, fr.rect.y() * m_snap.realHeight / m_snap.virHeight);
     m_pCombineImage = img;
-    qDebug() << "allPathRect2" << fr.rect << img->pos() << fr.rect.width() * m_fRealWidth / m_fVirWidth
-             << fr.rect.height() * m_fRealHeight / m_fVirHeight;
+    qDebug() << "allPathRect2" << fr.rect << img->pos() << fr.rect.width() * m_snap.realWidth / m_snap.virWidth
+             << fr.rect.height() * m_snap.realHeight / m_snap.virHeight;
     out.append(img);
     return out;
 }
 
-bool Document::combineAllObjToImg(QImage& image, QRectF& rect)
+bool JobBuilder::combineAllObjToImg(QImage& image, QRectF& rect)
 {
-    const float virPerRealX = m_fVirWidth / m_fRealWidth;
-    const float virPerRealY = m_fVirHeight / m_fRealHeight;
-    const QList<CObjBase*> objs = getMarkObjList();
-    const QRectF content = calcSelectSizeByMarkData(m_pScene->items(Qt::DescendingOrder));
+    const float virPerRealX = m_snap.virWidth / m_snap.realWidth;
+    const float virPerRealY = m_snap.virHeight / m_snap.realHeight;
+    const QList<CObjBase*> objs = m_snap.markObjects();
+    const QRectF content = calcSelectSizeByMarkData(m_snap.sceneItems);
     qDebug() << "combineAllObjToImg rect" << content;
     if (content.width() <= 0 || content.height() <= 0)
         return false;
 
-    const RenderFrame fr = renderFrame(content, kAllObjDpi, m_fDevWidth / m_fVirWidth, m_fDevHeight / m_fVirHeight);
+    const RenderFrame fr = renderFrame(content, kAllObjDpi, m_snap.devWidth / m_snap.virWidth, m_snap.devHeight / m_snap.virHeight);
     QImage canvas(fr.size, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     {
@@ -192,8 +179,8 @@ bool Document::combineAllObjToImg(QImage& image, QRectF& rect)
                     pic = static_cast<const QImage*>(data.value(DataKey::DataFill).value<void*>());
                 if (!pic || pic->isNull())
                     continue;
-                const QRectF local(0, 0, pic->width() * s * m_fVirWidth / m_fDevWidth,
-                                   pic->height() * s * m_fVirHeight / m_fDevHeight);
+                const QRectF local(0, 0, pic->width() * s * m_snap.virWidth / m_snap.devWidth,
+                                   pic->height() * s * m_snap.virHeight / m_snap.devHeight);
                 const QTransform t = toImage(obj->sceneBoundingRect().topLeft(), fr, virPerRealX, virPerRealY);
                 painter.drawImage(t.mapRect(local), *pic);
             }

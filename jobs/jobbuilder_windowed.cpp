@@ -1,4 +1,4 @@
-#include "document.h"
+#include "jobbuilder.h"
 
 #include <QGraphicsItem>
 #include <QImage>
@@ -6,8 +6,6 @@
 
 #include <cmath>
 
-#include "app/services/globalcfg.h"
-#include "document/jobscope.h"
 #include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"
 #include "jobs/polygonsort.h"
@@ -34,22 +32,20 @@ const void* dataPointer(const QVariantMap& data, const char* key)
 
 } // namespace
 
-QList<MarkData> Document::buildWindowedJob(WindowedJob kind, float k, int n)
+QList<MarkData> JobBuilder::buildWindowedJob(WindowedJob kind, float k, int n)
 {
-    // The normalisation below is for the job only: the user's document comes
-    // back as it was when the scope ends.
-    JobScope scope(this);
-    setFlyChanged();
-    m_mapLastMarkParam.clear();
+    // The objects are normalised for moving work (setFlyChanged) by the
+    // caller, who also brings the user's document back afterwards.
+    m_lastMarkParam.clear();
 
     const bool moving = kind != WindowedJob::Flying;
     const bool textEdges = kind != WindowedJob::Rotary;
     // Ratios in single precision, applied in double.
-    const float real2virX = m_fVirWidth / m_fRealWidth;
-    const float real2virY = m_fVirHeight / m_fRealHeight;
-    const float dev2virX = m_fVirWidth / m_fDevWidth;
-    const float dev2virY = m_fVirHeight / m_fDevHeight;
-    const double minDistance = double(GlobalCfg::getInstance()->m_fMinMarkDistance);
+    const float real2virX = m_snap.virWidth / m_snap.realWidth;
+    const float real2virY = m_snap.virHeight / m_snap.realHeight;
+    const float dev2virX = m_snap.virWidth / m_snap.devWidth;
+    const float dev2virY = m_snap.virHeight / m_snap.devHeight;
+    const double minDistance = double(m_settings.minMarkDistance);
 
     QList<MarkData> out;
     WindowWriter w(out);
@@ -58,7 +54,7 @@ QList<MarkData> Document::buildWindowedJob(WindowedJob kind, float k, int n)
     float lastAngle = 0.0f;
     // Segments of the moving axis, whole millimetres of device X.
     int prevRight = -1000;
-    int segStart = int(std::trunc(m_fDevWidth * 0.5f));
+    int segStart = int(std::trunc(m_snap.devWidth * 0.5f));
     int insertPos = 0;
 
     // A coordinate that is not a finite number cannot be placed: the job is
@@ -68,12 +64,12 @@ QList<MarkData> Document::buildWindowedJob(WindowedJob kind, float k, int n)
         x = place(pos.x() * double(real2virX) + p.x());
         y = place(pos.y() * double(real2virY) + p.y());
     };
-    auto refuse = [] {
-        GlobalCfg::getInstance()->m_strErrReason = JobRefusal::unplaceable();
+    auto refuse = [this] {
+        m_errReason = JobRefusal::unplaceable();
         return QList<MarkData>();
     };
 
-    const QList<CObjBase*> objs = getMarkObjList();
+    const QList<CObjBase*> objs = m_snap.markObjects();
     for (CObjBase* obj : objs) {
         if (moving) {
             NM_RECT box;
@@ -238,4 +234,9 @@ QList<MarkData> Document::buildWindowedJob(WindowedJob kind, float k, int n)
     }
     w.repeat(MarkOp::EndOfData);
     return out;
+}
+
+QList<MarkData> JobBuilder::buildRotateMoveData(float k, int n)
+{
+    return buildWindowedJob(WindowedJob::Rotary, k, n);
 }

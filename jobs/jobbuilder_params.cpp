@@ -1,29 +1,57 @@
 // Laser parameter records in front of each object's data; a map goes out only
-// when it differs from the one sent last.
-#include "document.h"
+// when it differs from the one sent last. Also the builder's own state.
+#include "jobbuilder.h"
 
-#include "app/services/parammanage.h"
-#include "app/services/settingkeys.h"
+#include <utility>
+
+#include "objects/cobjimageoutline.h"
+
 #include "jobs/markopcodes.h"
 #include "jobs/pathmarkwalker.h"
 #include "jobs/penparamkeys.h"
 #include "objects/cobjbase.h"
 
-QList<MarkData> Document::getPropertyMarkParam(QMap<QString, QVariant> map)
+JobBuilder::JobBuilder(JobSnapshot snapshot, JobSettings settings, QVariantMap lastMarkParam)
+    : m_snap(std::move(snapshot))
+    , m_settings(std::move(settings))
+    , m_lastMarkParam(std::move(lastMarkParam))
+    , m_curZ(m_settings.motorCurZAxis)
+    , m_dstZ(m_settings.motor3DDstZ)
 {
-    if (map.isEmpty() || map == m_mapLastMarkParam)
+}
+
+JobBuilder::~JobBuilder()
+{
+    delete m_pCombineImage;
+}
+
+CObjImageOutline* JobBuilder::takeCombineImage()
+{
+    return std::exchange(m_pCombineImage, nullptr);
+}
+
+void JobBuilder::setZ(double curZ, double dstZ)
+{
+    m_curZ = curZ;
+    m_dstZ = dstZ;
+    m_zChanged = true;
+}
+
+QList<MarkData> JobBuilder::getPropertyMarkParam(QMap<QString, QVariant> map)
+{
+    if (map.isEmpty() || map == m_lastMarkParam)
         return {};
-    m_mapLastMarkParam = map;
+    m_lastMarkParam = map;
 
     const auto integer = [&map](const char* key) { return map.value(QLatin1String(key)).toInt(); };
     const auto real = [&map](const char* key) { return map.value(QLatin1String(key)).toDouble(); };
     // Speeds in mm/s become virtual units per second.
-    const double perMm = 65535.0 / double(m_fDevWidth);
+    const double perMm = 65535.0 / double(m_snap.devWidth);
 
     double speed = real(PenKey::MarkSpeed);
     if (map.value(QLatin1String(PenKey::IsSpeedPercent)).toBool()) {
-        if (const ParamManage* pm = ParamManage::getParamManage())
-            speed = speed * pm->readParam(QLatin1String(SettingKeys::TmpMaxMarkSpeed)).toDouble() / 100.0;
+        if (m_settings.maxMarkSpeed)
+            speed = speed * *m_settings.maxMarkSpeed / 100.0;
     }
 
     QList<MarkData> records;
@@ -43,14 +71,14 @@ QList<MarkData> Document::getPropertyMarkParam(QMap<QString, QVariant> map)
     return records;
 }
 
-QList<MarkData> Document::getObjMarkParam(CObjBase* obj)
+QList<MarkData> JobBuilder::getObjMarkParam(CObjBase* obj)
 {
     if (!obj)
         return {};
     return getPropertyMarkParam(obj->getMarkProperty());
 }
 
-QList<MarkData> Document::getObjParamRecords(CObjBase* obj)
+QList<MarkData> JobBuilder::getObjParamRecords(CObjBase* obj)
 {
     if (!obj)
         return {};
@@ -58,7 +86,7 @@ QList<MarkData> Document::getObjParamRecords(CObjBase* obj)
     if (!own.isEmpty())
         return getPropertyMarkParam(own);
     const int pen = obj->m_nPenNumber;
-    if (pen < 0 || pen >= PEN_COUNT)
+    if (pen < 0 || pen >= JobSnapshot::PEN_COUNT)
         return {};
-    return getPropertyMarkParam(m_mapPenParam[pen]);
+    return getPropertyMarkParam(m_snap.pens[pen]);
 }

@@ -1,6 +1,0 @@
-#include "document.h"
-
-QList<MarkData> Document::buildRotateMoveData(float k, int n)
-{
-    return buildWindowedJob(WindowedJob::Rotary, k, n);
-}
