@@ -251,7 +251,7 @@ void TestStartup::run()
     const QString savedDir = QDir::currentPath();
     QPointer<QWidget> shown;
     QString translated, currentDir;
-    bool frameless = false;
+    Qt::WindowFlags topFlags;
     AppContext* handed = nullptr;
     qlonglong publishedFacade = 0;
     QTimer::singleShot(0, [&] {
@@ -261,7 +261,8 @@ void TestStartup::run()
         }
         translated = QObject::tr("确定");
         currentDir = QDir::currentPath();
-        frameless = shown && (shown->windowFlags() & Qt::FramelessWindowHint);
+        if (shown)
+            topFlags = shown->windowFlags();
         if (shown)
             handed = &qobject_cast<mainframeless*>(shown)->context();
         publishedFacade = qApp->property(AppProperty::EditObjectPtr).toLongLong();
@@ -281,7 +282,10 @@ void TestStartup::run()
     QDir::setCurrent(savedDir);
 
     QCOMPARE(result, exitCode);
-    QVERIFY(frameless);
+    // The top window draws its own strip below the system's frame, which
+    // carries the minimise, maximise and full-screen buttons.
+    QVERIFY(topFlags.testFlag(Qt::WindowMinMaxButtonsHint));
+    QVERIFY(topFlags.testFlag(Qt::WindowFullscreenButtonHint));
     QVERIFY(shown.isNull());                                   // destroyed when the loop returned
     QVERIFY(built);
     QCOMPARE(handed, built);

@@ -1,17 +1,24 @@
 #pragma once
 
-#include <QWidget>
+#include "app/widgets/cframelessdialog.h"
 
 class AppContext;
+class QTimer;
+class QWMainWindow;
 
 namespace Ui {
 class mainframeless;
 }
 
-// The application's one top-level window: a frameless window with its own
-// title strip. The main window will live below the strip. It is handed the
-// running engine and passes it on to the windows it makes.
-class mainframeless : public QWidget
+// The style sheet of the strip's window buttons for the picture
+// ":/images/images/<name>.png".
+QString GenBtnStyleSheet(QString name);
+
+// The application's one top-level window: a 45 px strip (logo, settings and
+// open buttons, the current document's name, the version) above the main
+// window, which it builds over the running engine it is handed. It maximises
+// itself on its first show and starts the main window 500 ms later.
+class mainframeless : public CFramelessDialog
 {
     Q_OBJECT
 public:
@@ -19,11 +26,35 @@ public:
     ~mainframeless() override;
 
     AppContext& context() const { return m_context; }
+    QWMainWindow* mainWindow() const { return m_pMainWindow; }
+
+    void setTitleText(QString text);
+    QString getTitleText() const;
+
+public slots:
+    void initShow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private slots:
+    void on_toolBtnNew_clicked();
+    void on_toolBtnOpen_clicked();
+    void on_toolBtnSetting_clicked();
+    void on_toolBtnCustom_clicked();
+    void on_toolBtnSave_clicked();
+    void on_toolBtnSaveAs_clicked();
+    void on_btnMin_clicked();
+    void on_btnMax_clicked();
     void on_btnClose_clicked();
 
 private:
     Ui::mainframeless* ui;
     AppContext& m_context;
+    QWMainWindow* m_pMainWindow = nullptr;
+    QTimer* m_pInitTimer = nullptr;
+
+    // The first show happened; once per process, not per window.
+    static bool s_bShowInited;
 };

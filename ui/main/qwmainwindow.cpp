@@ -1,0 +1,474 @@
+#include "qwmainwindow.h"
+#include "ui_qwmainwindow.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QResizeEvent>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+#include "app/services/appcontext.h"
+#include "app/services/configdefaults.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
+#include "app/widgets/messagebox.h"
+#include "camera/cameramanager.h"
+#include "document/document.h"
+#include "document/editobjectview.h"
+#include "document/mygraphicsscene.h"
+#include "document/mygraphicsview.h"
+#include "objects/groupmanage.h"
+#include "ui/main/mainframeless.h"
+#include "ui/main/mainwindowkeys.h"
+#include "ui/main/objeditwnd.h"
+#include "ui/main/placeholderpages.h"
+#include "ui/main/positionwnd.h"
+#include "ui/main/waitdialog2.h"
+
+namespace {
+
+constexpr int kPenCount = 8;
+constexpr int kPenIconSide = 25;
+
+// The arrow-key moves of the selection: device millimetres, Y up.
+struct KeyMove {
+    int key;
+    const char* stepKey;
+    int dx;
+    int dy;
+};
+
+const KeyMove kKeyMoves[] = {
+    {Qt::Key_Up, SettingKeys::SysKeyMoveObjStep, 0, 1},
+    {Qt::Key_Down, SettingKeys::SysKeyMoveObjStep, 0, -1},
+    {Qt::Key_Left, SettingKeys::SysKeyMoveObjStep, -1, 0},
+    {Qt::Key_Right, SettingKeys::SysKeyMoveObjStep, 1, 0},
+    {Qt::CTRL | Qt::Key_Up, SettingKeys::SysCtrlKeyMoveObjStep, 0, 1},
+    {Qt::CTRL | Qt::Key_Down, SettingKeys::SysCtrlKeyMoveObjStep, 0, -1},
+    {Qt::CTRL | Qt::Key_Left, SettingKeys::SysCtrlKeyMoveObjStep, -1, 0},
+    {Qt::CTRL | Qt::Key_Right, SettingKeys::SysCtrlKeyMoveObjStep, 1, 0},
+    {Qt::SHIFT | Qt::Key_Up, SettingKeys::SysShiftKeyMoveObjStep, 0, 1},
+    {Qt::SHIFT | Qt::Key_Down, SettingKeys::SysShiftKeyMoveObjStep, 0, -1},
+    {Qt::SHIFT | Qt::Key_Left, SettingKeys::SysShiftKeyMoveObjStep, -1, 0},
+    {Qt::SHIFT | Qt::Key_Right, SettingKeys::SysShiftKeyMoveObjStep, 1, 0},
+};
+
+} // namespace
+
+QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
+    : QMainWindow(topWnd)
+    , ui(new Ui::QWMainWindow)
+    , m_context(context)
+{
+    // The form connects actQuit to close() and the on_<action>_triggered slots.
+    ui->setupUi(this);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    m_pTopWnd = topWnd;
+
+    // The context owns the stack (limit 50).
+    m_pUndoStack = context.undoStack();
+
+    applyInitialActionStates();
+    createPenToolBtn();
+    createRightDockWindows();
+
+    context.publish(AppProperty::MainWindowPtr, this);
+    connect(this, &QWMainWindow::initReadDevWhenConnSignal, this, &QWMainWindow::onInitReadDevWhenConn,
+            Qt::QueuedConnection);
+
+    // The camera manager has no start-up step of its own yet.
+    createMenu();
+    m_pObjEditWnd->tabWidget()->tabBar()->hide();
+
+    // The document goes into this window's tree; initShow shows it once the
+    // work area is sized.
+    m_pDocument = context.document();
+    auto* centralLayout = new QVBoxLayout(ui->centralWidget);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->addWidget(m_pDocument);
+    connect(m_pDocument, &Document::selChanged, this, &QWMainWindow::objSelChanged);
+    m_pDocument->hide();
+
+    cfgCompletion();
+    m_pParamManage = context.paramManage();
+    connect(m_pParamManage, &ParamManage::paramChanged, this, &QWMainWindow::paramChanged, Qt::QueuedConnection);
+
+    if (m_pTopWnd)
+        m_pTopWnd->setWindowTitle(m_pParamManage->readParam(QLatin1String(MainWindowKeys::SysName)).toString());
+
+    m_pEditObject = context.editObject();
+    MyGraphicsScene* scene = m_pDocument->getScene();
+    connect(scene, &QGraphicsScene::changed, this, [this](const QList<QRectF>&) { updateTimeout(); });
+    connect(scene, &QGraphicsScene::selectionChanged, this, &QWMainWindow::updateTimeout);
+    connect(scene, &MyGraphicsScene::cmdObjSignal, this, &QWMainWindow::cmdObjSlot);
+    connect(m_pDocument->getView(), &MyGraphicsView::cmdObjSignal, this, &QWMainWindow::cmdObjSlot);
+    connect(m_pEditObject, &EditObjectView::cmdObjSignal, this, &QWMainWindow::cmdObjSlot);
+    connect(m_pEditObject, &EditObjectView::cmdObjListSignal, this, &QWMainWindow::cmdObjListSlot);
+    connect(m_pEditObject, &EditObjectView::connectStatusChanged, this, &QWMainWindow::onConnectStatusChanged,
+            Qt::QueuedConnection);
+    connect(m_pEditObject, &EditObjectView::receiveParamFile, this, &QWMainWindow::onReceiveParamFile,
+            Qt::QueuedConnection);
+    connect(m_pEditObject, &EditObjectView::devErrorChanged, this, &QWMainWindow::devErrorChangedSlot,
+            Qt::QueuedConnection);
+
+    m_pEditObject->initPenParam();
+    m_pDocument->getView()->setInfo(m_pEditObject, m_pPositionWnd);
+
+    createPages();
+
+    m_pSettingMain = PlaceholderPages::make(QStringLiteral("SettingMain"), this);
+    m_pSettingMain->hide();
+    m_pCameraMain = PlaceholderPages::make(QStringLiteral("CameraMain"), this);
+    m_pCameraMain->hide();
+
+    m_pObjListViewForm = PlaceholderPages::make(QStringLiteral("ObjListViewForm"), this);
+    createLeftDockWindows();
+
+    m_pEditParamTableDialog = PlaceholderPages::make(QStringLiteral("EditParamTableDialog"), m_pDevWnd);
+    m_pDevLayout->addWidget(m_pEditParamTableDialog);
+    m_pEditParamTableDialog->hide();
+
+    m_pMarkPageWnd = PlaceholderPages::make(QStringLiteral("MarkPageWnd"), m_pDevWnd);
+    m_pDevLayout->addWidget(m_pMarkPageWnd);
+    context.publish(AppProperty::MarkPageWndPtr, m_pMarkPageWnd);
+
+    m_pCustomDeepMarkSet = PlaceholderPages::make(QStringLiteral("CustomDeepMarkSet"), this);
+    m_pCustomDeepMarkSet->hide();
+    m_pCommonZAxisSet = PlaceholderPages::make(QStringLiteral("CommonZAxisSet"), this);
+    m_pCommonZAxisSet->hide();
+    m_pCommonScanDev = PlaceholderPages::make(QStringLiteral("CommonScanDev"), this);
+    m_pCommonScanDev->hide();
+    m_pWaitDialog2 = new WaitDialog2(this);
+    m_pWaitDialog2->hide();
+
+    // Where the platform has no such style the bars keep the application's.
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("macintosh"))) {
+        style->setParent(this);
+        ui->leftToolBar->setStyle(style);
+        ui->mainToolBar->setStyle(style);
+    }
+
+    createShortcuts();
+}
+
+QWMainWindow::~QWMainWindow()
+{
+    // The document goes with this window's widgets, and its scene announces
+    // changes while its items are deleted: nothing of it may reach this
+    // half-destroyed window.
+    m_pDocument->getScene()->disconnect(this);
+    m_pDocument->getView()->disconnect(this);
+    m_pDocument->disconnect(this);
+    m_pEditObject->disconnect(this);
+    m_pParamManage->disconnect(this);
+    delete ui;
+}
+
+void QWMainWindow::applyInitialActionStates()
+{
+    for (QAction* act : {ui->actFill, ui->actDelete, ui->actCopy, ui->actOffset, ui->actArray, ui->actAlign,
+                         ui->actZValue, ui->actCombine, ui->actGroup, ui->actUnGroup, ui->actCenter, ui->actMirror,
+                         ui->actRotate, ui->actLocation})
+        act->setEnabled(false);
+    ui->actLocation->setVisible(false);
+    ui->act3D->setVisible(false);
+    ui->titleToolBar->hide();
+    ui->actZoom->setVisible(false);
+    ui->actTranslate->setVisible(false);
+    ui->actCamera->setEnabled(false);
+    for (QAction* act : {ui->actSave, ui->actDraw, ui->actQuit, ui->actViewMode, ui->actCascade, ui->actTile,
+                         ui->actCloseALL})
+        act->setVisible(false);
+    ui->mdiArea->hide();
+    setCentralWidget(ui->centralWidget);
+    setWindowFlags(Qt::FramelessWindowHint);
+
+    ui->mainToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (QAction* act : {ui->actZoom, ui->actTranslate, ui->actZoomIn, ui->actZoomOut, ui->actViewAll,
+                         ui->actViewSelect, ui->actViewWorkspace}) {
+        if (auto* button = qobject_cast<QToolButton*>(ui->leftToolBar->widgetForAction(act))) {
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            button->setStyleSheet(QStringLiteral("QToolButton{margin: 5px 0px;}"));
+        }
+    }
+}
+
+void QWMainWindow::createPenToolBtn()
+{
+    QStatusBar* bar = ui->statusBar;
+    bar->setMinimumHeight(40);
+    auto* gap = new QLabel(bar);
+    gap->setFixedWidth(20);
+    bar->addWidget(gap);
+
+    m_pPenBtnGroup = new QButtonGroup(bar);
+    m_pPenBtnGroup->setExclusive(true);
+    for (int i = 0; i < kPenCount; ++i) {
+        auto* button = new QToolButton(bar);
+        button->setObjectName(QStringLiteral("penBtn%1").arg(i));
+        button->setCheckable(true);
+        button->setIcon(QIcon(QStringLiteral(":/images/images/pen0%1.png").arg(i + 1)));
+        button->setIconSize(QSize(kPenIconSide, kPenIconSide));
+        button->setProperty("type", QStringLiteral("penBtn"));
+        m_pPenBtnGroup->addButton(button, i);
+        bar->addWidget(button);
+    }
+    connect(m_pPenBtnGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+            &QWMainWindow::toolBtnPenClicked);
+}
+
+QList<QAbstractButton*> QWMainWindow::penButtons() const
+{
+    QList<QAbstractButton*> buttons;
+    for (int i = 0; i < kPenCount; ++i)
+        buttons.append(m_pPenBtnGroup->button(i));
+    return buttons;
+}
+
+void QWMainWindow::createRightDockWindows()
+{
+    m_pDevDock = new QDockWidget(tr("设备"), this);
+    m_pDevDock->setObjectName(QStringLiteral("devDock"));
+    m_pDevDock->setAllowedAreas(Qt::RightDockWidgetArea);
+    m_pDevDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    m_pDevWnd = PlaceholderPages::make(QStringLiteral("devWnd"), m_pDevDock);
+    // Room the device panel's controls will take.
+    m_pDevWnd->setMinimumWidth(280);
+    m_pDevLayout = new QVBoxLayout(m_pDevWnd);
+    m_pDevLayout->setContentsMargins(0, 0, 0, 0);
+    m_pDevDock->setWidget(m_pDevWnd);
+    addDockWidget(Qt::RightDockWidgetArea, m_pDevDock);
+
+    m_pObjEditDock = new QDockWidget(tr("对象属性"), this);
+    m_pObjEditDock->setObjectName(QStringLiteral("objEditDock"));
+    m_pObjEditDock->setAllowedAreas(Qt::RightDockWidgetArea);
+    m_pObjEditDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    m_pObjEditWnd = new ObjEditWnd(m_pObjEditDock);
+    m_pObjEditDock->setWidget(m_pObjEditWnd);
+    addDockWidget(Qt::RightDockWidgetArea, m_pObjEditDock);
+    m_pObjEditDock->hide();
+    splitDockWidget(m_pObjEditDock, m_pDevDock, Qt::Horizontal);
+
+    m_pSucaiWnd = PlaceholderPages::make(QStringLiteral("sucaiWnd"), this);
+    m_pSucaiWnd->hide();
+}
+
+void QWMainWindow::createPages()
+{
+    QTabWidget* tabs = m_pObjEditWnd->tabWidget();
+    tabs->clear();
+    const struct {
+        QWidget** member;
+        const char* objectName;
+        QString caption;
+    } pages[] = {
+        {&m_pEditTextWnd, "EditTextWnd", tr("文本")},
+        {&m_pEditBarWnd, "EditBarWnd", tr("条码")},
+        {&m_pEditImageWnd, "EditImageWnd", tr("图像")},
+        {&m_pEdit3DWnd, "Edit3DWnd", tr("3D")},
+        {&m_pEditVectorWnd, "EditVectorWnd", tr("矢量")},
+        {&m_pEditVecRectWnd, "EditVecRectWnd", tr("矩形")},
+        {&m_pEditCameraWnd, "EditCameraWnd", tr("摄像头")},
+        {&m_pEditTextFillWnd, "EditTextFillWnd", tr("填充")},
+    };
+    for (const auto& page : pages) {
+        *page.member = PlaceholderPages::make(QLatin1String(page.objectName), this);
+        tabs->addTab(*page.member, page.caption);
+    }
+}
+
+void QWMainWindow::createLeftDockWindows()
+{
+    m_pObjListDock = new QDockWidget(tr("对象列表"), this);
+    m_pObjListDock->setObjectName(QStringLiteral("objListDock"));
+    m_pObjListDock->setAllowedAreas(Qt::LeftDockWidgetArea);
+    m_pObjListDock->setFeatures(QDockWidget::DockWidgetClosable);
+    m_pObjListDock->setWidget(m_pObjListViewForm);
+    addDockWidget(Qt::LeftDockWidgetArea, m_pObjListDock);
+    m_pObjListDock->show();
+
+    // The dock's toggle action sits at the bottom of the left bar.
+    auto* spacer = new QWidget(ui->leftToolBar);
+    spacer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    ui->leftToolBar->addWidget(spacer);
+    QAction* toggle = m_pObjListDock->toggleViewAction();
+    toggle->setObjectName(QStringLiteral("actObjList"));
+    toggle->setIcon(QIcon(QStringLiteral(":/images/edit/objList.png")));
+    ui->leftToolBar->addAction(toggle);
+}
+
+void QWMainWindow::createShortcuts()
+{
+    for (const KeyMove& move : kKeyMoves) {
+        auto* shortcut = new QShortcut(QKeySequence(move.key), this, nullptr, nullptr, Qt::WindowShortcut);
+        const QString stepKey = QLatin1String(move.stepKey);
+        const int dx = move.dx;
+        const int dy = move.dy;
+        // Read at every press, so a changed step takes effect at once.
+        connect(shortcut, &QShortcut::activated, this, [this, stepKey, dx, dy]() {
+            const float step = m_pParamManage->readParam(stepKey).toFloat();
+            m_pEditObject->setObjectsPosOffset(dx * step, dy * step);
+        }, Qt::DirectConnection);
+    }
+}
+
+void QWMainWindow::cfgCompletion()
+{
+    // The context completed the file before its store loaded it; a second
+    // run over the completed file writes nothing.
+    const ConfigDefaults::Result result =
+        ConfigDefaults::complete(m_context.paramPath() + QStringLiteral("config.ini"));
+    if (!result.ok)
+        qWarning().noquote() << result.reason;
+}
+
+void QWMainWindow::setTitleText(const QString& text)
+{
+    if (m_pTopWnd)
+        m_pTopWnd->setTitleText(text);
+}
+
+void QWMainWindow::popup(QWidget* dialog)
+{
+    dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+    dialog->activateWindow();
+    dialog->raise();
+}
+
+void QWMainWindow::setCameraEnable(bool enable)
+{
+    ui->actCamera->setEnabled(enable);
+}
+
+void QWMainWindow::popupCommonZAxisSet(bool showOrigin)
+{
+    // The real dialog shows or hides its set-origin button here.
+    Q_UNUSED(showOrigin);
+    popup(m_pCommonZAxisSet);
+}
+
+void QWMainWindow::popupCommonScanDev()
+{
+    popup(m_pCommonScanDev);
+}
+
+void QWMainWindow::popupWaitDialog2()
+{
+    popup(m_pWaitDialog2);
+}
+
+void QWMainWindow::hideWaitDialog2()
+{
+    m_pWaitDialog2->hide();
+}
+
+void QWMainWindow::popupCameraMain()
+{
+    popup(m_pCameraMain);
+}
+
+void QWMainWindow::on_toolBtnSetting_clicked()
+{
+    if (m_pEditObject->isMarking()) {
+        showInformation(nullptr, tr("提示"), tr("标刻中,禁止设置!"), QMessageBox::Ok, QMessageBox::Ok);
+        activateWindow();
+        return;
+    }
+    popup(m_pSettingMain);
+}
+
+void QWMainWindow::on_toolBtnCustom_clicked()
+{
+    popup(m_pCustomDeepMarkSet);
+}
+
+void QWMainWindow::on_toolBtnNew_clicked()
+{
+    if (!ensureSaveFile())
+        return;
+    newFile();
+    m_bDocChanged = false;
+    m_pUndoStack->clear();
+    GroupManage::getInstance()->clear();
+}
+
+void QWMainWindow::highParamClose()
+{
+    m_pEditParamTableDialog->hide();
+    m_pMarkPageWnd->show();
+}
+
+void QWMainWindow::showMarkHighParam()
+{
+    m_pMarkPageWnd->hide();
+    m_pEditParamTableDialog->show();
+}
+
+void QWMainWindow::resizeEvent(QResizeEvent* e)
+{
+    const QSize size = e->size();
+    int jogSize = 36;
+    if (size.height() > 800) {
+        ui->leftToolBar->setIconSize(QSize(24, 24));
+        jogSize = 56;
+    } else {
+        ui->leftToolBar->setIconSize(QSize(16, 16));
+    }
+    ui->mainToolBar->setIconSize(size.width() > 1280 ? QSize(24, 24) : QSize(16, 16));
+    // Handed to the marking page's jog buttons once that page exists.
+    m_nJogBtnSize = jogSize;
+    QWidget::resizeEvent(e);
+}
+
+void QWMainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Return and Enter never reach a default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void QWMainWindow::closeEvent(QCloseEvent* event)
+{
+    ui->mdiArea->closeAllSubWindows();
+    event->accept();
+}
+
+// ---- machine link: the connection handling fills these in ------------------
+
+void QWMainWindow::onConnectStatusChanged(char state)
+{
+    Q_UNUSED(state);
+}
+
+void QWMainWindow::onInitReadDevWhenConn(QSemaphore* connInitSemaphore)
+{
+    Q_UNUSED(connInitSemaphore);
+}
+
+void QWMainWindow::devErrorChangedSlot(int type, int error)
+{
+    Q_UNUSED(type);
+    Q_UNUSED(error);
+}
+
+void QWMainWindow::onReceiveParamFile(QByteArray data)
+{
+    Q_UNUSED(data);
+}

@@ -1,0 +1,221 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+#include <QVariantMap>
+
+class AppContext;
+class Document;
+class EditObjectView;
+class ObjEditWnd;
+class ParamManage;
+class PositionWnd;
+class QAbstractButton;
+class QButtonGroup;
+class QDockWidget;
+class QMenu;
+class QResizeEvent;
+class QSemaphore;
+class QUndoStack;
+class QVBoxLayout;
+class WaitDialog2;
+class mainframeless;
+
+namespace Ui {
+class QWMainWindow;
+}
+
+// The working window inside the top window: tool bars, the canvas of the
+// document, the device, property and object-list docks, the pen buttons and
+// the pop-up dialogs. It is handed the running engine (document, settings
+// store, facade, undo stack) and wires it to its widgets; it creates no
+// engine object of its own. Work-area sizes are scene units (real size),
+// device millimetres (lens) and the virtual 0..65535 range.
+//
+// Windows that other parts of the program build later are held here as
+// plain widgets under their own object names until they exist.
+class QWMainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    QWMainWindow(AppContext& context, mainframeless* topWnd);
+    ~QWMainWindow() override;
+
+    AppContext& context() const { return m_context; }
+    Document* document() const { return m_pDocument; }
+    EditObjectView* editObject() const { return m_pEditObject; }
+    QUndoStack* undoStack() const { return m_pUndoStack; }
+    PositionWnd* positionWnd() const { return m_pPositionWnd; }
+    ObjEditWnd* objEditWnd() const { return m_pObjEditWnd; }
+    bool isDocChanged() const { return m_bDocChanged; }
+    QString curFile() const { return m_strCurFile; }
+    float realWidth() const { return m_fRealWidth; }
+    float realHeight() const { return m_fRealHeight; }
+
+    // ---- called by the top window -------------------------------------------
+    void on_toolBtnNew_clicked();
+    void on_toolBtnSetting_clicked();
+    void on_toolBtnCustom_clicked();
+    void on_toolBtnOpen_clicked();
+    QMenu* getMenuFile() const { return m_pMenuFile; }
+
+    // ---- start-up and work area ---------------------------------------------
+    // Once, 500 ms after the top window was first shown: lens size, sizes of
+    // the document, fit, start-up document.
+    void initShow();
+    // A new lens (field) size in mm; 0 or less stands for 100 mm.
+    void updateUIWithLensize(int lensSize);
+    // The lens size the settings give for the current device type, in mm;
+    // 100 when they hold none that can be divided by.
+    int lensSizeFromSettings() const;
+    // The canvas rectangle the work-area fit shows: the real area plus 2.5 %
+    // on every side, scene units.
+    QRect workAreaFitRect() const;
+
+    // ---- document files -----------------------------------------------------
+    // False when the user chose to stop (the caller then keeps the document).
+    bool ensureSaveFile();
+    void newFile();
+    bool saveFile();
+    bool saveFileAs();
+    void clearUndoStack();
+
+    // ---- pop-up services for other windows -----------------------------------
+    void setCameraEnable(bool enable);
+    void popupCommonZAxisSet(bool showOrigin);
+    void popupCommonScanDev();
+    void popupWaitDialog2();
+    void hideWaitDialog2();
+    void popupCameraMain();
+
+    // ---- position panel (called by PositionWnd) -----------------------------
+    void on_dspinPosX_editingFinished();
+    void on_dspinPosY_editingFinished();
+    void on_dspinWidth_editingFinished();
+    void on_dspinHeight_editingFinished();
+    void on_btnLock_clicked(bool checked);
+    void on_chkSelMark_clicked();
+
+    // The pen button with id i (0..7).
+    QList<QAbstractButton*> penButtons() const;
+
+signals:
+    void initReadDevWhenConnSignal(QSemaphore* connInitSemaphore);
+    void connectStatusChangedUI(char state);
+
+public slots:
+    // Selection, page choice and undo push.
+    void updateTimeout();
+    void objSelChanged();
+    void cmdObjSlot(QVariantMap variantMap);
+    void cmdObjListSlot(QList<QVariantMap> variantMapList);
+    void editObj(qulonglong lObj);
+    void toolBtnPenClicked(int id);
+    void updatePenToolBtnSelect();
+    void paramChanged(QString key);
+    void editShowUpdate();
+
+    void openFileSlot(QString fileName);
+    void markEndSlot();
+    void highParamClose();
+    void showMarkHighParam();
+
+    // Machine link; filled in by the connection handling.
+    void onConnectStatusChanged(char state);
+    void onInitReadDevWhenConn(QSemaphore* connInitSemaphore);
+    void devErrorChangedSlot(int type, int error);
+    void onReceiveParamFile(QByteArray data);
+
+private slots:
+    void on_actViewWorkspace_triggered();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyInitialActionStates();
+    void createPenToolBtn();
+    void createRightDockWindows();
+    void createMenu();
+    void createLeftDockWindows();
+    void createPages();
+    void createShortcuts();
+    void cfgCompletion();
+    void fitWorkArea();
+    void popup(QWidget* dialog);
+    void setTitleText(const QString& text);
+    // Settings before the last device read overwrote them: whether the pens
+    // follow the current laser and device type.
+    bool prevParamMatchesSettings() const;
+    void rememberPenParam();
+
+public:
+    Ui::QWMainWindow* ui;
+
+private:
+    AppContext& m_context;
+
+public:
+    mainframeless* m_pTopWnd = nullptr;
+    PositionWnd* m_pPositionWnd = nullptr;
+    QWidget* m_pOffsetWnd = nullptr;
+    QWidget* m_pCircleArrayWnd = nullptr;
+    QWidget* m_pRectArrayWnd = nullptr;
+    QWidget* m_pMATTestArrayWnd = nullptr;
+    QButtonGroup* m_pPenBtnGroup = nullptr;
+    float m_fRealWidth = 1000.0f;
+    float m_fRealHeight = 1000.0f;
+    QDockWidget* m_pDevDock = nullptr;
+    QWidget* m_pDevWnd = nullptr;
+    QVBoxLayout* m_pDevLayout = nullptr; // the device panel's vertical layout
+    QDockWidget* m_pObjEditDock = nullptr;
+    int m_nObjEditDockWidth = 0;
+    ObjEditWnd* m_pObjEditWnd = nullptr;
+    QDockWidget* m_pObjListDock = nullptr;
+    QWidget* m_pSucaiWnd = nullptr;
+    Document* m_pDocument = nullptr;
+    EditObjectView* m_pEditObject = nullptr;
+
+    QMenu* m_pMenuFile = nullptr;
+    QAction* m_pActFileNew = nullptr;
+    QAction* m_pActFileOpen = nullptr;
+    QAction* m_pActFileSave = nullptr;
+    QAction* m_pActFileSaveAs = nullptr;
+    QAction* m_pActUndo = nullptr; // the undo stack's own actions
+    QAction* m_pActRedo = nullptr;
+
+    QString m_strCurFile;
+    ParamManage* m_pParamManage = nullptr;
+    bool m_bDocChanged = false;
+    QWidget* m_pEditTextWnd = nullptr;
+    QWidget* m_pEditBarWnd = nullptr;
+    QWidget* m_pEditImageWnd = nullptr;
+    QWidget* m_pEdit3DWnd = nullptr;
+    QWidget* m_pEditTextFillWnd = nullptr;
+    QWidget* m_pSettingMain = nullptr;
+    QWidget* m_pCameraMain = nullptr;
+    QWidget* m_pObjListViewForm = nullptr;
+    QWidget* m_pMarkPageWnd = nullptr;
+    QWidget* m_pEditVectorWnd = nullptr;
+    QWidget* m_pEditVecRectWnd = nullptr;
+    QWidget* m_pEditCameraWnd = nullptr;
+    QWidget* m_pEditParamTableDialog = nullptr;
+    QWidget* m_pCustomDeepMarkSet = nullptr;
+    QWidget* m_pCommonZAxisSet = nullptr;
+    QWidget* m_pCommonScanDev = nullptr;
+    WaitDialog2* m_pWaitDialog2 = nullptr;
+    QUndoStack* m_pUndoStack = nullptr;
+    bool m_bDevErrorShowing = false;
+    int m_nInitReadDevCount = 0;
+    QVariantMap m_mapPrevParam;
+
+    // Values the last refresh put into the size boxes: leaving a box without
+    // typing must not resize (a height of 0 shows as the box minimum 1).
+    double m_dShownWidth = 0.0;
+    double m_dShownHeight = 0.0;
+    // Side of the marking page's jog buttons for the window height, pixels.
+    int m_nJogBtnSize = 36;
+};

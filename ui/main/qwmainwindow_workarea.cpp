@@ -1,0 +1,140 @@
+// The work area: lens size from the settings, the sizes of the process-wide
+// configuration and of the document, the canvas fit, and the start-up
+// document. Device size = lens (field) in mm; real size = scene units over
+// the field; virtual size = the machine's 0..65535.
+
+#include "qwmainwindow.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
+#include "camera/cameramanager.h"
+#include "document/document.h"
+#include "document/editobjectview.h"
+#include "document/mygraphicsview.h"
+#include "ui/main/mainwindowkeys.h"
+#include "ui/main/placeholderpages.h"
+
+namespace {
+
+// Every size derived from the lens divides by it.
+int usableLensSize(int mm)
+{
+    return mm > 0 ? mm : MainWindowKeys::DefaultLensSizeMm;
+}
+
+constexpr double kFitMargin = 1.05; // the field plus 2.5 % on every side
+
+} // namespace
+
+int QWMainWindow::lensSizeFromSettings() const
+{
+    const unsigned devType = m_pEditObject->getDevType();
+    int size = MainWindowKeys::DefaultLensSizeMm;
+    if (devType == unsigned(MainWindowKeys::DevTypeGrbl)) {
+        size = m_pParamManage->readParam(QLatin1String(SettingKeys::GrblLensSize)).toInt();
+    } else if (devType == unsigned(MainWindowKeys::DevTypeGalvo)) {
+        // "LENSTYPE<n>_LENS/iLensSize" for the lens type n.
+        const int lensType = m_pParamManage->readParam(QLatin1String(SettingKeys::LensType)).toInt();
+        const QString key = QString::fromLatin1(SettingKeys::LensTypePrefix).arg(lensType)
+                            + QLatin1String(SettingKeys::LensSize);
+        size = m_pParamManage->readParam(key).toInt();
+    }
+    return usableLensSize(size);
+}
+
+QRect QWMainWindow::workAreaFitRect() const
+{
+    const float w = m_fRealWidth;
+    const float h = m_fRealHeight;
+    const float wide = float(w * kFitMargin);
+    const float high = float(h * kFitMargin);
+    return QRect(int((w - wide) * 0.5), int((h - high) * 0.5), int(wide), int(high));
+}
+
+void QWMainWindow::fitWorkArea()
+{
+    m_pDocument->getView()->fitInView(workAreaFitRect(), Qt::KeepAspectRatio);
+}
+
+void QWMainWindow::on_actViewWorkspace_triggered()
+{
+    fitWorkArea();
+}
+
+void QWMainWindow::initShow()
+{
+    const int lens = lensSizeFromSettings();
+    qDebug() << "initShow:" << lens << m_fRealWidth << m_fRealHeight;
+    GlobalCfg* cfg = GlobalCfg::getInstance();
+    cfg->Init(lens, lens, int(m_fRealWidth), int(m_fRealHeight));
+    qDebug() << "gCfg->Init" << cfg->m_nDevWidth << cfg->m_nScreenRealWidth << cfg->m_nScreenRealHeight;
+
+    // Scene: ten times the real area, centred on it.
+    m_pDocument->setRealSize(m_fRealWidth, m_fRealHeight, 10 * m_fRealWidth, 10 * m_fRealHeight);
+    m_pDocument->setDevSize(lens, lens);
+    m_pDocument->setVirSize(cfg->m_nScreenVirWidth, cfg->m_nScreenVirWidth);
+    m_pDocument->show();
+    fitWorkArea();
+
+    // Start-up document: the command line, else the last file, else a new one.
+    if (!cfg->m_strOpenFile.isEmpty()) {
+        qDebug() << "open file by argv" << cfg->m_strOpenFile;
+        openFileSlot(cfg->m_strOpenFile);
+        cfg->m_strOpenFile.clear();
+    } else if (m_pParamManage->readParam(QLatin1String(MainWindowKeys::FileOpenLastFile)).toBool()) {
+        const QString last = m_pParamManage->readParam(QLatin1String(MainWindowKeys::FileName)).toString();
+        if (!last.isEmpty() && QFileInfo::exists(last) && m_pEditObject->openFile(last)) {
+            m_strCurFile = last;
+            setTitleText(QFileInfo(last).fileName().remove(QStringLiteral(".bwf")));
+        } else {
+            newFile();
+        }
+    } else {
+        newFile();
+    }
+
+    PlaceholderPages::callIfPresent(m_pMarkPageWnd, "tryAvoidMarkPageScrollBar");
+}
+
+bool QWMainWindow::prevParamMatchesSettings() const
+{
+    for (const char* key : {SettingKeys::LaserType, SettingKeys::DefaultDevType}) {
+        const QString name = QLatin1String(key);
+        if (!m_mapPrevParam.contains(name))
+            return false;
+        if (m_mapPrevParam.value(name) != m_pParamManage->readParam(name))
+            return false;
+    }
+    return true;
+}
+
+void QWMainWindow::rememberPenParam()
+{
+    for (const char* key : {SettingKeys::LaserType, SettingKeys::DefaultDevType}) {
+        const QString name = QLatin1String(key);
+        m_mapPrevParam.insert(name, m_pParamManage->readParam(name));
+    }
+}
+
+void QWMainWindow::updateUIWithLensize(int lensSize)
+{
+    const int lens = usableLensSize(lensSize);
+    m_fRealWidth = lens * 10.0f;
+    m_fRealHeight = lens * 10.0f;
+    m_pEditObject->setLensSize(lens);
+    fitWorkArea();
+
+    // The pens follow the laser and device type; once re-initialised for the
+    // current ones, a later lens change keeps the user's pens.
+    if (!prevParamMatchesSettings()) {
+        m_pEditObject->initPenParam();
+        PlaceholderPages::callIfPresent(m_pMarkPageWnd, "updateShow");
+        rememberPenParam();
+    }
+
+    CameraManager::getInstance()->lensSizeMM = lens;
+}
