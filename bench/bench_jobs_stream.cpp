@@ -152,7 +152,7 @@ int main(int argc, char** argv)
         clock.start();
         const int started = view.startMark(0);
         BenchProcess::waitFor([&] { return seen || refused; }, 30000);
-        const int records = view.m_iSendDataCount;
+        const int records = view.getJobRunner()->m_iSendDataCount;
         if (started != 0 || !seen) {
             std::printf("%-36s  no data block (start %d, %s)\n", c.name, started,
                         qPrintable(GlobalCfg::getInstance()->m_strErrReason));
