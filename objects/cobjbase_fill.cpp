@@ -67,7 +67,8 @@ RasterFrame placeInRaster(const QPainterPath& path, const QTransform& toRaster, 
 // The runs of a row as a scan that looks at every second pixel finds them
 // (the pixels of the given parity), each refined to its first and last inside
 // pixel: a run that holds no looked-at pixel is missed, and runs split by a
-// single pixel that is not looked at are found as one.
+// single pixel that is not looked at are found as one. The hatch keeps the
+// lines that scan of the whole raster image gave, which marked documents hold.
 void sampledRuns(const std::vector<HatchRaster::Run>& runs, int parity, std::vector<HatchRaster::Run>& out)
 {
     // Whether pixels from..to include one that is looked at.
