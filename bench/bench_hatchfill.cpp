@@ -1,5 +1,7 @@
 // Time and peak memory of the hatch fill on the shapes users wait for.
 // Usage: bench_hatchfill [case]   (no argument runs every case in order)
+// A square as large as its field is the case that matters for the lenses
+// in use (100 to 300 mm fields): its hatch should take under 100 ms.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
@@ -31,7 +33,17 @@ public:
     QRectF boundingRect() const override { return m_rectScene; }
 };
 
-constexpr double kVirPerMm = 655.35;
+// Virtual units per millimetre on the field currently set (65535 across it).
+double virPerMm()
+{
+    const GlobalCfg* cfg = GlobalCfg::getInstance();
+    return double(cfg->m_nScreenVirWidth) / cfg->m_nDevWidth;
+}
+
+void setField(int mm)
+{
+    GlobalCfg::getInstance()->Init(mm, mm, 1000, 1000);
+}
 
 long peakKiB()
 {
@@ -49,7 +61,7 @@ long peakKiB()
 QList<QPainterPath> square(double mm)
 {
     QPainterPath p;
-    p.addRect(0, 0, mm * kVirPerMm, mm * kVirPerMm);
+    p.addRect(0, 0, mm * virPerMm(), mm * virPerMm());
     return {p};
 }
 
@@ -66,9 +78,9 @@ QList<QPainterPath> glyphs(int count, double heightMm)
         QPainterPath g;
         g.addText(0, 0, font, QString(letters.at(i % letters.size())));
         const QRectF b = g.boundingRect();
-        const double s = heightMm * kVirPerMm / b.height();
+        const double s = heightMm * virPerMm() / b.height();
         QTransform t;
-        t.translate((i % 10) * 6 * kVirPerMm, (i / 10) * 6 * kVirPerMm);
+        t.translate((i % 10) * 6 * virPerMm(), (i / 10) * 6 * virPerMm());
         t.scale(s, s);
         t.translate(-b.left(), -b.top());
         out.append(t.map(g));
@@ -76,7 +88,8 @@ QList<QPainterPath> glyphs(int count, double heightMm)
     return out;
 }
 
-void run(const char* name, const QList<QPainterPath>& paths, double spaceMm, int repeats)
+// targetMs 0: no target for the case.
+void run(const char* name, const QList<QPainterPath>& paths, double spaceMm, int repeats, double targetMs = 0)
 {
     BenchObj o;
     QVariantMap m{{ObjKey::FillSpace, spaceMm}, {ObjKey::FillType, 2}};
@@ -93,7 +106,10 @@ void run(const char* name, const QList<QPainterPath>& paths, double spaceMm, int
     }
     for (const QPainterPath& p : qAsConst(o.m_listFillPath))
         segments += p.elementCount() / 2;
-    std::printf("%-28s %8.1f ms  %7d segments  peak %ld KiB\n", name, best / 1000.0, segments, peakKiB());
+    char target[32] = "";
+    if (targetMs > 0)
+        std::snprintf(target, sizeof target, "target %.0f ms", targetMs);
+    std::printf("%-28s %8.1f ms %-14s %7d segments  peak %ld KiB\n", name, best / 1000.0, target, segments, peakKiB());
 }
 
 } // namespace
@@ -103,15 +119,20 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     HugePages::useForHeap(argv);   // as the application starts
     QGuiApplication app(argc, argv);
-    GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
+    setField(100);
     const QString which = argc > 1 ? QString(argv[1]) : QString();
-    std::printf("%-28s %40s peak %ld KiB\n", "process before any fill", "", peakKiB());
+    std::printf("%-28s %55s peak %ld KiB\n", "process before any fill", "", peakKiB());
 
     if (which.isEmpty() || which == "square10")
         run("10 mm square, 0.01 mm", square(10), 0.01, 5);
     if (which.isEmpty() || which == "text40")
         run("40 glyphs 5 mm, 0.02 mm", glyphs(40, 5), 0.02, 5);
     if (which.isEmpty() || which == "square100")
-        run("100 mm square, 0.01 mm", square(100), 0.01, 3);
+        run("100 mm square, 0.01 mm", square(100), 0.01, 3, 100);
+    if (which.isEmpty() || which == "square300") {
+        setField(300);
+        run("300 mm square, 0.01 mm", square(300), 0.01, 3, 100);
+        setField(100);
+    }
     return 0;
 }

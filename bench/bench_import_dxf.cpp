@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -154,7 +155,10 @@ int main(int argc, char** argv)
                 pair(dxf, 21, 1.0);
                 pair(dxf, 40, 0.5);
                 pair(dxf, 41, 0.0);
-                pair(dxf, 42, 6.2831853);
+                // The full turn to the last digit: rounded to the four
+                // places of the other values it would end past 2 pi and be
+                // read as an arc of under a thousandth of a degree.
+                pair(dxf, 42, QByteArray::number(2 * M_PI, 'g', 16));
             }
             break;
         default:

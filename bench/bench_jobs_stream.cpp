@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
 #include "app/services/parammanage.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv)
     HugePages::useForHeap(argv);   // as the application starts
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    app.setProperty("clientparampath", dir.path() + QLatin1Char('/'));
+    app.setProperty(AppProperty::ClientParamPath, dir.path() + QLatin1Char('/'));
     ParamManage pm;
     pm.setParamPath(dir.path() + QLatin1Char('/'));
     pm.readParamFromFile();
@@ -151,7 +152,7 @@ int main(int argc, char** argv)
         clock.start();
         const int started = view.startMark(0);
         BenchProcess::waitFor([&] { return seen || refused; }, 30000);
-        const int records = view.m_iSendDataCount;
+        const int records = view.getJobRunner()->m_iSendDataCount;
         if (started != 0 || !seen) {
             std::printf("%-36s  no data block (start %d, %s)\n", c.name, started,
                         qPrintable(GlobalCfg::getInstance()->m_strErrReason));

@@ -18,6 +18,7 @@
 #include <memory>
 
 
+#include "app/services/appproperties.h"
 #include "app/services/atomicfile.h"
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
@@ -361,7 +362,7 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
                 break;
             }
             case CObjBase::TYPE_3D: {
-                const QString folder = qApp->property("clientparampath").toString()
+                const QString folder = qApp->property(AppProperty::ClientParamPath).toString()
                                        + QString::fromLatin1(BwfFormat::ModelFolder);
                 const QString name = BwfReader::modelFileName(rec.strModelName);
                 if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")

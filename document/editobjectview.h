@@ -11,7 +11,9 @@
 #include <QVariantMap>
 
 #include "app/services/opresult.h"
+#include "jobs/jobrunner.h"
 #include "jobs/markdata.h"
+#include "link/devfault.h"
 #include "objects/cobjbase.h"
 
 class CObjImage;
@@ -29,13 +31,14 @@ class SerialControl;
 
 // The one facade between the user interface and the engine: it edits the
 // document's objects and selection, owns the machine link, the machine
-// discovery and the direct machine controls, and hands every edit it makes to the main window as an undo map
-// (cmdObjSignal) or a list of maps that form one undo step (cmdObjListSignal).
+// discovery, the direct machine controls and the job runner, and hands every
+// edit it makes out as an undo map (cmdObjSignal) or a list of maps that form
+// one undo step (cmdObjListSignal) for whoever keeps the undo stack.
 //
 // Lengths and positions are device millimetres (origin at the field centre,
 // Y up) unless a name says otherwise; item positions in undo maps are scene
 // units.
-class EditObjectView : public QObject
+class EditObjectView : public QObject, public JobCodes
 {
     Q_OBJECT
 public:
@@ -172,7 +175,7 @@ signals:
     void connectStatusChanged(char state);
     void sendMarkDataSig();
     void sendPreviewSig();
-    void devErrorChanged(int type, int error);
+    void devErrorChanged(int type, int error); // DevFault kind and code
     void showUpdate();
     void triSignal(int type);
     void cmdObjSignal(QVariantMap variantMap);
@@ -236,21 +239,12 @@ public:
     bool m_bMousePressed = false;
     CObjBase* m_pCurObj = nullptr;
     float m_fCurObjWidth = 0;
-    bool m_bPreviewing = false;
     QString m_strCurDev;
-    int m_nSendPos = 0;
-    int m_iSendDataCount = 0;
     int m_nCalculateMarkTime = 0;
     QPainterPath m_path; // freehand path, device millimetres
-    int m_nMarkMode = 0;
     QMap<QString, QString> m_mapFontFile;
     ParamManage* m_pParamManage = nullptr;
     QString m_strCurFile;
-    int m_nAsyncDataCount = 0;
-    QList<MarkData> m_listMarkData;
-    bool m_bMarkStarted = false;
-    QByteArray m_baBlock;
-    quint16 m_nBlockIndex = 0;
     // Discovery: its UDP socket, scan timer, validation port and lists.
     DevScanner* m_pDevScanner = nullptr;
     // The machine actions, children of the facade; the connection type and
@@ -398,43 +392,30 @@ public:
     // Zooms the canvas onto the union of the selected items.
     static void fitViewToSelection(Document* doc);
     // ---- jobs: streaming, control and red-light preview
+    // The job runner does the work and documents it (jobs/jobrunner.h);
+    // these forward to it. Batch kinds, error codes and block sizes come
+    // from JobCodes.
 public:
-    // Batch kinds of asyncDataSignal.
-    enum { ASYNC_DATA_START = 0, ASYNC_DATA_BATCH = 1, ASYNC_DATA_END = 2 };
-    // Codes of devErrorChanged(2, code) for jobs and previews that were not
-    // sent or did not finish; the reason is also left in
-    // GlobalCfg::m_strErrReason.
-    enum JobError {
-        JOB_ERR_NOT_BUILT = 101,       // a builder gave no records
-        JOB_ERR_TOO_MANY_BLOCKS = 102, // the 16-bit block index would wrap
-        JOB_ERR_LINK_LOST = 103,       // the link went down before the job was done
-        JOB_ERR_QUEUE_REFUSED = 104,   // the link's ring took only part of the job
-        JOB_ERR_SETTINGS = 105,        // axis or depth settings the machine cannot be given
-        JOB_ERR_EMPTY_DOCUMENT = 106,  // nothing to preview
-    };
-    static constexpr int kRecordsPerBlock = 1000;
-    static constexpr int kStartBlock = 4;        // start command after this many blocks
-    static constexpr int kPreviewStartBlock = 2;
-    static constexpr int kProgressEveryBlocks = 20;
-    static constexpr int kMaxPreviewRecords = 20000; // longer outlines preview their size boxes
-    static constexpr int kMaxBlockIndex = 0xFFFF;
+    JobRunner* getJobRunner() const { return m_pJobRunner; }
 
-    // Job control. startMark: 0 queued, -1 content outside the field, -2 link
-    // not connected.
+    // Job control and progress.
     int startMark(int mode);
     void bootMark();
     void stopMark();
     void markPause(bool pause);
-    // Per cent of the records done; 0 until the job is known and after a job
-    // that failed (see isJobFailed).
     int getMarkProgress();
     int getSendProgress();
     int getMarkSendPos();
     int getDataSendTime();
+    bool isJobRunning() const;
+    bool isJobFailed() const;
     bool isMark3DObjects();
     int preBuildData();
-    int getObjCount(int kind);
     unsigned getDevType();
+
+    // Queries beside the jobs, not the runner's. getParamZMM (a machine
+    // action, see MachineControls) also serves the runner before a 3D job.
+    int getObjCount(int kind);
     bool getParamZMM();
     int getDevWidth();
     int getDevHeight();
@@ -447,80 +428,43 @@ public:
     void clearLog();
     bool isMarking();
     bool isPreviewing();
-    // A job was queued and has not been seen to finish or been stopped.
-    bool isJobRunning() const { return m_bJobRunning; }
-    // The last job was cut short (link lost, ring full); it never reads done.
-    bool isJobFailed() const { return m_bJobFailed; }
 
-    // Streaming. buildMarkList chooses the builder by device type and mark
-    // mode and returns the whole job, or an empty list (reason reported)
-    // when it cannot be built. streamMarkList queues a built list as blocks;
-    // false when the link refused part of it (the rest is withdrawn).
+    // Streaming.
     QList<MarkData> buildMarkList();
     bool streamMarkList(const QList<MarkData>& list);
-    // Whether a job of that many records keeps every block index in 16 bits.
     static bool fitsBlockIndex(qint64 records);
-    // The start command's payload for the current settings.
     QByteArray markStartPayload() const;
-    // Tracking block of modes 3, 4 and 6; empty (reason reported) when the
-    // settings give no usable scale.
     QByteArray moveTrackBlock(int mode);
     static void appendRecord(QByteArray& out, const MarkData& record, bool clampHigh);
 
-    // Red-light preview. startPreview: 0 queued, -1 outside the field, -2
-    // link not connected, -3 nothing to preview.
+    // Red-light preview.
     int startPreview();
     void reStartPreview();
     void stopPreview();
     void bootPreview();
     QList<MarkData> buildPreviewParam();
     QList<MarkData> buildGrblPreviewParam();
-    // The preview list for the current document and settings; empty when it
-    // cannot be built (reason reported unless the document is empty).
     QList<MarkData> buildPreviewList(bool* emptyDocument = nullptr);
-    // Queues a built preview list as preview blocks; with bFlag the preview
-    // starts after the second block (or at the end of a shorter one).
     bool streamPreviewList(const QList<MarkData>& list, bool bFlag);
     QByteArray previewStartPayload();
     float getPreviewPower();
     void makePointValue(CTFDATA& data);
     void pointFormula(float& x, float& y, CTFDATA& data);
-    bool isPreview() const { return m_bPreview; }
+    bool isPreview() const;
     void updatePreview();
 
 public slots:
     void sendMarkData();
+    // Nothing in the program emits asyncDataSignal yet (3D jobs are built on
+    // the GUI thread); a builder on another thread would emit it, blocking
+    // until each batch is queued.
     void asyncDataReceiver(int asyncDataType, QList<MarkData>& data);
     void sendPreviewData(bool bFlag);
     void sendPreviewData();
 
 private:
-    void onLinkStatusForJob(char status);
-    void failJob(int code, const QString& reason, bool stopMachine);
-    void refuseJob(int code, const QString& reason);
-    // Appends records to a block stream; queues every full block, the start
-    // command at the start block and the progress reads. False when the
-    // block index would wrap or the link refused a command.
-    bool streamInto(const QList<MarkData>& records, QByteArray& block, quint16& index, bool& started,
-                    const QByteArray& startPayload);
-    bool finishStream(QByteArray& block, quint16& index, bool started, const QByteArray& startPayload);
-    bool outsideField(bool xAlways, double tolerance);
-    // Field size in mm of the current lens type.
-    int fieldMm();
-
-public:
-    // The names the job side uses for the frame's job members.
-    int& m_iMarkMode = m_nMarkMode;
-    int& m_iMarkSendPos = m_nSendPos;
-    int& m_iAsyncTotal = m_nAsyncDataCount;
-    QList<MarkData>& m_listAsyncData = m_listMarkData;
-    bool& m_bAsyncStarted = m_bMarkStarted;
-    QByteArray& m_baAsyncBlock = m_baBlock;
-    quint16& m_nAsyncBlockIndex = m_nBlockIndex;
-    bool& m_bPreview = m_bPreviewing;
-    QString& m_strJobFile = m_strCurFile;
-    bool m_bJobRunning = false;
-    bool m_bJobFailed = false;
-    bool m_bAsyncFailed = false;
+    // Makes the runner over the link and relays its signals through the
+    // facade's (called once by the constructor, after the link exists).
+    void initJobRunner();
+    JobRunner* m_pJobRunner = nullptr;
 };
-

@@ -20,9 +20,7 @@ void EditObjectView::import3DFile(QString path, bool clearFirst)
         if (pm) {
             // The access code is a setting of its own; the user's entry must
             // match it exactly, letter case included.
-            const QString code = pm->isKeyExist(QLatin1String(SettingKeys::SysMagicCode))
-                ? pm->readParam(QLatin1String(SettingKeys::SysMagicCode)).toString()
-                : QString::fromLatin1(SettingKeys::SysMagicCodeDefault);
+            const QString code = pm->readParamOrDefault(QLatin1String(SettingKeys::SysMagicCode)).toString();
             const QString entered = pm->readParam(QLatin1String(SettingKeys::SysMagic)).toString();
             savePcd = !entered.isEmpty() && entered == code;
         }

@@ -4,150 +4,101 @@
 
 #include "app/services/globalcfg.h"
 #include "app/services/logmanager.h"
-#include "app/services/parammanage.h"
-#include "app/services/settingkeys.h"
 #include "document/document.h"
 #include "import/dxfcfg.h"
+#include "jobs/jobrunner.h"
 #include "link/serialcontrol.h"
-#include "objects/cobjbase.h"
 
 namespace {
 
-constexpr int kLinkConnected = 1;
-constexpr quint32 kRunIdle = 0;
 constexpr quint32 kRunMarking = 1;
 constexpr quint32 kRunPreviewing = 2;
-constexpr int kNotDonePercent = 99;
-constexpr int kRingKeptOnStop = 2; // a stop behind at most this many waiting commands keeps them
 
 } // namespace
 
-bool EditObjectView::outsideField(bool xAlways, double tolerance)
+void EditObjectView::initJobRunner()
 {
-    NM_RECT box;
-    m_pDocument->getBoundingBox(box);
-    const GlobalCfg* cfg = GlobalCfg::getInstance();
-    const double halfW = cfg->m_nDevWidth / 2.0;
-    const double halfH = cfg->m_nDevHeight / 2.0;
-    const int mode = m_pParamManage ? m_pParamManage->readParam(QString::fromLatin1(SettingKeys::MarkMode)).toInt()
-                                    : 0;
-    // Moving and axis modes carry documents longer than the field in X.
-    const bool testX = xAlways || !(mode == 2 || mode == 3 || mode == 4 || mode == 6);
-    if (testX && (-halfW > double(box.fLeft) + tolerance || double(box.fRight) - tolerance > halfW))
-        return true;
-    return double(box.fTop) - tolerance > halfH || -halfH > double(box.fBottom) + tolerance;
+    m_pJobRunner = new JobRunner(m_pDocument, m_pSerialControl, m_pParamManage, this);
+    m_pJobRunner->setZPositionReader([this] { return getParamZMM(); });
+    // The runner's signals leave through the facade's; the facade's own
+    // queued connections then bring the work back to the runner.
+    connect(m_pJobRunner, &JobRunner::sendMarkDataSig, this, &EditObjectView::sendMarkDataSig);
+    connect(m_pJobRunner, &JobRunner::sendPreviewSig, this, &EditObjectView::sendPreviewSig);
+    connect(m_pJobRunner, &JobRunner::devErrorChanged, this, &EditObjectView::devErrorChanged);
 }
+
+// ---- job control and progress: the runner does the work ------------------
 
 int EditObjectView::startMark(int mode)
 {
-    if (m_pSerialControl->getStatus() != kLinkConnected)
-        return -2;
-    m_iMarkMode = mode;
-    if (outsideField(false, 0.001))
-        return -1;
-    m_iSendDataCount = 0;
-    emit sendMarkDataSig();
-    m_bPreview = false;
-    return 0;
+    return m_pJobRunner->startMark(mode);
 }
 
 void EditObjectView::bootMark()
 {
-    const QList<MarkData> records = buildMarkParam();
-    if (!records.isEmpty()) {
-        QByteArray block(2, '\0'); // block index 0
-        for (const MarkData& record : records)
-            appendRecord(block, record, false);
-        m_pSerialControl->setParamData(SerialControl::PARAM_MARK_DATA, block);
-    }
-    m_pSerialControl->setControlCmd(SerialControl::CONTROL_START_MARK);
+    m_pJobRunner->bootMark();
 }
 
 void EditObjectView::stopMark()
 {
-    if (m_pSerialControl->getCurWaitSendData() > kRingKeptOnStop)
-        m_pSerialControl->clearSendBuffer();
-    m_pSerialControl->setControlCmd(SerialControl::CONTROL_STOP_MARK);
-    m_bJobRunning = false;
+    m_pJobRunner->stopMark();
 }
 
 void EditObjectView::markPause(bool pause)
 {
-    m_pSerialControl->insertControlCmd(pause ? SerialControl::CONTROL_PAUSE_MARK : SerialControl::CONTROL_RESUME_MARK);
+    m_pJobRunner->markPause(pause);
 }
 
 int EditObjectView::getMarkProgress()
 {
-    if (m_iSendDataCount == 0)
-        return 0;
-    m_pSerialControl->getParamData(SerialControl::PARAM_MARK_PROGRESS);
-    const quint32 done = quint32(SerialControl::dataToInt(m_pSerialControl->readParamData(SerialControl::PARAM_MARK_PROGRESS)));
-    const int p = int(float(done) / float(m_iSendDataCount) * 100);
-    if (p <= 0)
-        return p;
-    const quint32 run = quint32(SerialControl::dataToInt(m_pSerialControl->readParamData(SerialControl::PARAM_STATUS)));
-    if (run == kRunIdle) {
-        // Finished only when the machine carried out every record sent: a
-        // job that lost a block on the way is not reported as done (a count
-        // read before the end catches up at the next read).
-        if (done != quint32(m_iSendDataCount))
-            return qMin(p, kNotDonePercent);
-        m_bJobRunning = false;
-        return 100;
-    }
-    return p;
+    return m_pJobRunner->getMarkProgress();
 }
 
 int EditObjectView::getSendProgress()
 {
-    if (m_bJobFailed)
-        return 0;
-    const int acked = m_pSerialControl->getSendPos() + 1;
-    if (acked >= m_iSendDataCount / kRecordsPerBlock)
-        return 100;
-    if (m_iMarkSendPos <= 0)
-        return 0;
-    return qMin(100, acked * 100 / m_iMarkSendPos);
+    return m_pJobRunner->getSendProgress();
 }
 
 int EditObjectView::getMarkSendPos()
 {
-    return m_iMarkSendPos;
+    return m_pJobRunner->getMarkSendPos();
 }
 
 int EditObjectView::getDataSendTime()
 {
-    return m_iMarkSendPos * m_pSerialControl->getMaxCommniTime();
+    return m_pJobRunner->getDataSendTime();
+}
+
+bool EditObjectView::isJobRunning() const
+{
+    return m_pJobRunner->isJobRunning();
+}
+
+bool EditObjectView::isJobFailed() const
+{
+    return m_pJobRunner->isJobFailed();
 }
 
 bool EditObjectView::isMark3DObjects()
 {
-    // Every kind's property map carries "3DType" as m_n3DType; reading the
-    // member spares building a whole map per object.
-    for (CObjBase* obj : m_pDocument->getMarkObjList()) {
-        if (obj->getType() == CObjBase::TYPE_3D || obj->m_n3DType != 0)
-            return true;
-    }
-    return false;
+    return m_pJobRunner->isMark3DObjects();
 }
 
 int EditObjectView::preBuildData()
 {
-    for (CObjBase* obj : m_pDocument->getMarkObjList()) {
-        if (obj->preGenData())
-            return 1;
-    }
-    return 0;
-}
-
-int EditObjectView::getObjCount(int kind)
-{
-    return m_pDocument->getObjList(kind).size();
+    return m_pJobRunner->preBuildData();
 }
 
 unsigned EditObjectView::getDevType()
 {
-    return ParamManage::getParamManage()->readParam(QString::fromLatin1(SettingKeys::DefaultDevType)).toUInt();
+    return JobRunner::getDevType();
+}
+
+// ---- facade queries beside the jobs ----------------------------------------
+
+int EditObjectView::getObjCount(int kind)
+{
+    return m_pDocument->getObjList(kind).size();
 }
 
 int EditObjectView::getDevWidth()

@@ -34,10 +34,12 @@ EditObjectView::EditObjectView(Document* doc, ParamManage* manage)
     connect(m_pSerialControl, &SerialControl::triSignal, this, &EditObjectView::triSignal);
     connect(m_pSerialControl, &SerialControl::receiveParamFile, this, &EditObjectView::receiveParamFile,
             Qt::QueuedConnection);
-    // The build thread waits until the GUI thread has queued each batch.
+    // A build on a worker thread would wait here until the GUI thread has
+    // queued each batch; today every job is built on the GUI thread.
     connect(this, &EditObjectView::asyncDataSignal, this, &EditObjectView::asyncDataReceiver,
             Qt::BlockingQueuedConnection);
-    connect(m_pSerialControl, &SerialControl::statusChanged, this, &EditObjectView::onLinkStatusForJob);
+    // Job streaming, control and previews (it also follows the link status).
+    initJobRunner();
 
     // Discovery: the UDP socket on port 1234, the scan timer and the
     // validation port live in the scanner.

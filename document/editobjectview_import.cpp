@@ -64,7 +64,7 @@ void EditObjectView::importVectorFile(QString path, bool clearFirst)
         // Emptied by a success too, so that no earlier reason is shown later.
         GlobalCfg::setErrReason(loaded.reason);
         if (!loaded) {
-            emit devErrorChanged(2, 5);
+            emit devErrorChanged(DevFault::Program, DevFault::ImportFailed);
             delete obj;
             return;
         }

@@ -19,7 +19,7 @@ OpResult EditObjectView::laserOn(float frequency, float power, long time)
 }
 
 void EditObjectView::laserOff() { m_pMachineControls->laserOff(); }
-void EditObjectView::motorTestStart(int speed) { m_pMachineControls->motorTestStart(speed, m_bPreview); }
+void EditObjectView::motorTestStart(int speed) { m_pMachineControls->motorTestStart(speed, m_pJobRunner->m_bPreview); }
 void EditObjectView::motorTestStop() { m_pMachineControls->motorTestStop(); }
 void EditObjectView::motorTestRun(int speed, int pulses) { m_pMachineControls->motorTestRun(speed, pulses); }
 int EditObjectView::getMotorCurPulse() { return m_pMachineControls->getMotorCurPulse(); }

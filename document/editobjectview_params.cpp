@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "app/services/devicetype.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
@@ -9,9 +10,6 @@
 #include "link/serialcontrol.h"
 
 namespace {
-
-constexpr int GcodeDevType = 1;
-constexpr char GrblLensSize[] = "GRBL/iLensSize";
 
 // A calibration value the 16-bit field cannot carry was clamped: say so
 // instead of letting the machine take a wrapped correction.
@@ -29,8 +27,8 @@ void reportClamped(const QStringList& clamped)
 int EditObjectView::getLensizeByType(bool grbl)
 {
     const ParamManage* store = ParamManage::getParamManage();
-    if (grbl && store->readParam(QString::fromLatin1(SettingKeys::DefaultDevType)).toInt() == GcodeDevType)
-        return store->readParam(QString::fromLatin1(GrblLensSize)).toInt();
+    if (grbl && store->readParam(QString::fromLatin1(SettingKeys::DefaultDevType)).toInt() == DevType::Gcode)
+        return store->readParam(QString::fromLatin1(SettingKeys::GrblLensSize)).toInt();
     return store->readParam(ParamBlocks::lensKey(QString::fromLatin1(SettingKeys::LensSize))).toInt();
 }
 

@@ -1,277 +1,77 @@
 #include "document/editobjectview.h"
 
-#include <QDebug>
-#include <QSettings>
+#include "jobs/jobrunner.h"
 
-#include <optional>
+// Red-light preview: the runner builds, queues, starts and stops it.
 
-#include "app/services/globalcfg.h"
-#include "app/services/parammanage.h"
-#include "app/services/settingkeys.h"
-#include "document/document.h"
-#include "document/jobscope.h"
-#include "jobs/markopcodes.h"
-#include "jobs/penfiles.h"
-#include "link/serialcontrol.h"
-
-namespace {
-
-constexpr unsigned kGcodeDevType = 1;
-constexpr int kLinkConnected = 1;
-constexpr int kExtAxisMode = 2;
-
-QVariant setting(const QString& key)
+int EditObjectView::startPreview()
 {
-    return ParamManage::getParamManage()->readParam(key);
+    return m_pJobRunner->startPreview();
 }
 
-QVariant setting(const char* key)
+void EditObjectView::reStartPreview()
 {
-    return setting(QString::fromLatin1(key));
+    m_pJobRunner->reStartPreview();
 }
 
-constexpr char kGrblPenFile[] = "markParam/param/grbl/default";
-
-QString grblPenFile()
+void EditObjectView::stopPreview()
 {
-    return PenFiles::absolutePath(QString::fromLatin1(kGrblPenFile));
+    m_pJobRunner->stopPreview();
 }
 
-// The parameter records in front of an outline. The outline is the long
-// list: it takes the few records at its front rather than being copied
-// record by record behind them.
-QList<MarkData> joined(const QList<MarkData>& head, QList<MarkData> outline)
+void EditObjectView::bootPreview()
 {
-    for (int i = head.size() - 1; i >= 0; --i)
-        outline.prepend(head.at(i));
-    return outline;
+    m_pJobRunner->bootPreview();
 }
-
-} // namespace
 
 QList<MarkData> EditObjectView::buildPreviewParam()
 {
-    const QString p = PenFiles::laserPrefix(setting(SettingKeys::LaserType).toInt()) + QString::fromLatin1(SettingKeys::MarkParamGroup) + QLatin1Char('/');
-    const double d = 65535.0 / fieldMm();
-    const auto v = [&p](const char* name) { return setting(p + QLatin1String(name)).toInt(); };
-    return {
-        MarkData::value(MarkOp::PreviewSpeed, int(v("previewSpeed") * d)),
-        MarkData::value(MarkOp::LaserOnDelay, v("laserOnDelay")),
-        MarkData::value(MarkOp::LaserOffDelay, v("laserOffDelay")),
-        MarkData::value(MarkOp::RepeatCount, v("markCount")),
-        MarkData::value(MarkOp::JumpSpeed, int(v("jumpSpeed") * d)),
-        MarkData::value(MarkOp::MarkEndDelay, v("markEndDelay")),
-        MarkData::value(MarkOp::DotTime, v("markPoint")),
-        MarkData::value(MarkOp::PreviewFrequency, setting(SettingKeys::LaserPreviewFreq).toInt() * 1000),
-        MarkData::value(MarkOp::JumpDelay, v("jumpDelay")),
-        MarkData::value(MarkOp::PreviewPower, setting(SettingKeys::LaserPreviewPower).toInt() * 10),
-        MarkData::value(MarkOp::PolygonDelay, v("polygonDelay")),
-    };
+    return m_pJobRunner->buildPreviewParam();
 }
 
 QList<MarkData> EditObjectView::buildGrblPreviewParam()
 {
-    QSettings file(grblPenFile(), QSettings::IniFormat);
-    file.setIniCodec("UTF-8");
-    file.beginGroup(QStringLiteral("PARAM"));
-    const int lens = setting(SettingKeys::GrblLensSize).toString().toInt();
-    const double d = lens != 0 ? 65535.0 / lens : 0.0;
-    const auto v = [&file](const char* key, int def) { return file.value(QLatin1String(key), def).toInt(); };
-    const float power = file.value(QStringLiteral("previewPower"), 100).toFloat();
-    return {
-        MarkData::value(MarkOp::PreviewSpeed, int(v("previewSpeed", 1000) * d)),
-        MarkData::value(MarkOp::LaserOnDelay, v("laserOnDelay", 100)),
-        MarkData::value(MarkOp::LaserOffDelay, v("laserOffDelay", 100)),
-        MarkData::value(MarkOp::RepeatCount, v("markCount", 1)),
-        MarkData::value(MarkOp::JumpSpeed, int(v("jumpSpeed", 4000) * d)),
-        MarkData::value(MarkOp::MarkEndDelay, v("markEndDelay", 100)),
-        MarkData::value(MarkOp::DotTime, v("markPoint", 1)),
-        MarkData::value(MarkOp::PreviewFrequency, v("previewFreq", 10) * 1000),
-        MarkData::value(MarkOp::JumpDelay, v("jumpDelay", 200)),
-        MarkData::value(MarkOp::PreviewPower, int(power * 10)),
-        MarkData::value(MarkOp::PolygonDelay, v("polygonDelay", 100)),
-    };
-}
-
-float EditObjectView::getPreviewPower()
-{
-    const unsigned type = getDevType();
-    if (type == 0)
-        return setting(SettingKeys::LaserPreviewPower).toFloat();
-    if (type == kGcodeDevType) {
-        QSettings file(grblPenFile(), QSettings::IniFormat);
-        file.setIniCodec("UTF-8");
-        return file.value(QStringLiteral("PARAM/previewPower"), 100).toFloat();
-    }
-    return 0;
+    return m_pJobRunner->buildGrblPreviewParam();
 }
 
 QList<MarkData> EditObjectView::buildPreviewList(bool* emptyDocument)
 {
-    Document* doc = m_pDocument;
-    if (emptyDocument)
-        *emptyDocument = false;
-    const int mode = setting(SettingKeys::MarkMode).toInt();
-    QList<MarkData> list;
-    if (getDevType() == kGcodeDevType) {
-        const QList<MarkData> outline = doc->buildPreviewSelectSizeData2();
-        if (outline.isEmpty())
-            return {};
-        return joined(buildGrblPreviewParam(), outline);
-    }
-    if (doc->getObjList(1).isEmpty()) {
-        if (emptyDocument)
-            *emptyDocument = true;
-        return {};
-    }
-    // Modes 4 and 6 normalise the document for moving work; the scope puts
-    // the user's objects back afterwards. The other previews change nothing,
-    // and a scope costs a snapshot of every object.
-    std::optional<JobScope> scope;
-    if (mode == 4 || mode == 6) {
-        scope.emplace(doc);
-        doc->setFlyChanged();
-    }
-    const double d = 65535.0 / fieldMm();
-    list.append(MarkData::value(MarkOp::PreviewSpeed, int(setting(SettingKeys::PreviewSpeed).toDouble() * d)));
-    list.append(MarkData::value(MarkOp::PreviewFrequency, setting(SettingKeys::LaserPreviewFreq).toInt() * 1000));
-    list.append(MarkData::value(MarkOp::PreviewPower, setting(SettingKeys::LaserPreviewPower).toInt() * 10));
-    QList<MarkData> outline;
-    if (mode == kExtAxisMode) {
-        const int motor = setting(SettingKeys::MotorType).toInt();
-        const int maxSpeed = setting(QString::fromLatin1(SettingKeys::MotorMaxSpeed).arg(motor)).toInt();
-        const float pulses = ParamManage::getParamManage()->getMotor1PulseMM();
-        const float axisSpeed = pulses != 0 ? float(maxSpeed) / pulses : 0.0f;
-        list.append(MarkData::value(MarkOp::PreviewSpeed, int(axisSpeed * d)));
-        outline = doc->buildMotorPreviewSizeData(pulses);
-    } else if (mode == 4) {
-        outline = doc->buildPreviewSizeData();
-    } else if (setting(SettingKeys::PreviewOutline).toBool()) {
-        outline = doc->buildPreviewSelectSizeData2();
-    } else {
-        outline = doc->buildPreviewData(kMaxPreviewRecords);
-        // A long outline is previewed by the objects' size boxes.
-        if (outline.size() > kMaxPreviewRecords)
-            outline = doc->buildPreviewSizeData();
-    }
-    if (outline.isEmpty())
-        return {};
-    return joined(list, std::move(outline));
-}
-
-void EditObjectView::sendPreviewData(bool bFlag)
-{
-    bool emptyDocument = false;
-    const QList<MarkData> list = buildPreviewList(&emptyDocument);
-    if (list.isEmpty()) {
-        if (bFlag) {
-            m_bPreview = false;
-            if (emptyDocument)
-                refuseJob(JOB_ERR_EMPTY_DOCUMENT, tr("文档为空，无法预览"));
-            else
-                refuseJob(JOB_ERR_NOT_BUILT, tr("无法生成预览数据，预览未发送"));
-        } else if (!emptyDocument) {
-            qWarning() << "preview outline could not be built; the job goes without one";
-        }
-        return;
-    }
-    streamPreviewList(list, bFlag);
-}
-
-QByteArray EditObjectView::previewStartPayload()
-{
-    const int mode = setting(SettingKeys::MarkMode).toInt();
-    return QByteArray(1, char(getDevType() == kGcodeDevType ? (mode == kExtAxisMode ? 2 : 0) : (mode & 0xFF)));
+    return m_pJobRunner->buildPreviewList(emptyDocument);
 }
 
 bool EditObjectView::streamPreviewList(const QList<MarkData>& list, bool bFlag)
 {
-    const QByteArray payload = previewStartPayload();
-    const int n = list.size();
-    if (bFlag) {
-        m_iMarkSendPos = n <= kPreviewStartBlock * kRecordsPerBlock - 1 ? n / kRecordsPerBlock + 1
-                                                                         : kPreviewStartBlock;
-        m_iSendDataCount = n;
-    }
-    SerialControl* link = m_pSerialControl;
-    const int fullBlock = kRecordsPerBlock * kMarkDataWireSize;
-    QByteArray block;
-    int index = 0;
-    bool started = false;
-    const auto queueBlock = [&]() {
-        QByteArray out;
-        out.reserve(block.size() + 2);
-        out.append(char((index >> 8) & 0xFF));
-        out.append(char(index & 0xFF));
-        out.append(block);
-        block.clear();
-        return link->setParamData(SerialControl::PARAM_PREVIEW_DATA, out);
-    };
-    bool ok = true;
-    for (const MarkData& record : list) {
-        appendRecord(block, record, true);
-        if (block.size() < fullBlock)
-            continue;
-        ok = queueBlock() && ok;
-        ++index;
-        if (index == kPreviewStartBlock && bFlag) {
-            link->setControlCmd(SerialControl::CONTROL_START_PREVIEW, payload);
-            started = true;
-        }
-    }
-    if (!block.isEmpty())
-        ok = queueBlock() && ok;
-    if (bFlag && !started)
-        link->setControlCmd(SerialControl::CONTROL_START_PREVIEW, payload);
-    if (!ok)
-        qWarning() << "link refused part of the preview";
-    return ok;
+    return m_pJobRunner->streamPreviewList(list, bFlag);
+}
+
+QByteArray EditObjectView::previewStartPayload()
+{
+    return m_pJobRunner->previewStartPayload();
+}
+
+float EditObjectView::getPreviewPower()
+{
+    return m_pJobRunner->getPreviewPower();
+}
+
+bool EditObjectView::isPreview() const
+{
+    return m_pJobRunner->isPreview();
+}
+
+void EditObjectView::updatePreview()
+{
+    m_pJobRunner->updatePreview();
+}
+
+void EditObjectView::sendPreviewData(bool bFlag)
+{
+    m_pJobRunner->sendPreviewData(bFlag);
 }
 
 void EditObjectView::sendPreviewData()
 {
     sendPreviewData(true);
-}
-
-int EditObjectView::startPreview()
-{
-    if (m_pSerialControl->getStatus() != kLinkConnected)
-        return -2;
-    if (outsideField(false, 0.001))
-        return -1;
-    if (m_pDocument->getObjList(1).isEmpty()) {
-        GlobalCfg::getInstance()->m_strErrReason = tr("文档为空，无法预览");
-        return -3;
-    }
-    emit sendPreviewSig();
-    m_bPreview = true;
-    return 0;
-}
-
-void EditObjectView::reStartPreview()
-{
-    NM_RECT box;
-    m_pDocument->getBoundingBox(box);
-    const GlobalCfg* cfg = GlobalCfg::getInstance();
-    const int w = cfg->m_nDevWidth / 2;
-    const int h = cfg->m_nDevHeight / 2;
-    if (-w > box.fLeft || box.fRight > w || box.fTop > h || -h > box.fBottom)
-        return;
-    m_pSerialControl->setControlCmd(SerialControl::CONTROL_STOP_PREVIEW);
-    m_bPreview = false;
-    emit sendPreviewSig();
-    m_bPreview = true;
-}
-
-void EditObjectView::stopPreview()
-{
-    m_pSerialControl->setControlCmd(SerialControl::CONTROL_STOP_PREVIEW);
-    m_bPreview = false;
-}
-
-void EditObjectView::bootPreview()
-{
-    m_pSerialControl->setControlCmd(SerialControl::CONTROL_START_PREVIEW);
 }
 
 void EditObjectView::makePointValue(CTFDATA& data)
@@ -284,10 +84,4 @@ void EditObjectView::pointFormula(float& x, float& y, CTFDATA& data)
     Q_UNUSED(x)
     Q_UNUSED(y)
     Q_UNUSED(data)
-}
-
-void EditObjectView::updatePreview()
-{
-    if (m_bPreview && getDevType() == 0)
-        reStartPreview();
 }

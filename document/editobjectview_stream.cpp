@@ -1,399 +1,45 @@
 #include "document/editobjectview.h"
 
-#include <QDebug>
-#include <QGraphicsItem>
-#include <QtEndian>
+#include "jobs/jobrunner.h"
 
-#include <cmath>
-
-#include "app/services/globalcfg.h"
-#include "app/services/parammanage.h"
-#include "app/services/settingkeys.h"
-#include "document/document.h"
-#include "document/jobscope.h"
-#include "document/mygraphicsscene.h"
-#include "jobs/markopcodes.h"
-#include "link/serialcontrol.h"
-#include "objects/cobjbase.h"
-
-namespace {
-
-constexpr unsigned kGcodeDevType = 1;
-
-QVariant setting(const char* key)
-{
-    return ParamManage::getParamManage()->readParam(QString::fromLatin1(key));
-}
-
-QVariant motorSetting(const char* pattern, int motor)
-{
-    return ParamManage::getParamManage()->readParam(QString::fromLatin1(pattern).arg(motor));
-}
-
-void putBe16(QByteArray& out, quint16 v)
-{
-    out.append(char(v >> 8));
-    out.append(char(v & 0xFF));
-}
-
-void putBe32(QByteArray& out, qint32 v)
-{
-    const quint32 u = quint32(v);
-    out.append(char(u >> 24));
-    out.append(char((u >> 16) & 0xFF));
-    out.append(char((u >> 8) & 0xFF));
-    out.append(char(u & 0xFF));
-}
-
-QByteArray endBlock(quint16 index)
-{
-    QByteArray block;
-    putBe16(block, index);
-    block.append(QByteArray(kMarkDataWireSize, char(0xFF)));
-    return block;
-}
-
-// Tracking scale: thousandths of a virtual unit per axis or encoder pulse.
-// The field's mm per virtual unit is a fraction well below 1, so it is taken
-// in floating point (an integer quotient would be 0).
-bool trackScale(double mmPerPulse, int fieldMm, qint32& scale)
-{
-    const float mmPerUnit = float(fieldMm / 65535.0);
-    if (!(mmPerPulse > 0) || !std::isfinite(mmPerPulse) || fieldMm <= 0)
-        return false;
-    const double v = double(float(mmPerPulse) * 1000 / mmPerUnit);
-    if (!std::isfinite(v) || v < 1 || v > double(INT_MAX))
-        return false;
-    scale = qint32(v);
-    return true;
-}
-
-} // namespace
-
-void EditObjectView::appendRecord(QByteArray& out, const MarkData& record, bool clampHigh)
-{
-    // Preview blocks send a high half of 0xFFFF or more as 0xFFFF; mark-data
-    // blocks send its low 16 bits.
-    const qint32 high = clampHigh && record.nHigh >= 0xFFFF ? 0xFFFF : record.nHigh;
-    const char bytes[kMarkDataWireSize] = {
-        char(record.nCmd & 0xFF), char((high >> 8) & 0xFF), char(high & 0xFF),
-        char((record.nLow >> 8) & 0xFF), char(record.nLow & 0xFF),
-    };
-    out.append(bytes, kMarkDataWireSize);
-}
-
-bool EditObjectView::fitsBlockIndex(qint64 records)
-{
-    // The end block takes the index after the last data block.
-    const qint64 dataBlocks = (records + kRecordsPerBlock - 1) / kRecordsPerBlock;
-    return dataBlocks <= kMaxBlockIndex;
-}
-
-QByteArray EditObjectView::markStartPayload() const
-{
-    QByteArray payload(1, char(m_nMarkMode & 0xFF));
-    if (setting(SettingKeys::MarkMode).toInt() == 5) {
-        // Deep engraving: step in micrometres, then the layer count.
-        const float step = setting(SettingKeys::MotorStepDeep).toFloat();
-        const float deep = setting(SettingKeys::MotorDeep).toFloat();
-        putBe32(payload, qint32(step * 1000.0));
-        putBe16(payload, quint16(step > 0 ? int(deep / step) : 0));
-    }
-    return payload;
-}
-
-QByteArray EditObjectView::moveTrackBlock(int mode)
-{
-    const int field = fieldMm();
-    double mmPerPulse = 0;
-    quint16 lower = 0;
-    quint16 upper = 0xFFFF;
-    if (mode == 3) {
-        const double diameter = setting(SettingKeys::PipelineEncoDiameter).toDouble();
-        const int pulses = setting(SettingKeys::PipelineEncoPulse).toInt();
-        mmPerPulse = pulses > 0 ? diameter * M_PI / pulses : 0;
-        lower = 10000;
-        upper = 0xFFFF - 10000;
-    } else if (mode == 4) {
-        const float perMm = setting(SettingKeys::MotorMovePerPulse).toFloat();
-        mmPerPulse = perMm > 0 ? double(1.0f / perMm) : 0;
-    } else if (mode == 6) {
-        const float perMm = ParamManage::getParamManage()->getMotor1PulseMM();
-        mmPerPulse = perMm > 0 ? double(1.0f / perMm) : 0;
-        lower = 0x782F;
-        upper = 0x87CF;
-    } else {
-        return QByteArray();
-    }
-    qint32 scale = 0;
-    if (!trackScale(mmPerPulse, field, scale)) {
-        refuseJob(JOB_ERR_SETTINGS, tr("编码器或电机参数无效，无法计算跟随比例，任务未发送"));
-        return QByteArray();
-    }
-    QByteArray block;
-    putBe32(block, scale);
-    putBe16(block, lower);
-    putBe16(block, upper);
-    return block;
-}
-
-int EditObjectView::fieldMm()
-{
-    // A lens size never set reads 0; the field the document uses stands in.
-    const int size = getLensizeByType(false);
-    return size > 0 ? size : GlobalCfg::getInstance()->m_nDevWidth;
-}
+// Job streaming: the runner builds and queues the blocks.
 
 QList<MarkData> EditObjectView::buildMarkList()
 {
-    Document* doc = m_pDocument;
-    QList<MarkData> list;
-    // A builder that refuses the job says why here.
-    QString& reason = GlobalCfg::getInstance()->m_strErrReason;
-    reason.clear();
-    if (getDevType() == kGcodeDevType) {
-        bool ownParams = false;
-        for (QGraphicsItem* item : doc->m_pScene->items(Qt::DescendingOrder)) {
-            CObjBase* obj = dynamic_cast<CObjBase*>(item);
-            if (obj && !obj->getMarkProperty().isEmpty()) {
-                ownParams = true;
-                break;
-            }
-        }
-        list = ownParams ? doc->buildGrblData() : doc->buildDJGrblDataByPen(-1.0f);
-    } else {
-        const int mode = setting(SettingKeys::MarkMode).toInt();
-        ParamManage* pm = ParamManage::getParamManage();
-        if (mode == 2) {
-            const float pulses = pm->getMotor1PulseMM();
-            // checkFileMarkType turns hatches to 90 degrees: the scope puts
-            // them back.
-            JobScope scope(doc);
-            if (doc->checkFileMarkType()) {
-                list = doc->buildMotorData1(doc->getSelectOrAllItem(), pulses);
-            } else {
-                // Outline-only objects go as one image of their outlines.
-                list = doc->buildMotorData1(doc->combineOutlinePathToImg(254), pulses);
-                doc->releaseCombineImage();
-            }
-        } else if (mode == 3) {
-            JobScope scope(doc);
-            list = doc->buildFlyData();
-        } else if (mode == 4) {
-            const float perMm = setting(SettingKeys::MotorMovePerPulse).toFloat();
-            const float delay = setting(SettingKeys::MotorMoveDelay).toFloat();
-            JobScope scope(doc);
-            list = doc->buildMotorMoveData(perMm, int(delay * perMm));
-        } else if (mode == 6) {
-            JobScope scope(doc);
-            list = doc->buildRotateMoveData(pm->getMotor1PulseMM(), 0);
-        } else if (mode == 5 && !(setting(SettingKeys::MotorStepDeep).toFloat() > 0)) {
-            // The machine counts the layers as depth / step.
-            refuseJob(JOB_ERR_SETTINGS, tr("深度雕刻的每层深度必须大于0，任务未发送"));
-            return {};
-        } else if (mode != 5 && isMark3DObjects()) {
-            // 3D work is built here on the GUI thread with the Z axis's
-            // values, after every object has prepared its data.
-            const int code = preBuildData();
-            if (code != 0) {
-                emit devErrorChanged(2, code);
-                return {};
-            }
-            getParamZMM();
-            list = doc->buildData(pm->getMotor2PulseMM(), motorSetting(SettingKeys::MotorMaxSpeed, 2).toInt(),
-                                  motorSetting(SettingKeys::MotorReturnSpeed, 2).toInt());
-        } else {
-            const int motor = setting(SettingKeys::MotorType).toInt();
-            list = doc->buildData(pm->getMotor1PulseMM(), motorSetting(SettingKeys::MotorMaxSpeed, motor).toInt(),
-                                  motorSetting(SettingKeys::MotorReturnSpeed, motor).toInt());
-        }
-    }
-    if (list.isEmpty()) {
-        refuseJob(JOB_ERR_NOT_BUILT, reason.isEmpty() ? tr("无法生成标刻数据，任务未发送") : QString(reason));
-        return {};
-    }
-    if (!fitsBlockIndex(list.size())) {
-        refuseJob(JOB_ERR_TOO_MANY_BLOCKS, tr("任务过大：超过65535个数据块，任务未发送"));
-        return {};
-    }
-    return list;
-}
-
-void EditObjectView::sendMarkData()
-{
-    const QList<MarkData> list = buildMarkList();
-    if (list.isEmpty())
-        return;
-    QByteArray track;
-    const int mode = setting(SettingKeys::MarkMode).toInt();
-    if (getDevType() != kGcodeDevType && (mode == 3 || mode == 4 || mode == 6)) {
-        track = moveTrackBlock(mode);
-        if (track.isEmpty())
-            return;
-    }
-    // The red light's outline goes first, without a preview start.
-    sendPreviewData(false);
-    if (!track.isEmpty() && !m_pSerialControl->setParamData(SerialControl::PARAM_MOVE_TRACK, track)) {
-        failJob(JOB_ERR_QUEUE_REFUSED, tr("命令队列已满，任务已取消"), false);
-        return;
-    }
-    // The link sends on its pump timer or on an answer: the first frame goes
-    // now rather than up to a pump period later.
-    if (streamMarkList(list))
-        m_pSerialControl->sendCmdListData();
-}
-
-bool EditObjectView::streamInto(const QList<MarkData>& records, QByteArray& block, quint16& index, bool& started,
-                                const QByteArray& startPayload)
-{
-    SerialControl* link = m_pSerialControl;
-    const int fullBlock = 2 + kRecordsPerBlock * kMarkDataWireSize;
-    for (const MarkData& record : records) {
-        if (block.isEmpty()) {
-            // The last index is kept for the end block.
-            if (index >= kMaxBlockIndex)
-                return false;
-            block.reserve(fullBlock);
-            putBe16(block, index);
-        }
-        appendRecord(block, record, false);
-        if (block.size() < fullBlock)
-            continue;
-        if (!link->setParamData(SerialControl::PARAM_MARK_DATA, block))
-            return false;
-        block.clear();
-        ++index;
-        if (index == quint16(m_nSendPos)) {
-            if (!link->setControlCmd(SerialControl::CONTROL_START_MARK, startPayload))
-                return false;
-            link->getParamData(SerialControl::PARAM_MARK_PROGRESS);
-            link->getParamData(SerialControl::PARAM_STATUS);
-            started = true;
-        }
-        if (started && index % kProgressEveryBlocks == 0)
-            link->getParamData(SerialControl::PARAM_MARK_PROGRESS);
-    }
-    return true;
-}
-
-bool EditObjectView::finishStream(QByteArray& block, quint16& index, bool started, const QByteArray& startPayload)
-{
-    SerialControl* link = m_pSerialControl;
-    if (!block.isEmpty()) {
-        if (!link->setParamData(SerialControl::PARAM_MARK_DATA, block))
-            return false;
-        block.clear();
-        ++index;
-    }
-    if (!link->setParamData(SerialControl::PARAM_MARK_DATA, endBlock(index)))
-        return false;
-    if (!started && !link->setControlCmd(SerialControl::CONTROL_START_MARK, startPayload))
-        return false;
-    link->clearParamData(SerialControl::PARAM_MARK_PROGRESS);
-    return true;
+    return m_pJobRunner->buildMarkList();
 }
 
 bool EditObjectView::streamMarkList(const QList<MarkData>& list)
 {
-    const int n = list.size();
-    if (!fitsBlockIndex(n)) {
-        refuseJob(JOB_ERR_TOO_MANY_BLOCKS, tr("任务过大：超过65535个数据块，任务未发送"));
-        return false;
-    }
-    m_nSendPos = n <= kStartBlock * kRecordsPerBlock - 1 ? n / kRecordsPerBlock + 1 : kStartBlock;
-    m_iSendDataCount = n;
-    m_pSerialControl->clearStatusData();
-    m_bJobFailed = false;
-    m_bJobRunning = true;
+    return m_pJobRunner->streamMarkList(list);
+}
 
-    const QByteArray payload = markStartPayload();
-    QByteArray block;
-    quint16 index = 0;
-    bool started = false;
-    if (!streamInto(list, block, index, started, payload) || !finishStream(block, index, started, payload)) {
-        failJob(JOB_ERR_QUEUE_REFUSED, tr("命令队列已满，任务已取消"), started);
-        return false;
-    }
-    return true;
+bool EditObjectView::fitsBlockIndex(qint64 records)
+{
+    return JobRunner::fitsBlockIndex(records);
+}
+
+QByteArray EditObjectView::markStartPayload() const
+{
+    return m_pJobRunner->markStartPayload();
+}
+
+QByteArray EditObjectView::moveTrackBlock(int mode)
+{
+    return m_pJobRunner->moveTrackBlock(mode);
+}
+
+void EditObjectView::appendRecord(QByteArray& out, const MarkData& record, bool clampHigh)
+{
+    JobRunner::appendRecord(out, record, clampHigh);
+}
+
+void EditObjectView::sendMarkData()
+{
+    m_pJobRunner->sendMarkData();
 }
 
 void EditObjectView::asyncDataReceiver(int asyncDataType, QList<MarkData>& data)
 {
-    switch (asyncDataType) {
-    case ASYNC_DATA_START:
-        m_iAsyncTotal = 0;
-        m_listAsyncData = data;
-        m_baAsyncBlock.clear();
-        m_bAsyncStarted = false;
-        m_nAsyncBlockIndex = 0;
-        m_iSendDataCount = 0;
-        m_bAsyncFailed = false;
-        m_bJobFailed = false;
-        m_bJobRunning = true;
-        m_pSerialControl->clearStatusData();
-        break;
-    case ASYNC_DATA_BATCH: {
-        if (m_bAsyncFailed)
-            break;
-        m_listAsyncData.append(data);
-        m_iMarkSendPos = kStartBlock;
-        const QByteArray payload(1, char(m_iMarkMode & 0xFF));
-        if (!streamInto(m_listAsyncData, m_baAsyncBlock, m_nAsyncBlockIndex, m_bAsyncStarted, payload)) {
-            m_bAsyncFailed = true;
-            m_listAsyncData.clear();
-            if (m_nAsyncBlockIndex >= kMaxBlockIndex)
-                failJob(JOB_ERR_TOO_MANY_BLOCKS, tr("任务过大：超过65535个数据块，任务已取消"), true);
-            else
-                failJob(JOB_ERR_QUEUE_REFUSED, tr("命令队列已满，任务已取消"), true);
-            break;
-        }
-        m_iAsyncTotal += m_listAsyncData.size();
-        m_listAsyncData.clear();
-        break;
-    }
-    case ASYNC_DATA_END: {
-        if (m_bAsyncFailed)
-            break;
-        qDebug() << "asyncDataReceiver ASYNC_DATA_END m_iSendDataCount" << m_iSendDataCount << m_iAsyncTotal;
-        m_iSendDataCount = m_iAsyncTotal;
-        const QByteArray payload(1, char(m_iMarkMode & 0xFF));
-        if (!finishStream(m_baAsyncBlock, m_nAsyncBlockIndex, m_bAsyncStarted, payload)) {
-            m_bAsyncFailed = true;
-            failJob(m_nAsyncBlockIndex >= kMaxBlockIndex ? JOB_ERR_TOO_MANY_BLOCKS : JOB_ERR_QUEUE_REFUSED,
-                    tr("任务未能完整发送，已取消"), true);
-        }
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-void EditObjectView::refuseJob(int code, const QString& reason)
-{
-    GlobalCfg::getInstance()->m_strErrReason = reason;
-    qWarning().noquote() << reason;
-    emit devErrorChanged(2, code);
-}
-
-void EditObjectView::failJob(int code, const QString& reason, bool stopMachine)
-{
-    // Nothing of a job cut short may run as if it were whole: withdraw what
-    // still waits and stop what the machine has begun.
-    m_bJobRunning = false;
-    m_bJobFailed = true;
-    m_iSendDataCount = 0;
-    m_pSerialControl->clearSendBuffer();
-    if (stopMachine)
-        m_pSerialControl->setControlCmd(SerialControl::CONTROL_STOP_MARK);
-    refuseJob(code, reason);
-}
-
-void EditObjectView::onLinkStatusForJob(char status)
-{
-    if (status != 0 || !m_bJobRunning)
-        return;
-    // The stop is kept through the reconnection and reaches the machine
-    // first, so a half-sent job never runs to a false end.
-    failJob(JOB_ERR_LINK_LOST, tr("标刻中连接断开，任务未完成"), true);
+    m_pJobRunner->asyncDataReceiver(asyncDataType, data);
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
 #include "document/document.h"
 #include "objects/cobjtext.h"
@@ -57,7 +58,7 @@ bool EditObjectView::beginTestJob(bool bDiscard, bool clearUndo)
     // The test job is not the user's document: a later save must ask for a name.
     m_strCurFile.clear();
     if (clearUndo) {
-        QObject* mainWindow = qvariant_cast<QObject*>(qApp->property("mainwindow"));
+        QObject* mainWindow = qvariant_cast<QObject*>(qApp->property(AppProperty::MainWindowPtr));
         if (mainWindow)
             QMetaObject::invokeMethod(mainWindow, "clearUndoStack");
     }
@@ -167,7 +168,7 @@ bool EditObjectView::createFocusDepthTest(float power, float markSpeed, bool bDi
         return false;
     CObjVector* obj = m_pDocument->createObjVector();
     if (obj) {
-        const QString folder = qApp->property("clientparampath").toString();
+        const QString folder = qApp->property(AppProperty::ClientParamPath).toString();
         obj->LoadFile(folder + QLatin1String(kFocusDepthDrawing), 0);
         const double w = fieldWidth();
         QVariantMap map;

@@ -17,7 +17,7 @@ void MyGraphicsView::deleteSelection()
 void MyGraphicsView::reportCameraError()
 {
     if (m_pEditObject)
-        emit m_pEditObject->devErrorChanged(2, 4);
+        emit m_pEditObject->devErrorChanged(DevFault::Program, DevFault::CameraLost);
 }
 
 void MyGraphicsView::resizeTop(const QPointF& p)

@@ -45,3 +45,19 @@ void HPGLScanner::penSetPoint()
 {
     m_pPlotter->penSetPoint(m_nX, m_nY);
 }
+
+QPainterPath hpglDrawing(QByteArray data, float w, float h)
+{
+    const int nul = data.indexOf('\0');
+    if (nul >= 0)
+        data.truncate(nul);
+    QString text = QString::fromLatin1(data);
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+
+    Plotter plotter;
+    plotter.initialize();
+    HPGLScanner scanner(&plotter);
+    scanner.scanHPGLCode(text.toUtf8().toStdString());
+    return plotter.getAllPath(w, h);
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QPainterPath>
+
 #include <memory>
 #include <string>
 
@@ -44,3 +47,8 @@ private:
     std::unique_ptr<HPGLState> m_pState;
     Plotter* m_pPlotter;
 };
+
+// The drawing of a PLT file's bytes, fitted into w x h and centred on
+// (w/2, h/2) (Plotter::getAllPath): the bytes up to the first zero byte,
+// read as Latin-1, without line breaks. Empty when nothing is drawn.
+QPainterPath hpglDrawing(QByteArray data, float w, float h);

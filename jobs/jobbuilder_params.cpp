@@ -6,6 +6,7 @@
 
 #include "objects/cobjimageoutline.h"
 
+#include "app/services/virtualfield.h"
 #include "jobs/markopcodes.h"
 #include "jobs/pathmarkwalker.h"
 #include "jobs/penparamkeys.h"
@@ -46,7 +47,7 @@ QList<MarkData> JobBuilder::getPropertyMarkParam(QMap<QString, QVariant> map)
     const auto integer = [&map](const char* key) { return map.value(QLatin1String(key)).toInt(); };
     const auto real = [&map](const char* key) { return map.value(QLatin1String(key)).toDouble(); };
     // Speeds in mm/s become virtual units per second.
-    const double perMm = 65535.0 / double(m_snap.devWidth);
+    const double perMm = double(VirtualField::kSpan) / double(m_snap.devWidth);
 
     double speed = real(PenKey::MarkSpeed);
     if (map.value(QLatin1String(PenKey::IsSpeedPercent)).toBool()) {

@@ -2,6 +2,7 @@
 
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
+#include "app/services/virtualfield.h"
 #include "jobs/markopcodes.h"
 #include "jobs/penfiles.h"
 
@@ -16,7 +17,7 @@ QList<MarkData> JobParams::buildMarkParam(int lensSize)
     auto integer = [&](const char* name) { return store->readParam(markParamKey(QString::fromLatin1(name))).toInt(); };
     auto real = [&](const char* name) { return store->readParam(markParamKey(QString::fromLatin1(name))).toFloat(); };
     // Virtual units per millimetre; no field size gives no speeds.
-    const double d = lensSize > 0 ? 65535.0 / lensSize : 0.0;
+    const double d = lensSize > 0 ? double(VirtualField::kSpan) / lensSize : 0.0;
 
     QList<MarkData> records;
     records.reserve(12);

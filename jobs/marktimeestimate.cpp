@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "app/services/devicetype.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
+#include "app/services/virtualfield.h"
 #include "jobs/markopcodes.h"
 #include "jobs/penfiles.h"
 
@@ -12,7 +14,6 @@ namespace {
 constexpr int CentreStart = 0x7FFF; // the walk starts one unit off the centre
 constexpr int Centre = 32768;
 constexpr int PreviewMode = 1;
-constexpr int GcodeDevType = 1;
 
 qint64 distance(qint64 dx, qint64 dy)
 {
@@ -35,7 +36,7 @@ MarkTimeEstimate::Timing MarkTimeEstimate::timingFromSettings(int mode)
     t.jumpDelay = value("jumpDelay", 200).toInt();
     if (mode == PreviewMode) {
         const ParamManage* store = ParamManage::getParamManage();
-        if (store->readParam(QString::fromLatin1(SettingKeys::DefaultDevType)).toInt() == GcodeDevType)
+        if (store->readParam(QString::fromLatin1(SettingKeys::DefaultDevType)).toInt() == DevType::Gcode)
             t.markSpeed = value("previewSpeed", 1000).toInt();
         else
             t.markSpeed = store->readParam(QString::fromLatin1(SettingKeys::PreviewSpeed)).toInt();
@@ -45,7 +46,7 @@ MarkTimeEstimate::Timing MarkTimeEstimate::timingFromSettings(int mode)
 
 qint64 MarkTimeEstimate::calculate(const QList<MarkData>& data, int lensSize, const Timing& timing)
 {
-    const double d = lensSize > 0 ? 65535.0 / lensSize : 0.0;
+    const double d = lensSize > 0 ? double(VirtualField::kSpan) / lensSize : 0.0;
     const double j = double(qint32(timing.jumpSpeed * d)); // virtual units per second
     const double m = double(qint32(timing.markSpeed * d));
     if (j <= 0 || m <= 0)

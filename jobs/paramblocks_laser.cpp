@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/services/lasertype.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 
@@ -82,7 +83,7 @@ QByteArray ParamBlocks::laserBlockFromSettings()
     append32(out, quint32(intSetting(SettingKeys::LaserPreviewPower) * 10));
 
     static const char* const source[6] = {"CO2", "IPG", "UV", "IPG", "YAG", "Blue"};
-    if (type < 0 || type > 5) {
+    if (type < LaserType::CO2 || type > LaserType::BlueDiode) {
         append32(out, 100);
         append32(out, 100);
         append16(out, 1000);
@@ -95,9 +96,9 @@ QByteArray ParamBlocks::laserBlockFromSettings()
     append32(out, quint32(byType(SettingKeys::LaserMaxFreq) * 1000));
     append16(out, byType(SettingKeys::LaserMaxPower) * 10);
     int pulse = 0;
-    if (type == 2)
+    if (type == LaserType::UV)
         pulse = intSetting(SettingKeys::LaserUVEnablePulseWidth);
-    else if (type == 3)
+    else if (type == LaserType::FiberMopa)
         pulse = intSetting(SettingKeys::LaserMOPAEnablePulseWidth);
     append8(out, pulse);
     return out;
@@ -151,10 +152,10 @@ QByteArray ParamBlocks::motorBlockFromSettings()
         append8(out, motorSetting(SettingKeys::MotorReverse, m));
         append32(out, quint32(motorSetting(SettingKeys::MotorReturnSpeed, m)));
     }
-    const float d1 = t == 4 ? setting(QString::fromLatin1(SettingKeys::Motor4PulseMM)).toFloat()
+    const float d1 = t == 4 ? setting(QString::fromLatin1(SettingKeys::MotorPulseMM).arg(4)).toFloat()
                             : setting(QString::fromLatin1(SettingKeys::MotorDiameter).arg(m1)).toFloat();
     append32(out, floatBits(d1));
-    append32(out, floatBits(setting(QString::fromLatin1(SettingKeys::Motor2PulseMM)).toFloat()));
+    append32(out, floatBits(setting(QString::fromLatin1(SettingKeys::MotorPulseMM).arg(m2)).toFloat()));
     return out;
 }
 
@@ -191,7 +192,7 @@ QByteArray ParamBlocks::motorBlockFromMap(const QVariantMap& map)
         append32(out, quint32(v(p + "speed_return")));
     }
     append32(out, quint32(v("motor1_diameter")));
-    append32(out, floatBits(setting(QString::fromLatin1(SettingKeys::Motor2PulseMM)).toFloat()));
+    append32(out, floatBits(setting(QString::fromLatin1(SettingKeys::MotorPulseMM).arg(2)).toFloat()));
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
+#include "app/services/virtualfield.h"
 
 namespace {
 
@@ -91,8 +92,8 @@ QByteArray ParamBlocks::caliBlock(const CaliValues& v, QStringList* clamped)
     field(v.redScaleY * 10000, "redScaleY");
     // Offsets travel in field units: 65535 span the field, times the scale.
     const qint16 size = qint16(v.lensSize);
-    const double kx = size != 0 ? v.scaleX * 65535.0 / size : 0.0;
-    const double ky = size != 0 ? v.scaleY * 65535.0 / size : 0.0;
+    const double kx = size != 0 ? v.scaleX * double(VirtualField::kSpan) / size : 0.0;
+    const double ky = size != 0 ? v.scaleY * double(VirtualField::kSpan) / size : 0.0;
     field(v.redOffsetX * kx, "redOffsetX");
     field(v.redOffsetY * ky, "redOffsetY");
     field(double(v.lensOffsetX) * kx, "lensOffsetX");
@@ -133,8 +134,8 @@ QVariantMap ParamBlocks::decodeCali(const QByteArray& data, int lensSize)
     map.insert(QStringLiteral("dRedScaleY"), f(9));
     // Without a field size (no lens report yet) the offsets cannot be
     // converted back; they read 0 rather than infinity.
-    const double kx = lensSize > 0 ? scaleX * 65535.0 / lensSize : 0.0;
-    const double ky = lensSize > 0 ? scaleY * 65535.0 / lensSize : 0.0;
+    const double kx = lensSize > 0 ? scaleX * double(VirtualField::kSpan) / lensSize : 0.0;
+    const double ky = lensSize > 0 ? scaleY * double(VirtualField::kSpan) / lensSize : 0.0;
     map.insert(QStringLiteral("dRedOffsetX"), kx != 0 ? s16At(data, 20) / kx : 0.0);
     map.insert(QStringLiteral("dRedOffsetY"), ky != 0 ? s16At(data, 22) / ky : 0.0);
     return map;

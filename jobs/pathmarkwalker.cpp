@@ -5,13 +5,14 @@
 #include <cmath>
 #include <limits>
 
+#include "app/services/virtualfield.h"
 #include "jobs/markopcodes.h"
 #include "jobs/markrecordlist.h"
 
 namespace {
 // A direction change above this many degrees gets a corner record.
 constexpr float kCornerDegrees = 20.0f;
-constexpr qint32 kFieldMax = 65535;
+constexpr qint32 kFieldMax = VirtualField::kSpan;
 constexpr double kPi = 3.14159265358979323846;
 } // namespace
 

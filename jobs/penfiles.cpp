@@ -5,14 +5,16 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "app/services/appproperties.h"
 #include "app/services/atomicfile.h"
+#include "app/services/devicetype.h"
+#include "app/services/lasertype.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 
 namespace {
 
 constexpr char PenGroup[] = "PARAM";
-constexpr int GcodeDevType = 1;
 
 int intSetting(const char* key)
 {
@@ -58,14 +60,7 @@ PenFiles::PenMap PenFiles::defaults()
 
 QString PenFiles::laserPrefix(int laserType)
 {
-    switch (laserType) {
-    case 0: return QStringLiteral("CO2_");
-    case 1:
-    case 3: return QStringLiteral("FIBER_");
-    case 2: return QStringLiteral("UV_");
-    case 5: return QStringLiteral("BLUE_");
-    default: return QString();
-    }
+    return LaserType::keyPrefix(laserType);
 }
 
 QString PenFiles::getLensStrByType()
@@ -75,14 +70,14 @@ QString PenFiles::getLensStrByType()
 
 QString PenFiles::getParamPathByType(bool grbl)
 {
-    if (grbl && intSetting(SettingKeys::DefaultDevType) == GcodeDevType)
+    if (grbl && intSetting(SettingKeys::DefaultDevType) == DevType::Gcode)
         return QStringLiteral("markParam/param/grbl/default");
     switch (intSetting(SettingKeys::LaserType)) {
-    case 0: return QStringLiteral("markParam/param/co2/default");
-    case 1:
-    case 3: return QStringLiteral("markParam/param/fiber/default");
-    case 2: return QStringLiteral("markParam/param/uv/default");
-    case 5: return QStringLiteral("markParam/param/blue/default");
+    case LaserType::CO2: return QStringLiteral("markParam/param/co2/default");
+    case LaserType::Fiber:
+    case LaserType::FiberMopa: return QStringLiteral("markParam/param/fiber/default");
+    case LaserType::UV: return QStringLiteral("markParam/param/uv/default");
+    case LaserType::BlueDiode: return QStringLiteral("markParam/param/blue/default");
     default: return QString();
     }
 }
@@ -92,7 +87,7 @@ QString PenFiles::absolutePath(const QString& relative)
     if (relative.isEmpty() || QFileInfo(relative).isAbsolute())
         return relative;
     const QString base = QCoreApplication::instance()
-                             ? QCoreApplication::instance()->property("clientparampath").toString()
+                             ? QCoreApplication::instance()->property(AppProperty::ClientParamPath).toString()
                              : QString();
     return base.isEmpty() ? relative : base + relative;
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QtGlobal>
 
+#include "app/services/virtualfield.h"
 #include "jobs/markdata.h"
 
 // Writes the records of jobs whose X runs past the field (flying, moving and
@@ -15,7 +16,7 @@
 class WindowWriter
 {
 public:
-    static constexpr double kWindowWidth = 65535.0;
+    static constexpr double kWindowWidth = VirtualField::kSpan;
 
     explicit WindowWriter(QList<MarkData>& out) : m_out(out) {}
 

@@ -1,6 +1,7 @@
 #include "linkcodec.h"
 
 #include "app/services/parammanage.h"
+#include "app/services/settingstable.h"
 #include "link/linkids.h"
 #include "link/linkkeys.h"
 #include "link/qaesencryption.h"
@@ -93,27 +94,27 @@ uchar LinkCodec::crc7Update(uchar crc, const uchar* data, uint len)
     return uchar((c >> 1) & 0x7F);
 }
 
-QByteArray LinkCodec::pattern(const char* settingKey, const char* defaultHex)
+QByteArray LinkCodec::pattern(const char* settingKey)
 {
     if (ParamManage* pm = ParamManage::getParamManage()) {
         const QByteArray fromSetting = fromHexPattern(pm->readParam(QLatin1String(settingKey)).toString());
         if (!fromSetting.isEmpty())
             return fromSetting;
     }
-    return QByteArray::fromHex(defaultHex);
+    return QByteArray::fromHex(SettingsTable::fallback(settingKey).toString().toLatin1());
 }
 
-QString LinkCodec::textSetting(const char* settingKey, const QString& defaultText)
+QString LinkCodec::textSetting(const char* settingKey)
 {
     if (ParamManage* pm = ParamManage::getParamManage()) {
         const QString v = pm->readParam(QLatin1String(settingKey)).toString();
         if (!v.isEmpty())
             return v;
     }
-    return defaultText;
+    return SettingsTable::fallback(settingKey).toString();
 }
 
-int LinkCodec::intSetting(const char* settingKey, int defaultValue)
+int LinkCodec::intSetting(const char* settingKey)
 {
     if (ParamManage* pm = ParamManage::getParamManage()) {
         bool ok = false;
@@ -121,13 +122,13 @@ int LinkCodec::intSetting(const char* settingKey, int defaultValue)
         if (ok && v > 0)
             return v;
     }
-    return defaultValue;
+    return SettingsTable::fallback(settingKey).toInt();
 }
 
 QByteArray LinkCodec::key(Direction dir, Variant variant, const QString& devName)
 {
-    QByteArray k = dir == ToMachine ? pattern(LinkKeys::kCmdKey, LinkKeys::kDefCmdKey)
-                                    : pattern(LinkKeys::kReplyKey, LinkKeys::kDefReplyKey);
+    QByteArray k = dir == ToMachine ? pattern(LinkKeys::kCmdKey)
+                                    : pattern(LinkKeys::kReplyKey);
     if (variant == NetworkVariant && devName.size() > 12) {
         const QString tail = devName.right(12);
         const int* pos = dir == ToMachine ? kCmdPatchPos : kReplyPatchPos;
@@ -142,18 +143,18 @@ QByteArray LinkCodec::key(Direction dir, Variant variant, const QString& devName
 
 QByteArray LinkCodec::iv(Direction dir)
 {
-    return dir == ToMachine ? pattern(LinkKeys::kCmdIv, LinkKeys::kDefCmdIv)
-                            : pattern(LinkKeys::kReplyIv, LinkKeys::kDefReplyIv);
+    return dir == ToMachine ? pattern(LinkKeys::kCmdIv)
+                            : pattern(LinkKeys::kReplyIv);
 }
 
 QByteArray LinkCodec::firmwareKey()
 {
-    return pattern(LinkKeys::kFirmwareKey, LinkKeys::kDefFirmwareKey);
+    return pattern(LinkKeys::kFirmwareKey);
 }
 
 QByteArray LinkCodec::firmwareIv()
 {
-    return pattern(LinkKeys::kFirmwareIv, LinkKeys::kDefFirmwareIv);
+    return pattern(LinkKeys::kFirmwareIv);
 }
 
 QByteArray LinkCodec::encipher(Direction dir, Variant variant, const QString& devName, const QByteArray& payload)

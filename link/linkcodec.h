@@ -57,12 +57,13 @@ public:
     static QByteArray commandPayload(Variant variant, const QString& devName, const QByteArray& frame);
     static QByteArray replyPayload(Variant variant, const QString& devName, const QByteArray& frame);
 
-    // A 16-byte pattern from a hex setting, or from its default when the
-    // setting is missing or not 32 hex digits.
-    static QByteArray pattern(const char* settingKey, const char* defaultHex);
-    // A text setting with its default.
-    static QString textSetting(const char* settingKey, const QString& defaultText);
-    static int intSetting(const char* settingKey, int defaultValue);
+    // A 16-byte pattern from a hex setting, or from the settings table's
+    // default when the setting is missing or not 32 hex digits.
+    static QByteArray pattern(const char* settingKey);
+    // A text setting, or its default when missing or empty.
+    static QString textSetting(const char* settingKey);
+    // An integer setting, or its default when missing or not positive.
+    static int intSetting(const char* settingKey);
 
 private:
     static QByteArray buildFrame(uchar start, bool trailer, const QByteArray& cipher);

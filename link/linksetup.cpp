@@ -22,7 +22,7 @@ LinkSetup::LinkSetup(SerialControl* link, ParamManage* store, QObject* parent)
 void LinkSetup::initParam()
 {
     const int stored = m_pStore ? m_pStore->readParam(SettingKeys::MainConnectType).toInt() : 0;
-    m_nConnectType = stored == SerialControl::COMMNI_TCP ? SerialControl::COMMNI_TCP : SerialControl::COMMNI_SERIAL;
+    m_nConnectType = ConnectType::fromSetting(stored);
     m_pLink->setCommniType(m_nConnectType);
 }
 

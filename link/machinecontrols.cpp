@@ -5,6 +5,7 @@
 
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "link/serialcontrol.h"
 
 namespace {
@@ -124,7 +125,7 @@ void MachineControls::goToMotor3DDstZAxis()
         if (!pm)
             return;
         getParamZMM();
-        int speed = pm->readParam(QStringLiteral("MOTOR/motor2ReturnSpeed")).toInt();
+        int speed = pm->readParam(QString::fromLatin1(SettingKeys::MotorReturnSpeed).arg(2)).toInt();
         if (speed <= 0)
             speed = kDefaultZSpeed;
         GlobalCfg& cfg = *GlobalCfg::getInstance();

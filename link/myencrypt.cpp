@@ -19,7 +19,7 @@ const QByteArray kPlainMarker("Fenwoldix 2.0.1.5");
 
 QByteArray aesKey()
 {
-    const QString pass = LinkCodec::textSetting(LinkKeys::kFileAesPass, QLatin1String(LinkKeys::kDefFileAesPass));
+    const QString pass = LinkCodec::textSetting(LinkKeys::kFileAesPass);
     return QCryptographicHash::hash(pass.toUtf8(), QCryptographicHash::Md5);
 }
 
@@ -46,9 +46,8 @@ bool writeAll(const QString& path, const QByteArray& data)
 // Runs the tool directly (no shell); the pass phrase goes through stdin.
 bool runRc4(bool encrypt, const QString& in, const QString& out)
 {
-    const QString program = LinkCodec::textSetting(LinkKeys::kOpensslProgram,
-                                                   QLatin1String(LinkKeys::kDefOpensslProgram));
-    const QString pass = LinkCodec::textSetting(LinkKeys::kFileRc4Pass, QLatin1String(LinkKeys::kDefFileRc4Pass));
+    const QString program = LinkCodec::textSetting(LinkKeys::kOpensslProgram);
+    const QString pass = LinkCodec::textSetting(LinkKeys::kFileRc4Pass);
     const QStringList base{QStringLiteral("enc"), QStringLiteral("-rc4"),
                            encrypt ? QStringLiteral("-e") : QStringLiteral("-d"),
                            QStringLiteral("-in"), in, QStringLiteral("-out"), out, QStringLiteral("-pass"),

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+#include "link/connecttype.h"
+#include "link/devfault.h"
 #include "link/linkcodec.h"
 #include "link/linkids.h"
 #include "link/linkreassembler.h"
@@ -42,7 +44,7 @@ public:
     static constexpr int kSerialBaud = 921600;
 
     // Transport types.
-    enum { COMMNI_AP = 1, COMMNI_SERIAL = 2, COMMNI_TCP = 3 };
+    enum { COMMNI_AP = ConnectType::AccessPoint, COMMNI_SERIAL = ConnectType::UsbSerial, COMMNI_TCP = ConnectType::Network };
 
     struct sendCmdInfo
     {
@@ -64,7 +66,7 @@ public:
 
     // --- queue ---------------------------------------------------------------
     // Both return false when the ring is full: the command is refused and
-    // devErrorChanged(2, 2) is emitted; a waiting command is never overwritten.
+    // devErrorChanged(Program, QueueFull) is emitted; a waiting command is never overwritten.
     bool addSendCmdData(QByteArray command);
     bool insertSendCmdData(QByteArray command);
     bool setParamData(PARAM param, QByteArray data);
@@ -129,7 +131,7 @@ public:
 signals:
     void sendDataSignal(QByteArray payload);
     void statusChanged(char status);
-    void devErrorChanged(int type, int error);
+    void devErrorChanged(int type, int error); // DevFault kind and code
     void triSignal(int type);
     void receiveParamFile(QByteArray data);
     void sendMarkData();

@@ -47,7 +47,7 @@ void SerialControl::sendData(QByteArray payload)
         break;
     case COMMNI_AP:
         if (m_pTcpSocket->state() == QAbstractSocket::UnconnectedState) {
-            const QString ap = LinkCodec::textSetting(LinkKeys::kApAddress, QLatin1String(LinkKeys::kDefApAddress));
+            const QString ap = LinkCodec::textSetting(LinkKeys::kApAddress);
             if (!connectDev(ap, QString::number(tcpPort())))
                 return;
         }

@@ -60,7 +60,7 @@ bool SerialControl::addCommand(const QByteArray& command, bool atHead)
         // block would corrupt the job).
         m_mutex.unlock();
         qWarning() << "link queue full, command refused";
-        emit devErrorChanged(2, 2);
+        emit devErrorChanged(DevFault::Program, DevFault::QueueFull);
         return false;
     }
     if (atHead) {
@@ -401,7 +401,7 @@ void SerialControl::sendCmdListData()
     if (head->type == CLASS_SET_PARAM && head->cmd.size() >= 2 && uchar(head->cmd.at(1)) == PARAM_FILE) {
         emptyQueueLocked();
         m_mutex.unlock();
-        emit devErrorChanged(2, 1);
+        emit devErrorChanged(DevFault::Program, DevFault::FileTransferGivenUp);
         return;
     }
 

@@ -163,7 +163,7 @@ void SerialControl::handleEvent(const QByteArray& payload)
         storeReport(code, payload.mid(2));
         const QByteArray raw = m_mapRawParam.value(code);
         const int fault = raw.size() >= 4 ? int(qint8(raw.at(3))) : 0;
-        emit devErrorChanged(1, fault);
+        emit devErrorChanged(DevFault::Machine, fault);
         break;
     }
     case PARAM_FILE:

@@ -9,7 +9,7 @@
 
 int SerialControl::tcpPort()
 {
-    return LinkCodec::intSetting(LinkKeys::kTcpPort, LinkKeys::kDefTcpPort);
+    return LinkCodec::intSetting(LinkKeys::kTcpPort);
 }
 
 void SerialControl::setCurDev(QString name, QString address)

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
@@ -21,7 +22,7 @@ CObj3D::CObj3D(int, CObjBase* parent)
     m_nType = TYPE_3D;
     m_n3DType = KindValue::Obj3DTypePointCloud;
     m_d3DDotPitch = 0.04;
-    const QString appFolder = qApp ? qApp->property("clientparampath").toString() : QString();
+    const QString appFolder = qApp ? qApp->property(AppProperty::ClientParamPath).toString() : QString();
     m_strTempImagePath = appFolder + QStringLiteral("3dtemp.png");
 }
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
 #include "import/cbinarization.h"
 #include "import/svg2qpainterpath.h"
@@ -157,7 +158,7 @@ bool CObjBarCode::outlineThroughFile(ZintSymbol& zint, QList<QPainterPath>& path
     QStringList folders;
     folders << QDir::tempPath()
             << QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    const QString appFolder = qApp ? qApp->property("clientparampath").toString() : QString();
+    const QString appFolder = qApp ? qApp->property(AppProperty::ClientParamPath).toString() : QString();
     if (!appFolder.isEmpty())
         folders << appFolder;
 

@@ -64,6 +64,31 @@ RasterFrame placeInRaster(const QPainterPath& path, const QTransform& toRaster, 
     return f;
 }
 
+// The runs of a row as a scan that looks at every second pixel finds them
+// (the pixels of the given parity), each refined to its first and last inside
+// pixel: a run that holds no looked-at pixel is missed, and runs split by a
+// single pixel that is not looked at are found as one. The hatch keeps the
+// lines that scan of the whole raster image gave, which marked documents hold.
+void sampledRuns(const std::vector<HatchRaster::Run>& runs, int parity, std::vector<HatchRaster::Run>& out)
+{
+    // Whether pixels from..to include one that is looked at.
+    const auto looked = [parity](int from, int to) { return to > from || (from & 1) == parity; };
+    out.clear();
+    bool open = false; // the last run found goes on while no outside pixel is looked at
+    for (const HatchRaster::Run& r : runs) {
+        if (!looked(r.from, r.to)) {
+            open = false; // the looked-at pixels either side are outside
+            continue;
+        }
+        if (open && !looked(out.back().to + 1, r.from - 1)) {
+            out.back().to = r.to;
+        } else {
+            out.push_back(r);
+            open = true;
+        }
+    }
+}
+
 } // namespace
 
 float CObjBase::fillSpaceVirtual() const
@@ -250,67 +275,44 @@ QPainterPath CObjBase::createFillLine(const QPainterPath& path, QPainter*)
     if (w <= 0 || h <= 0)
         return result;
     if (qint64(w) * h > kMaxRasterPixels) {
-        // Spacing far finer than the shape / 5000: no 8-bit image of it
-        // could be made, and scanning it would take minutes.
+        // Spacing far finer than the shape / 5000: a raster larger than an
+        // 8-bit image could hold gives no hatch, although the rows are
+        // made from the edges and no image is kept.
         qWarning() << "hatch raster too large:" << w << "x" << h;
         return result;
     }
     HatchRaster raster(f.polygon, w, h);
-    std::vector<uchar> rowBuf(static_cast<size_t>(w));
+    std::vector<HatchRaster::Run> seen;
+    // Right-to-left rows sample the pixels of the last column's parity.
+    const int backParity = (w - 1) & 1;
 
     const bool serpentine = m_fillInfo.nType == FillTypeValue::Serpentine;
     bool leftToRight = true;
     bool made = false;
     QPainterPath hatch;
     for (int y = firstRow; y < h; y += n) {
-        int lo = 0, hi = -1;
-        const bool any = raster.fillRow(y, rowBuf.data(), lo, hi);
-        const uchar* row = rowBuf.data();
-        bool open = false;
-        int start = 0;
-        // Samples outside [lo, hi] see only outside pixels with no run open,
-        // so the scan skips them; the one just past hi closes the last run.
-        if (!any) {
-            // no run in this row
-        } else if (leftToRight) {
-            // Pixel 0 lies in the margin; sample every second pixel and find
-            // each run's true ends from the skipped neighbours.
-            const int xFrom = qMax(2, (lo - 2) & ~1);
-            const int xTo = qMin(w - 1, hi + 3);
-            for (int x = xFrom; x <= xTo; x += 2) {
-                const bool in = row[x] != 0;
-                if (in && !open) {
-                    start = row[x - 2] ? x - 2 : (row[x - 1] ? x - 1 : x);
-                    open = true;
-                } else if (!in && open) {
-                    const int end = !row[x - 2] ? x - 3 : (row[x - 1] ? x - 1 : x - 2);
-                    hatch.moveTo(start, y);
-                    hatch.lineTo(end, y);
-                    open = false;
-                    made = true;
-                }
+        sampledRuns(raster.rowRuns(y), leftToRight ? 0 : backParity, seen);
+        // A run's pixels cover [from, to + 1) of the row: the line spans all
+        // of them, so both ends lie on the outline to within half a pixel.
+        // A run of one pixel, where the row only grazes the outline, gives
+        // no line: its move alone stays, and the next line's move replaces it.
+        if (leftToRight) {
+            for (const HatchRaster::Run& s : seen) {
+                hatch.moveTo(s.from, y);
+                if (s.to > s.from)
+                    hatch.lineTo(s.to + 1, y);
             }
         } else {
-            // Samples share the parity of the last column.
-            int xFrom = w - 1;
-            if (hi + 3 < xFrom)
-                xFrom -= ((xFrom - (hi + 3)) / 2) * 2;
-            const int xTo = qMax(0, lo - 3);
-            for (int x = xFrom; x >= xTo; x -= 2) {
-                const bool in = row[x] != 0;
-                const bool last = x == w - 1;
-                if (in && !open) {
-                    start = last ? x : (row[x + 2] ? x + 2 : (row[x + 1] ? x + 1 : x));
-                    open = true;
-                } else if (!in && open) {
-                    const int end = last ? x + 1 : (!row[x + 2] ? x + 3 : (!row[x + 1] ? x + 2 : x + 1));
-                    hatch.moveTo(start, y);
-                    hatch.lineTo(end, y);
-                    open = false;
-                    made = true;
+            for (auto s = seen.crbegin(); s != seen.crend(); ++s) {
+                if (s->to > s->from) {
+                    hatch.moveTo(s->to + 1, y);
+                    hatch.lineTo(s->from, y);
+                } else {
+                    hatch.moveTo(s->from, y);
                 }
             }
         }
+        made = made || !seen.empty();
         if (made && serpentine)
             leftToRight = !leftToRight;
     }

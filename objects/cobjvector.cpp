@@ -11,7 +11,6 @@
 #include "app/services/globalcfg.h"
 #include "import/dxfhelper.h"
 #include "import/hpglscanner.h"
-#include "import/plotter.h"
 #include "import/svg2qpainterpath.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
@@ -498,19 +497,7 @@ bool CObjVector::loadPlt(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QCoreApplication::translate("CObjVector", "无法读取文件"));
-    QByteArray data = file.readAll();
-    const int nul = data.indexOf('\0');
-    if (nul >= 0)
-        data.truncate(nul);
-    QString text = QString::fromLatin1(data);
-    text.remove(QLatin1Char('\r'));
-    text.remove(QLatin1Char('\n'));
-
-    Plotter plotter;
-    plotter.initialize();
-    HPGLScanner scanner(&plotter);
-    scanner.scanHPGLCode(text.toUtf8().toStdString());
-    const QPainterPath drawing = plotter.getAllPath(kImportBox, kImportBox);
+    const QPainterPath drawing = hpglDrawing(file.readAll(), kImportBox, kImportBox);
     if (drawing.isEmpty())
         return fail(QCoreApplication::translate("CObjVector", "文件中没有可导入的图形"));
     m_listPath.append(drawing);

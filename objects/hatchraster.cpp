@@ -32,12 +32,9 @@ HatchRaster::HatchRaster(const QPolygonF& polygon, int width, int height)
     std::sort(m_edges.begin(), m_edges.end(), [](const Edge& l, const Edge& r) { return l.y0 < r.y0; });
 }
 
-bool HatchRaster::fillRow(int y, unsigned char* out, int& lo, int& hi)
+const std::vector<HatchRaster::Run>& HatchRaster::rowRuns(int y)
 {
-    if (m_nPrevLo <= m_nPrevHi)
-        std::memset(out + m_nPrevLo, 0, size_t(m_nPrevHi - m_nPrevLo + 1));
-    lo = m_nWidth;
-    hi = -1;
+    m_runs.clear();
     const double sy = y + 0.5; // sample at pixel centres
 
     while (m_next < m_edges.size() && m_edges[m_next].y0 <= sy)
@@ -56,15 +53,29 @@ bool HatchRaster::fillRow(int y, unsigned char* out, int& lo, int& hi)
 
     for (size_t k = 0; k + 1 < m_xs.size(); k += 2) {
         // Pixels whose centre x + 0.5 lies in [xa, xb).
-        int from = int(std::ceil(m_xs[k] - 0.5));
-        int to = int(std::ceil(m_xs[k + 1] - 0.5)) - 1;
-        from = std::max(from, 0);
-        to = std::min(to, m_nWidth - 1);
-        if (from <= to) {
-            std::memset(out + from, 255, size_t(to - from + 1));
-            lo = std::min(lo, from);
-            hi = std::max(hi, to);
-        }
+        const int from = std::max(int(std::ceil(m_xs[k] - 0.5)), 0);
+        const int to = std::min(int(std::ceil(m_xs[k + 1] - 0.5)) - 1, m_nWidth - 1);
+        if (from > to)
+            continue;
+        if (!m_runs.empty() && from <= m_runs.back().to + 1)
+            m_runs.back().to = std::max(m_runs.back().to, to);
+        else
+            m_runs.push_back({from, to});
+    }
+    return m_runs;
+}
+
+bool HatchRaster::fillRow(int y, unsigned char* out, int& lo, int& hi)
+{
+    if (m_nPrevLo <= m_nPrevHi)
+        std::memset(out + m_nPrevLo, 0, size_t(m_nPrevHi - m_nPrevLo + 1));
+    lo = m_nWidth;
+    hi = -1;
+    for (const Run& r : rowRuns(y))
+        std::memset(out + r.from, 255, size_t(r.to - r.from + 1));
+    if (!m_runs.empty()) {
+        lo = m_runs.front().from;
+        hi = m_runs.back().to;
     }
     m_nPrevLo = lo;
     m_nPrevHi = hi;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/services/appproperties.h"
 #include "app/services/configdefaults.h"
 
 class CameraManager;
@@ -12,19 +13,6 @@ class Document;
 class EditObjectView;
 class ParamManage;
 class QUndoStack;
-
-// Names of the application's dynamic properties through which the parts of
-// the program find the shared objects. Pointers are stored as 64-bit integers
-// (QVariant of type qlonglong).
-namespace AppProperty {
-constexpr char ClientParamPath[] = "clientparampath"; // settings folder, with the closing "/"
-constexpr char MainWindowPtr[] = "mainwindow";
-constexpr char DocumentPtr[] = "m_pDocument";
-constexpr char ParamManagePtr[] = "m_pParamManage";
-constexpr char EditObjectPtr[] = "m_pEditObject";
-constexpr char MarkPageWndPtr[] = "MarkPageWnd";
-constexpr char CurUser[] = "strCurUser";
-} // namespace AppProperty
 
 // The running engine of one program instance: the document, the settings
 // store over "config.ini", the editing facade, the undo stack and the camera

@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include "app/services/settingkeys.h"
+#include "app/services/settingstable.h"
 
 namespace {
 
@@ -19,46 +20,23 @@ QString motorKey(const char* pattern, int motor)
     return QString::fromLatin1(pattern).arg(motor);
 }
 
-struct KeyDefault {
-    const char* key;   // for the motor block a pattern with %1 for the motor
-    QVariant value;
-};
+using SettingsTable::Setting;
+using SettingsTable::Stored;
 
-// Each motor's block in the order it is written: diameter in mm, pulses per
-// revolution, speeds, step time, return speed, pulses per mm.
-const KeyDefault kMotorDefaults[] = {
-    {SettingKeys::MotorDiameter, 1.6},      {SettingKeys::MotorPerPulse, 10000},
-    {SettingKeys::MotorMaxSpeed, 20000},    {SettingKeys::MotorMinSpeed, 10000},
-    {SettingKeys::MotorStepTime, 100},      {SettingKeys::MotorReturnSpeed, 20000},
-    {SettingKeys::MotorPulseMM, 2000},
-};
+QVector<const Setting*> rows(Stored stored)
+{
+    QVector<const Setting*> out;
+    for (const Setting& s : SettingsTable::all()) {
+        if (s.stored == stored)
+            out.append(&s);
+    }
+    return out;
+}
 
-// Written per lens type under the "LENSTYPE<n>_" prefix. The mirror and swap
-// switches are stored as the integers 1 and 0 and read back as booleans; the
-// X lens offset is an integer 0 (Y has no stored default).
-const KeyDefault kLensDefaults[] = {
-    {SettingKeys::LensMirrorX, 1},         {SettingKeys::LensMirrorY, 1},
-    {SettingKeys::LensXYSwap, 0},          {SettingKeys::LensDistorX, 1.0},
-    {SettingKeys::LensDistorY, 1.0},       {SettingKeys::LensOrthoX, 1.0},
-    {SettingKeys::LensOrthoY, 1.0},        {SettingKeys::LensScaleX, 1.0},
-    {SettingKeys::LensScaleY, 1.0},        {SettingKeys::LensTrapezoidX, 1.0},
-    {SettingKeys::LensTrapezoidY, 1.0},    {SettingKeys::LensSize, 100},
-    {SettingKeys::LensMarkFreq, 90},       {SettingKeys::LensMarkPower, 90},
-    {SettingKeys::LensMarkSpeed, 900},     {SettingKeys::LensRectSize, 100},
-    {SettingKeys::LensOffsetX, 0},
-};
-
-const KeyDefault kPreviewDefaults[] = {
-    {SettingKeys::PreviewRedOffsetX, 0.0}, {SettingKeys::PreviewRedOffsetY, 0.0},
-    {SettingKeys::PreviewRedScaleX, 1.0},  {SettingKeys::PreviewRedScaleY, 1.0},
-};
-
-// Written only when absent: a present key keeps whatever it holds.
-const KeyDefault kSingleDefaults[] = {
-    {SettingKeys::SysKeyMoveObjStep, 5.0},      {SettingKeys::SysCtrlKeyMoveObjStep, 1.0},
-    {SettingKeys::SysShiftKeyMoveObjStep, 20.0}, {SettingKeys::SysEnableScanWiFi, 0},
-    {SettingKeys::MainConnectType, 2},           {SettingKeys::GrblMoveStep, 100},
-};
+QVariant storedValue(const char* name)
+{
+    return SettingsTable::find(key(name))->value;
+}
 
 void setIfAbsent(QSettings& settings, const QString& name, const QVariant& value)
 {
@@ -81,14 +59,15 @@ void completeMotors(QSettings& settings, ConfigDefaults::Result& result)
 {
     if (settings.value(key(SettingKeys::MotorType), 0).toInt() != 0)
         return;
-    settings.setValue(key(SettingKeys::MotorType), 1);
+    settings.setValue(key(SettingKeys::MotorType), storedValue(SettingKeys::MotorType));
     // The Z axis (motor 2) keeps what the user set; the extension-axis kinds
     // 3 and 4 start again from the defaults.
-    for (const KeyDefault& d : kMotorDefaults)
-        setIfAbsent(settings, motorKey(d.key, 2), d.value);
-    for (int motor : {3, 4}) {
-        for (const KeyDefault& d : kMotorDefaults)
-            settings.setValue(motorKey(d.key, motor), d.value);
+    const QVector<const Setting*> motor = rows(Stored::MotorBlock);
+    for (const Setting* d : motor)
+        setIfAbsent(settings, motorKey(d->key, 2), d->value);
+    for (int m : {3, 4}) {
+        for (const Setting* d : motor)
+            settings.setValue(motorKey(d->key, m), d->value);
     }
     flush(settings, result);
 }
@@ -97,13 +76,12 @@ void completeLenses(QSettings& settings, ConfigDefaults::Result& result)
 {
     if (settings.value(key(SettingKeys::LensType), 0).toInt() != 0)
         return;
-    settings.setValue(key(SettingKeys::LensType), 1);
+    settings.setValue(key(SettingKeys::LensType), storedValue(SettingKeys::LensType));
+    const QVector<const Setting*> lens = rows(Stored::LensBlock);
     for (int lensType : {1, 2}) {
         const QString prefix = QString::fromLatin1(LensTypePrefix).arg(lensType);
-        for (const KeyDefault& d : kLensDefaults)
-            settings.setValue(prefix + key(d.key), d.value);
-        for (const KeyDefault& d : kPreviewDefaults)
-            settings.setValue(prefix + key(d.key), d.value);
+        for (const Setting* d : lens)
+            settings.setValue(prefix + key(d->key), d->value);
     }
     flush(settings, result);
 }
@@ -117,8 +95,8 @@ ConfigDefaults::Result ConfigDefaults::complete(const QString& iniPath)
     settings.setIniCodec("UTF-8");
     completeMotors(settings, result);
     completeLenses(settings, result);
-    for (const KeyDefault& d : kSingleDefaults)
-        setIfAbsent(settings, key(d.key), d.value);
+    for (const Setting* d : rows(Stored::IfAbsent))
+        setIfAbsent(settings, key(d->key), d->value);
     flush(settings, result);
     return result;
 }

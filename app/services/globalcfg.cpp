@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include "app/services/virtualfield.h"
+
 namespace {
 thread_local ErrReasonCapture* t_capture = nullptr;
 }
@@ -47,8 +49,8 @@ void GlobalCfg::Init(int devW, int devH, int realW, int realH)
 {
     m_nDevWidth = devW;
     m_nDevHeight = devH;
-    m_nScreenVirWidth = 65535;
-    m_nScreenVirHeight = 65535;
+    m_nScreenVirWidth = VirtualField::kSpan;
+    m_nScreenVirHeight = VirtualField::kSpan;
 
     if (realW != 0 || realH != 0) {
         m_nScreenRealWidth = realW;

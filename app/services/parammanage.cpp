@@ -9,6 +9,7 @@
 
 #include "app/services/atomicfile.h"
 #include "app/services/settingkeys.h"
+#include "app/services/settingstable.h"
 
 namespace {
 
@@ -79,6 +80,15 @@ void ParamManage::readParamFromFile()
 QVariant ParamManage::readParam(const QString& key) const
 {
     return m_mapCache.value(key);
+}
+
+QVariant ParamManage::readParamOrDefault(const QString& key) const
+{
+    const auto it = m_mapCache.constFind(key);
+    if (it != m_mapCache.constEnd())
+        return it.value();
+    const SettingsTable::Setting* row = SettingsTable::find(key);
+    return row ? row->fallback : QVariant();
 }
 
 QVariant ParamManage::readConfigParam(const QString& key)
@@ -264,14 +274,14 @@ float ParamManage::getMotor1PulseMM() const
     if (type == 1 || type == 3) {
         const int pulses = readParam(QString::fromLatin1(SettingKeys::MotorPerPulse).arg(type)).toInt();
         double diameter = readParam(QString::fromLatin1(SettingKeys::MotorDiameter).arg(type)).toDouble();
-        if (diameter == 0)
-            diameter = 30;      // roller diameter in mm when none is set
+        if (diameter == 0)      // none set: the table's roller diameter
+            diameter = SettingsTable::fallback(SettingKeys::MotorDiameter).toDouble();
         return float(pulses / (diameter * M_PI));
     }
-    return readParam(QLatin1String(SettingKeys::Motor4PulseMM)).toFloat();
+    return readParam(QString::fromLatin1(SettingKeys::MotorPulseMM).arg(4)).toFloat();
 }
 
 float ParamManage::getMotor2PulseMM() const
 {
-    return readParam(QLatin1String(SettingKeys::Motor2PulseMM)).toFloat();
+    return readParam(QString::fromLatin1(SettingKeys::MotorPulseMM).arg(2)).toFloat();
 }

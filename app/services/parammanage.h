@@ -23,6 +23,9 @@ public:
 
     void readParamFromFile();
     QVariant readParam(const QString& key) const;
+    // The cached value; for a key the cache lacks, the fallback that the
+    // settings table gives it (an invalid value when it gives none).
+    QVariant readParamOrDefault(const QString& key) const;
     QVariant readConfigParam(const QString& key);
     bool isKeyExist(const QString& key) const;
 

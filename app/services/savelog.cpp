@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/services/appproperties.h"
 #include "app/services/sendlog.h"
 
 namespace {
@@ -93,7 +94,7 @@ SaveLog::SaveLog(QObject* parent)
     , m_pFile(new QFile(this))
 {
     m_strPath = QCoreApplication::instance()
-                    ? QCoreApplication::instance()->property("clientparampath").toString() + QStringLiteral("log/")
+                    ? QCoreApplication::instance()->property(AppProperty::ClientParamPath).toString() + QStringLiteral("log/")
                     : QStringLiteral("log/");
     const QString exe = QCoreApplication::instance() ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
                                                      : QString();

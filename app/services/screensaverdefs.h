@@ -17,9 +17,7 @@ constexpr const char kSaverImageFolder[] = "/opt/saverImage/";
 constexpr int kTimeSecNever = 99999;
 constexpr int kTimeSecMinimum = 10;
 
-// The user that never gets the automatic saver: a setting, with the name the
-// panel has always used as its default.
-constexpr const char kSuperAdminKey[] = "SYS/strSuperAdmin";
-constexpr const char kSuperAdminDefault[] = "KV-SUPER-ADMIN";
+// The user that never gets the automatic saver is the setting
+// "SYS/strSuperAdmin" (SettingKeys::SysSuperAdmin).
 
 } // namespace ScreenSaverDefs

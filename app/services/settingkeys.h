@@ -2,20 +2,19 @@
 
 // Keys of "config.ini": group, slash, key; the letter after the slash gives
 // the type where there is one ("i" integer, "f" real, "b" boolean, "str" text).
+// Each key's type and default value are in app/services/settingstable.cpp.
 namespace SettingKeys {
 
 constexpr char SysLang[] = "SYS/lang";
 constexpr char SysLangChanged[] = "SYS/langChanged";
 constexpr char SysMagic[] = "SYS/Magic";              // hidden-mode access code as entered
 constexpr char SysMagicCode[] = "SYS/MagicCode";      // the access code it must equal
-constexpr char SysMagicCodeDefault[] = "wopa584";
+constexpr char SysSuperAdmin[] = "SYS/strSuperAdmin"; // the user the panel's screen saver leaves alone
 
 constexpr char MotorType[] = "MOTOR/motorType";
 constexpr char MotorPerPulse[] = "MOTOR/motor%1PerPulse";     // %1: motor type
 constexpr char MotorDiameter[] = "MOTOR/motor%1Diameter";     // %1: motor type, mm
-constexpr char Motor4PulseMM[] = "MOTOR/motor4PulseMM";
-constexpr char Motor2PulseMM[] = "MOTOR/motor2PulseMM";
-constexpr char MotorPulseMM[] = "MOTOR/motor%1PulseMM";       // %1: motor type, or 2 for Z; pulses per mm
+constexpr char MotorPulseMM[] = "MOTOR/motor%1PulseMM";       // %1: motor kind, or 2 for Z; pulses per mm
 constexpr char MotorCurZAxis[] = "MOTOR/motorCurZAxis";       // Z position, mm
 constexpr char MotorTray[] = "MOTOR/motorTray";               // 3D jobs move the tray, not the head
 

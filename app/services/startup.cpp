@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStyleFactory>
@@ -19,6 +20,7 @@
 #include "app/services/globalcfg.h"
 #include "app/services/savelog.h"
 #include "app/services/settingkeys.h"
+#include "app/services/settingstable.h"
 #include "jobs/markdatapool.h"
 
 namespace {
@@ -52,7 +54,8 @@ QString Startup::settingsFilePath(const QString& appDir, const QString& oldConfi
 
 QString Startup::chooseLanguage(QSettings& settings, QLocale::Language systemLanguage)
 {
-    QString code = settings.value(QLatin1String(SettingKeys::SysLang), QStringLiteral("EN_US")).toString();
+    QString code = settings.value(QLatin1String(SettingKeys::SysLang),
+                                  SettingsTable::fallback(SettingKeys::SysLang)).toString();
     if (settings.value(QLatin1String(SettingKeys::SysLangChanged), false).toBool())
         return code;
     switch (systemLanguage) {
@@ -87,6 +90,14 @@ QString Startup::styleSheetText(const QString& fileName)
     return QString::fromLatin1(data) + QLatin1Char('\n') + QLatin1String(kFramelessScrollRule);
 }
 
+void Startup::installFontSubstitutes()
+{
+    // Debian's fonts-wqy-microhei first (what install-deps.sh installs), then
+    // fonts-noto-cjk where that is the one present.
+    QFont::insertSubstitutions(QStringLiteral("微软雅黑"),
+                               {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+}
+
 bool Startup::loadTranslation(QTranslator& translator, const QString& appDir, const QString& code)
 {
     return translator.load(code + QStringLiteral(".qm"),
@@ -105,6 +116,7 @@ int Startup::run(const QStringList& args, const Options& options,
     app->setProperty(AppProperty::ClientParamPath, options.appDir + QLatin1Char('/'));
     QDir::setCurrent(options.appDir);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    installFontSubstitutes();
 
     QSettings settings(settingsFilePath(options.appDir, options.oldConfigPath), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");

@@ -37,6 +37,10 @@ public:
     // frameless-dialog scroll-area rule; null when the file cannot be read.
     static QString styleSheetText(const QString& fileName);
     static bool loadTranslation(QTranslator& translator, const QString& appDir, const QString& code);
+    // The forms and style sheets name the Windows CJK face "微软雅黑"; here it
+    // is replaced by the CJK faces the set-up installs, so Chinese texts are
+    // drawn with a real CJK font instead of whatever fallback is found first.
+    static void installFontSubstitutes();
 
     // Runs the whole start-up on the existing application object, builds the
     // application context, shows the top window made by createTopWindow over

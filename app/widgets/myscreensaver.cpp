@@ -13,9 +13,12 @@
 
 #include <cstdio>
 
+#include "app/services/appproperties.h"
 #include "app/services/dispbacklightdevice.h"
 #include "app/services/parammanage.h"
 #include "app/services/screensaverdefs.h"
+#include "app/services/settingkeys.h"
+#include "app/services/settingstable.h"
 
 namespace {
 
@@ -174,13 +177,13 @@ void MyScreenSaver::showSaver()
 
 bool MyScreenSaver::isSuperAdmin() const
 {
-    QString admin = QString::fromLatin1(ScreenSaverDefs::kSuperAdminDefault);
+    QString admin = SettingsTable::fallback(SettingKeys::SysSuperAdmin).toString();
     if (const ParamManage* params = ParamManage::getParamManage()) {
-        const QString configured = params->readParam(QString::fromLatin1(ScreenSaverDefs::kSuperAdminKey)).toString();
+        const QString configured = params->readParam(QString::fromLatin1(SettingKeys::SysSuperAdmin)).toString();
         if (!configured.isEmpty())
             admin = configured;
     }
-    return QCoreApplication::instance()->property("strCurUser").toString() == admin;
+    return QCoreApplication::instance()->property(AppProperty::CurUser).toString() == admin;
 }
 
 void MyScreenSaver::timer_timeout()

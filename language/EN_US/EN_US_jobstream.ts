@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
-    <name>EditObjectView</name>
+    <name>JobRunner</name>
     <message>
         <source>任务未能完整发送，已取消</source>
         <translation>The job could not be sent in full and was cancelled</translation>

@@ -63,6 +63,8 @@ private slots:
     void motorPulses_data();
     void motorPulses();
     void realReadsBackAsText();
+    void readOrDefault_data();
+    void readOrDefault();
     void cacheAndFileAgree_data();
     void cacheAndFileAgree();
     void removeKeepsAgreement_data();
@@ -190,6 +192,40 @@ void TestParamManage::motorPulses()
     store.readParamFromFile();
     QVERIFY(qAbs(store.getMotor1PulseMM() - motor1) < 1e-4);
     QCOMPARE(double(store.getMotor2PulseMM()), motor2);
+}
+
+void TestParamManage::readOrDefault_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored"); // invalid: not in the file
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("absent, with a fallback") << "SYS/MagicCode" << QVariant() << QVariant(QStringLiteral("wopa584"));
+    QTest::newRow("stored empty wins") << "SYS/MagicCode" << QVariant(QString()) << QVariant(QString());
+    QTest::newRow("stored value wins") << "LINK/iTcpPort" << QVariant(9100) << QVariant(QStringLiteral("9100"));
+    QTest::newRow("absent, no default") << "MARK/markMode" << QVariant() << QVariant();
+    // Defaults that only the configuration defaults write never come back
+    // for a key the file lacks.
+    QTest::newRow("absent, written default only") << "SYS/KeyMoveObjStep" << QVariant() << QVariant();
+    QTest::newRow("absent, filled pattern") << "MOTOR/motor1Diameter" << QVariant() << QVariant();
+    QTest::newRow("unknown key") << "NOPE/nothing" << QVariant() << QVariant();
+}
+
+void TestParamManage::readOrDefault()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, expected);
+    TestAppFolder app;
+    if (stored.isValid())
+        writeFileValue(app.path(), key, stored);
+    ParamManage store;
+    store.setParamPath(app.path());
+    store.readParamFromFile();
+    const QVariant value = store.readParamOrDefault(key);
+    QCOMPARE(value.isValid(), expected.isValid());
+    QCOMPARE(value.toString(), expected.toString());
+    // The plain read keeps reporting what the file holds.
+    QCOMPARE(store.readParam(key).isValid(), stored.isValid());
 }
 
 void TestParamManage::realReadsBackAsText()

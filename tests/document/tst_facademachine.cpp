@@ -35,12 +35,12 @@ QList<QByteArray> waiting(SerialControl* link)
 void TestFacadeMachine::motorTestStartStopsTheFacadesPreview()
 {
     FacadeFixture f;
-    f.view->m_bPreview = true;
+    f.view->getJobRunner()->m_bPreview = true;
     f.view->motorTestStart(100);
     QCOMPARE(waiting(f.view->getSerialControl()),
              (QList<QByteArray>{QByteArray::fromHex("1205"), QByteArray::fromHex("120800000064")}));
     QVERIFY(!f.view->isPreview());
-    QVERIFY(!f.view->m_bPreviewing);
+    QVERIFY(!f.view->getJobRunner()->m_bPreview);
 }
 
 void TestFacadeMachine::returnToZeroSendsTheMotorBlockFirst()

@@ -100,9 +100,9 @@ void TestFlySim::marksWholeDrawing_data()
                             << QVariantMap{{SettingKeys::PipelineEncoDiameter, 50}, {SettingKeys::PipelineEncoPulse, 2000}};
     QTest::newRow("one-dimensional moving")
         << 4 << QVariantMap{{SettingKeys::MotorMovePerPulse, 100}, {SettingKeys::MotorMoveDelay, 0}};
-    QTest::newRow("rotary flying") << 6 << QVariantMap{{SettingKeys::MotorType, 4}, {SettingKeys::Motor4PulseMM, 200}};
+    QTest::newRow("rotary flying") << 6 << QVariantMap{{SettingKeys::MotorType, 4}, {"MOTOR/motor4PulseMM", 200}};
     QTest::newRow("extension axis") << 2
-                                    << QVariantMap{{SettingKeys::MotorType, 4}, {SettingKeys::Motor4PulseMM, 100}};
+                                    << QVariantMap{{SettingKeys::MotorType, 4}, {"MOTOR/motor4PulseMM", 100}};
 }
 
 void TestFlySim::marksWholeDrawing()

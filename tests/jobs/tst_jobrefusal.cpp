@@ -34,8 +34,8 @@ void TestJobRefusal::refused_data()
     QTest::addColumn<int>("error");          // 0: the job builds
     QTest::addColumn<QString>("reasonPart"); // in the reason of a refusal
 
-    const QVariantMap axis0{{SettingKeys::MotorType, 4}, {SettingKeys::Motor4PulseMM, 0}};
-    const QVariantMap axis200{{SettingKeys::MotorType, 4}, {SettingKeys::Motor4PulseMM, 200}};
+    const QVariantMap axis0{{SettingKeys::MotorType, 4}, {"MOTOR/motor4PulseMM", 0}};
+    const QVariantMap axis200{{SettingKeys::MotorType, 4}, {"MOTOR/motor4PulseMM", 200}};
     const int settings = EditObjectView::JOB_ERR_SETTINGS;
     const int notBuilt = EditObjectView::JOB_ERR_NOT_BUILT;
     QTest::newRow("extension axis, 0 pulses/mm") << 2 << axis0 << 0.0 << 0.0 << notBuilt << "扩展轴";

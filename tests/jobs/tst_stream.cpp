@@ -184,7 +184,7 @@ void TestStream::blockTable()
     QVERIFY(connectSim());
     const QList<MarkData> list = records(n);
     QVERIFY(m_f->view->streamMarkList(list));
-    QCOMPARE(m_f->view->m_iSendDataCount, n);
+    QCOMPARE(m_f->view->getJobRunner()->m_iSendDataCount, n);
     waitIdle();
     QCOMPARE(trace().join(QLatin1Char(' ')), expected);
     // What the machine holds is the records' wire form, byte for byte, and
@@ -224,7 +224,7 @@ void TestStream::startPayload()
     m_f->params.setParam(QLatin1String(SettingKeys::MarkMode), setMode);
     m_f->params.setParam(QLatin1String(SettingKeys::MotorStepDeep), step);
     m_f->params.setParam(QLatin1String(SettingKeys::MotorDeep), deep);
-    m_f->view->m_iMarkMode = startMode;
+    m_f->view->getJobRunner()->m_iMarkMode = startMode;
     QCOMPARE(m_f->view->markStartPayload().toHex(), payload.toHex());
     QVERIFY(connectSim());
     QVERIFY(m_f->view->streamMarkList(records(10)));
@@ -256,7 +256,7 @@ void TestStream::trackingBlock_data()
     QTest::newRow("moving, 300 mm field") << 4 << 300 << m({{SettingKeys::MotorMovePerPulse, 100}})
                                           << QByteArray::fromHex("00000888" "0000ffff");
     QTest::newRow("rotary, 200 pulses per mm") << 6 << 100
-                                               << m({{SettingKeys::MotorType, 4}, {SettingKeys::Motor4PulseMM, 200}})
+                                               << m({{SettingKeys::MotorType, 4}, {"MOTOR/motor4PulseMM", 200}})
                                                << QByteArray::fromHex("00000ccc782f87cf");
     QTest::newRow("flying without encoder pulses") << 3 << 100 << m({{SettingKeys::PipelineEncoDiameter, 50}})
                                                    << QByteArray();
@@ -332,7 +332,7 @@ private:
 void TestStream::asyncBatches()
 {
     QVERIFY(connectSim());
-    m_f->view->m_iMarkMode = 1;
+    m_f->view->getJobRunner()->m_iMarkMode = 1;
     const QList<MarkData> all = records(2500);
     // One batch of 2500 in the documented case; three uneven ones keep the
     // partial block across batches.
@@ -342,7 +342,7 @@ void TestStream::asyncBatches()
         BatchThread thread(m_f->view, batches);
         thread.start();
         QVERIFY(QTest::qWaitFor([&] { return thread.isFinished(); }, 5000));
-        QCOMPARE(m_f->view->m_iSendDataCount, 2500);
+        QCOMPARE(m_f->view->getJobRunner()->m_iSendDataCount, 2500);
         waitIdle();
         QCOMPARE(trace().join(QLatin1Char(' ')), QStringLiteral("D0:1000 D1:1000 D2:500 E3 C0:01"));
         QCOMPARE(m_sim->executor().jobData(), wire(all));
@@ -357,7 +357,7 @@ void TestStream::asyncIndexWrapIsRefused()
     QList<MarkData> batch = records(2000);
     m_f->view->asyncDataReceiver(EditObjectView::ASYNC_DATA_START, none);
     // As after 65534 blocks of a very long relief.
-    m_f->view->m_nAsyncBlockIndex = 65534;
+    m_f->view->getJobRunner()->m_nAsyncBlockIndex = 65534;
     m_f->view->asyncDataReceiver(EditObjectView::ASYNC_DATA_BATCH, batch);
     m_f->view->asyncDataReceiver(EditObjectView::ASYNC_DATA_END, none);
     QCOMPARE(errors.count(), 1);
@@ -406,7 +406,7 @@ void TestStream::markProgress()
     link->setCommniType(SerialControl::COMMNI_TCP);
     report(LinkIds::PARAM_MARK_PROGRESS, quint32(done));
     report(LinkIds::PARAM_STATUS, quint32(run));
-    m_f->view->m_iSendDataCount = count;
+    m_f->view->getJobRunner()->m_iSendDataCount = count;
     QCOMPARE(m_f->view->getMarkProgress(), progress);
     QCOMPARE(m_f->view->isMarking(), run == 1);
 }
@@ -467,11 +467,11 @@ void TestStream::startMarkChecks()
     if (connected)
         QVERIFY(connectSim());
     QSignalSpy queued(m_f->view, &EditObjectView::sendMarkDataSig);
-    m_f->view->m_bPreview = true;
+    m_f->view->getJobRunner()->m_bPreview = true;
     QCOMPARE(m_f->view->startMark(7), result);
     QCOMPARE(queued.count(), result == 0 ? 1 : 0);
-    QCOMPARE(m_f->view->m_iMarkMode, result == -2 ? 0 : 7);
-    QCOMPARE(m_f->view->m_bPreview, result != 0);
+    QCOMPARE(m_f->view->getJobRunner()->m_iMarkMode, result == -2 ? 0 : 7);
+    QCOMPARE(m_f->view->getJobRunner()->m_bPreview, result != 0);
 }
 
 void TestStream::startPreviewChecks()
@@ -515,14 +515,14 @@ void TestStream::previewBlocks()
     QFETCH(QString, expected);
     QFETCH(int, sendPos);
     QVERIFY(connectSim());
-    m_f->view->m_iMarkSendPos = -1;
-    m_f->view->m_iSendDataCount = -1;
+    m_f->view->getJobRunner()->m_iMarkSendPos = -1;
+    m_f->view->getJobRunner()->m_iSendDataCount = -1;
     const QList<MarkData> list = records(n);
     QVERIFY(m_f->view->streamPreviewList(list, start));
     waitIdle();
     QCOMPARE(trace().join(QLatin1Char(' ')), expected);
-    QCOMPARE(m_f->view->m_iMarkSendPos, sendPos);
-    QCOMPARE(m_f->view->m_iSendDataCount, start ? n : -1);
+    QCOMPARE(m_f->view->getJobRunner()->m_iMarkSendPos, sendPos);
+    QCOMPARE(m_f->view->getJobRunner()->m_iSendDataCount, start ? n : -1);
     // No end block; a high half of 0xFFFF or more, and a negative one's low
     // bits, go out as 0xFFFF.
     QByteArray expectedBytes;

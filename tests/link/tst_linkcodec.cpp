@@ -119,8 +119,8 @@ void TestLinkCodec::networkKeyPatch()
     QFETCH(bool, patched);
     const QByteArray cmdPattern = LinkCodec::key(LinkCodec::ToMachine, LinkCodec::SerialVariant, name);
     const QByteArray replyPattern = LinkCodec::key(LinkCodec::FromMachine, LinkCodec::SerialVariant, name);
-    QCOMPARE(cmdPattern, QByteArray::fromHex(LinkKeys::kDefCmdKey));
-    QCOMPARE(replyPattern, QByteArray::fromHex(LinkKeys::kDefReplyKey));
+    QCOMPARE(cmdPattern, QByteArray::fromHex("21E930F64A661AD25C3CD74351F7E9E0"));
+    QCOMPARE(replyPattern, QByteArray::fromHex("DEB96B56AA2AEC069456C1D477705671"));
     const QByteArray cmd = LinkCodec::key(LinkCodec::ToMachine, LinkCodec::NetworkVariant, name);
     const QByteArray reply = LinkCodec::key(LinkCodec::FromMachine, LinkCodec::NetworkVariant, name);
     if (!patched) {
@@ -151,7 +151,7 @@ void TestLinkCodec::keysFromSettings()
     // A malformed setting falls back to the default rather than a short key.
     pm.setParam(QLatin1String(LinkKeys::kCmdKey), QStringLiteral("00112233"));
     QCOMPARE(LinkCodec::key(LinkCodec::ToMachine, LinkCodec::SerialVariant, QString()),
-             QByteArray::fromHex(LinkKeys::kDefCmdKey));
+             QByteArray::fromHex("21E930F64A661AD25C3CD74351F7E9E0"));
 }
 
 void TestLinkCodec::roundTrip_data()

@@ -21,6 +21,8 @@ private slots:
     void lineHatch();
     void direction_data();
     void direction();
+    void lineEnds_data();
+    void lineEnds();
     void angle_data();
     void angle();
     void evenOddKeepsHole();
@@ -119,6 +121,58 @@ void TestHatchFill::direction()
         // Both directions find the same run ends.
         QVERIFY(std::fabs(qMin(segs.at(i).a.x(), segs.at(i).b.x())) <= 1.3107);
         QVERIFY(std::fabs(qMax(segs.at(i).a.x(), segs.at(i).b.x()) - 10 * kVirPerMm) <= 1.3107 * 1.001);
+    }
+}
+
+// Every line of a square, pinned: its rows, its direction and both ends on the
+// outline (the far end used to stop one raster pixel short: 99.99 mm on the
+// 100 mm square, 24.995 mm on the 25 mm one). The fields are 100 mm.
+void TestHatchFill::lineEnds_data()
+{
+    QTest::addColumn<double>("sideMm");
+    QTest::addColumn<double>("spaceMm");
+    QTest::addColumn<int>("fillType");
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<double>("firstMm"); // first line from the top (left at 90 degrees)
+
+    QTest::newRow("100 mm, 0.01 mm, serpentine") << 100.0 << 0.01 << 2 << 0.0 << 9999 << 0.01;
+    QTest::newRow("25 mm, 0.01 mm") << 25.0 << 0.01 << 1 << 0.0 << 2499 << 0.01;
+    QTest::newRow("10 mm, 0.1 mm, serpentine") << 10.0 << 0.1 << 2 << 0.0 << 100 << 0.038;
+    QTest::newRow("10 mm, 0.1 mm, at 90 degrees") << 10.0 << 0.1 << 1 << 90.0 << 100 << 0.038;
+}
+
+void TestHatchFill::lineEnds()
+{
+    QFETCH(double, sideMm);
+    QFETCH(double, spaceMm);
+    QFETCH(int, fillType);
+    QFETCH(double, angle);
+    QFETCH(int, segments);
+    QFETCH(double, firstMm);
+
+    TestPathObj o;
+    setFill(o, spaceMm, fillType, angle);
+    o.createFill(QList<QPainterPath>{mmRect(0, 0, sideMm, sideMm)}, nullptr);
+    const QList<HatchSegment> segs = hatchSegments(o.m_listFillPath.first());
+    QCOMPARE(segs.size(), segments);
+
+    // Virtual units; the raster's float pixel size leaves a few thousandths.
+    const double tol = 0.01;
+    const double side = sideMm * kVirPerMm;
+    const bool vertical = angle == 90.0;
+    const auto along = [vertical](const QPointF& p) { return vertical ? p.y() : p.x(); };
+    const auto across = [vertical](const QPointF& p) { return vertical ? p.x() : p.y(); };
+    for (int i = 0; i < segs.size(); ++i) {
+        const HatchSegment& s = segs.at(i);
+        const QString at = QString("line %1: %2,%3 to %4,%5").arg(i).arg(s.a.x()).arg(s.a.y()).arg(s.b.x()).arg(s.b.y());
+        const double row = (firstMm + i * spaceMm) * kVirPerMm;
+        QVERIFY2(std::fabs(across(s.a) - row) < tol && std::fabs(across(s.b) - row) < tol, qPrintable(at));
+        // Turned back by 90 degrees, the raster's left to right runs along -Y.
+        const bool forward = (along(s.a) < along(s.b)) != vertical;
+        QVERIFY2(forward == (fillType != 2 || i % 2 == 0), qPrintable(at));
+        const double lo = qMin(along(s.a), along(s.b)), hi = qMax(along(s.a), along(s.b));
+        QVERIFY2(std::fabs(lo) < tol && std::fabs(hi - side) < tol, qPrintable(at));
     }
 }
 

@@ -1,0 +1,169 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+#include "jobs/markdata.h"
+
+class Document;
+class ParamManage;
+class SerialControl;
+
+// Batch kinds, error codes and block sizes of job streaming. The editing
+// facade carries the same names (it derives from this too), so callers read
+// them as EditObjectView::JOB_ERR_LINK_LOST as well.
+struct JobCodes
+{
+    // Batch kinds of asyncDataSignal.
+    enum { ASYNC_DATA_START = 0, ASYNC_DATA_BATCH = 1, ASYNC_DATA_END = 2 };
+    // Codes of devErrorChanged(2, code) for jobs and previews that were not
+    // sent or did not finish; the reason is also left in
+    // GlobalCfg::m_strErrReason.
+    enum JobError {
+        JOB_ERR_NOT_BUILT = 101,       // a builder gave no records
+        JOB_ERR_TOO_MANY_BLOCKS = 102, // the 16-bit block index would wrap
+        JOB_ERR_LINK_LOST = 103,       // the link went down before the job was done
+        JOB_ERR_QUEUE_REFUSED = 104,   // the link's ring took only part of the job
+        JOB_ERR_SETTINGS = 105,        // axis or depth settings the machine cannot be given
+        JOB_ERR_EMPTY_DOCUMENT = 106,  // nothing to preview
+    };
+    static constexpr int kRecordsPerBlock = 1000;
+    static constexpr int kStartBlock = 4; // start command after this many blocks
+    static constexpr int kPreviewStartBlock = 2;
+    static constexpr int kProgressEveryBlocks = 20;
+    static constexpr int kMaxPreviewRecords = 20000; // longer outlines preview their size boxes
+    static constexpr int kMaxBlockIndex = 0xFFFF;
+    static constexpr unsigned kGcodeDevType = 1; // "SYS/DefaultDevType"; 0 is the galvo machine
+};
+
+// Runs jobs and red-light previews on the machine: builds the record list
+// through the document's builders, cuts it into numbered blocks on the link,
+// places the start command and the progress reads, and answers progress,
+// pause, resume and stop. Everything here only queues commands on the link's
+// ring, on the GUI thread.
+//
+// The editing facade owns one and forwards its job operations to it; the
+// signals here reach the user interface through the facade's signals of the
+// same name.
+class JobRunner : public QObject, public JobCodes
+{
+    Q_OBJECT
+public:
+    JobRunner(Document* doc, SerialControl* link, ParamManage* manage, QObject* parent = nullptr);
+
+    // Takes the Z position from the machine into the global configuration
+    // before a 3D job is built; the facade hands in its machine operation.
+    void setZPositionReader(std::function<bool()> reader) { m_readZPosition = std::move(reader); }
+
+    // ---- control and progress
+    // startMark: 0 queued, -1 content outside the field, -2 link not
+    // connected.
+    int startMark(int mode);
+    void bootMark();
+    void stopMark();
+    void markPause(bool pause);
+    // Per cent of the records done; 0 until the job is known and after a job
+    // that failed (see isJobFailed).
+    int getMarkProgress();
+    int getSendProgress();
+    int getMarkSendPos() const { return m_iMarkSendPos; }
+    int getDataSendTime();
+    // A job was queued and has not been seen to finish or been stopped.
+    bool isJobRunning() const { return m_bJobRunning; }
+    // The last job was cut short (link lost, ring full); it never reads done.
+    bool isJobFailed() const { return m_bJobFailed; }
+    bool isMark3DObjects();
+    int preBuildData();
+    static unsigned getDevType();
+
+    // ---- streaming
+    // buildMarkList chooses the builder by device type and mark mode and
+    // returns the whole job, or an empty list (reason reported) when it
+    // cannot be built. streamMarkList queues a built list as blocks; false
+    // when the link refused part of it (the rest is withdrawn).
+    void sendMarkData();
+    QList<MarkData> buildMarkList();
+    bool streamMarkList(const QList<MarkData>& list);
+    // Streams the batches of an asynchronous build; runs on the GUI thread
+    // while the building thread waits.
+    void asyncDataReceiver(int asyncDataType, QList<MarkData>& data);
+    // Whether a job of that many records keeps every block index in 16 bits.
+    static bool fitsBlockIndex(qint64 records);
+    // The start command's payload for the current settings.
+    QByteArray markStartPayload() const;
+    // Tracking block of modes 3, 4 and 6; empty (reason reported) when the
+    // settings give no usable scale.
+    QByteArray moveTrackBlock(int mode);
+    static void appendRecord(QByteArray& out, const MarkData& record, bool clampHigh);
+
+    // ---- red-light preview
+    // startPreview: 0 queued, -1 outside the field, -2 link not connected,
+    // -3 nothing to preview.
+    int startPreview();
+    void reStartPreview();
+    void stopPreview();
+    void bootPreview();
+    // Builds and queues the preview; with bFlag it also starts it.
+    void sendPreviewData(bool bFlag);
+    QList<MarkData> buildPreviewParam();
+    QList<MarkData> buildGrblPreviewParam();
+    // The preview list for the current document and settings; empty when it
+    // cannot be built (reason reported unless the document is empty).
+    QList<MarkData> buildPreviewList(bool* emptyDocument = nullptr);
+    // Queues a built preview list as preview blocks; with bFlag the preview
+    // starts after the second block (or at the end of a shorter one).
+    bool streamPreviewList(const QList<MarkData>& list, bool bFlag);
+    QByteArray previewStartPayload();
+    float getPreviewPower();
+    bool isPreview() const { return m_bPreview; }
+    // Restarts a running galvo preview so that it traces the edited document.
+    void updatePreview();
+
+signals:
+    // Queued by the facade to its sendMarkData and sendPreviewData.
+    void sendMarkDataSig();
+    void sendPreviewSig();
+    void devErrorChanged(int type, int error);
+
+private:
+    void onLinkStatusForJob(char status);
+    void failJob(int code, const QString& reason, bool stopMachine);
+    void refuseJob(int code, const QString& reason);
+    // Appends records to a block stream; queues every full block, the start
+    // command at the start block and the progress reads. False when the
+    // block index would wrap or the link refused a command.
+    bool streamInto(const QList<MarkData>& records, QByteArray& block, quint16& index, bool& started,
+                    const QByteArray& startPayload);
+    bool finishStream(QByteArray& block, quint16& index, bool started, const QByteArray& startPayload);
+    bool outsideField(bool xAlways, double tolerance);
+    // Field size in mm of the current lens type as stored (0 when never set).
+    static int lensSize();
+    // The same, with the document's field standing in for a size never set.
+    static int fieldMm();
+
+    Document* m_pDocument;
+    SerialControl* m_pSerialControl;
+    ParamManage* m_pParamManage;
+    std::function<bool()> m_readZPosition;
+
+public:
+    // Job state; read by the facade's queries and by tests.
+    int m_iMarkMode = 0;      // mode byte of the job, first byte of every start command
+    int m_iMarkSendPos = 0;   // start block: blocks sent before the start command
+    int m_iSendDataCount = 0; // records of the running job or preview (0 until known)
+    bool m_bPreview = false;  // a red-light preview runs as far as this side knows
+    bool m_bJobRunning = false;
+    bool m_bJobFailed = false;
+    // The asynchronous path: records streamed so far, records waiting, the
+    // block under construction (kept across batches) and its index.
+    int m_iAsyncTotal = 0;
+    QList<MarkData> m_listAsyncData;
+    bool m_bAsyncStarted = false;
+    QByteArray m_baAsyncBlock;
+    quint16 m_nAsyncBlockIndex = 0;
+    bool m_bAsyncFailed = false;
+};

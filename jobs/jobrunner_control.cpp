@@ -1,0 +1,160 @@
+#include "jobs/jobrunner.h"
+
+#include "app/services/globalcfg.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
+#include "document/document.h"
+#include "jobs/jobparams.h"
+#include "jobs/paramblocks.h"
+#include "link/serialcontrol.h"
+#include "objects/cobjbase.h"
+
+namespace {
+
+constexpr int kLinkConnected = 1;
+constexpr quint32 kRunIdle = 0;
+constexpr int kNotDonePercent = 99;
+constexpr int kRingKeptOnStop = 2; // a stop behind at most this many waiting commands keeps them
+
+} // namespace
+
+JobRunner::JobRunner(Document* doc, SerialControl* link, ParamManage* manage, QObject* parent)
+    : QObject(parent)
+    , m_pDocument(doc)
+    , m_pSerialControl(link)
+    , m_pParamManage(manage)
+{
+    connect(m_pSerialControl, &SerialControl::statusChanged, this, &JobRunner::onLinkStatusForJob);
+}
+
+int JobRunner::lensSize()
+{
+    return ParamManage::getParamManage()
+        ->readParam(ParamBlocks::lensKey(QString::fromLatin1(SettingKeys::LensSize)))
+        .toInt();
+}
+
+int JobRunner::fieldMm()
+{
+    // A lens size never set reads 0; the field the document uses stands in.
+    const int size = lensSize();
+    return size > 0 ? size : GlobalCfg::getInstance()->m_nDevWidth;
+}
+
+unsigned JobRunner::getDevType()
+{
+    return ParamManage::getParamManage()->readParam(QString::fromLatin1(SettingKeys::DefaultDevType)).toUInt();
+}
+
+bool JobRunner::outsideField(bool xAlways, double tolerance)
+{
+    NM_RECT box;
+    m_pDocument->getBoundingBox(box);
+    const GlobalCfg* cfg = GlobalCfg::getInstance();
+    const double halfW = cfg->m_nDevWidth / 2.0;
+    const double halfH = cfg->m_nDevHeight / 2.0;
+    const int mode = m_pParamManage ? m_pParamManage->readParam(QString::fromLatin1(SettingKeys::MarkMode)).toInt()
+                                    : 0;
+    // Moving and axis modes carry documents longer than the field in X.
+    const bool testX = xAlways || !(mode == 2 || mode == 3 || mode == 4 || mode == 6);
+    if (testX && (-halfW > double(box.fLeft) + tolerance || double(box.fRight) - tolerance > halfW))
+        return true;
+    return double(box.fTop) - tolerance > halfH || -halfH > double(box.fBottom) + tolerance;
+}
+
+int JobRunner::startMark(int mode)
+{
+    if (m_pSerialControl->getStatus() != kLinkConnected)
+        return -2;
+    m_iMarkMode = mode;
+    if (outsideField(false, 0.001))
+        return -1;
+    m_iSendDataCount = 0;
+    emit sendMarkDataSig();
+    m_bPreview = false;
+    return 0;
+}
+
+void JobRunner::bootMark()
+{
+    const QList<MarkData> records = JobParams::buildMarkParam(lensSize());
+    if (!records.isEmpty()) {
+        QByteArray block(2, '\0'); // block index 0
+        for (const MarkData& record : records)
+            appendRecord(block, record, false);
+        m_pSerialControl->setParamData(SerialControl::PARAM_MARK_DATA, block);
+    }
+    m_pSerialControl->setControlCmd(SerialControl::CONTROL_START_MARK);
+}
+
+void JobRunner::stopMark()
+{
+    if (m_pSerialControl->getCurWaitSendData() > kRingKeptOnStop)
+        m_pSerialControl->clearSendBuffer();
+    m_pSerialControl->setControlCmd(SerialControl::CONTROL_STOP_MARK);
+    m_bJobRunning = false;
+}
+
+void JobRunner::markPause(bool pause)
+{
+    m_pSerialControl->insertControlCmd(pause ? SerialControl::CONTROL_PAUSE_MARK : SerialControl::CONTROL_RESUME_MARK);
+}
+
+int JobRunner::getMarkProgress()
+{
+    if (m_iSendDataCount == 0)
+        return 0;
+    m_pSerialControl->getParamData(SerialControl::PARAM_MARK_PROGRESS);
+    const quint32 done = quint32(SerialControl::dataToInt(m_pSerialControl->readParamData(SerialControl::PARAM_MARK_PROGRESS)));
+    const int p = int(float(done) / float(m_iSendDataCount) * 100);
+    if (p <= 0)
+        return p;
+    const quint32 run = quint32(SerialControl::dataToInt(m_pSerialControl->readParamData(SerialControl::PARAM_STATUS)));
+    if (run == kRunIdle) {
+        // Finished only when the machine carried out every record sent: a
+        // job that lost a block on the way is not reported as done (a count
+        // read before the end catches up at the next read).
+        if (done != quint32(m_iSendDataCount))
+            return qMin(p, kNotDonePercent);
+        m_bJobRunning = false;
+        return 100;
+    }
+    return p;
+}
+
+int JobRunner::getSendProgress()
+{
+    if (m_bJobFailed)
+        return 0;
+    const int acked = m_pSerialControl->getSendPos() + 1;
+    if (acked >= m_iSendDataCount / kRecordsPerBlock)
+        return 100;
+    if (m_iMarkSendPos <= 0)
+        return 0;
+    return qMin(100, acked * 100 / m_iMarkSendPos);
+}
+
+int JobRunner::getDataSendTime()
+{
+    return m_iMarkSendPos * m_pSerialControl->getMaxCommniTime();
+}
+
+bool JobRunner::isMark3DObjects()
+{
+    // Every kind's property map carries "3DType" as m_n3DType; reading the
+    // member spares building a whole map per object.
+    for (CObjBase* obj : m_pDocument->getMarkObjList()) {
+        if (obj->getType() == CObjBase::TYPE_3D || obj->m_n3DType != 0)
+            return true;
+    }
+    return false;
+}
+
+int JobRunner::preBuildData()
+{
+    for (CObjBase* obj : m_pDocument->getMarkObjList()) {
+        if (obj->preGenData())
+            return 1;
+    }
+    return 0;
+}

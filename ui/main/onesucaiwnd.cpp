@@ -1,0 +1,192 @@
+#include "onesucaiwnd.h"
+#include "ui_onesucaiwnd.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+
+#include "app/services/appcontext.h"
+#include "document/editobjectview.h"
+#include "import/hpglscanner.h"
+
+namespace {
+
+constexpr int kColumns = 4;
+constexpr int kSmallRows = 2;
+constexpr int kThumbButton = 64;  // px
+// Drawings are fitted into kThumbFit px and drawn with kThumbMargin px of
+// room on each side.
+constexpr int kThumbFit = 64;
+constexpr int kThumbMargin = 15;
+constexpr int kThumbImage = kThumbFit + 2 * kThumbMargin;
+
+const char kPropFilePath[] = "filePath";
+const char kPropVector[] = "bVectorFile";
+
+bool isDrawing(const QFileInfo& info)
+{
+    return info.suffix().toLower() == QLatin1String("plt");
+}
+
+QString applicationFolder()
+{
+    // Start-up publishes the application folder as the settings folder; a
+    // test points it at a temporary one.
+    const QString published = qApp ? qApp->property(AppProperty::ClientParamPath).toString() : QString();
+    return published.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : published;
+}
+
+QFileInfoList groupEntries(const QString& dir, const QString& filter)
+{
+    return QDir(dir).entryInfoList({filter}, QDir::Files | QDir::NoDotAndDotDot,
+                                   QDir::Name | QDir::IgnoreCase | QDir::Reversed);
+}
+
+} // namespace
+
+onesucaiWnd::onesucaiWnd(QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui::onesucaiWnd)
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_StyledBackground, true);
+    connect(ui->btnIn, &QPushButton::clicked, this, [this] {
+        qDebug() << "onesucaiWnd in";
+        emit bntInSignal();
+    });
+    connect(ui->btnOut, &QPushButton::clicked, this, &onesucaiWnd::bntOutSignal);
+}
+
+onesucaiWnd::~onesucaiWnd()
+{
+    delete ui;
+}
+
+QString onesucaiWnd::getSucaiRootDir()
+{
+    return applicationFolder() + QStringLiteral("sucai/");
+}
+
+QString onesucaiWnd::getSucaiConvRootDir()
+{
+    return applicationFolder() + QStringLiteral("sucaiConv/");
+}
+
+QString onesucaiWnd::thumbnailPath(const QString& folder, const QString& fileName)
+{
+    return getSucaiConvRootDir() + folder + QLatin1Char('/') + fileName + QStringLiteral(".png");
+}
+
+void onesucaiWnd::convSucai(QString folder)
+{
+    const QString dir = getSucaiRootDir() + folder + QLatin1Char('/');
+    if (!QDir(dir).exists())
+        return;
+    const QString convDir = getSucaiConvRootDir() + folder + QLatin1Char('/');
+    const QFileInfoList entries = groupEntries(dir, QStringLiteral("*.plt"));
+    for (const QFileInfo& info : entries) {
+        if (!info.isFile() || !isDrawing(info))
+            continue;
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QPainterPath drawing =
+            hpglDrawing(file.readAll(), kThumbFit, kThumbFit).translated(kThumbMargin, kThumbMargin);
+
+        QDir().mkpath(convDir);
+        QImage image(kThumbImage, kThumbImage, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.drawPath(drawing);
+        }
+        image.save(thumbnailPath(folder, info.fileName()), "PNG");
+    }
+}
+
+void onesucaiWnd::init(QString folder, QString caption, bool small, bool lazy)
+{
+    m_strFolder = folder;
+    m_bSmall = small;
+    m_bGridBuilt = false;
+    if (small) {
+        ui->btnOut->hide();
+        ui->labelTitleBig->hide();
+        ui->horizontalSpacerBig->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        ui->verticalSpacerBottom->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        ui->labelTitleSmall->setText(caption);
+    } else {
+        ui->btnIn->hide();
+        ui->labelTitleSmall->hide();
+        ui->horizontalSpacerSmall->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        ui->labelTitleBig->setText(caption);
+    }
+    layout()->invalidate();
+    if (!lazy)
+        lazyInit();
+}
+
+void onesucaiWnd::lazyInit()
+{
+    if (m_bGridBuilt)
+        return;
+    m_bGridBuilt = true;
+
+    const QString dir = getSucaiRootDir() + m_strFolder + QLatin1Char('/');
+    if (!QDir(dir).exists())
+        return;
+    const QFileInfoList items = groupEntries(dir, QStringLiteral("*"));
+    const int rows = m_bSmall ? kSmallRows : items.size() / kColumns + 1;
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < kColumns; ++col) {
+            const int index = row * kColumns + col;
+            if (index >= items.size())
+                return;
+            const QFileInfo& info = items[index];
+            const bool vector = isDrawing(info);
+            const QString thumb = vector ? thumbnailPath(m_strFolder, info.fileName()) : info.absoluteFilePath();
+
+            auto* button = new QPushButton(this);
+            button->setFixedSize(kThumbButton, kThumbButton);
+            button->setStyleSheet(QStringLiteral("QPushButton{image: url(%1);border:0px;}").arg(thumb));
+            button->setProperty(kPropFilePath, dir + info.fileName());
+            button->setProperty(kPropVector, vector);
+            connect(button, &QPushButton::clicked, this, &onesucaiWnd::btnClickedSlot);
+            ui->gridLayout->addWidget(button, row, col);
+        }
+    }
+}
+
+void onesucaiWnd::btnClickedSlot(bool checked)
+{
+    Q_UNUSED(checked);
+    auto* facade = reinterpret_cast<EditObjectView*>(
+        quintptr(qApp->property(AppProperty::EditObjectPtr).toLongLong()));
+    QObject* button = sender();
+    if (!facade || !button)
+        return;
+    const QString path = button->property(kPropFilePath).toString();
+    if (path.isEmpty())
+        return;
+    if (button->property(kPropVector).toBool())
+        facade->importVectorFile(path, false);
+    else
+        facade->createImage(path);
+}
+
+void onesucaiWnd::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    emit focusSignal(0);
+}
+
+void onesucaiWnd::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    emit focusSignal(1);
+}
