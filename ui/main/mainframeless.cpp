@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "ui/main/mainwindowkeys.h"
 #include "ui/main/qwmainwindow.h"
 
@@ -89,7 +90,7 @@ void mainframeless::showEvent(QShowEvent* event)
     s_bShowInited = true;
     showMaximized();
     const QString version =
-        ParamManage::getParamManage()->readParam(QLatin1String(MainWindowKeys::SysVersion)).toString();
+        ParamManage::getParamManage()->readParam(QLatin1String(SettingKeys::SysVersion)).toString();
     ui->labelVersion->setText(QStringLiteral("V") + version);
 
     m_pInitTimer = new QTimer(this);

@@ -79,7 +79,8 @@ public:
     void newFile();
     bool saveFile();
     bool saveFileAs();
-    void clearUndoStack();
+    // Also reached by name from the engine (a test job replaces the document).
+    Q_INVOKABLE void clearUndoStack();
 
     // ---- pop-up services for other windows -----------------------------------
     void setCameraEnable(bool enable);

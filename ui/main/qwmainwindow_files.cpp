@@ -11,6 +11,7 @@
 #include "app/services/parammanage.h"
 #include "document/editobjectview.h"
 #include "objects/groupmanage.h"
+#include "app/services/settingkeys.h"
 #include "ui/main/mainwindowkeys.h"
 #include "ui/main/placeholderpages.h"
 
@@ -19,7 +20,7 @@ void QWMainWindow::newFile()
     const QString folder = m_context.paramPath() + QLatin1String(MainWindowKeys::JobsFolder);
     QDir().mkpath(folder);
     m_strCurFile = folder + QLatin1String(MainWindowKeys::UntitledName);
-    m_pParamManage->setParam(QLatin1String(MainWindowKeys::FileName), m_strCurFile);
+    m_pParamManage->setParam(QLatin1String(SettingKeys::FileStrName), m_strCurFile);
     m_pEditObject->newJobFile(m_strCurFile);
     setTitleText(QStringLiteral("&"));
     if (m_pObjListViewForm->isVisible())
@@ -34,7 +35,7 @@ void QWMainWindow::openFileSlot(QString fileName)
         return;
     m_strCurFile = fileName;
     setTitleText(QFileInfo(fileName).fileName().remove(QStringLiteral(".bwf")));
-    m_pParamManage->setParam(QLatin1String(MainWindowKeys::FileName), fileName);
+    m_pParamManage->setParam(QLatin1String(SettingKeys::FileStrName), fileName);
     m_bDocChanged = false;
     m_pUndoStack->clear();
 }
