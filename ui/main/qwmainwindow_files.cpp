@@ -62,14 +62,13 @@ void QWMainWindow::openFileSlot(QString fileName)
 
     // The facade answers false both for a file that left the document as it
     // was and for one that replaced it but lost a 3D model; only the second
-    // makes the document announce a new selection or moves the facade's path.
-    const QString facadePath = m_pEditObject->getCurFile();
+    // makes the document announce its new selection.
     bool replaced = false;
     const QMetaObject::Connection watch =
         connect(m_pDocument, &Document::selChanged, this, [&replaced]() { replaced = true; });
     const bool opened = m_pEditObject->openFile(fileName);
     disconnect(watch);
-    replaced = opened || replaced || m_pEditObject->getCurFile() != facadePath;
+    replaced = replaced || opened;
 
     if (!replaced) {
         for (const OneGroup& g : keptGroups) {

@@ -12,6 +12,7 @@
 #include "common/testapp.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
+#include "objects/cobj3d.h"
 #include "objects/cobjbase.h"
 #include "objects/groupmanage.h"
 #include "ui/main/mainframeless.h"
@@ -101,9 +102,12 @@ private:
             return;
         }
         auto* buttons = box->findChild<QDialogButtonBox*>();
-        QAbstractButton* button = buttons->button(QDialogButtonBox::StandardButton(int(answer)));
-        QVERIFY2(button, "the box has no such button");
-        button->click();
+        if (QAbstractButton* button = buttons->button(QDialogButtonBox::StandardButton(int(answer)))) {
+            button->click();
+        } else {
+            texts.last() += QStringLiteral(" [no such button]");
+            box->reject();
+        }
     }
 
     QList<Button> m_answers;
@@ -146,6 +150,8 @@ private slots:
     void untitledIsExactPath();
     void failedOpenKeepsDocument_data();
     void failedOpenKeepsDocument();
+    void lostModelIsReported_data();
+    void lostModelIsReported();
     void failedSaveKeepsDocument_data();
     void failedSaveKeepsDocument();
     void receivedDocument_data();
@@ -383,6 +389,54 @@ void TestMainFiles::failedOpenKeepsDocument()
     QCOMPARE(f.setting(), mine);
     QVERIFY(f.window->isDocChanged());
     QCOMPARE(f.window->undoStack()->count(), 1);
+}
+
+void TestMainFiles::lostModelIsReported_data()
+{
+    QTest::addColumn<bool>("sameFile"); // opened again while it is the current file
+    QTest::newRow("after a new document") << false;
+    QTest::newRow("the current file again") << true;
+}
+
+void TestMainFiles::lostModelIsReported()
+{
+    QFETCH(bool, sameFile);
+    FilesFixture f;
+    // A 3D model whose file is gone by the time the document is saved: the
+    // document holds its record without the model.
+    const QString stl = f.app.filePath("gone.stl");
+    {
+        QFile model(stl);
+        QVERIFY(model.open(QIODevice::WriteOnly));
+        model.write("solid p\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                    "vertex 0 1 0\nendloop\nendfacet\nendsolid p\n");
+    }
+    CObj3D* model = f.doc()->createObj3D();
+    QVERIFY(model->LoadFile(stl));
+    f.doc()->addObjItem(model);
+    f.edit();
+    QVERIFY(QFile::remove(stl));
+    const QString path = f.app.filePath("models.bwf");
+    {
+        DialogAnswers dialogs(path);
+        QVERIFY(f.window->saveFileAs());
+    }
+    if (sameFile)
+        f.edit();
+    else
+        f.window->on_toolBtnNew_clicked();
+
+    BoxAnswers boxes({QMessageBox::Ok});
+    f.window->openFileSlot(path);
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("文件已打开,但有部分内容未能恢复:\n")),
+             qPrintable(boxes.texts.first()));
+    // The file replaced the document: it is the current one, with no history.
+    QCOMPARE(f.objects(), 1);
+    QCOMPARE(f.window->curFile(), path);
+    QCOMPARE(f.top->getTitleText(), QStringLiteral("models"));
+    QVERIFY(!f.window->isDocChanged());
+    QCOMPARE(f.window->undoStack()->count(), 0);
 }
 
 void TestMainFiles::failedSaveKeepsDocument_data()
