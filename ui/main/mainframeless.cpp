@@ -104,8 +104,10 @@ bool mainframeless::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Resize) {
             ui->btnMax->setStyleSheet(GenBtnStyleSheet(isMaximized() ? QStringLiteral("light_btn_normal")
                                                                      : QStringLiteral("light_btn_max")));
-        } else if (event->type() == QEvent::Close) {
-            m_pMainWindow->ensureSaveFile();
+        } else if (event->type() == QEvent::Close && !m_pMainWindow->ensureSaveFile()) {
+            // Cancelled, or the document could not be saved: the window stays.
+            event->ignore();
+            return true;
         }
     }
     return CFramelessDialog::eventFilter(watched, event);

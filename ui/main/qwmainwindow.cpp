@@ -467,8 +467,3 @@ void QWMainWindow::devErrorChangedSlot(int type, int error)
     Q_UNUSED(type);
     Q_UNUSED(error);
 }
-
-void QWMainWindow::onReceiveParamFile(QByteArray data)
-{
-    Q_UNUSED(data);
-}
