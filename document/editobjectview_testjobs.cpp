@@ -58,7 +58,8 @@ bool EditObjectView::beginTestJob(bool bDiscard, bool clearUndo)
     // The test job is not the user's document: a later save must ask for a name.
     m_strCurFile.clear();
     if (clearUndo) {
-        QObject* mainWindow = qvariant_cast<QObject*>(qApp->property(AppProperty::MainWindowPtr));
+        // The main window publishes itself as a 64-bit integer, not as a QObject*.
+        QObject* mainWindow = AppProperty::objectOf(AppProperty::MainWindowPtr);
         if (mainWindow)
             QMetaObject::invokeMethod(mainWindow, "clearUndoStack");
     }

@@ -37,7 +37,6 @@ struct JobCodes
     static constexpr int kProgressEveryBlocks = 20;
     static constexpr int kMaxPreviewRecords = 20000; // longer outlines preview their size boxes
     static constexpr int kMaxBlockIndex = 0xFFFF;
-    static constexpr unsigned kGcodeDevType = 1; // "SYS/DefaultDevType"; 0 is the galvo machine
 };
 
 // Runs jobs and red-light previews on the machine: builds the record list

@@ -5,6 +5,7 @@
 #include "app/services/settingkeys.h"
 #include "document/document.h"
 #include "jobs/jobparams.h"
+#include "jobs/markmode.h"
 #include "jobs/paramblocks.h"
 #include "link/serialcontrol.h"
 #include "objects/cobjbase.h"
@@ -56,7 +57,7 @@ bool JobRunner::outsideField(bool xAlways, double tolerance)
     const int mode = m_pParamManage ? m_pParamManage->readParam(QString::fromLatin1(SettingKeys::MarkMode)).toInt()
                                     : 0;
     // Moving and axis modes carry documents longer than the field in X.
-    const bool testX = xAlways || !(mode == 2 || mode == 3 || mode == 4 || mode == 6);
+    const bool testX = xAlways || !MarkMode::carriesLongX(mode);
     if (testX && (-halfW > double(box.fLeft) + tolerance || double(box.fRight) - tolerance > halfW))
         return true;
     return double(box.fTop) - tolerance > halfH || -halfH > double(box.fBottom) + tolerance;

@@ -7,9 +7,12 @@
 
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
+#include "app/services/devicetype.h"
 #include "app/services/settingkeys.h"
+#include "app/services/virtualfield.h"
 #include "document/document.h"
 #include "document/jobscope.h"
+#include "jobs/markmode.h"
 #include "jobs/markopcodes.h"
 #include "jobs/penfiles.h"
 #include "link/serialcontrol.h"
@@ -17,7 +20,6 @@
 namespace {
 
 constexpr int kLinkConnected = 1;
-constexpr int kExtAxisMode = 2;
 
 QVariant setting(const QString& key)
 {
@@ -51,7 +53,7 @@ QList<MarkData> joined(const QList<MarkData>& head, QList<MarkData> outline)
 QList<MarkData> JobRunner::buildPreviewParam()
 {
     const QString p = PenFiles::laserPrefix(setting(SettingKeys::LaserType).toInt()) + QString::fromLatin1(SettingKeys::MarkParamGroup) + QLatin1Char('/');
-    const double d = 65535.0 / fieldMm();
+    const double d = double(VirtualField::kSpan) / fieldMm();
     const auto v = [&p](const char* name) { return setting(p + QLatin1String(name)).toInt(); };
     return {
         MarkData::value(MarkOp::PreviewSpeed, int(v("previewSpeed") * d)),
@@ -74,7 +76,7 @@ QList<MarkData> JobRunner::buildGrblPreviewParam()
     file.setIniCodec("UTF-8");
     file.beginGroup(QStringLiteral("PARAM"));
     const int lens = setting(SettingKeys::GrblLensSize).toString().toInt();
-    const double d = lens != 0 ? 65535.0 / lens : 0.0;
+    const double d = lens != 0 ? double(VirtualField::kSpan) / lens : 0.0;
     const auto v = [&file](const char* key, int def) { return file.value(QLatin1String(key), def).toInt(); };
     const float power = file.value(QStringLiteral("previewPower"), 100).toFloat();
     return {
@@ -97,7 +99,7 @@ float JobRunner::getPreviewPower()
     const unsigned type = getDevType();
     if (type == 0)
         return setting(SettingKeys::LaserPreviewPower).toFloat();
-    if (type == kGcodeDevType) {
+    if (type == unsigned(DevType::Gcode)) {
         QSettings file(grblPenFile(), QSettings::IniFormat);
         file.setIniCodec("UTF-8");
         return file.value(QStringLiteral("PARAM/previewPower"), 100).toFloat();
@@ -112,7 +114,7 @@ QList<MarkData> JobRunner::buildPreviewList(bool* emptyDocument)
         *emptyDocument = false;
     const int mode = setting(SettingKeys::MarkMode).toInt();
     QList<MarkData> list;
-    if (getDevType() == kGcodeDevType) {
+    if (getDevType() == unsigned(DevType::Gcode)) {
         const QList<MarkData> outline = doc->buildPreviewSelectSizeData2();
         if (outline.isEmpty())
             return {};
@@ -127,23 +129,23 @@ QList<MarkData> JobRunner::buildPreviewList(bool* emptyDocument)
     // the user's objects back afterwards. The other previews change nothing,
     // and a scope costs a snapshot of every object.
     std::optional<JobScope> scope;
-    if (mode == 4 || mode == 6) {
+    if (mode == MarkMode::OneDimMoving || mode == MarkMode::RotaryFlying) {
         scope.emplace(doc);
         doc->setFlyChanged();
     }
-    const double d = 65535.0 / fieldMm();
+    const double d = double(VirtualField::kSpan) / fieldMm();
     list.append(MarkData::value(MarkOp::PreviewSpeed, int(setting(SettingKeys::PreviewSpeed).toDouble() * d)));
     list.append(MarkData::value(MarkOp::PreviewFrequency, setting(SettingKeys::LaserPreviewFreq).toInt() * 1000));
     list.append(MarkData::value(MarkOp::PreviewPower, setting(SettingKeys::LaserPreviewPower).toInt() * 10));
     QList<MarkData> outline;
-    if (mode == kExtAxisMode) {
+    if (mode == MarkMode::ExtensionAxis) {
         const int motor = setting(SettingKeys::MotorType).toInt();
         const int maxSpeed = setting(QString::fromLatin1(SettingKeys::MotorMaxSpeed).arg(motor)).toInt();
         const float pulses = ParamManage::getParamManage()->getMotor1PulseMM();
         const float axisSpeed = pulses != 0 ? float(maxSpeed) / pulses : 0.0f;
         list.append(MarkData::value(MarkOp::PreviewSpeed, int(axisSpeed * d)));
         outline = doc->buildMotorPreviewSizeData(pulses);
-    } else if (mode == 4) {
+    } else if (mode == MarkMode::OneDimMoving) {
         outline = doc->buildPreviewSizeData();
     } else if (setting(SettingKeys::PreviewOutline).toBool()) {
         outline = doc->buildPreviewSelectSizeData2();
@@ -180,7 +182,7 @@ void JobRunner::sendPreviewData(bool bFlag)
 QByteArray JobRunner::previewStartPayload()
 {
     const int mode = setting(SettingKeys::MarkMode).toInt();
-    return QByteArray(1, char(getDevType() == kGcodeDevType ? (mode == kExtAxisMode ? 2 : 0) : (mode & 0xFF)));
+    return QByteArray(1, char(getDevType() == unsigned(DevType::Gcode) ? (mode == MarkMode::ExtensionAxis ? 2 : 0) : (mode & 0xFF)));
 }
 
 bool JobRunner::streamPreviewList(const QList<MarkData>& list, bool bFlag)

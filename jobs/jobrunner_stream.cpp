@@ -8,11 +8,15 @@
 
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
+#include "app/services/devicetype.h"
 #include "app/services/settingkeys.h"
+#include "app/services/virtualfield.h"
 #include "document/document.h"
 #include "document/jobscope.h"
 #include "document/mygraphicsscene.h"
+#include "jobs/markmode.h"
 #include "jobs/markopcodes.h"
+#include "link/devfault.h"
 #include "link/serialcontrol.h"
 #include "objects/cobjbase.h"
 
@@ -56,7 +60,7 @@ QByteArray endBlock(quint16 index)
 // in floating point (an integer quotient would be 0).
 bool trackScale(double mmPerPulse, int fieldMm, qint32& scale)
 {
-    const float mmPerUnit = float(fieldMm / 65535.0);
+    const float mmPerUnit = float(fieldMm / double(VirtualField::kSpan));
     if (!(mmPerPulse > 0) || !std::isfinite(mmPerPulse) || fieldMm <= 0)
         return false;
     const double v = double(float(mmPerPulse) * 1000 / mmPerUnit);
@@ -90,7 +94,7 @@ bool JobRunner::fitsBlockIndex(qint64 records)
 QByteArray JobRunner::markStartPayload() const
 {
     QByteArray payload(1, char(m_iMarkMode & 0xFF));
-    if (setting(SettingKeys::MarkMode).toInt() == 5) {
+    if (setting(SettingKeys::MarkMode).toInt() == MarkMode::DeepEngraving) {
         // Deep engraving: step in micrometres, then the layer count.
         const float step = setting(SettingKeys::MotorStepDeep).toFloat();
         const float deep = setting(SettingKeys::MotorDeep).toFloat();
@@ -106,16 +110,16 @@ QByteArray JobRunner::moveTrackBlock(int mode)
     double mmPerPulse = 0;
     quint16 lower = 0;
     quint16 upper = 0xFFFF;
-    if (mode == 3) {
+    if (mode == MarkMode::Flying) {
         const double diameter = setting(SettingKeys::PipelineEncoDiameter).toDouble();
         const int pulses = setting(SettingKeys::PipelineEncoPulse).toInt();
         mmPerPulse = pulses > 0 ? diameter * M_PI / pulses : 0;
         lower = 10000;
         upper = 0xFFFF - 10000;
-    } else if (mode == 4) {
+    } else if (mode == MarkMode::OneDimMoving) {
         const float perMm = setting(SettingKeys::MotorMovePerPulse).toFloat();
         mmPerPulse = perMm > 0 ? double(1.0f / perMm) : 0;
-    } else if (mode == 6) {
+    } else if (mode == MarkMode::RotaryFlying) {
         const float perMm = ParamManage::getParamManage()->getMotor1PulseMM();
         mmPerPulse = perMm > 0 ? double(1.0f / perMm) : 0;
         lower = 0x782F;
@@ -142,7 +146,7 @@ QList<MarkData> JobRunner::buildMarkList()
     // A builder that refuses the job says why here.
     QString& reason = GlobalCfg::getInstance()->m_strErrReason;
     reason.clear();
-    if (getDevType() == kGcodeDevType) {
+    if (getDevType() == unsigned(DevType::Gcode)) {
         bool ownParams = false;
         for (QGraphicsItem* item : doc->m_pScene->items(Qt::DescendingOrder)) {
             CObjBase* obj = dynamic_cast<CObjBase*>(item);
@@ -155,7 +159,7 @@ QList<MarkData> JobRunner::buildMarkList()
     } else {
         const int mode = setting(SettingKeys::MarkMode).toInt();
         ParamManage* pm = ParamManage::getParamManage();
-        if (mode == 2) {
+        if (mode == MarkMode::ExtensionAxis) {
             const float pulses = pm->getMotor1PulseMM();
             // checkFileMarkType turns hatches to 90 degrees: the scope puts
             // them back.
@@ -167,18 +171,18 @@ QList<MarkData> JobRunner::buildMarkList()
                 list = doc->buildMotorData1(doc->combineOutlinePathToImg(254), pulses);
                 doc->releaseCombineImage();
             }
-        } else if (mode == 3) {
+        } else if (mode == MarkMode::Flying) {
             JobScope scope(doc);
             list = doc->buildFlyData();
-        } else if (mode == 4) {
+        } else if (mode == MarkMode::OneDimMoving) {
             const float perMm = setting(SettingKeys::MotorMovePerPulse).toFloat();
             const float delay = setting(SettingKeys::MotorMoveDelay).toFloat();
             JobScope scope(doc);
             list = doc->buildMotorMoveData(perMm, int(delay * perMm));
-        } else if (mode == 6) {
+        } else if (mode == MarkMode::RotaryFlying) {
             JobScope scope(doc);
             list = doc->buildRotateMoveData(pm->getMotor1PulseMM(), 0);
-        } else if (mode == 5 && !(setting(SettingKeys::MotorStepDeep).toFloat() > 0)) {
+        } else if (mode == MarkMode::DeepEngraving && !(setting(SettingKeys::MotorStepDeep).toFloat() > 0)) {
             // The machine counts the layers as depth / step.
             refuseJob(JOB_ERR_SETTINGS, tr("深度雕刻的每层深度必须大于0，任务未发送"));
             return {};
@@ -187,7 +191,7 @@ QList<MarkData> JobRunner::buildMarkList()
             // values, after every object has prepared its data.
             const int code = preBuildData();
             if (code != 0) {
-                emit devErrorChanged(2, code);
+                emit devErrorChanged(DevFault::Program, code);
                 return {};
             }
             if (m_readZPosition)
@@ -218,7 +222,8 @@ void JobRunner::sendMarkData()
         return;
     QByteArray track;
     const int mode = setting(SettingKeys::MarkMode).toInt();
-    if (getDevType() != kGcodeDevType && (mode == 3 || mode == 4 || mode == 6)) {
+    if (getDevType() != unsigned(DevType::Gcode)
+        && (mode == MarkMode::Flying || mode == MarkMode::OneDimMoving || mode == MarkMode::RotaryFlying)) {
         track = moveTrackBlock(mode);
         if (track.isEmpty())
             return;
@@ -365,7 +370,7 @@ void JobRunner::refuseJob(int code, const QString& reason)
 {
     GlobalCfg::getInstance()->m_strErrReason = reason;
     qWarning().noquote() << reason;
-    emit devErrorChanged(2, code);
+    emit devErrorChanged(DevFault::Program, code);
 }
 
 void JobRunner::failJob(int code, const QString& reason, bool stopMachine)

@@ -13,9 +13,9 @@ sources=(app objects document import jobs link camera ui)
 keyHeaders=(app/services/settingkeys.h link/linkkeys.h)
 table=app/services/settingstable.cpp
 
-# Files that still carry their own copies while their code moves into jobs/;
-# drop each entry once the file uses the enums.
-pending=(document/editobjectview_preview.cpp document/editobjectview_stream.cpp)
+# Files that still carry their own copies; drop each entry once the file uses
+# the enums.
+pending=()
 
 failures=0
 fail() {

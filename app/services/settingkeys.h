@@ -7,6 +7,10 @@ namespace SettingKeys {
 
 constexpr char SysLang[] = "SYS/lang";
 constexpr char SysLangChanged[] = "SYS/langChanged";
+constexpr char SysName[] = "SYS/name";                // window title
+constexpr char SysVersion[] = "SYS/version";          // shown after "V" in the title strip
+constexpr char FileOpenLastFile[] = "FILE/openLastFile"; // open the last document at start-up
+constexpr char FileStrName[] = "FILE/strName";        // path of the current document
 constexpr char SysMagic[] = "SYS/Magic";              // hidden-mode access code as entered
 constexpr char SysMagicCode[] = "SYS/MagicCode";      // the access code it must equal
 constexpr char SysSuperAdmin[] = "SYS/strSuperAdmin"; // the user the panel's screen saver leaves alone

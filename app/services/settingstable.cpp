@@ -18,6 +18,10 @@ QVector<Setting> buildTable()
         // System, language and panel.
         {SysLang, T::Text, S::Never, {}, QStringLiteral("EN_US")},
         {SysLangChanged, T::Boolean, S::Never, {}, {}},
+        {SysName, T::Text, S::Never, {}, {}},
+        {SysVersion, T::Text, S::Never, {}, {}},
+        {FileOpenLastFile, T::Boolean, S::Never, {}, {}},
+        {FileStrName, T::Text, S::Never, {}, {}},
         {SysMagic, T::Text, S::Never, {}, {}},
         {SysMagicCode, T::Text, S::Never, {}, QStringLiteral("wopa584")},
         {SysSuperAdmin, T::Text, S::Never, {}, QStringLiteral("KV-SUPER-ADMIN")},
@@ -64,7 +68,7 @@ QVector<Setting> buildTable()
         {LensScaleY, T::Real, S::LensBlock, 1.0, {}},
         {LensTrapezoidX, T::Real, S::LensBlock, 1.0, {}},
         {LensTrapezoidY, T::Real, S::LensBlock, 1.0, {}},
-        {LensSize, T::Integer, S::LensBlock, 100, {}},                // mm
+        {LensSize, T::Integer, S::LensBlock, 100, 100},                // mm
         {LensMarkFreq, T::Integer, S::LensBlock, 90, {}},
         {LensMarkPower, T::Integer, S::LensBlock, 90, {}},
         {LensMarkSpeed, T::Integer, S::LensBlock, 900, {}},
@@ -98,7 +102,7 @@ QVector<Setting> buildTable()
         {PreviewOutline, T::Boolean, S::Never, {}, {}},
         {PipelineEncoDiameter, T::Real, S::Never, {}, {}},            // mm
         {PipelineEncoPulse, T::Integer, S::Never, {}, {}},            // pulses per revolution
-        {GrblLensSize, T::Integer, S::Never, {}, {}},                 // mm
+        {GrblLensSize, T::Integer, S::Never, {}, 100},                 // mm
         {GrblMoveStep, T::Integer, S::IfAbsent, 100, {}},
 
         // The link: the values the machine firmware is built with, taken

@@ -72,7 +72,8 @@ private:
 void TestCanvasTestJobs::init()
 {
     m_probe = new UndoStackProbe;
-    qApp->setProperty("mainwindow", QVariant::fromValue<QObject*>(m_probe));
+    // Published as the main window publishes itself: a 64-bit integer.
+    qApp->setProperty("mainwindow", QVariant::fromValue<qlonglong>(qlonglong(quintptr(m_probe))));
 }
 
 void TestCanvasTestJobs::cleanup()

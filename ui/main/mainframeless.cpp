@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "ui/main/mainwindowkeys.h"
 #include "ui/main/qwmainwindow.h"
 
@@ -89,7 +90,7 @@ void mainframeless::showEvent(QShowEvent* event)
     s_bShowInited = true;
     showMaximized();
     const QString version =
-        ParamManage::getParamManage()->readParam(QLatin1String(MainWindowKeys::SysVersion)).toString();
+        ParamManage::getParamManage()->readParam(QLatin1String(SettingKeys::SysVersion)).toString();
     ui->labelVersion->setText(QStringLiteral("V") + version);
 
     m_pInitTimer = new QTimer(this);
@@ -103,8 +104,10 @@ bool mainframeless::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Resize) {
             ui->btnMax->setStyleSheet(GenBtnStyleSheet(isMaximized() ? QStringLiteral("light_btn_normal")
                                                                      : QStringLiteral("light_btn_max")));
-        } else if (event->type() == QEvent::Close) {
-            m_pMainWindow->ensureSaveFile();
+        } else if (event->type() == QEvent::Close && !m_pMainWindow->ensureSaveFile()) {
+            // Cancelled, or the document could not be saved: the window stays.
+            event->ignore();
+            return true;
         }
     }
     return CFramelessDialog::eventFilter(watched, event);

@@ -165,8 +165,7 @@ void onesucaiWnd::lazyInit()
 void onesucaiWnd::btnClickedSlot(bool checked)
 {
     Q_UNUSED(checked);
-    auto* facade = reinterpret_cast<EditObjectView*>(
-        quintptr(qApp->property(AppProperty::EditObjectPtr).toLongLong()));
+    auto* facade = AppProperty::objectOf<EditObjectView>(AppProperty::EditObjectPtr);
     QObject* button = sender();
     if (!facade || !button)
         return;

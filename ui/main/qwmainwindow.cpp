@@ -106,7 +106,7 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
     connect(m_pParamManage, &ParamManage::paramChanged, this, &QWMainWindow::paramChanged, Qt::QueuedConnection);
 
     if (m_pTopWnd)
-        m_pTopWnd->setWindowTitle(m_pParamManage->readParam(QLatin1String(MainWindowKeys::SysName)).toString());
+        m_pTopWnd->setWindowTitle(m_pParamManage->readParam(QLatin1String(SettingKeys::SysName)).toString());
 
     m_pEditObject = context.editObject();
     MyGraphicsScene* scene = m_pDocument->getScene();
@@ -466,9 +466,4 @@ void QWMainWindow::devErrorChangedSlot(int type, int error)
 {
     Q_UNUSED(type);
     Q_UNUSED(error);
-}
-
-void QWMainWindow::onReceiveParamFile(QByteArray data)
-{
-    Q_UNUSED(data);
 }

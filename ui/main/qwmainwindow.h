@@ -82,7 +82,19 @@ public:
     void newFile();
     bool saveFile();
     bool saveFileAs();
-    void clearUndoStack();
+    // Also reached by name from the engine (a test job replaces the document).
+    Q_INVOKABLE void clearUndoStack();
+
+    // ---- document files: the name dialogs and the untitled path -------------
+    enum class FileDialogKind { Open, Save };
+    // Answers the open and save dialogs of the document commands in place of
+    // the system's file dialog: the chosen path, or "" for a cancel. An empty
+    // hook brings the system's dialog back (tests set one).
+    using FileDialogHook = std::function<QString(FileDialogKind kind, const QString& caption)>;
+    static void setFileDialogHook(FileDialogHook hook);
+    // "jobs/&.bwf" in the settings folder: the document that has no name yet.
+    QString untitledPath() const;
+    bool isUntitled() const { return m_strCurFile == untitledPath(); }
 
     // ---- pop-up services for other windows -----------------------------------
     void setCameraEnable(bool enable);
@@ -195,6 +207,16 @@ private:
     void fitWorkArea();
     void popup(QWidget* dialog);
     void setTitleText(const QString& text);
+
+    // ---- document files ------------------------------------------------------
+    QString askFileName(FileDialogKind kind, const QString& caption);
+    // The save dialog; "" for a cancel, else the name ending in ".bwf".
+    QString askSaveName(const QString& caption);
+    // Stores the document under name and makes it the current file; on a
+    // failure shows the reason and changes nothing.
+    bool storeAs(const QString& name);
+    void setCurrentFile(const QString& path);
+    void showFileError(const QString& text);
     // Settings before the last device read overwrote them: whether the pens
     // follow the current laser and device type.
     bool prevParamMatchesSettings() const;

@@ -3,23 +3,50 @@
 
 #include "qwmainwindow.h"
 
+#include <QDateTime>
+#include <QDebug>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QUndoStack>
 
 #include "app/services/appcontext.h"
+#include "app/services/atomicfile.h"
+#include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
+#include "app/widgets/messagebox.h"
+#include "document/document.h"
 #include "document/editobjectview.h"
+#include "objects/cobjbase.h"
 #include "objects/groupmanage.h"
 #include "ui/main/mainwindowkeys.h"
 #include "ui/main/placeholderpages.h"
+
+namespace {
+
+constexpr char DocumentSuffix[] = ".bwf";
+constexpr char DocumentFilter[] = "*.bwf"; // of the open and save dialogs
+
+// Documents received from the machine: "uploadFile/" of the settings folder,
+// each named by its local arrival time.
+constexpr char UploadFolder[] = "uploadFile";
+constexpr char UploadTimeFormat[] = "yyyy-MM-dd-hh-mm-ss-zzz";
+
+QWMainWindow::FileDialogHook& fileDialogHook()
+{
+    static QWMainWindow::FileDialogHook hook;
+    return hook;
+}
+
+} // namespace
 
 void QWMainWindow::newFile()
 {
     const QString folder = m_context.paramPath() + QLatin1String(MainWindowKeys::JobsFolder);
     QDir().mkpath(folder);
     m_strCurFile = folder + QLatin1String(MainWindowKeys::UntitledName);
-    m_pParamManage->setParam(QLatin1String(MainWindowKeys::FileName), m_strCurFile);
+    m_pParamManage->setParam(QLatin1String(SettingKeys::FileStrName), m_strCurFile);
     m_pEditObject->newJobFile(m_strCurFile);
     setTitleText(QStringLiteral("&"));
     if (m_pObjListViewForm->isVisible())
@@ -28,15 +55,40 @@ void QWMainWindow::newFile()
 
 void QWMainWindow::openFileSlot(QString fileName)
 {
-    // Groups refer to objects of the document about to be replaced.
-    GroupManage::getInstance()->clear();
-    if (!m_pEditObject->openFile(fileName))
+    // Groups refer to objects of the document about to be replaced; kept
+    // aside for a file that does not open.
+    GroupManage* groups = GroupManage::getInstance();
+    const QList<OneGroup> keptGroups = groups->getAllGroup();
+    groups->clear();
+
+    // The facade answers false both for a file that left the document as it
+    // was and for one that replaced it but lost a 3D model; only the second
+    // makes the document announce its new selection.
+    bool replaced = false;
+    const QMetaObject::Connection watch =
+        connect(m_pDocument, &Document::selChanged, this, [&replaced]() { replaced = true; });
+    const bool opened = m_pEditObject->openFile(fileName);
+    disconnect(watch);
+    replaced = replaced || opened;
+
+    if (!replaced) {
+        for (const OneGroup& g : keptGroups) {
+            QList<CObjBase*> members;
+            for (qint64 address : g.m_listObj)
+                members.append(reinterpret_cast<CObjBase*>(address));
+            groups->createGroup(members);
+        }
+        showFileError(tr("文件打开错误!"));
         return;
-    m_strCurFile = fileName;
-    setTitleText(QFileInfo(fileName).fileName().remove(QStringLiteral(".bwf")));
-    m_pParamManage->setParam(QLatin1String(MainWindowKeys::FileName), fileName);
-    m_bDocChanged = false;
+    }
+    setCurrentFile(fileName);
     m_pUndoStack->clear();
+    if (!opened) {
+        showWarning(nullptr, tr("提示"),
+                    tr("文件已打开,但有部分内容未能恢复:") + QLatin1Char('\n')
+                        + GlobalCfg::getInstance()->m_strErrReason);
+        activateWindow();
+    }
 }
 
 void QWMainWindow::clearUndoStack()
@@ -46,27 +98,140 @@ void QWMainWindow::clearUndoStack()
     GroupManage::getInstance()->clear();
 }
 
-// ---- filled in with the document-file commands -----------------------------
-
 bool QWMainWindow::ensureSaveFile()
 {
-    return true;
+    if (!m_bDocChanged)
+        return true;
+    const QMessageBox::StandardButton answer =
+        showInformation(nullptr, tr("提示"), tr("是否保存当前文件？"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    activateWindow();
+    if (answer == QMessageBox::Yes)
+        return saveFile(); // a cancelled name dialog stops the caller as well
+    // Escape closes the box like Cancel: nothing is lost by asking again.
+    return answer == QMessageBox::No;
 }
 
 bool QWMainWindow::saveFile()
 {
-    return false;
+    QString name = m_strCurFile;
+    if (isUntitled()) {
+        name = askSaveName(tr("保存为"));
+        if (name.isEmpty())
+            return false;
+    }
+    return storeAs(name);
 }
 
 bool QWMainWindow::saveFileAs()
 {
-    return false;
+    const QString name = askSaveName(tr("另存为"));
+    return !name.isEmpty() && storeAs(name);
 }
 
 void QWMainWindow::on_toolBtnOpen_clicked()
 {
+    if (!ensureSaveFile())
+        return;
+    const QString file = askFileName(FileDialogKind::Open, tr("打开文件"));
+    if (!file.isEmpty())
+        openFileSlot(file);
 }
 
 void QWMainWindow::markEndSlot()
 {
+    // Only the untitled document is kept this way, so the last job survives
+    // a restart; a named file is written only when the user saves it.
+    if (!isUntitled())
+        return;
+    if (!m_pEditObject->saveFile(QString(), QString()))
+        qWarning().noquote() << "job end: untitled document not stored:" << GlobalCfg::getInstance()->m_strErrReason;
+}
+
+QString QWMainWindow::untitledPath() const
+{
+    return m_context.paramPath() + QLatin1String(MainWindowKeys::JobsFolder)
+           + QLatin1String(MainWindowKeys::UntitledName);
+}
+
+void QWMainWindow::setFileDialogHook(FileDialogHook hook)
+{
+    fileDialogHook() = std::move(hook);
+}
+
+QString QWMainWindow::askFileName(FileDialogKind kind, const QString& caption)
+{
+    if (const FileDialogHook& hook = fileDialogHook())
+        return hook(kind, caption);
+    const QString filter = QLatin1String(DocumentFilter);
+    return kind == FileDialogKind::Open ? QFileDialog::getOpenFileName(this, caption, QString(), filter)
+                                        : QFileDialog::getSaveFileName(this, caption, QString(), filter);
+}
+
+QString QWMainWindow::askSaveName(const QString& caption)
+{
+    QString name = askFileName(FileDialogKind::Save, caption);
+    if (!name.isEmpty() && !name.endsWith(QLatin1String(DocumentSuffix), Qt::CaseInsensitive))
+        name += QLatin1String(DocumentSuffix);
+    return name;
+}
+
+bool QWMainWindow::storeAs(const QString& name)
+{
+    // The facade keeps its own path when the file cannot be written.
+    if (!m_pEditObject->saveFile(name, QString())) {
+        showFileError(tr("文件保存错误!"));
+        return false;
+    }
+    setCurrentFile(name);
+    return true;
+}
+
+void QWMainWindow::setCurrentFile(const QString& path)
+{
+    m_strCurFile = path;
+    setTitleText(QFileInfo(path).fileName().remove(QLatin1String(DocumentSuffix)));
+    m_pParamManage->setParam(QLatin1String(SettingKeys::FileStrName), path);
+    m_bDocChanged = false;
+}
+
+void QWMainWindow::showFileError(const QString& text)
+{
+    const QString reason = GlobalCfg::getInstance()->m_strErrReason;
+    showError(nullptr, tr("错误"), reason.isEmpty() ? text : text + QLatin1Char('\n') + reason, QMessageBox::Yes,
+              QMessageBox::Yes);
+    activateWindow();
+}
+
+// ---- documents received from the machine ------------------------------------
+
+void QWMainWindow::onReceiveParamFile(QByteArray data)
+{
+    const QByteArray document = qUncompress(data);
+    if (document.isEmpty())
+        showInformation(nullptr, tr("提示"), tr("收到文件,但是解压文件内容失败"), QMessageBox::Ok, QMessageBox::Ok);
+
+    // Every arrival gets new files named by its local time; the folder keeps
+    // them all.
+    const QString folder = m_context.paramPath() + QLatin1String(UploadFolder);
+    QDir().mkpath(folder);
+    const QString base =
+        folder + QLatin1Char('/') + QDateTime::currentDateTime().toString(QLatin1String(UploadTimeFormat));
+    AtomicFile::write(base + QStringLiteral(".data"), data);
+    if (document.isEmpty())
+        return;
+
+    const QString path = base + QLatin1String(DocumentSuffix);
+    QString reason;
+    if (!AtomicFile::write(path, document, &reason)) {
+        qWarning().noquote() << "file open error" << path << reason;
+        return;
+    }
+    const QMessageBox::StandardButton answer = showInformation(
+        nullptr, tr("提示"), tr("收到文件,是否要打开该文件？"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    activateWindow();
+    // The received document replaces the current one: that one is offered
+    // for saving first, and a cancel leaves it open.
+    if (answer == QMessageBox::Yes && ensureSaveFile())
+        openFileSlot(path);
 }

@@ -10,7 +10,9 @@
 
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
+#include "app/services/devicetype.h"
 #include "app/services/settingkeys.h"
+#include "app/services/settingstable.h"
 #include "camera/cameramanager.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
@@ -23,7 +25,7 @@ namespace {
 // Every size derived from the lens divides by it.
 int usableLensSize(int mm)
 {
-    return mm > 0 ? mm : MainWindowKeys::DefaultLensSizeMm;
+    return mm > 0 ? mm : SettingsTable::fallback(SettingKeys::LensSize).toInt();
 }
 
 constexpr double kFitMargin = 1.05; // the field plus 2.5 % on every side
@@ -33,10 +35,10 @@ constexpr double kFitMargin = 1.05; // the field plus 2.5 % on every side
 int QWMainWindow::lensSizeFromSettings() const
 {
     const unsigned devType = m_pEditObject->getDevType();
-    int size = MainWindowKeys::DefaultLensSizeMm;
-    if (devType == unsigned(MainWindowKeys::DevTypeGrbl)) {
+    int size = SettingsTable::fallback(SettingKeys::LensSize).toInt();
+    if (devType == unsigned(DevType::Gcode)) {
         size = m_pParamManage->readParam(QLatin1String(SettingKeys::GrblLensSize)).toInt();
-    } else if (devType == unsigned(MainWindowKeys::DevTypeGalvo)) {
+    } else if (devType == unsigned(DevType::Galvo)) {
         // "LENSTYPE<n>_LENS/iLensSize" for the lens type n.
         const int lensType = m_pParamManage->readParam(QLatin1String(SettingKeys::LensType)).toInt();
         const QString key = QString::fromLatin1(SettingKeys::LensTypePrefix).arg(lensType)
@@ -85,8 +87,8 @@ void QWMainWindow::initShow()
         qDebug() << "open file by argv" << cfg->m_strOpenFile;
         openFileSlot(cfg->m_strOpenFile);
         cfg->m_strOpenFile.clear();
-    } else if (m_pParamManage->readParam(QLatin1String(MainWindowKeys::FileOpenLastFile)).toBool()) {
-        const QString last = m_pParamManage->readParam(QLatin1String(MainWindowKeys::FileName)).toString();
+    } else if (m_pParamManage->readParam(QLatin1String(SettingKeys::FileOpenLastFile)).toBool()) {
+        const QString last = m_pParamManage->readParam(QLatin1String(SettingKeys::FileStrName)).toString();
         if (!last.isEmpty() && QFileInfo::exists(last) && m_pEditObject->openFile(last)) {
             m_strCurFile = last;
             setTitleText(QFileInfo(last).fileName().remove(QStringLiteral(".bwf")));

@@ -82,6 +82,7 @@ private slots:
     void pageByKind();
     void editPushesUndo();
     void penButtonIsOneUndoStep();
+    void testJobClearsUndo();
     void workArea_data();
     void workArea();
     void lensChange();
@@ -345,6 +346,18 @@ void TestMainWindow::editPushesUndo()
     QCOMPARE(f.doc()->getObjList(1).size(), 0);
     stack->redo();
     QCOMPARE(f.doc()->getObjList(1).size(), 1);
+}
+
+// A test job replaces the document; the facade finds the main window by its
+// published property and empties its undo stack.
+void TestMainWindow::testJobClearsUndo()
+{
+    MainWindowFixture f;
+    f.window->initShow();
+    f.facade()->createText(QStringLiteral("one"));
+    QCOMPARE(f.window->undoStack()->count(), 1);
+    QVERIFY(f.facade()->createRectTest(10, 20, 50, 500, true));
+    QCOMPARE(f.window->undoStack()->count(), 0);
 }
 
 void TestMainWindow::penButtonIsOneUndoStep()
