@@ -35,6 +35,8 @@
 #include "ui/main/objeditwnd.h"
 #include "ui/main/placeholderpages.h"
 #include "ui/main/positionwnd.h"
+#include "ui/main/sucaiwnd.h"
+#include "ui/main/textdocactions.h"
 #include "ui/main/waitdialog2.h"
 
 namespace {
@@ -135,6 +137,11 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
 
     m_pObjListViewForm = PlaceholderPages::make(QStringLiteral("ObjListViewForm"), this);
     createLeftDockWindows();
+
+    // The plain-text document windows behind the hidden actions.
+    m_pTextDocs = new TextDocActions(this, ui->mdiArea, m_pDocument);
+    m_pTextDocs->bind(ui->actDoc_New, ui->actDoc_Open, ui->actViewMode, ui->actCascade, ui->actTile, ui->actSave);
+    m_pTextDocs->setObjectListDock(m_pObjListDock);
 
     m_pEditParamTableDialog = PlaceholderPages::make(QStringLiteral("EditParamTableDialog"), m_pDevWnd);
     m_pDevLayout->addWidget(m_pEditParamTableDialog);
@@ -261,7 +268,8 @@ void QWMainWindow::createRightDockWindows()
     m_pObjEditDock->hide();
     splitDockWidget(m_pObjEditDock, m_pDevDock, Qt::Horizontal);
 
-    m_pSucaiWnd = PlaceholderPages::make(QStringLiteral("sucaiWnd"), this);
+    // The material library finds the facade through the published property.
+    m_pSucaiWnd = new sucaiWnd(this);
     m_pSucaiWnd->hide();
 }
 

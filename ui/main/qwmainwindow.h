@@ -11,6 +11,7 @@ class AppContext;
 class Document;
 class EditObjectView;
 class ObjEditWnd;
+class TextDocActions;
 class ParamManage;
 class PositionWnd;
 class QAbstractButton;
@@ -256,7 +257,8 @@ public:
     int m_nObjEditDockWidth = 0;
     ObjEditWnd* m_pObjEditWnd = nullptr;
     QDockWidget* m_pObjListDock = nullptr;
-    QWidget* m_pSucaiWnd = nullptr;
+    QWidget* m_pSucaiWnd = nullptr;       // sucaiWnd, the material library
+    TextDocActions* m_pTextDocs = nullptr; // plain-text document windows
     Document* m_pDocument = nullptr;
     EditObjectView* m_pEditObject = nullptr;
 

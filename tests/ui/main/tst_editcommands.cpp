@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QUndoStack>
@@ -119,6 +120,7 @@ private slots:
     void zoomAndFit();
     void selectAndDragModes();
     void insertPanel();
+    void libraryInsertsDrawing();
     void fillPage();
     void fileMenuNew();
 
@@ -507,6 +509,41 @@ void TestEditCommands::insertPanel()
     QCOMPARE(panel->pos(), QPoint(bar->geometry().right(), bar->geometry().top()));
     trigger(f, "actInsert");
     QVERIFY(!panel->isVisible());
+}
+
+// The insert button opens the material library; a click on a drawing's
+// thumbnail adds it to the document as one undo step.
+void TestEditCommands::libraryInsertsDrawing()
+{
+    MainWindowFixture f;
+    const QString src = QString::fromLocal8Bit(BEAMDESK_SOURCE_DIR) + QStringLiteral("/resources/appfolder/sucai/jichu/");
+    const QStringList drawings = QDir(src).entryList({QStringLiteral("*.plt")}, QDir::Files, QDir::Name);
+    QVERIFY(!drawings.isEmpty());
+    const QString dir = f.app.path() + QStringLiteral("sucai/jichu/");
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(QFile::copy(src + drawings.first(), dir + drawings.first()));
+    start(f);
+    trigger(f, "actInsert");
+    QWidget* panel = f.window->findChild<QWidget*>("sucaiWnd");
+    QVERIFY(panel->isVisible());
+
+    // The panel reads its folders a moment after it is made.
+    QPushButton* thumb = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        for (QPushButton* b : panel->findChildren<QPushButton*>()) {
+            if (b->isVisible() && b->property("filePath").toString().endsWith(drawings.first())) {
+                thumb = b;
+                return true;
+            }
+        }
+        return false;
+    }, 3000));
+    const int undoSteps = f.window->undoStack()->count();
+    QTest::mouseClick(thumb, Qt::LeftButton);
+    const QList<CObjBase*> objs = f.doc()->getObjList(1);
+    QCOMPARE(objs.size(), 1);
+    QCOMPARE(objs.first()->getType(), int(CObjBase::TYPE_VECTOR));
+    QCOMPARE(f.window->undoStack()->count(), undoSteps + 1);
 }
 
 void TestEditCommands::fillPage()
