@@ -447,8 +447,21 @@ void CObjVector::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     painter->setPen(QPen(colour, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter->setBrush(Qt::NoBrush);
     if (m_nFillMode & FillModeBit::Outline) {
+        qint64 elements = 0;
         for (const QPainterPath& path : paths)
-            painter->drawPath(path);
+            elements += path.elementCount();
+        // A large drawing is drawn on screen simplified to the pixel; the
+        // outline itself is left as it is.
+        const bool screen = elements >= OutlineScreenCache::kMinElements
+            && m_screenOutline.paint(painter, paths, painter->pen());
+        if (elements < OutlineScreenCache::kMinElements)
+            m_screenOutline.clear();
+        if (!screen) {
+            for (const QPainterPath& path : paths)
+                painter->drawPath(path);
+        }
+    } else {
+        m_screenOutline.clear();
     }
     if (m_nFillMode & FillModeBit::Hatch) {
         for (const QPainterPath& path : paths)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "objects/cobjbase.h"
+#include "objects/itempaintcache.h"
 
 // Plain vector geometry: imported PLT/DXF/SVG drawings, lines, circles,
 // polygons, paths (type 0) and rectangles with a radius per corner (type 1;
@@ -72,6 +73,8 @@ private:
         float devWidth = 0;
     };
     FillMemo m_fillMemo;
+    // The canvas drawing of a large outline.
+    OutlineScreenCache m_screenOutline;
     struct SizeMemo
     {
         bool valid = false;

@@ -4,15 +4,18 @@
 #include <QElapsedTimer>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QVector>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -479,6 +482,279 @@ bool ItemPaintCache::paint(QPainter* painter, const SourceRef& source)
         return false;
     painter->setWorldTransform(QTransform());
     painter->drawImage(m_origin, m_image);
+    painter->setWorldTransform(wt);
+    return true;
+}
+
+namespace {
+// Elements of one path one helper draws at a time.
+constexpr int kElementsPerTake = 65536;
+// Helpers at most, the painting thread included.
+constexpr int kMaxRasterThreads = 4;
+
+// Lines of one pixel width into a mask of width x height bytes, as a cosmetic
+// pen without antialiasing draws them: one pixel per step along the longer
+// axis, the pixel that holds the point.
+class MaskPlotter
+{
+public:
+    MaskPlotter(uchar* mask, int width, int height)
+        : m_mask(mask)
+        , m_w(width)
+        , m_h(height)
+    {
+    }
+
+    // Elements from to to of path (a range starts on the element whose line
+    // it draws; a curve's data belongs to the curve before), mapped by t.
+    void range(const QPainterPath& path, int from, int to, const QTransform& t)
+    {
+        // t only scales and translates.
+        const qreal sx = t.m11(), sy = t.m22(), dx = t.dx(), dy = t.dy();
+        const auto map = [=](const QPainterPath::Element& e) { return QPointF(e.x * sx + dx, e.y * sy + dy); };
+        const int n = path.elementCount();
+        int i = from;
+        while (i < to && path.elementAt(i).type == QPainterPath::CurveToDataElement)
+            ++i;
+        QPointF cur = i > 0 ? map(path.elementAt(i - 1)) : QPointF();
+        for (; i < to; ++i) {
+            const QPainterPath::Element& e = path.elementAt(i);
+            const QPointF p = map(e);
+            if (e.type == QPainterPath::LineToElement) {
+                line(cur, p);
+            } else if (e.type == QPainterPath::CurveToElement && i + 2 < n) {
+                const QPainterPath::Element& e2 = path.elementAt(i + 1);
+                const QPainterPath::Element& e3 = path.elementAt(i + 2);
+                const QPointF end = map(e3);
+                curve(cur, p, map(e2), end);
+                cur = end;
+                i += 2;
+                continue;
+            }
+            cur = p;
+        }
+    }
+
+private:
+    // A cubic as lines no more than a quarter pixel off it: the chord of n
+    // equal steps strays at most 3/4 of the largest second difference of
+    // the control points over n squared.
+    void curve(const QPointF& p0, const QPointF& c1, const QPointF& c2, const QPointF& p3)
+    {
+        const QPointF d1 = p0 - 2 * c1 + c2;
+        const QPointF d2 = c1 - 2 * c2 + p3;
+        const qreal dd = std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
+        const int n = std::min(256, std::max(1, int(std::ceil(std::sqrt(3 * dd)))));
+        QPointF prev = p0;
+        for (int k = 1; k <= n; ++k) {
+            const qreal s = qreal(k) / n;
+            const qreal r = 1 - s;
+            const QPointF p = r * r * r * p0 + 3 * r * r * s * c1 + 3 * r * s * s * c2 + s * s * s * p3;
+            line(prev, p);
+            prev = p;
+        }
+    }
+
+    void line(QPointF a, QPointF b)
+    {
+        // Cut to the mask (Liang-Barsky); a line outside it draws nothing.
+        const qreal dx = b.x() - a.x();
+        const qreal dy = b.y() - a.y();
+        qreal t0 = 0;
+        qreal t1 = 1;
+        const auto clip = [&t0, &t1](qreal p, qreal q) {
+            if (p == 0)
+                return q >= 0;
+            const qreal r = q / p;
+            if (p < 0) {
+                if (r > t1)
+                    return false;
+                t0 = std::max(t0, r);
+            } else {
+                if (r < t0)
+                    return false;
+                t1 = std::min(t1, r);
+            }
+            return true;
+        };
+        if (!clip(-dx, a.x()) || !clip(dx, m_w - a.x()) || !clip(-dy, a.y()) || !clip(dy, m_h - a.y()))
+            return;
+        if (t1 < 1)
+            b = QPointF(a.x() + t1 * dx, a.y() + t1 * dy);
+        if (t0 > 0)
+            a = QPointF(a.x() + t0 * dx, a.y() + t0 * dy);
+        const qreal ex = b.x() - a.x();
+        const qreal ey = b.y() - a.y();
+        const int steps = int(std::max(std::fabs(std::floor(b.x()) - std::floor(a.x())),
+                                       std::fabs(std::floor(b.y()) - std::floor(a.y()))));
+        if (steps == 0) {
+            plot(a.x(), a.y());
+            return;
+        }
+        const qreal sx = ex / steps;
+        const qreal sy = ey / steps;
+        for (int k = 0; k <= steps; ++k)
+            plot(a.x() + sx * k, a.y() + sy * k);
+    }
+
+    void plot(qreal x, qreal y)
+    {
+        const int ix = int(std::floor(x));
+        const int iy = int(std::floor(y));
+        if (unsigned(ix) < unsigned(m_w) && unsigned(iy) < unsigned(m_h))
+            m_mask[size_t(iy) * size_t(m_w) + size_t(ix)] = 1;
+    }
+
+    uchar* m_mask;
+    const int m_w;
+    const int m_h;
+};
+
+bool onScreenOrImage(const QPaintDevice* device)
+{
+    if (!device || device->devicePixelRatioF() != 1)
+        return false;
+    const int type = device->devType();
+    return type == QInternal::Widget || type == QInternal::Image || type == QInternal::Pixmap;
+}
+} // namespace
+
+void OutlineScreenCache::clear()
+{
+    m_pathData.clear();
+    m_pathSizes.clear();
+    m_pathBounds.clear();
+    m_bounds = QRectF();
+    m_image = QImage();
+}
+
+bool OutlineScreenCache::sameOutline(const QList<QPainterPath>& paths) const
+{
+    if (paths.size() != m_pathData.size())
+        return false;
+    for (int i = 0; i < paths.size(); ++i) {
+        const void* data = nullptr;
+        std::memcpy(&data, static_cast<const void*>(&paths.at(i)), sizeof(data));
+        if (data != m_pathData.at(i) || paths.at(i).elementCount() != m_pathSizes.at(i))
+            return false;
+    }
+    return true;
+}
+
+void OutlineScreenCache::takeOutline(const QList<QPainterPath>& paths)
+{
+    clear();
+    m_pathData.reserve(paths.size());
+    m_pathSizes.reserve(paths.size());
+    m_pathBounds.reserve(paths.size());
+    for (const QPainterPath& p : paths) {
+        const void* data = nullptr;
+        std::memcpy(&data, static_cast<const void*>(&p), sizeof(data));
+        m_pathData.append(data);
+        m_pathSizes.append(p.elementCount());
+        m_pathBounds.append(p.controlPointRect());
+        m_bounds |= m_pathBounds.last();
+    }
+}
+
+QImage OutlineScreenCache::rasterise(const QList<QPainterPath>& paths, const QTransform& t, const QSize& size,
+                                     QRgb colour) const
+{
+    struct Take
+    {
+        int path;
+        int from;
+        int to;
+    };
+    std::vector<Take> takes;
+    const QRectF area(QPointF(0, 0), QSizeF(size));
+    for (int i = 0; i < paths.size(); ++i) {
+        const int n = m_pathSizes.at(i);
+        if (n == 0 || !t.mapRect(m_pathBounds.at(i)).adjusted(-1, -1, 1, 1).intersects(area))
+            continue;
+        for (int from = 0; from < n; from += kElementsPerTake)
+            takes.push_back({i, from, std::min(n, from + kElementsPerTake)});
+    }
+    const int threads = std::max(1, std::min({kMaxRasterThreads, QThread::idealThreadCount(), int(takes.size())}));
+    const size_t pixels = size_t(size.width()) * size_t(size.height());
+    std::vector<std::vector<uchar>> masks(static_cast<size_t>(threads));
+    std::atomic<size_t> next{0};
+    auto work = [&](std::vector<uchar>& mask) {
+        mask.assign(pixels, 0);
+        MaskPlotter plot(mask.data(), size.width(), size.height());
+        for (size_t k = next++; k < takes.size(); k = next++)
+            plot.range(paths.at(takes[k].path), takes[k].from, takes[k].to, t);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t h = 1; h < masks.size(); ++h) {
+        try {
+            helpers.emplace_back(work, std::ref(masks[h]));
+        } catch (const std::system_error&) {
+            break; // no more threads to be had: the others do it all
+        }
+    }
+    work(masks[0]);
+    for (std::thread& h : helpers)
+        h.join();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const QRgb ink = qPremultiply(colour);
+    for (int y = 0; y < size.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const size_t row = size_t(y) * size_t(size.width());
+        for (int x = 0; x < size.width(); ++x) {
+            uchar on = 0;
+            for (const std::vector<uchar>& m : masks)
+                on |= m.empty() ? 0 : m[row + size_t(x)];
+            line[x] = on ? ink : 0;
+        }
+    }
+    return image;
+}
+
+bool OutlineScreenCache::paint(QPainter* painter, const QList<QPainterPath>& paths, const QPen& pen)
+{
+    const QTransform wt = painter->worldTransform();
+    QPaintDevice* device = painter->device();
+    // Antialiased lines are left to the painter.
+    if (pen.widthF() != 0 || pen.style() != Qt::SolidLine || painter->window() != painter->viewport()
+        || wt.type() > QTransform::TxScale || !onScreenOrImage(device) || painter->brush().style() != Qt::NoBrush
+        || painter->testRenderHint(QPainter::Antialiasing)) {
+        clear();
+        return false;
+    }
+    if (!sameOutline(paths))
+        takeOutline(paths);
+    const QTransform linear = QTransform::fromScale(wt.m11(), wt.m22());
+    const QPointF shift(wt.dx(), wt.dy());
+    const QRectF area(0, 0, device->width(), device->height());
+    const QRectF drawn = linear.mapRect(m_bounds).translated(shift).adjusted(-1, -1, 1, 1);
+    QRectF need = area & drawn;
+    if (painter->hasClipping())
+        need &= wt.mapRect(painter->clipBoundingRect());
+    if (need.isEmpty())
+        return true;
+
+    const QRgb colour = pen.color().rgba();
+    const QPointF moved = shift - m_imageShift;
+    const QPoint whole(int(std::lround(moved.x())), int(std::lround(moved.y())));
+    const bool wholePixels = std::fabs(moved.x() - whole.x()) < kSamePixelFraction
+        && std::fabs(moved.y() - whole.y()) < kSamePixelFraction;
+    if (m_image.isNull() || linear != m_linear || colour != m_colour || !wholePixels
+        || !m_imageRect.translated(whole).contains(need.toAlignedRect())) {
+        // The whole device area the drawing covers, so that repaints of
+        // parts of it find it there.
+        m_imageRect = (area & drawn).toAlignedRect() & area.toRect();
+        m_imageShift = shift;
+        m_linear = linear;
+        m_colour = colour;
+        m_image = QImage();
+        m_image = rasterise(paths, wt * QTransform::fromTranslate(-m_imageRect.left(), -m_imageRect.top()),
+                            m_imageRect.size(), colour);
+    }
+    const QPointF since = shift - m_imageShift;
+    const QPoint at = m_imageRect.topLeft() + QPoint(int(std::lround(since.x())), int(std::lround(since.y())));
+    painter->setWorldTransform(QTransform());
+    painter->drawImage(at, m_image);
     painter->setWorldTransform(wt);
     return true;
 }

@@ -7,10 +7,12 @@
 #include <QPolygonF>
 #include <QRgb>
 #include <QTransform>
+#include <QVector>
 
 class QGraphicsItem;
 class QGraphicsScene;
 class QPainter;
+class QPen;
 class QRectF;
 
 // One item's last drawing in device pixels, reused while the painter's
@@ -127,4 +129,44 @@ private:
     int m_freshIndex = -1; // in the list of caches made or emptied since the last frame
     QTransform m_pendingWt;
     int m_pendingHints = 0;
+};
+
+// The screen drawing of one large outline drawn with a cosmetic pen, no
+// fill and no antialiasing (an imported drawing of millions of points): the
+// lines are drawn straight into a pixel mask, on this thread and helpers,
+// and the picture is kept and drawn again while neither the zoom, the
+// outline nor the pen changed and the device area it covers holds what is
+// shown (repaints and whole-pixel scrolls). The drawing lies within a pixel
+// of the painter's own; the outline itself is not touched, nor copied: it
+// is recognised by its paths' data and sizes.
+class OutlineScreenCache
+{
+public:
+    // Paths of at least this many elements in all are drawn through it.
+    static constexpr qint64 kMinElements = 100000;
+
+    // Draws paths (in the painter's coordinates) with pen; false where the
+    // caller has to draw them itself: a pen with a width, antialiasing, a
+    // rotated or mapped painter, a device that is no screen or image.
+    bool paint(QPainter* painter, const QList<QPainterPath>& paths, const QPen& pen);
+    void clear();
+
+private:
+    bool sameOutline(const QList<QPainterPath>& paths) const;
+    void takeOutline(const QList<QPainterPath>& paths);
+    // paths through t into a picture of size in colour.
+    QImage rasterise(const QList<QPainterPath>& paths, const QTransform& t, const QSize& size, QRgb colour) const;
+
+    // What the outline is recognised by: each path's data and size.
+    QVector<const void*> m_pathData;
+    QVector<int> m_pathSizes;
+    QVector<QRectF> m_pathBounds; // control-point bounds, painter units
+    QRectF m_bounds;
+    // The picture: its device area at the translation it was drawn at, the
+    // scale and the pen's colour.
+    QImage m_image;
+    QRect m_imageRect;
+    QPointF m_imageShift;
+    QTransform m_linear;
+    QRgb m_colour = 0;
 };

@@ -5,6 +5,8 @@
 #include "common/objects_kindfield.h"
 #include "common/objects_testfont.h"
 #include "objects/cobjtext.h"
+#include "objects/cobjvector.h"
+#include "objects/itempaintcache.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
 
@@ -34,6 +36,51 @@ QImage render(QGraphicsScene& scene, const View& v, bool cached)
     return img;
 }
 
+// A drawing of OutlineScreenCache::kMinElements points and more: zigzags of
+// steps shorter than a pixel at the zooms below, circles (curves) and one
+// long line, in the units of a 1000 x 1000 field.
+QList<QPainterPath> bigOutline()
+{
+    QList<QPainterPath> paths;
+    for (int row = 0; row < 40; ++row) {
+        QPainterPath zig;
+        zig.moveTo(10, 10 + row * 20);
+        for (int k = 1; k <= 3000; ++k)
+            zig.lineTo(10 + k * 0.3, 10 + row * 20 + (k % 2) * 0.7 + (k % 7) * 0.05);
+        paths.append(zig);
+    }
+    QPainterPath rings;
+    for (int k = 0; k < 200; ++k)
+        rings.addEllipse(QPointF(950 + (k % 10) * 4, 20 + (k / 10) * 40), 1.5 + k % 5, 1.5 + k % 3);
+    rings.moveTo(0, 990);
+    rings.lineTo(1000, 820);
+    paths.append(rings);
+    return paths;
+}
+
+// Whether every inked pixel of a has an inked pixel of b at most one pixel
+// away; the count of those that have not.
+int strayPixels(const QImage& a, const QImage& b)
+{
+    const QRgb white = qRgba(255, 255, 255, 255);
+    int stray = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) == white)
+                continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy) {
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const QPoint q(x + dx, y + dy);
+                    near = b.rect().contains(q) && b.pixel(q) != white;
+                }
+            }
+            stray += near ? 0 : 1;
+        }
+    }
+    return stray;
+}
+
 } // namespace
 
 class TestPaintCache : public QObject
@@ -43,6 +90,9 @@ private slots:
     void initTestCase();
     void redrawsAfterChange_data();
     void redrawsAfterChange();
+    void largeOutlineWithinAPixel_data();
+    void largeOutlineWithinAPixel();
+    void largeDrawingKeepsItsMarkingData();
 
 private:
     QString m_family;
@@ -116,6 +166,82 @@ void TestPaintCache::redrawsAfterChange()
     QCOMPARE(cached, direct);
     if (!change.isEmpty())
         QVERIFY(cached != first);
+}
+
+void TestPaintCache::largeOutlineWithinAPixel_data()
+{
+    QTest::addColumn<qreal>("zoom");
+    QTest::addColumn<QPointF>("at");
+    // The whole field on a small canvas, and zoomed in past a quarter of it
+    // at a fraction of a pixel (the drawing runs off the device).
+    QTest::newRow("whole field") << 0.6 << QPointF(0, 0);
+    QTest::newRow("zoomed in") << 2.5 << QPointF(-400.4, -30.7);
+}
+
+void TestPaintCache::largeOutlineWithinAPixel()
+{
+    QFETCH(qreal, zoom);
+    QFETCH(QPointF, at);
+    const QList<QPainterPath> paths = bigOutline();
+    qint64 elements = 0;
+    for (const QPainterPath& p : paths)
+        elements += p.elementCount();
+    QVERIFY(elements >= OutlineScreenCache::kMinElements);
+
+    const QPen pen(Qt::darkGreen, 0);
+    bool cached = true;
+    auto draw = [&](OutlineScreenCache* cache) {
+        QImage img(640, 600, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setTransform(QTransform::fromTranslate(at.x(), at.y()).scale(zoom, zoom));
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        if (cache) {
+            // Drawn twice: the second paint shows the kept picture.
+            cached = cache->paint(&p, paths, pen) && cached;
+            cached = cache->paint(&p, paths, pen) && cached;
+        } else {
+            for (const QPainterPath& path : paths)
+                p.drawPath(path);
+        }
+        p.end();
+        return img;
+    };
+    OutlineScreenCache cache;
+    const QImage screen = draw(&cache);
+    const QImage direct = draw(nullptr);
+    QVERIFY(cached);
+    QImage blank(direct.size(), direct.format());
+    blank.fill(Qt::white);
+    QVERIFY(direct != blank);
+    QCOMPARE(strayPixels(screen, direct), 0);
+    QCOMPARE(strayPixels(direct, screen), 0);
+}
+
+void TestPaintCache::largeDrawingKeepsItsMarkingData()
+{
+    // A vector object drawn on the canvas at two zooms: what it marks is
+    // the outline it had, element for element.
+    CObjVector obj;
+    putOnField(&obj);
+    for (const QPainterPath& p : bigOutline())
+        QVERIFY(obj.AppendPath(p));
+    QVariantMap outline;
+    outline[ObjKey::FillMode] = 1;
+    outline[ObjKey::FillType] = 1;
+    obj.setProperty(outline, true);
+    QList<QPainterPath> deep;
+    for (const QPainterPath& p : obj.getPathList())
+        deep.append(p.translated(0, 0));
+    QGraphicsScene scene;
+    scene.addItem(&obj);
+    for (const qreal zoom : {0.2, 1.5}) {
+        const QImage img = render(scene, View{zoom, QPointF(0, 0)}, true);
+        QVERIFY(!img.isNull());
+    }
+    scene.removeItem(&obj);
+    QCOMPARE(obj.getPathList(), deep);
 }
 
 QTEST_MAIN(TestPaintCache)

@@ -1,0 +1,131 @@
+// The 5 MB DXF of the import benchmark on the canvas: from the start of the
+// import to the first painted frame, steady repaints, repaints after a wheel
+// step, and the peak memory of the whole process per MB of DXF.
+// Usage: bench_canvas_dxf [megabytes] [repaints]   (default 5 MB, 3 repaints)
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include "app/services/globalcfg.h"
+#include "app/services/hugepages.h"
+#include "document/document.h"
+#include "document/mygraphicsscene.h"
+#include "document/mygraphicsview.h"
+#include "import/dxfcfg.h"
+#include "objects/cobjvector.h"
+#include "objects/objkeys.h"
+#include "objects/selectbuffer.h"
+
+#include "benchdxf.h"
+#include "benchprocess.h"
+
+using BenchProcess::statusKiB;
+using BenchProcess::threadCpuMs;
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    HugePages::useForHeap(argv); // as the application starts
+    QApplication app(argc, argv);
+    const int megabytes = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
+    const int repaints = argc > 2 ? qMax(1, atoi(argv[2])) : 3;
+    DxfCfg::getInstance()->m_fArcTolerance = 19.66f; // 0.03 mm on a 100 mm field
+    DxfCfg::getInstance()->m_bHatchToPath = true;
+
+    int entities = 0;
+    QByteArray dxf = BenchDxf::drawing(megabytes, entities);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.dxf"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(dxf) != dxf.size())
+        return 2;
+    f.close();
+    const double dxfMb = dxf.size() / (1024.0 * 1024.0);
+    dxf.clear();
+    dxf.squeeze();
+
+    GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
+    Document doc;
+    doc.setRealSize(1000, 1000, 10000, 10000);
+    doc.setDevSize(100, 100);
+    doc.setVirSize(65535, 65535);
+    doc.resize(1000, 1000);
+    doc.show();
+    MyGraphicsView* view = doc.getView();
+    view->fitInView(QRectF(-25, -25, 1050, 1050), Qt::KeepAspectRatio);
+    QWidget* vp = view->viewport();
+    QImage img(vp->size(), QImage::Format_ARGB32_Premultiplied);
+    vp->render(&img); // the empty canvas, as the window shows it before the import
+    QCoreApplication::processEvents();
+
+    // Other work on the machine shows in the wall-clock figures.
+    QFile load(QStringLiteral("/proc/loadavg"));
+    const QByteArray loadAvg = load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
+    std::printf("dxf %.1f MB, %d entities; load average %s\n", dxfMb, entities, loadAvg.constData());
+
+    // What the facade's vector import runs (importVectorTask, then
+    // importVectorFile), then the first frame of the canvas.
+    QElapsedTimer t;
+    t.start();
+    double cpu = threadCpuMs();
+    CObjVector* obj = doc.createObjVector();
+    if (!obj->LoadFile(path, 0)) {
+        std::printf("import FAILED\n");
+        return 1;
+    }
+    QVariantMap outline;
+    outline[ObjKey::FillMode] = 1;
+    outline[ObjKey::FillType] = 1;
+    obj->setProperty(outline, true);
+    doc.addObjItem(obj);
+    SelectBuffer* sb = doc.getSelectBuffer();
+    float cx = 0, cy = 0;
+    sb->GetCenterPos(cx, cy);
+    sb->Offset(-cx, -cy);
+    const qint64 importMs = t.elapsed();
+    const double importCpu = threadCpuMs() - cpu;
+    vp->render(&img);
+    const qint64 firstMs = t.elapsed();
+    std::printf("%-40s %6lld ms (cpu %5.0f ms)\n", "import", (long long)importMs, importCpu);
+    std::printf("%-40s %6lld ms (cpu %5.0f ms)   target < 1000\n", "import to the first painted frame",
+                (long long)firstMs, threadCpuMs() - cpu);
+
+    auto repaint = [&](const char* what, const char* target) {
+        t.restart();
+        const double c = threadCpuMs();
+        vp->render(&img);
+        std::printf("%-40s %6lld ms (cpu %5.0f ms)   %s\n", what, (long long)t.elapsed(), threadCpuMs() - c,
+                    target);
+    };
+    // With the drawing selected (as after the import) and without.
+    for (int i = 0; i < repaints; ++i)
+        repaint("steady repaint, selected", "target < 30");
+    doc.getSelectBuffer()->Clear();
+    doc.getScene()->clearSelection();
+    for (int i = 0; i < repaints; ++i)
+        repaint("steady repaint", "target < 30");
+    for (const double step : {1.1, 1.1, 1 / 1.1, 1 / 1.1, 1 / 1.1}) {
+        view->scale(step, step);
+        repaint(step > 1 ? "repaint after a zoom step in" : "repaint after a zoom step out", "target < 100");
+        repaint("steady repaint", "target < 30");
+    }
+    // Zoomed in on a corner of the drawing.
+    view->scale(8, 8);
+    view->centerOn(QPointF(100, 100));
+    repaint("repaint zoomed in 8x", "target < 100");
+    repaint("steady repaint", "target < 30");
+    view->scale(1 / 8.0, 1 / 8.0);
+    repaint("repaint zoomed back out", "target < 100");
+    while (QCoreApplication::hasPendingEvents())
+        QCoreApplication::processEvents();
+    repaint("steady repaint", "target < 30");
+
+    const long hwm = statusKiB("VmHWM:");
+    std::printf("memory VmRSS %ld KiB, peak VmHWM %ld KiB: %.1f MB per MB of DXF   target < 25\n",
+                statusKiB("VmRSS:"), hwm, hwm / 1024.0 / dxfMb);
+    return 0;
+}
