@@ -22,5 +22,7 @@ int main(int argc, char* argv[])
     const int closeAfterMs = qEnvironmentVariableIntValue("BEAMDESK_CLOSE_AFTER_MS", &timed);
     if (timed)
         options.closeAfterMs = closeAfterMs;
+    // The start-up benchmark waits for the line this prints.
+    options.reportIdle = qEnvironmentVariableIsSet("BEAMDESK_REPORT_IDLE");
     return Startup::run(args, options, [](AppContext& context) { return new mainframeless(context); });
 }

@@ -10,71 +10,23 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
 #include "document/bwfreader.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
 #include "document/objundocommand.h"
-#include "objects/cobjbarcode.h"
-#include "objects/cobjtext.h"
-#include "objects/cobjvector.h"
 #include "objects/groupmanage.h"
-#include "objects/kindkeys.h"
-#include "objects/objkeys.h"
 #include "objects/selectbuffer.h"
 
+#include "benchdocument.h"
 #include "benchprocess.h"
 
 namespace {
 
+using BenchDocument::fill;
+using BenchDocument::setUp;
 using BenchProcess::statusKiB;
 using BenchProcess::threadCpuMs;
-
-void setUp(Document& doc)
-{
-    GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
-    doc.setRealSize(1000, 1000, 10000, 10000);
-    doc.setDevSize(100, 100);
-    doc.setVirSize(65535, 65535);
-}
-
-void fill(Document& doc, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const float x = float(i % 100) - 49.5f;
-        const float y = float(i / 100 % 100) - 49.5f;
-        CObjBase* obj = nullptr;
-        switch (i % 3) {
-        case 0: {
-            CObjText* t = doc.createObjText();
-            QVariantMap map{{ObjKey::FillMode, 1},
-                            {KindKey::TextFontName, QStringLiteral("Liberation Sans")},
-                            {KindKey::TextFontHeight, 0.6},
-                            {KindKey::Text, QStringLiteral("A%1").arg(i)}};
-            t->setProperty(map, true);
-            obj = t;
-            break;
-        }
-        case 1: {
-            CObjVector* v = doc.createObjVector();
-            v->AppendRectangle(0.6f, 0.4f, x, y);
-            v->setType(CObjBase::TYPE_RECT);
-            obj = v;
-            break;
-        }
-        default: {
-            CObjBarCode* b = doc.createObjBarCode();
-            QVariantMap map{{KindKey::BarCodeType, 20}, {KindKey::BarCodeText, QString::number(i)}};
-            b->setProperty(map, true);
-            obj = b;
-            break;
-        }
-        }
-        doc.addObjItem(obj);
-        obj->SetCenterPos(x, y);
-    }
-}
 
 } // namespace
 

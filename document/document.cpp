@@ -332,7 +332,8 @@ void Document::selectChanged()
     QList<CObjBase*> objs;
     for (QGraphicsItem* item : selected) {
         if (CObjBase* obj = dynamic_cast<CObjBase*>(item)) {
-            m_pSelectBuffer->Append(obj);
+            // The scene lists each selected item once: no look-up needed.
+            m_pSelectBuffer->m_listObject.append(obj);
             objs.append(obj);
         }
     }

@@ -14,6 +14,7 @@
 #include "app/services/settingkeys.h"
 #include "document/bwfformat.h"
 #include "document/document.h"
+#include "document/mygraphicsscene.h"
 #include "objects/selectbuffer.h"
 
 namespace {
@@ -218,6 +219,18 @@ QList<CObjBase*> EditObjectView::getObjList(int kind)
 void EditObjectView::selectAll()
 {
     const QList<CObjBase*> objs = m_pDocument->getObjList(1);
-    for (CObjBase* obj : objs)
+    // The scene announces every single change of selection; the whole
+    // selection is announced once at the end instead of once per object
+    // (each announcement rebuilds the selection buffer and refreshes the
+    // window).
+    QGraphicsScene* scene = m_pDocument->getScene();
+    const bool wasBlocked = scene->blockSignals(true);
+    bool changed = false;
+    for (CObjBase* obj : objs) {
+        changed = changed || !obj->isSelected();
         obj->setSelected(true);
+    }
+    scene->blockSignals(wasBlocked);
+    if (changed && !wasBlocked)
+        emit scene->selectionChanged();
 }

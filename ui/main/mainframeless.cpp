@@ -80,6 +80,7 @@ void mainframeless::initShow()
     if (m_pInitTimer)
         m_pInitTimer->stop();
     m_pMainWindow->initShow();
+    emit initShown();
 }
 
 void mainframeless::showEvent(QShowEvent* event)

@@ -31,6 +31,10 @@ public:
     void setTitleText(QString text);
     QString getTitleText() const;
 
+signals:
+    // The main window's start-up (work area, start-up document) is done.
+    void initShown();
+
 public slots:
     void initShow();
 

@@ -1,0 +1,216 @@
+// The main window: program start to the window shown and idle (empty, and
+// with a large document on the command line), then in this process the
+// select-all of that document and the refresh that follows it.
+// Usage: bench_mainwindow [objects] [runs]   (default 10000 objects, 3 runs; 0 runs: the
+// in-process figures only)
+// The program started is the built build/app/beamdesk, copied into a
+// temporary application folder of its own for every run.
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGraphicsScene>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "app/services/appcontext.h"
+#include "app/services/appproperties.h"
+#include "app/services/hugepages.h"
+#include "document/document.h"
+#include "document/editobjectview.h"
+#include "document/mygraphicsscene.h"
+#include "document/mygraphicsview.h"
+#include "objects/groupmanage.h"
+#include "objects/selectbuffer.h"
+#include "ui/main/mainframeless.h"
+#include "ui/main/qwmainwindow.h"
+
+#include "benchdocument.h"
+#include "benchprocess.h"
+
+namespace {
+
+using BenchProcess::threadCpuMs;
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+bool makeDocument(const QString& path, int count)
+{
+    Document doc;
+    BenchDocument::setUp(doc);
+    BenchDocument::fill(doc, count);
+    const bool saved = doc.save(path, {});
+    GroupManage::getInstance()->clear();
+    return saved;
+}
+
+// Wall time from starting the program until it reports its main window shown
+// and idle; -1 when it does not.
+qint64 startToIdle(const QStringList& args)
+{
+    QTemporaryDir appDir;
+    const QString exe = appDir.filePath(QStringLiteral("beamdesk"));
+    if (!QFile::copy(QStringLiteral(BEAMDESK_APP_DIR "/beamdesk"), exe))
+        return -1;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("BEAMDESK_REPORT_IDLE"), QStringLiteral("1"));
+    env.remove(QStringLiteral("BEAMDESK_CLOSE_AFTER_MS"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    process.start(exe, args);
+    qint64 idleMs = -1;
+    QByteArray out;
+    while (idleMs < 0 && t.elapsed() < 30000 && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(50);
+        out += process.readAllStandardOutput();
+        if (out.contains("beamdesk idle\n"))
+            idleMs = t.elapsed();
+    }
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    return idleMs;
+}
+
+qint64 median(QList<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+}
+
+void printStart(const char* what, const QStringList& args, int runs, qint64 targetMs)
+{
+    QList<qint64> times;
+    for (int i = 0; i < runs; ++i)
+        times.append(startToIdle(args));
+    QStringList shown;
+    for (qint64 ms : times)
+        shown.append(QString::number(ms));
+    const qint64 med = median(times);
+    std::printf("start %-9s to idle  median %6lld ms  (runs %s)  (target < %lld ms)  %s  load %s\n", what, med,
+                qPrintable(shown.join(QLatin1Char(' '))), targetMs, med >= 0 && med < targetMs ? "ok" : "OVER",
+                qPrintable(loadAverage()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    HugePages::useForHeap(argv);   // as the application starts
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    const int runs = argc > 2 ? qMax(0, QByteArray(argv[2]).toInt()) : 3;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.bwf"));
+    if (!makeDocument(path, count)) {
+        std::printf("the %d-object document could not be saved\n", count);
+        return 1;
+    }
+
+    // (1) The program as a user starts it.
+    if (runs > 0) {
+        printStart("empty", {}, runs, 1000);
+        printStart(qPrintable(QStringLiteral("%1 obj").arg(count)), {path}, runs, 2000);
+    }
+
+    // (2) Here: the engine and the top window over an application folder of
+    // their own, the document opened the way the command line opens it.
+    QTemporaryDir appDir;
+    app.setProperty(AppProperty::ClientParamPath, appDir.path() + QLatin1Char('/'));
+    QDir::setCurrent(appDir.path());
+    auto context = std::make_unique<AppContext>();
+    auto top = std::make_unique<mainframeless>(*context);
+    top->resize(1280, 800);
+    top->show();
+    top->initShow();
+    QWMainWindow* window = top->mainWindow();
+    BenchProcess::waitFor([] { return !QAbstractEventDispatcher::instance()->hasPendingEvents(); }, 5000);
+
+    QElapsedTimer t;
+    t.start();
+    window->openFileSlot(path);
+    BenchProcess::waitFor([] { return !QAbstractEventDispatcher::instance()->hasPendingEvents(); }, 10000);
+    std::printf("open in window %6d objects  %6lld ms\n", context->document()->getObjList(0).size(), t.elapsed());
+
+    // Every refresh the selection starts: the window's slots on these
+    // signals were connected first, so these run right after each of them.
+    QGraphicsScene* scene = context->document()->getScene();
+    const int selectedAfterOpen = context->document()->getSelectBuffer()->GetCount();
+    // From nothing selected, as after a click on an empty spot.
+    scene->clearSelection();
+    BenchProcess::waitFor([] { return !QAbstractEventDispatcher::instance()->hasPendingEvents(); }, 10000);
+    std::printf("selected after open %d, after clearing %d\n", selectedAfterOpen,
+                context->document()->getSelectBuffer()->GetCount());
+    qint64 lastRefreshMs = -1;
+    qint64 refreshBeforePaintMs = -1;   // the selection's own refresh, before the canvas is drawn
+    bool painted = false;
+    int refreshes = 0;
+    QStringList steps;   // what ended when, for the print below
+    auto mark = [&](const char* what) {
+        lastRefreshMs = t.elapsed();
+        if (!painted)
+            refreshBeforePaintMs = lastRefreshMs;
+        ++refreshes;
+        steps.append(QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(lastRefreshMs));
+    };
+    QObject::connect(scene, &QGraphicsScene::selectionChanged, [&] { mark("selectionChanged"); });
+    QObject::connect(scene, &QGraphicsScene::changed, [&] { mark("changed"); });
+    QObject::connect(context->document(), &Document::selChanged, [&] { mark("selChanged"); });
+
+    // Paints of the canvas in between, by when they began.
+    struct PaintWatch : QObject {
+        std::function<void()> seen;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                seen();
+            return false;
+        }
+    } paintWatch;
+    paintWatch.seen = [&] {
+        painted = true;
+        steps.append(QStringLiteral("paint from %1").arg(t.elapsed()));
+    };
+    context->document()->getView()->viewport()->installEventFilter(&paintWatch);
+
+    t.restart();
+    const double cpu = threadCpuMs();
+    context->editObject()->selectAll();
+    steps.append(QStringLiteral("selectAll returned %1").arg(t.elapsed()));
+    const qint64 selectMs = t.elapsed();
+    BenchProcess::waitFor([] { return !QAbstractEventDispatcher::instance()->hasPendingEvents(); }, 60000);
+    const qint64 drainedMs = t.elapsed();
+    const int selected = context->document()->getSelectBuffer()->GetCount();
+    std::printf("select all %6d objects  refresh done %4lld ms (select %lld ms)  (target < 100 ms)  %s  load %s\n",
+                selected, refreshBeforePaintMs, selectMs,
+                refreshBeforePaintMs >= 0 && refreshBeforePaintMs < 100 ? "ok" : "OVER", qPrintable(loadAverage()));
+    std::printf("  with the canvas drawn and refreshed again: %lld ms (%d refreshes, queue empty %lld ms, cpu %.0f ms)\n",
+                lastRefreshMs, refreshes, drainedMs, threadCpuMs() - cpu);
+
+    std::printf("  refreshes ended at (ms): %s\n", qPrintable(steps.join(QStringLiteral(", "))));
+
+    top.reset();
+    context.reset();
+    GroupManage::getInstance()->clear();
+    return selected == count ? 0 : 1;
+}
