@@ -82,15 +82,14 @@ void Document::setShowRect(float, float)
 
 // ---- factory ---------------------------------------------------------------
 
-qreal Document::nextZValue() const
+bool Document::topOfScene(qreal& topZ, qreal& topLevelZ) const
 {
-    // The topmost item's z + 1. Sorting the scene for it made building a
-    // large document (an array, a long run of copies) quadratic: a lone
-    // top-level item with the largest z and no children is the topmost
-    // without a sort. Ties and children leave the order to the scene.
+    // The topmost top-level item is the one with the largest z, the later
+    // added on a tie: a lone maximum without children needs no sort. Ties
+    // and children leave the order to the scene.
     const QList<QGraphicsItem*> unsorted = m_pScene->items(Qt::SortOrder(-1));
     if (unsorted.isEmpty())
-        return 0.0;
+        return false;
     const QGraphicsItem* top = nullptr;
     bool tie = false;
     for (const QGraphicsItem* item : unsorted) {
@@ -103,10 +102,49 @@ qreal Document::nextZValue() const
             tie = true;
         }
     }
-    if (top && !tie && top->childItems().isEmpty())
-        return top->zValue() + 1.0;
-    const QList<QGraphicsItem*> items = m_pScene->items(Qt::DescendingOrder);
-    return items.first()->zValue() + 1.0;
+    if (top && !tie && top->childItems().isEmpty()) {
+        topZ = top->zValue();
+        topLevelZ = topZ;
+        return true;
+    }
+    const QGraphicsItem* first = m_pScene->items(Qt::DescendingOrder).first();
+    topZ = first->zValue();
+    topLevelZ = first->topLevelItem()->zValue();
+    return true;
+}
+
+qreal Document::nextZValue() const
+{
+    // The topmost item's z + 1 (its own z, also for a child item); 0 in an
+    // empty scene.
+    if (m_nBatchDepth > 0) {
+        if (!m_bBatchTopKnown) {
+            m_bBatchEmpty = !topOfScene(m_fBatchTopZ, m_fBatchTopLevelZ);
+            m_bBatchTopKnown = true;
+        }
+        return m_bBatchEmpty ? 0.0 : m_fBatchTopZ + 1.0;
+    }
+    qreal topZ = 0.0;
+    qreal topLevelZ = 0.0;
+    return topOfScene(topZ, topLevelZ) ? topZ + 1.0 : 0.0;
+}
+
+Document::Batch::Batch(Document* doc)
+    : m_pDoc(doc)
+{
+    if (m_pDoc->m_nBatchDepth++ == 0)
+        m_pDoc->m_bBatchTopKnown = false;
+}
+
+Document::Batch::~Batch()
+{
+    if (--m_pDoc->m_nBatchDepth > 0)
+        return;
+    m_pDoc->m_bBatchTopKnown = false;
+    if (m_pDoc->m_bSelectionPending) {
+        m_pDoc->m_bSelectionPending = false;
+        m_pDoc->selectChanged();
+    }
 }
 
 void Document::initNewObj(CObjBase* obj, const char* prefix)
@@ -217,6 +255,20 @@ void Document::addObjItem(CObjBase* obj)
     m_pSelectBuffer->Clear();
     m_pScene->addItem(obj);
     m_pSelectBuffer->Append(obj);
+    if (m_nBatchDepth > 0 && m_bBatchTopKnown) {
+        // A lone top-level object above the top-level item on top is the new
+        // topmost; an equal z would leave the order to the scene's insertion
+        // count, so the batch walks again.
+        if (obj->parentItem() || !obj->childItems().isEmpty()) {
+            m_bBatchTopKnown = false;
+        } else if (m_bBatchEmpty || obj->zValue() > m_fBatchTopLevelZ) {
+            m_bBatchEmpty = false;
+            m_fBatchTopZ = obj->zValue();
+            m_fBatchTopLevelZ = m_fBatchTopZ;
+        } else if (obj->zValue() == m_fBatchTopLevelZ) {
+            m_bBatchTopKnown = false;
+        }
+    }
 }
 
 void Document::deleteObjItem(CObjBase* obj)
@@ -324,6 +376,10 @@ QImage Document::saveToImage()
 
 void Document::selectChanged()
 {
+    if (m_nBatchDepth > 0) {
+        m_bSelectionPending = true;
+        return;
+    }
     m_listSceneSelected = m_pScene->selectedItems();
     // A copy: a slot of the signals below may change the selection again.
     const QList<QGraphicsItem*> selected = m_listSceneSelected;
@@ -332,7 +388,9 @@ void Document::selectChanged()
     QList<CObjBase*> objs;
     for (QGraphicsItem* item : selected) {
         if (CObjBase* obj = dynamic_cast<CObjBase*>(item)) {
-            // The scene lists each selected item once: no look-up needed.
+            // What SelectBuffer::Append does for a selected item not yet
+            // listed, without its search of the list: the scene lists each
+            // selected item once, so a large selection stays linear.
             m_pSelectBuffer->m_listObject.append(obj);
             objs.append(obj);
         }

@@ -72,6 +72,24 @@ public:
     CObjVector* createLine();
     CObjVector* createRound();
 
+    // Many objects made, added or selected in one edit (a paste, an array).
+    // While a batch is open the document answers the scene's selection
+    // changes once, when the last batch closes, and new objects take their z
+    // values from one walk of the scene, each object added through
+    // addObjItem raising the top. Inside a batch only addObjItem may add
+    // objects that a later factory call must lie above.
+    class Batch
+    {
+    public:
+        explicit Batch(Document* doc);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Document* m_pDoc;
+    };
+
     // Objects in the scene.
     void addObjItem(CObjBase* obj);
     void deleteObjItem(CObjBase* obj);
@@ -179,7 +197,20 @@ private:
     // Sizes, name, z value and selection of a counted new object.
     void initNewObj(CObjBase* obj, const char* prefix);
     qreal nextZValue() const;
+    // The topmost item's z and the z of the top-level item it belongs to,
+    // from the scene's stacking order; false for an empty scene.
+    bool topOfScene(qreal& topZ, qreal& topLevelZ) const;
     QList<CObjBase*> itemsTopFirst() const;
+
+    // Open batches (see Batch) and what waits for the last one to close.
+    int m_nBatchDepth = 0;
+    bool m_bSelectionPending = false;
+    // The running top of a batch: valid once walked, dropped by anything
+    // the batch cannot follow (an added object tied with the top).
+    mutable bool m_bBatchTopKnown = false;
+    mutable bool m_bBatchEmpty = true;
+    mutable qreal m_fBatchTopZ = 0.0;
+    mutable qreal m_fBatchTopLevelZ = 0.0;
 
     // While a file is read the reader stacks and selects the objects itself.
     bool m_bReadingFile = false;

@@ -66,9 +66,13 @@ void EditObjectView::finishArray(QList<QVariantMap> maps, const QList<CObjBase*>
         return;
     SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
     QGraphicsScene* scene = m_pDocument->m_pScene;
-    for (CObjBase* obj : made) {
-        scene->addItem(obj);
-        sb->Append(obj);
+    {
+        // The document mirrors the selection once, not once per copy.
+        Document::Batch batch(m_pDocument);
+        for (CObjBase* obj : made) {
+            scene->addItem(obj);
+            sb->Append(obj);
+        }
     }
     QVariantMap group = GroupManage::getInstance()->createGroup(sb->GetObjList());
     group[UndoKey::CmdTypeKey] = UndoKey::CMD_OBJ_GROUP;

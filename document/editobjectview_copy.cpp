@@ -1,5 +1,7 @@
 #include "editobjectview.h"
 
+#include <memory>
+
 #include "document/document.h"
 #include "document/undokeys.h"
 #include "objects/cobj3d.h"
@@ -77,6 +79,9 @@ void EditObjectView::copy(QList<CObjBase*> objList)
     GroupManage* groups = GroupManage::getInstance();
     QList<CObjBase*> made;
     QVariantList newGroups;
+    // One walk of the scene for the copies' z values and one selection
+    // mirror at the end, not one of each per copy.
+    auto batch = std::make_unique<Document::Batch>(m_pDocument);
 
     const QVariantList units = groups->objsToGroup(objList);
     for (const QVariant& unit : units) {
@@ -99,6 +104,7 @@ void EditObjectView::copy(QList<CObjBase*> objList)
     sb->Clear();
     for (CObjBase* obj : qAsConst(objList))
         sb->Append(obj);
+    batch.reset();
     repaint();
 
     QList<QVariantMap> maps;

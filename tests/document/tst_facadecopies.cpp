@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QFile>
+#include <QGraphicsRectItem>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -125,6 +126,52 @@ private slots:
         f.view->cloneVectorObjByOffset(-6.0);
         QVERIFY(f.maps.isEmpty());
         QCOMPARE(sceneObjects(f).size(), 3);
+    }
+
+    // Each copy of a paste goes one above the topmost item as it is when
+    // the copy is made, also when the top was lowered or is a child item.
+    void pasteStacksAboveTopmost_data()
+    {
+        QTest::addColumn<QList<qreal>>("zs");     // z given to each source rectangle
+        QTest::addColumn<qreal>("childZ");        // z of a child of the last source, NaN for none
+        QTest::addColumn<QList<qreal>>("copyZs"); // z of each copy, in source order
+        const qreal none = qQNaN();
+        QTest::newRow("in order") << QList<qreal>{0, 1, 2} << none << QList<qreal>{3, 4, 5};
+        QTest::newRow("top lowered") << QList<qreal>{0, 1, -5} << none << QList<qreal>{2, 3, 4};
+        QTest::newRow("tied at the top") << QList<qreal>{3, 3, 1} << none << QList<qreal>{4, 5, 6};
+        QTest::newRow("negative only") << QList<qreal>{-4, -9} << none << QList<qreal>{-3, -2};
+        // The child stays topmost while the copies lie under its parent.
+        QTest::newRow("child on top") << QList<qreal>{2, 5} << 0.5 << QList<qreal>{1.5, 1.5};
+        // The first copy ties with the parent and, added later, lies above it.
+        QTest::newRow("copy ties the parent") << QList<qreal>{0, 1.5} << 0.5 << QList<qreal>{1.5, 2.5};
+    }
+
+    void pasteStacksAboveTopmost()
+    {
+        QFETCH(QList<qreal>, zs);
+        QFETCH(qreal, childZ);
+        QFETCH(QList<qreal>, copyZs);
+        FacadeFixture f;
+        QList<CObjBase*> sources;
+        for (int i = 0; i < zs.size(); ++i) {
+            CObjVector* obj = f.addRect(2, 2, 4 * i, 0);
+            obj->setZValue(zs.at(i));
+            sources.append(obj);
+        }
+        if (!qIsNaN(childZ))
+            (new QGraphicsRectItem(0, 0, 1, 1, sources.last()))->setZValue(childZ);
+        f.view->copy(sources);
+        QCOMPARE(f.lists.size(), 1);
+        const QVariantList made = f.lists.first().first().value(QStringLiteral("CommonObjList")).toList();
+        QList<qreal> got;
+        for (const QVariant& v : made)
+            got.append(FacadeFixture::objectAt(v)->zValue());
+        QCOMPARE(got, copyZs);
+        // The sources come back as the selection, and the next new object
+        // still goes above the scene's own topmost item.
+        QCOMPARE(f.sel()->GetCount(), sources.size());
+        const qreal top = f.scene()->items(Qt::DescendingOrder).first()->zValue();
+        QCOMPARE(f.addRect(1, 1, 0, 0)->zValue(), top + 1);
     }
 
     void rectangularArray()
