@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "app/services/globalcfg.h"
@@ -396,9 +397,19 @@ void Document::selectChanged()
         }
     }
     emit selChanged();
+    // A group is made whole once: after its first selected member it is
+    // selected throughout, and asking again for each further member of a
+    // large group would cost the square of its size.
     GroupManage* groups = GroupManage::getInstance();
-    for (CObjBase* obj : qAsConst(objs))
+    QSet<int> wholeGroups;
+    for (CObjBase* obj : qAsConst(objs)) {
+        const int group = groups->indexOfGroup(obj);
+        if (group >= 0 && wholeGroups.contains(group))
+            continue;
+        if (group >= 0)
+            wholeGroups.insert(group);
         emit groups->trySelectGroupSignal(obj, true);
+    }
 }
 
 void Document::releaseCombineImage()

@@ -1,5 +1,7 @@
 #include "objects/groupmanage.h"
 
+#include <QSet>
+
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
 
@@ -37,12 +39,17 @@ GroupManage* GroupManage::getInstance()
 
 int GroupManage::indexOfGroup(CObjBase* obj) const
 {
-    const qint64 a = addressOf(obj);
-    for (int i = 0; i < m_listGroup.size(); ++i) {
-        if (m_listGroup.at(i).m_listObj.contains(a))
-            return i;
+    if (m_bGroupOfStale) {
+        m_groupOf.clear();
+        for (int i = 0; i < m_listGroup.size(); ++i) {
+            for (qint64 member : m_listGroup.at(i).m_listObj) {
+                if (!m_groupOf.contains(member))
+                    m_groupOf.insert(member, i);
+            }
+        }
+        m_bGroupOfStale = false;
     }
-    return -1;
+    return m_groupOf.value(addressOf(obj), -1);
 }
 
 QVariantMap GroupManage::createGroup(QList<CObjBase*> objs)
@@ -54,17 +61,23 @@ QVariantMap GroupManage::createGroup(QList<CObjBase*> objs)
     QList<OneGroup> dissolved;
     for (CObjBase* obj : qAsConst(objs)) {
         const int i = indexOfGroup(obj);
-        if (i >= 0)
+        if (i >= 0) {
             dissolved.append(m_listGroup.takeAt(i));
+            groupsChanged();
+        }
     }
 
     OneGroup g;
+    QSet<qint64> taken;
     for (CObjBase* obj : qAsConst(objs)) {
         const qint64 a = addressOf(obj);
-        if (!g.m_listObj.contains(a))
+        if (!taken.contains(a)) {
+            taken.insert(a);
             g.m_listObj.append(a);
+        }
     }
     m_listGroup.append(g);
+    groupsChanged();
 
     map.insert(GroupKey::GroupNewGroupList, toVariantList({g}));
     if (!dissolved.isEmpty())
@@ -77,8 +90,10 @@ QVariantMap GroupManage::unGroup(QList<CObjBase*> objs)
     QList<OneGroup> dissolved;
     for (CObjBase* obj : qAsConst(objs)) {
         const int i = indexOfGroup(obj);
-        if (i >= 0)
+        if (i >= 0) {
             dissolved.append(m_listGroup.takeAt(i));
+            groupsChanged();
+        }
     }
     QVariantMap map;
     if (!dissolved.isEmpty())
@@ -120,6 +135,7 @@ QList<OneGroup> GroupManage::getAllGroup() const
 void GroupManage::clear()
 {
     m_listGroup.clear();
+    groupsChanged();
 }
 
 void GroupManage::setCanSelectGroup(bool on)
@@ -135,6 +151,8 @@ bool GroupManage::canSelectGroup() const
 QList<OneGroup>::iterator GroupManage::findGroup(CObjBase* obj)
 {
     const int i = indexOfGroup(obj);
+    // The caller may change the group through the iterator.
+    groupsChanged();
     return i < 0 ? m_listGroup.end() : m_listGroup.begin() + i;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QVariantList>
@@ -42,10 +43,21 @@ signals:
 public slots:
     void trySelectGroupSlot(CObjBase* obj, bool bSelect);
 
+    // Index of the object's group in the list of groups; -1 when it is in none.
+    int indexOfGroup(CObjBase* obj) const;
+
 private:
     GroupManage();
-    int indexOfGroup(CObjBase* obj) const;
+
+    // Marks the member look-up for rebuilding; every change of the groups
+    // calls it.
+    void groupsChanged() { m_bGroupOfStale = true; }
 
     QList<OneGroup> m_listGroup;
     bool m_bCanSelectGroup = true;
+    // Member address -> index of its (first) group in m_listGroup, rebuilt on
+    // the first look-up after a change: a selection of many grouped objects
+    // asks once per object.
+    mutable QHash<qint64, int> m_groupOf;
+    mutable bool m_bGroupOfStale = true;
 };
