@@ -37,16 +37,12 @@ int main(int argc, char* argv[])
     DxfCfg::getInstance()->m_bHatchToPath = true;
 
     int entities = 0;
-    QByteArray dxf = BenchDxf::drawing(megabytes, entities);
+    qint64 bytes = 0;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.dxf"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(dxf) != dxf.size())
+    if (!BenchDxf::writeDrawing(path, megabytes, entities, bytes))
         return 2;
-    f.close();
-    const double dxfMb = dxf.size() / (1024.0 * 1024.0);
-    dxf.clear();
-    dxf.squeeze();
+    const double dxfMb = bytes / (1024.0 * 1024.0);
 
     GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
     Document doc;

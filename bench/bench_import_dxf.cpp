@@ -45,17 +45,12 @@ int main(int argc, char** argv)
     DxfCfg::getInstance()->m_bHatchToPath = true;
 
     int n = 0;
-    QByteArray dxf = BenchDxf::drawing(megabytes, n);
-
+    qint64 bytes = 0;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.dxf"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(dxf) != dxf.size())
+    if (!BenchDxf::writeDrawing(path, megabytes, n, bytes))
         return 2;
-    f.close();
-    const int kb = int(dxf.size() / 1024);
-    dxf.clear();
-    dxf.squeeze();
+    const int kb = int(bytes / 1024);
 
     // What a user's import runs, first thing in the process so that no
     // earlier run leaves memory to reuse: the vector object reads the file

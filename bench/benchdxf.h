@@ -4,6 +4,8 @@
 // every drawn kind, blocks inserted many times, megabytes of file text.
 
 #include <QByteArray>
+#include <QFile>
+#include <QString>
 
 #include <cmath>
 
@@ -153,6 +155,16 @@ inline QByteArray drawing(int megabytes, int& entities)
 
     entities = n;
     return dxf;
+}
+
+// Writes the drawing to path and frees its text; false when the file could
+// not be written. bytes is the file's size.
+inline bool writeDrawing(const QString& path, int megabytes, int& entities, qint64& bytes)
+{
+    QByteArray dxf = drawing(megabytes, entities);
+    bytes = dxf.size();
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(dxf) == dxf.size();
 }
 
 } // namespace BenchDxf
