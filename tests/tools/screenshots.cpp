@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 
 #include "app/services/appcontext.h"
 #include "app/services/settingkeys.h"
@@ -27,6 +28,7 @@
 #include "document/mygraphicsscene.h"
 #include "objects/cobjbase.h"
 #include "tests/common/testpaths.h"
+#include "tests/tools/shots.h"
 #include "ui/main/mainframeless.h"
 
 namespace {
@@ -174,6 +176,43 @@ int shoot(mainframeless* window, AppContext& context, const QString& outDir, con
 
 } // namespace
 
+namespace Shots {
+
+namespace {
+std::map<QString, Scene>& scenes()
+{
+    static std::map<QString, Scene> all;
+    return all;
+}
+} // namespace
+
+void Session::wait(int ms) const { ::wait(ms); }
+
+bool Session::grab(QWidget* widget, const QString& name) const
+{
+    return ::grab(widget, outDir + QStringLiteral("/%1-%2.png").arg(name, lang));
+}
+
+bool add(const char* name, Scene scene)
+{
+    scenes()[QString::fromLatin1(name)] = std::move(scene);
+    return true;
+}
+
+int runAll(Session& session)
+{
+    int failures = 0;
+    for (auto& entry : scenes()) {
+        const int failed = entry.second(session);
+        if (failed)
+            std::fprintf(stderr, "scene %s: %d picture(s) failed\n", qPrintable(entry.first), failed);
+        failures += failed;
+    }
+    return failures;
+}
+
+} // namespace Shots
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -207,6 +246,13 @@ int main(int argc, char* argv[])
         auto* window = new mainframeless(context);
         QTimer::singleShot(0, window, [&, window] {
             failures = shoot(window, context, outDir, prefix, appDir.path());
+            Shots::Session session;
+            session.window = window;
+            session.context = &context;
+            session.outDir = outDir;
+            session.lang = code == QLatin1String("ZH_CN") ? QStringLiteral("zh") : QStringLiteral("en");
+            session.workDir = appDir.path();
+            failures += Shots::runAll(session);
             QCoreApplication::exit(0);
         });
         return window;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+#include <QVariantMap>
+
+class EditObjectView;
+class QScrollArea;
+
+// What every object property page shares. A page never touches document
+// objects: it reads the first selected object's map through the facade's
+// getter of its kind and writes each edit back as a one-key map through the
+// setter of its kind, which changes every selected object of that kind as
+// one undo step. Pages live as tabs of the object edit panel, never as
+// windows of their own.
+class PropertyPage : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit PropertyPage(EditObjectView* edit, QWidget* parent = nullptr);
+
+    // Refills the editors from the selection; an empty map (nothing selected,
+    // or an object of another kind first) leaves them as they are. Never
+    // records an undo step, whatever the editors emit while being filled.
+    Q_INVOKABLE void updateProperty();
+
+    // Hands the map to the facade unless the page is being filled.
+    void setProperty(QVariantMap map);
+    // Qt's dynamic properties stay reachable beside it.
+    using QObject::setProperty;
+    // One key, the usual case of an editor's slot.
+    void sendProperty(const QString& key, const QVariant& value);
+
+    bool isUpdating() const { return bUpdating; }
+
+public slots:
+    // Esc and the like must never close or hide a page.
+    void reject() override {}
+
+protected:
+    // The facade's getter and setter of the page's kind.
+    virtual QVariantMap readProperty() = 0;
+    virtual void writeProperty(const QVariantMap& map) = 0;
+    // Sets every editor from a non-empty map; keys missing read as 0, false
+    // or empty text.
+    virtual void fillEditors(const QVariantMap& map) = 0;
+
+    void showEvent(QShowEvent* event) override;
+
+    // Keeps the scrolled rows as wide as the scroll area minus the vertical
+    // bar while it shows, so rows never scroll sideways.
+    static void fitContentsWidth(QScrollArea* area);
+
+    EditObjectView* m_pEditObject = nullptr;
+    bool bUpdating = false;
+};
