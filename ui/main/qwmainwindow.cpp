@@ -113,7 +113,7 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
     m_pEditObject = context.editObject();
     MyGraphicsScene* scene = m_pDocument->getScene();
     connect(scene, &QGraphicsScene::changed, this, [this](const QList<QRectF>&) { updateTimeout(); });
-    connect(scene, &QGraphicsScene::selectionChanged, this, &QWMainWindow::updateTimeout);
+    connect(scene, &QGraphicsScene::selectionChanged, this, &QWMainWindow::sceneSelectionChanged);
     connect(scene, &MyGraphicsScene::cmdObjSignal, this, &QWMainWindow::cmdObjSlot);
     connect(m_pDocument->getView(), &MyGraphicsView::cmdObjSignal, this, &QWMainWindow::cmdObjSlot);
     connect(m_pEditObject, &EditObjectView::cmdObjSignal, this, &QWMainWindow::cmdObjSlot);
@@ -168,6 +168,10 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
     }
 
     createShortcuts();
+
+    // The start-up document is read on a worker while the window comes up;
+    // initShow opens it.
+    m_pDocument->prefetch(startupDocument());
 }
 
 QWMainWindow::~QWMainWindow()
