@@ -1,5 +1,6 @@
 #include "propertypage.h"
 
+#include <QDoubleSpinBox>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -47,4 +48,21 @@ void PropertyPage::fitContentsWidth(QScrollArea* area)
     if (bar && bar->isVisible())
         width -= bar->width();
     area->widget()->setFixedWidth(qMax(0, width));
+}
+
+static const char kEdited[] = "beamdeskEdited";
+
+void PropertyPage::watchEdits(QDoubleSpinBox* box, const bool* updating)
+{
+    QObject::connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), box, [box, updating](double) {
+        if (!*updating)
+            box->setProperty(kEdited, true);
+    });
+}
+
+bool PropertyPage::takeEdited(QAbstractSpinBox* box)
+{
+    const bool edited = box->property(kEdited).toBool();
+    box->setProperty(kEdited, false);
+    return edited;
 }

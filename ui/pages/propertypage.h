@@ -4,6 +4,8 @@
 #include <QVariantMap>
 
 class EditObjectView;
+class QAbstractSpinBox;
+class QDoubleSpinBox;
 class QScrollArea;
 
 // What every object property page shares. A page never touches document
@@ -31,6 +33,14 @@ public:
     void sendProperty(const QString& key, const QVariant& value);
 
     bool isUpdating() const { return bUpdating; }
+
+    // A number field sends on editingFinished, which also fires when the
+    // field merely loses focus. Watching marks the field edited whenever its
+    // value changes outside a fill (updating tells which); takeEdited answers
+    // whether it was edited since the last call and clears the mark, so a
+    // field left unchanged writes nothing.
+    static void watchEdits(QDoubleSpinBox* box, const bool* updating);
+    static bool takeEdited(QAbstractSpinBox* box);
 
 public slots:
     // Esc and the like must never close or hide a page.
