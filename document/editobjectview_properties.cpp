@@ -164,7 +164,10 @@ void EditObjectView::setPropertyOf(QVariantMap value, const QList<int>& types, b
         // The old map is the object's real state, so that undo restores it.
         objs.append(QVariant::fromValue(qulonglong(reinterpret_cast<quintptr>(obj))));
         olds.append(before);
-        QVariantMap merged = Utils::mergeQMap(base, value);
+        // A 3D object sees only the keys sent: under its size lock a whole
+        // map would carry all three lengths at once and undo the rescale.
+        const bool only3D = !exclude && types.size() == 1 && types.first() == CObjBase::TYPE_3D;
+        QVariantMap merged = only3D ? value : Utils::mergeQMap(base, value);
         obj->setProperty(merged, true);
         news.append(obj->getProperty());
     }

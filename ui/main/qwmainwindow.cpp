@@ -38,6 +38,10 @@
 #include "ui/main/sucaiwnd.h"
 #include "ui/main/textdocactions.h"
 #include "ui/main/waitdialog2.h"
+#include "ui/pages/edit3dwnd.h"
+#include "ui/pages/edittextfillwnd.h"
+#include "ui/pages/editvecrectwnd.h"
+#include "ui/pages/editvectorwnd.h"
 
 namespace {
 
@@ -277,6 +281,10 @@ void QWMainWindow::createPages()
 {
     QTabWidget* tabs = m_pObjEditWnd->tabWidget();
     tabs->clear();
+    m_pEdit3DWnd = new Edit3DWnd(m_pEditObject, this);
+    m_pEditVectorWnd = new EditVectorWnd(m_pEditObject, this);
+    m_pEditVecRectWnd = new EditVecRectWnd(m_pEditObject, this);
+    m_pEditTextFillWnd = new EditTextFillWnd(m_pEditObject, this);
     const struct {
         QWidget** member;
         const char* objectName;
@@ -292,7 +300,8 @@ void QWMainWindow::createPages()
         {&m_pEditTextFillWnd, "EditTextFillWnd", tr("填充")},
     };
     for (const auto& page : pages) {
-        *page.member = PlaceholderPages::make(QLatin1String(page.objectName), this);
+        if (!*page.member)
+            *page.member = PlaceholderPages::make(QLatin1String(page.objectName), this);
         tabs->addTab(*page.member, page.caption);
     }
 }
