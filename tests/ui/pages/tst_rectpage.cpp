@@ -99,6 +99,8 @@ void TestRectPage::radiusRange()
         QVERIFY(f.box(name)->isVisible());
     }
     QVERIFY(!f.box("dspinWidth")->isVisible());
+    // The 3D block sits between the corners and the bottom spacer.
+    QVERIFY(f.box("dspin3DDotPitch"));
     QVERIFY(!f.box("dspinRadius")->isVisible());
     QCOMPARE(f.undo()->count(), 0);
 }

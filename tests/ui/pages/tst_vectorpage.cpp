@@ -9,6 +9,8 @@
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
+#include "document/undokeys.h"
+#include "objects/cobjbase.h"
 #include "objects/selectbuffer.h"
 #include "ui/main/objeditwnd.h"
 #include "ui/main/qwmainwindow.h"
@@ -21,6 +23,7 @@ private slots:
     void broughtForwardOnlyWith3D_data();
     void broughtForwardOnlyWith3D();
     void sizeRowsHidden();
+    void blockEditsEveryPath();
 };
 
 void TestVectorPage::broughtForwardOnlyWith3D_data()
@@ -66,6 +69,48 @@ void TestVectorPage::sizeRowsHidden()
     page->updateProperty();
     QVERIFY(page->isVisible());
     QCOMPARE(f.context->undoStack()->count(), 1);
+}
+
+void TestVectorPage::blockEditsEveryPath()
+{
+    MainWindowFixture f;
+    f.top->show();
+    f.window->initShow();
+    f.facade()->setLensSize(100);
+    f.facade()->createRect();
+    f.facade()->createLine();
+    f.facade()->selectAll();
+    QCOMPARE(f.doc()->getSelectBuffer()->GetCount(), 2);
+    // Glass engraving with a pitch of 0.05 mm on both.
+    f.facade()->setVectorPropery({{"3DType", 2}, {"3DDotPitch", 0.05}}, CObjBase::TYPE_VECTOR);
+    QUndoStack* undo = f.context->undoStack();
+    undo->clear();
+    auto* page = f.child<EditVectorWnd>("EditVectorWnd");
+    // Chosen by hand, after the main window's own choice.
+    QTest::qWait(50);
+    f.dock("objEditDock")->show();
+    f.window->objEditWnd()->tabWidget()->setCurrentWidget(page);
+    QVERIFY(page->isVisible());
+    auto* pitch = page->findChild<QDoubleSpinBox*>("dspin3DDotPitch");
+    QVERIFY(pitch);
+    QVERIFY(pitch->isVisible());
+    QCOMPARE(pitch->value(), 0.05);
+
+    QSignalSpy sent(f.facade(), &EditObjectView::cmdObjSignal);
+    // Untouched, and the value already there: nothing.
+    emit pitch->editingFinished();
+    pitch->selectAll();
+    QTest::keyClicks(pitch, QStringLiteral("0.05"));
+    QTest::keyClick(pitch, Qt::Key_Return);
+    QCOMPARE(sent.count(), 0);
+    pitch->selectAll();
+    QTest::keyClicks(pitch, QStringLiteral("0.1"));
+    QTest::keyClick(pitch, Qt::Key_Return);
+    QCOMPARE(sent.count(), 1);
+    const QVariantMap map = sent.first().first().toMap();
+    QCOMPARE(map.value(UndoKey::SetPropertyObjType).toInt(), int(CObjBase::TYPE_VECTOR));
+    QCOMPARE(map.value(UndoKey::CommonObjList).toList().size(), 2);
+    QCOMPARE(undo->count(), 1);
 }
 
 QTEST_MAIN(TestVectorPage)
