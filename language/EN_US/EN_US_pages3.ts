@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>玻璃内雕</source>
-        <translation>Glass inner engraving</translation>
+        <translation>In-glass</translation>
     </message>
     <message>
         <source>浮雕</source>

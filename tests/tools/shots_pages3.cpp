@@ -69,7 +69,11 @@ static const bool registered = Shots::add("pages3", [](Shots::Session& s) {
         ++failures;
     GlobalCfg::getInstance()->m_bDevSupport3D = false;
 
-    if (makeSelected(s, [](EditObjectView* e) { e->createText(QStringLiteral("BeamDesk")); })) {
+    if (makeSelected(s, [](EditObjectView* e) {
+            e->createText(QStringLiteral("BeamDesk"));
+            // Outline and fill, so that every row is in use.
+            e->setFillPropery({{QStringLiteral("FillMode"), 3}}, false);
+        })) {
         s.window->findChild<QAction*>(QStringLiteral("actFill"))->trigger();
         s.wait(200);
         failures += shootDock(s, QStringLiteral("page-fill"));
