@@ -3,6 +3,7 @@
 
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 
 #include "app/services/globalcfg.h"
@@ -18,22 +19,28 @@ EditVecRectWnd::EditVecRectWnd(EditObjectView* view, QWidget* parent)
 {
     ui->setupUi(this);
     EditorCommit::watchAll(this, &bUpdating);
-    ui->scrollArea->setVerticalScrollBar(new ScrollBar());
-    ui->scrollArea->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
-    ui->scrollArea->horizontalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
     // Size and overall radius only bound the corners; they are not offered.
-    for (QWidget* w : {static_cast<QWidget*>(ui->lblWidth), static_cast<QWidget*>(ui->lblHeight),
-                       static_cast<QWidget*>(ui->dspinWidth), static_cast<QWidget*>(ui->dspinHeight),
-                       static_cast<QWidget*>(ui->lblRadius), static_cast<QWidget*>(ui->dspinRadius)})
-        w->hide();
-    QGridLayout* block = m_plane3D.initPlane3D(ui->scrollAreaWidgetContents);
-    EditPlane3D::insertPlane3DBeforeItem(block, ui->gridLayout, ui->verticalSpacer);
-    m_plane3D.showPlane3D(false);
+    buildFrame(ui->scrollArea,
+               {ui->lblWidth, ui->lblHeight, ui->dspinWidth, ui->dspinHeight, ui->lblRadius, ui->dspinRadius},
+               m_plane3D, ui->gridLayout, ui->verticalSpacer);
 }
 
 EditVecRectWnd::~EditVecRectWnd()
 {
     delete ui;
+}
+
+void EditVecRectWnd::buildFrame(QScrollArea* area, std::initializer_list<QWidget*> hidden, EditPlane3D& plane,
+                                QGridLayout* grid, QLayoutItem* spacer)
+{
+    area->setVerticalScrollBar(new ScrollBar());
+    area->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
+    area->horizontalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
+    for (QWidget* w : hidden)
+        w->hide();
+    QGridLayout* block = plane.initPlane3D(area->widget());
+    EditPlane3D::insertPlane3DBeforeItem(block, grid, spacer);
+    plane.showPlane3D(false);
 }
 
 QSize EditVecRectWnd::sizeHint() const

@@ -6,7 +6,10 @@
 #include "ui/pages/propertypage.h"
 
 class QDoubleSpinBox;
+class QGridLayout;
 class QKeyEvent;
+class QLayoutItem;
+class QScrollArea;
 
 namespace Ui {
 class EditVecRectWnd;
@@ -29,6 +32,12 @@ public:
     // bound is formed in single precision from what the size boxes hold.
     static void boundRadii(const QDoubleSpinBox* width, const QDoubleSpinBox* height,
                            std::initializer_list<QDoubleSpinBox*> radii);
+    // What the rectangle and vector pages share around their rows: the
+    // page's scroll bar without context menus, the size rows hidden for good,
+    // and the 3D block built on the contents and spliced in where the bottom
+    // spacer stands (the spacer moves one row down).
+    static void buildFrame(QScrollArea* area, std::initializer_list<QWidget*> hidden, EditPlane3D& plane,
+                           QGridLayout* grid, QLayoutItem* spacer);
 
 signals:
     // Declared for the page family; never emitted.

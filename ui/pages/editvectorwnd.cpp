@@ -1,12 +1,9 @@
 #include "editvectorwnd.h"
 #include "ui_editvectorwnd.h"
 
-#include <QGridLayout>
 #include <QKeyEvent>
-#include <QScrollBar>
 
 #include "app/services/globalcfg.h"
-#include "app/widgets/scrollbar.h"
 #include "document/editobjectview.h"
 #include "objects/kindkeys.h"
 #include "ui/pages/editorcommit.h"
@@ -19,16 +16,9 @@ EditVectorWnd::EditVectorWnd(EditObjectView* view, QWidget* parent)
 {
     ui->setupUi(this);
     EditorCommit::watchAll(this, &bUpdating);
-    ui->scrollArea->setVerticalScrollBar(new ScrollBar());
-    ui->scrollArea->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
-    ui->scrollArea->horizontalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
-    for (QWidget* w : {static_cast<QWidget*>(ui->lblWidth), static_cast<QWidget*>(ui->lblHeight),
-                       static_cast<QWidget*>(ui->dspinWidth), static_cast<QWidget*>(ui->dspinHeight),
-                       static_cast<QWidget*>(ui->lblRadius), static_cast<QWidget*>(ui->dspinRadius)})
-        w->hide();
-    QGridLayout* block = m_plane3D.initPlane3D(ui->scrollAreaWidgetContents);
-    EditPlane3D::insertPlane3DBeforeItem(block, ui->gridLayout, ui->verticalSpacer);
-    m_plane3D.showPlane3D(false);
+    EditVecRectWnd::buildFrame(
+        ui->scrollArea, {ui->lblWidth, ui->lblHeight, ui->dspinWidth, ui->dspinHeight, ui->lblRadius, ui->dspinRadius},
+        m_plane3D, ui->gridLayout, ui->verticalSpacer);
 }
 
 EditVectorWnd::~EditVectorWnd()

@@ -10,11 +10,9 @@
 #include <QTimer>
 #include <QUndoStack>
 
-#include "app/services/appcontext.h"
 #include "app/services/globalcfg.h"
 #include "app/widgets/messagebox.h"
 #include "app/widgets/waitdialog.h"
-#include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"
@@ -24,6 +22,7 @@
 #include "objects/selectbuffer.h"
 #include "ui/main/qwmainwindow.h"
 #include "ui/pages/edit3dwnd.h"
+#include "ui/pages/pagefixture.h"
 
 namespace {
 
@@ -49,14 +48,8 @@ private:
     QTimer m_timer;
 };
 
-struct Page3DFixture : MainWindowFixture {
-    Page3DFixture()
-    {
-        top->show();
-        window->initShow();
-        facade()->setLensSize(100);
-        GlobalCfg::getInstance()->m_f3DMatZLen = 50;
-    }
+struct Page3DFixture : PageFixture {
+    Page3DFixture() { GlobalCfg::getInstance()->m_f3DMatZLen = 50; }
     Edit3DWnd* page() const { return child<Edit3DWnd>("Edit3DWnd"); }
     template <class T = QWidget>
     T* w(const char* name) const
@@ -64,8 +57,6 @@ struct Page3DFixture : MainWindowFixture {
         return page()->findChild<T*>(QLatin1String(name));
     }
     QDoubleSpinBox* box(const char* name) const { return w<QDoubleSpinBox>(name); }
-    QUndoStack* undo() const { return context->undoStack(); }
-    CObjBase* selected(int i = 1) const { return doc()->getSelectBuffer()->GetObjectPtr(i); }
     double value(const char* key) const { return selected()->getProperty().value(key).toDouble(); }
     // A new model standing on the field, selected; its page in front.
     void makeModel(const QString& name = QStringLiteral("model.stl")) const
@@ -79,12 +70,6 @@ struct Page3DFixture : MainWindowFixture {
     }
 };
 
-void typeInto(QDoubleSpinBox* box, const QString& text)
-{
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
 
 } // namespace
 
@@ -252,6 +237,15 @@ void Test3DPage::trialLeavesSceneAlone()
     }
     const int items = f.doc()->getScene()->items().size();
     const int count = f.doc()->getSelectBuffer()->GetCount();
+    // The worker gets copies taken here, standing in no scene or selection.
+    const QList<CObjBase*> copies = f.facade()->take3DTrialCopies();
+    QCOMPARE(copies.size(), withModel ? 1 : 0);
+    for (CObjBase* copy : copies) {
+        QVERIFY(!copy->scene());
+        QVERIFY(!f.doc()->getSelectBuffer()->GetObjList().contains(copy));
+        QCOMPARE(copy->getProperty().value(ObjKey::ObjXLen3D), before.value(ObjKey::ObjXLen3D));
+    }
+    qDeleteAll(copies);
     QSignalSpy sent(f.facade(), &EditObjectView::cmdObjSignal);
     bool sawWait = false;
     QTimer poll;

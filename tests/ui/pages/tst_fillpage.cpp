@@ -7,8 +7,6 @@
 #include <QToolButton>
 #include <QUndoStack>
 
-#include "app/services/appcontext.h"
-#include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "objects/cobjbase.h"
@@ -16,19 +14,12 @@
 #include "objects/selectbuffer.h"
 #include "ui/main/qwmainwindow.h"
 #include "ui/pages/edittextfillwnd.h"
+#include "ui/pages/pagefixture.h"
 
 namespace {
 
-struct FillPageFixture : MainWindowFixture {
-    FillPageFixture()
-    {
-        top->show();
-        window->initShow();
-        facade()->setLensSize(100);
-    }
+struct FillPageFixture : PageFixture {
     EditTextFillWnd* page() const { return child<EditTextFillWnd>("EditTextFillWnd"); }
-    QUndoStack* undo() const { return context->undoStack(); }
-    CObjBase* selected(int i) const { return doc()->getSelectBuffer()->GetObjectPtr(i); }
     // The fill action brings the page to the front and refreshes it.
     void openPage() const
     {
@@ -51,12 +42,6 @@ QString writePng(const QString& path)
     return path;
 }
 
-void typeInto(QDoubleSpinBox* box, const QString& text)
-{
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
 
 } // namespace
 

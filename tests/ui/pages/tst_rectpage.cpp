@@ -3,8 +3,6 @@
 #include <QTabWidget>
 #include <QUndoStack>
 
-#include "app/services/appcontext.h"
-#include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/undokeys.h"
@@ -14,22 +12,15 @@
 #include "ui/main/objeditwnd.h"
 #include "ui/main/qwmainwindow.h"
 #include "ui/pages/editvecrectwnd.h"
+#include "ui/pages/pagefixture.h"
 
 namespace {
 
 const char* const kCorners[] = {"dspinTLRadius", "dspinTRRadius", "dspinBRRadius", "dspinBLRadius"};
 
-struct RectPageFixture : MainWindowFixture {
-    RectPageFixture()
-    {
-        top->show();
-        window->initShow();
-        facade()->setLensSize(100);
-    }
+struct RectPageFixture : PageFixture {
     EditVecRectWnd* page() const { return child<EditVecRectWnd>("EditVecRectWnd"); }
     QDoubleSpinBox* box(const char* name) const { return page()->findChild<QDoubleSpinBox*>(name); }
-    QUndoStack* undo() const { return context->undoStack(); }
-    CObjBase* selected(int i) const { return doc()->getSelectBuffer()->GetObjectPtr(i); }
     // A rectangle of the given size in mm, selected, with no undo steps.
     void makeRect(double width, double height, double tl = 0) const
     {
@@ -52,12 +43,6 @@ struct RectPageFixture : MainWindowFixture {
     }
 };
 
-void typeInto(QDoubleSpinBox* box, const QString& text)
-{
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "ui/main/objeditwnd.h"
 #include "ui/main/qwmainwindow.h"
 #include "ui/pages/editvectorwnd.h"
+#include "ui/pages/pagefixture.h"
 
 class TestVectorPage : public QObject
 {
@@ -36,23 +37,19 @@ void TestVectorPage::broughtForwardOnlyWith3D_data()
 void TestVectorPage::broughtForwardOnlyWith3D()
 {
     QFETCH(bool, support3D);
-    MainWindowFixture f;
-    f.top->show();
-    f.window->initShow();
+    PageFixture f;
     GlobalCfg::getInstance()->m_bDevSupport3D = support3D;
     f.facade()->createLine();
     GlobalCfg::getInstance()->m_bDevSupport3D = false;
     QCoreApplication::processEvents();
     auto* page = f.child<EditVectorWnd>("EditVectorWnd");
     QCOMPARE(page->isVisible(), support3D);
-    QCOMPARE(f.context->undoStack()->count(), 1); // the new line only
+    QCOMPARE(f.undo()->count(), 1); // the new line only
 }
 
 void TestVectorPage::sizeRowsHidden()
 {
-    MainWindowFixture f;
-    f.top->show();
-    f.window->initShow();
+    PageFixture f;
     f.facade()->createLine();
     auto* page = f.child<EditVectorWnd>("EditVectorWnd");
     // Chosen by hand: the main window brings it forward only for a 3D machine.
@@ -68,22 +65,19 @@ void TestVectorPage::sizeRowsHidden()
     QTest::keyClick(page, Qt::Key_Return);
     page->updateProperty();
     QVERIFY(page->isVisible());
-    QCOMPARE(f.context->undoStack()->count(), 1);
+    QCOMPARE(f.undo()->count(), 1);
 }
 
 void TestVectorPage::blockEditsEveryPath()
 {
-    MainWindowFixture f;
-    f.top->show();
-    f.window->initShow();
-    f.facade()->setLensSize(100);
+    PageFixture f;
     f.facade()->createRect();
     f.facade()->createLine();
     f.facade()->selectAll();
     QCOMPARE(f.doc()->getSelectBuffer()->GetCount(), 2);
     // Glass engraving with a pitch of 0.05 mm on both.
     f.facade()->setVectorPropery({{"3DType", 2}, {"3DDotPitch", 0.05}}, CObjBase::TYPE_VECTOR);
-    QUndoStack* undo = f.context->undoStack();
+    QUndoStack* undo = f.undo();
     undo->clear();
     auto* page = f.child<EditVectorWnd>("EditVectorWnd");
     // Chosen by hand, after the main window's own choice.
@@ -99,13 +93,9 @@ void TestVectorPage::blockEditsEveryPath()
     QSignalSpy sent(f.facade(), &EditObjectView::cmdObjSignal);
     // Untouched, and the value already there: nothing.
     emit pitch->editingFinished();
-    pitch->selectAll();
-    QTest::keyClicks(pitch, QStringLiteral("0.05"));
-    QTest::keyClick(pitch, Qt::Key_Return);
+    typeInto(pitch, QStringLiteral("0.05"));
     QCOMPARE(sent.count(), 0);
-    pitch->selectAll();
-    QTest::keyClicks(pitch, QStringLiteral("0.1"));
-    QTest::keyClick(pitch, Qt::Key_Return);
+    typeInto(pitch, QStringLiteral("0.1"));
     QCOMPARE(sent.count(), 1);
     const QVariantMap map = sent.first().first().toMap();
     QCOMPARE(map.value(UndoKey::SetPropertyObjType).toInt(), int(CObjBase::TYPE_VECTOR));
