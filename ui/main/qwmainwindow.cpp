@@ -19,6 +19,8 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "app/services/appcontext.h"
 #include "app/services/configdefaults.h"
 #include "app/services/parammanage.h"
@@ -38,6 +40,8 @@
 #include "ui/main/sucaiwnd.h"
 #include "ui/main/textdocactions.h"
 #include "ui/main/waitdialog2.h"
+#include "ui/pages/editbarwnd.h"
+#include "ui/pages/edittextwnd.h"
 
 namespace {
 
@@ -281,9 +285,11 @@ void QWMainWindow::createPages()
         QWidget** member;
         const char* objectName;
         QString caption;
+        // The real page; none yet: a stand-in under the object name.
+        std::function<QWidget*()> make = nullptr;
     } pages[] = {
-        {&m_pEditTextWnd, "EditTextWnd", tr("文本")},
-        {&m_pEditBarWnd, "EditBarWnd", tr("条码")},
+        {&m_pEditTextWnd, "EditTextWnd", tr("文本"), [this] { return new EditTextWnd(m_pEditObject, this); }},
+        {&m_pEditBarWnd, "EditBarWnd", tr("条码"), [this] { return new EditBarWnd(m_pEditObject, this); }},
         {&m_pEditImageWnd, "EditImageWnd", tr("图像")},
         {&m_pEdit3DWnd, "Edit3DWnd", tr("3D")},
         {&m_pEditVectorWnd, "EditVectorWnd", tr("矢量")},
@@ -292,7 +298,7 @@ void QWMainWindow::createPages()
         {&m_pEditTextFillWnd, "EditTextFillWnd", tr("填充")},
     };
     for (const auto& page : pages) {
-        *page.member = PlaceholderPages::make(QLatin1String(page.objectName), this);
+        *page.member = page.make ? page.make() : PlaceholderPages::make(QLatin1String(page.objectName), this);
         tabs->addTab(*page.member, page.caption);
     }
 }
