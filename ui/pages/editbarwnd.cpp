@@ -179,6 +179,14 @@ void EditBarWnd::sendEncoded(const QVariantMap& map)
                 && now.value(key(KindKey::BarCodeOption1)).toInt() != map.value(key(KindKey::BarCodeOption1)).toInt()));
     if (differs)
         updateProperty();
+    // A refused level leaves no button standing for it.
+    if (map.contains(key(KindKey::BarCodeOption1)) && !now.isEmpty()
+        && !m_pOption1Group->button(now.value(key(KindKey::BarCodeOption1)).toInt())) {
+        m_pOption1Group->setExclusive(false);
+        for (QAbstractButton* button : m_pOption1Group->buttons())
+            button->setChecked(false);
+        m_pOption1Group->setExclusive(true);
+    }
     showEncoderNote(note);
 }
 
