@@ -37,6 +37,7 @@ private slots:
     void payloadsDecode_data();
     void payloadsDecode();
     void linearCodeKeepsItsWidth();
+    void mixedSelectionEachFamilyItsOwn();
     void refusedTextIsShownWithTheReason();
     void changedTextIsShownAsDrawn();
     void emptiedEditorIsRefilled();
@@ -232,6 +233,23 @@ void TestBarPage::linearCodeKeepsItsWidth()
         const QVariantMap old = m.value(UndoKey::SetPropertyOldPropList).toList().value(0).toMap();
         QCOMPARE(old.value(QLatin1String(ObjKey::ObjectWidth)).toDouble(), 30.0);
     }
+}
+
+void TestBarPage::mixedSelectionEachFamilyItsOwn()
+{
+    CObjBarCode* qr = addCode(58, QStringLiteral("Q"));
+    CObjBarCode* linear = addCode(20, QStringLiteral("L"), 30, 10);
+    CObjBarCode* pdf = addCode(55, QStringLiteral("P"));
+    m_f->select({qr, linear, pdf});
+    m_page->show();
+    auto* combo = find<QComboBox>("cmbBarType");
+    combo->setCurrentText(QStringLiteral("DATAMATRIX"));
+    emit combo->activated(QStringLiteral("DATAMATRIX"));
+    QCOMPARE(qr->getProperty().value(QLatin1String(KindKey::BarCodeType)).toInt(), 71);
+    QCOMPARE(linear->getProperty().value(QLatin1String(KindKey::BarCodeType)).toInt(), 20);
+    QCOMPARE(pdf->getProperty().value(QLatin1String(KindKey::BarCodeType)).toInt(), 71);
+    QCOMPARE(linear->getProperty().value(QLatin1String(ObjKey::ObjectWidth)).toDouble(), 30.0);
+    QCOMPARE(m_f->maps.size(), 1);
 }
 
 void TestBarPage::refusedTextIsShownWithTheReason()
