@@ -164,7 +164,7 @@
     <name>EditPlane3D</name>
     <message>
         <source>3D雕刻</source>
-        <translation>3D engraving</translation>
+        <translation>3D</translation>
     </message>
     <message>
         <source>关闭</source>
@@ -172,11 +172,11 @@
     </message>
     <message>
         <source>玻璃内雕</source>
-        <translation>Glass inner</translation>
+        <translation>Glass</translation>
     </message>
     <message>
         <source>深度图浮雕</source>
-        <translation>Depth relief</translation>
+        <translation>Relief</translation>
     </message>
     <message>
         <source>间距(mm)</source>
@@ -208,7 +208,7 @@
     </message>
     <message>
         <source>移动Z轴</source>
-        <translation>Move Z axis</translation>
+        <translation>Move Z</translation>
     </message>
     <message>
         <source>滚轴反向</source>

@@ -10,6 +10,7 @@
 #include "document/editobjectview.h"
 #include "objects/cobjbarcode.h"
 #include "objects/kindkeys.h"
+#include "objects/objkeys.h"
 
 namespace {
 
@@ -150,8 +151,9 @@ void EditBarWnd::fillEditors(const QVariantMap& map)
     ui->dspinBarBorderWidthTop->setValue(map.value(key(KindKey::BarCodeBorderT)).toDouble());
     ui->dspinBarBorderWidthBottom->setValue(map.value(key(KindKey::BarCodeBorderB)).toDouble());
     ui->groupBoxBorder->setVisible(ui->chkBarReverse->isChecked());
-    // A note belongs to the edit that raised it.
-    showEncoderNote(QString());
+    // A note belongs to the code it was raised for.
+    if (map.value(key(ObjKey::ObjectSelfPtr)) != m_noteFor)
+        showEncoderNote(QString());
 }
 
 void EditBarWnd::sendEncoded(const QVariantMap& map)
@@ -177,6 +179,7 @@ void EditBarWnd::sendEncoded(const QVariantMap& map)
                 && now.value(key(KindKey::BarCodeType)).toInt() != map.value(key(KindKey::BarCodeType)).toInt())
             || (map.contains(key(KindKey::BarCodeOption1))
                 && now.value(key(KindKey::BarCodeOption1)).toInt() != map.value(key(KindKey::BarCodeOption1)).toInt()));
+    m_noteFor = now.value(key(ObjKey::ObjectSelfPtr));
     if (differs)
         updateProperty();
     // A refused level leaves no button standing for it.

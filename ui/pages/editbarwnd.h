@@ -74,4 +74,6 @@ private:
     Ui::EditBarWnd* ui = nullptr;
     QButtonGroup* m_pOption1Group = nullptr;
     bool m_bOneBarcode = false;
+    // The code (its "ObjectSelfPtr") the shown encoder note is about.
+    QVariant m_noteFor;
 };

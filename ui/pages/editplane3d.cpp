@@ -32,6 +32,8 @@ QLabel* makeLabel(QWidget* parent, const char* name)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
+    // The panel is narrow; long captions take a second line.
+    label->setWordWrap(true);
     return label;
 }
 
@@ -83,7 +85,9 @@ QGridLayout* EditPlane3D::initPlane3D(QWidget* contents)
 
     hLayout3DType = new QHBoxLayout;
     hLayout3DType->setObjectName(QStringLiteral("hLayout3DType"));
+    hLayout3DType->setSpacing(2);
     label3DType = makeLabel(contents, "label3DType");
+    label3DType->setWordWrap(false);
     radioBtn3DClose = new QRadioButton(contents);
     radioBtn3DClose->setObjectName(QStringLiteral("radioBtn3DClose"));
     radioBtnGlass3DModel = new QRadioButton(contents);

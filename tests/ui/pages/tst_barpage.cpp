@@ -268,10 +268,20 @@ void TestBarPage::refusedTextIsShownWithTheReason()
     QVERIFY(shown("lblBarError"));
     QVERIFY(!find<QLabel>("lblBarError")->text().isEmpty());
     QCOMPARE(m_f->maps.size(), 1);
+    // A refresh for the same code keeps the note.
+    m_page->updateProperty();
+    QVERIFY(shown("lblBarError"));
 
     // The next edit the encoder takes clears the note.
     QTest::keyClicks(editor(), QStringLiteral("3"));
     QCOMPARE(code->getText(), QStringLiteral("123"));
+    QVERIFY(!shown("lblBarError"));
+
+    // Another code shown drops a note about this one.
+    QTest::keyClicks(editor(), QStringLiteral("y"));
+    QVERIFY(shown("lblBarError"));
+    addCode(58, QStringLiteral("OTHER"));
+    m_page->updateProperty();
     QVERIFY(!shown("lblBarError"));
 }
 
