@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "common/document_facadefixture.h"
+#include "common/uimain_fixture.h"
 #include "document/undokeys.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
@@ -37,6 +38,7 @@ private slots:
     void editReachesEverySelectedText();
     void antiMarkIsNotKeptByText();
     void emptySelectionKeepsTheRows();
+    void zAxisButtonOpensTheDialog();
 
 private:
     // A page stand-in: contents with a grid whose last row is a spacer.
@@ -353,6 +355,32 @@ void TestPlane3D::emptySelectionKeepsTheRows()
     pitch->setValue(1.0);
     emit pitch->editingFinished();
     QVERIFY(m_f->maps.isEmpty());
+}
+
+void TestPlane3D::zAxisButtonOpensTheDialog()
+{
+    // Without a main window the button does nothing.
+    build(CObjBase::TYPE_TEXT);
+    QVERIFY(!qApp->property("mainwindow").toLongLong());
+    find<QPushButton>("btnZAxis")->click();
+    m_block.reset();
+    m_page.reset();
+    m_f.reset();
+
+    MainWindowFixture w;
+    w.top->show();
+    GlobalCfg::getInstance()->m_bDevSupport3D = true;
+    w.facade()->createText(QStringLiteral("Z"));
+    w.facade()->setTextPropery({{QLatin1String(ObjKey::Type3D), 2}});
+    QTRY_COMPARE(w.currentPage()->objectName(), QStringLiteral("EditTextWnd"));
+    auto* button = w.currentPage()->findChild<QPushButton*>(QStringLiteral("btnZAxis"));
+    QVERIFY(button);
+    QTRY_VERIFY(button->isVisible());
+    QWidget* dialog = w.child<QWidget>("CommonZAxisSet");
+    QVERIFY(dialog && !dialog->isVisible());
+    button->click();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
 }
 
 QTEST_MAIN(TestPlane3D)
