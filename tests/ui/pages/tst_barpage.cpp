@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "common/document_facadefixture.h"
+#include "common/uipages_probe.h"
 #include "common/objects_barcodedecode.h"
 #include "document/undokeys.h"
 #include "jobs/penfiles.h"
@@ -53,12 +54,9 @@ private:
     template <class T>
     T* find(const char* name) const
     {
-        T* w = m_page->findChild<T*>(QLatin1String(name));
-        if (!w)
-            qWarning("no %s", name);
-        return w;
+        return PageProbe::find<T>(m_page.get(), name);
     }
-    bool shown(const char* name) const { return find<QWidget>(name)->isVisibleTo(m_page.get()); }
+    bool shown(const char* name) const { return PageProbe::shown(m_page.get(), name); }
     QTextEdit* editor() const { return find<QTextEdit>("editMLineText"); }
     // Replaces the editor's text by typing, one key at a time.
     void retype(const QString& text);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "common/document_facadefixture.h"
+#include "common/uipages_probe.h"
 #include "common/uimain_fixture.h"
 #include "document/undokeys.h"
 #include "objects/kindkeys.h"
@@ -46,10 +47,13 @@ private:
     template <class T>
     T* find(const char* name) const
     {
-        return m_page->findChild<T*>(QLatin1String(name));
+        return PageProbe::find<T>(m_page.get(), name);
     }
-    bool shown(const char* name) const;
+    bool shown(const char* name) const { return PageProbe::shown(m_page.get(), name); }
     CObjBase* addText(const QString& text);
+    // A glass-engraved text whose centre offset (35) lies beyond the
+    // material height (20), the block filled from it.
+    CObjBase* addTextBeyondMaterial();
 
     std::unique_ptr<FacadeFixture> m_f;
     std::unique_ptr<QWidget> m_page;
@@ -88,18 +92,23 @@ void TestPlane3D::build(CObjBase::TYPE owner)
     m_page->show();
 }
 
-bool TestPlane3D::shown(const char* name) const
-{
-    QWidget* w = find<QWidget>(name);
-    return w && w->isVisibleTo(m_page.get());
-}
-
 CObjBase* TestPlane3D::addText(const QString& text)
 {
     m_f->view->createText(text);
     CObjBase* obj = m_f->sel()->GetObjList().value(0);
     m_f->maps.clear();
     return obj;
+}
+
+CObjBase* TestPlane3D::addTextBeyondMaterial()
+{
+    CObjBase* text = addText(QStringLiteral("A"));
+    m_f->view->setTextPropery({{QLatin1String(ObjKey::Type3D), 2}});
+    m_f->view->setTextPropery({{QLatin1String(ObjKey::MatZLen3D), 20.0}});
+    m_f->view->setTextPropery({{QLatin1String(ObjKey::ObjZOffset3D), 35.0}});
+    m_f->maps.clear();
+    m_block->updateProperty();
+    return text;
 }
 
 void TestPlane3D::splicedBeforeTheSpacer()
@@ -220,12 +229,7 @@ void TestPlane3D::reliefOnlyOnTheImagePage()
 void TestPlane3D::offsetClampedToTheMaterialHeight()
 {
     build(CObjBase::TYPE_TEXT);
-    addText(QStringLiteral("A"));
-    m_f->view->setTextPropery({{QLatin1String(ObjKey::Type3D), 2}});
-    m_f->view->setTextPropery({{QLatin1String(ObjKey::MatZLen3D), 20.0}});
-    m_f->view->setTextPropery({{QLatin1String(ObjKey::ObjZOffset3D), 35.0}});
-    m_f->maps.clear();
-    m_block->updateProperty();
+    addTextBeyondMaterial();
 
     auto* offset = find<QDoubleSpinBox>("dspin3DObjZOffset");
     QCOMPARE(offset->value(), 20.0);
@@ -267,17 +271,10 @@ void TestPlane3D::glassShowsItsRowsAndSendsOnce()
 void TestPlane3D::unchangedFieldWritesNothing()
 {
     build(CObjBase::TYPE_TEXT);
-    CObjBase* text = addText(QStringLiteral("A"));
-    m_f->view->setTextPropery({{QLatin1String(ObjKey::Type3D), 2}});
-    m_f->maps.clear();
-    m_block->updateProperty();
+    CObjBase* text = addTextBeyondMaterial();
 
     // Enter (or leaving the field) without a change writes nothing, not
     // even the clamped value the field shows.
-    m_f->view->setTextPropery({{QLatin1String(ObjKey::MatZLen3D), 20.0}});
-    m_f->view->setTextPropery({{QLatin1String(ObjKey::ObjZOffset3D), 35.0}});
-    m_f->maps.clear();
-    m_block->updateProperty();
     auto* offset = find<QDoubleSpinBox>("dspin3DObjZOffset");
     QCOMPARE(offset->value(), 20.0);
     QTest::keyClick(offset, Qt::Key_Return);

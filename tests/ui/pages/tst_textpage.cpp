@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "common/document_facadefixture.h"
+#include "common/uipages_probe.h"
 #include "common/uimain_fixture.h"
 #include "document/undokeys.h"
 #include "objects/kindkeys.h"
@@ -48,12 +49,9 @@ private:
     template <class T>
     T* find(const char* name) const
     {
-        T* w = m_page->findChild<T*>(QLatin1String(name));
-        if (!w)
-            qWarning("no %s", name);
-        return w;
+        return PageProbe::find<T>(m_page.get(), name);
     }
-    bool shown(const char* name) const { return find<QWidget>(name)->isVisibleTo(m_page.get()); }
+    bool shown(const char* name) const { return PageProbe::shown(m_page.get(), name); }
     QString text(CObjBase* obj) const { return obj->getProperty().value(QLatin1String(KindKey::Text)).toString(); }
     void typeInto(QTextEdit* edit, const QString& keys);
 
