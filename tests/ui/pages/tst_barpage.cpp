@@ -46,6 +46,7 @@ private slots:
     void refusedLevelIsShownWithTheReason();
     void reverseAndMargins();
     void refreshRecordsNothing();
+    void escapeKeepsThePage();
     void typedCodeMarksAndDecodes_data();
     void typedCodeMarksAndDecodes();
 
@@ -379,6 +380,14 @@ void TestBarPage::refreshRecordsNothing()
     QCOMPARE(find<QLabel>("lblTitle")->text(), QStringLiteral("条形码"));
     QCOMPARE(editor()->toPlainText(), QStringLiteral("C128"));
     QVERIFY(m_f->maps.isEmpty());
+}
+
+void TestBarPage::escapeKeepsThePage()
+{
+    addCode(58, QStringLiteral("QR"));
+    m_page->show();
+    QTest::keyClick(m_page.get(), Qt::Key_Escape);
+    QVERIFY(m_page->isVisible());
 }
 
 void TestBarPage::typedCodeMarksAndDecodes_data()

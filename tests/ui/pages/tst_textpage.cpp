@@ -29,6 +29,7 @@ private slots:
     void cleanup();
 
     void typingSendsTheWholeTextOnce();
+    void fontChoice();
     void emptiedEditorIsRefilled();
     void lineBreakMakesTwoLines();
     void fillModeShown_data();
@@ -99,6 +100,36 @@ void TestTextPage::typingSendsTheWholeTextOnce()
     QCOMPARE(m_f->maps.size(), 1);
     const QVariantMap now = m_f->maps.first().value(UndoKey::SetPropertyNewPropList).toList().value(0).toMap();
     QCOMPARE(now.value(QLatin1String(KindKey::Text)).toString(), QStringLiteral("AB"));
+}
+
+void TestTextPage::fontChoice()
+{
+    CObjBase* obj = addText(QStringLiteral("A"));
+    m_page->show();
+    auto* fonts = find<QComboBox>("cmbFontName");
+    const QStringList names = m_f->view->getFontNames();
+    QCOMPARE(fonts->count(), names.size());
+    const QString own = obj->getProperty().value(QLatin1String(KindKey::TextFontName)).toString();
+    // A font the list does not hold shows the first entry.
+    QCOMPARE(fonts->currentText(), names.contains(own) ? own : names.value(0));
+    QVERIFY(m_f->maps.isEmpty());
+
+    QString other;
+    for (const QString& name : names) {
+        if (name != own && QFontInfo(QFont(name)).family() == name) {
+            other = name;
+            break;
+        }
+    }
+    if (other.isEmpty())
+        QSKIP("only one font family installed");
+    fonts->setCurrentText(other);
+    emit fonts->activated(other);
+    QCOMPARE(obj->getProperty().value(QLatin1String(KindKey::TextFontName)).toString(), other);
+    QCOMPARE(m_f->maps.size(), 1);
+    m_page->updateProperty();
+    QCOMPARE(fonts->count(), names.size());
+    QCOMPARE(fonts->currentText(), other);
 }
 
 void TestTextPage::emptiedEditorIsRefilled()
