@@ -13,6 +13,8 @@
 
 #include "app/services/globalcfg.h"
 #include "document/editobjectview.h"
+#include "objects/kindkeys.h"
+#include "objects/objkeys.h"
 #include "ui/main/qwmainwindow.h"
 #include "ui/pages/propertypage.h"
 
@@ -30,6 +32,8 @@ QLabel* makeLabel(QWidget* parent, const char* name)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
+    // The panel is narrow; long captions take a second line.
+    label->setWordWrap(true);
     return label;
 }
 
@@ -81,7 +85,9 @@ QGridLayout* EditPlane3D::initPlane3D(QWidget* contents)
 
     hLayout3DType = new QHBoxLayout;
     hLayout3DType->setObjectName(QStringLiteral("hLayout3DType"));
+    hLayout3DType->setSpacing(2);
     label3DType = makeLabel(contents, "label3DType");
+    label3DType->setWordWrap(false);
     radioBtn3DClose = new QRadioButton(contents);
     radioBtn3DClose->setObjectName(QStringLiteral("radioBtn3DClose"));
     radioBtnGlass3DModel = new QRadioButton(contents);
@@ -205,19 +211,19 @@ void EditPlane3D::updateProperty()
             map = m_pEditObject->getBarcodePropery();
     }
     if (!map.isEmpty() && dspin3DDotPitch) {
-        dspin3DDotPitch->setValue(map.value(QStringLiteral("3DDotPitch")).toDouble());
-        dspin3DDeep->setValue(map.value(QStringLiteral("3DObjZLen")).toDouble());
-        dspin3DMatIOR->setValue(map.value(QStringLiteral("3DMatIOR")).toDouble());
-        dspin3DMatZLen->setValue(map.value(QStringLiteral("3DMatZLen")).toDouble());
-        dspin3DObjZOffset->setValue(map.value(QStringLiteral("3DObjZOffset")).toDouble());
+        dspin3DDotPitch->setValue(map.value(QLatin1String(ObjKey::DotPitch3D)).toDouble());
+        dspin3DDeep->setValue(map.value(QLatin1String(ObjKey::ObjZLen3D)).toDouble());
+        dspin3DMatIOR->setValue(map.value(QLatin1String(ObjKey::MatIOR3D)).toDouble());
+        dspin3DMatZLen->setValue(map.value(QLatin1String(ObjKey::MatZLen3D)).toDouble());
+        dspin3DObjZOffset->setValue(map.value(QLatin1String(ObjKey::ObjZOffset3D)).toDouble());
         // The centre may move at most the material height either way.
         const double matZ = dspin3DMatZLen->value();
         dspin3DObjZOffset->setRange(-matZ, matZ);
-        dspin3DAngleStep->setValue(map.value(QStringLiteral("3DAngleStep")).toDouble());
-        chk3DReverse->setChecked(map.value(QStringLiteral("Image3DReverse")).toBool());
-        chk3DAntiMark->setChecked(map.value(QStringLiteral("3DAntiMark")).toBool());
+        dspin3DAngleStep->setValue(map.value(QLatin1String(ObjKey::AngleStep3D)).toDouble());
+        chk3DReverse->setChecked(map.value(QLatin1String(ObjKey::Image3DReverse)).toBool());
+        chk3DAntiMark->setChecked(map.value(QLatin1String(KindKey::Image3DAntiMark)).toBool());
 
-        const int type = map.value(QStringLiteral("3DType")).toInt();
+        const int type = map.value(QLatin1String(ObjKey::Type3D)).toInt();
         if (type != 0 || GlobalCfg::getInstance()->m_bDevSupport3D) {
             if (QAbstractButton* button = m_pTypeGroup->button(type))
                 button->setChecked(true);
@@ -229,7 +235,7 @@ void EditPlane3D::updateProperty()
             radioBtnGlass3DModel->hide();
             radioBtnRilievoHeightImg->hide();
         }
-        radioBtnRilievoHeightImg->setEnabled(map.value(QStringLiteral("3DIsHeightImg")).toBool());
+        radioBtnRilievoHeightImg->setEnabled(map.value(QLatin1String(KindKey::Image3DIsHeightImg)).toBool());
     }
     bUpdating = false;
 }
@@ -313,47 +319,47 @@ void EditPlane3D::sendOne(const QString& key, const QVariant& value)
 void EditPlane3D::on_dspin3DDotPitch_editingFinished()
 {
     if (PropertyPage::takeEdited(dspin3DDotPitch))
-        sendOne(QStringLiteral("3DDotPitch"), dspin3DDotPitch->value());
+        sendOne(QLatin1String(ObjKey::DotPitch3D), dspin3DDotPitch->value());
 }
 
 void EditPlane3D::on_dspin3DObjZLen_editingFinished()
 {
     if (PropertyPage::takeEdited(dspin3DDeep))
-        sendOne(QStringLiteral("3DObjZLen"), dspin3DDeep->value());
+        sendOne(QLatin1String(ObjKey::ObjZLen3D), dspin3DDeep->value());
 }
 
 void EditPlane3D::on_chk3DReverse_clicked()
 {
-    sendOne(QStringLiteral("Image3DReverse"), chk3DReverse->isChecked());
+    sendOne(QLatin1String(ObjKey::Image3DReverse), chk3DReverse->isChecked());
 }
 
 void EditPlane3D::on_dspin3DObjZOffset_editingFinished()
 {
     if (PropertyPage::takeEdited(dspin3DObjZOffset))
-        sendOne(QStringLiteral("3DObjZOffset"), dspin3DObjZOffset->value());
+        sendOne(QLatin1String(ObjKey::ObjZOffset3D), dspin3DObjZOffset->value());
 }
 
 void EditPlane3D::on_dspin3DAngleStep_editingFinished()
 {
     if (PropertyPage::takeEdited(dspin3DAngleStep))
-        sendOne(QStringLiteral("3DAngleStep"), dspin3DAngleStep->value());
+        sendOne(QLatin1String(ObjKey::AngleStep3D), dspin3DAngleStep->value());
 }
 
 void EditPlane3D::on_dspin3DMatZLen_editingFinished()
 {
     if (PropertyPage::takeEdited(dspin3DMatZLen))
-        sendOne(QStringLiteral("3DMatZLen"), dspin3DMatZLen->value());
+        sendOne(QLatin1String(ObjKey::MatZLen3D), dspin3DMatZLen->value());
 }
 
 void EditPlane3D::on_dspin3DMatIOR_editingFinished()
 {
     if (PropertyPage::takeEdited(dspin3DMatIOR))
-        sendOne(QStringLiteral("3DMatIOR"), dspin3DMatIOR->value());
+        sendOne(QLatin1String(ObjKey::MatIOR3D), dspin3DMatIOR->value());
 }
 
 void EditPlane3D::on_chk3DAntiMark_clicked()
 {
-    sendOne(QStringLiteral("3DAntiMark"), chk3DAntiMark->isChecked());
+    sendOne(QLatin1String(KindKey::Image3DAntiMark), chk3DAntiMark->isChecked());
 }
 
 void EditPlane3D::on_btnZAxis_clicked()
@@ -367,5 +373,5 @@ void EditPlane3D::on_btnZAxis_clicked()
 void EditPlane3D::btn3DTypeClicked(int id)
 {
     update3DTypeShow(id);
-    sendOne(QStringLiteral("3DType"), id);
+    sendOne(QLatin1String(ObjKey::Type3D), id);
 }

@@ -4,6 +4,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <cmath>
+
 PropertyPage::PropertyPage(EditObjectView* edit, QWidget* parent)
     : QDialog(parent)
     , m_pEditObject(edit)
@@ -50,19 +52,23 @@ void PropertyPage::fitContentsWidth(QScrollArea* area)
     area->widget()->setFixedWidth(qMax(0, width));
 }
 
-static const char kEdited[] = "beamdeskEdited";
+// The value the field showed after its last fill or send.
+static const char kShown[] = "beamdeskShownValue";
 
 void PropertyPage::watchEdits(QDoubleSpinBox* box, const bool* updating)
 {
-    QObject::connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), box, [box, updating](double) {
-        if (!*updating)
-            box->setProperty(kEdited, true);
+    box->setProperty(kShown, box->value());
+    QObject::connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), box, [box, updating](double value) {
+        if (*updating)
+            box->setProperty(kShown, value);
     });
 }
 
-bool PropertyPage::takeEdited(QAbstractSpinBox* box)
+bool PropertyPage::takeEdited(QDoubleSpinBox* box)
 {
-    const bool edited = box->property(kEdited).toBool();
-    box->setProperty(kEdited, false);
-    return edited;
+    const double shown = box->property(kShown).toDouble();
+    const double value = box->value();
+    box->setProperty(kShown, value);
+    // Within the field's own resolution: what it shows is what it holds.
+    return qAbs(value - shown) >= 0.5 * std::pow(10.0, -box->decimals());
 }

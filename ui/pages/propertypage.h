@@ -4,7 +4,6 @@
 #include <QVariantMap>
 
 class EditObjectView;
-class QAbstractSpinBox;
 class QDoubleSpinBox;
 class QScrollArea;
 
@@ -35,12 +34,13 @@ public:
     bool isUpdating() const { return bUpdating; }
 
     // A number field sends on editingFinished, which also fires when the
-    // field merely loses focus. Watching marks the field edited whenever its
-    // value changes outside a fill (updating tells which); takeEdited answers
-    // whether it was edited since the last call and clears the mark, so a
-    // field left unchanged writes nothing.
+    // field merely loses focus. Watching remembers the value the field shows
+    // after each fill (updating tells when); takeEdited answers whether the
+    // value differs from the one remembered and remembers the current one,
+    // so a field left unchanged writes nothing, not even a value it had to
+    // clamp.
     static void watchEdits(QDoubleSpinBox* box, const bool* updating);
-    static bool takeEdited(QAbstractSpinBox* box);
+    static bool takeEdited(QDoubleSpinBox* box);
 
 public slots:
     // Esc and the like must never close or hide a page.
