@@ -48,7 +48,11 @@ static const bool registered = Shots::add("pages3", [](Shots::Session& s) {
     edit->newJobFile(s.workDir + QStringLiteral("/jobs/&.bwf"));
     s.wait(200);
 
-    if (makeSelected(s, [](EditObjectView* e) { e->createRect(); }))
+    if (makeSelected(s, [](EditObjectView* e) {
+            e->createRect();
+            e->setVectorPropery({{QStringLiteral("VectorRectTLRadius"), 3.0}, {QStringLiteral("VectorRectBRRadius"), 3.0}},
+                                CObjBase::TYPE_RECT);
+        }))
         failures += shootDock(s, QStringLiteral("page-rectangle"));
     else
         ++failures;
@@ -63,7 +67,11 @@ static const bool registered = Shots::add("pages3", [](Shots::Session& s) {
         ++failures;
 
     GlobalCfg::getInstance()->m_bDevSupport3D = true;
-    if (makeSelected(s, [](EditObjectView* e) { e->createLine(); }))
+    // A path engraved inside glass, so that the 3D rows show.
+    if (makeSelected(s, [](EditObjectView* e) {
+            e->createLine();
+            e->setVectorPropery({{QStringLiteral("3DType"), 2}}, CObjBase::TYPE_VECTOR);
+        }))
         failures += shootDock(s, QStringLiteral("page-vector"));
     else
         ++failures;
