@@ -54,6 +54,7 @@ private slots:
     void composition_data();
     void composition();
     void angleButtons();
+    void fillTypeButtons();
     void focusLossWritesNothing();
     void refreshRecordsNothing();
     void twoObjectsOneStep();
@@ -147,6 +148,28 @@ void TestFillPage::angleButtons()
     QTest::mouseClick(f.page()->findChild<QWidget*>("btnAngle_90"), Qt::LeftButton);
     QCOMPARE(angle->value(), 90.0);
     QCOMPARE(f.undo()->count(), 3);
+}
+
+void TestFillPage::fillTypeButtons()
+{
+    FillPageFixture f;
+    f.facade()->createText(QStringLiteral("AB"));
+    f.openPage();
+    f.setMode(2);
+    auto* alternate = f.page()->findChild<QToolButton*>("btnFillType1");
+    auto* oneWay = f.page()->findChild<QToolButton*>("btnFillType3");
+    f.facade()->setFillPropery({{ObjKey::FillType, 1}}, false);
+    f.page()->updateProperty();
+    QVERIFY(oneWay->isChecked());
+    // Concentric rings have no button here: both stay as they are.
+    f.facade()->setFillPropery({{ObjKey::FillType, 4}}, false);
+    f.page()->updateProperty();
+    QVERIFY(oneWay->isChecked());
+    QVERIFY(!alternate->isChecked());
+    f.undo()->clear();
+    QTest::mouseClick(alternate, Qt::LeftButton);
+    QCOMPARE(f.selected(1)->getProperty().value(ObjKey::FillType).toInt(), 2);
+    QCOMPARE(f.undo()->count(), 1);
 }
 
 void TestFillPage::focusLossWritesNothing()
