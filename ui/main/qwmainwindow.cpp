@@ -19,6 +19,8 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "app/services/appcontext.h"
 #include "app/services/configdefaults.h"
 #include "app/services/parammanage.h"
@@ -38,6 +40,12 @@
 #include "ui/main/sucaiwnd.h"
 #include "ui/main/textdocactions.h"
 #include "ui/main/waitdialog2.h"
+#include "ui/pages/edit3dwnd.h"
+#include "ui/pages/editbarwnd.h"
+#include "ui/pages/edittextfillwnd.h"
+#include "ui/pages/edittextwnd.h"
+#include "ui/pages/editvecrectwnd.h"
+#include "ui/pages/editvectorwnd.h"
 
 namespace {
 
@@ -285,18 +293,20 @@ void QWMainWindow::createPages()
         QWidget** member;
         const char* objectName;
         QString caption;
+        // The real page; none yet: a stand-in under the object name.
+        std::function<QWidget*()> make = nullptr;
     } pages[] = {
-        {&m_pEditTextWnd, "EditTextWnd", tr("文本")},
-        {&m_pEditBarWnd, "EditBarWnd", tr("条码")},
+        {&m_pEditTextWnd, "EditTextWnd", tr("文本"), [this] { return new EditTextWnd(m_pEditObject, this); }},
+        {&m_pEditBarWnd, "EditBarWnd", tr("条码"), [this] { return new EditBarWnd(m_pEditObject, this); }},
         {&m_pEditImageWnd, "EditImageWnd", tr("图像")},
-        {&m_pEdit3DWnd, "Edit3DWnd", tr("3D")},
-        {&m_pEditVectorWnd, "EditVectorWnd", tr("矢量")},
-        {&m_pEditVecRectWnd, "EditVecRectWnd", tr("矩形")},
+        {&m_pEdit3DWnd, "Edit3DWnd", tr("3D"), [this] { return new Edit3DWnd(m_pEditObject, this); }},
+        {&m_pEditVectorWnd, "EditVectorWnd", tr("矢量"), [this] { return new EditVectorWnd(m_pEditObject, this); }},
+        {&m_pEditVecRectWnd, "EditVecRectWnd", tr("矩形"), [this] { return new EditVecRectWnd(m_pEditObject, this); }},
         {&m_pEditCameraWnd, "EditCameraWnd", tr("摄像头")},
-        {&m_pEditTextFillWnd, "EditTextFillWnd", tr("填充")},
+        {&m_pEditTextFillWnd, "EditTextFillWnd", tr("填充"), [this] { return new EditTextFillWnd(m_pEditObject, this); }},
     };
     for (const auto& page : pages) {
-        *page.member = PlaceholderPages::make(QLatin1String(page.objectName), this);
+        *page.member = page.make ? page.make() : PlaceholderPages::make(QLatin1String(page.objectName), this);
         tabs->addTab(*page.member, page.caption);
     }
 }

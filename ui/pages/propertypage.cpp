@@ -1,7 +1,10 @@
 #include "propertypage.h"
 
+#include <QDoubleSpinBox>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <cmath>
 
 PropertyPage::PropertyPage(EditObjectView* edit, QWidget* parent)
     : QDialog(parent)
@@ -47,4 +50,25 @@ void PropertyPage::fitContentsWidth(QScrollArea* area)
     if (bar && bar->isVisible())
         width -= bar->width();
     area->widget()->setFixedWidth(qMax(0, width));
+}
+
+// The value the field showed after its last fill or send.
+static const char kShown[] = "beamdeskShownValue";
+
+void PropertyPage::watchEdits(QDoubleSpinBox* box, const bool* updating)
+{
+    box->setProperty(kShown, box->value());
+    QObject::connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), box, [box, updating](double value) {
+        if (*updating)
+            box->setProperty(kShown, value);
+    });
+}
+
+bool PropertyPage::takeEdited(QDoubleSpinBox* box)
+{
+    const double shown = box->property(kShown).toDouble();
+    const double value = box->value();
+    box->setProperty(kShown, value);
+    // Within the field's own resolution: what it shows is what it holds.
+    return qAbs(value - shown) >= 0.5 * std::pow(10.0, -box->decimals());
 }

@@ -4,6 +4,7 @@
 #include <QVariantMap>
 
 class EditObjectView;
+class QDoubleSpinBox;
 class QScrollArea;
 
 // What every object property page shares. A page never touches document
@@ -31,6 +32,15 @@ public:
     void sendProperty(const QString& key, const QVariant& value);
 
     bool isUpdating() const { return bUpdating; }
+
+    // A number field sends on editingFinished, which also fires when the
+    // field merely loses focus. Watching remembers the value the field shows
+    // after each fill (updating tells when); takeEdited answers whether the
+    // value differs from the one remembered and remembers the current one,
+    // so a field left unchanged writes nothing, not even a value it had to
+    // clamp.
+    static void watchEdits(QDoubleSpinBox* box, const bool* updating);
+    static bool takeEdited(QDoubleSpinBox* box);
 
 public slots:
     // Esc and the like must never close or hide a page.
