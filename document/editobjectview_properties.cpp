@@ -151,9 +151,9 @@ void EditObjectView::setPropertyOf(QVariantMap value, const QList<int>& types, b
         QVariantMap base = before;
         // Per object: what one code must not take, the next may.
         QVariantMap change = value;
+        auto* code = barcode ? qobject_cast<CObjBarCode*>(obj) : nullptr;
         if (barcode) {
             const bool linearChoice = value.contains(QLatin1String(kOneBarcodeType));
-            auto* code = qobject_cast<CObjBarCode*>(obj);
             const bool linear = code ? code->isOneBarcode() : linearChoice;
             // A 2D code stays square. A linear code keeps the width it was
             // given, except that choosing its symbology makes it twice as
@@ -176,6 +176,13 @@ void EditObjectView::setPropertyOf(QVariantMap value, const QList<int>& types, b
         const bool only3D = !exclude && types.size() == 1 && types.first() == CObjBase::TYPE_3D;
         QVariantMap merged = only3D ? change : Utils::mergeQMap(base, change);
         obj->setProperty(merged, true);
+        // A symbology the encoder refused leaves the code as it was, its
+        // width included.
+        if (code && change.contains(KindKey::BarCodeType)
+            && code->getProperty().value(KindKey::BarCodeType).toInt() != change.value(KindKey::BarCodeType).toInt()) {
+            QVariantMap width{{ObjKey::ObjectWidth, before.value(ObjKey::ObjectWidth)}};
+            obj->setProperty(width, true);
+        }
         news.append(obj->getProperty());
     }
 

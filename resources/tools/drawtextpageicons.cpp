@@ -1,4 +1,5 @@
-// Draws the icons of the text page's alignment and style buttons into
+// Draws the icons of the text page's alignment and style buttons, and the
+// two states of the property pages' on/off switches, into
 // resources/images/images/. Build and run by hand; the pictures are committed:
 //   g++ -std=c++17 -fPIC drawtextpageicons.cpp $(pkg-config --cflags --libs Qt5Gui) -o /tmp/drawtextpageicons
 //   QT_QPA_PLATFORM=offscreen /tmp/drawtextpageicons ../images/images
@@ -18,10 +19,10 @@ namespace {
 const QColor kInk(0x3A, 0x46, 0x5A);
 const QColor kAccent(0x2F, 0x80, 0xED);
 
-void save(const QString& path, const std::function<void(QPainter&, double)>& draw)
+void save(const QString& path, const std::function<void(QPainter&, double)>& draw, int width = 40, int height = 40)
 {
-    const int size = 40;
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    const int size = height;
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -80,6 +81,19 @@ void letter(QPainter& p, double s, bool filled, bool italic, bool bold)
     p.drawPath(path);
 }
 
+// A pill with a knob: grey with the knob left when off, accent with the
+// knob right when on. h is the height; the pill is 1.8 times as wide.
+void switchState(QPainter& p, double h, bool on)
+{
+    const double w = h * 1.8;
+    p.setPen(Qt::NoPen);
+    p.setBrush(on ? kAccent : QColor(0xC8, 0xCC, 0xD2));
+    p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), (h - 2) / 2, (h - 2) / 2);
+    p.setBrush(Qt::white);
+    const double d = h - 6;
+    p.drawEllipse(QRectF(on ? w - 3 - d : 3, 3, d, d));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -96,5 +110,7 @@ int main(int argc, char* argv[])
     save(out + "/style_nofill.png", [](QPainter& p, double s) { letter(p, s, false, false, false); });
     save(out + "/style_italic.png", [](QPainter& p, double s) { letter(p, s, false, true, false); });
     save(out + "/style_bold.png", [](QPainter& p, double s) { letter(p, s, false, false, true); });
+    save(out + "/switch_off.png", [](QPainter& p, double s) { switchState(p, s, false); }, 32, 18);
+    save(out + "/switch_on.png", [](QPainter& p, double s) { switchState(p, s, true); }, 32, 18);
     return 0;
 }

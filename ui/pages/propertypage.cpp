@@ -6,10 +6,22 @@
 
 #include <cmath>
 
+namespace {
+
+// On/off options are check boxes drawn as a switch.
+const char kPageStyle[] = "QCheckBox[type=\"switch\"]::indicator { width: 32px; height: 18px; }"
+                          "QCheckBox[type=\"switch\"]::indicator:unchecked {"
+                          " image: url(:/images/images/switch_off.png); }"
+                          "QCheckBox[type=\"switch\"]::indicator:checked {"
+                          " image: url(:/images/images/switch_on.png); }";
+
+} // namespace
+
 PropertyPage::PropertyPage(EditObjectView* edit, QWidget* parent)
     : QDialog(parent)
     , m_pEditObject(edit)
 {
+    setStyleSheet(QLatin1String(kPageStyle));
 }
 
 void PropertyPage::updateProperty()

@@ -12,7 +12,9 @@ class QScrollArea;
 // getter of its kind and writes each edit back as a one-key map through the
 // setter of its kind, which changes every selected object of that kind as
 // one undo step. Pages live as tabs of the object edit panel, never as
-// windows of their own.
+// windows of their own. The base gives the page a style sheet that draws its
+// on/off check boxes ("type" = "switch") as switches; a form that sets a
+// style sheet of its own replaces it.
 class PropertyPage : public QDialog
 {
     Q_OBJECT

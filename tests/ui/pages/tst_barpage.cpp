@@ -35,6 +35,7 @@ private slots:
     void familyLists();
     void typeChoice_data();
     void typeChoice();
+    void refusedTypeIsShownWithTheReason();
     void payloadsDecode_data();
     void payloadsDecode();
     void linearCodeKeepsItsWidth();
@@ -192,6 +193,22 @@ void TestBarPage::typeChoice()
     QCOMPARE(old.value(QLatin1String(ObjKey::ObjectWidth)).toDouble(), 30.0);
     QCOMPARE(old.value(QLatin1String(KindKey::BarCodeType)).toInt(), from);
     QCOMPARE(decodeObject(code), text.startsWith(QLatin1Char('0')) ? text + QLatin1Char('5') : text);
+}
+
+void TestBarPage::refusedTypeIsShownWithTheReason()
+{
+    // UPC-A cannot hold letters: the code stays Code 128 and the page says so.
+    CObjBarCode* code = addCode(20, QStringLiteral("AB-1"), 30, 10);
+    m_page->show();
+    auto* combo = find<QComboBox>("cmbBarType");
+    combo->setCurrentText(QStringLiteral("UPC-A"));
+    emit combo->activated(QStringLiteral("UPC-A"));
+    QCOMPARE(code->getProperty().value(QLatin1String(KindKey::BarCodeType)).toInt(), 20);
+    QCOMPARE(code->getProperty().value(QLatin1String(ObjKey::ObjectWidth)).toDouble(), 30.0);
+    QVERIFY(m_f->maps.isEmpty());
+    QCOMPARE(combo->currentText(), QStringLiteral("Code 128"));
+    QVERIFY(shown("lblBarError"));
+    QCOMPARE(decodeObject(code), QStringLiteral("AB-1"));
 }
 
 void TestBarPage::payloadsDecode_data()

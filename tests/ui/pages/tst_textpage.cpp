@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -43,6 +45,7 @@ private slots:
     void otherKindLeavesThePage();
     void refreshRecordsNothing();
     void escapeKeepsThePage();
+    void rowsNarrowByTheScrollBar();
     void mainWindowShowsThePage();
 
 private:
@@ -378,6 +381,23 @@ void TestTextPage::escapeKeepsThePage()
     QVERIFY(m_page->isVisible());
     m_page->reject();
     QVERIFY(m_page->isVisible());
+}
+
+void TestTextPage::rowsNarrowByTheScrollBar()
+{
+    addText(QStringLiteral("A"));
+    m_page->resize(260, 900);
+    m_page->show();
+    auto* area = find<QScrollArea>("scrollArea");
+    QWidget* rows = find<QWidget>("scrollAreaWidgetContents");
+    QTRY_VERIFY(!area->verticalScrollBar()->isVisible());
+    QTRY_COMPARE(rows->width(), area->width());
+
+    // Too short for the rows: the bar shows and the rows give way to it.
+    m_page->resize(260, 200);
+    QTRY_VERIFY(area->verticalScrollBar()->isVisible());
+    QTRY_COMPARE(rows->width(), area->width() - area->verticalScrollBar()->width());
+    QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
 }
 
 void TestTextPage::mainWindowShowsThePage()
