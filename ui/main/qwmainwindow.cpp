@@ -37,6 +37,8 @@
 #include "ui/main/positionwnd.h"
 #include "ui/main/sucaiwnd.h"
 #include "ui/main/textdocactions.h"
+#include "ui/pages/editimagewnd.h"
+#include "ui/pages/objlistviewform.h"
 #include "ui/main/waitdialog2.h"
 
 namespace {
@@ -135,7 +137,9 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
     m_pCameraMain = PlaceholderPages::make(QStringLiteral("CameraMain"), this);
     m_pCameraMain->hide();
 
-    m_pObjListViewForm = PlaceholderPages::make(QStringLiteral("ObjListViewForm"), this);
+    auto* objList = new ObjListViewForm(m_pEditObject, this);
+    connect(objList, &ObjListViewForm::editObj, this, &QWMainWindow::editObj, Qt::QueuedConnection);
+    m_pObjListViewForm = objList;
     createLeftDockWindows();
 
     // The plain-text document windows behind the hidden actions.
@@ -292,7 +296,10 @@ void QWMainWindow::createPages()
         {&m_pEditTextFillWnd, "EditTextFillWnd", tr("填充")},
     };
     for (const auto& page : pages) {
-        *page.member = PlaceholderPages::make(QLatin1String(page.objectName), this);
+        if (page.member == &m_pEditImageWnd)
+            *page.member = new EditImageWnd(m_pEditObject, this);
+        else
+            *page.member = PlaceholderPages::make(QLatin1String(page.objectName), this);
         tabs->addTab(*page.member, page.caption);
     }
 }
