@@ -31,6 +31,9 @@ public slots:
     // The argument is ignored; the angle is computed from the fields.
     void onUpdateSpaceAngle(double value);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private slots:
     // Connected by name by the form.
     void on_btnOK_clicked();

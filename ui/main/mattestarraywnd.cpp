@@ -1,6 +1,8 @@
 #include "mattestarraywnd.h"
 #include "ui_mattestarraywnd.h"
 
+#include "ui/main/scrollfit.h"
+
 MATTestArrayWnd::MATTestArrayWnd(QWidget* parent)
     : CFramelessDialog(parent)
     , ui(new Ui::MATTestArrayWnd)
@@ -53,6 +55,12 @@ double MATTestArrayWnd::getRowSpace() const
 double MATTestArrayWnd::getColumnSpace() const
 {
     return ui->spinColumnSpace->value();
+}
+
+void MATTestArrayWnd::showEvent(QShowEvent* event)
+{
+    fitScrollAreaToFields(ui->scrollArea);
+    CFramelessDialog::showEvent(event);
 }
 
 void MATTestArrayWnd::on_btnOK_clicked()

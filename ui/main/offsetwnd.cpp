@@ -1,6 +1,8 @@
 #include "offsetwnd.h"
 #include "ui_offsetwnd.h"
 
+#include "ui/main/scrollfit.h"
+
 offsetWnd::offsetWnd(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::offsetWnd)
@@ -27,6 +29,12 @@ offsetWnd::~offsetWnd()
 double offsetWnd::getOffset() const
 {
     return ui->spinOffset->value();
+}
+
+void offsetWnd::showEvent(QShowEvent* event)
+{
+    fitScrollAreaToFields(ui->scrollArea);
+    QDialog::showEvent(event);
 }
 
 void offsetWnd::on_btnOK_clicked()

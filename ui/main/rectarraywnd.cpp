@@ -1,6 +1,8 @@
 #include "rectarraywnd.h"
 #include "ui_rectarraywnd.h"
 
+#include "ui/main/scrollfit.h"
+
 RectArrayWnd::RectArrayWnd(QWidget* parent)
     : CFramelessDialog(parent)
     , ui(new Ui::RectArrayWnd)
@@ -33,6 +35,12 @@ double RectArrayWnd::getRowSpace() const
 double RectArrayWnd::getColumnSpace() const
 {
     return ui->spinColumnSpace->value();
+}
+
+void RectArrayWnd::showEvent(QShowEvent* event)
+{
+    fitScrollAreaToFields(ui->scrollArea);
+    CFramelessDialog::showEvent(event);
 }
 
 void RectArrayWnd::on_btnOK_clicked()

@@ -23,6 +23,9 @@ public:
 signals:
     void btnOKSingnal();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private slots:
     // Connected by name by the form.
     void on_btnOK_clicked();

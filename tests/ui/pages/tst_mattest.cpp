@@ -1,5 +1,7 @@
 #include <QtTest>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QUndoStack>
 
@@ -107,6 +109,12 @@ void TestMatTest::defaults()
 {
     Grid g;
     QCOMPARE(g.dlg->windowModality(), Qt::WindowModal);
+    // Opens at the size of its fields, none cut off.
+    auto* area = g.dlg->findChild<QScrollArea*>(QStringLiteral("scrollArea"));
+    QTRY_VERIFY(area->viewport()->height() >= area->widget()->sizeHint().height());
+    QVERIFY(area->viewport()->width() >= area->widget()->sizeHint().width());
+    QTRY_VERIFY(!area->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(!area->verticalScrollBar()->isVisible());
     QCOMPARE(g.dlg->getPowerMax(), 100);
     QCOMPARE(g.dlg->getPowerMin(), 10);
     QCOMPARE(g.dlg->getSpeedMax(), 80);
