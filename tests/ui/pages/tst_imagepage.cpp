@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <QAbstractButton>
 #include <QDoubleSpinBox>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QSlider>
 #include <QCheckBox>
@@ -116,6 +117,13 @@ void TestImagePage::newImageShown()
     QCOMPARE(p.w<QLabel>("lblTitle")->text(), QStringLiteral("图片"));
     // Refreshing moves sliders and fields but records nothing.
     QCOMPARE(p.undoSteps(), 0);
+
+    // The 3D engraving rows sit above the closing spacer, with the relief
+    // choice that only image pages carry.
+    auto* grid = p.page->findChild<QGridLayout*>(QStringLiteral("gridLayout"));
+    QVERIFY(grid->itemAt(grid->count() - 1)->spacerItem());
+    QVERIFY(p.w<QDoubleSpinBox>("dspin3DDotPitch"));
+    QVERIFY(p.w<QWidget>("radioBtnRilievoHeightImg"));
 }
 
 void TestImagePage::typedBrightness_data()
