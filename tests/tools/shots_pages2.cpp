@@ -43,7 +43,6 @@ int shootDialog(Shots::Session& s, const char* action, const char* dialogName, c
     auto* dialog = s.window->findChild<QDialog*>(QLatin1String(dialogName));
     if (!dialog || !dialog->isVisible())
         return 1;
-    dialog->adjustSize();
     s.wait(100);
     const int failed = s.grab(dialog, picture) ? 0 : 1;
     if (auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("btnCancel")))
