@@ -1,10 +1,8 @@
 #include "circlearraywnd.h"
 #include "ui_circlearraywnd.h"
 
-#include "ui/main/scrollfit.h"
-
 CircleArrayWnd::CircleArrayWnd(QWidget* parent)
-    : CFramelessDialog(parent)
+    : ArrayDialog(parent)
     , ui(new Ui::CircleArrayWnd)
 {
     ui->setupUi(this);
@@ -57,21 +55,4 @@ void CircleArrayWnd::onUpdateSpaceAngle(double value)
     Q_UNUSED(value);
     // The copies box never goes below 1.
     ui->spinSpaceAngle->setValue((getEndAngle() - getStartAngle()) / getObjNum());
-}
-
-void CircleArrayWnd::showEvent(QShowEvent* event)
-{
-    fitScrollAreaToFields(ui->scrollArea);
-    CFramelessDialog::showEvent(event);
-}
-
-void CircleArrayWnd::on_btnOK_clicked()
-{
-    hide();
-    emit btnOKSingnal();
-}
-
-void CircleArrayWnd::on_btnCancel_clicked()
-{
-    hide();
 }

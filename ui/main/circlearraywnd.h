@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/cframelessdialog.h"
+#include "ui/main/arraydialog.h"
 
 namespace Ui {
 class CircleArrayWnd;
@@ -10,7 +10,7 @@ class CircleArrayWnd;
 // at the field centre, Y up), start and end angle in degrees and the number
 // of copies. The space angle is shown only; the copies are spread by
 // (end - start) / copies.
-class CircleArrayWnd : public CFramelessDialog
+class CircleArrayWnd : public ArrayDialog
 {
     Q_OBJECT
 public:
@@ -24,20 +24,9 @@ public:
     double getEndAngle() const;
     int getObjNum() const;
 
-signals:
-    void btnOKSingnal();
-
 public slots:
     // The argument is ignored; the angle is computed from the fields.
     void onUpdateSpaceAngle(double value);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private slots:
-    // Connected by name by the form.
-    void on_btnOK_clicked();
-    void on_btnCancel_clicked();
 
 private:
     Ui::CircleArrayWnd* ui = nullptr;

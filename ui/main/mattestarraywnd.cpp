@@ -1,10 +1,8 @@
 #include "mattestarraywnd.h"
 #include "ui_mattestarraywnd.h"
 
-#include "ui/main/scrollfit.h"
-
 MATTestArrayWnd::MATTestArrayWnd(QWidget* parent)
-    : CFramelessDialog(parent)
+    : ArrayDialog(parent)
     , ui(new Ui::MATTestArrayWnd)
 {
     ui->setupUi(this);
@@ -55,21 +53,4 @@ double MATTestArrayWnd::getRowSpace() const
 double MATTestArrayWnd::getColumnSpace() const
 {
     return ui->spinColumnSpace->value();
-}
-
-void MATTestArrayWnd::showEvent(QShowEvent* event)
-{
-    fitScrollAreaToFields(ui->scrollArea);
-    CFramelessDialog::showEvent(event);
-}
-
-void MATTestArrayWnd::on_btnOK_clicked()
-{
-    hide();
-    emit btnOKSingnal();
-}
-
-void MATTestArrayWnd::on_btnCancel_clicked()
-{
-    hide();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/cframelessdialog.h"
+#include "ui/main/arraydialog.h"
 
 namespace Ui {
 class MATTestArrayWnd;
@@ -9,7 +9,7 @@ class MATTestArrayWnd;
 // The values of a material test grid: power in percent along the columns,
 // speed in percent along the rows, the numbers of both and the gaps in
 // millimetres. A minimum above its maximum gives a falling ramp.
-class MATTestArrayWnd : public CFramelessDialog
+class MATTestArrayWnd : public ArrayDialog
 {
     Q_OBJECT
 public:
@@ -24,17 +24,6 @@ public:
     int getSpeedMin() const;
     double getRowSpace() const;
     double getColumnSpace() const;
-
-signals:
-    void btnOKSingnal();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private slots:
-    // Connected by name by the form.
-    void on_btnOK_clicked();
-    void on_btnCancel_clicked();
 
 private:
     Ui::MATTestArrayWnd* ui = nullptr;

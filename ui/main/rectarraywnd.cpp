@@ -1,10 +1,8 @@
 #include "rectarraywnd.h"
 #include "ui_rectarraywnd.h"
 
-#include "ui/main/scrollfit.h"
-
 RectArrayWnd::RectArrayWnd(QWidget* parent)
-    : CFramelessDialog(parent)
+    : ArrayDialog(parent)
     , ui(new Ui::RectArrayWnd)
 {
     ui->setupUi(this);
@@ -35,21 +33,4 @@ double RectArrayWnd::getRowSpace() const
 double RectArrayWnd::getColumnSpace() const
 {
     return ui->spinColumnSpace->value();
-}
-
-void RectArrayWnd::showEvent(QShowEvent* event)
-{
-    fitScrollAreaToFields(ui->scrollArea);
-    CFramelessDialog::showEvent(event);
-}
-
-void RectArrayWnd::on_btnOK_clicked()
-{
-    hide();
-    emit btnOKSingnal();
-}
-
-void RectArrayWnd::on_btnCancel_clicked()
-{
-    hide();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/cframelessdialog.h"
+#include "ui/main/arraydialog.h"
 
 namespace Ui {
 class RectArrayWnd;
@@ -8,7 +8,7 @@ class RectArrayWnd;
 
 // The values of a rectangular array: rows and columns, and the gaps between
 // neighbouring boxes in millimetres.
-class RectArrayWnd : public CFramelessDialog
+class RectArrayWnd : public ArrayDialog
 {
     Q_OBJECT
 public:
@@ -19,17 +19,6 @@ public:
     int getColumnNum() const;
     double getRowSpace() const;
     double getColumnSpace() const;
-
-signals:
-    void btnOKSingnal();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private slots:
-    // Connected by name by the form.
-    void on_btnOK_clicked();
-    void on_btnCancel_clicked();
 
 private:
     Ui::RectArrayWnd* ui = nullptr;

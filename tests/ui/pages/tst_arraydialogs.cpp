@@ -6,6 +6,8 @@
 #include <QSpinBox>
 #include <QUndoStack>
 
+#include "common/document_facadefixture.h"
+#include "common/import_images.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
@@ -58,13 +60,7 @@ struct Arrays {
         return dialog->findChild<T*>(QLatin1String(name));
     }
 
-    static QPointF centre(CObjBase* obj)
-    {
-        float x = 0;
-        float y = 0;
-        obj->GetCenterPos(x, y);
-        return QPointF(x, y);
-    }
+    static QPointF centre(CObjBase* obj) { return FacadeFixture::centre(obj); }
 
     MainWindowFixture f;
 };
@@ -255,10 +251,8 @@ void TestArrayDialogs::offsetDialog()
 void TestArrayDialogs::offsetOfImagesOnly()
 {
     Arrays a;
-    QImage image(20, 20, QImage::Format_RGB32);
-    image.fill(Qt::black);
     const QString path = a.f.app.filePath("pic.png");
-    image.save(path);
+    QVERIFY(ImportImages::uniformGrey(20, 20, 0).save(path));
     QVERIFY(a.f.facade()->createImage(path));
     a.f.facade()->createBarcode(QStringLiteral("123"), 20);
     const QList<CObjBase*> objs = a.f.doc()->getObjList(1);

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QUndoStack>
 
+#include "common/import_images.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
@@ -19,14 +20,6 @@
 
 namespace {
 
-QString writeImage(const QString& path)
-{
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::gray);
-    image.save(path);
-    return path;
-}
-
 // The whole program with n images placed and all of them selected, the image
 // page on screen.
 struct ImagePage {
@@ -35,7 +28,8 @@ struct ImagePage {
         f.top->show();
         f.window->initShow();
         QVERIFY(QTest::qWaitForWindowExposed(f.top.get()));
-        const QString path = writeImage(f.app.filePath("pic.png"));
+        const QString path = f.app.filePath("pic.png");
+        QVERIFY(ImportImages::uniformGrey(40, 30, 128).save(path));
         for (int i = 0; i < images; ++i)
             QVERIFY(f.facade()->createImage(path));
         objs = f.doc()->getObjList(1);

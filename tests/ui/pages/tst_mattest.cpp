@@ -5,6 +5,7 @@
 #include <QSpinBox>
 #include <QUndoStack>
 
+#include "common/document_facadefixture.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
@@ -70,13 +71,7 @@ struct Grid {
         }
         return out;
     }
-    static QPointF centre(CObjBase* obj)
-    {
-        float x = 0;
-        float y = 0;
-        obj->GetCenterPos(x, y);
-        return QPointF(x, y);
-    }
+    static QPointF centre(CObjBase* obj) { return FacadeFixture::centre(obj); }
 
     MainWindowFixture f;
     CObjBase* src = nullptr;
