@@ -17,6 +17,9 @@
 #include "objects/selectbuffer.h"
 #include "ui/main/mattestarraywnd.h"
 #include "ui/main/qwmainwindow.h"
+#include "link/linkkeys.h"
+#include "link/serialcontrol.h"
+#include "tools/machine-sim/machinesim.h"
 
 namespace {
 
@@ -98,6 +101,7 @@ private slots:
     void gridLabelsAndUndo();
     void tooSmallMakesNothing_data();
     void tooSmallMakesNothing();
+    void gridMarksEveryPower();
 };
 
 void TestMatTest::defaults()
@@ -226,6 +230,31 @@ void TestMatTest::tooSmallMakesNothing()
     QVERIFY(g.dlg->isHidden());
     QCOMPARE(g.f.doc()->getObjList(1), QList<CObjBase*>{g.src});
     QCOMPARE(g.f.window->undoStack()->count(), 0);
+}
+
+void TestMatTest::gridMarksEveryPower()
+{
+    Grid g;
+    g.ok();
+    MachineSim sim;
+    QString why;
+    QVERIFY2(sim.start(MachineSim::testOptions(), &why), qPrintable(why));
+    g.f.store()->setParam(QLatin1String(LinkKeys::kTcpPort), double(sim.tcpPort()));
+    SerialControl* link = g.f.facade()->getSerialControl();
+    link->setCommniType(SerialControl::COMMNI_TCP);
+    g.f.facade()->setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
+    QTRY_COMPARE_WITH_TIMEOUT(link->getStatus(), 1, 3000);
+
+    g.f.facade()->clearSelects();
+    QCOMPARE(g.f.facade()->startMark(0), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(sim.executor().jobsCompleted(), 1, 20000);
+    // Each column burns at its own power (tenths of a percent), whatever
+    // the pen of the source said.
+    QSet<int> shades;
+    for (const BurnSegment& b : sim.executor().tracer().burns())
+        shades.insert(b.shade);
+    for (int power : {10, 55, 100})
+        QVERIFY2(shades.contains(power * 10), qPrintable(QString::number(power)));
 }
 
 QTEST_MAIN(TestMatTest)
