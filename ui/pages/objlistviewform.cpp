@@ -181,7 +181,9 @@ void ObjListViewForm::on_treeView_clicked(const QModelIndex& index)
 
 void ObjListViewForm::itemEditClicked(const QModelIndex& index)
 {
-    emit editObj(index.data(ObjTreeViewDelegate::ItemMapRole).toMap().value(QLatin1String(kItemObj)).toULongLong());
+    // The receiver turns the address back into an object: only a live one.
+    if (CObjBase* obj = rowObject(index))
+        emit editObj(addressOf(obj));
 }
 
 void ObjListViewForm::on_btnObjUp_clicked()

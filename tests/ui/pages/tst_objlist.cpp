@@ -332,8 +332,12 @@ void TestObjList::snapshotUntilRebuild()
     l.select({other});
     auto* model = stale.findChild<QTreeView*>(QStringLiteral("treeView"))->model();
     QCOMPARE(model->rowCount(), 1);
+    QSignalSpy asked(&stale, &ObjListViewForm::editObj);
     QVERIFY(QMetaObject::invokeMethod(&stale, "on_treeView_clicked", Q_ARG(QModelIndex, model->index(0, 0))));
+    QVERIFY(QMetaObject::invokeMethod(&stale, "itemEditClicked", Q_ARG(QModelIndex, model->index(0, 0))));
+    QCoreApplication::processEvents();
     QCOMPARE(l.selected(), QList<CObjBase*>{other});
+    QCOMPARE(asked.size(), 0);
 }
 
 void TestObjList::escapeKeepsPanel()
