@@ -129,6 +129,9 @@ public:
     void setObjectsPos(float x, float y);
     void setObjectsPosOffset(float dx, float dy);
     int getSelCount();
+    // Deselects every scene item and empties the selection buffer; groups
+    // are not reselected on the way.
+    void clearSelects();
 
     // ---- pens, z order, alignment ------------------------------------------
     void setObjectsPen(int pen);

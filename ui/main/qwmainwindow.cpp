@@ -39,6 +39,8 @@
 #include "ui/main/positionwnd.h"
 #include "ui/main/sucaiwnd.h"
 #include "ui/main/textdocactions.h"
+#include "ui/pages/editimagewnd.h"
+#include "ui/pages/objlistviewform.h"
 #include "ui/main/waitdialog2.h"
 #include "ui/pages/edit3dwnd.h"
 #include "ui/pages/editbarwnd.h"
@@ -143,7 +145,9 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
     m_pCameraMain = PlaceholderPages::make(QStringLiteral("CameraMain"), this);
     m_pCameraMain->hide();
 
-    m_pObjListViewForm = PlaceholderPages::make(QStringLiteral("ObjListViewForm"), this);
+    auto* objList = new ObjListViewForm(m_pEditObject, this);
+    connect(objList, &ObjListViewForm::editObj, this, &QWMainWindow::editObj, Qt::QueuedConnection);
+    m_pObjListViewForm = objList;
     createLeftDockWindows();
 
     // The plain-text document windows behind the hidden actions.
@@ -298,7 +302,7 @@ void QWMainWindow::createPages()
     } pages[] = {
         {&m_pEditTextWnd, "EditTextWnd", tr("文本"), [this] { return new EditTextWnd(m_pEditObject, this); }},
         {&m_pEditBarWnd, "EditBarWnd", tr("条码"), [this] { return new EditBarWnd(m_pEditObject, this); }},
-        {&m_pEditImageWnd, "EditImageWnd", tr("图像")},
+        {&m_pEditImageWnd, "EditImageWnd", tr("图像"), [this] { return new EditImageWnd(m_pEditObject, this); }},
         {&m_pEdit3DWnd, "Edit3DWnd", tr("3D"), [this] { return new Edit3DWnd(m_pEditObject, this); }},
         {&m_pEditVectorWnd, "EditVectorWnd", tr("矢量"), [this] { return new EditVectorWnd(m_pEditObject, this); }},
         {&m_pEditVecRectWnd, "EditVecRectWnd", tr("矩形"), [this] { return new EditVecRectWnd(m_pEditObject, this); }},
