@@ -407,7 +407,7 @@ void CObjBarCode::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
 {
     const QColor colour(QRgb(getColorFormPen(m_nPenNumber)));
     painter->setPen(QPen(colour, m_nUseType == 1 ? 2 : 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    for (const QPainterPath& path : scenePaths()) {
+    for (const QPainterPath& path : screenPaths()) {
         if (m_nFillMode & FillModeBit::Outline) {
             painter->setBrush(Qt::NoBrush);
             painter->drawPath(path);
@@ -417,6 +417,67 @@ void CObjBarCode::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
         if (m_nFillMode & 4)
             painter->fillPath(path, painter->pen().color());
     }
+}
+
+namespace {
+
+// A cubic segment whose control points lie on its chord is that chord.
+bool straight(const QPointF& a, const QPointF& c1, const QPointF& c2, const QPointF& b)
+{
+    const QPointF d = b - a;
+    const double len2 = d.x() * d.x() + d.y() * d.y();
+    auto off = [&](const QPointF& c) {
+        const QPointF v = c - a;
+        const double cross = d.x() * v.y() - d.y() * v.x();
+        // Squared distance from the chord's line, against a tiny part of the chord.
+        return len2 > 0 ? cross * cross / len2 : v.x() * v.x() + v.y() * v.y();
+    };
+    const double tol = 1e-6 * (len2 > 0 ? len2 : 1.0);
+    return off(c1) <= tol && off(c2) <= tol;
+}
+
+QPainterPath withStraightSides(const QPainterPath& path)
+{
+    QPainterPath out;
+    out.setFillRule(path.fillRule());
+    out.reserve(path.elementCount());
+    QPointF at;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            out.moveTo(e);
+        } else if (e.isLineTo()) {
+            out.lineTo(e);
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            const QPointF c1 = e;
+            const QPointF c2 = path.elementAt(i + 1);
+            const QPointF end = path.elementAt(i + 2);
+            if (straight(at, c1, c2, end))
+                out.lineTo(end);
+            else
+                out.cubicTo(c1, c2, end);
+            i += 2;
+            at = end;
+            continue;
+        }
+        at = e;
+    }
+    return out;
+}
+
+} // namespace
+
+const QList<QPainterPath>& CObjBarCode::screenPaths() const
+{
+    const QList<QPainterPath>& paths = scenePaths();
+    // Shared copies: a pointer compare while the geometry is unchanged.
+    if (m_screenPathsOf != paths || m_screenPaths.size() != paths.size()) {
+        m_screenPathsOf = paths;
+        m_screenPaths.clear();
+        for (const QPainterPath& p : paths)
+            m_screenPaths.append(withStraightSides(p));
+    }
+    return m_screenPaths;
 }
 
 QRectF CObjBarCode::boundingRect() const

@@ -78,6 +78,13 @@ private:
     bool outlineThroughFile(ZintSymbol& zint, QList<QPainterPath>& paths, float& svgWidth, float& svgHeight);
 
     QRectF m_rectBarCode;
+    // The scene paths as the canvas draws them: the bars' sides are stored
+    // as straight cubic segments (as the vector file gives them), which the
+    // painter would flatten curve by curve; drawn as lines they look the
+    // same. Rebuilt when the scene paths change.
+    const QList<QPainterPath>& screenPaths() const;
+    mutable QList<QPainterPath> m_screenPathsOf;
+    mutable QList<QPainterPath> m_screenPaths;
     QList<QPainterPath> m_listSvgPath;
     float m_fSvgWidth = 0;
     float m_fSvgHeight = 0;

@@ -1,4 +1,6 @@
 #include "objlistviewform.h"
+
+#include <QHash>
 #include "ui_objlistviewform.h"
 
 #include <QApplication>
@@ -63,9 +65,26 @@ QSize ObjListViewForm::sizeHint() const
     return QSize(200, 50);
 }
 
+namespace {
+
+// One icon per kind: an icon made from its file reads the file, which a
+// list of thousands of rows would do once per row.
+QIcon kindIcon(const QString& file)
+{
+    static QHash<QString, QIcon> icons;
+    auto it = icons.find(file);
+    if (it == icons.end())
+        it = icons.insert(file, QIcon(file));
+    return *it;
+}
+
+} // namespace
+
 void ObjListViewForm::updateProperty()
 {
     m_pModel->clear();
+    // The rows go in at once: one insertion for the view to follow.
+    QList<QStandardItem*> rows;
     const QList<CObjBase*> objs = m_pEditObject->getObjList(kListTopLevel);
     const QVariantList units = GroupManage::getInstance()->objsToGroup(objs);
     int checkedRow = 0;
@@ -91,24 +110,24 @@ void ObjListViewForm::updateProperty()
         auto* item = new QStandardItem();
         const int type = obj->getType();
         if (isGroup || type == CObjBase::TYPE_GROUP) {
-            item->setIcon(QIcon(QStringLiteral(":/images/images/group.png")));
+            item->setIcon(kindIcon(QStringLiteral(":/images/images/group.png")));
             item->setText(tr("组合"));
         } else if (type == CObjBase::TYPE_VECTOR || type == CObjBase::TYPE_RECT) {
-            item->setIcon(QIcon(QStringLiteral(":/images/edit/add_shape_c.png")));
+            item->setIcon(kindIcon(QStringLiteral(":/images/edit/add_shape_c.png")));
             item->setText(tr("矢量形状"));
         } else if (type == CObjBase::TYPE_TEXT) {
-            item->setIcon(QIcon(QStringLiteral(":/images/edit/add_text_c.png")));
+            item->setIcon(kindIcon(QStringLiteral(":/images/edit/add_text_c.png")));
             if (auto* text = dynamic_cast<CObjTextBase*>(obj))
                 item->setText(text->getText());
         } else if (type == CObjBase::TYPE_BARCODE) {
-            item->setIcon(QIcon(QStringLiteral(":/images/edit/add_barcode_1D_c.png")));
+            item->setIcon(kindIcon(QStringLiteral(":/images/edit/add_barcode_1D_c.png")));
             if (auto* code = dynamic_cast<CObjBarCode*>(obj))
                 item->setText(code->getText());
         } else if (type == CObjBase::TYPE_IMAGE) {
-            item->setIcon(QIcon(QStringLiteral(":/images/edit/add_image_c.png")));
+            item->setIcon(kindIcon(QStringLiteral(":/images/edit/add_image_c.png")));
             item->setText(tr("图片"));
         } else if (type == CObjBase::TYPE_3D) {
-            item->setIcon(QIcon(QStringLiteral(":/images/images/3d.png")));
+            item->setIcon(kindIcon(QStringLiteral(":/images/images/3d.png")));
             item->setText(tr("3D"));
         }
         item->setCheckable(false);
@@ -120,9 +139,11 @@ void ObjListViewForm::updateProperty()
         // shows the selection.
         item->setEnabled(false);
         item->setData(map, ObjTreeViewDelegate::ItemMapRole);
-        m_pModel->appendRow(item);
+        rows.append(item);
         ++row;
     }
+    if (!rows.isEmpty())
+        m_pModel->invisibleRootItem()->appendRows(rows);
     updateMoveButtons(checkedRow);
 }
 
