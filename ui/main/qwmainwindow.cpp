@@ -38,6 +38,7 @@
 #include "ui/main/sucaiwnd.h"
 #include "ui/main/textdocactions.h"
 #include "ui/main/waitdialog2.h"
+#include "ui/settings/settingmain.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
 
     createPages();
 
-    m_pSettingMain = PlaceholderPages::make(QStringLiteral("SettingMain"), this);
+    m_pSettingMain = new SettingMain(this);
     m_pSettingMain->hide();
     m_pCameraMain = PlaceholderPages::make(QStringLiteral("CameraMain"), this);
     m_pCameraMain->hide();
