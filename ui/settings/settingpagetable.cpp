@@ -4,6 +4,8 @@
 #include "settingmain.h"
 
 #include "ui/main/placeholderpages.h"
+#include "ui/settings/settingaboutwnd.h"
+#include "ui/settings/settingcommonwnd.h"
 
 namespace {
 
@@ -31,8 +33,8 @@ constexpr char kFocusDepth[] = "SettingFocusDepthWnd";
 constexpr char kLensCal[] = "SettingCaliWnd";
 
 const SettingMain::PageFactory kPages[SettingMain::WND_COUNT] = {
-    &standIn<kCommon>,      // WND_COMMON
-    &standIn<kAbout>,       // WND_ABOUT
+    &make<SettingCommonWnd>, // WND_COMMON
+    &make<SettingAboutWnd>,  // WND_ABOUT
     &standIn<kLaser>,       // WND_LASER
     &standIn<kLaserTest>,   // WND_LASER_TEST
     &standIn<kLens>,        // WND_LENS
