@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kPollMs = 500;
 constexpr int kReReadMs = 1000;
+constexpr int kReReadTries = 5; // the report may come after a busy link's queue
 constexpr int kModelChars = 20;
 constexpr int kIdChars = 8;
 
@@ -216,13 +217,20 @@ void SettingAboutWnd::on_btnModifyDev_clicked()
         return;
     }
     edit->getHwInfoParam();
+    m_strSentModel = text;
+    m_nReReads = 0;
     QTimer::singleShot(kReReadMs, this, &SettingAboutWnd::refreshDevModelLabel);
 }
 
 void SettingAboutWnd::refreshDevModelLabel()
 {
-    if (EditObjectView* edit = editObject())
-        ui->labelDevType->setText(tr("当前设备型号:") + edit->getHwInfoParam().value(QStringLiteral("dev")).toString());
+    EditObjectView* edit = editObject();
+    if (!edit)
+        return;
+    const QString dev = edit->getHwInfoParam().value(QStringLiteral("dev")).toString();
+    ui->labelDevType->setText(tr("当前设备型号:") + dev);
+    if (dev != m_strSentModel && ++m_nReReads < kReReadTries)
+        QTimer::singleShot(kReReadMs, this, &SettingAboutWnd::refreshDevModelLabel);
 }
 
 void SettingAboutWnd::on_btnModifyDevID_clicked()
@@ -243,13 +251,20 @@ void SettingAboutWnd::on_btnModifyDevID_clicked()
     }
     edit->setDevID(text);
     edit->getHwInfoParam();
+    m_strSentId = text;
+    m_nReReads = 0;
     QTimer::singleShot(kReReadMs, this, &SettingAboutWnd::refreshDevIdLabel);
 }
 
 void SettingAboutWnd::refreshDevIdLabel()
 {
-    if (EditObjectView* edit = editObject())
-        ui->labelDevID->setText(tr("当前设备ID:") + edit->getHwInfoParam().value(QStringLiteral("id")).toString());
+    EditObjectView* edit = editObject();
+    if (!edit)
+        return;
+    const QString id = edit->getHwInfoParam().value(QStringLiteral("id")).toString();
+    ui->labelDevID->setText(tr("当前设备ID:") + id);
+    if (id != m_strSentId && ++m_nReReads < kReReadTries)
+        QTimer::singleShot(kReReadMs, this, &SettingAboutWnd::refreshDevIdLabel);
 }
 
 void SettingAboutWnd::on_btnLicense_clicked()

@@ -53,6 +53,10 @@ private:
 
     Ui::SettingAboutWnd* ui;
     QString m_strFirmwarePath;
+    // What was written to the machine, until its report reads it back.
+    QString m_strSentModel;
+    QString m_strSentId;
+    int m_nReReads = 0;
     QTimer m_pollTimer;   // single shot, 500 ms
     int m_nLastProgress = -1;
     qint64 m_nLastChangeMs = 0;

@@ -6,6 +6,8 @@
 #include "ui/main/placeholderpages.h"
 #include "ui/settings/settingaboutwnd.h"
 #include "ui/settings/settingcommonwnd.h"
+#include "ui/settings/settinglaserform.h"
+#include "ui/settings/settinglenswnd.h"
 
 namespace {
 
@@ -35,9 +37,9 @@ constexpr char kLensCal[] = "SettingCaliWnd";
 const SettingMain::PageFactory kPages[SettingMain::WND_COUNT] = {
     &make<SettingCommonWnd>, // WND_COMMON
     &make<SettingAboutWnd>,  // WND_ABOUT
-    &standIn<kLaser>,       // WND_LASER
+    &make<SettingLaserForm>, // WND_LASER
     &standIn<kLaserTest>,   // WND_LASER_TEST
-    &standIn<kLens>,        // WND_LENS
+    &make<SettingLensWnd>,   // WND_LENS
     &standIn<kLensHParam>,  // WND_LENS_HPARAM
     &standIn<kMotor>,       // WND_MOTOR
     &standIn<kMotor2>,      // WND_MOTOR2
