@@ -224,13 +224,18 @@ void SettingAboutWnd::on_btnModifyDev_clicked()
 
 void SettingAboutWnd::refreshDevModelLabel()
 {
+    reReadHwLabel(ui->labelDevType, tr("当前设备型号:"), QStringLiteral("dev"), m_strSentModel);
+}
+
+void SettingAboutWnd::reReadHwLabel(QLabel* label, const QString& caption, const QString& field, const QString& sent)
+{
     EditObjectView* edit = editObject();
     if (!edit)
         return;
-    const QString dev = edit->getHwInfoParam().value(QStringLiteral("dev")).toString();
-    ui->labelDevType->setText(tr("当前设备型号:") + dev);
-    if (dev != m_strSentModel && ++m_nReReads < kReReadTries)
-        QTimer::singleShot(kReReadMs, this, &SettingAboutWnd::refreshDevModelLabel);
+    const QString value = edit->getHwInfoParam().value(field).toString();
+    label->setText(caption + value);
+    if (value != sent && ++m_nReReads < kReReadTries)
+        QTimer::singleShot(kReReadMs, this, [=] { reReadHwLabel(label, caption, field, sent); });
 }
 
 void SettingAboutWnd::on_btnModifyDevID_clicked()
@@ -258,13 +263,7 @@ void SettingAboutWnd::on_btnModifyDevID_clicked()
 
 void SettingAboutWnd::refreshDevIdLabel()
 {
-    EditObjectView* edit = editObject();
-    if (!edit)
-        return;
-    const QString id = edit->getHwInfoParam().value(QStringLiteral("id")).toString();
-    ui->labelDevID->setText(tr("当前设备ID:") + id);
-    if (id != m_strSentId && ++m_nReReads < kReReadTries)
-        QTimer::singleShot(kReReadMs, this, &SettingAboutWnd::refreshDevIdLabel);
+    reReadHwLabel(ui->labelDevID, tr("当前设备ID:"), QStringLiteral("id"), m_strSentId);
 }
 
 void SettingAboutWnd::on_btnLicense_clicked()

@@ -10,6 +10,7 @@
 namespace Ui {
 class SettingAboutWnd;
 }
+class QLabel;
 
 // Page 1 of the settings dialog: the program's and the machine's versions,
 // the licence texts, the firmware upgrade with its progress, and the special
@@ -47,6 +48,9 @@ protected:
 private:
     void refreshDevModelLabel();
     void refreshDevIdLabel();
+    // Shows the field of the hardware information after the caption and
+    // asks again, a few times a second apart, until it reads what was sent.
+    void reReadHwLabel(QLabel* label, const QString& caption, const QString& field, const QString& sent);
     // Ends a running upgrade: the picking and start buttons work again.
     void endUpgrade();
     bool magicShown() const;

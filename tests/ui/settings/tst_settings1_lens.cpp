@@ -419,10 +419,7 @@ void TestSettingsLens::realSizeDialog()
 void TestSettingsLens::redLaserParamDialog()
 {
     page();
-    RedLaserParamDialog* dialog = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<RedLaserParamDialog*>(top))
-            dialog = d;
+    auto* dialog = topLevel<RedLaserParamDialog>();
     QVERIFY(dialog);
     QTest::mouseClick(w<QPushButton>("btnRedLaserParam"), Qt::LeftButton);
     QVERIFY(dialog->isVisible());
@@ -463,10 +460,7 @@ void TestSettingsLens::lensOffsetsReachTheMachine()
                                                           {"LENSTYPE1_UV_LENS/fLenOffsetX", laserType == 2 ? 0.0 : 7.0}});
     QVERIFY(rig->connect());
     page();
-    SetLenOtherDialog* dialog = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<SetLenOtherDialog*>(top))
-            dialog = d;
+    auto* dialog = topLevel<SetLenOtherDialog>();
     QVERIFY(dialog);
     QTest::mouseClick(w<QPushButton>("btnOther"), Qt::LeftButton);
     QVERIFY(dialog->isVisible());
@@ -496,10 +490,7 @@ void TestSettingsLens::lensOffsetsCancel()
                                                           {"LENSTYPE1_FIBER_LENS/fLenOffsetX", 3.0}});
     QVERIFY(rig->connect());
     page();
-    SetLenOtherDialog* dialog = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<SetLenOtherDialog*>(top))
-            dialog = d;
+    auto* dialog = topLevel<SetLenOtherDialog>();
     QTest::mouseClick(w<QPushButton>("btnOther"), Qt::LeftButton);
     typeInto(dialog->findChild<QDoubleSpinBox*>("dspinOffsetX"), "9");
     QTest::mouseClick(dialog->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);

@@ -150,6 +150,17 @@ struct Rig {
     bool started = false;
 };
 
+// The one window of that class, if any (the lens page's dialogs are
+// windows of their own).
+template <class T>
+T* topLevel()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<T*>(w))
+            return t;
+    return nullptr;
+}
+
 // Types the value into the box and finishes the edit as the user does.
 inline void typeInto(QAbstractSpinBox* box, const QString& text)
 {
