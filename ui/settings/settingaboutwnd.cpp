@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
-#include <QScrollArea>
+#include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QTextStream>
 #include <QVBoxLayout>
@@ -281,15 +281,14 @@ void SettingAboutWnd::on_btnLicense_clicked()
     dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
     dialog.resize(800, 500);
     auto* layout = new QVBoxLayout(&dialog);
-    auto* area = new QScrollArea(&dialog);
-    area->setWidgetResizable(true);
-    auto* label = new QLabel(text, area);
-    label->setObjectName(QStringLiteral("licenseText"));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    area->setWidget(label);
-    layout->addWidget(area);
+    // A read-only text view scrolls and wraps the some 300 KB of licence
+    // texts at once, where a word-wrapped label takes seconds to lay out.
+    auto* view = new QPlainTextEdit(&dialog);
+    view->setObjectName(QStringLiteral("licenseText"));
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    view->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    view->setPlainText(text);
+    layout->addWidget(view);
     dialog.exec();
 }

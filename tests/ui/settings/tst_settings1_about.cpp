@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -56,6 +57,7 @@ private slots:
     void magicGroup_data();
     void magicGroup();
     void licenses();
+    void shippedLicensesListEveryLibrary();
     void upgradeToHundred();
     void refusedImages_data();
     void refusedImages();
@@ -163,14 +165,46 @@ void TestSettingsAbout::licenses()
     QString title;
     coreOnModal([&](QWidget* modal) {
         title = modal->windowTitle();
-        shownText = modal->findChild<QLabel*>("licenseText")->text();
+        shownText = modal->findChild<QPlainTextEdit*>("licenseText")->toPlainText();
         QCOMPARE(modal->size(), QSize(800, 500));
         modal->close();
     });
     QTest::mouseClick(w<QPushButton>("btnLicense"), Qt::LeftButton);
     QCOMPARE(title, QString::fromUtf8("许可协议"));
     QCOMPARE(shownText, QStringLiteral("Qt: LGPL-3\nOpenCV: Apache-2.0 <b>not bold</b>\n"));
+    // A missing file shows an empty text.
+    QFile::remove(rig->f.app.filePath("LICENSES"));
+    coreOnModal([&](QWidget* modal) {
+        shownText = modal->findChild<QPlainTextEdit*>("licenseText")->toPlainText();
+        modal->close();
+    });
+    QTest::mouseClick(w<QPushButton>("btnLicense"), Qt::LeftButton);
+    QCOMPARE(shownText, QString());
     QCOMPARE(w<QPushButton>("btnLicense")->findChildren<QDialog*>().size(), 0);
+}
+
+void TestSettingsAbout::shippedLicensesListEveryLibrary()
+{
+    // The file the application folder ships, shown as the user sees it.
+    QFile shipped(QString(BEAMDESK_APP_DIR) + "/LICENSES");
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    const QByteArray text = shipped.readAll();
+    for (const char* library : {"qtbase-opensource-src", "qtsvg-opensource-src", "qtserialport-opensource-src",
+                                "opencv", "zint", "dxflib", "libpolyclipping", "eigen3"})
+        QVERIFY2(text.contains(QByteArray("\n") + library + " (package "), library);
+    writeFile("LICENSES", text);
+    page();
+    QElapsedTimer clock;
+    qint64 shownAfter = -1;
+    coreOnModal([&](QWidget* modal) {
+        shownAfter = clock.elapsed();
+        QCOMPARE(modal->findChild<QPlainTextEdit*>("licenseText")->toPlainText().toUtf8(), text);
+        modal->close();
+    });
+    clock.start();
+    QTest::mouseClick(w<QPushButton>("btnLicense"), Qt::LeftButton);
+    QVERIFY(shownAfter >= 0);
+    QVERIFY2(shownAfter < 1000, qPrintable(QString::number(shownAfter)));
 }
 
 void TestSettingsAbout::upgradeToHundred()
