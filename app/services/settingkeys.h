@@ -72,7 +72,6 @@ constexpr char LaserStandbyFrq[] = "LASER/fStandbyFrq";                     // k
 constexpr char LaserStandbyPulseWidth[] = "LASER/iStandbyPulseWidth";       // tenths of a microsecond
 constexpr char LaserUVBrand[] = "LASER/iUVBrand";                           // item index
 constexpr char LaserYAGAnalogMode[] = "LASER/iYAGAnalogMode";               // 0: 0-5 V, 1: 0-10 V
-constexpr char PreviewDisable[] = "PREVIEW/bDisable"; // under the lens-type prefix; no control shows it
 
 constexpr char MotorMode[] = "MOTOR/mode";
 constexpr char MotorMinSpeed[] = "MOTOR/motor%1MinSpeed";     // %1: motor type, or 2 for Z

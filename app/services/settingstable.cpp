@@ -102,7 +102,6 @@ QVector<Setting> buildTable()
         {LaserStandbyPulseWidth, T::Integer, S::Never, {}, {}},       // tenths of a microsecond
         {LaserUVBrand, T::Integer, S::Never, {}, {}},
         {LaserYAGAnalogMode, T::Integer, S::Never, {}, {}},
-        {PreviewDisable, T::Boolean, S::Never, {}, {}},
 
         // Jobs, preview and the G-code device.
         {MarkMode, T::Integer, S::Never, {}, {}},
