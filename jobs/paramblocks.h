@@ -27,6 +27,10 @@ public:
 
     // Prefixed key of the current lens type ("LENSTYPE<n>_" + key).
     static QString lensKey(const QString& key);
+    // The galvo offset key of the current lens type and laser kind
+    // ("LENSTYPE<n>_" + laser offset prefix + key), read into the
+    // calibration block.
+    static QString lensOffsetKey(const QString& key);
     static CaliValues caliFromSettings();
 
     // The 28-byte calibration block. Fields the 16-bit signed range cannot
@@ -67,6 +71,9 @@ public:
     static QVariantMap decodeBlock(uchar param, const QByteArray& data, bool flag, int lensSize);
 
     static QByteArray hwInfoBlock(const QString& text, bool* ok);
+    // The model name in UTF-8, zero-filled to 20 bytes; empty when it does
+    // not fit.
+    static constexpr int kDevInfoBytes = 20;
     static QByteArray devInfoBlock(const QString& name);
     static QByteArray devIdBlock(const QString& id);
     static QByteArray wifiApBlock(const QString& ssid, const QString& passwd);

@@ -48,6 +48,7 @@
 #include "ui/pages/edittextwnd.h"
 #include "ui/pages/editvecrectwnd.h"
 #include "ui/pages/editvectorwnd.h"
+#include "ui/settings/settingmain.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
 
     createPages();
 
-    m_pSettingMain = PlaceholderPages::make(QStringLiteral("SettingMain"), this);
+    m_pSettingMain = new SettingMain(this);
     m_pSettingMain->hide();
     m_pCameraMain = PlaceholderPages::make(QStringLiteral("CameraMain"), this);
     m_pCameraMain->hide();
