@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "tools/machine-sim/machinesim.h"
+#include "tools/machine-sim/simcamera.h"
 #include "tools/machine-sim/simconsole.h"
 
 namespace {
@@ -42,6 +43,13 @@ int main(int argc, char* argv[])
     out.flush();
 
     SimConsole console(&sim, out);
+    SimCamera camera(&sim);
+    if (!options.cameraFramePath.isEmpty()) {
+        camera.setFramePath(options.cameraFramePath);
+        camera.refresh();
+        out << "camera " << options.cameraFramePath << "\n";
+        console.setExtraCommands([&camera](const QString& line, QTextStream& o) { return camera.execute(line, o); });
+    }
     console.listenOnStdin();
     QObject::connect(&console, &SimConsole::quitRequested, &app, &QCoreApplication::quit);
     std::signal(SIGINT, quitOnSignal);

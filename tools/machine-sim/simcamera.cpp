@@ -250,3 +250,43 @@ void SimCamera::refresh()
     if (!m_framePath.isEmpty())
         writeFrame();
 }
+
+bool SimCamera::execute(const QString& line, QTextStream& out)
+{
+    const QStringList w = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (w.isEmpty())
+        return false;
+    if (w[0] == QLatin1String("camera")) {
+        out << "camera " << m_framePath << ", board " << m_boardW << " x " << m_boardH << " corners of " << m_square
+            << " mm, pose " << m_pose << " of " << poseCount() << (m_cycle.isActive() ? " (cycling)" : "") << "\n";
+        return true;
+    }
+    if (w[0] != QLatin1String("board") || w.size() < 2)
+        return false;
+    bool ok = false;
+    if (w[1] == QLatin1String("off")) {
+        cycleBoard(0);
+        setBoardPose(-1);
+    } else if (w[1] == QLatin1String("cycle") && w.size() == 3) {
+        const int ms = w[2].toInt(&ok);
+        if (!ok || ms < 0)
+            return false;
+        cycleBoard(ms);
+    } else if (w[1] == QLatin1String("size") && w.size() == 5) {
+        bool okW = false, okH = false, okS = false;
+        const int bw = w[2].toInt(&okW), bh = w[3].toInt(&okH);
+        const float sq = w[4].toFloat(&okS);
+        if (!okW || !okH || !okS || bw < 3 || bh < 3 || bw > 30 || bh > 30 || !(sq > 1 && sq < 100))
+            return false;
+        setBoard(bw, bh, sq);
+        refresh();
+    } else {
+        const int pose = w[1].toInt(&ok);
+        if (!ok || pose < 0 || pose >= poseCount())
+            return false;
+        cycleBoard(0);
+        setBoardPose(pose);
+    }
+    out << "board pose " << m_pose << "\n";
+    return true;
+}

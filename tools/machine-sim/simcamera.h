@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTextStream>
 #include <QTimer>
 
 #include <vector>
@@ -51,6 +52,10 @@ public:
     void cycleBoard(int ms);
 
     cv::Mat render() const;
+    // Console lines of the camera: "board N" (a pose, 0 .. poseCount - 1),
+    // "board off", "board cycle MS", "board size W H SQUARE", "camera".
+    // Returns false for a line that is not the camera's.
+    bool execute(const QString& line, QTextStream& out);
     bool writeFrame(QString* error = nullptr);
 
 public slots:

@@ -24,7 +24,9 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
+#include "camera/cameramain.h"
 #include "camera/cameramanager.h"
+#include "camera/editcamerawnd.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"
@@ -90,7 +92,8 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
     connect(this, &QWMainWindow::initReadDevWhenConnSignal, this, &QWMainWindow::onInitReadDevWhenConn,
             Qt::QueuedConnection);
 
-    // The camera manager has no start-up step of its own yet.
+    if (!CameraManager::getInstance()->init())
+        qDebug() << "CameraManager init false";
     createMenu();
     m_pObjEditWnd->tabWidget()->tabBar()->hide();
 
@@ -132,7 +135,7 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
 
     m_pSettingMain = PlaceholderPages::make(QStringLiteral("SettingMain"), this);
     m_pSettingMain->hide();
-    m_pCameraMain = PlaceholderPages::make(QStringLiteral("CameraMain"), this);
+    m_pCameraMain = new CameraMain(this);
     m_pCameraMain->hide();
 
     m_pObjListViewForm = PlaceholderPages::make(QStringLiteral("ObjListViewForm"), this);
@@ -292,7 +295,9 @@ void QWMainWindow::createPages()
         {&m_pEditTextFillWnd, "EditTextFillWnd", tr("填充")},
     };
     for (const auto& page : pages) {
-        *page.member = PlaceholderPages::make(QLatin1String(page.objectName), this);
+        *page.member = page.member == &m_pEditCameraWnd
+                           ? new EditCameraWnd(m_pEditObject, this)
+                           : PlaceholderPages::make(QLatin1String(page.objectName), this);
         tabs->addTab(*page.member, page.caption);
     }
 }
