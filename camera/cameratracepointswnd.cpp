@@ -18,6 +18,7 @@
 #include "camera/tracepointsscrollarea.h"
 #include "document/editobjectview.h"
 #include "link/devfault.h"
+#include "ui/main/qwmainwindow.h"
 
 namespace {
 constexpr int kVideoMs = 200;
@@ -189,19 +190,29 @@ void CameraTracePointsWnd::on_btnTracePoints_clicked()
     updateVideo();
 }
 
-void CameraTracePointsWnd::createRectTestOnce()
+bool CameraTracePointsWnd::createRectTestOnce()
 {
     CameraManager* cam = CameraManager::getInstance();
-    if (cam->rectTestCreated || !editObject())
-        return;
-    cam->rectTestCreated = true;
-    m_pEditObject->createCameraRectTest(int(cam->rectTestSizeMM), kRectFreq, kRectPower, kRectSpeed);
+    if (cam->rectTestCreated)
+        return true;
+    if (!editObject())
+        return false;
+    const int side = int(cam->rectTestSizeMM);
+    bool created = m_pEditObject->createCameraRectTest(side, kRectFreq, kRectPower, kRectSpeed);
+    if (!created) {
+        // The document is the user's: it is offered for saving first, and a
+        // cancel keeps it (and marks nothing).
+        auto* main = AppProperty::objectOf<QWMainWindow>(AppProperty::MainWindowPtr);
+        if (main && main->ensureSaveFile())
+            created = m_pEditObject->createCameraRectTest(side, kRectFreq, kRectPower, kRectSpeed, true);
+    }
+    cam->rectTestCreated = created;
+    return created;
 }
 
 void CameraTracePointsWnd::on_btnPreview_clicked()
 {
-    createRectTestOnce();
-    if (m_pEditObject)
+    if (createRectTestOnce())
         m_pEditObject->startPreview();
 }
 
@@ -213,7 +224,8 @@ void CameraTracePointsWnd::on_btnMark_clicked()
         inform(qobjectTr("设备正在标刻中"));
         return;
     }
-    createRectTestOnce();
+    if (!createRectTestOnce())
+        return;
     m_pEditObject->startMark(0);
     m_pEditObject->getParamDataMap(kRunStateParam);
     m_nWatchCount = 0;

@@ -23,7 +23,9 @@ public:
     const QList<QPointF>& points() const { return m_points; }
     float zoom() const { return m_fZoom; }
     void drawPointInImage(QImage& image);
-    void createRectTestOnce();
+    // The test square replaces the document once per opening of the panel;
+    // false when the user kept the document.
+    bool createRectTestOnce();
     void moveToZeroWhenMarkComplete();
 
 public slots:

@@ -15,6 +15,9 @@ bool SimCameraDevice::open(int index)
     if (index != 0)
         return false;
     m_open = loadIfChanged() && !m_frame.empty();
+    // What a typical camera reports before anything was set.
+    m_props = {{cv::CAP_PROP_BRIGHTNESS, 0}, {cv::CAP_PROP_CONTRAST, 32}, {cv::CAP_PROP_SATURATION, 64},
+               {cv::CAP_PROP_EXPOSURE, -2},  {cv::CAP_PROP_GAIN, 0},      {cv::CAP_PROP_FPS, 10}};
     return m_open;
 }
 

@@ -105,7 +105,7 @@ void SimCamera::setBoard(int width, int height, float squareMM)
 
 void SimCamera::buildPoses()
 {
-    // Fifteen views: the board lies centred at different places, raised on
+    // Twenty-one views: the board lies centred at different places, raised on
     // blocks and tipped by up to 30 degrees, as an operator would hold it.
     const struct {
         double x, y, z, ax, ay, az;
@@ -115,6 +115,9 @@ void SimCamera::buildPoses()
         {0, -30, 30, -20, -20, -15}, {-45, 0, 5, 15, -22, 25},  {45, 0, 5, -15, 22, -25},
         {20, 35, 40, 30, 10, 0},    {-20, -35, 40, -30, -10, 0}, {10, -10, 15, 10, 30, 40},
         {-10, 10, 15, -10, -30, -40}, {30, 30, 0, 22, -18, 12}, {-30, -30, 0, -22, 18, -12},
+        // Towards the edges of the picture, where the lens bends most.
+        {-95, 0, 0, 0, 12, 5},      {95, 0, 0, 0, -12, -5},     {0, 65, 0, -12, 0, 3},
+        {0, -65, 0, 12, 0, -3},     {-85, 55, 0, 8, 8, 10},     {85, -55, 0, -8, -8, 10},
     };
     const double bw = (m_boardW - 1) * double(m_square);
     const double bh = (m_boardH - 1) * double(m_square);

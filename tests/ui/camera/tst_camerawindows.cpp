@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 #include <opencv2/videoio.hpp>
 
@@ -19,6 +20,7 @@
 #include "camera/cameramanager.h"
 #include "camera/cameratracepointswnd.h"
 #include "camera/editcamerawnd.h"
+#include "app/widgets/messagebox.h"
 #include "common/core_gui.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
@@ -34,12 +36,18 @@ struct NextBox
 {
     NextBox()
     {
+        // The camera panel is modal too: wait for the message box itself.
         auto t = text;
-        coreOnModal([t](QWidget* box) {
-            if (auto* label = box->findChild<QLabel*>(QStringLiteral("lblText")))
-                *t = label->text();
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, [t, poll] {
+            auto* box = qobject_cast<MessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            *t = box->findChild<QLabel*>(QStringLiteral("lblText"))->text();
             box->close();
+            poll->deleteLater();
         });
+        poll->start(10);
     }
     QString get()
     {
