@@ -4,6 +4,7 @@
 // document's square.
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
@@ -27,6 +28,7 @@
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
+#include "objects/cobjvector.h"
 #include "link/linkids.h"
 #include "link/linkkeys.h"
 #include "link/serialcontrol.h"
@@ -38,19 +40,26 @@ namespace {
 
 constexpr int kField = 340;  // mm, the simulated camera's workpiece
 
+// Answers the next message box (the panel is modal too: the box itself is
+// waited for) and keeps its text.
 struct NextBox
 {
-    NextBox()
+    explicit NextBox(QDialogButtonBox::StandardButton answer = QDialogButtonBox::NoButton)
     {
-        // The camera panel is modal too: wait for the message box itself.
         auto t = text;
         auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, [t, poll] {
+        QObject::connect(poll, &QTimer::timeout, [t, poll, answer] {
             auto* box = qobject_cast<MessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
             *t = box->findChild<QLabel*>(QStringLiteral("lblText"))->text();
-            box->close();
+            QAbstractButton* button = answer == QDialogButtonBox::NoButton
+                                          ? nullptr
+                                          : box->findChild<QDialogButtonBox*>()->button(answer);
+            if (button)
+                button->click();
+            else
+                box->close();
             poll->deleteLater();
         });
         poll->start(10);
@@ -103,6 +112,7 @@ private slots:
     void cleanup();
     void overlayLiesOverTheBurnedSquare();
     void saveNeedsFourPoints();
+    void userDocumentOfferedForSaving();
 
 private:
     CameraManager* cam() { return CameraManager::getInstance(); }
@@ -280,6 +290,33 @@ void TestCameraTrace::saveNeedsFourPoints()
     tw->findChild<QPushButton*>("btnSave")->click();
     QCOMPARE(tooFew.get(), QStringLiteral("描点个数不能小于4"));
     tw->findChild<QPushButton*>("btnTracePoints")->click();  // none left: nothing
+}
+
+void TestCameraTrace::userDocumentOfferedForSaving()
+{
+    // A changed document of the user's.
+    CObjVector* obj = m_f->doc()->createObjVector();
+    obj->AppendRectangle(20, 20, 0, 0);
+    m_f->doc()->addObjItem(obj);
+    m_f->window->cmdObjSlot({{"CmdType", 0}, {"CommonObjList", QVariantList{qlonglong(quintptr(obj))}}});
+    m_f->window->popupCameraMain();
+    auto* panel = m_f->child<CameraMain>("CameraMain");
+    panel->findChild<QPushButton*>("btnLow")->click();
+    CameraTracePointsWnd* tw = panel->tracePointsWnd();
+
+    NextBox cancel(QDialogButtonBox::Cancel);
+    tw->findChild<QPushButton*>("btnMark")->click();
+    QCOMPARE(cancel.get(), QStringLiteral("是否保存当前文件？"));
+    QVERIFY(!cam()->rectTestCreated);
+    QCOMPARE(m_f->doc()->getObjList(0), QList<CObjBase*>{obj});
+
+    NextBox discard(QDialogButtonBox::No);
+    tw->findChild<QPushButton*>("btnPreview")->click();
+    QCOMPARE(discard.get(), QStringLiteral("是否保存当前文件？"));
+    QVERIFY(cam()->rectTestCreated);
+    QCOMPARE(m_f->doc()->getObjList(0).size(), 5);  // the square and its four numbers
+    panel->hide();
+    QVERIFY(m_f->doc()->getObjList(0).isEmpty());   // the test job leaves with the panel
 }
 
 QTEST_MAIN(TestCameraTrace)
