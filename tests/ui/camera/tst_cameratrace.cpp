@@ -23,8 +23,8 @@
 #include "camera/cameramanager.h"
 #include "camera/cameratracepointswnd.h"
 #include "camera/editcamerawnd.h"
-#include "app/widgets/messagebox.h"
 #include "common/core_gui.h"
+#include "ui/camera/nextbox.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
@@ -39,38 +39,6 @@
 namespace {
 
 constexpr int kField = 340;  // mm, the simulated camera's workpiece
-
-// Answers the next message box (the panel is modal too: the box itself is
-// waited for) and keeps its text.
-struct NextBox
-{
-    explicit NextBox(QDialogButtonBox::StandardButton answer = QDialogButtonBox::NoButton)
-    {
-        auto t = text;
-        auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, [t, poll, answer] {
-            auto* box = qobject_cast<MessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            *t = box->findChild<QLabel*>(QStringLiteral("lblText"))->text();
-            QAbstractButton* button = answer == QDialogButtonBox::NoButton
-                                          ? nullptr
-                                          : box->findChild<QDialogButtonBox*>()->button(answer);
-            if (button)
-                button->click();
-            else
-                box->close();
-            poll->deleteLater();
-        });
-        poll->start(10);
-    }
-    QString get()
-    {
-        QTest::qWaitFor([this] { return !text->isEmpty(); }, 10000);
-        return *text;
-    }
-    std::shared_ptr<QString> text = std::make_shared<QString>();
-};
 
 // Where a burned line lies across a band of the overlay: the darkness-weighted
 // mean position, per row (vertical line) or column (horizontal line), over the

@@ -20,44 +20,14 @@
 #include "camera/cameramanager.h"
 #include "camera/cameratracepointswnd.h"
 #include "camera/editcamerawnd.h"
-#include "app/widgets/messagebox.h"
 #include "common/core_gui.h"
+#include "ui/camera/nextbox.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsview.h"
 #include "tools/machine-sim/simcamera.h"
 #include "ui/main/qwmainwindow.h"
-
-namespace {
-
-// Answers the next message box with OK and keeps its text.
-struct NextBox
-{
-    NextBox()
-    {
-        // The camera panel is modal too: wait for the message box itself.
-        auto t = text;
-        auto* poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, [t, poll] {
-            auto* box = qobject_cast<MessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            *t = box->findChild<QLabel*>(QStringLiteral("lblText"))->text();
-            box->close();
-            poll->deleteLater();
-        });
-        poll->start(10);
-    }
-    QString get()
-    {
-        QTest::qWaitFor([this] { return !text->isEmpty(); }, 5000);
-        return *text;
-    }
-    std::shared_ptr<QString> text = std::make_shared<QString>();
-};
-
-} // namespace
 
 class TestCameraWindows : public QObject
 {
