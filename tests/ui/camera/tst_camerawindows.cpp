@@ -40,6 +40,7 @@ private slots:
     void pageWithoutCamera();
     void panelStepsAndCaptureThread();
     void distortionCalibration();
+    void unpluggedCameraReported();
 
 private:
     bool openFromPage();
@@ -251,6 +252,24 @@ void TestCameraWindows::distortionCalibration()
     QCOMPARE(count->text(), QStringLiteral("已捕获0"));
     QCOMPARE(cam()->findCornersCount(), 0);
     coreGrab(panel(), QStringLiteral("camera-panel"));
+}
+
+void TestCameraWindows::unpluggedCameraReported()
+{
+    QVERIFY(m_sim->writeFrame());
+    page()->show();
+    QVERIFY(openFromPage());
+    m_f->window->popupCameraMain();
+    QSignalSpy errors(m_f->facade(), &EditObjectView::devErrorChanged);
+    QFile::remove(m_sim->framePath());
+    // Both steps' video ticks report the camera error.
+    QVERIFY(QTest::qWaitFor([&] { return errors.count() > 0; }, 3000));
+    QCOMPARE(errors.first().at(0).toInt(), 2);
+    QCOMPARE(errors.first().at(1).toInt(), 4);
+    panel()->findChild<QPushButton*>("btnLow")->click();
+    errors.clear();
+    QVERIFY(QTest::qWaitFor([&] { return errors.count() > 0; }, 3000));
+    QCOMPARE(errors.first().at(1).toInt(), 4);
 }
 
 QTEST_MAIN(TestCameraWindows)
