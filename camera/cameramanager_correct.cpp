@@ -45,8 +45,7 @@ void CameraManager::initCorrectParam()
                  << cameraMatrix.cols << "coefficients" << int(cameraDistCoeffs.total());
     }
 
-    correctImageSize = kOverlayPxPerMm * lensSizeMM;
-    const double s = correctImageSize;
+    const double s = kOverlayPxPerMm * lensSizeMM;
     const double side = rectTestSizeMM * s / lensSizeMM;
     const double o = (s - side) * 0.5;
     const std::vector<cv::Point2f> square = {cv::Point2f(o, o), cv::Point2f(o + side, o),
@@ -74,6 +73,7 @@ void CameraManager::initCorrectParam()
         qDebug() << "camera overlay off: no usable trace points";
 
     QMutexLocker lock(&m_correctMutex);
+    correctImageSize = s;
     undistortMap1 = map1;
     undistortMap2 = map2;
     overlayHomography = homography;
@@ -119,9 +119,11 @@ cv::Mat CameraManager::cropWithCenterAndPadding(cv::Mat& frame, bool perspective
     if (!perspective)
         return frame;
     cv::Mat homography;
+    int s = 0;
     {
         QMutexLocker lock(&m_correctMutex);
         homography = overlayHomography;
+        s = int(correctImageSize);
     }
     if (homography.empty())
         return cv::Mat();
@@ -132,7 +134,6 @@ cv::Mat CameraManager::cropWithCenterAndPadding(cv::Mat& frame, bool perspective
         cv::cvtColor(frame, withAlpha, cv::COLOR_BGR2BGRA);
     else
         withAlpha = frame;
-    const int s = int(correctImageSize);
     cv::Mat overlay;
     // Parts of the field the camera does not see stay fully transparent.
     cv::warpPerspective(withAlpha, overlay, homography, cv::Size(s, s), cv::INTER_LINEAR, cv::BORDER_CONSTANT,

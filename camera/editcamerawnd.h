@@ -24,7 +24,8 @@ public:
     EditCameraWnd(EditObjectView* editObject, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
-    void updateProperty() {}
+    // Nothing on this page follows the selection.
+    Q_INVOKABLE void updateProperty() {}
     void setProperty(QMap<QString, QVariant>) {}
     void setUIVisible(bool opened);
     void updateCameraParam();

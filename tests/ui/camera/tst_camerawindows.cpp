@@ -26,6 +26,7 @@
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsview.h"
+#include "link/serialcontrol.h"
 #include "tools/machine-sim/simcamera.h"
 #include "ui/main/qwmainwindow.h"
 
@@ -41,6 +42,8 @@ private slots:
     void panelStepsAndCaptureThread();
     void distortionCalibration();
     void unpluggedCameraReported();
+    void panelJogsTheMachine_data();
+    void panelJogsTheMachine();
 
 private:
     bool openFromPage();
@@ -270,6 +273,35 @@ void TestCameraWindows::unpluggedCameraReported()
     errors.clear();
     QVERIFY(QTest::qWaitFor([&] { return errors.count() > 0; }, 3000));
     QCOMPARE(errors.first().at(1).toInt(), 4);
+}
+
+void TestCameraWindows::panelJogsTheMachine_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("move");
+    QTest::newRow("left") << "btnMoveLeft" << "G1 X-5 Y0 F1000 S100\n";
+    QTest::newRow("right") << "btnMoveRight" << "G1 X5 Y0 F1000 S100\n";
+    QTest::newRow("front") << "btnMoveFront" << "G1 X0 Y-5 F1000 S100\n";
+    QTest::newRow("back") << "btnMoveBack" << "G1 X0 Y5 F1000 S100\n";
+}
+
+void TestCameraWindows::panelJogsTheMachine()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, move);
+    m_f->store()->setParam(QLatin1String(SettingKeys::GrblMoveStep), 5.0);
+    m_f->store()->setParam(QLatin1String(SettingKeys::LaserPreviewPower), 10.0);
+    m_f->window->popupCameraMain();
+    SerialControl* link = m_f->facade()->getSerialControl();
+    const int before = link->getCurWaitSendData();
+    panel()->findChild<QPushButton*>(button)->click();
+    // Nothing connected: the G-code lines wait in the link's ring.
+    QStringList lines;
+    for (int i = before; i < link->getCurWaitSendData(); ++i)
+        lines << QString::fromLatin1(link->slotAt(link->readIndex() + i).cmd.mid(2));
+    QCOMPARE(lines, (QStringList{"G21 G54\n", "G91\n", move, "G90\n", "M2\n"}));
+    QVERIFY(panel()->findChild<QPushButton*>(button)->isChecked());
+    QVERIFY(!panel()->findChild<QPushButton*>("btnCalibrate")->isChecked());
 }
 
 QTEST_MAIN(TestCameraWindows)
