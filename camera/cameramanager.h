@@ -1,38 +1,154 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
+#include <QList>
+#include <QMap>
 #include <QMutex>
+#include <QPointF>
+#include <QString>
 
-// Process-wide camera manager: what the canvas overlay reads of it.
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "camera/capturedevice.h"
+
+class QThread;
+
+// The one owner of the camera: opens it by index, reads and sets its
+// properties, corrects frames (undistortion, then the perspective onto the
+// marking field) and runs the capture thread whose latest overlay frame the
+// canvas polls. It also holds the whole calibration: chessboard, trace points,
+// camera matrix, distortion coefficients, the maps and the homography built
+// from them, and "CameraCalibrate.json" in the application folder.
+//
+// Pixels: trace points are in pixels of the undistorted frame enlarged by 1.2;
+// the overlay image is 3 pixels per millimetre, its top-left pixel at the
+// field's top-left corner.
 class CameraManager
 {
 public:
     static CameraManager* getInstance();
+    ~CameraManager();
 
-    bool isCameraOpen() const { return m_bCameraOpen; }
-    bool isVideoThreadRun() const { return m_bVideoThreadRun; }
-    // Copy of the latest corrected frame under a try-lock; null when the lock
+    bool init();
+    void destroy();
+    void closeCamera();
+
+    int getCameraCount();
+    bool openCamera(int index);
+    bool isCameraOpen() const;
+    bool setCameraParam(int propId, double value);
+    double getCameraParam(int propId);
+    bool resetCameraParam();
+    QImage captureOneRawImage();
+    QImage cvFrameToQImage(cv::Mat& frame, bool copy, QString debugPath);
+
+    void startVideoThread();
+    void stopVideoThread();
+    bool isVideoThreadRun() const { return videoThreadRun; }
+    // Copy of the latest overlay frame under a try-lock; null when the lock
     // is busy or no frame exists yet.
     QImage getLatestCorrectImage();
 
-    // Capture side: store a corrected frame, or report a failed read.
+    // Correction (undistortion maps and overlay homography).
+    void initCorrectParam();
+    QImage captureAndCorrectOneNormalImage(bool perspective);
+    QImage correctNormalImage(cv::Mat& frame, bool perspective);
+    cv::Mat cropWithCenterAndPadding(cv::Mat& frame, bool perspective);
+    // Plane 1 (low) or 2 (high); returns whether the calibration file was written.
+    bool setTracePoints(int plane, int heightMM, QList<QPointF> points);
+    std::vector<cv::Point2f> parallelogramToRect(std::vector<cv::Point2f> points);
+    bool hasOverlay() const;
+
+    // Chessboard calibration.
+    void initObjs();
+    bool captureOneImageAndFindCorners(QImage& image);
+    bool findImageCorners(cv::Mat& image, bool save);
+    bool findImageCorners(QString path, bool save);
+    void clearFindCorners();
+    int findCornersCount() const { return int(imagePointsList.size()); }
+    double calibrateNormalCamera();
+    bool isImageClear(const cv::Mat& image, double threshold);
+    bool arePointsDiverse(const std::vector<cv::Point2f>& corners, cv::Size boardSize);
+
+    // Calibration file.
+    std::string getCameraCalibrateFile();
+    bool readCameraCalibrateFromFile();
+    bool writeCameraCalibrateToFile();
+    // Whether the last write of the calibration file succeeded.
+    bool lastWriteOk() const { return m_bLastWriteOk; }
+
+    // The machine's copy (232 bytes, 29 little-endian doubles).
+    QByteArray createCameraCalibrateDataToDev();
+    void updateDevCameraCalibrateToFile(QMap<uchar, QByteArray> extData);
+
+    // Test seams of the canvas overlay: a camera marked open without a
+    // device, a published frame, a failed read.
+    void setCameraOpen(bool open) { m_bOpenSeam = open; }
+    void setVideoThreadRun(bool run) { videoThreadRun = run; }
     void setLatestCorrectImage(const QImage& img);
     void setCaptureFailed();
-    void setCameraOpen(bool open) { m_bCameraOpen = open; }
-    void setVideoThreadRun(bool run) { m_bVideoThreadRun = run; }
-    QMutex& frameMutex() { return m_mutexFrame; }
+    QMutex& frameMutex() { return imageMutex; }
 
-    int videoIntervalMs = 100;  // video thread sleep and overlay refresh, ms
-    bool captureOk = true;      // last frame read succeeded
+    // Puts every member back to the constructor's values (tests).
+    void resetToDefaults();
+
+    int minCalibrateImages = 6;
+    int videoIntervalMs = 100;  // capture thread pause and overlay refresh, ms
+    bool rectTestCreated = false;
+    double rectTestSizeMM = 150;
     double lensSizeMM = 340;
+    std::atomic<bool> captureOk{true};
+    std::unique_ptr<CaptureDevice> capture;
+    bool cameraDebug = false;
+    int boardWidth = 10;
+    int boardHeight = 7;
+    float squareSize = 15.0f;
+    double cameraFrameWidth = 1280;
+    double cameraFrameHeight = 960;
+    int cameraLowMM = 1;
+    int cameraHighMM = 25;
+    int cameraFindMM = 9;
+    std::vector<cv::Point2f> cameraLowPoints;
+    std::vector<cv::Point2f> cameraHightPoints;
+    std::vector<cv::Point2f> cameraFindPoints;
+    cv::Mat cameraMatrix;
+    cv::Mat cameraDistCoeffs;
+    double cameraRMS = 100.0;
+    cv::Mat undistortMap1;
+    cv::Mat undistortMap2;
+    cv::Mat overlayHomography;
+    double correctImageSize = 1020;
+    std::vector<std::vector<cv::Point3f>> objectPointsList;
+    std::vector<std::vector<cv::Point2f>> imagePointsList;
+    std::vector<cv::Point3f> boardObjectPoints;
+    QThread* videoThread = nullptr;
+    std::atomic<bool> videoThreadRun{false};
+    QMutex imageMutex;
+    QImage latestCorrectImage;
 
 private:
-    CameraManager() = default;
+    CameraManager();
     CameraManager(const CameraManager&) = delete;
     CameraManager& operator=(const CameraManager&) = delete;
 
-    bool m_bCameraOpen = false;
-    bool m_bVideoThreadRun = false;
-    QMutex m_mutexFrame;
-    QImage m_imgLatest;
+    void videoThreadFunc();
+    bool readFrame(cv::Mat& frame);
+    QString debugDir(const char* folder) const;
+    void saveDebugImage(const cv::Mat& image, const char* folder, const QString& name = QString());
+
+    // The capture device is used from the GUI thread, the open worker and the
+    // capture thread; every read and property access holds this lock.
+    mutable QMutex m_deviceMutex;
+    // Guards the maps and the homography, which the GUI thread replaces while
+    // the capture thread corrects with them.
+    mutable QMutex m_correctMutex;
+    bool m_bOpenSeam = false;
+    std::atomic<bool> m_bDeviceOpen{false};  // capture is open; read without the device lock
+    bool m_bLastWriteOk = true;
 };

@@ -9,6 +9,7 @@ PACKAGES=(
   libqt5serialport5-dev libqt5svg5-dev
   libopencv-dev libeigen3-dev libzint-dev libpolyclipping-dev libdxflib-dev
   libzxing-dev fonts-liberation2 fonts-wqy-microhei iproute2 util-linux zbar-tools
+  python3-opencv
 )
 
 missing=()

@@ -88,6 +88,8 @@ constexpr char PreviewSpeed[] = "PREVIEW/previewSpeed";
 constexpr char MainConnectType[] = "MAIN/connectType"; // 2 USB serial, 3 network
 constexpr char SysEnableScanWiFi[] = "SYS/EnableScanWiFi"; // 0: connect scans USB only
 constexpr char DxfHatchToPath[] = "DXF/hatchToPath";
+// Frame file of the simulated camera; empty: real cameras by index.
+constexpr char CameraSimFrame[] = "CAMERA/simCameraFrame";
 
 // Arrow-key moves of the selection, mm: plain, with Ctrl, with Shift.
 constexpr char SysKeyMoveObjStep[] = "SYS/KeyMoveObjStep";

@@ -32,6 +32,7 @@ QVector<Setting> buildTable()
         {DefaultDevType, T::Integer, S::Never, {}, {}},
         {MainConnectType, T::Integer, S::IfAbsent, 2, {}},
         {DxfHatchToPath, T::Boolean, S::Never, {}, {}},
+        {CameraSimFrame, T::Text, S::Never, {}, {}},
 
         // Motors. The block is written for the Z axis (2) and the motor
         // kinds 3 and 4; no key of motor 1 has a stored default. A roller

@@ -138,6 +138,7 @@ bool SimConsole::execute(const QString& line)
               << e.tracer().x() << "," << e.tracer().y() << ", Z " << e.tracer().zPulses() << " pulses, axis "
               << e.tracer().axisPulses() << " pulses, window " << e.tracer().window() << ", laser "
               << (m_sim->laserOn() ? "on" : "off") << ", clients " << m_sim->clientCount() << "\n";
+    } else if (m_extra && m_extra(line, m_out)) {
     } else if (need(false)) {
     }
     m_out.flush();

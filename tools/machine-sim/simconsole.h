@@ -4,6 +4,8 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 
+#include <functional>
+
 class MachineSim;
 
 // Lines typed on the simulated machine's standard input: machine-side
@@ -18,6 +20,8 @@ public:
     // Runs one line; returns false for "quit".
     bool execute(const QString& line);
     void listenOnStdin();
+    // Lines the console itself does not know go here first (the camera's).
+    void setExtraCommands(std::function<bool(const QString&, QTextStream&)> extra) { m_extra = std::move(extra); }
 
 signals:
     void quitRequested();
@@ -29,4 +33,5 @@ private:
     QTextStream& m_out;
     QSocketNotifier* m_notifier = nullptr;
     QByteArray m_pending;
+    std::function<bool(const QString&, QTextStream&)> m_extra;
 };

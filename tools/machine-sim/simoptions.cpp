@@ -77,6 +77,10 @@ bool SimOptions::parse(const QStringList& arguments, SimOptions& out, QString* m
          QStringLiteral("FILE")},
         {QStringLiteral("burn"), QStringLiteral("Write what the laser burned to FILE (PNG) after every job."),
          QStringLiteral("FILE")},
+        {QStringLiteral("camera"),
+         QStringLiteral("Simulated camera over the workpiece: keep FILE (PNG) as its latest frame; the program\n"
+                        "reads it when its setting CAMERA/simCameraFrame names the same file."),
+         QStringLiteral("FILE")},
         {QStringLiteral("burn-size"), QStringLiteral("Pixels across the marking field in the burn picture (default 1000)."),
          QStringLiteral("PIXELS")},
         {QStringLiteral("time-scale"), QStringLiteral("Simulated seconds per real second (default 1; 0: as fast as possible)."),
@@ -136,6 +140,7 @@ bool SimOptions::parse(const QStringList& arguments, SimOptions& out, QString* m
     o.statePath = p.value(QStringLiteral("state"));
     o.logPath = p.value(QStringLiteral("log"));
     o.burnPath = p.value(QStringLiteral("burn"));
+    o.cameraFramePath = p.value(QStringLiteral("camera"));
     if (!intValue(p, QStringLiteral("burn-size"), o.burnPixels, message, 16))
         return false;
     if (p.isSet(QStringLiteral("time-scale"))) {

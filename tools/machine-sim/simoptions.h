@@ -25,6 +25,7 @@ struct SimOptions
     QString logPath;               // JSON lines of every command received
     QString burnPath;              // PNG of what the laser burned, rewritten after every job
     int burnPixels = 1000;         // pixels across the marking field
+    QString cameraFramePath;       // the simulated camera's frame file; empty: no camera
     double timeScale = 1.0;        // simulated seconds per real second; 0 as fast as it can
     double axisPulsesPerMm = 0;    // extension axis; 0: from the motor block
     bool grbl = false;             // answer G-code lines as a G-code machine

@@ -26,7 +26,9 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
+#include "camera/cameramain.h"
 #include "camera/cameramanager.h"
+#include "camera/editcamerawnd.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"
@@ -101,7 +103,8 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
     connect(this, &QWMainWindow::initReadDevWhenConnSignal, this, &QWMainWindow::onInitReadDevWhenConn,
             Qt::QueuedConnection);
 
-    // The camera manager has no start-up step of its own yet.
+    if (!CameraManager::getInstance()->init())
+        qDebug() << "CameraManager init false";
     createMenu();
     m_pObjEditWnd->tabWidget()->tabBar()->hide();
 
@@ -143,7 +146,7 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
 
     m_pSettingMain = new SettingMain(this);
     m_pSettingMain->hide();
-    m_pCameraMain = PlaceholderPages::make(QStringLiteral("CameraMain"), this);
+    m_pCameraMain = new CameraMain(this);
     m_pCameraMain->hide();
 
     auto* objList = new ObjListViewForm(m_pEditObject, this);
@@ -307,7 +310,7 @@ void QWMainWindow::createPages()
         {&m_pEdit3DWnd, "Edit3DWnd", tr("3D"), [this] { return new Edit3DWnd(m_pEditObject, this); }},
         {&m_pEditVectorWnd, "EditVectorWnd", tr("矢量"), [this] { return new EditVectorWnd(m_pEditObject, this); }},
         {&m_pEditVecRectWnd, "EditVecRectWnd", tr("矩形"), [this] { return new EditVecRectWnd(m_pEditObject, this); }},
-        {&m_pEditCameraWnd, "EditCameraWnd", tr("摄像头")},
+        {&m_pEditCameraWnd, "EditCameraWnd", tr("摄像头"), [this] { return new EditCameraWnd(m_pEditObject, this); }},
         {&m_pEditTextFillWnd, "EditTextFillWnd", tr("填充"), [this] { return new EditTextFillWnd(m_pEditObject, this); }},
     };
     for (const auto& page : pages) {

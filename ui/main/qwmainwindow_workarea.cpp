@@ -149,4 +149,6 @@ void QWMainWindow::updateUIWithLensize(int lensSize)
     }
 
     CameraManager::getInstance()->lensSizeMM = lens;
+    if (!CameraManager::getInstance()->init())
+        qDebug() << "CameraManager init false";
 }

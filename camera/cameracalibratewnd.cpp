@@ -1,0 +1,194 @@
+#include "camera/cameracalibratewnd.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "app/services/appproperties.h"
+#include "app/widgets/messagebox.h"
+#include "camera/cameramanager.h"
+#include "document/editobjectview.h"
+#include "link/devfault.h"
+
+namespace {
+constexpr int kVideoMs = 200;
+constexpr double kCalibrationFailed = 1000;  // what calibrateNormalCamera returns without a result
+
+QString qobjectTr(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+} // namespace
+
+CameraCalibrateWnd::CameraCalibrateWnd(QWidget* parent) : QWidget(parent)
+{
+    buildForm();
+    listWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listWidget->setViewMode(QListView::ListMode);
+    listWidget->setResizeMode(QListView::Adjust);
+    listWidget->setContentsMargins(0, 0, 0, 0);
+    listWidget->setSpacing(0);
+    listWidget->setAcceptDrops(false);
+    m_videoTimer.setInterval(kVideoMs);
+    connect(&m_videoTimer, &QTimer::timeout, this, &CameraCalibrateWnd::updateVideo);
+}
+
+void CameraCalibrateWnd::buildForm()
+{
+    setObjectName(QStringLiteral("CameraCalibrateWnd"));
+    resize(860, 694);
+    setWindowTitle(QStringLiteral("Dialog"));
+    setProperty("type", QStringLiteral("objEditWnd"));
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnStretch(0, 5);
+    grid->setColumnStretch(1, 1);
+
+    auto* left = new QVBoxLayout;
+    left->setObjectName(QStringLiteral("verticalLayout"));
+    left->setSpacing(0);
+    labelVideo = new QLabel(tr("请等待显示视频"), this);
+    labelVideo->setObjectName(QStringLiteral("labelVideo"));
+    labelVideo->setAlignment(Qt::AlignCenter);
+    labelVideo->setMinimumSize(1, 1);
+    labelVideo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    left->addWidget(labelVideo, 9);
+    auto* buttons = new QHBoxLayout;
+    buttons->setObjectName(QStringLiteral("horizontalLayout"));
+    buttons->setSpacing(0);
+    btnCapture = new QPushButton(tr("1.捕获图片(不少于6张)"), this);
+    btnCapture->setObjectName(QStringLiteral("btnCapture"));
+    btnCalibrate = new QPushButton(tr("2.(基于已捕获的图片)开始校正"), this);
+    btnCalibrate->setObjectName(QStringLiteral("btnCalibrate"));
+    for (QPushButton* b : {btnCapture, btnCalibrate}) {
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        buttons->addWidget(b);
+    }
+    left->addLayout(buttons, 1);
+    grid->addLayout(left, 0, 0);
+
+    auto* right = new QVBoxLayout;
+    right->setObjectName(QStringLiteral("verticalLayout_2"));
+    right->setSpacing(0);
+    listWidget = new QListWidget(this);
+    listWidget->setObjectName(QStringLiteral("listWidget"));
+    right->addWidget(listWidget, 18);
+    labelCount = new QLabel(tr("已捕获0"), this);
+    labelCount->setObjectName(QStringLiteral("labelCount"));
+    labelCount->setAlignment(Qt::AlignCenter);
+    right->addWidget(labelCount, 1);
+    btnClear = new QPushButton(tr("清空"), this);
+    btnClear->setObjectName(QStringLiteral("btnClear"));
+    btnClear->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    right->addWidget(btnClear, 1);
+    grid->addLayout(right, 0, 1);
+
+    connect(btnCapture, &QPushButton::clicked, this, &CameraCalibrateWnd::on_btnCapture_clicked);
+    connect(btnCalibrate, &QPushButton::clicked, this, &CameraCalibrateWnd::on_btnCalibrate_clicked);
+    connect(btnClear, &QPushButton::clicked, this, &CameraCalibrateWnd::on_btnClear_clicked);
+}
+
+void CameraCalibrateWnd::showEvent(QShowEvent* event)
+{
+    if (!m_pEditObject)
+        m_pEditObject = AppProperty::objectOf<EditObjectView>(AppProperty::EditObjectPtr);
+    m_videoTimer.start();
+    m_nThumbSide = listWidget->width() - 5;
+    QWidget::showEvent(event);
+}
+
+void CameraCalibrateWnd::hideEvent(QHideEvent* event)
+{
+    m_videoTimer.stop();
+    QWidget::hideEvent(event);
+}
+
+QString CameraCalibrateWnd::getCountText()
+{
+    return tr("已捕获") + QString::number(listWidget->count());
+}
+
+void CameraCalibrateWnd::updateVideo()
+{
+    CameraManager* cam = CameraManager::getInstance();
+    if (!cam->isCameraOpen())
+        return;
+    const QImage frame = cam->captureOneRawImage();
+    if (frame.isNull()) {
+        if (!cam->captureOk && m_pEditObject)
+            emit m_pEditObject->devErrorChanged(DevFault::Program, DevFault::CameraLost);
+        return;
+    }
+    labelVideo->setPixmap(
+        QPixmap::fromImage(frame.scaled(labelVideo->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+}
+
+void CameraCalibrateWnd::on_btnCapture_clicked()
+{
+    QImage image;
+    if (!CameraManager::getInstance()->captureOneImageAndFindCorners(image)) {
+        showInformation(nullptr, qobjectTr("提示"),
+                        tr("校正板识别失败,请检查:") + "\n" + tr("1.保证图片中能看到完整的校正板") + "\n"
+                            + tr("2.调整曝光值，避免图片中校正板过暗或者过亮") + "\n" + tr("3.旋转校正板倾斜一定角度")
+                            + "\n" + tr("4.尝试移动校正板到其他位置"),
+                        QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    auto* label = new QLabel;
+    label->setPixmap(QPixmap::fromImage(
+        image.scaled(m_nThumbSide, m_nThumbSide, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    label->setAlignment(Qt::AlignCenter);
+    auto* item = new QListWidgetItem;
+    listWidget->addItem(item);
+    listWidget->setItemWidget(item, label);
+    item->setSizeHint(label->sizeHint());
+    listWidget->scrollToBottom();
+    labelCount->setText(getCountText());
+}
+
+void CameraCalibrateWnd::on_btnCalibrate_clicked()
+{
+    CameraManager* cam = CameraManager::getInstance();
+    if (listWidget->count() < cam->minCalibrateImages) {
+        showInformation(nullptr, qobjectTr("提示"), qobjectTr("已捕获图片的数量不足"), QMessageBox::Ok,
+                        QMessageBox::Ok);
+        return;
+    }
+    const double rms = cam->calibrateNormalCamera();
+    if (rms >= kCalibrationFailed) {
+        // No result (a degenerate set of pictures): nothing changed, nothing sent.
+        showInformation(nullptr, qobjectTr("提示"), qobjectTr("畸变校正失败，请重新捕获图片"), QMessageBox::Ok,
+                        QMessageBox::Ok);
+        return;
+    }
+    QString text = qobjectTr("畸变校正完成") + "\n" + qobjectTr("误差为%1像素").arg(rms, 0, 'g', 6) + "\n";
+    if (rms < 1)
+        text += qobjectTr("误差较小，请进行下一步[描点校正]");
+    else if (rms < 2)
+        text += qobjectTr("误差勉强可以接受，请进行下一步[描点校正]");
+    else
+        text += qobjectTr("误差较大，建议重新执行[畸变校正]，并增加捕获图片的数量") + "\n"
+                + qobjectTr("虽然也可以进行下一步[描点校正]，但拍摄图片会存在偏差");
+    if (!cam->lastWriteOk())
+        text += "\n" + qobjectTr("校正文件写入失败,新的校正结果只保存在内存中");
+    if (m_pEditObject && !m_pEditObject->getCurConnectDev().isEmpty())
+        m_pEditObject->setExtDataParam(0, cam->createCameraCalibrateDataToDev());
+    else
+        text += "\n" + qobjectTr("设备未连接,校正结果未写入设备");
+    showInformation(nullptr, qobjectTr("提示"), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void CameraCalibrateWnd::on_btnClear_clicked()
+{
+    listWidget->clear();
+    labelCount->setText(getCountText());
+    CameraManager::getInstance()->clearFindCorners();
+}

@@ -1,0 +1,302 @@
+#include "camera/cameratracepointswnd.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "app/services/appproperties.h"
+#include "app/widgets/messagebox.h"
+#include "camera/cameramanager.h"
+#include "camera/tracepointslabel.h"
+#include "camera/tracepointsscrollarea.h"
+#include "document/editobjectview.h"
+#include "link/devfault.h"
+#include "ui/main/qwmainwindow.h"
+
+namespace {
+constexpr int kVideoMs = 200;
+constexpr float kZoomStep = 1.2f;
+constexpr int kWatchRepeats = 50;      // the last check falls 26.5 s after the start
+constexpr int kRectFreq = 5000;        // pen of the test square
+constexpr int kRectPower = 50;
+constexpr int kRectSpeed = 100;
+constexpr int kRunStateParam = 4;      // PARAM_STATUS: 0 idle, 1 marking, 2 previewing
+
+QString qobjectTr(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+void inform(const QString& text)
+{
+    showInformation(nullptr, qobjectTr("提示"), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+} // namespace
+
+CameraTracePointsWnd::CameraTracePointsWnd(QWidget* parent) : QWidget(parent)
+{
+    buildForm();
+    m_videoTimer.setInterval(kVideoMs);
+    connect(&m_videoTimer, &QTimer::timeout, this, &CameraTracePointsWnd::updateVideo);
+    connect(labelVideo, &TracePointsLabel::TracePointSingnal, this, &CameraTracePointsWnd::TracePointSlot);
+    btnTracePoints->setText(tr("3.滚轮缩放图片") + "\n" + tr("单击矩形的角描点") + "\n" + tr("Ctrl+Z或本按钮撤销描点"));
+    auto* undo = new QAction(QStringLiteral("Undo"), this);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undo->setShortcutContext(Qt::WindowShortcut);
+    connect(undo, &QAction::triggered, this, &CameraTracePointsWnd::on_btnTracePoints_clicked);
+    addAction(undo);
+}
+
+void CameraTracePointsWnd::buildForm()
+{
+    setObjectName(QStringLiteral("CameraTracePointsWnd"));
+    resize(860, 694);
+    setWindowTitle(QStringLiteral("Dialog"));
+    setProperty("type", QStringLiteral("objEditWnd"));
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnStretch(0, 5);
+    auto* column = new QVBoxLayout;
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    column->setSpacing(0);
+    scrollArea = new TracePointsScrollArea(this);
+    scrollArea->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
+    scrollArea->setWidgetResizable(true);
+    scrollArea->setAlignment(Qt::AlignCenter);
+    labelVideo = new TracePointsLabel;
+    labelVideo->setObjectName(QStringLiteral("labelVideo"));
+    labelVideo->setAlignment(Qt::AlignCenter);
+    labelVideo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    labelVideo->setText(tr("请等待显示视频"));
+    scrollArea->setWidget(labelVideo);
+    column->addWidget(scrollArea, 9);
+    auto* buttons = new QHBoxLayout;
+    buttons->setObjectName(QStringLiteral("horizontalLayout"));
+    buttons->setSpacing(0);
+    btnPreview = new QPushButton(tr("1.预览矩形"), this);
+    btnPreview->setObjectName(QStringLiteral("btnPreview"));
+    btnMark = new QPushButton(tr("2.雕刻矩形"), this);
+    btnMark->setObjectName(QStringLiteral("btnMark"));
+    btnTracePoints = new QPushButton(this);
+    btnTracePoints->setObjectName(QStringLiteral("btnTracePoints"));
+    btnSave = new QPushButton(tr("4.保存描点"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    for (QPushButton* b : {btnPreview, btnMark, btnTracePoints, btnSave}) {
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    column->addLayout(buttons, 1);
+    grid->addLayout(column, 0, 0);
+    connect(btnPreview, &QPushButton::clicked, this, &CameraTracePointsWnd::on_btnPreview_clicked);
+    connect(btnMark, &QPushButton::clicked, this, &CameraTracePointsWnd::on_btnMark_clicked);
+    connect(btnTracePoints, &QPushButton::clicked, this, &CameraTracePointsWnd::on_btnTracePoints_clicked);
+    connect(btnSave, &QPushButton::clicked, this, &CameraTracePointsWnd::on_btnSave_clicked);
+}
+
+EditObjectView* CameraTracePointsWnd::editObject()
+{
+    if (!m_pEditObject)
+        m_pEditObject = AppProperty::objectOf<EditObjectView>(AppProperty::EditObjectPtr);
+    return m_pEditObject;
+}
+
+void CameraTracePointsWnd::showEvent(QShowEvent* event)
+{
+    editObject();
+    m_videoTimer.start();
+    QWidget::showEvent(event);
+}
+
+void CameraTracePointsWnd::hideEvent(QHideEvent* event)
+{
+    m_videoTimer.stop();
+    // The document holds the test job at this point.
+    if (CameraManager::getInstance()->rectTestCreated && editObject())
+        m_pEditObject->clear();
+    QWidget::hideEvent(event);
+}
+
+void CameraTracePointsWnd::updateVideo()
+{
+    CameraManager* cam = CameraManager::getInstance();
+    if (!cam->isCameraOpen())
+        return;
+    QImage frame = cam->captureAndCorrectOneNormalImage(false);
+    if (frame.isNull()) {
+        if (!cam->captureOk && editObject())
+            emit m_pEditObject->devErrorChanged(DevFault::Program, DevFault::CameraLost);
+        return;
+    }
+    const int w = int(float(frame.width()) * m_fZoom);
+    const int h = int(float(frame.height()) * m_fZoom);
+    QImage scaled = frame.scaled(w, h, Qt::KeepAspectRatio, Qt::FastTransformation);
+    drawPointInImage(scaled);
+    const QPixmap pixmap = QPixmap::fromImage(scaled);
+    if (labelVideo->size() != pixmap.size())
+        labelVideo->setFixedSize(pixmap.size());
+    labelVideo->setPixmap(pixmap);
+    if (m_bFirstFrame) {
+        m_bFirstFrame = false;
+        QScrollBar* hb = scrollArea->horizontalScrollBar();
+        QScrollBar* vb = scrollArea->verticalScrollBar();
+        hb->setValue((hb->minimum() + hb->maximum()) / 2);
+        vb->setValue((vb->minimum() + vb->maximum()) / 2);
+    }
+}
+
+void CameraTracePointsWnd::drawPointInImage(QImage& image)
+{
+    if (m_points.isEmpty())
+        return;
+    QPainter painter(&image);
+    QFont font = painter.font();
+    font.setPixelSize(15);
+    painter.setFont(font);
+    painter.setPen(Qt::red);
+    for (int i = 0; i < m_points.size(); ++i) {
+        const QPointF p = m_points[i] * m_fZoom;
+        painter.drawLine(p, p + QPointF(0, -5));
+        painter.drawLine(p, p + QPointF(0, 5));
+        painter.drawLine(p, p + QPointF(-5, 0));
+        painter.drawLine(p, p + QPointF(5, 0));
+        painter.drawText(QPointF(p.x() + 10, p.y() + 5), QStringLiteral("%1").arg(i + 1));
+    }
+}
+
+void CameraTracePointsWnd::TracePointSlot(int x, int y)
+{
+    const float px = float(x) / m_fZoom;
+    const float py = float(y) / m_fZoom;
+    qDebug() << "TracePoint:" << x << y << px << py;
+    m_points.append(QPointF(px, py));
+    updateVideo();
+}
+
+void CameraTracePointsWnd::on_btnTracePoints_clicked()
+{
+    if (m_points.isEmpty())
+        return;
+    m_points.removeLast();
+    updateVideo();
+}
+
+bool CameraTracePointsWnd::createRectTestOnce()
+{
+    CameraManager* cam = CameraManager::getInstance();
+    if (cam->rectTestCreated)
+        return true;
+    if (!editObject())
+        return false;
+    const int side = int(cam->rectTestSizeMM);
+    bool created = m_pEditObject->createCameraRectTest(side, kRectFreq, kRectPower, kRectSpeed);
+    if (!created) {
+        // The document is the user's: it is offered for saving first, and a
+        // cancel keeps it (and marks nothing).
+        auto* main = AppProperty::objectOf<QWMainWindow>(AppProperty::MainWindowPtr);
+        if (main && main->ensureSaveFile())
+            created = m_pEditObject->createCameraRectTest(side, kRectFreq, kRectPower, kRectSpeed, true);
+    }
+    cam->rectTestCreated = created;
+    return created;
+}
+
+void CameraTracePointsWnd::on_btnPreview_clicked()
+{
+    if (createRectTestOnce())
+        m_pEditObject->startPreview();
+}
+
+void CameraTracePointsWnd::on_btnMark_clicked()
+{
+    if (!editObject())
+        return;
+    if (m_pEditObject->getData(kRunStateParam) != 0) {
+        inform(qobjectTr("设备正在标刻中"));
+        return;
+    }
+    if (!createRectTestOnce())
+        return;
+    m_pEditObject->startMark(0);
+    m_pEditObject->getParamDataMap(kRunStateParam);
+    m_nWatchCount = 0;
+    QTimer::singleShot(1000, this, &CameraTracePointsWnd::watchStep);
+}
+
+void CameraTracePointsWnd::watchStep()
+{
+    if (!m_pEditObject)
+        return;
+    if (m_pEditObject->getData(kRunStateParam) == 0) {
+        m_nWatchCount = 0;
+        m_pEditObject->devMoveControlReset();
+    } else if (m_nWatchCount < kWatchRepeats && !m_pEditObject->getCurConnectDev().isEmpty()) {
+        const int c = m_nWatchCount++;
+        QTimer::singleShot(c <= 0 ? 1000 : 500, this, &CameraTracePointsWnd::watchStep);
+    }
+}
+
+void CameraTracePointsWnd::moveToZeroWhenMarkComplete()
+{
+    QTimer::singleShot(m_nWatchCount < 2 ? 1000 : 500, this, &CameraTracePointsWnd::watchStep);
+}
+
+void CameraTracePointsWnd::on_btnSave_clicked()
+{
+    const int n = m_points.size();
+    if (n > 4) {
+        inform(qobjectTr("描点个数不能大于4"));
+        return;
+    }
+    if (n < 4) {
+        inform(qobjectTr("描点个数不能小于4"));
+        return;
+    }
+    CameraManager* cam = CameraManager::getInstance();
+    const bool written = cam->setTracePoints(1, 1, m_points);
+    // The machine's copy goes out only over a live link; a success is
+    // reported only when the file and the machine both have the points.
+    const bool connected = editObject() && !m_pEditObject->getCurConnectDev().isEmpty();
+    if (connected)
+        m_pEditObject->setExtDataParam(0, cam->createCameraCalibrateDataToDev());
+    if (written && connected) {
+        inform(qobjectTr("保存成功"));
+        return;
+    }
+    QStringList lines;
+    if (!written)
+        lines << qobjectTr("校正文件写入失败,新的描点只保存在内存中");
+    if (!connected)
+        lines << qobjectTr("设备未连接,描点未写入设备");
+    inform(lines.join("\n"));
+}
+
+void CameraTracePointsWnd::wheelEvent(QWheelEvent* event)
+{
+    QScrollBar* hb = scrollArea->horizontalScrollBar();
+    QScrollBar* vb = scrollArea->verticalScrollBar();
+    const int h = hb->value();
+    const int v = vb->value();
+    const QPoint p = labelVideo->mapFrom(this, event->position().toPoint());
+    double k = 1;
+    if (event->angleDelta().y() > 0) {
+        m_fZoom = float(double(m_fZoom) * kZoomStep);
+        k = kZoomStep;
+    } else if (event->angleDelta().y() < 0) {
+        m_fZoom = float(double(m_fZoom) / kZoomStep);
+        k = 1 / double(kZoomStep);
+    }
+    updateVideo();
+    hb->setValue(int(h + (k * p.x() - p.x())));
+    vb->setValue(int(v + (k * p.y() - p.y())));
+    event->accept();
+}

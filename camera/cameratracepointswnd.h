@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QTimer>
+#include <QWidget>
+
+class EditObjectView;
+class QPushButton;
+class TracePointsLabel;
+class TracePointsScrollArea;
+
+// Second calibration step: the machine marks a test square, the user clicks
+// its four corners in the undistorted picture, and the points become the
+// trace points of the overlay homography (also sent to the machine).
+// Points are in pixels of the undistorted, enlarged frame, before zoom.
+class CameraTracePointsWnd : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CameraTracePointsWnd(QWidget* parent = nullptr);
+
+    const QList<QPointF>& points() const { return m_points; }
+    float zoom() const { return m_fZoom; }
+    void drawPointInImage(QImage& image);
+    // The test square replaces the document once per opening of the panel;
+    // false when the user kept the document.
+    bool createRectTestOnce();
+    void moveToZeroWhenMarkComplete();
+
+public slots:
+    void updateVideo();
+    void TracePointSlot(int x, int y);
+    void on_btnPreview_clicked();
+    void on_btnMark_clicked();
+    void on_btnTracePoints_clicked();
+    void on_btnSave_clicked();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void buildForm();
+    void watchStep();
+    EditObjectView* editObject();
+
+    bool m_bFirstFrame = true;
+    int m_nWatchCount = 0;
+    EditObjectView* m_pEditObject = nullptr;
+    QTimer m_videoTimer;
+    float m_fZoom = 0.5787037f;  // 1 / 1.728
+    QList<QPointF> m_points;
+
+    TracePointsScrollArea* scrollArea = nullptr;
+    TracePointsLabel* labelVideo = nullptr;
+    QPushButton* btnPreview = nullptr;
+    QPushButton* btnMark = nullptr;
+    QPushButton* btnTracePoints = nullptr;
+    QPushButton* btnSave = nullptr;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDialog>
+#include <QMap>
+#include <QVariant>
+
+class Document;
+class EditObjectView;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QWMainWindow;
+
+// The camera page (tab "摄像头"): lists the cameras, opens or closes one,
+// drives five camera properties and opens the camera panel. Opening runs on
+// a thread of its own; the capture thread and the canvas overlay start once
+// it reports back.
+class EditCameraWnd : public QDialog
+{
+    Q_OBJECT
+public:
+    EditCameraWnd(EditObjectView* editObject, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    // Nothing on this page follows the selection.
+    Q_INVOKABLE void updateProperty() {}
+    void setProperty(QMap<QString, QVariant>) {}
+    void setUIVisible(bool opened);
+    void updateCameraParam();
+    void closeCamera();
+
+signals:
+    void cameraOpenedSignal(bool openResult);
+
+public slots:
+    void onConnectStatusChanged(char status);
+    void cameraOpenedSlot(bool openResult);
+    void on_btnRefresh_clicked();
+    void on_btnOpenCamera_clicked();
+    void on_btnCalibrateCamera_clicked();
+    void on_sliderBrightness_valueChanged(int value);
+    void on_sliderContrast_valueChanged(int value);
+    void on_sliderSaturation_valueChanged(int value);
+    void on_btnReset_clicked();
+    void on_sliderExposure_valueChanged(int value);
+    void on_sliderGain_valueChanged(int value);
+    void reject() override {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildForm();
+    QSlider* addSlider(const char* labelName, const QString& caption, const char* sliderName, int min, int max,
+                       int value);
+    void setVideoVisible(bool on);
+
+    EditObjectView* m_pEditObject;
+    Document* m_pDocument = nullptr;
+    QWMainWindow* m_pMainWindow = nullptr;
+    bool m_bMainConnected = false;
+
+    QLabel* lblTitle = nullptr;
+    QScrollArea* scrollArea = nullptr;
+    QWidget* scrollAreaWidgetContents = nullptr;
+    QComboBox* cmbCamera = nullptr;
+    QPushButton* btnRefresh = nullptr;
+    QPushButton* btnOpenCamera = nullptr;
+    QPushButton* btnCalibrateCamera = nullptr;
+    QLabel* labelParam = nullptr;
+    QPushButton* btnReset = nullptr;
+    QList<QWidget*> m_paramRows;  // label and slider of each property row
+    QSlider* sliderExposure = nullptr;
+    QSlider* sliderBrightness = nullptr;
+    QSlider* sliderContrast = nullptr;
+    QSlider* sliderSaturation = nullptr;
+    QSlider* sliderGain = nullptr;
+};

@@ -1,0 +1,8 @@
+#include "camera/tracepointsscrollarea.h"
+
+#include <QWheelEvent>
+
+void TracePointsScrollArea::wheelEvent(QWheelEvent* event)
+{
+    event->ignore();
+}
