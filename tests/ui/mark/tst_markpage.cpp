@@ -79,6 +79,7 @@ private slots:
     void refusals();
     void gcodeFaultBits_data();
     void gcodeFaultBits();
+    void faultReadWithoutAnswer();
     void stopDoesNothingWhenIdle();
     void linkCutMidJobIsAFailure();
 
@@ -400,6 +401,26 @@ void TestMarkPage::gcodeFaultBits()
     QVERIFY(!w<QPushButton>("btnPauseMark")->isEnabled());
     if (starts)
         m_page->stopMarking();
+}
+
+// A machine that does not answer the fault read in time gets no job.
+void TestMarkPage::faultReadWithoutAnswer()
+{
+    m_f->store()->setParam(QLatin1String(SettingKeys::DefaultDevType), 1);
+    m_f->facade()->createRect();
+    m_f->facade()->setObjectsWH(10, 10, 0);
+    QVERIFY(connectSim(true));
+    m_sim->faults().silentAfter = 0;
+    BoxWatcher boxes;
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(w<QPushButton>("btnMark"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 5000);
+    QCOMPARE(boxes.texts.first(), QStringLiteral("设备未回复故障状态，未启动!"));
+    // (coarse timers may fire up to 5 % early)
+    QVERIFY2(clock.elapsed() >= MarkPageWnd::kFaultReadMs * 9 / 10, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(w<QPushButton>("btnMark")->text(), QStringLiteral("开始标刻"));
+    QCOMPARE(m_sim->commandsNamed(QStringLiteral("CONTROL_START_MARK")).size(), 0);
 }
 
 void TestMarkPage::stopDoesNothingWhenIdle()
