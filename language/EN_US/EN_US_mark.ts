@@ -61,7 +61,7 @@
     </message>
     <message>
         <source>开光延时(微秒)</source>
-        <translation>Laser-on delay (µs)</translation>
+        <translation>On delay (µs)</translation>
     </message>
     <message>
         <source>开激光延迟</source>
@@ -69,7 +69,7 @@
     </message>
     <message>
         <source>关光延时(微秒)</source>
-        <translation>Laser-off delay (µs)</translation>
+        <translation>Off delay (µs)</translation>
     </message>
     <message>
         <source>关激光延迟</source>
@@ -164,7 +164,7 @@
     </message>
     <message>
         <source>开光延时(微秒)</source>
-        <translation>Laser-on delay (µs)</translation>
+        <translation>On delay (µs)</translation>
     </message>
     <message>
         <source>开激光延迟</source>
@@ -172,7 +172,7 @@
     </message>
     <message>
         <source>关光延时(微秒)</source>
-        <translation>Laser-off delay (µs)</translation>
+        <translation>Off delay (µs)</translation>
     </message>
     <message>
         <source>关激光延迟</source>
@@ -565,7 +565,7 @@
     </message>
     <message>
         <source>开光延时(微秒)</source>
-        <translation>Laser-on delay (µs)</translation>
+        <translation>On delay (µs)</translation>
     </message>
     <message>
         <source>开激光延迟</source>
@@ -573,7 +573,7 @@
     </message>
     <message>
         <source>关光延时(微秒)</source>
-        <translation>Laser-off delay (µs)</translation>
+        <translation>Off delay (µs)</translation>
     </message>
     <message>
         <source>关激光延迟</source>

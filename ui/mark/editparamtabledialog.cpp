@@ -79,6 +79,7 @@ EditParamTableDialog::EditParamTableDialog(EditObjectView* view, QWidget* parent
     auto* rowsGrid = new QGridLayout(m_pContents);
     rowsGrid->setObjectName(QStringLiteral("gridLayout_5"));
     rowsGrid->setVerticalSpacing(10);
+    rowsGrid->setColumnStretch(0, 1);
     rowsGrid->setContentsMargins(5, rowsGrid->contentsMargins().top(), 5, rowsGrid->contentsMargins().bottom());
 
     auto* lblPen = new QLabel(tr("图层"), m_pContents);
@@ -97,6 +98,11 @@ EditParamTableDialog::EditParamTableDialog(EditObjectView* view, QWidget* parent
     m_editors = MarkParamRows::build("EditParamTableDialog", rows(), m_pContents, rowsGrid, 1, &labels);
     for (const MarkParamRows::Row& row : rows())
         m_keys.append(QLatin1String(row.key));
+    // The panel is narrow: the captions take the room the numbers do not need.
+    for (QDoubleSpinBox* editor : m_editors)
+        editor->setMaximumWidth(100);
+    for (QLabel* label : labels)
+        label->setWordWrap(true);
     rowsGrid->setRowStretch(rowsGrid->rowCount(), 1);
     m_pScrollArea->setWidget(m_pContents);
     grid->addWidget(m_pScrollArea, 1, 0);

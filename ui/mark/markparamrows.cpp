@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 
@@ -17,6 +19,25 @@ double shownValue(const QDoubleSpinBox* editor, double stored)
     // QDoubleSpinBox rounds through its decimal text the same way.
     const double rounded = QString::number(stored, 'f', editor->decimals()).toDouble();
     return qBound(editor->minimum(), rounded, editor->maximum());
+}
+
+QFrame* titleBar(const QString& title, QWidget* parent, const char* labelName)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("frame"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setMaximumHeight(60);
+    frame->setProperty("type", QStringLiteral("top"));
+    auto* layout = new QHBoxLayout(frame);
+    auto* label = new QLabel(title, frame);
+    label->setObjectName(QLatin1String(labelName));
+    QFont font(fontFamily());
+    font.setPointSize(16);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setProperty("type", QStringLiteral("top"));
+    layout->addWidget(label, 1);
+    return frame;
 }
 
 QDoubleSpinBox* makeEditor(QWidget* parent, const QString& objectName, double minimum, double maximum, int decimals)

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QDoubleSpinBox;
+class QFrame;
 class QGridLayout;
 class QLabel;
 class QWidget;
@@ -39,6 +40,10 @@ QList<QDoubleSpinBox*> build(const char* context, const QList<Row>& rows, QWidge
 // The value the editor shows for a stored value: clamped to its range and
 // rounded to its decimals, as QDoubleSpinBox::setValue does.
 double shownValue(const QDoubleSpinBox* editor, double stored);
+
+// A title bar as the style sheet draws it (frame and label "type" = "top")
+// with the centred title; the label is named labelName.
+QFrame* titleBar(const QString& title, QWidget* parent, const char* labelName);
 
 // The program's font for these dialogs.
 QString fontFamily();

@@ -32,13 +32,12 @@ MotorDeepSetDialog::MotorDeepSetDialog(QWidget* parent)
     setFont(font);
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(tr("深雕设置"), this);
-    title->setObjectName(QStringLiteral("lblTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setProperty("type", QStringLiteral("top"));
-    layout->addWidget(title);
+    layout->setContentsMargins(0, 0, 0, 10);
+    layout->addWidget(MarkParamRows::titleBar(tr("深雕设置"), this, "lblTitle"));
 
     auto* grid = new QGridLayout;
+    grid->setContentsMargins(20, 20, 20, 0);
+    grid->setVerticalSpacing(16);
     auto* lblDeep = new QLabel(tr("深度:"), this);
     lblDeep->setObjectName(QStringLiteral("lblDeep"));
     m_pDspinDeep = MarkParamRows::makeEditor(this, QStringLiteral("dspinDeep"), 0.10, 100.00, 2);
@@ -67,6 +66,7 @@ MotorDeepSetDialog::MotorDeepSetDialog(QWidget* parent)
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
+    buttons->addSpacing(10);
     layout->addLayout(buttons);
 
     if (ParamManage* pm = store()) {

@@ -73,14 +73,11 @@ ParamTemplateDialog::ParamTemplateDialog(QWidget* parent)
     font.setPointSize(16);
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(tr("参数模板管理"), this);
-    title->setObjectName(QStringLiteral("lblTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setProperty("type", QStringLiteral("top"));
-    title->setFont(font);
-    layout->addWidget(title);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(MarkParamRows::titleBar(tr("参数模板管理"), this, "lblTitle"));
 
     auto* columns = new QHBoxLayout;
+    columns->setContentsMargins(10, 10, 10, 10);
     auto* paramColumn = new QVBoxLayout;
     paramColumn->addWidget(heading(tr("参数"), this, "lblParam"));
     auto* grid = new QGridLayout;
@@ -113,6 +110,9 @@ ParamTemplateDialog::ParamTemplateDialog(QWidget* parent)
     m_pTabs->addTab(tabBlue, tr("蓝光"));
     m_pTabs->addTab(tabFiber, tr("光纤"));
     m_pTabs->setCurrentIndex(kFiberTab);
+    m_pTabs->tabBar()->setUsesScrollButtons(false);
+    m_pListBlue->setFont(font);
+    m_pListFiber->setFont(font);
     nameColumn->addWidget(m_pTabs, 1);
     columns->addLayout(nameColumn, 2);
 
