@@ -6,8 +6,8 @@
 #include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
 #include "common/jobs_burncompare.h"
+#include "common/jobs_markdocument.h"
 #include "common/objects_barcodedecode.h"
-#include "common/objects_testfont.h"
 #include "jobs/penfiles.h"
 #include "link/linkkeys.h"
 #include "link/serialcontrol.h"
@@ -81,27 +81,14 @@ bool TestE2e::connectSim()
 void TestE2e::buildDocument()
 {
     EditObjectView* view = m_f->view;
-    const QString family = registerTestFont();
-    const QVariantMap hatch{{QStringLiteral("FillMode"), 3}, {QStringLiteral("FillSpace"), 0.05},
-                            {QStringLiteral("FillAngle"), 0}, {QStringLiteral("FillType"), 1}};
-
-    view->createText(QStringLiteral("BEAM"));
-    QVariantMap text = view->getTextPropery();
-    if (!family.isEmpty())
-        text.insert(QStringLiteral("TextFontName"), family);
-    text.insert(QStringLiteral("TextFontHeight"), 12.0);
-    view->setTextPropery(text);
-    view->setFillPropery(hatch);
-    view->setObjectsPos(-22, 25);
+    MarkDocument::addHatchedText(view, QStringLiteral("BEAM"), -22, 25);
 
     view->createRect();
     view->setObjectsWH(30, 20, 0);
-    view->setFillPropery(hatch);
+    view->setFillPropery(MarkDocument::hatch());
     view->setObjectsPos(25, 25);
 
-    view->createBarcode(kCodeText);
-    view->setFillPropery(hatch);
-    view->setObjectsPos(-25, -22);
+    MarkDocument::addHatchedBarcode(view, kCodeText, -25, -22);
 
     // A dark disc on white, 25 mm across.
     QImage picture(250, 250, QImage::Format_RGB32);

@@ -305,6 +305,27 @@ bool MarkPageWnd::faultsAllowStart()
     return true;
 }
 
+bool MarkPageWnd::checksAllowStart()
+{
+    m_bDeciding = true;
+    const bool ok = documentHasContent() && faultsAllowStart();
+    m_bDeciding = false;
+    return ok;
+}
+
+bool MarkPageWnd::startRefused(int result, const QString& noLinkText)
+{
+    if (result == -2) {
+        refuse(noLinkText);
+        return true;
+    }
+    if (result == -1) {
+        refuse(tr("内容超出范围!"));
+        return true;
+    }
+    return false;
+}
+
 void MarkPageWnd::on_btnMark_clicked()
 {
     if (m_bDeciding)
@@ -317,10 +338,7 @@ void MarkPageWnd::on_btnMark_clicked()
         stopMarking();
         return;
     }
-    m_bDeciding = true;
-    const bool ok = documentHasContent() && faultsAllowStart();
-    m_bDeciding = false;
-    if (!ok)
+    if (!checksAllowStart())
         return;
     // A document that has never been named is not written here (the facade
     // refuses an empty path); a named one is kept as it is marked.
@@ -329,15 +347,8 @@ void MarkPageWnd::on_btnMark_clicked()
         refuse(tr("设备不支持3D功能!"));
         return;
     }
-    const int result = m_pEditObjectView->startMark(setting(SettingKeys::MarkMode).toInt());
-    if (result == -2) {
-        refuse(tr("启动标刻失败！"));
+    if (startRefused(m_pEditObjectView->startMark(setting(SettingKeys::MarkMode).toInt()), tr("启动标刻失败！")))
         return;
-    }
-    if (result == -1) {
-        refuse(tr("内容超出范围!"));
-        return;
-    }
     enterMarking();
 }
 
@@ -401,20 +412,8 @@ void MarkPageWnd::on_btnPreview_clicked()
         m_pMarkTimer->stop();
     }
     if (ui->btnPreview->text() == m_strPreviewCaption) {
-        m_bDeciding = true;
-        const bool ok = documentHasContent() && faultsAllowStart();
-        m_bDeciding = false;
-        if (!ok)
+        if (!checksAllowStart() || startRefused(m_pEditObjectView->startPreview(), tr("启动预览失败！")))
             return;
-        const int result = m_pEditObjectView->startPreview();
-        if (result == -2) {
-            refuse(tr("启动预览失败！"));
-            return;
-        }
-        if (result == -1) {
-            refuse(tr("内容超出范围!"));
-            return;
-        }
         if (!isGcodeDevice())
             ui->btnPreview->setText(tr("停止预览"));
         ui->btnPreview->setEnabled(true);

@@ -120,6 +120,11 @@ private:
     // The checks shared by start and preview; false when refused (message shown).
     bool documentHasContent();
     bool faultsAllowStart();
+    // Both of the above, with the machine's keys held off meanwhile.
+    bool checksAllowStart();
+    // The answer of startMark or startPreview: true, with the message shown,
+    // for -2 (noLinkText) and -1 (out of the field).
+    bool startRefused(int result, const QString& noLinkText);
     void refuse(const QString& text, bool yesButton = false);
     void enterMarking();
     // Back to idle after a job: the end of a job, a stop or a failure.
@@ -131,6 +136,8 @@ private:
     void setSliderCaption(bool power, int value);
     double maxMarkSpeed() const;
     void updateRemainTime(int progress);
+    // dspinPower and dspinSpeed from the page's copy of the pen.
+    void showPercentEditors();
     void jog(float dx, float dy);
     static void applyMarkPageMinimumWidth(MarkPageWnd* page, QWidget* widget);
 

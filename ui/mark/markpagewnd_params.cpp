@@ -133,8 +133,13 @@ void MarkPageWnd::on_cmbMode_activated(int index)
     const QMap<QString, double> max =
         ParamTemplateFile::read(path, {{QLatin1String(kMaxMarkSpeed), kMaxMarkSpeedDefault}});
     m_mapPenParam.insert(QLatin1String(kMaxMarkSpeed), max.value(QLatin1String(kMaxMarkSpeed)));
+    showPercentEditors();
+}
+
+void MarkPageWnd::showPercentEditors()
+{
     ui->dspinPower->setValue(m_mapPenParam.value(QStringLiteral("power")).toDouble());
-    const double maxSpeed = m_mapPenParam.value(QLatin1String(kMaxMarkSpeed)).toDouble();
+    const double maxSpeed = maxMarkSpeed();
     if (maxSpeed > 0)
         ui->dspinSpeed->setValue(m_mapPenParam.value(QStringLiteral("markSpeed")).toDouble() * 100 / maxSpeed);
 }
@@ -165,10 +170,7 @@ bool MarkPageWnd::changeLaserType()
         m_mapPenParam.insert(it.key(), it.value());
     for (int pen = 0; pen < ui->cmbPen->count(); ++pen)
         m_pEditObjectView->setPenParam(pen, m_mapPenParam);
-    ui->dspinPower->setValue(m_mapPenParam.value(QStringLiteral("power")).toDouble());
-    const double maxSpeed = maxMarkSpeed();
-    if (maxSpeed > 0)
-        ui->dspinSpeed->setValue(m_mapPenParam.value(QStringLiteral("markSpeed")).toDouble() * 100 / maxSpeed);
+    showPercentEditors();
     ui->cmbMode->setCurrentText(QStringLiteral("default"));
     return true;
 }

@@ -12,7 +12,8 @@
 #include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
 #include "common/jobs_burncompare.h"
-#include "common/objects_testfont.h"
+#include "common/jobs_markdocument.h"
+#include "common/uimain_boxanswers.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
@@ -33,33 +34,6 @@ namespace {
 
 constexpr int kFieldPx = 1000; // 10 pixels per mm on the 100 mm field
 
-// Answers every program message box with its default button and keeps
-// what each said.
-class BoxWatcher : public QObject
-{
-public:
-    BoxWatcher()
-    {
-        connect(&m_timer, &QTimer::timeout, this, &BoxWatcher::poll);
-        m_timer.start(10);
-    }
-    QStringList texts;
-
-private:
-    void poll()
-    {
-        auto* box = qobject_cast<MessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        texts.append(box->findChild<QLabel*>(QStringLiteral("lblText"))->text());
-        const QList<QAbstractButton*> buttons = box->findChild<QDialogButtonBox*>()->buttons();
-        if (!buttons.isEmpty())
-            buttons.first()->click();
-        else
-            box->reject();
-    }
-    QTimer m_timer;
-};
 
 } // namespace
 
@@ -145,21 +119,8 @@ bool TestMarkPage::connectSim(bool grbl)
 
 void TestMarkPage::buildTextAndBarcode()
 {
-    EditObjectView* view = m_f->facade();
-    const QString family = registerTestFont();
-    const QVariantMap hatch{{QStringLiteral("FillMode"), 3}, {QStringLiteral("FillSpace"), 0.05},
-                            {QStringLiteral("FillAngle"), 0}, {QStringLiteral("FillType"), 1}};
-    view->createText(QStringLiteral("BEAM"));
-    QVariantMap text = view->getTextPropery();
-    if (!family.isEmpty())
-        text.insert(QStringLiteral("TextFontName"), family);
-    text.insert(QStringLiteral("TextFontHeight"), 12.0);
-    view->setTextPropery(text);
-    view->setFillPropery(hatch);
-    view->setObjectsPos(-22, 25);
-    view->createBarcode(QStringLiteral("BEAMDESK-42"));
-    view->setFillPropery(hatch);
-    view->setObjectsPos(-25, -22);
+    MarkDocument::addHatchedText(m_f->facade(), QStringLiteral("BEAM"), -22, 25);
+    MarkDocument::addHatchedBarcode(m_f->facade(), QStringLiteral("BEAMDESK-42"), -25, -22);
     m_f->doc()->m_pSelectBuffer->Clear();
     QCOMPARE(m_f->doc()->getObjList(1).size(), 2);
 }
@@ -213,7 +174,7 @@ void TestMarkPage::marksTextAndBarcodeToTheEnd()
     QSignalSpy finished(m_sim, &MachineSim::jobFinished);
     auto* mark = w<QPushButton>("btnMark");
     auto* bar = w<QProgressBar>("progressBar");
-    BoxWatcher boxes;
+    BoxAnswers boxes;
     QTest::mouseClick(mark, Qt::LeftButton);
     QCOMPARE(mark->text(), QStringLiteral("停止标刻"));
     QVERIFY(!w<QPushButton>("btnPreview")->isEnabled());
@@ -345,7 +306,7 @@ void TestMarkPage::refusals()
         QVERIFY(connectSim());
     else
         m_page->setEnableUIButMarkParam(true);
-    BoxWatcher boxes;
+    BoxAnswers boxes;
     auto* button = w<QPushButton>(preview ? "btnPreview" : "btnMark");
     const QString caption = button->text();
     QTest::mouseClick(button, Qt::LeftButton);
@@ -392,7 +353,7 @@ void TestMarkPage::gcodeFaultBits()
     QCOMPARE(view->getErrorParam(false), 0);
     m_sim->state().errorBits = bits;
 
-    BoxWatcher boxes;
+    BoxAnswers boxes;
     QTest::mouseClick(w<QPushButton>("btnMark"), Qt::LeftButton);
     QTRY_COMPARE(boxes.texts.size(), messages.size());
     QCOMPARE(boxes.texts, messages);
@@ -411,7 +372,7 @@ void TestMarkPage::faultReadWithoutAnswer()
     m_f->facade()->setObjectsWH(10, 10, 0);
     QVERIFY(connectSim(true));
     m_sim->faults().silentAfter = 0;
-    BoxWatcher boxes;
+    BoxAnswers boxes;
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(w<QPushButton>("btnMark"), Qt::LeftButton);

@@ -14,6 +14,7 @@
 #include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
 #include "app/widgets/myinputtextdialog.h"
+#include "common/uimain_boxanswers.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
@@ -33,34 +34,6 @@
 
 namespace {
 
-// Answers the next message box with the given button and keeps its text.
-class BoxAnswer : public QObject
-{
-public:
-    explicit BoxAnswer(QMessageBox::StandardButton answer)
-        : m_answer(answer)
-    {
-        connect(&m_timer, &QTimer::timeout, this, &BoxAnswer::poll);
-        m_timer.start(10);
-    }
-    QStringList texts;
-
-private:
-    void poll()
-    {
-        auto* box = qobject_cast<MessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        texts.append(box->findChild<QLabel*>(QStringLiteral("lblText"))->text());
-        auto* buttons = box->findChild<QDialogButtonBox*>();
-        if (QAbstractButton* b = buttons->button(QDialogButtonBox::StandardButton(int(m_answer))))
-            b->click();
-        else
-            box->reject();
-    }
-    QMessageBox::StandardButton m_answer;
-    QTimer m_timer;
-};
 
 // Types into a spin box as a user does and finishes with Return.
 void typeInto(QAbstractSpinBox* spin, const QString& text)
@@ -252,7 +225,7 @@ void TestParamDialogs::templateNames()
     auto* tabs = dlg->findChild<QTabWidget*>(QStringLiteral("tabWgtName"));
     tabs->setCurrentIndex(0); // blue
     const QString base = ParamTemplateFile::folderPath(QString());
-    BoxAnswer boxes(QMessageBox::Ok);
+    BoxAnswers boxes(QMessageBox::Ok);
     addTemplate(dlg, name);
     auto* list = dlg->findChild<QListWidget*>(QStringLiteral("listWidgetBlue"));
     QCOMPARE(list->count(), accepted ? 1 : 0);
@@ -359,7 +332,7 @@ void TestParamDialogs::deepEngraving()
     dlg->show();
     typeInto(dlg->findChild<QDoubleSpinBox*>(QStringLiteral("dspinDeep")), deep);
     typeInto(dlg->findChild<QDoubleSpinBox*>(QStringLiteral("dspinStepDeep")), step);
-    BoxAnswer boxes(QMessageBox::Ok);
+    BoxAnswers boxes(QMessageBox::Ok);
     QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
     ParamManage* pm = m_f->store();
     QSettings ini(m_f->app.filePath(QStringLiteral("config.ini")), QSettings::IniFormat);
@@ -484,7 +457,7 @@ void TestParamDialogs::focusTestAsksAndRefuses()
     addRectWithPen(0);
     QVERIFY(m_f->window->isDocChanged());
     {
-        BoxAnswer boxes(QMessageBox::Cancel);
+        BoxAnswers boxes(QMessageBox::Cancel);
         QVERIFY(QMetaObject::invokeMethod(m_page, "on_btnAdjustFocus_clicked"));
         QCOMPARE(boxes.texts, QStringList{QStringLiteral("是否保存当前文件？")});
     }
@@ -494,7 +467,7 @@ void TestParamDialogs::focusTestAsksAndRefuses()
     auto* mark = m_page->findChild<QPushButton*>(QStringLiteral("btnMark"));
     mark->setText(QStringLiteral("停止标刻"));
     {
-        BoxAnswer boxes(QMessageBox::Ok);
+        BoxAnswers boxes(QMessageBox::Ok);
         QVERIFY(QMetaObject::invokeMethod(m_page, "on_btnAdjustFocus_clicked"));
         QCOMPARE(boxes.texts, QStringList{QStringLiteral("请先停止当前任务!")});
     }
@@ -504,7 +477,7 @@ void TestParamDialogs::focusTestAsksAndRefuses()
     // No: the test object takes the document's place, which has no file
     // name afterwards, so the start's save cannot land on a user's file.
     {
-        BoxAnswer boxes(QMessageBox::No);
+        BoxAnswers boxes(QMessageBox::No);
         QVERIFY(QMetaObject::invokeMethod(m_page, "on_btnAdjustFocus_clicked"));
         QCOMPARE(boxes.texts.first(), QStringLiteral("是否保存当前文件？"));
     }
