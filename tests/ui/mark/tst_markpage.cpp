@@ -11,6 +11,7 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
+#include "common/document_facadefixture.h"
 #include "common/jobs_burncompare.h"
 #include "common/jobs_markdocument.h"
 #include "common/uimain_boxanswers.h"
@@ -108,12 +109,9 @@ bool TestMarkPage::connectSim(bool grbl)
         qWarning() << "simulated machine did not start:" << why;
         return false;
     }
-    m_f->store()->setParam(QLatin1String(LinkKeys::kTcpPort), double(m_sim->tcpPort()));
-    SerialControl* link = m_f->facade()->getSerialControl();
-    link->setCommniType(SerialControl::COMMNI_TCP);
-    m_f->facade()->setCurDev(m_sim->name(), QStringLiteral("127.0.0.1"));
-    if (!QTest::qWaitFor([link] { return link->getStatus() == 1; }, 3000))
+    if (!FacadeFixture::connectFacade(m_f->facade(), *m_f->store(), *m_sim))
         return false;
+    SerialControl* link = m_f->facade()->getSerialControl();
     return QTest::qWaitFor([link] { return link->getCurWaitSendData() == 0; }, 5000);
 }
 
