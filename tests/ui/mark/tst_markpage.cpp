@@ -78,6 +78,14 @@ void TestMarkPage::init()
     m_sim = new MachineSim;
     m_page = m_f->child<MarkPageWnd>("MarkPageWnd");
     QVERIFY(m_page);
+    m_f->top->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_f->top.get()));
+    // The deferred start-up (500 ms after the process's first show) puts
+    // the untitled document in place; the test's objects come after it.
+    static bool started = false;
+    if (!started)
+        QTRY_VERIFY_WITH_TIMEOUT(m_f->doc()->isVisible(), 3000);
+    started = true;
     GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
     Document* doc = m_f->doc();
     doc->setRealSize(1000, 1000, 10000, 10000);
@@ -88,8 +96,6 @@ void TestMarkPage::init()
     pen.insert(QStringLiteral("markSpeed"), 2000);
     for (int i = 0; i < Document::PEN_COUNT; ++i)
         doc->setPenParam(i, pen);
-    m_f->top->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_f->top.get()));
 }
 
 void TestMarkPage::cleanup()
@@ -410,6 +416,16 @@ void TestMarkPage::linkCutMidJobIsAFailure()
     QTRY_COMPARE_WITH_TIMEOUT(m_f->facade()->getSerialControl()->getStatus(), 1, 8000);
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->runState(), 0u, 5000);
     QCOMPARE(m_sim->executor().jobsCompleted(), 0);
+
+    // Connected again, the next job is a job of its own: it runs to its end.
+    m_sim->setTimeScale(MachineSim::testOptions().timeScale);
+    QTRY_VERIFY(w<QPushButton>("btnMark")->isEnabled());
+    BoxAnswers boxes;
+    QTest::mouseClick(w<QPushButton>("btnMark"), Qt::LeftButton);
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QLatin1Char('|'))));
+    QTRY_COMPARE_WITH_TIMEOUT(w<QProgressBar>("progressBar")->value(), 100, 30000);
+    QVERIFY(w<QLabel>("lblTime")->text().startsWith(QStringLiteral("标刻时间:")));
+    QCOMPARE(ends.count(), 1);
 }
 
 QTEST_MAIN(TestMarkPage)

@@ -96,6 +96,12 @@ void TestParamDialogs::init()
     QVERIFY(m_page);
     m_f->top->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_f->top.get()));
+    // The deferred start-up (500 ms after the process's first show) puts
+    // the untitled document in place; the test's objects come after it.
+    static bool started = false;
+    if (!started)
+        QTRY_VERIFY_WITH_TIMEOUT(m_f->doc()->isVisible(), 3000);
+    started = true;
 }
 
 void TestParamDialogs::cleanup()
