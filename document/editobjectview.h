@@ -284,6 +284,12 @@ public:
     QVariantMap getWifiApInfoParam();
     QVariantMap getErrorStopInfoParam();
     int getErrorParam(bool request);
+    // Requests the fault block and waits up to timeoutMs for the machine's
+    // answer: its fault bits (1 tilted, 2 door open, 4 flame, 8 fan), or
+    // ErrorParamNoAnswer / ErrorParamNoLink. Unlike getErrorParam it never
+    // answers with the bits of an earlier report.
+    enum { ErrorParamNoAnswer = -1, ErrorParamNoLink = -2 };
+    int readErrorParamFresh(int timeoutMs);
     void setErrorFlag(int flag);
     void setHwInfo(QString text);
     QString getHwInfo();

@@ -1,6 +1,8 @@
 #include "document/editobjectview.h"
 
 #include <QDebug>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "app/services/devicetype.h"
 #include "app/services/globalcfg.h"
@@ -142,6 +144,31 @@ int EditObjectView::getErrorParam(bool request)
 {
     if (request)
         m_pSerialControl->getParamData(SerialControl::PARAM_ERROR);
+    return readParamMap(SerialControl::PARAM_ERROR).value(QStringLiteral("error"), 0).toInt();
+}
+
+int EditObjectView::readErrorParamFresh(int timeoutMs)
+{
+    SerialControl* link = m_pSerialControl;
+    if (link->getStatus() != 1)
+        return ErrorParamNoLink;
+    const int before = link->reportCount(SerialControl::PARAM_ERROR);
+    if (!link->getParamData(SerialControl::PARAM_ERROR))
+        return ErrorParamNoAnswer;
+    // The answer arrives through the event loop; user input waits meanwhile,
+    // so nothing can start or stop a job while the start is being decided.
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (link->reportCount(SerialControl::PARAM_ERROR) != before || link->getStatus() != 1)
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (link->reportCount(SerialControl::PARAM_ERROR) == before)
+        return link->getStatus() != 1 ? ErrorParamNoLink : ErrorParamNoAnswer;
     return readParamMap(SerialControl::PARAM_ERROR).value(QStringLiteral("error"), 0).toInt();
 }
 

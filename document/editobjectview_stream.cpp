@@ -1,5 +1,7 @@
 #include "document/editobjectview.h"
 
+#include <climits>
+
 #include "jobs/jobrunner.h"
 
 // Job streaming: the runner builds and queues the blocks.
@@ -37,6 +39,8 @@ void EditObjectView::appendRecord(QByteArray& out, const MarkData& record, bool 
 void EditObjectView::sendMarkData()
 {
     m_pJobRunner->sendMarkData();
+    // The estimate of the job just sent, for the marking page's remaining time.
+    m_nCalculateMarkTime = int(qMin<qint64>(m_pJobRunner->m_iEstimatedUs / 1000, INT_MAX));
 }
 
 void EditObjectView::asyncDataReceiver(int asyncDataType, QList<MarkData>& data)

@@ -157,6 +157,7 @@ public:
     bool m_bPreview = false;  // a red-light preview runs as far as this side knows
     bool m_bJobRunning = false;
     bool m_bJobFailed = false;
+    qint64 m_iEstimatedUs = 0; // mark-time estimate of the last job sent, µs; 0 when none
     // The asynchronous path: records streamed so far, records waiting, the
     // block under construction (kept across batches) and its index.
     int m_iAsyncTotal = 0;

@@ -71,6 +71,8 @@ int JobRunner::startMark(int mode)
     if (outsideField(false, 0.001))
         return -1;
     m_iSendDataCount = 0;
+    // The job now queued is the last job: an earlier one's failure is not its.
+    m_bJobFailed = false;
     emit sendMarkDataSig();
     m_bPreview = false;
     return 0;

@@ -16,6 +16,7 @@
 #include "document/mygraphicsscene.h"
 #include "jobs/markmode.h"
 #include "jobs/markopcodes.h"
+#include "jobs/marktimeestimate.h"
 #include "link/devfault.h"
 #include "link/serialcontrol.h"
 #include "objects/cobjbase.h"
@@ -217,11 +218,14 @@ QList<MarkData> JobRunner::buildMarkList()
 
 void JobRunner::sendMarkData()
 {
+    m_iEstimatedUs = 0;
     const QList<MarkData> list = buildMarkList();
     if (list.isEmpty())
         return;
     QByteArray track;
     const int mode = setting(SettingKeys::MarkMode).toInt();
+    // Timing 0 takes the marking speeds (1 would take the preview speed).
+    m_iEstimatedUs = qMax<qint64>(0, MarkTimeEstimate::calculate(list, fieldMm(), MarkTimeEstimate::timingFromSettings(0)));
     if (getDevType() != unsigned(DevType::Gcode)
         && (mode == MarkMode::Flying || mode == MarkMode::OneDimMoving || mode == MarkMode::RotaryFlying)) {
         track = moveTrackBlock(mode);

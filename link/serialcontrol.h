@@ -122,6 +122,9 @@ public:
     void clearParamData(uchar param);
     QVariantMap readParamDataMap(uchar param);
     bool isParamReceived(uchar param);
+    // Reports of this block stored since the link was made; a caller that
+    // needs a fresh answer compares the count before and after its request.
+    int reportCount(uchar param) const { return m_mapReportCount.value(param, 0); }
     void addFindData(uchar param);
     void clearFindData(uchar param);
     QList<int> findDataList() const { return m_findList; }
@@ -217,6 +220,7 @@ private:
     QMap<int, bool> m_mapReceived;
     QMap<int, QByteArray> m_mapDecoded; // data of the decoded blocks as reported
     QMap<int, bool> m_mapReadFlag;
+    QMap<int, int> m_mapReportCount;
     QList<int> m_findList;
     QByteArray m_fileBuffer;
     int m_nLastFileSeq = -1;

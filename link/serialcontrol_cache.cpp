@@ -24,6 +24,7 @@ bool isDecodedBlock(int param)
 
 void SerialControl::storeReport(uchar param, const QByteArray& data)
 {
+    ++m_mapReportCount[param];
     if (isDecodedBlock(param)) {
         // Kept as reported (padding included); each block's reader takes its
         // fields at fixed offsets.

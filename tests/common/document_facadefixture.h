@@ -51,12 +51,15 @@ struct FacadeFixture
 
     // Points the facade's link at a started simulated machine over loopback
     // TCP; true once the link is up.
-    bool connectTo(const MachineSim& sim)
+    bool connectTo(const MachineSim& sim) { return connectFacade(view, params, sim); }
+
+    // The same for any facade and settings store (the whole program's).
+    static bool connectFacade(EditObjectView* facade, ParamManage& store, const MachineSim& sim)
     {
-        params.setParam(QLatin1String(LinkKeys::kTcpPort), double(sim.tcpPort()));
-        SerialControl* link = view->getSerialControl();
+        store.setParam(QLatin1String(LinkKeys::kTcpPort), double(sim.tcpPort()));
+        SerialControl* link = facade->getSerialControl();
         link->setCommniType(SerialControl::COMMNI_TCP);
-        view->setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
+        facade->setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
         return QTest::qWaitFor([link] { return link->getStatus() == 1; }, 3000);
     }
 

@@ -5,8 +5,9 @@
 
 #include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
+#include "common/jobs_burncompare.h"
+#include "common/jobs_markdocument.h"
 #include "common/objects_barcodedecode.h"
-#include "common/objects_testfont.h"
 #include "jobs/penfiles.h"
 #include "link/linkkeys.h"
 #include "link/serialcontrol.h"
@@ -29,8 +30,6 @@ private slots:
 private:
     bool connectSim();
     void buildDocument();
-    // The document drawn by its own objects over the field, fieldPx across.
-    QImage renderDocument(int fieldPx);
 
     FacadeFixture* m_f = nullptr;
     MachineSim* m_sim = nullptr;
@@ -41,44 +40,6 @@ namespace {
 
 constexpr int kFieldPx = 1000; // 10 pixels per mm on the 100 mm field
 const QString kCodeText = QStringLiteral("BEAMDESK-42");
-
-bool marked(QRgb c)
-{
-    return qGray(c) < 200;
-}
-
-// Share of the marked pixels of a that lie within radius pixels of a marked
-// pixel of b.
-double overlap(const QImage& a, const QImage& b, int radius)
-{
-    qint64 total = 0;
-    qint64 hit = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (!marked(a.pixel(x, y)))
-                continue;
-            ++total;
-            bool found = false;
-            for (int dy = -radius; dy <= radius && !found; ++dy)
-                for (int dx = -radius; dx <= radius && !found; ++dx) {
-                    const int u = x + dx;
-                    const int v = y + dy;
-                    found = u >= 0 && v >= 0 && u < b.width() && v < b.height() && marked(b.pixel(u, v));
-                }
-            hit += found ? 1 : 0;
-        }
-    }
-    return total ? double(hit) / double(total) : 0.0;
-}
-
-int markedCount(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += marked(image.pixel(x, y)) ? 1 : 0;
-    return n;
-}
 
 } // namespace
 
@@ -120,27 +81,14 @@ bool TestE2e::connectSim()
 void TestE2e::buildDocument()
 {
     EditObjectView* view = m_f->view;
-    const QString family = registerTestFont();
-    const QVariantMap hatch{{QStringLiteral("FillMode"), 3}, {QStringLiteral("FillSpace"), 0.05},
-                            {QStringLiteral("FillAngle"), 0}, {QStringLiteral("FillType"), 1}};
-
-    view->createText(QStringLiteral("BEAM"));
-    QVariantMap text = view->getTextPropery();
-    if (!family.isEmpty())
-        text.insert(QStringLiteral("TextFontName"), family);
-    text.insert(QStringLiteral("TextFontHeight"), 12.0);
-    view->setTextPropery(text);
-    view->setFillPropery(hatch);
-    view->setObjectsPos(-22, 25);
+    MarkDocument::addHatchedText(view, QStringLiteral("BEAM"), -22, 25);
 
     view->createRect();
     view->setObjectsWH(30, 20, 0);
-    view->setFillPropery(hatch);
+    view->setFillPropery(MarkDocument::hatch());
     view->setObjectsPos(25, 25);
 
-    view->createBarcode(kCodeText);
-    view->setFillPropery(hatch);
-    view->setObjectsPos(-25, -22);
+    MarkDocument::addHatchedBarcode(view, kCodeText, -25, -22);
 
     // A dark disc on white, 25 mm across.
     QImage picture(250, 250, QImage::Format_RGB32);
@@ -161,18 +109,6 @@ void TestE2e::buildDocument()
     QCOMPARE(m_f->doc.getObjList(1).size(), 4);
 }
 
-QImage TestE2e::renderDocument(int fieldPx)
-{
-    m_f->sel()->Clear();
-    QImage image(fieldPx, fieldPx, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    // The field is scene units 0..real size, virtual 0..65535 on the machine.
-    m_f->scene()->render(&painter, QRectF(0, 0, fieldPx, fieldPx),
-                         QRectF(0, 0, m_f->doc.m_fRealWidth, m_f->doc.m_fRealHeight));
-    return image;
-}
-
 void TestE2e::markedAsDrawn()
 {
     buildDocument();
@@ -184,15 +120,15 @@ void TestE2e::markedAsDrawn()
     QTRY_COMPARE_WITH_TIMEOUT(m_f->view->getMarkProgress(), 100, 5000);
 
     const QImage burned = m_sim->burnImage(kFieldPx);
-    const QImage drawn = renderDocument(kFieldPx);
+    const QImage drawn = BurnCompare::renderDocument(m_f->doc, kFieldPx);
     const QString out = QDir::temp().filePath(QStringLiteral("beamdesk_e2e_%1.png"));
     burned.save(out.arg(QStringLiteral("burned")));
     drawn.save(out.arg(QStringLiteral("drawn")));
-    QVERIFY(markedCount(burned) > 10000);
-    QVERIFY(markedCount(drawn) > 10000);
+    QVERIFY(BurnCompare::markedCount(burned) > 10000);
+    QVERIFY(BurnCompare::markedCount(drawn) > 10000);
     // Both ways, within 2 pixels (0.2 mm) for line widths and antialiasing.
-    const double burnedOnDrawn = overlap(burned, drawn, 2);
-    const double drawnOnBurned = overlap(drawn, burned, 2);
+    const double burnedOnDrawn = BurnCompare::overlap(burned, drawn, 2);
+    const double drawnOnBurned = BurnCompare::overlap(drawn, burned, 2);
     qInfo("overlap: burned on drawn %.4f, drawn on burned %.4f", burnedOnDrawn, drawnOnBurned);
     QVERIFY2(burnedOnDrawn >= 0.98 && drawnOnBurned >= 0.98,
              qPrintable(QStringLiteral("burned on drawn %1, drawn on burned %2").arg(burnedOnDrawn).arg(drawnOnBurned)));

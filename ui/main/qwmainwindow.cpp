@@ -51,6 +51,8 @@
 #include "ui/pages/editvecrectwnd.h"
 #include "ui/pages/editvectorwnd.h"
 #include "ui/settings/settingmain.h"
+#include "ui/mark/editparamtabledialog.h"
+#include "ui/mark/markpagewnd.h"
 
 namespace {
 
@@ -159,11 +161,17 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
     m_pTextDocs->bind(ui->actDoc_New, ui->actDoc_Open, ui->actViewMode, ui->actCascade, ui->actTile, ui->actSave);
     m_pTextDocs->setObjectListDock(m_pObjListDock);
 
-    m_pEditParamTableDialog = PlaceholderPages::make(QStringLiteral("EditParamTableDialog"), m_pDevWnd);
+    auto* paramTable = new EditParamTableDialog(m_pEditObject, this);
+    paramTable->hide();
+    connect(paramTable, &EditParamTableDialog::widgetClose, this, &QWMainWindow::highParamClose);
+    m_pEditParamTableDialog = paramTable;
     m_pDevLayout->addWidget(m_pEditParamTableDialog);
     m_pEditParamTableDialog->hide();
 
-    m_pMarkPageWnd = PlaceholderPages::make(QStringLiteral("MarkPageWnd"), m_pDevWnd);
+    auto* markPage = new MarkPageWnd(m_pEditObject, m_pDevWnd);
+    connect(markPage, &MarkPageWnd::markEnd, this, &QWMainWindow::markEndSlot);
+    connect(markPage, &MarkPageWnd::showHighParam, this, &QWMainWindow::showMarkHighParam);
+    m_pMarkPageWnd = markPage;
     m_pDevLayout->addWidget(m_pMarkPageWnd);
     context.publish(AppProperty::MarkPageWndPtr, m_pMarkPageWnd);
 
