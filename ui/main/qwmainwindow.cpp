@@ -38,6 +38,7 @@
 #include "ui/main/sucaiwnd.h"
 #include "ui/main/textdocactions.h"
 #include "ui/main/waitdialog2.h"
+#include "ui/settings/customdeepmarkset.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
     m_pDevLayout->addWidget(m_pMarkPageWnd);
     context.publish(AppProperty::MarkPageWndPtr, m_pMarkPageWnd);
 
-    m_pCustomDeepMarkSet = PlaceholderPages::make(QStringLiteral("CustomDeepMarkSet"), this);
+    m_pCustomDeepMarkSet = new CustomDeepMarkSet(this);
     m_pCustomDeepMarkSet->hide();
     m_pCommonZAxisSet = PlaceholderPages::make(QStringLiteral("CommonZAxisSet"), this);
     m_pCommonZAxisSet->hide();

@@ -1,0 +1,102 @@
+#include "ui/settings/motormeasuredialog.h"
+
+#include <QDoubleSpinBox>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/widgets/messagebox.h"
+#include "ui/settings/settingsform.h"
+
+MotorMeasureDialog::MotorMeasureDialog(QWidget* parent)
+    : CFramelessDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Dialog"));
+    setProperty("frametype", QStringLiteral("frameless"));
+    auto* page = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    m_pTitle = SettingsForm::label(this, "labelTitle", QString());
+    m_pTitle->setAlignment(Qt::AlignCenter);
+    m_pTitle->setProperty("type", QStringLiteral("top"));
+    top->addWidget(m_pTitle, 1);
+    m_pBtnClose = new QPushButton(this);
+    m_pBtnClose->setObjectName(QStringLiteral("btnClose"));
+    m_pBtnClose->setProperty("type", QStringLiteral("close"));
+    m_pBtnClose->setShortcut(QKeySequence(Qt::Key_Escape));
+    m_pBtnClose->setFixedSize(20, 20);
+    m_pBtnClose->setAutoDefault(false);
+    m_pBtnClose->setFocusPolicy(Qt::NoFocus);
+    top->addWidget(m_pBtnClose);
+    page->addLayout(top);
+    m_pRows = new QGridLayout;
+    m_pRows->setVerticalSpacing(15);
+    page->addLayout(m_pRows);
+    m_pButtons = new QGridLayout;
+    page->addLayout(m_pButtons);
+    page->addStretch();
+
+    setTitleBar(this);
+    addSubTitleWidget(m_pTitle);
+    setModal();
+    m_pEditObject = SettingsForm::facade();
+    m_pParamManage = SettingsForm::store();
+}
+
+void MotorMeasureDialog::setTitleText(const QString& text)
+{
+    m_pTitle->setText(text);
+}
+
+QDoubleSpinBox* MotorMeasureDialog::addRow(const char* name, const QString& caption, const QString& unit, double min,
+                                           double max, int decimals, double value)
+{
+    const int row = m_pRows->rowCount();
+    QLabel* c = SettingsForm::label(this, "", caption);
+    c->setObjectName(QLatin1String("label_") + QLatin1String(name));
+    QDoubleSpinBox* s = SettingsForm::number(this, name, min, max, decimals, value, unit, caption);
+    QLabel* u = SettingsForm::label(this, "", unit);
+    u->setObjectName(QLatin1String("unit_") + QLatin1String(name));
+    m_pRows->addWidget(c, row, 0);
+    m_pRows->addWidget(s, row, 1);
+    m_pRows->addWidget(u, row, 2);
+    return s;
+}
+
+QLabel* MotorMeasureDialog::unitLabel(const char* fieldName) const
+{
+    return findChild<QLabel*>(QLatin1String("unit_") + QLatin1String(fieldName));
+}
+
+QLabel* MotorMeasureDialog::captionLabel(const char* fieldName) const
+{
+    return findChild<QLabel*>(QLatin1String("label_") + QLatin1String(fieldName));
+}
+
+QPushButton* MotorMeasureDialog::addButton(const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(QLatin1String(name));
+    b->setFont(SettingsForm::pageFont(15));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    b->setMinimumHeight(40);
+    m_pButtons->addWidget(b, m_nButtons / 2, m_nButtons % 2);
+    ++m_nButtons;
+    return b;
+}
+
+void MotorMeasureDialog::tell(const QString& text)
+{
+    showInformation(nullptr, tr("提示"), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void MotorMeasureDialog::myexec()
+{
+    QEventLoop loop;
+    connect(this, qOverload<>(&MotorMeasureDialog::finished), &loop, &QEventLoop::quit);
+    show();
+    loop.exec();
+}

@@ -1,0 +1,56 @@
+#include "ui/settings/settingsform.h"
+
+#include <QDoubleSpinBox>
+#include <QFont>
+#include <QLabel>
+
+#include "app/services/appproperties.h"
+#include "app/services/parammanage.h"
+#include "document/editobjectview.h"
+
+namespace SettingsForm {
+
+QFont pageFont(int points, bool bold)
+{
+    QFont f(QStringLiteral("微软雅黑"));
+    f.setPointSize(points);
+    f.setBold(bold);
+    return f;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int points, bool bold)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setFont(pageFont(points, bold));
+    return l;
+}
+
+QDoubleSpinBox* number(QWidget* parent, const char* name, double min, double max, int decimals, double value,
+                       const QString& unit, const QString& title)
+{
+    auto* s = new QDoubleSpinBox(parent);
+    s->setObjectName(QLatin1String(name));
+    s->setFont(pageFont());
+    s->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    s->setContextMenuPolicy(Qt::NoContextMenu);
+    s->setInputMethodHints(Qt::ImhDigitsOnly);
+    s->setDecimals(decimals);
+    s->setRange(min, max);
+    s->setValue(value);
+    s->setProperty("unit", unit);
+    s->setProperty("title", title);
+    return s;
+}
+
+EditObjectView* facade()
+{
+    return AppProperty::objectOf<EditObjectView>(AppProperty::EditObjectPtr);
+}
+
+ParamManage* store()
+{
+    return AppProperty::objectOf<ParamManage>(AppProperty::ParamManagePtr);
+}
+
+} // namespace SettingsForm
