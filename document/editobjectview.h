@@ -284,7 +284,8 @@ public:
     void setErrorFlag(int flag);
     void setHwInfo(QString text);
     QString getHwInfo();
-    void setDevInfo(QString name);
+    // False, and nothing sent, when the name does not fit the 20-byte field.
+    bool setDevInfo(QString name);
     void setDevID(QString id);
     void setParamData(uchar param, QByteArray data);
     void setExtDataParam(uchar type, QByteArray data);

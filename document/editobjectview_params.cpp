@@ -164,9 +164,13 @@ QString EditObjectView::getHwInfo()
     return QString();
 }
 
-void EditObjectView::setDevInfo(QString name)
+bool EditObjectView::setDevInfo(QString name)
 {
-    m_pSerialControl->setParamData(SerialControl::PARAM_DEV_INFO, ParamBlocks::devInfoBlock(name));
+    const QByteArray block = ParamBlocks::devInfoBlock(name);
+    if (block.isEmpty())
+        return false;
+    m_pSerialControl->setParamData(SerialControl::PARAM_DEV_INFO, block);
+    return true;
 }
 
 void EditObjectView::setDevID(QString id)

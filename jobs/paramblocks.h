@@ -67,6 +67,9 @@ public:
     static QVariantMap decodeBlock(uchar param, const QByteArray& data, bool flag, int lensSize);
 
     static QByteArray hwInfoBlock(const QString& text, bool* ok);
+    // The model name in UTF-8, zero-filled to 20 bytes; empty when it does
+    // not fit.
+    static constexpr int kDevInfoBytes = 20;
     static QByteArray devInfoBlock(const QString& name);
     static QByteArray devIdBlock(const QString& id);
     static QByteArray wifiApBlock(const QString& ssid, const QString& passwd);

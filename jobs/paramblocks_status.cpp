@@ -176,7 +176,13 @@ QByteArray ParamBlocks::hwInfoBlock(const QString& text, bool* ok)
 
 QByteArray ParamBlocks::devInfoBlock(const QString& name)
 {
-    return padded(name, 20);
+    // The machine's model field is 20 bytes; a name that does not fit would
+    // be cut inside a character or overrun the field, so it is refused.
+    QByteArray out = name.toUtf8();
+    if (out.size() > kDevInfoBytes)
+        return QByteArray();
+    out.append(QByteArray(kDevInfoBytes - out.size(), '\0'));
+    return out;
 }
 
 QByteArray ParamBlocks::devIdBlock(const QString& id)

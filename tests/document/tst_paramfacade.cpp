@@ -85,8 +85,10 @@ void TestParamFacade::queuedBlocks()
     m_view->setExtDataParam(0, QByteArray(232, 'p'));
     QCOMPARE(queued().left(14).toHex(), QByteArray("1028" "6d616769" "0000e80000000000"));
 
-    m_view->setDevInfo("AB");
+    QVERIFY(m_view->setDevInfo("AB"));
     QCOMPARE(queued(), QByteArray::fromHex("101b") + "AB" + QByteArray(18, '\0'));
+    QVERIFY(!m_view->setDevInfo(QString(21, 'x')));
+    QCOMPARE(queued(), QByteArray());
 
     m_view->setErrorFlag(3);
     QCOMPARE(queued().toHex(), QByteArray("1017" "00000003"));

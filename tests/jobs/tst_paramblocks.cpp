@@ -331,7 +331,12 @@ void TestParamBlocks::textBlocks()
     QCOMPARE(ap.left(50), QByteArray(50, 'n'));
     QCOMPARE(ap.mid(50), QByteArray("pwd") + QByteArray(47, '\0'));
     QCOMPARE(ParamBlocks::devInfoBlock("AB"), QByteArray("AB") + QByteArray(18, '\0'));
-    QCOMPARE(ParamBlocks::devInfoBlock(QString(25, 'x')), QByteArray(25, 'x'));
+    // The model field is 20 bytes: a name of 20 bytes fills it, a longer one
+    // (also one of fewer characters but more UTF-8 bytes) is refused.
+    QCOMPARE(ParamBlocks::devInfoBlock(QString(20, 'x')), QByteArray(20, 'x'));
+    QCOMPARE(ParamBlocks::devInfoBlock(QString(25, 'x')), QByteArray());
+    QCOMPARE(ParamBlocks::devInfoBlock(QString::fromUtf8("型号") + QString(15, 'x')), QByteArray());
+    QCOMPARE(ParamBlocks::devInfoBlock(QString::fromUtf8("型号")), QByteArray("\xe5\x9e\x8b\xe5\x8f\xb7") + QByteArray(14, '\0'));
     bool ok = false;
     QCOMPARE(ParamBlocks::hwInfoBlock("id;1.0", &ok), QByteArray("id") + QByteArray(8, '\0') + "1.0" + QByteArray(7, '\0'));
     QVERIFY(ok);

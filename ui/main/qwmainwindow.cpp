@@ -39,6 +39,7 @@
 #include "ui/main/textdocactions.h"
 #include "ui/main/waitdialog2.h"
 #include "ui/settings/customdeepmarkset.h"
+#include "ui/settings/settingmain.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
 
     createPages();
 
-    m_pSettingMain = PlaceholderPages::make(QStringLiteral("SettingMain"), this);
+    m_pSettingMain = new SettingMain(this);
     m_pSettingMain->hide();
     m_pCameraMain = PlaceholderPages::make(QStringLiteral("CameraMain"), this);
     m_pCameraMain->hide();
