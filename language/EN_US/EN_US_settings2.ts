@@ -327,10 +327,6 @@
         <translation>Mark</translation>
     </message>
     <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
         <source>设备未连接!</source>
         <translation>The device is not connected!</translation>
     </message>
@@ -372,10 +368,6 @@
     <message>
         <source>开始测量</source>
         <translation>Start measuring</translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
     </message>
     <message>
         <source>正在标刻中!</source>
@@ -432,10 +424,6 @@
         <source>写入校正</source>
         <translation>Write correction</translation>
     </message>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
 </context>
 <context>
     <name>SettingLensHParamWnd</name>
@@ -446,10 +434,6 @@
     <message>
         <source>保存</source>
         <translation>Save</translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
     </message>
     <message>
         <source>参数文件写入失败:</source>

@@ -180,9 +180,9 @@ CustomDeepMarkSet::CustomDeepMarkSet(QWidget* parent)
 void CustomDeepMarkSet::showEvent(QShowEvent* event)
 {
     if (!m_pParamManage)
-        m_pParamManage = SettingsForm::store();
+        m_pParamManage = AppProperty::objectOf<ParamManage>(AppProperty::ParamManagePtr);
     if (!m_pEditObject)
-        m_pEditObject = SettingsForm::facade();
+        m_pEditObject = AppProperty::objectOf<EditObjectView>(AppProperty::EditObjectPtr);
     if (m_pParamManage) {
         auto number = [this](const char* key) { return double(m_pParamManage->readParam(QLatin1String(key)).toFloat()); };
         auto flag = [this](const char* key) { return m_pParamManage->readParam(QLatin1String(key)).toBool(); };

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/services/appproperties.h"
 #include "app/widgets/messagebox.h"
 #include "ui/settings/settingsform.h"
 
@@ -41,8 +42,8 @@ MotorMeasureDialog::MotorMeasureDialog(QWidget* parent)
     setTitleBar(this);
     addSubTitleWidget(m_pTitle);
     setModal();
-    m_pEditObject = SettingsForm::facade();
-    m_pParamManage = SettingsForm::store();
+    m_pEditObject = AppProperty::objectOf<EditObjectView>(AppProperty::EditObjectPtr);
+    m_pParamManage = AppProperty::objectOf<ParamManage>(AppProperty::ParamManagePtr);
 }
 
 void MotorMeasureDialog::setTitleText(const QString& text)

@@ -66,7 +66,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, int 
 } // namespace
 
 SettingCaliWnd::SettingCaliWnd(QWidget* parent)
-    : QWidget(parent)
+    : SettingPage(parent)
 {
     setObjectName(QStringLiteral("SettingCaliWnd"));
     setWindowTitle(QStringLiteral("Form"));
@@ -196,18 +196,18 @@ void SettingCaliWnd::buildForm()
 void SettingCaliWnd::showEvent(QShowEvent* event)
 {
     if (!m_pEditObject)
-        m_pEditObject = SettingsForm::facade();
-    if (ParamManage* store = SettingsForm::store()) {
+        m_pEditObject = editObject();
+    if (ParamManage* store = m_pParamManage) {
         m_pPreviewPower->setValue(store->readParam(QLatin1String(SettingKeys::LaserPreviewPower)).toInt());
         m_pMarkPower->setValue(store->readParam(QLatin1String(SettingKeys::CaliMarkPower)).toInt());
     }
-    QWidget::showEvent(event);
+    SettingPage::showEvent(event);
 }
 
 void SettingCaliWnd::hideEvent(QHideEvent* event)
 {
     SettingsTestJob::restore(m_pEditObject);
-    QWidget::hideEvent(event);
+    SettingPage::hideEvent(event);
 }
 
 void SettingCaliWnd::setControlCell(int row)
@@ -322,7 +322,7 @@ void SettingCaliWnd::initMoveSlot()
 
 void SettingCaliWnd::on_btnSave_clicked()
 {
-    ParamManage* store = SettingsForm::store();
+    ParamManage* store = m_pParamManage;
     if (!store)
         return;
     QString text;
@@ -333,7 +333,7 @@ void SettingCaliWnd::on_btnSave_clicked()
 
 void SettingCaliWnd::on_btnLoad_clicked()
 {
-    ParamManage* store = SettingsForm::store();
+    ParamManage* store = m_pParamManage;
     if (!store)
         return;
     const QStringList parts = store->readParam(QLatin1String(SettingKeys::CaliPos)).toString().split(QLatin1Char(';'));
@@ -383,7 +383,7 @@ void SettingCaliWnd::on_btnWrite_clicked()
         return;
     SerialControl* link = m_pEditObject->getSerialControl();
     if (link->getStatus() != 1) {
-        showInformation(nullptr, tr("提示"), tr("设备未连接!"), QMessageBox::Ok, QMessageBox::Ok);
+        notice(tr("设备未连接!"));
         return;
     }
     m_pBtnWrite->setEnabled(false);
@@ -441,7 +441,7 @@ void SettingCaliWnd::endWrite(bool ok)
         fillTable();
     }
     emit writeFinished(ok);
-    showInformation(nullptr, tr("提示"), ok ? tr("写入成功!") : tr("写入失败!"), QMessageBox::Ok, QMessageBox::Ok);
+    notice(ok ? tr("写入成功!") : tr("写入失败!"));
     m_pBtnWrite->setEnabled(true);
 }
 
@@ -484,12 +484,12 @@ void SettingCaliWnd::on_btnMark_clicked()
 
 void SettingCaliWnd::on_spinPreviewPower_editingFinished()
 {
-    if (ParamManage* store = SettingsForm::store())
+    if (ParamManage* store = m_pParamManage)
         store->setParam(QLatin1String(SettingKeys::LaserPreviewPower), m_pPreviewPower->value());
 }
 
 void SettingCaliWnd::on_spinMarkPower_editingFinished()
 {
-    if (ParamManage* store = SettingsForm::store())
+    if (ParamManage* store = m_pParamManage)
         store->setParam(QLatin1String(SettingKeys::CaliMarkPower), m_pMarkPower->value());
 }

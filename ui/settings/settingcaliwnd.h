@@ -2,7 +2,7 @@
 
 #include <QList>
 #include <QPointF>
-#include <QWidget>
+#include "ui/settings/settingpage.h"
 
 class EditObjectView;
 class QComboBox;
@@ -20,7 +20,7 @@ class QTimer;
 // the control position until the beam lands on the mark, and "写入" fits the
 // points and sends the machine's correction table (FieldCorrection).
 // Positions are mm of a 100 mm field, origin at the centre, Y up.
-class SettingCaliWnd : public QWidget
+class SettingCaliWnd : public SettingPage
 {
     Q_OBJECT
 public:

@@ -14,11 +14,10 @@
 #include "ui/settings/settingstestjob.h"
 
 SettingFocusDepthWnd::SettingFocusDepthWnd(QWidget* parent)
-    : QWidget(parent)
+    : SettingPage(parent)
 {
     setObjectName(QStringLiteral("SettingFocusDepthWnd"));
     setProperty("type", QStringLiteral("objEditWnd"));
-    m_pParamManage = SettingsForm::store();
     auto* grid = new QGridLayout(this);
     grid->setSpacing(6);
     grid->setContentsMargins(9, 9, 9, 9);
@@ -52,19 +51,19 @@ SettingFocusDepthWnd::SettingFocusDepthWnd(QWidget* parent)
 void SettingFocusDepthWnd::showEvent(QShowEvent* event)
 {
     if (!m_pEditObject)
-        m_pEditObject = SettingsForm::facade();
+        m_pEditObject = editObject();
     const bool connected = m_pEditObject && m_pParamManage && !m_pEditObject->getCurConnectDev().isEmpty();
     m_pTip->setVisible(!connected);
     for (QWidget* w : m_listControls)
         w->setEnabled(connected);
     m_bBuilt = false;
-    QWidget::showEvent(event);
+    SettingPage::showEvent(event);
 }
 
 void SettingFocusDepthWnd::hideEvent(QHideEvent* event)
 {
     SettingsTestJob::restore(m_pEditObject);
-    QWidget::hideEvent(event);
+    SettingPage::hideEvent(event);
 }
 
 void SettingFocusDepthWnd::run(const char* markPageSlot)
@@ -72,7 +71,7 @@ void SettingFocusDepthWnd::run(const char* markPageSlot)
     if (!m_pEditObject)
         return;
     if (m_pEditObject->isMarking()) {
-        showInformation(nullptr, tr("提示"), tr("正在标刻中!"), QMessageBox::Ok, QMessageBox::Ok);
+        notice(tr("正在标刻中!"));
         return;
     }
     if (!m_bBuilt) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/settings/settingpage.h"
 
 class EditObjectView;
 class ParamManage;
@@ -12,7 +12,7 @@ class QPushButton;
 // test drawing ("other/FocusDepthTest.dxf", numbered lines across the field)
 // with the chosen power and speed in a document of its own, and the marking
 // page marks or previews it.
-class SettingFocusDepthWnd : public QWidget
+class SettingFocusDepthWnd : public SettingPage
 {
     Q_OBJECT
 public:
@@ -32,7 +32,6 @@ private:
     void run(const char* markPageSlot);
 
     EditObjectView* m_pEditObject = nullptr;
-    ParamManage* m_pParamManage = nullptr;
     QLabel* m_pTip = nullptr;
     QDoubleSpinBox* m_pSpeed = nullptr;
     QDoubleSpinBox* m_pPower = nullptr;

@@ -24,12 +24,11 @@ constexpr int kMaxPowerTenths = 1000; // 100 % in tenths
 }
 
 SettingLaserWnd::SettingLaserWnd(QWidget* parent)
-    : QWidget(parent)
+    : SettingPage(parent)
 {
     setObjectName(QStringLiteral("SettingLaserWnd"));
     setWindowTitle(QStringLiteral("Dialog"));
     resize(860, 600);
-    m_pParamManage = SettingsForm::store();
 
     auto* page = new QVBoxLayout(this);
     page->addWidget(SettingsForm::label(this, "label_3", tr("激光测试"), 16, true));
@@ -113,7 +112,7 @@ int SettingLaserWnd::correctedMaxPower(int stored, double target, double measure
 void SettingLaserWnd::showEvent(QShowEvent* event)
 {
     if (!m_pEditObject) {
-        m_pEditObject = SettingsForm::facade();
+        m_pEditObject = editObject();
         if (m_pEditObject) {
             if (m_pEditObject->getDevType() == DevType::Gcode) {
                 for (QWidget* w : m_listGalvoOnly)
@@ -123,7 +122,7 @@ void SettingLaserWnd::showEvent(QShowEvent* event)
                     &SettingLaserWnd::linkStatusChanged);
         }
     }
-    QWidget::showEvent(event);
+    SettingPage::showEvent(event);
 }
 
 void SettingLaserWnd::hideEvent(QHideEvent* event)
@@ -131,7 +130,7 @@ void SettingLaserWnd::hideEvent(QHideEvent* event)
     // No emission is left running once the user has left the test.
     if (m_bLaserOn)
         laserOff();
-    QWidget::hideEvent(event);
+    SettingPage::hideEvent(event);
 }
 
 void SettingLaserWnd::linkStatusChanged(char status)
@@ -169,7 +168,7 @@ void SettingLaserWnd::on_btnOpenLaser_clicked()
     const OpResult r = m_pEditObject->laserOn(float(m_pFreq->value()), float(m_pPower->value()),
                                               long(m_pTime->value()));
     if (!r) {
-        showInformation(nullptr, tr("提示"), r.reason, QMessageBox::Ok, QMessageBox::Ok);
+        notice(r.reason);
         return;
     }
     m_bLaserOn = true;

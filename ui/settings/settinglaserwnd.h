@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/settings/settingpage.h"
 
 class EditObjectView;
 class ParamManage;
@@ -12,7 +12,7 @@ class QLabel;
 // type's maximum power from a power measured at the output. The laser the
 // page switched on is switched off when the page is left and, should the
 // link drop meanwhile, as soon as the machine is reachable again.
-class SettingLaserWnd : public QWidget
+class SettingLaserWnd : public SettingPage
 {
     Q_OBJECT
 public:
@@ -37,7 +37,6 @@ private:
     void laserOff();
 
     EditObjectView* m_pEditObject = nullptr;
-    ParamManage* m_pParamManage = nullptr;
     QDoubleSpinBox* m_pPower = nullptr;
     QDoubleSpinBox* m_pFreq = nullptr;
     QDoubleSpinBox* m_pTime = nullptr;

@@ -61,11 +61,10 @@ const Row kRows[] = {
 } // namespace
 
 SettingLensHParamWnd::SettingLensHParamWnd(QWidget* parent)
-    : QWidget(parent)
+    : SettingPage(parent)
 {
     setObjectName(QStringLiteral("SettingLensHParamWnd"));
     setProperty("type", QStringLiteral("objEditWnd"));
-    m_pParamManage = SettingsForm::store();
 
     auto* outer = new QGridLayout(this);
     outer->setSpacing(15);
@@ -116,9 +115,9 @@ SettingLensHParamWnd::SettingLensHParamWnd(QWidget* parent)
 
 void SettingLensHParamWnd::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    SettingPage::showEvent(event);
     if (!m_pEditObject)
-        m_pEditObject = SettingsForm::facade();
+        m_pEditObject = editObject();
     if (!m_pEditObject || !m_pParamManage)
         return;
     const bool connected = !m_pEditObject->getCurConnectDev().isEmpty();
@@ -149,9 +148,7 @@ void SettingLensHParamWnd::on_btnSave_clicked()
     if (QObject* markPage = AppProperty::objectOf(AppProperty::MarkPageWndPtr))
         QMetaObject::invokeMethod(markPage, "updateShow");
     if (!written) {
-        showInformation(nullptr, tr("提示"),
-                        tr("参数文件写入失败:") + QLatin1Char('\n')
-                            + PenFiles::absolutePath(m_pEditObject->getParamPathByType(false)),
-                        QMessageBox::Ok, QMessageBox::Ok);
+        notice(tr("参数文件写入失败:") + QLatin1Char('\n')
+               + PenFiles::absolutePath(m_pEditObject->getParamPathByType(false)));
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/settings/settingpage.h"
 
 class EditObjectView;
 class ParamManage;
@@ -13,7 +13,7 @@ class QScrollArea;
 // with the pulse width of the laser type's default pen file; "保存" writes
 // the values into that file, into all 8 pens and, when the machine keeps
 // mark parameters of its own, into its device block.
-class SettingLensHParamWnd : public QWidget
+class SettingLensHParamWnd : public SettingPage
 {
     Q_OBJECT
 public:
@@ -34,7 +34,6 @@ private:
     };
 
     EditObjectView* m_pEditObject = nullptr;
-    ParamManage* m_pParamManage = nullptr;
     QScrollArea* m_pScroll = nullptr;
     QPushButton* m_pBtnSave = nullptr;
     QList<Field> m_listFields;

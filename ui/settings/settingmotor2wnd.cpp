@@ -23,14 +23,13 @@ constexpr int kZ = 2; // the Z axis' number in the motor keys
 }
 
 SettingMotor2Wnd::SettingMotor2Wnd(QWidget* parent)
-    : QWidget(parent)
+    : SettingPage(parent)
 {
     setObjectName(QStringLiteral("SettingMotor2Wnd"));
     setWindowTitle(QStringLiteral("Form"));
     resize(915, 600);
     setFont(SettingsForm::pageFont());
-    m_pParamManage = SettingsForm::store();
-    m_pEditObject = SettingsForm::facade();
+    m_pEditObject = editObject();
 
     auto* outer = new QVBoxLayout(this);
     auto* group = new QGroupBox(tr("Z轴设置"), this);
@@ -100,13 +99,13 @@ void SettingMotor2Wnd::showEvent(QShowEvent* event)
             m_pParamManage->readParam(QString::fromLatin1(SettingKeys::MotorReverse).arg(kZ)).toBool());
         m_pReturnSpeed->setValue(value(SettingKeys::MotorReturnSpeed));
     }
-    QWidget::showEvent(event);
+    SettingPage::showEvent(event);
 }
 
 void SettingMotor2Wnd::hideEvent(QHideEvent* event)
 {
     m_pMotorTestZ->close();
-    QWidget::hideEvent(event);
+    SettingPage::hideEvent(event);
 }
 
 void SettingMotor2Wnd::store(const char* pattern, double value)

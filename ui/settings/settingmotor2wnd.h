@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/settings/settingpage.h"
 
 class EditObjectView;
 class MotorTestZDialog;
@@ -11,7 +11,7 @@ class QDoubleSpinBox;
 // Page 7 of the settings dialog: the Z axis ("MOTOR/motor2..." keys), sent in
 // the same motor block as the extension axis; the tray switch, the Z
 // distance measurement and the main window's Z origin dialog.
-class SettingMotor2Wnd : public QWidget
+class SettingMotor2Wnd : public SettingPage
 {
     Q_OBJECT
 public:
@@ -38,7 +38,6 @@ private slots:
 private:
     void store(const char* pattern, double value);
 
-    ParamManage* m_pParamManage = nullptr;
     EditObjectView* m_pEditObject = nullptr;
     MotorTestZDialog* m_pMotorTestZ = nullptr;
     QDoubleSpinBox* m_pPulseMM = nullptr;

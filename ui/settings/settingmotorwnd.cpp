@@ -31,14 +31,13 @@ bool rotaryKind(int kind)
 } // namespace
 
 SettingMotorWnd::SettingMotorWnd(QWidget* parent)
-    : QWidget(parent)
+    : SettingPage(parent)
 {
     setObjectName(QStringLiteral("SettingMotorWnd"));
     setWindowTitle(QStringLiteral("Form"));
     resize(915, 600);
     setFont(SettingsForm::pageFont());
-    m_pParamManage = SettingsForm::store();
-    m_pEditObject = SettingsForm::facade();
+    m_pEditObject = editObject();
 
     auto* outer = new QVBoxLayout(this);
     auto* group = new QGroupBox(tr("扩展轴设置"), this);
@@ -192,7 +191,7 @@ void SettingMotorWnd::updateShow(bool fromSettings)
 
 void SettingMotorWnd::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    SettingPage::showEvent(event);
     updateShow(true);
 }
 
@@ -201,7 +200,7 @@ void SettingMotorWnd::hideEvent(QHideEvent* event)
     m_pMotorTest->close();
     m_pMotorTest2->close();
     SettingsTestJob::restore(m_pEditObject);
-    QWidget::hideEvent(event);
+    SettingPage::hideEvent(event);
 }
 
 void SettingMotorWnd::radioMotorTypeClicked(int id)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/settings/settingpage.h"
 
 class EditObjectView;
 class MotorTest2Dialog;
@@ -18,7 +18,7 @@ class QPushButton;
 // edit stores its key and sends the whole motor block; the pulse and line
 // measuring dialogs correct the per-revolution pulses, the diameter or the
 // pulses per mm.
-class SettingMotorWnd : public QWidget
+class SettingMotorWnd : public SettingPage
 {
     Q_OBJECT
 public:
@@ -54,7 +54,6 @@ private:
     void pushBlock();
     void showRow(QWidget* const* row, bool show);
 
-    ParamManage* m_pParamManage = nullptr;
     EditObjectView* m_pEditObject = nullptr;
     int m_nKind = 1;
     MotorTestDialog* m_pMotorTest = nullptr;

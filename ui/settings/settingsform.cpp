@@ -4,9 +4,6 @@
 #include <QFont>
 #include <QLabel>
 
-#include "app/services/appproperties.h"
-#include "app/services/parammanage.h"
-#include "document/editobjectview.h"
 
 namespace SettingsForm {
 
@@ -41,16 +38,6 @@ QDoubleSpinBox* number(QWidget* parent, const char* name, double min, double max
     s->setProperty("unit", unit);
     s->setProperty("title", title);
     return s;
-}
-
-EditObjectView* facade()
-{
-    return AppProperty::objectOf<EditObjectView>(AppProperty::EditObjectPtr);
-}
-
-ParamManage* store()
-{
-    return AppProperty::objectOf<ParamManage>(AppProperty::ParamManagePtr);
 }
 
 } // namespace SettingsForm

@@ -2,16 +2,13 @@
 
 #include <QString>
 
-class EditObjectView;
-class ParamManage;
 class QDoubleSpinBox;
 class QFont;
 class QLabel;
 class QWidget;
 
 // What the settings pages' forms share: the value fields (no arrow buttons,
-// no context menu, digits-only input hint), labels in the pages' font, and
-// the engine objects the application publishes.
+// no context menu, digits-only input hint) and labels in the pages' font.
 namespace SettingsForm {
 
 QFont pageFont(int points = 16, bool bold = false);
@@ -20,8 +17,5 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int points
 // carried as dynamic properties for the style sheet.
 QDoubleSpinBox* number(QWidget* parent, const char* name, double min, double max, int decimals, double value,
                        const QString& unit = QString(), const QString& title = QString());
-
-EditObjectView* facade();
-ParamManage* store();
 
 } // namespace SettingsForm

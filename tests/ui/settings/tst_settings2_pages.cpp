@@ -63,7 +63,7 @@ struct SimFixture : FacadeFixture
     // Fields of the newest command of that name, empty when none came.
     QJsonObject last(const QString& name)
     {
-        QTest::qWaitFor([&] { return !sim.commandsNamed(name).isEmpty(); }, 3000);
+        (void)QTest::qWaitFor([&] { return !sim.commandsNamed(name).isEmpty(); }, 3000);
         const QList<QJsonObject> all = sim.commandsNamed(name);
         return all.isEmpty() ? QJsonObject() : all.last().value("fields").toObject();
     }

@@ -27,6 +27,7 @@
 #include "ui/settings/customdeepmarkset.h"
 #include "ui/settings/settingcaliwnd.h"
 #include "ui/settings/settingfocusdepthwnd.h"
+#include "ui/settings/settingmain.h"
 
 namespace {
 
@@ -154,6 +155,8 @@ private slots:
     void untitledWorkComesBack();
     void cancelledSaveQuestionBuildsNothing();
     void deepMarkDialog();
+    void pagesInTheSettingsDialog_data();
+    void pagesInTheSettingsDialog();
 };
 
 void TestSettings2TestJobs::drawingInstalled()
@@ -305,6 +308,34 @@ void TestSettings2TestJobs::deepMarkDialog()
     QCOMPARE(dialog->findChild<QDoubleSpinBox*>("dspinDeep")->value(), 1.5);
     QVERIFY(dialog->findChild<QCheckBox*>("chkDelayOut")->isChecked());
     QCOMPARE(speed->value(), 600.0);
+}
+
+void TestSettings2TestJobs::pagesInTheSettingsDialog_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("className");
+    QTest::newRow("laser test") << int(SettingMain::WND_LASER_TEST) << "SettingLaserWnd";
+    QTest::newRow("marking parameters") << int(SettingMain::WND_LENS_HPARAM) << "SettingLensHParamWnd";
+    QTest::newRow("extension axis") << int(SettingMain::WND_MOTOR) << "SettingMotorWnd";
+    QTest::newRow("Z axis") << int(SettingMain::WND_MOTOR2) << "SettingMotor2Wnd";
+    QTest::newRow("focus depth") << int(SettingMain::WND_FOCUS_DEPTH) << "SettingFocusDepthWnd";
+    QTest::newRow("field calibration") << int(SettingMain::WND_LENS_CAL) << "SettingCaliWnd";
+}
+
+void TestSettings2TestJobs::pagesInTheSettingsDialog()
+{
+    QFETCH(int, type);
+    QFETCH(QString, className);
+    ProgramFixture f;
+    auto* dialog = f.top->findChild<SettingMain*>(QStringLiteral("SettingMain"));
+    QVERIFY(dialog);
+    f.window->on_toolBtnSetting_clicked();
+    QVERIFY(dialog->openSettingWnd(SettingMain::WND_TYPE(type)));
+    QWidget* page = dialog->page(SettingMain::WND_TYPE(type));
+    QVERIFY(page);
+    QCOMPARE(QString::fromLatin1(page->metaObject()->className()), className);
+    QCOMPARE(page->objectName(), className);
+    QVERIFY(page->isVisible());
 }
 
 QTEST_MAIN(TestSettings2TestJobs)
