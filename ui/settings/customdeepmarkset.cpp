@@ -72,6 +72,7 @@ CustomDeepMarkSet::CustomDeepMarkSet(QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scrollArea"));
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll, 0, 0);
     auto* contents = new QWidget(scroll);
     auto* hbox = new QHBoxLayout(contents);
@@ -137,6 +138,7 @@ CustomDeepMarkSet::CustomDeepMarkSet(QWidget* parent)
     rowOf(zGrid, curZLabel, m_pCurZ);
     QLabel* zControl = SettingsForm::label(
         zBox, "labelZControl", tr("点击[上升][下降]等按钮移动当前Z坐标") + QLatin1Char('\n') + tr("保存时把当前Z坐标设置为起始Z坐标"));
+    zControl->setWordWrap(true);
     zGrid->addWidget(zControl, zGrid->rowCount(), 0, 1, 2);
     QLabel* moveStepLabel = SettingsForm::label(zBox, "labelMoveStep", tr("移动步进(mm):"));
     m_pMoveStep = SettingsForm::number(zBox, "dspinMoveStep", -3000, 3000, 2, 20);
@@ -174,6 +176,11 @@ CustomDeepMarkSet::CustomDeepMarkSet(QWidget* parent)
     m_pTimer = new QTimer(this);
     m_pTimer->setInterval(kReadOutMs);
     connect(m_pTimer, &QTimer::timeout, this, &CustomDeepMarkSet::updateZDisplay);
+    // Long captions wrap instead of pushing the fields out of the dialog.
+    for (QLabel* l : contents->findChildren<QLabel*>())
+        l->setWordWrap(true);
+    for (QDoubleSpinBox* s : contents->findChildren<QDoubleSpinBox*>())
+        s->setMaximumWidth(160);
     QMetaObject::connectSlotsByName(this);
 }
 

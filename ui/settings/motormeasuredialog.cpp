@@ -2,6 +2,7 @@
 
 #include <QDoubleSpinBox>
 #include <QEventLoop>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,26 +19,34 @@ MotorMeasureDialog::MotorMeasureDialog(QWidget* parent)
     setWindowTitle(QStringLiteral("Dialog"));
     setProperty("frametype", QStringLiteral("frameless"));
     auto* page = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    m_pTitle = SettingsForm::label(this, "labelTitle", QString());
+    page->setContentsMargins(0, 0, 0, 0);
+    // The title bar: the style sheet paints frames and labels of type "top".
+    auto* bar = new QFrame(this);
+    bar->setProperty("type", QStringLiteral("top"));
+    auto* top = new QHBoxLayout(bar);
+    m_pTitle = SettingsForm::label(bar, "labelTitle", QString());
     m_pTitle->setAlignment(Qt::AlignCenter);
     m_pTitle->setProperty("type", QStringLiteral("top"));
     top->addWidget(m_pTitle, 1);
-    m_pBtnClose = new QPushButton(this);
+    m_pBtnClose = new QPushButton(bar);
     m_pBtnClose->setObjectName(QStringLiteral("btnClose"));
     m_pBtnClose->setProperty("type", QStringLiteral("close"));
     m_pBtnClose->setShortcut(QKeySequence(Qt::Key_Escape));
     m_pBtnClose->setFixedSize(20, 20);
     m_pBtnClose->setAutoDefault(false);
     m_pBtnClose->setFocusPolicy(Qt::NoFocus);
+    m_pBtnClose->setStyleSheet(QStringLiteral("QPushButton{border-image: url(:/images/images/light_btn_close.png);}"));
     top->addWidget(m_pBtnClose);
-    page->addLayout(top);
+    page->addWidget(bar);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 12, 12, 12);
+    page->addLayout(body);
     m_pRows = new QGridLayout;
     m_pRows->setVerticalSpacing(15);
-    page->addLayout(m_pRows);
+    body->addLayout(m_pRows);
     m_pButtons = new QGridLayout;
-    page->addLayout(m_pButtons);
-    page->addStretch();
+    body->addLayout(m_pButtons);
+    body->addStretch();
 
     setTitleBar(this);
     addSubTitleWidget(m_pTitle);
