@@ -63,15 +63,11 @@ void MotorMeasureDialog::setTitleText(const QString& text)
 QDoubleSpinBox* MotorMeasureDialog::addRow(const char* name, const QString& caption, const QString& unit, double min,
                                            double max, int decimals, double value)
 {
-    const int row = m_pRows->rowCount();
-    QLabel* c = SettingsForm::label(this, "", caption);
-    c->setObjectName(QLatin1String("label_") + QLatin1String(name));
     QDoubleSpinBox* s = SettingsForm::number(this, name, min, max, decimals, value, unit, caption);
-    QLabel* u = SettingsForm::label(this, "", unit);
-    u->setObjectName(QLatin1String("unit_") + QLatin1String(name));
-    m_pRows->addWidget(c, row, 0);
-    m_pRows->addWidget(s, row, 1);
-    m_pRows->addWidget(u, row, 2);
+    const QByteArray captionName = QByteArray("label_") + name;
+    const QByteArray unitName = QByteArray("unit_") + name;
+    SettingsForm::valueRow(m_pRows, m_pRows->rowCount(), 0, captionName.constData(), caption, s, unitName.constData(),
+                           unit);
     return s;
 }
 

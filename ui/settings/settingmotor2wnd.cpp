@@ -39,11 +39,9 @@ SettingMotor2Wnd::SettingMotor2Wnd(QWidget* parent)
     auto* box = new QVBoxLayout(group);
     auto* grid = new QGridLayout;
     box->addLayout(grid);
-    auto row = [&](int r, int c, const char* labelName, const QString& caption, QDoubleSpinBox* spin,
-                   const char* unitName, const QString& unit) {
-        grid->addWidget(SettingsForm::label(group, labelName, caption), r, c);
-        grid->addWidget(spin, r, c + 1);
-        grid->addWidget(SettingsForm::label(group, unitName, unit), r, c + 2);
+    auto row = [grid](int r, int c, const char* labelName, const QString& caption, QDoubleSpinBox* spin,
+                      const char* unitName, const QString& unit) {
+        return SettingsForm::valueRow(grid, r, c, labelName, caption, spin, unitName, unit);
     };
     m_pPulseMM = SettingsForm::number(group, "dspinMotor1PulseMM", 1, 100000, 2, 1, tr("脉冲/mm"), tr("毫米脉冲数"));
     m_pMinSpeed = SettingsForm::number(group, "dspinMotor1MinSpeed", 100, 100000, 0, 100, tr("脉冲/秒"), tr("最小速度"));

@@ -64,14 +64,9 @@ SettingMotorWnd::SettingMotorWnd(QWidget* parent)
 
     auto* grid = new QGridLayout;
     box->addLayout(grid);
-    auto row = [&](int r, int c, const char* labelName, const QString& caption, QDoubleSpinBox* spin,
-                   const char* unitName, const QString& unit) {
-        QLabel* l = SettingsForm::label(group, labelName, caption);
-        QLabel* u = SettingsForm::label(group, unitName, unit);
-        grid->addWidget(l, r, c);
-        grid->addWidget(spin, r, c + 1);
-        grid->addWidget(u, r, c + 2);
-        return std::array<QWidget*, 3>{l, spin, u};
+    auto row = [grid](int r, int c, const char* labelName, const QString& caption, QDoubleSpinBox* spin,
+                      const char* unitName, const QString& unit) {
+        return SettingsForm::valueRow(grid, r, c, labelName, caption, spin, unitName, unit);
     };
     m_pPerPulse = SettingsForm::number(group, "dspinMotor1PerPulse", 100, 100000, 0, 100, tr("脉冲"), tr("每转脉冲"));
     m_pPulseMM = SettingsForm::number(group, "dspinMotor1PulseMM", 10, 100000, 2, 10, tr("脉冲/mm"), tr("毫米脉冲数"));

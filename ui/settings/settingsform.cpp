@@ -2,6 +2,7 @@
 
 #include <QDoubleSpinBox>
 #include <QFont>
+#include <QGridLayout>
 #include <QLabel>
 
 
@@ -38,6 +39,18 @@ QDoubleSpinBox* number(QWidget* parent, const char* name, double min, double max
     s->setProperty("unit", unit);
     s->setProperty("title", title);
     return s;
+}
+
+std::array<QWidget*, 3> valueRow(QGridLayout* grid, int row, int column, const char* labelName,
+                                 const QString& caption, QWidget* field, const char* unitName, const QString& unit)
+{
+    QWidget* parent = field->parentWidget();
+    QLabel* l = label(parent, labelName, caption);
+    QLabel* u = label(parent, unitName, unit);
+    grid->addWidget(l, row, column);
+    grid->addWidget(field, row, column + 1);
+    grid->addWidget(u, row, column + 2);
+    return {l, field, u};
 }
 
 } // namespace SettingsForm

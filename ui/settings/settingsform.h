@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include <array>
+
 class QDoubleSpinBox;
 class QFont;
+class QGridLayout;
 class QLabel;
 class QWidget;
 
@@ -17,5 +20,10 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int points
 // carried as dynamic properties for the style sheet.
 QDoubleSpinBox* number(QWidget* parent, const char* name, double min, double max, int decimals, double value,
                        const QString& unit = QString(), const QString& title = QString());
+
+// A caption, the field and its unit label in three cells of a grid row from
+// column `column`; the three widgets, in that order.
+std::array<QWidget*, 3> valueRow(QGridLayout* grid, int row, int column, const char* labelName,
+                                 const QString& caption, QWidget* field, const char* unitName, const QString& unit);
 
 } // namespace SettingsForm

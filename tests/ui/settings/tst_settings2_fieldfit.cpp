@@ -73,6 +73,19 @@ QJsonObject numpySolve(const QList<PointData>& wanted, const QList<PointData>& c
     return QJsonDocument::fromJson(proc.readAllStandardOutput()).object();
 }
 
+// Adds the next message box's text to `text` and closes it; `seen` runs
+// while it shows.
+void noteAndClose(QString& text, int timeoutMs = 5000, std::function<void()> seen = {})
+{
+    coreOnModal([&text, seen](QWidget* box) {
+        for (QLabel* l : box->findChildren<QLabel*>())
+            text += l->text();
+        if (seen)
+            seen();
+        box->close();
+    }, timeoutMs);
+}
+
 quint16 u16At(const QByteArray& b, int off)
 {
     return quint16((uchar(b.at(off)) << 8) | uchar(b.at(off + 1)));
@@ -271,12 +284,7 @@ void TestSettings2FieldFit::writeReachesTheMachine()
     QSignalSpy finished(&page, &SettingCaliWnd::writeFinished);
     QString message;
     bool packetsInWhenShown = false;
-    coreOnModal([&](QWidget* box) {
-        for (QLabel* l : box->findChildren<QLabel*>())
-            message += l->text();
-        packetsInWhenShown = sim.commandsNamed("PARAM_MUL_CALI").size() >= 5;
-        box->close();
-    }, 20000);
+    noteAndClose(message, 20000, [&] { packetsInWhenShown = sim.commandsNamed("PARAM_MUL_CALI").size() >= 5; });
     sim.clearCommandLog();
     QTest::mouseClick(page.findChild<QPushButton*>("btnWrite"), Qt::LeftButton);
     QVERIFY(finished.wait(20000));
@@ -313,11 +321,7 @@ void TestSettings2FieldFit::writeRefusedWithoutLink()
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QString message;
-    coreOnModal([&](QWidget* box) {
-        for (QLabel* l : box->findChildren<QLabel*>())
-            message += l->text();
-        box->close();
-    });
+    noteAndClose(message);
     const int before = f.view->getSerialControl()->writeIndex();
     QTest::mouseClick(page.findChild<QPushButton*>("btnWrite"), Qt::LeftButton);
     QTRY_VERIFY(message.contains(QStringLiteral("设备未连接!")));
@@ -335,11 +339,7 @@ void TestSettings2FieldFit::writeFailsWhenLinkLost()
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QSignalSpy finished(&page, &SettingCaliWnd::writeFinished);
     QString message;
-    coreOnModal([&](QWidget* box) {
-        for (QLabel* l : box->findChildren<QLabel*>())
-            message += l->text();
-        box->close();
-    }, 20000);
+    noteAndClose(message, 20000);
     // The machine answers two packets, then nothing more.
     sim.faults().silentAfter = 2;
     QTest::mouseClick(page.findChild<QPushButton*>("btnWrite"), Qt::LeftButton);
