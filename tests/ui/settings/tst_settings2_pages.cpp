@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QToolButton>
+#include <QComboBox>
 
 #include "app/services/globalcfg.h"
 #include "app/services/settingkeys.h"
@@ -19,6 +21,7 @@
 #include "common/document_facadefixture.h"
 #include "jobs/paramblocks.h"
 #include "jobs/penfiles.h"
+#include "ui/settings/customdeepmarkset.h"
 #include "ui/settings/motortest2dialog.h"
 #include "ui/settings/motortestdialog.h"
 #include "ui/settings/motortestzdialog.h"
@@ -142,6 +145,8 @@ private slots:
     void markParamsSaved();
     void markParamsUnwritableFile();
     void caliPointsSavedAndLoaded();
+    void caliJogsMoveTheBeam();
+    void deepMarkZReadOut();
 };
 
 void TestSettings2Pages::laserTestOnAndOff()
@@ -531,6 +536,69 @@ void TestSettings2Pages::caliPointsSavedAndLoaded()
     QCOMPARE(child<QSpinBox>(page, "spinMarkPower")->value(), 1);
     emit child<QSpinBox>(page, "spinPreviewPower")->editingFinished();
     QCOMPARE(f.params.readParam(QLatin1String(SettingKeys::LaserPreviewPower)).toInt(), 20);
+}
+
+void TestSettings2Pages::caliJogsMoveTheBeam()
+{
+    SimFixture f;
+    QVERIFY(f.started);
+    f.params.setParam(QLatin1String(SettingKeys::LaserPreviewPower), 5);
+    SettingCaliWnd page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    child<QComboBox>(page, "cmbPoint")->setCurrentIndex(3);
+    QTest::mouseClick(child<QPushButton>(page, "btnNext"), Qt::LeftButton);
+    // The centre: 50 x 655.35 truncated, at the preview power.
+    QJsonObject move = f.last("CONTROL_MOVE_XY");
+    QCOMPARE(move.value("x").toInt(), 32767);
+    QCOMPARE(move.value("y").toInt(), 32767);
+    QCOMPARE(move.value("third").toInt(), 5000);
+    QCOMPARE(move.value("fourth").toInt(), 5);
+    // Point 3 jogged up leaves the field: shown, not sent.
+    child<QComboBox>(page, "cmbPoint")->setCurrentIndex(2);
+    QTest::qWait(300);
+    const int before = f.count("CONTROL_MOVE_XY");
+    QTest::mouseClick(child<QPushButton>(page, "btnUp"), Qt::LeftButton);
+    QCOMPARE(child<QTableWidget>(page, "tableWidget")->item(2, 1)->text(), QStringLiteral("(50, 50.5)"));
+    QTest::qWait(300);
+    QCOMPARE(f.count("CONTROL_MOVE_XY"), before);
+    // Next at the last point does nothing.
+    child<QComboBox>(page, "cmbPoint")->setCurrentIndex(16);
+    QTest::mouseClick(child<QPushButton>(page, "btnNext"), Qt::LeftButton);
+    QCOMPARE(child<QComboBox>(page, "cmbPoint")->currentIndex(), 16);
+    QTest::qWait(300);
+    QCOMPARE(f.count("CONTROL_MOVE_XY"), before);
+    // Reset sends the calibration block and moves to point 1 twice.
+    QTest::mouseClick(child<QPushButton>(page, "btnClear"), Qt::LeftButton);
+    QVERIFY(!f.last("PARAM_CALI").isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(f.count("CONTROL_MOVE_XY"), before + 2, 5000);
+    QCOMPARE(f.newest("CONTROL_MOVE_XY").value("x").toInt(), 0);
+    QCOMPARE(page.controlPoints(), page.nominalPoints());
+}
+
+void TestSettings2Pages::deepMarkZReadOut()
+{
+    SimFixture f;
+    QVERIFY(f.started);
+    CustomDeepMarkSet dialog;
+    dialog.show();
+    auto* startZ = child<QCheckBox>(dialog, "chkStartZ");
+    startZ->click();
+    QVERIFY(!child<QLabel>(dialog, "labelConnect")->isVisible());
+    QVERIFY(child<QToolButton>(dialog, "toolBtnFoucsUp")->isEnabled());
+    // The Z axis moved 4000 pulses at 2000 pulses/mm: the read-out follows.
+    f.view->setMotorParam();
+    f.view->motorZ(1000, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QDoubleSpinBox>(dialog, "dspinCurZ")->value(), 2.0, 5000);
+    QTest::mouseClick(child<QPushButton>(dialog, "btnStartZSave"), Qt::LeftButton);
+    QCOMPARE(f.key(QLatin1String(SettingKeys::MotorCustomStartZ)), 2.0);
+    QCOMPARE(f.key(QLatin1String(SettingKeys::MotorCustomStartZEnable)), 1.0);
+    // Hidden, the position is no longer asked for.
+    dialog.hide();
+    QTest::qWait(300);
+    const int asked = f.count("PARAM_XYZ");
+    QTest::qWait(1500);
+    QCOMPARE(f.count("PARAM_XYZ"), asked);
 }
 
 QTEST_MAIN(TestSettings2Pages)
