@@ -27,6 +27,10 @@ public:
 
     // Prefixed key of the current lens type ("LENSTYPE<n>_" + key).
     static QString lensKey(const QString& key);
+    // The galvo offset key of the current lens type and laser kind
+    // ("LENSTYPE<n>_" + laser offset prefix + key), read into the
+    // calibration block.
+    static QString lensOffsetKey(const QString& key);
     static CaliValues caliFromSettings();
 
     // The 28-byte calibration block. Fields the 16-bit signed range cannot

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/services/lasertype.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/services/virtualfield.h"
@@ -53,6 +54,12 @@ QString ParamBlocks::lensKey(const QString& key)
     return QString::fromLatin1(SettingKeys::LensTypePrefix).arg(type) + key;
 }
 
+QString ParamBlocks::lensOffsetKey(const QString& key)
+{
+    const int laser = setting(QString::fromLatin1(SettingKeys::LaserType)).toInt();
+    return lensKey(LaserType::offsetPrefix(laser) + key);
+}
+
 ParamBlocks::CaliValues ParamBlocks::caliFromSettings()
 {
     auto real = [](const char* key) { return setting(lensKey(QString::fromLatin1(key))).toDouble(); };
@@ -69,8 +76,8 @@ ParamBlocks::CaliValues ParamBlocks::caliFromSettings()
     v.redScaleY = real(SettingKeys::PreviewRedScaleY);
     v.redOffsetX = real(SettingKeys::PreviewRedOffsetX);
     v.redOffsetY = real(SettingKeys::PreviewRedOffsetY);
-    v.lensOffsetX = float(real(SettingKeys::LensOffsetX));
-    v.lensOffsetY = float(real(SettingKeys::LensOffsetY));
+    v.lensOffsetX = float(setting(lensOffsetKey(QString::fromLatin1(SettingKeys::LensOffsetX))).toDouble());
+    v.lensOffsetY = float(setting(lensOffsetKey(QString::fromLatin1(SettingKeys::LensOffsetY))).toDouble());
     v.lensSize = setting(lensKey(QString::fromLatin1(SettingKeys::LensSize))).toInt();
     return v;
 }

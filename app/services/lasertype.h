@@ -26,4 +26,14 @@ inline QString keyPrefix(int type)
     default: return QString();
     }
 }
+
+// The prefix of the per-laser galvo offsets: every kind its own, YAG and
+// unknown kinds included, so no kind overwrites another's offsets.
+inline QString offsetPrefix(int type)
+{
+    if (type == YAG)
+        return QStringLiteral("YAG_");
+    const QString known = keyPrefix(type);
+    return known.isEmpty() ? QStringLiteral("LASER%1_").arg(type) : known;
+}
 } // namespace LaserType

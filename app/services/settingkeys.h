@@ -63,6 +63,15 @@ constexpr char LaserMaxFreq[] = "LASER/i%1MaxFreq";
 constexpr char LaserMaxPower[] = "LASER/i%1MaxPower"; // per cent
 constexpr char LaserUVEnablePulseWidth[] = "LASER/bUVEnablePulseWidth";
 constexpr char LaserMOPAEnablePulseWidth[] = "LASER/bMOPAEnablePulseWidth";
+// Kept in the settings only; the laser block does not carry them.
+constexpr char LaserFirstPulseEnable[] = "LASER/iFirstPulseEnable";         // CO2 first-pulse suppression
+constexpr char LaserFirstPulseStartPower[] = "LASER/iFirstPulseStartPower"; // per cent
+constexpr char LaserFirstPowerAdd[] = "LASER/iFirstPowerAdd";               // per cent
+constexpr char LaserStandbyEnable[] = "LASER/iStandbyEnable";               // CO2 pre-ionisation
+constexpr char LaserStandbyFrq[] = "LASER/fStandbyFrq";                     // kHz
+constexpr char LaserStandbyPulseWidth[] = "LASER/iStandbyPulseWidth";       // tenths of a microsecond
+constexpr char LaserUVBrand[] = "LASER/iUVBrand";                           // item index
+constexpr char LaserYAGAnalogMode[] = "LASER/iYAGAnalogMode";               // 0: 0-5 V, 1: 0-10 V
 
 constexpr char MotorMode[] = "MOTOR/mode";
 constexpr char MotorMinSpeed[] = "MOTOR/motor%1MinSpeed";     // %1: motor type, or 2 for Z

@@ -103,6 +103,14 @@ QVector<Setting> buildTable()
         {LaserMaxPower, T::Integer, S::Never, {}, {}},                // per cent
         {LaserUVEnablePulseWidth, T::Boolean, S::Never, {}, {}},
         {LaserMOPAEnablePulseWidth, T::Boolean, S::Never, {}, {}},
+        {LaserFirstPulseEnable, T::Boolean, S::Never, {}, {}},
+        {LaserFirstPulseStartPower, T::Integer, S::Never, {}, {}},    // per cent
+        {LaserFirstPowerAdd, T::Integer, S::Never, {}, {}},           // per cent
+        {LaserStandbyEnable, T::Boolean, S::Never, {}, {}},
+        {LaserStandbyFrq, T::Real, S::Never, {}, {}},                 // kHz
+        {LaserStandbyPulseWidth, T::Integer, S::Never, {}, {}},       // tenths of a microsecond
+        {LaserUVBrand, T::Integer, S::Never, {}, {}},
+        {LaserYAGAnalogMode, T::Integer, S::Never, {}, {}},
 
         // Jobs, preview and the G-code device.
         {MarkMode, T::Integer, S::Never, {}, {}},

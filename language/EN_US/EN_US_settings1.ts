@@ -301,4 +301,435 @@
         <translation>Fan fault</translation>
     </message>
 </context>
+<context>
+    <name>RealSizeDialog</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>实际尺寸</source>
+        <translation>Measured size</translation>
+    </message>
+    <message>
+        <source>实际尺寸：</source>
+        <translation>Measured size:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>调试尺寸：</source>
+        <translation>Marked size:</translation>
+    </message>
+</context>
+<context>
+    <name>RedLaserParamDialog</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>红光预览参数</source>
+        <translation>Red-light preview</translation>
+    </message>
+    <message>
+        <source>预览外框</source>
+        <translation>Outline only</translation>
+    </message>
+    <message>
+        <source>预览速度</source>
+        <translation>Preview speed</translation>
+    </message>
+</context>
+<context>
+    <name>SetLenOtherDialog</name>
+    <message>
+        <source>偏移X</source>
+        <translation>Offset X</translation>
+    </message>
+    <message>
+        <source>偏移X(mm)</source>
+        <translation>Offset X (mm)</translation>
+    </message>
+    <message>
+        <source>偏移Y</source>
+        <translation>Offset Y</translation>
+    </message>
+    <message>
+        <source>偏移Y(mm)</source>
+        <translation>Offset Y (mm)</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>振镜高级参数</source>
+        <translation>Galvo offsets</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>SettingLaserForm</name>
+    <message>
+        <source>PWM反向</source>
+        <translation>Invert PWM</translation>
+    </message>
+    <message>
+        <source>二氧化碳</source>
+        <translation>CO2</translation>
+    </message>
+    <message>
+        <source>使能</source>
+        <translation>Enable</translation>
+    </message>
+    <message>
+        <source>使能脉冲宽度设置</source>
+        <translation>Enable pulse width setting</translation>
+    </message>
+    <message>
+        <source>信号</source>
+        <translation>Signals</translation>
+    </message>
+    <message>
+        <source>光纤</source>
+        <translation>Fiber</translation>
+    </message>
+    <message>
+        <source>关激光</source>
+        <translation>Laser off</translation>
+    </message>
+    <message>
+        <source>其他</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>其它</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>内置红光</source>
+        <translation>Built-in red light</translation>
+    </message>
+    <message>
+        <source>出光信号反向</source>
+        <translation>Invert laser gate</translation>
+    </message>
+    <message>
+        <source>功率增量(%)</source>
+        <translation>Power step (%)</translation>
+    </message>
+    <message>
+        <source>功率限制</source>
+        <translation>Power limit</translation>
+    </message>
+    <message>
+        <source>品牌</source>
+        <translation>Brand</translation>
+    </message>
+    <message>
+        <source>常开</source>
+        <translation>Always on</translation>
+    </message>
+    <message>
+        <source>延时(ms)</source>
+        <translation>Delay (ms)</translation>
+    </message>
+    <message>
+        <source>开激光</source>
+        <translation>Laser on</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>最大功率(%)</source>
+        <translation>Maximum power (%)</translation>
+    </message>
+    <message>
+        <source>最大频率(KHz)</source>
+        <translation>Maximum frequency (kHz)</translation>
+    </message>
+    <message>
+        <source>最小频率(KHz)</source>
+        <translation>Minimum frequency (kHz)</translation>
+    </message>
+    <message>
+        <source>查看</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>模拟</source>
+        <translation>Analog</translation>
+    </message>
+    <message>
+        <source>模拟量设置</source>
+        <translation>Analog range</translation>
+    </message>
+    <message>
+        <source>注意：时间0代表长出光</source>
+        <translation>Note: a time of 0 keeps the laser on</translation>
+    </message>
+    <message>
+        <source>测试时间(s)</source>
+        <translation>Test time (s)</translation>
+    </message>
+    <message>
+        <source>激光功率(%)</source>
+        <translation>Laser power (%)</translation>
+    </message>
+    <message>
+        <source>激光器</source>
+        <translation>Laser source</translation>
+    </message>
+    <message>
+        <source>激光器类型</source>
+        <translation>Laser type</translation>
+    </message>
+    <message>
+        <source>激光测试</source>
+        <translation>Laser test</translation>
+    </message>
+    <message>
+        <source>激光频率(KHz)</source>
+        <translation>Laser frequency (kHz)</translation>
+    </message>
+    <message>
+        <source>紫外</source>
+        <translation>UV</translation>
+    </message>
+    <message>
+        <source>脉冲宽度(ns)</source>
+        <translation>Pulse width (ns)</translation>
+    </message>
+    <message>
+        <source>脉冲宽度(us)</source>
+        <translation>Pulse width (µs)</translation>
+    </message>
+    <message>
+        <source>脉冲频率(KHz)</source>
+        <translation>Pulse frequency (kHz)</translation>
+    </message>
+    <message>
+        <source>范围(KHz)</source>
+        <translation>Range (kHz)</translation>
+    </message>
+    <message>
+        <source>蓝光</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>起始功率(%)</source>
+        <translation>Start power (%)</translation>
+    </message>
+    <message>
+        <source>预电离</source>
+        <translation>Pre-ionisation</translation>
+    </message>
+    <message>
+        <source>预览功率(%)</source>
+        <translation>Preview power (%)</translation>
+    </message>
+    <message>
+        <source>预览参数</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>预览频率(KHz)</source>
+        <translation>Preview frequency (kHz)</translation>
+    </message>
+    <message>
+        <source>频率范围</source>
+        <translation>Frequency range</translation>
+    </message>
+    <message>
+        <source>首脉冲抑制</source>
+        <translation>First-pulse suppression</translation>
+    </message>
+</context>
+<context>
+    <name>SettingLensWnd</name>
+    <message>
+        <source>150mm场镜</source>
+        <translation>150 mm lens</translation>
+    </message>
+    <message>
+        <source>50mm场镜</source>
+        <translation>50 mm lens</translation>
+    </message>
+    <message>
+        <source>X反向</source>
+        <translation>Mirror X</translation>
+    </message>
+    <message>
+        <source>Y反向</source>
+        <translation>Mirror Y</translation>
+    </message>
+    <message>
+        <source>偏移(mm)</source>
+        <translation>Offset (mm)</translation>
+    </message>
+    <message>
+        <source>偏移X</source>
+        <translation>Offset X</translation>
+    </message>
+    <message>
+        <source>偏移Y</source>
+        <translation>Offset Y</translation>
+    </message>
+    <message>
+        <source>其它</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>功率</source>
+        <translation>Power</translation>
+    </message>
+    <message>
+        <source>功率(%)</source>
+        <translation>Power (%)</translation>
+    </message>
+    <message>
+        <source>场镜类型</source>
+        <translation>Lens</translation>
+    </message>
+    <message>
+        <source>实际尺寸必须大于0!</source>
+        <translation>The measured size must be greater than 0.</translation>
+    </message>
+    <message>
+        <source>尺寸</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>手动测试</source>
+        <translation>Test mark</translation>
+    </message>
+    <message>
+        <source>打标速度</source>
+        <translation>Marking speed</translation>
+    </message>
+    <message>
+        <source>振镜X,Y互换</source>
+        <translation>Swap galvo X and Y</translation>
+    </message>
+    <message>
+        <source>振镜矫正</source>
+        <translation>Galvo correction</translation>
+    </message>
+    <message>
+        <source>枕形矫正系数</source>
+        <translation>Pincushion</translation>
+    </message>
+    <message>
+        <source>枕形矫正系数X</source>
+        <translation>Pincushion X</translation>
+    </message>
+    <message>
+        <source>枕形矫正系数Y</source>
+        <translation>Pincushion Y</translation>
+    </message>
+    <message>
+        <source>标刻范围</source>
+        <translation>Marking field</translation>
+    </message>
+    <message>
+        <source>梯形矫正系数</source>
+        <translation>Trapezoid</translation>
+    </message>
+    <message>
+        <source>梯形矫正系数X</source>
+        <translation>Trapezoid X</translation>
+    </message>
+    <message>
+        <source>梯形矫正系数Y</source>
+        <translation>Trapezoid Y</translation>
+    </message>
+    <message>
+        <source>比例</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>比例X</source>
+        <translation>Scale X</translation>
+    </message>
+    <message>
+        <source>比例Y</source>
+        <translation>Scale Y</translation>
+    </message>
+    <message>
+        <source>比例矫正系数</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>比例矫正系数X</source>
+        <translation>Scale X</translation>
+    </message>
+    <message>
+        <source>比例矫正系数Y</source>
+        <translation>Scale Y</translation>
+    </message>
+    <message>
+        <source>毫米</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>矩形大小</source>
+        <translation>Square size</translation>
+    </message>
+    <message>
+        <source>矩形大小(mm)</source>
+        <translation>Square size (mm)</translation>
+    </message>
+    <message>
+        <source>算</source>
+        <translation>Calc</translation>
+    </message>
+    <message>
+        <source>红光参数</source>
+        <translation>Red-light settings</translation>
+    </message>
+    <message>
+        <source>红光矫正</source>
+        <translation>Red-light correction</translation>
+    </message>
+    <message>
+        <source>红光预览</source>
+        <translation>Red-light preview</translation>
+    </message>
+    <message>
+        <source>调试</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>速度(mm/s)</source>
+        <translation>Speed (mm/s)</translation>
+    </message>
+    <message>
+        <source>错切矫正系数</source>
+        <translation>Shear</translation>
+    </message>
+    <message>
+        <source>错切矫正系数X</source>
+        <translation>Shear X</translation>
+    </message>
+    <message>
+        <source>错切矫正系数Y</source>
+        <translation>Shear Y</translation>
+    </message>
+    <message>
+        <source>频率</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>频率(KHz)</source>
+        <translation>Frequency (kHz)</translation>
+    </message>
+</context>
 </TS>

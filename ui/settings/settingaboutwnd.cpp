@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
-#include <QScrollArea>
+#include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QTextStream>
 #include <QVBoxLayout>
@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kPollMs = 500;
 constexpr int kReReadMs = 1000;
+constexpr int kReReadTries = 5; // the report may come after a busy link's queue
 constexpr int kModelChars = 20;
 constexpr int kIdChars = 8;
 
@@ -216,13 +217,25 @@ void SettingAboutWnd::on_btnModifyDev_clicked()
         return;
     }
     edit->getHwInfoParam();
+    m_strSentModel = text;
+    m_nReReads = 0;
     QTimer::singleShot(kReReadMs, this, &SettingAboutWnd::refreshDevModelLabel);
 }
 
 void SettingAboutWnd::refreshDevModelLabel()
 {
-    if (EditObjectView* edit = editObject())
-        ui->labelDevType->setText(tr("当前设备型号:") + edit->getHwInfoParam().value(QStringLiteral("dev")).toString());
+    reReadHwLabel(ui->labelDevType, tr("当前设备型号:"), QStringLiteral("dev"), m_strSentModel);
+}
+
+void SettingAboutWnd::reReadHwLabel(QLabel* label, const QString& caption, const QString& field, const QString& sent)
+{
+    EditObjectView* edit = editObject();
+    if (!edit)
+        return;
+    const QString value = edit->getHwInfoParam().value(field).toString();
+    label->setText(caption + value);
+    if (value != sent && ++m_nReReads < kReReadTries)
+        QTimer::singleShot(kReReadMs, this, [=] { reReadHwLabel(label, caption, field, sent); });
 }
 
 void SettingAboutWnd::on_btnModifyDevID_clicked()
@@ -243,13 +256,14 @@ void SettingAboutWnd::on_btnModifyDevID_clicked()
     }
     edit->setDevID(text);
     edit->getHwInfoParam();
+    m_strSentId = text;
+    m_nReReads = 0;
     QTimer::singleShot(kReReadMs, this, &SettingAboutWnd::refreshDevIdLabel);
 }
 
 void SettingAboutWnd::refreshDevIdLabel()
 {
-    if (EditObjectView* edit = editObject())
-        ui->labelDevID->setText(tr("当前设备ID:") + edit->getHwInfoParam().value(QStringLiteral("id")).toString());
+    reReadHwLabel(ui->labelDevID, tr("当前设备ID:"), QStringLiteral("id"), m_strSentId);
 }
 
 void SettingAboutWnd::on_btnLicense_clicked()
@@ -267,15 +281,14 @@ void SettingAboutWnd::on_btnLicense_clicked()
     dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
     dialog.resize(800, 500);
     auto* layout = new QVBoxLayout(&dialog);
-    auto* area = new QScrollArea(&dialog);
-    area->setWidgetResizable(true);
-    auto* label = new QLabel(text, area);
-    label->setObjectName(QStringLiteral("licenseText"));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    area->setWidget(label);
-    layout->addWidget(area);
+    // A read-only text view scrolls and wraps the some 300 KB of licence
+    // texts at once, where a word-wrapped label takes seconds to lay out.
+    auto* view = new QPlainTextEdit(&dialog);
+    view->setObjectName(QStringLiteral("licenseText"));
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    view->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    view->setPlainText(text);
+    layout->addWidget(view);
     dialog.exec();
 }

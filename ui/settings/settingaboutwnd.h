@@ -10,6 +10,7 @@
 namespace Ui {
 class SettingAboutWnd;
 }
+class QLabel;
 
 // Page 1 of the settings dialog: the program's and the machine's versions,
 // the licence texts, the firmware upgrade with its progress, and the special
@@ -47,12 +48,19 @@ protected:
 private:
     void refreshDevModelLabel();
     void refreshDevIdLabel();
+    // Shows the field of the hardware information after the caption and
+    // asks again, a few times a second apart, until it reads what was sent.
+    void reReadHwLabel(QLabel* label, const QString& caption, const QString& field, const QString& sent);
     // Ends a running upgrade: the picking and start buttons work again.
     void endUpgrade();
     bool magicShown() const;
 
     Ui::SettingAboutWnd* ui;
     QString m_strFirmwarePath;
+    // What was written to the machine, until its report reads it back.
+    QString m_strSentModel;
+    QString m_strSentId;
+    int m_nReReads = 0;
     QTimer m_pollTimer;   // single shot, 500 ms
     int m_nLastProgress = -1;
     qint64 m_nLastChangeMs = 0;

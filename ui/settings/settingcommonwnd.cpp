@@ -12,6 +12,7 @@
 #include "app/services/settingkeys.h"
 #include "document/editobjectview.h"
 #include "import/dxfcfg.h"
+#include "jobs/penfiles.h"
 #include "link/serialcontrol.h"
 #include "ui/main/qwmainwindow.h"
 #include "ui/settings/faultchecks.h"
@@ -195,7 +196,7 @@ void SettingCommonWnd::on_dspinPreviewPower_editingFinished()
     } else if (devType == 1) {
         // The G-code preview reads its power from the default G-code pen file
         // of the application folder, where it is written here.
-        QSettings pen(appFolder() + edit->getParamPathByType(true), QSettings::IniFormat);
+        QSettings pen(PenFiles::absolutePath(edit->getParamPathByType(true)), QSettings::IniFormat);
         pen.setIniCodec("UTF-8");
         pen.setValue(QStringLiteral("PARAM/previewPower"), power);
         pen.sync();

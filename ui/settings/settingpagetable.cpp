@@ -8,8 +8,10 @@
 #include "ui/settings/settingcaliwnd.h"
 #include "ui/settings/settingcommonwnd.h"
 #include "ui/settings/settingfocusdepthwnd.h"
+#include "ui/settings/settinglaserform.h"
 #include "ui/settings/settinglaserwnd.h"
 #include "ui/settings/settinglenshparamwnd.h"
+#include "ui/settings/settinglenswnd.h"
 #include "ui/settings/settingmotor2wnd.h"
 #include "ui/settings/settingmotorwnd.h"
 
@@ -41,9 +43,9 @@ constexpr char kLensCal[] = "SettingCaliWnd";
 const SettingMain::PageFactory kPages[SettingMain::WND_COUNT] = {
     &make<SettingCommonWnd>, // WND_COMMON
     &make<SettingAboutWnd>,  // WND_ABOUT
-    &standIn<kLaser>,       // WND_LASER
+    &make<SettingLaserForm>, // WND_LASER
     &make<SettingLaserWnd>, // WND_LASER_TEST
-    &standIn<kLens>,        // WND_LENS
+    &make<SettingLensWnd>,   // WND_LENS
     &make<SettingLensHParamWnd>, // WND_LENS_HPARAM
     &make<SettingMotorWnd>, // WND_MOTOR
     &make<SettingMotor2Wnd>, // WND_MOTOR2

@@ -1,0 +1,46 @@
+#include "lenslimits.h"
+
+#include <QDoubleSpinBox>
+
+#include <cmath>
+
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
+#include "app/services/virtualfield.h"
+#include "jobs/paramblocks.h"
+
+namespace LensLimits {
+
+namespace {
+
+double stored(const char* key)
+{
+    return ParamManage::getParamManage()->readParam(ParamBlocks::lensKey(QLatin1String(key))).toDouble();
+}
+
+} // namespace
+
+double offsetLimit(int lensSizeMm, double scale)
+{
+    if (lensSizeMm <= 0 || scale <= 0)
+        return 0;
+    const double unitsPerMm = scale * double(VirtualField::kSpan) / lensSizeMm;
+    return qMin(kOffsetCap, std::floor(32767.0 / unitsPerMm * 100.0) / 100.0);
+}
+
+double offsetLimitX()
+{
+    return offsetLimit(int(stored(SettingKeys::LensSize)), stored(SettingKeys::LensScaleX));
+}
+
+double offsetLimitY()
+{
+    return offsetLimit(int(stored(SettingKeys::LensSize)), stored(SettingKeys::LensScaleY));
+}
+
+void limitOffset(QDoubleSpinBox* box, double limit)
+{
+    box->setRange(-limit, limit);
+}
+
+} // namespace LensLimits
