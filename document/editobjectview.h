@@ -303,7 +303,9 @@ public:
     QVariantMap getDevMarkParam(bool select);
 
     QList<MarkData> buildMarkParam();
-    void setMarkParam(QMap<QString, QVariant> markParam);
+    // False when the laser type's pen file could not be written; the pens
+    // are updated either way.
+    bool setMarkParam(QMap<QString, QVariant> markParam);
     void setPenParam(int index, QMap<QString, QVariant> param);
     QMap<QString, QVariant> getMarkParam();
     QString getParamPathByType(bool grbl);

@@ -24,15 +24,14 @@ QList<MarkData> EditObjectView::buildMarkParam()
     return JobParams::buildMarkParam(getLensizeByType(false));
 }
 
-void EditObjectView::setMarkParam(QMap<QString, QVariant> markParam)
+bool EditObjectView::setMarkParam(QMap<QString, QVariant> markParam)
 {
     PenFiles::PenMap timing;
     for (const char* key : TimingKeys)
         if (markParam.contains(QString::fromLatin1(key)))
             timing.insert(QString::fromLatin1(key), markParam.value(QString::fromLatin1(key)));
     const QString path = PenFiles::absolutePath(getParamPathByType(false));
-    if (!path.isEmpty())
-        PenFiles::updateValues(path, timing);
+    const bool written = path.isEmpty() || PenFiles::updateValues(path, timing);
     // A key the map lacks leaves the pen's own value alone.
     for (int i = 0; i < PenCount; ++i) {
         QVariantMap pen = m_pDocument->getPenParam(i);
@@ -40,6 +39,7 @@ void EditObjectView::setMarkParam(QMap<QString, QVariant> markParam)
             pen.insert(it.key(), it.value());
         setPenParam(i, pen);
     }
+    return written;
 }
 
 void EditObjectView::setPenParam(int index, QMap<QString, QVariant> param)

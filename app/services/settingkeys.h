@@ -81,6 +81,19 @@ constexpr char MotorReverse[] = "MOTOR/motor%1Reverse";
 constexpr char MotorReturnSpeed[] = "MOTOR/motor%1ReturnSpeed";
 constexpr char MotorMovePrefix[] = "Move";                    // moving-axis variant in place of %1
 
+// Lens field calibration page: the 17 control points as "x,y;" pairs, and
+// the power of its test square (per cent).
+constexpr char CaliPos[] = "CALI/caliPos";
+constexpr char CaliMarkPower[] = "CALI/markPower";
+// Custom deep marking with a Z axis (G-code machines).
+constexpr char MotorCustomSpeed[] = "MOTOR/motorCustomSpeed";                 // Z feed, mm/min
+constexpr char MotorCustomDeepEnable[] = "MOTOR/motorCustomDeepEnable";
+constexpr char MotorCustomStartZEnable[] = "MOTOR/motorCustomStartZEnable";
+constexpr char MotorCustomStartZ[] = "MOTOR/motorCustomStartZ";               // mm
+constexpr char MotorCustomDelayOutEnable[] = "MOTOR/motorCustomDelayOutEnable";
+constexpr char MotorCustomDelayOutOpen[] = "MOTOR/motorCustomDelayOutOpen";   // ms, negative: early
+constexpr char MotorCustomDelayOutClose[] = "MOTOR/motorCustomDelayOutClose"; // ms
+
 // Pens and job parameters.
 constexpr char DefaultDevType[] = "SYS/DefaultDevType"; // 1: G-code device
 constexpr char TmpMaxMarkSpeed[] = "PARAM/maxMarkSpeed";  // mm/s, held in memory only

@@ -53,6 +53,15 @@ QVector<Setting> buildTable()
         {MotorDeep, T::Real, S::Never, {}, {}},                       // mm
         {MotorMovePerPulse, T::Real, S::Never, {}, {}},               // pulses per mm
         {MotorMoveDelay, T::Real, S::Never, {}, {}},
+        {MotorCustomSpeed, T::Real, S::Never, {}, {}},                // mm/min
+        {MotorCustomDeepEnable, T::Boolean, S::Never, {}, {}},
+        {MotorCustomStartZEnable, T::Boolean, S::Never, {}, {}},
+        {MotorCustomStartZ, T::Real, S::Never, {}, {}},               // mm
+        {MotorCustomDelayOutEnable, T::Boolean, S::Never, {}, {}},
+        {MotorCustomDelayOutOpen, T::Integer, S::Never, {}, {}},      // ms
+        {MotorCustomDelayOutClose, T::Integer, S::Never, {}, {}},     // ms
+        {CaliPos, T::Text, S::Never, {}, {}},
+        {CaliMarkPower, T::Integer, S::Never, {}, {}},                // per cent
 
         // Lenses. The block is written for lens types 1 and 2; the switches
         // are stored as the integers 1 and 0, the X offset as the integer 0

@@ -118,6 +118,12 @@ QJsonObject decodeSet(int id, const QByteArray& d)
         o["chunk"] = int(u16(d, 0));
         o["bytes"] = qMax(0, d.size() - 3);
         break;
+    case LinkIds::PARAM_MUL_CALI:
+        // One packet of the field correction table: its first row, then
+        // 13 rows of 65 nodes (VX, VY big-endian).
+        o["row"] = u8(d, 0);
+        o["table"] = QString::fromLatin1(d.mid(1).toHex());
+        break;
     case LinkIds::PARAM_MOVE_TRACK:
         o["scale"] = s32(d, 0);
         o["lower"] = int(u16(d, 4));

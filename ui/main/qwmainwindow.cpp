@@ -50,6 +50,7 @@
 #include "ui/pages/edittextwnd.h"
 #include "ui/pages/editvecrectwnd.h"
 #include "ui/pages/editvectorwnd.h"
+#include "ui/settings/customdeepmarkset.h"
 #include "ui/settings/settingmain.h"
 #include "ui/mark/editparamtabledialog.h"
 #include "ui/mark/markpagewnd.h"
@@ -175,7 +176,7 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
     m_pDevLayout->addWidget(m_pMarkPageWnd);
     context.publish(AppProperty::MarkPageWndPtr, m_pMarkPageWnd);
 
-    m_pCustomDeepMarkSet = PlaceholderPages::make(QStringLiteral("CustomDeepMarkSet"), this);
+    m_pCustomDeepMarkSet = new CustomDeepMarkSet(this);
     m_pCustomDeepMarkSet->hide();
     m_pCommonZAxisSet = PlaceholderPages::make(QStringLiteral("CommonZAxisSet"), this);
     m_pCommonZAxisSet->hide();

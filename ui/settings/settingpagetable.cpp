@@ -5,9 +5,15 @@
 
 #include "ui/main/placeholderpages.h"
 #include "ui/settings/settingaboutwnd.h"
+#include "ui/settings/settingcaliwnd.h"
 #include "ui/settings/settingcommonwnd.h"
+#include "ui/settings/settingfocusdepthwnd.h"
 #include "ui/settings/settinglaserform.h"
+#include "ui/settings/settinglaserwnd.h"
+#include "ui/settings/settinglenshparamwnd.h"
 #include "ui/settings/settinglenswnd.h"
+#include "ui/settings/settingmotor2wnd.h"
+#include "ui/settings/settingmotorwnd.h"
 
 namespace {
 
@@ -38,13 +44,13 @@ const SettingMain::PageFactory kPages[SettingMain::WND_COUNT] = {
     &make<SettingCommonWnd>, // WND_COMMON
     &make<SettingAboutWnd>,  // WND_ABOUT
     &make<SettingLaserForm>, // WND_LASER
-    &standIn<kLaserTest>,   // WND_LASER_TEST
+    &make<SettingLaserWnd>, // WND_LASER_TEST
     &make<SettingLensWnd>,   // WND_LENS
-    &standIn<kLensHParam>,  // WND_LENS_HPARAM
-    &standIn<kMotor>,       // WND_MOTOR
-    &standIn<kMotor2>,      // WND_MOTOR2
-    &standIn<kFocusDepth>,  // WND_FOCUS_DEPTH
-    &standIn<kLensCal>,     // WND_LENS_CAL
+    &make<SettingLensHParamWnd>, // WND_LENS_HPARAM
+    &make<SettingMotorWnd>, // WND_MOTOR
+    &make<SettingMotor2Wnd>, // WND_MOTOR2
+    &make<SettingFocusDepthWnd>, // WND_FOCUS_DEPTH
+    &make<SettingCaliWnd>,  // WND_LENS_CAL
 };
 
 } // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/settings/settingpage.h"
+
+class EditObjectView;
+class ParamManage;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+
+// Page 8 of the settings dialog: the focus depth test. The facade builds the
+// test drawing ("other/FocusDepthTest.dxf", numbered lines across the field)
+// with the chosen power and speed in a document of its own, and the marking
+// page marks or previews it.
+class SettingFocusDepthWnd : public SettingPage
+{
+    Q_OBJECT
+public:
+    explicit SettingFocusDepthWnd(QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private slots:
+    void on_btnStart_clicked();
+    void on_btnPreview_clicked();
+    void on_dspinSpeed_editingFinished();
+    void on_dspinPower_editingFinished();
+
+private:
+    void run(const char* markPageSlot);
+
+    EditObjectView* m_pEditObject = nullptr;
+    QLabel* m_pTip = nullptr;
+    QDoubleSpinBox* m_pSpeed = nullptr;
+    QDoubleSpinBox* m_pPower = nullptr;
+    QList<QWidget*> m_listControls;
+    bool m_bBuilt = false;
+};
