@@ -2,14 +2,13 @@
 // the panel knows), the scan and connect dialog with a machine found, and
 // the Z-axis dialog, against a simulated machine on loopback.
 #include <QApplication>
-#include <QNetworkAddressEntry>
 #include <QPushButton>
 #include <QTimer>
 
 #include "app/services/appcontext.h"
 #include "app/services/parammanage.h"
+#include "common/uimain_loopbackscanner.h"
 #include "document/editobjectview.h"
-#include "link/devscanner.h"
 #include "link/linkkeys.h"
 #include "tools/machine-sim/machinesim.h"
 #include "tools/shots.h"
@@ -46,17 +45,7 @@ int scene(Shots::Session& s)
     if (!sim.start(o))
         return 1;
     store->setParam(QLatin1String(LinkKeys::kTcpPort), double(sim.tcpPort()));
-    auto* scanner = new DevScanner(facade->getSerialControl(), nullptr, QHostAddress::LocalHost, 0);
-    scanner->setEntryProvider([] {
-        QNetworkAddressEntry e;
-        e.setIp(QHostAddress(QStringLiteral("10.0.0.5")));
-        e.setPrefixLength(8);
-        e.setBroadcast(QHostAddress::LocalHost);
-        return QList<QNetworkAddressEntry>{e};
-    });
-    scanner->setTargetPort(sim.discoveryPort());
-    scanner->setPortProvider([] { return QStringList(); });
-    facade->setDevScanner(scanner);
+    useLoopbackScanner(facade, [] { return QStringList(); }, sim.discoveryPort());
 
     // The first click teaches the panel its window: a USB scan that finds
     // nothing (its box is closed).

@@ -15,6 +15,7 @@
 #include "app/services/parammanage.h"
 #include "app/widgets/messagebox.h"
 #include "common/uimain_fixture.h"
+#include "common/uimain_loopbackscanner.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "link/devscanner.h"
@@ -78,16 +79,7 @@ struct DevFixture {
         f.top->show();
         f.top->initShow();
         panel = f.child<devWnd>("devWnd");
-        scanner = new DevScanner(f.facade()->getSerialControl(), nullptr, QHostAddress::LocalHost, 0);
-        scanner->setEntryProvider([] {
-            QNetworkAddressEntry e;
-            e.setIp(QHostAddress("10.0.0.5"));
-            e.setPrefixLength(8);
-            e.setBroadcast(QHostAddress::LocalHost);
-            return QList<QNetworkAddressEntry>{e};
-        });
-        scanner->setPortProvider([this] { return ports; });
-        f.facade()->setDevScanner(scanner);
+        scanner = useLoopbackScanner(f.facade(), [this] { return ports; });
         armPanel();
     }
 
