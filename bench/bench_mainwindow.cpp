@@ -1,8 +1,9 @@
 // The main window: program start to the window shown and idle (empty, and
 // with a large document on the command line), then in this process the
 // select-all of that document and the refresh that follows it.
-// Usage: bench_mainwindow [objects] [runs]   (default 10000 objects, 3 runs; 0 runs: the
-// in-process figures only)
+// Usage: bench_mainwindow [objects] [runs] [copy-to]   (default 10000 objects, 3 runs; 0 runs:
+// the in-process figures only; copy-to keeps a copy of the document, for profiling the
+// program on it)
 // The program started is the built build/app/beamdesk, copied into a
 // temporary application folder of its own for every run.
 #include <QAbstractEventDispatcher>
@@ -125,6 +126,10 @@ int main(int argc, char** argv)
     if (!makeDocument(path, count)) {
         std::printf("the %d-object document could not be saved\n", count);
         return 1;
+    }
+    if (argc > 3) {
+        QFile::remove(QString::fromLocal8Bit(argv[3]));
+        QFile::copy(path, QString::fromLocal8Bit(argv[3]));
     }
 
     // (1) The program as a user starts it.

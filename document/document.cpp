@@ -396,6 +396,7 @@ void Document::selectChanged()
             objs.append(obj);
         }
     }
+    ++m_nSelectionSerial;
     emit selChanged();
     // A group is made whole once: after its first selected member it is
     // selected throughout, and asking again for each further member of a

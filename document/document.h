@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "jobs/jobbuilder.h"
@@ -22,6 +23,8 @@
 #include "jobs/pointhash.h"
 #include "objects/nm_rect.h"
 
+struct BwfContent;
+struct DocumentPrefetch;
 class QResizeEvent;
 class CObjBase;
 class CObjText;
@@ -161,8 +164,16 @@ public:
     // well-formed file without objects empties the document, returns false
     // and leaves *errorText empty.
     bool open(QString path, QVariantMap& header, QString* errorText = nullptr);
+    // Starts reading and checking the file on a worker thread, so that a
+    // later open of the same, unchanged file only makes its objects (the
+    // start-up document is read while the window is still coming up).
+    void prefetch(const QString& path);
     // The object count of a file; -1 when its start cannot be read.
     int getFileObjCount(QString path);
+
+    // Counts the scene selections mirrored into the selection buffer (each
+    // one announced by selChanged).
+    quint64 selectionSerial() const { return m_nSelectionSerial; }
 
 signals:
     void selChanged();
@@ -212,8 +223,14 @@ private:
     mutable qreal m_fBatchTopZ = 0.0;
     mutable qreal m_fBatchTopLevelZ = 0.0;
 
+    quint64 m_nSelectionSerial = 0;
+
     // While a file is read the reader stacks and selects the objects itself.
     bool m_bReadingFile = false;
+
+    // A file being read ahead (prefetch), used by the next open of it.
+    std::shared_ptr<DocumentPrefetch> m_pPrefetch;
+    bool takePrefetched(const QString& path, BwfContent& c, QString& reason);
 
     // ---- jobs: the named builders --------------------------------------------
     // Each one takes a snapshot of the document and the job settings and

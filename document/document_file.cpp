@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <future>
 #include <limits>
 #include <memory>
 
@@ -34,6 +35,7 @@
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
 #include "objects/selectbuffer.h"
+#include "objects/zintsymbol.h"
 
 namespace {
 
@@ -239,46 +241,137 @@ bool Document::save(QString path, QVariantMap header)
     return written || failWith(reason, nullptr);
 }
 
+namespace {
+
+// The file read and checked, the document not yet touched. False with the
+// reason when it cannot be read, is not a regular file or is damaged.
+bool readDocumentFile(const QString& path, BwfContent& c, QString& reason)
+{
+    QFile file(path);
+    if (!isRegularFile(path)) {
+        reason = QStringLiteral("%1 is not a regular file").arg(path);
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (!isRegularFile(file)) {
+        reason = QStringLiteral("%1 is not a regular file").arg(path);
+        return false;
+    }
+    // One QByteArray holds at most 2 GiB.
+    if (file.size() > qint64(std::numeric_limits<int>::max()) - 1) {
+        reason = QStringLiteral("%1 is too large for a document").arg(path);
+        return false;
+    }
+    // The reader copies what it keeps; the bytes live until it is done.
+    const qint64 size = file.size();
+    FileBytes buffer(size);
+    if (!buffer.bytes) {
+        reason = QStringLiteral("%1 is too large for a document").arg(path);
+        return false;
+    }
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = file.read(buffer.bytes + got, size - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    if (file.error() != QFileDevice::NoError || got != size) {
+        reason = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    file.close();
+    const QByteArray data = QByteArray::fromRawData(buffer.bytes, int(size));
+    QString why;
+    if (!BwfReader::read(data, c, &why)) {
+        reason = QStringLiteral("%1 is damaged: %2").arg(path, why);
+        return false;
+    }
+    return true;
+}
+
+// What a file looked like when its reading began: a prefetched content is
+// used only for the same file unchanged since.
+struct FileStamp
+{
+    explicit FileStamp(const QString& path)
+    {
+        const QFileInfo info(path);
+        absolute = info.absoluteFilePath();
+        exists = info.exists();
+        size = info.size();
+        modified = info.lastModified();
+    }
+    bool operator==(const FileStamp& o) const
+    {
+        return exists && o.exists && absolute == o.absolute && size == o.size && modified == o.modified;
+    }
+    QString absolute;
+    bool exists = false;
+    qint64 size = 0;
+    QDateTime modified;
+};
+
+} // namespace
+
+struct DocumentPrefetch
+{
+    explicit DocumentPrefetch(const QString& path)
+        : stamp(path)
+    {
+    }
+    FileStamp stamp;
+    bool ok = false;
+    QString reason;
+    BwfContent content;
+    std::future<void> done;
+};
+
+void Document::prefetch(const QString& path)
+{
+    m_pPrefetch.reset();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    auto job = std::make_shared<DocumentPrefetch>(path);
+    // The worker only reads bytes and builds plain values; the objects are
+    // made on this thread when the document is opened.
+    job->done = std::async(std::launch::async, [raw = job.get(), path] {
+        raw->ok = readDocumentFile(path, raw->content, raw->reason);
+    });
+    m_pPrefetch = job;
+}
+
+bool Document::takePrefetched(const QString& path, BwfContent& c, QString& reason)
+{
+    std::shared_ptr<DocumentPrefetch> job = std::move(m_pPrefetch);
+    m_pPrefetch.reset();
+    if (!job)
+        return false;
+    job->done.wait();
+    if (!(job->stamp == FileStamp(path)))
+        return false;
+    reason = job->reason;
+    c = std::move(job->content);
+    return true;
+}
+
 bool Document::open(QString path, QVariantMap& header, QString* errorText)
 {
     if (errorText)
         errorText->clear();
-    QFile file(path);
-    if (!isRegularFile(path))
-        return failWith(QStringLiteral("%1 is not a regular file").arg(path), errorText);
-    if (!file.open(QIODevice::ReadOnly))
-        return failWith(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()), errorText);
-    if (!isRegularFile(file))
-        return failWith(QStringLiteral("%1 is not a regular file").arg(path), errorText);
-    // One QByteArray holds at most 2 GiB.
-    if (file.size() > qint64(std::numeric_limits<int>::max()) - 1)
-        return failWith(QStringLiteral("%1 is too large for a document").arg(path), errorText);
-    // The reader copies what it keeps; the bytes live until the end of open.
-    std::unique_ptr<FileBytes> buffer;
-    QByteArray data;
-    {
-        const qint64 size = file.size();
-        buffer = std::make_unique<FileBytes>(size);
-        if (!buffer->bytes)
-            return failWith(QStringLiteral("%1 is too large for a document").arg(path), errorText);
-        qint64 got = 0;
-        while (got < size) {
-            const qint64 n = file.read(buffer->bytes + got, size - got);
-            if (n <= 0)
-                break;
-            got += n;
-        }
-        if (file.error() != QFileDevice::NoError || got != size)
-            return failWith(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()), errorText);
-        data = QByteArray::fromRawData(buffer->bytes, int(size));
-    }
-    file.close();
-
     // Everything is read and checked before the document is touched.
     BwfContent c;
     QString reason;
-    if (!BwfReader::read(data, c, &reason))
-        return failWith(QStringLiteral("%1 is damaged: %2").arg(path, reason), errorText);
+    bool read = false;
+    if (takePrefetched(path, c, reason))
+        read = reason.isEmpty();
+    else
+        read = readDocumentFile(path, c, reason);
+    if (!read)
+        return failWith(reason, errorText);
 
     clear();
     Header merged(header);
@@ -307,6 +400,21 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
     // 3D records whose model could not be put back: the rest opens, and the
     // caller is told.
     QStringList lostModels;
+    // The bar codes' symbols are encoded on all cores first; each object
+    // then takes its outline instead of encoding it here one by one.
+    struct PreparedCodes
+    {
+        explicit PreparedCodes(const QList<BwfObjectRecord>& records)
+        {
+            QList<const QVariantMap*> maps;
+            for (const BwfObjectRecord& rec : records) {
+                if (rec.nType == CObjBase::TYPE_BARCODE)
+                    maps.append(&rec.mapProperty);
+            }
+            CObjBarCode::prepareOutlines(maps);
+        }
+        ~PreparedCodes() { ZintSymbol::dropPrepared(); }
+    } preparedCodes(c.objects);
     {
         // One selection update at the end instead of one per object.
         const QSignalBlocker blocker(m_pScene);

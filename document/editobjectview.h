@@ -137,6 +137,9 @@ public:
     void setObjectsPos(float x, float y);
     void setObjectsPosOffset(float dx, float dy);
     int getSelCount();
+    // Deselects every scene item and empties the selection buffer; groups
+    // are not reselected on the way.
+    void clearSelects();
 
     // ---- pens, z order, alignment ------------------------------------------
     void setObjectsPen(int pen);
@@ -344,6 +347,12 @@ public:
     bool canReplaceWithTestJob() const;
 
     void import3DFile(QString path, bool clearFirst);
+    // Trial generation of the selected 3D objects' data: copies taken here,
+    // on the GUI thread (the caller owns and deletes them), and a run over the
+    // copies that any thread may do, since they are in no scene or selection.
+    // The data is dropped; no object, selection or undo step changes.
+    QList<CObjBase*> take3DTrialCopies();
+    static void run3DTrial(const QList<CObjBase*>& copies);
 
 public slots:
     void viewToAllObject();

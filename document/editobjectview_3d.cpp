@@ -4,6 +4,7 @@
 #include "app/services/settingkeys.h"
 #include "document/document.h"
 #include "objects/cobj3d.h"
+#include "objects/kindkeys.h"
 #include "objects/selectbuffer.h"
 
 // 3D model import: one CObj3D centred on the field, one OBJ_NEW undo map.
@@ -44,4 +45,26 @@ void EditObjectView::import3DFile(QString path, bool clearFirst)
     map.insert(QStringLiteral("CommonObjList"), objs);
     map.insert(QStringLiteral("CommonObjOldPosList"), positions);
     emit cmdObjSignal(map);
+}
+
+QList<CObjBase*> EditObjectView::take3DTrialCopies()
+{
+    QList<CObjBase*> copies;
+    for (CObjBase* obj : m_pDocument->getSelectBuffer()->GetObjList()) {
+        if (obj->getType() == CObjBase::TYPE_3D) {
+            if (CObjBase* copy = obj->cloneObj(nullptr))
+                copies.append(copy);
+        }
+    }
+    return copies;
+}
+
+void EditObjectView::run3DTrial(const QList<CObjBase*>& copies)
+{
+    for (CObjBase* copy : copies) {
+        // The object runs its whole generation on this key and drops the batches.
+        QVariantMap map;
+        map.insert(QLatin1String(KindKey::Obj3DTest), QStringLiteral("3DTest"));
+        copy->setProperty(map, true);
+    }
 }

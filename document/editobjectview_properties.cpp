@@ -149,23 +149,40 @@ void EditObjectView::setPropertyOf(QVariantMap value, const QList<int>& types, b
             continue;
         const QVariantMap before = obj->getProperty();
         QVariantMap base = before;
+        // Per object: what one code must not take, the next may.
+        QVariantMap change = value;
+        auto* code = barcode ? qobject_cast<CObjBarCode*>(obj) : nullptr;
         if (barcode) {
-            const bool oneDimensional = value.contains(QLatin1String(kOneBarcodeType));
-            // Linear codes are twice as wide as high, 2D codes square.
-            base[ObjKey::ObjectWidth] = oneDimensional ? QVariant(2 * base.value(ObjKey::ObjectHeight).toInt())
-                                                       : base.value(ObjKey::ObjectHeight);
+            const bool linearChoice = value.contains(QLatin1String(kOneBarcodeType));
+            const bool linear = code ? code->isOneBarcode() : linearChoice;
+            // A 2D code stays square. A linear code keeps the width it was
+            // given, except that choosing its symbology makes it twice as
+            // wide as high.
+            if (!linear)
+                base[ObjKey::ObjectWidth] = base.value(ObjKey::ObjectHeight);
+            else if (linearChoice)
+                base[ObjKey::ObjectWidth] = 2 * base.value(ObjKey::ObjectHeight).toInt();
             // A linear symbology must never reach a 2D code, nor the reverse.
-            auto* code = qobject_cast<CObjBarCode*>(obj);
-            if (code && oneDimensional != code->isOneBarcode())
-                value.remove(KindKey::BarCodeType);
-            if (value.isEmpty())
+            if (code && linearChoice != code->isOneBarcode())
+                change.remove(KindKey::BarCodeType);
+            if (change.isEmpty())
                 continue;
         }
         // The old map is the object's real state, so that undo restores it.
         objs.append(QVariant::fromValue(qulonglong(reinterpret_cast<quintptr>(obj))));
         olds.append(before);
-        QVariantMap merged = Utils::mergeQMap(base, value);
+        // A 3D object sees only the keys sent: under its size lock a whole
+        // map would carry all three lengths at once and undo the rescale.
+        const bool only3D = !exclude && types.size() == 1 && types.first() == CObjBase::TYPE_3D;
+        QVariantMap merged = only3D ? change : Utils::mergeQMap(base, change);
         obj->setProperty(merged, true);
+        // A symbology the encoder refused leaves the code as it was, its
+        // width included.
+        if (code && change.contains(KindKey::BarCodeType)
+            && code->getProperty().value(KindKey::BarCodeType).toInt() != change.value(KindKey::BarCodeType).toInt()) {
+            QVariantMap width{{ObjKey::ObjectWidth, before.value(ObjKey::ObjectWidth)}};
+            obj->setProperty(width, true);
+        }
         news.append(obj->getProperty());
     }
 

@@ -5,6 +5,7 @@
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
 #include "document/undokeys.h"
+#include "objects/groupmanage.h"
 #include "objects/selectbuffer.h"
 
 namespace {
@@ -124,4 +125,13 @@ void EditObjectView::setObjectsPosOffset(float dx, float dy)
 int EditObjectView::getSelCount()
 {
     return m_pDocument->m_pSelectBuffer->GetCount();
+}
+
+void EditObjectView::clearSelects()
+{
+    GroupManage::getInstance()->setCanSelectGroup(false);
+    m_pDocument->getScene()->clearSelection();
+    m_pDocument->m_pSelectBuffer->Clear();
+    GroupManage::getInstance()->setCanSelectGroup(true);
+    repaint();
 }

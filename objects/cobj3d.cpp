@@ -92,7 +92,14 @@ void CObj3D::setProperty(QVariantMap& map, bool rebuild)
     const bool xGiven = map.contains(keyString(ObjKey::ObjXLen3D));
     const bool yGiven = map.contains(keyString(ObjKey::ObjYLen3D));
     const bool zGiven = map.contains(keyString(ObjKey::ObjZLen3D));
-    if (xGiven) {
+    // A map with all three lengths is a whole state (undo, paste, file): it
+    // is taken as it stands. The lock rescales only an edit of one length.
+    const bool wholeState = xGiven && yGiven && zGiven;
+    if (wholeState) {
+        m_d3DObjXLen = map.value(keyString(ObjKey::ObjXLen3D)).toDouble();
+        m_d3DObjYLen = map.value(keyString(ObjKey::ObjYLen3D)).toDouble();
+        m_d3DObjZLen = map.value(keyString(ObjKey::ObjZLen3D)).toDouble();
+    } else if (xGiven) {
         const double x = map.value(keyString(ObjKey::ObjXLen3D)).toDouble();
         m_d3DObjXLen = x;
         if (m_b3DObjLockXYZ && m_d3DModelXLen != 0) {
@@ -101,7 +108,7 @@ void CObj3D::setProperty(QVariantMap& map, bool rebuild)
                 m_d3DObjZLen = x * m_d3DModelZLen / m_d3DModelXLen;
         }
     }
-    if (yGiven) {
+    if (yGiven && !wholeState) {
         const double y = map.value(keyString(ObjKey::ObjYLen3D)).toDouble();
         m_d3DObjYLen = y;
         if (m_b3DObjLockXYZ && m_d3DModelYLen != 0) {
@@ -110,7 +117,7 @@ void CObj3D::setProperty(QVariantMap& map, bool rebuild)
                 m_d3DObjZLen = y * m_d3DModelZLen / m_d3DModelYLen;
         }
     }
-    if (zGiven) {
+    if (zGiven && !wholeState) {
         const double z = map.value(keyString(ObjKey::ObjZLen3D)).toDouble();
         m_d3DObjZLen = z;
         if (m_b3DObjLockXYZ && !keepZ && m_d3DModelZLen != 0) {

@@ -187,20 +187,50 @@ bool CObjBarCode::outlineThroughFile(ZintSymbol& zint, QList<QPainterPath>& path
     return false;
 }
 
+ZintSymbol CObjBarCode::symbolFor(const Settings& s)
+{
+    ZintSymbol zint;
+    zint.setText(s.type == kCode39 ? code39Text(s.text) : s.text);
+    zint.setSymbol(s.type);
+    zint.setOption1(s.option1);
+    zint.setOption2(s.option2);
+    zint.setOption3(s.option3);
+    zint.setShowText(false);
+    zint.setBgColor(QColor(255, 255, 255, 0));
+    return zint;
+}
+
+void CObjBarCode::prepareOutlines(const QList<const QVariantMap*>& maps)
+{
+    // The settings setProperty would leave on a new object: its defaults
+    // where a key is missing.
+    static const Settings defaults = CObjBarCode().settings();
+    QList<ZintSymbol> symbols;
+    symbols.reserve(maps.size());
+    for (const QVariantMap* map : maps) {
+        Settings s = defaults;
+        if (const QVariant* v = findKey(*map, KindKey::BarCodeType))
+            s.type = v->toInt();
+        if (const QVariant* v = findKey(*map, KindKey::BarCodeText))
+            s.text = v->toString();
+        if (const QVariant* v = findKey(*map, KindKey::BarCodeOption1))
+            s.option1 = v->toInt();
+        if (const QVariant* v = findKey(*map, KindKey::BarCodeOption2))
+            s.option2 = v->toInt();
+        if (const QVariant* v = findKey(*map, KindKey::BarCodeOption3))
+            s.option3 = v->toInt();
+        symbols.append(symbolFor(s));
+    }
+    ZintSymbol::prepareOutlines(symbols);
+}
+
 bool CObjBarCode::createSVGPath()
 {
     ensureRect();
 
+    ZintSymbol zint = symbolFor(settings());
     // What the symbol really holds; the object shows that text.
-    const QString encoded = m_nBarCodeType == kCode39 ? code39Text(m_strBarCodeText) : m_strBarCodeText;
-    ZintSymbol zint;
-    zint.setText(encoded);
-    zint.setSymbol(m_nBarCodeType);
-    zint.setOption1(m_nBarCodeOption1);
-    zint.setOption2(m_nBarCodeOption2);
-    zint.setOption3(m_nBarCodeOption3);
-    zint.setShowText(false);
-    zint.setBgColor(QColor(255, 255, 255, 0));
+    const QString encoded = zint.text();
 
     QList<QPainterPath> paths;
     float svgWidth = m_rectBarCode.width();

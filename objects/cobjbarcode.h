@@ -51,6 +51,10 @@ public:
     // about its own centre (the file's centre then places it). Does nothing
     // to a symbol that already carries a transform.
     void turnByStoredAngle();
+    // Works out, on worker threads, the outlines of the bar codes that these
+    // property maps (records of a file being opened) will make; see
+    // ZintSymbol::prepareOutlines. ZintSymbol::dropPrepared ends it.
+    static void prepareOutlines(const QList<const QVariantMap*>& maps);
     void createImage();
     QImage getImage() const { return m_imgBarCode; }
     // Why the last regeneration failed, or what it had to change in the text
@@ -65,6 +69,8 @@ private:
         int option1, option2, option3;
     };
     Settings settings() const;
+    // The encoder set up for these settings, as every regeneration uses it.
+    static ZintSymbol symbolFor(const Settings& s);
     void restore(const Settings& s);
     void ensureRect();
     // The symbol through a temporary vector file and the SVG reader, for

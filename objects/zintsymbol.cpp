@@ -1,5 +1,13 @@
 #include "zintsymbol.h"
 
+#include <QHash>
+#include <QVector>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include <QByteArray>
 #include <QFile>
 #include <QPainter>
@@ -222,7 +230,94 @@ bool ZintSymbol::render(QPainter& painter, const QRectF& rect, bool keepAspect)
     return true;
 }
 
+namespace {
+
+struct PreparedOutline
+{
+    ZintSymbol::OutlineResult result = ZintSymbol::OutlineRefused;
+    QList<QPainterPath> paths;
+    float width = 0;
+    float height = 0;
+    int error = 0;
+    QString errorText;
+};
+
+std::mutex s_preparedLock;
+QHash<QString, PreparedOutline> s_prepared;
+std::atomic<bool> s_anyPrepared{false};
+
+} // namespace
+
+QString ZintSymbol::preparedKey() const
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|").arg(m_nSymbol).arg(m_nOption1).arg(m_nOption2).arg(m_nOption3)
+               .arg(int(m_bShowText)).arg(m_fgColor.rgba()).arg(m_bgColor.rgba())
+           + m_strText;
+}
+
+void ZintSymbol::prepareOutlines(const QList<ZintSymbol>& symbols)
+{
+    if (symbols.size() < 2)
+        return;
+    // Distinct settings only; each worker takes every n-th.
+    QHash<QString, int> firstOf;
+    QVector<int> work;
+    for (int i = 0; i < symbols.size(); ++i) {
+        const QString key = symbols.at(i).preparedKey();
+        if (!firstOf.contains(key)) {
+            firstOf.insert(key, i);
+            work.append(i);
+        }
+    }
+    QVector<PreparedOutline> done(work.size());
+    const int workers = qBound(1, int(std::thread::hardware_concurrency()), 8);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w) {
+        threads.emplace_back([&, w] {
+            for (int k = w; k < work.size(); k += workers) {
+                ZintSymbol zint = symbols.at(work.at(k));
+                PreparedOutline& out = done[k];
+                out.result = zint.encodeOutline(out.paths, out.width, out.height);
+                out.error = zint.m_nError;
+                out.errorText = zint.m_strError;
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    std::lock_guard<std::mutex> lock(s_preparedLock);
+    for (int k = 0; k < work.size(); ++k)
+        s_prepared.insert(symbols.at(work.at(k)).preparedKey(), std::move(done[k]));
+    s_anyPrepared = !s_prepared.isEmpty();
+}
+
+void ZintSymbol::dropPrepared()
+{
+    std::lock_guard<std::mutex> lock(s_preparedLock);
+    s_prepared.clear();
+    s_anyPrepared = false;
+}
+
 ZintSymbol::OutlineResult ZintSymbol::outlinePaths(QList<QPainterPath>& paths, float& width, float& height)
+{
+    if (s_anyPrepared) {
+        std::lock_guard<std::mutex> lock(s_preparedLock);
+        const auto it = s_prepared.constFind(preparedKey());
+        if (it != s_prepared.constEnd()) {
+            m_nError = it->error;
+            m_strError = it->errorText;
+            if (it->result == OutlineDone) {
+                paths = it->paths;
+                width = it->width;
+                height = it->height;
+            }
+            return it->result;
+        }
+    }
+    return encodeOutline(paths, width, height);
+}
+
+ZintSymbol::OutlineResult ZintSymbol::encodeOutline(QList<QPainterPath>& paths, float& width, float& height)
 {
     zint_symbol* symbol = createSymbol();
     if (!symbol) {

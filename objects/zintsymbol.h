@@ -49,6 +49,13 @@ public:
     // those still go through the file.
     OutlineResult outlinePaths(QList<QPainterPath>& paths, float& width, float& height);
 
+    // Outlines worked out ahead on worker threads for symbols about to be
+    // made (the bar codes of a document being opened): until dropPrepared,
+    // outlinePaths of the same settings takes the prepared result instead of
+    // encoding again. The result is the same either way.
+    static void prepareOutlines(const QList<ZintSymbol>& symbols);
+    static void dropPrepared();
+
     // libzint's code of the last call: 0 success, 1..4 warnings, 5 and up errors.
     int error() const { return m_nError; }
     // libzint's message of the last call ("Error 284: ..."), empty on success.
@@ -60,6 +67,9 @@ private:
     zint_symbol* createSymbol() const;
     static void releaseSymbol(zint_symbol* symbol);
     int finish(zint_symbol* symbol, int result);
+    OutlineResult encodeOutline(QList<QPainterPath>& paths, float& width, float& height);
+    // Everything the encoding depends on.
+    QString preparedKey() const;
 
     QString m_strText;
     int m_nSymbol = 20;

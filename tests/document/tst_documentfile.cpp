@@ -140,6 +140,8 @@ private slots:
     void turnedBarCodeReopensTurned_data();
     void turnedBarCodeReopensTurned();
     void moveUndoneAfterOpen();
+    void prefetchedOpen_data();
+    void prefetchedOpen();
 
 private:
     QTemporaryDir m_dir;
@@ -995,6 +997,95 @@ void TestDocumentFile::moveUndoneAfterOpen()
         QVERIFY(qAbs(objs.at(i)->pos().x() - (places.at(i).x() + 50)) < 1e-2);
         QVERIFY(qAbs(objs.at(i)->pos().y() - (places.at(i).y() + 20)) < 1e-2);
     }
+}
+
+void TestDocumentFile::prefetchedOpen_data()
+{
+    QTest::addColumn<QString>("between");
+    // What happens between reading ahead and opening.
+    QTest::newRow("nothing") << "nothing";
+    QTest::newRow("file rewritten") << "rewrite";
+    QTest::newRow("another file opened") << "other";
+    QTest::newRow("file damaged") << "damage";
+}
+
+void TestDocumentFile::prefetchedOpen()
+{
+    QFETCH(QString, between);
+    // Bar codes of several symbologies (their outlines are prepared ahead),
+    // one repeated, one whose text the encoder changes.
+    auto write = [&](const QString& path, const QStringList& codes) {
+        Document doc;
+        setUpDocument(doc);
+        float x = -30;
+        for (const QString& code : codes) {
+            CObjBarCode* b = addBarCode(doc, code, x, 0);
+            x += 15;
+            if (code.startsWith("c39")) {
+                QVariantMap type{{KindKey::BarCodeType, 8}};
+                b->setProperty(type, true);
+            }
+        }
+        addText(doc, "AB", 0, 30);
+        return doc.save(path, {});
+    };
+    const QString first = m_dir.filePath("ahead.bwf");
+    const QString second = m_dir.filePath("other.bwf");
+    QVERIFY(write(first, {"one", "two", "one", "c39 lower"}));
+    QVERIFY(write(second, {"three", "four"}));
+
+    // What opening without reading ahead gives.
+    auto expect = [&](const QString& path, QStringList& names, QList<QList<QPainterPath>>& outlines,
+                      QStringList& errors, QString& failure) {
+        Document doc;
+        setUpDocument(doc);
+        QVariantMap header;
+        const bool ok = doc.open(path, header, &failure);
+        for (CObjBase* o : doc.getObjList(0)) {
+            names << o->getObjectName();
+            outlines << o->scenePaths();
+            auto* code = qobject_cast<CObjBarCode*>(o);
+            errors << (code ? code->getLastError() : QString());
+        }
+        GroupManage::getInstance()->clear();
+        return ok;
+    };
+
+    Document doc;
+    setUpDocument(doc);
+    doc.prefetch(first);
+    QString opened = first;
+    if (between == "rewrite") {
+        QThread::msleep(20);   // a later modification time as well as a new size
+        QVERIFY(write(first, {"five", "six", "seven"}));
+    } else if (between == "other") {
+        opened = second;
+    } else if (between == "damage") {
+        QFile f(first);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.resize(f.size() / 2));
+    }
+    QStringList names, errors;
+    QList<QList<QPainterPath>> outlines;
+    QString failure;
+    const bool expectedOk = expect(opened, names, outlines, errors, failure);
+    QCOMPARE(expectedOk, between != "damage");
+
+    QVariantMap header;
+    QString error;
+    QCOMPARE(doc.open(opened, header, &error), expectedOk);
+    QCOMPARE(error, failure);
+    QStringList gotNames, gotErrors;
+    QList<QList<QPainterPath>> gotOutlines;
+    for (CObjBase* o : doc.getObjList(0)) {
+        gotNames << o->getObjectName();
+        gotOutlines << o->scenePaths();
+        auto* code = qobject_cast<CObjBarCode*>(o);
+        gotErrors << (code ? code->getLastError() : QString());
+    }
+    QCOMPARE(gotNames, names);
+    QCOMPARE(gotOutlines, outlines);
+    QCOMPARE(gotErrors, errors);
 }
 
 QTEST_MAIN(TestDocumentFile)

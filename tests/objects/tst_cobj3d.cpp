@@ -70,12 +70,21 @@ void TestCObj3D::lengthLocking()
     putOnField(&obj);
     QVariantMap setup{{ObjKey::ObjLockXYZ3D, lock}, {ObjKey::Type3D, type3D}};
     obj.setProperty(setup, true);
+    const QVariantMap before = obj.getProperty();
     QVariantMap change{{key, value}};
     obj.setProperty(change, true);
     const QVariantMap map = obj.getProperty();
     QCOMPARE(map.value(ObjKey::ObjXLen3D).toDouble(), x);
     QCOMPARE(map.value(ObjKey::ObjYLen3D).toDouble(), y);
     QCOMPARE(map.value(ObjKey::ObjZLen3D).toDouble(), z);
+
+    // The whole earlier map, as undo applies it, brings the lengths back
+    // exactly, lock or no lock.
+    QVariantMap whole = before;
+    obj.setProperty(whole, true);
+    const QVariantMap restored = obj.getProperty();
+    for (const char* length : {ObjKey::ObjXLen3D, ObjKey::ObjYLen3D, ObjKey::ObjZLen3D})
+        QCOMPARE(restored.value(length).toDouble(), before.value(length).toDouble());
 }
 
 void TestCObj3D::outlineFollowsLengths()

@@ -21,6 +21,8 @@ private slots:
     void outlineLeavesOtherShapesToFile();
     void nothingCarriedToTheNextSymbol_data();
     void nothingCarriedToTheNextSymbol();
+    void preparedOutlineIsTheEncodedOne_data();
+    void preparedOutlineIsTheEncodedOne();
 };
 
 void TestZintSymbol::renderScans_data()
@@ -270,6 +272,63 @@ void TestZintSymbol::nothingCarriedToTheNextSymbol()
     QFile b(dir.filePath("b.svg"));
     QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     QCOMPARE(b.readAll(), a.readAll());
+}
+
+void TestZintSymbol::preparedOutlineIsTheEncodedOne_data()
+{
+    QTest::addColumn<int>("symbology");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("option1");
+
+    QTest::newRow("QR Code") << 58 << "BeamDesk" << 1;
+    QTest::newRow("Code 128") << 20 << "BeamDesk-128" << 1;
+    // Refused, and left to the file: the same answer and message as encoding.
+    QTest::newRow("refused UPC-A") << 34 << "not digits" << 1;
+    QTest::newRow("MaxiCode") << 57 << "MAXI" << -1;
+}
+
+void TestZintSymbol::preparedOutlineIsTheEncodedOne()
+{
+    QFETCH(int, symbology);
+    QFETCH(QString, text);
+    QFETCH(int, option1);
+
+    auto symbol = [&](const QString& t, int o1) {
+        ZintSymbol zint;
+        zint.setSymbol(symbology);
+        zint.setText(t);
+        zint.setOption1(o1);
+        zint.setShowText(false);
+        zint.setBgColor(QColor(255, 255, 255, 0));
+        return zint;
+    };
+    ZintSymbol fresh = symbol(text, option1);
+    QList<QPainterPath> encoded;
+    float ew = 0, eh = 0;
+    const ZintSymbol::OutlineResult expected = fresh.outlinePaths(encoded, ew, eh);
+
+    // The same settings twice, and neighbours that differ in one setting
+    // only: none may answer for another.
+    ZintSymbol::prepareOutlines({symbol(text, option1), symbol(text + "1", option1), symbol(text, option1),
+                                 symbol(text, option1 == 1 ? 2 : 1)});
+    for (int pass = 0; pass < 2; ++pass) {
+        ZintSymbol zint = symbol(text, option1);
+        QList<QPainterPath> paths;
+        float w = 0, h = 0;
+        QCOMPARE(zint.outlinePaths(paths, w, h), expected);
+        QCOMPARE(zint.error(), fresh.error());
+        QCOMPARE(zint.lastError(), fresh.lastError());
+        QCOMPARE(paths, encoded);
+        QCOMPARE(w, ew);
+        QCOMPARE(h, eh);
+    }
+    ZintSymbol::dropPrepared();
+    ZintSymbol other = symbol(text + "1", option1);
+    ZintSymbol otherFresh = symbol(text + "1", option1);
+    QList<QPainterPath> a, b;
+    float w = 0, h = 0;
+    QCOMPARE(other.outlinePaths(a, w, h), otherFresh.outlinePaths(b, w, h));
+    QCOMPARE(a, b);
 }
 
 QTEST_MAIN(TestZintSymbol)

@@ -4,6 +4,7 @@
 // one per object kind with that object selected.
 //   beamdesk-screenshots <output folder> <EN_US|ZH_CN>
 // Run it under the offscreen platform (scripts/screenshots.sh does).
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -124,6 +125,11 @@ int shoot(mainframeless* window, AppContext& context, const QString& outDir, con
     window->showNormal();
     window->resize(kShotSize);
     wait(500);
+    // The work area was fitted to the maximised window; fit it to this size
+    // the way a user would, with the tool bar's button.
+    if (auto* fit = window->findChild<QAction*>(QStringLiteral("actViewWorkspace")))
+        fit->trigger();
+    wait(100);
     int failures = grab(window, outDir + QStringLiteral("/%1.png").arg(prefix)) ? 0 : 1;
 
     EditObjectView* edit = context.editObject();

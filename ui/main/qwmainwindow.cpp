@@ -19,6 +19,8 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "app/services/appcontext.h"
 #include "app/services/configdefaults.h"
 #include "app/services/parammanage.h"
@@ -40,7 +42,15 @@
 #include "ui/main/positionwnd.h"
 #include "ui/main/sucaiwnd.h"
 #include "ui/main/textdocactions.h"
+#include "ui/pages/editimagewnd.h"
+#include "ui/pages/objlistviewform.h"
 #include "ui/main/waitdialog2.h"
+#include "ui/pages/edit3dwnd.h"
+#include "ui/pages/editbarwnd.h"
+#include "ui/pages/edittextfillwnd.h"
+#include "ui/pages/edittextwnd.h"
+#include "ui/pages/editvecrectwnd.h"
+#include "ui/pages/editvectorwnd.h"
 
 namespace {
 
@@ -116,7 +126,7 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
     m_pEditObject = context.editObject();
     MyGraphicsScene* scene = m_pDocument->getScene();
     connect(scene, &QGraphicsScene::changed, this, [this](const QList<QRectF>&) { updateTimeout(); });
-    connect(scene, &QGraphicsScene::selectionChanged, this, &QWMainWindow::updateTimeout);
+    connect(scene, &QGraphicsScene::selectionChanged, this, &QWMainWindow::sceneSelectionChanged);
     connect(scene, &MyGraphicsScene::cmdObjSignal, this, &QWMainWindow::cmdObjSlot);
     connect(m_pDocument->getView(), &MyGraphicsView::cmdObjSignal, this, &QWMainWindow::cmdObjSlot);
     connect(m_pEditObject, &EditObjectView::cmdObjSignal, this, &QWMainWindow::cmdObjSlot);
@@ -138,7 +148,9 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
     m_pCameraMain = PlaceholderPages::make(QStringLiteral("CameraMain"), this);
     m_pCameraMain->hide();
 
-    m_pObjListViewForm = PlaceholderPages::make(QStringLiteral("ObjListViewForm"), this);
+    auto* objList = new ObjListViewForm(m_pEditObject, this);
+    connect(objList, &ObjListViewForm::editObj, this, &QWMainWindow::editObj, Qt::QueuedConnection);
+    m_pObjListViewForm = objList;
     createLeftDockWindows();
 
     // The plain-text document windows behind the hidden actions.
@@ -171,6 +183,10 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
     }
 
     createShortcuts();
+
+    // The start-up document is read on a worker while the window comes up;
+    // initShow opens it.
+    m_pDocument->prefetch(startupDocument());
 }
 
 QWMainWindow::~QWMainWindow()
@@ -284,18 +300,20 @@ void QWMainWindow::createPages()
         QWidget** member;
         const char* objectName;
         QString caption;
+        // The real page; none yet: a stand-in under the object name.
+        std::function<QWidget*()> make = nullptr;
     } pages[] = {
-        {&m_pEditTextWnd, "EditTextWnd", tr("文本")},
-        {&m_pEditBarWnd, "EditBarWnd", tr("条码")},
-        {&m_pEditImageWnd, "EditImageWnd", tr("图像")},
-        {&m_pEdit3DWnd, "Edit3DWnd", tr("3D")},
-        {&m_pEditVectorWnd, "EditVectorWnd", tr("矢量")},
-        {&m_pEditVecRectWnd, "EditVecRectWnd", tr("矩形")},
+        {&m_pEditTextWnd, "EditTextWnd", tr("文本"), [this] { return new EditTextWnd(m_pEditObject, this); }},
+        {&m_pEditBarWnd, "EditBarWnd", tr("条码"), [this] { return new EditBarWnd(m_pEditObject, this); }},
+        {&m_pEditImageWnd, "EditImageWnd", tr("图像"), [this] { return new EditImageWnd(m_pEditObject, this); }},
+        {&m_pEdit3DWnd, "Edit3DWnd", tr("3D"), [this] { return new Edit3DWnd(m_pEditObject, this); }},
+        {&m_pEditVectorWnd, "EditVectorWnd", tr("矢量"), [this] { return new EditVectorWnd(m_pEditObject, this); }},
+        {&m_pEditVecRectWnd, "EditVecRectWnd", tr("矩形"), [this] { return new EditVecRectWnd(m_pEditObject, this); }},
         {&m_pEditCameraWnd, "EditCameraWnd", tr("摄像头")},
-        {&m_pEditTextFillWnd, "EditTextFillWnd", tr("填充")},
+        {&m_pEditTextFillWnd, "EditTextFillWnd", tr("填充"), [this] { return new EditTextFillWnd(m_pEditObject, this); }},
     };
     for (const auto& page : pages) {
-        *page.member = PlaceholderPages::make(QLatin1String(page.objectName), this);
+        *page.member = page.make ? page.make() : PlaceholderPages::make(QLatin1String(page.objectName), this);
         tabs->addTab(*page.member, page.caption);
     }
 }

@@ -73,6 +73,9 @@ public:
     // The lens size the settings give for the current device type, in mm;
     // 100 when they hold none that can be divided by.
     int lensSizeFromSettings() const;
+    // The file initShow opens: the command line's, else the last one when
+    // the settings ask for it and it is there; empty for a new document.
+    QString startupDocument() const;
     // The canvas rectangle the work-area fit shows: the real area plus 2.5 %
     // on every side, scene units.
     QRect workAreaFitRect() const;
@@ -140,6 +143,9 @@ public slots:
     // Selection, page choice and undo push.
     void updateTimeout();
     void objSelChanged();
+    // The scene's selectionChanged: updateTimeout unless objSelChanged has
+    // just refreshed this same change.
+    void sceneSelectionChanged();
     void cmdObjSlot(QVariantMap variantMap);
     void cmdObjListSlot(QList<QVariantMap> variantMapList);
     void editObj(qulonglong lObj);
@@ -345,6 +351,10 @@ public:
     // Values the last refresh put into the size boxes: leaving a box without
     // typing must not resize (a height of 0 shows as the box minimum 1).
     double m_dShownWidth = 0.0;
+    // Document selection serials: the last one objSelChanged refreshed and
+    // the last one the scene's selectionChanged saw.
+    quint64 m_nRefreshedSelection = 0;
+    quint64 m_nSceneSelection = 0;
     double m_dShownHeight = 0.0;
     // Side of the marking page's jog buttons for the window height, pixels.
     int m_nJogBtnSize = 36;

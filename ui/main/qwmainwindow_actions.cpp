@@ -13,8 +13,13 @@
 #include <QUndoStack>
 
 #include "app/widgets/customstyle.h"
+#include "document/editobjectview.h"
+#include "ui/main/circlearraywnd.h"
+#include "ui/main/mattestarraywnd.h"
+#include "ui/main/offsetwnd.h"
 #include "ui/main/placeholderpages.h"
 #include "ui/main/positionwnd.h"
+#include "ui/main/rectarraywnd.h"
 
 namespace {
 
@@ -176,14 +181,34 @@ void QWMainWindow::createMenu()
     m_pPositionWnd->setEnabled(false);
     new MainBarCaptionFit(ui->mainToolBar);
 
-    // The offset and array dialogs are built with their own windows; until
-    // then their places hold empty widgets that never open.
-    m_pOffsetWnd = PlaceholderPages::make(QStringLiteral("offsetWnd"), this);
+    // The offset and array dialogs collect the values; their OK makes the
+    // copies through the facade (reals go over as single-precision floats).
+    auto* offset = new offsetWnd(this);
+    connect(offset, &offsetWnd::btnOKSingnal, this,
+            [this, offset] { m_pEditObject->cloneVectorObjByOffset(offset->getOffset()); });
+    m_pOffsetWnd = offset;
     m_pOffsetWnd->hide();
-    m_pCircleArrayWnd = PlaceholderPages::make(QStringLiteral("CircleArrayWnd"), this);
+    auto* circle = new CircleArrayWnd(this);
+    connect(circle, &CircleArrayWnd::btnOKSingnal, this, [this, circle] {
+        m_pEditObject->cloneObjByCircleArray(float(circle->getCenterX()), float(circle->getCenterY()),
+                                             float(circle->getStartAngle()), float(circle->getEndAngle()),
+                                             circle->getObjNum());
+    });
+    m_pCircleArrayWnd = circle;
     m_pCircleArrayWnd->hide();
-    m_pRectArrayWnd = PlaceholderPages::make(QStringLiteral("RectArrayWnd"), this);
+    auto* rect = new RectArrayWnd(this);
+    connect(rect, &RectArrayWnd::btnOKSingnal, this, [this, rect] {
+        m_pEditObject->cloneObjByRectArray(rect->getRowNum(), float(rect->getRowSpace()), rect->getColumnNum(),
+                                           float(rect->getColumnSpace()));
+    });
+    m_pRectArrayWnd = rect;
     m_pRectArrayWnd->hide();
-    m_pMATTestArrayWnd = PlaceholderPages::make(QStringLiteral("MATTestArrayWnd"), this);
+    auto* mat = new MATTestArrayWnd(this);
+    connect(mat, &MATTestArrayWnd::btnOKSingnal, this, [this, mat] {
+        m_pEditObject->cloneObjByMATTestArray(mat->getRowNum(), float(mat->getRowSpace()), mat->getColumnNum(),
+                                              float(mat->getColumnSpace()), mat->getSpeedMax(), mat->getSpeedMin(),
+                                              mat->getPowerMax(), mat->getPowerMin());
+    });
+    m_pMATTestArrayWnd = mat;
     m_pMATTestArrayWnd->hide();
 }

@@ -24,7 +24,9 @@
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
 #include "objects/selectbuffer.h"
+#include "ui/main/circlearraywnd.h"
 #include "ui/main/objeditwnd.h"
+#include "ui/main/offsetwnd.h"
 #include "ui/main/placeholderpages.h"
 #include "ui/main/positionwnd.h"
 
@@ -238,7 +240,23 @@ void QWMainWindow::menuArraySlot(QAction* act)
         return;
     if (!selectionAtLeast(1))
         return;
-    // The array dialogs open here once they exist; their OK makes the copies.
+    QWidget* dialog = m_pMATTestArrayWnd;
+    if (act == m_pActCircleArray) {
+        // Always the centre of the current selection, whatever was typed
+        // before; the other dialogs keep their last values.
+        float x = 0;
+        float y = 0;
+        m_pDocument->getSelectBuffer()->GetCenterPos(x, y);
+        static_cast<CircleArrayWnd*>(m_pCircleArrayWnd)->setCenterXY(x, y);
+        dialog = m_pCircleArrayWnd;
+    } else if (act == m_pActRectArray) {
+        dialog = m_pRectArrayWnd;
+    }
+    dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+    dialog->activateWindow();
+    dialog->raise();
 }
 
 // ---- adding objects -----------------------------------------------------------
@@ -311,8 +329,18 @@ void QWMainWindow::on_actCopy_triggered()
 
 void QWMainWindow::on_actOffset_triggered()
 {
-    // The offset dialog opens below its button once it exists; while it is
-    // open each press adds one more offset copy.
+    // While the dialog is open each press adds one more offset copy; the
+    // dialog is not modal, so editing goes on beside it.
+    auto* offset = static_cast<offsetWnd*>(m_pOffsetWnd);
+    if (!offset->isHidden()) {
+        m_pEditObject->cloneVectorObjByOffset(offset->getOffset());
+        return;
+    }
+    offset->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    offset->move(popupPointFor(ui->mainToolBar, ui->actOffset));
+    offset->show();
+    offset->activateWindow();
+    offset->raise();
 }
 
 void QWMainWindow::on_actCombine_triggered()

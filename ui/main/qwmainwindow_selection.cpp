@@ -146,6 +146,20 @@ void QWMainWindow::objSelChanged()
     if (m_pEditParamTableDialog->isVisible())
         PlaceholderPages::callIfPresent(m_pEditParamTableDialog, "updateShow");
     updateTimeout();
+    m_nRefreshedSelection = m_pDocument->selectionSerial();
+}
+
+void QWMainWindow::sceneSelectionChanged()
+{
+    // The document mirrors a scene selection first and announces it, which
+    // refreshes the window (objSelChanged); the same change arriving here
+    // right after needs no second refresh. A change the document holds back
+    // (a batch) or took no notice of is refreshed here.
+    const quint64 serial = m_pDocument->selectionSerial();
+    const bool justRefreshed = serial != m_nSceneSelection && serial == m_nRefreshedSelection;
+    m_nSceneSelection = serial;
+    if (!justRefreshed)
+        updateTimeout();
 }
 
 void QWMainWindow::updatePenToolBtnSelect()

@@ -87,9 +87,8 @@ void QWMainWindow::initShow()
         qDebug() << "open file by argv" << cfg->m_strOpenFile;
         openFileSlot(cfg->m_strOpenFile);
         cfg->m_strOpenFile.clear();
-    } else if (m_pParamManage->readParam(QLatin1String(SettingKeys::FileOpenLastFile)).toBool()) {
-        const QString last = m_pParamManage->readParam(QLatin1String(SettingKeys::FileStrName)).toString();
-        if (!last.isEmpty() && QFileInfo::exists(last) && m_pEditObject->openFile(last)) {
+    } else if (const QString last = startupDocument(); !last.isEmpty()) {
+        if (m_pEditObject->openFile(last)) {
             m_strCurFile = last;
             setTitleText(QFileInfo(last).fileName().remove(QStringLiteral(".bwf")));
         } else {
@@ -100,6 +99,17 @@ void QWMainWindow::initShow()
     }
 
     PlaceholderPages::callIfPresent(m_pMarkPageWnd, "tryAvoidMarkPageScrollBar");
+}
+
+QString QWMainWindow::startupDocument() const
+{
+    const QString argv = GlobalCfg::getInstance()->m_strOpenFile;
+    if (!argv.isEmpty())
+        return argv;
+    if (!m_pParamManage->readParam(QLatin1String(SettingKeys::FileOpenLastFile)).toBool())
+        return QString();
+    const QString last = m_pParamManage->readParam(QLatin1String(SettingKeys::FileStrName)).toString();
+    return !last.isEmpty() && QFileInfo::exists(last) ? last : QString();
 }
 
 bool QWMainWindow::prevParamMatchesSettings() const

@@ -1,12 +1,27 @@
 #include "propertypage.h"
 
+#include <QDoubleSpinBox>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <cmath>
+
+namespace {
+
+// On/off options are check boxes drawn as a switch.
+const char kPageStyle[] = "QCheckBox[type=\"switch\"]::indicator { width: 32px; height: 18px; }"
+                          "QCheckBox[type=\"switch\"]::indicator:unchecked {"
+                          " image: url(:/images/images/switch_off.png); }"
+                          "QCheckBox[type=\"switch\"]::indicator:checked {"
+                          " image: url(:/images/images/switch_on.png); }";
+
+} // namespace
 
 PropertyPage::PropertyPage(EditObjectView* edit, QWidget* parent)
     : QDialog(parent)
     , m_pEditObject(edit)
 {
+    setStyleSheet(QLatin1String(kPageStyle));
 }
 
 void PropertyPage::updateProperty()
@@ -47,4 +62,25 @@ void PropertyPage::fitContentsWidth(QScrollArea* area)
     if (bar && bar->isVisible())
         width -= bar->width();
     area->widget()->setFixedWidth(qMax(0, width));
+}
+
+// The value the field showed after its last fill or send.
+static const char kShown[] = "beamdeskShownValue";
+
+void PropertyPage::watchEdits(QDoubleSpinBox* box, const bool* updating)
+{
+    box->setProperty(kShown, box->value());
+    QObject::connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), box, [box, updating](double value) {
+        if (*updating)
+            box->setProperty(kShown, value);
+    });
+}
+
+bool PropertyPage::takeEdited(QDoubleSpinBox* box)
+{
+    const double shown = box->property(kShown).toDouble();
+    const double value = box->value();
+    box->setProperty(kShown, value);
+    // Within the field's own resolution: what it shows is what it holds.
+    return qAbs(value - shown) >= 0.5 * std::pow(10.0, -box->decimals());
 }

@@ -4,6 +4,7 @@
 #include <QVariantMap>
 
 class EditObjectView;
+class QDoubleSpinBox;
 class QScrollArea;
 
 // What every object property page shares. A page never touches document
@@ -11,7 +12,9 @@ class QScrollArea;
 // getter of its kind and writes each edit back as a one-key map through the
 // setter of its kind, which changes every selected object of that kind as
 // one undo step. Pages live as tabs of the object edit panel, never as
-// windows of their own.
+// windows of their own. The base gives the page a style sheet that draws its
+// on/off check boxes ("type" = "switch") as switches; a form that sets a
+// style sheet of its own replaces it.
 class PropertyPage : public QDialog
 {
     Q_OBJECT
@@ -31,6 +34,15 @@ public:
     void sendProperty(const QString& key, const QVariant& value);
 
     bool isUpdating() const { return bUpdating; }
+
+    // A number field sends on editingFinished, which also fires when the
+    // field merely loses focus. Watching remembers the value the field shows
+    // after each fill (updating tells when); takeEdited answers whether the
+    // value differs from the one remembered and remembers the current one,
+    // so a field left unchanged writes nothing, not even a value it had to
+    // clamp.
+    static void watchEdits(QDoubleSpinBox* box, const bool* updating);
+    static bool takeEdited(QDoubleSpinBox* box);
 
 public slots:
     // Esc and the like must never close or hide a page.

@@ -1,0 +1,172 @@
+#include <QtTest>
+#include <QDoubleSpinBox>
+#include <QTabWidget>
+#include <QUndoStack>
+
+#include "document/document.h"
+#include "document/editobjectview.h"
+#include "document/undokeys.h"
+#include "objects/cobjbase.h"
+#include "objects/kindkeys.h"
+#include "objects/selectbuffer.h"
+#include "ui/main/objeditwnd.h"
+#include "ui/main/qwmainwindow.h"
+#include "ui/pages/editvecrectwnd.h"
+#include "ui/pages/pagefixture.h"
+
+namespace {
+
+const char* const kCorners[] = {"dspinTLRadius", "dspinTRRadius", "dspinBRRadius", "dspinBLRadius"};
+
+struct RectPageFixture : PageFixture {
+    EditVecRectWnd* page() const { return child<EditVecRectWnd>("EditVecRectWnd"); }
+    QDoubleSpinBox* box(const char* name) const { return page()->findChild<QDoubleSpinBox*>(name); }
+    // A rectangle of the given size in mm, selected, with no undo steps.
+    void makeRect(double width, double height, double tl = 0) const
+    {
+        facade()->createRect();
+        facade()->setVectorPropery({{KindKey::VectorRectWidth, width},
+                                    {KindKey::VectorRectHeight, height},
+                                    {KindKey::VectorRectTLRadius, tl}},
+                                   CObjBase::TYPE_RECT);
+        undo()->clear();
+    }
+    // The page refreshes only when shown.
+    void showPage() const
+    {
+        QTabWidget* tabs = window->objEditWnd()->tabWidget();
+        tabs->setCurrentIndex(0);
+        tabs->setCurrentWidget(page());
+        page()->hide();
+        page()->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+
+} // namespace
+
+class TestRectPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void radiusRange_data();
+    void radiusRange();
+    void clampedRadiusKeptUntilEdited();
+    void twoObjectsOneStep();
+    void otherKindKeepsPage();
+    void escapeKeepsPage();
+};
+
+void TestRectPage::radiusRange_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<double>("bound");
+    QTest::newRow("40 x 10") << 40.0 << 10.0 << 5.0;
+    QTest::newRow("10 x 40") << 10.0 << 40.0 << 5.0;
+    QTest::newRow("30 x 30") << 30.0 << 30.0 << 15.0;
+    // The hidden width box holds at least 1 mm.
+    QTest::newRow("0.5 wide") << 0.5 << 10.0 << 0.5;
+}
+
+void TestRectPage::radiusRange()
+{
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(double, bound);
+    RectPageFixture f;
+    f.makeRect(width, height);
+    f.showPage();
+    for (const char* name : kCorners) {
+        QCOMPARE(f.box(name)->minimum(), -bound);
+        QCOMPARE(f.box(name)->maximum(), bound);
+        QVERIFY(f.box(name)->isVisible());
+    }
+    QVERIFY(!f.box("dspinWidth")->isVisible());
+    // The 3D block sits between the corners and the bottom spacer.
+    QVERIFY(f.box("dspin3DDotPitch"));
+    QVERIFY(!f.box("dspinRadius")->isVisible());
+    QCOMPARE(f.undo()->count(), 0);
+}
+
+void TestRectPage::clampedRadiusKeptUntilEdited()
+{
+    RectPageFixture f;
+    f.makeRect(40, 10, 8);
+    f.showPage();
+    QDoubleSpinBox* tl = f.box("dspinTLRadius");
+    QCOMPARE(tl->value(), 5.0);
+    QSignalSpy sent(f.facade(), &EditObjectView::cmdObjSignal);
+    // Losing the focus untouched writes nothing back over the 8 mm.
+    emit tl->editingFinished();
+    QCOMPARE(sent.count(), 0);
+    QCOMPARE(f.selected(1)->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 8.0);
+    typeInto(tl, QStringLiteral("-3"));
+    QCOMPARE(f.selected(1)->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), -3.0);
+    QCOMPARE(f.undo()->count(), 1);
+    // The same value again records nothing.
+    typeInto(tl, QStringLiteral("-3"));
+    QCOMPARE(f.undo()->count(), 1);
+}
+
+void TestRectPage::twoObjectsOneStep()
+{
+    RectPageFixture f;
+    f.makeRect(40, 10);
+    f.makeRect(20, 20);
+    f.facade()->selectAll();
+    f.undo()->clear();
+    QCOMPARE(f.doc()->getSelectBuffer()->GetCount(), 2);
+    f.showPage();
+    float cx0 = 0, cy0 = 0;
+    f.doc()->getSelectBuffer()->GetCenterPos(cx0, cy0);
+    QSignalSpy sent(f.facade(), &EditObjectView::cmdObjSignal);
+    typeInto(f.box("dspinBRRadius"), QStringLiteral("2"));
+    QCOMPARE(sent.count(), 1);
+    const QVariantMap map = sent.first().first().toMap();
+    QCOMPARE(map.value(UndoKey::SetPropertyObjType).toInt(), int(CObjBase::TYPE_RECT));
+    QCOMPARE(map.value(UndoKey::CommonObjList).toList().size(), 2);
+    for (int i = 1; i <= 2; ++i)
+        QCOMPARE(f.selected(i)->getProperty().value(KindKey::VectorRectBRRadius).toDouble(), 2.0);
+    float cx1 = 0, cy1 = 0;
+    f.doc()->getSelectBuffer()->GetCenterPos(cx1, cy1);
+    QCOMPARE(cx1, cx0);
+    QCOMPARE(cy1, cy0);
+    QCOMPARE(f.undo()->count(), 1);
+    f.undo()->undo();
+    for (int i = 1; i <= 2; ++i)
+        QCOMPARE(f.selected(i)->getProperty().value(KindKey::VectorRectBRRadius).toDouble(), 0.0);
+}
+
+void TestRectPage::otherKindKeepsPage()
+{
+    RectPageFixture f;
+    f.makeRect(40, 10, 4);
+    f.showPage();
+    QCOMPARE(f.box("dspinTLRadius")->value(), 4.0);
+    f.facade()->createText(QStringLiteral("AB"));
+    f.showPage();
+    QCOMPARE(f.box("dspinTLRadius")->value(), 4.0);
+    f.doc()->getSelectBuffer()->Clear();
+    f.showPage();
+    QCOMPARE(f.box("dspinTLRadius")->value(), 4.0);
+    // An edit with no rectangle selected changes nothing.
+    QSignalSpy sent(f.facade(), &EditObjectView::cmdObjSignal);
+    typeInto(f.box("dspinTLRadius"), QStringLiteral("1"));
+    QCOMPARE(sent.count(), 0);
+}
+
+void TestRectPage::escapeKeepsPage()
+{
+    RectPageFixture f;
+    f.makeRect(40, 10);
+    f.showPage();
+    QTest::keyClick(f.page(), Qt::Key_Escape);
+    QTest::keyClick(f.page(), Qt::Key_Return);
+    QVERIFY(f.page()->isVisible());
+    QCOMPARE(f.undo()->count(), 0);
+}
+
+QTEST_MAIN(TestRectPage)
+#include "tst_rectpage.moc"
