@@ -34,9 +34,6 @@
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
 #include "objects/groupmanage.h"
-#include "ui/main/commonscandev.h"
-#include "ui/main/commonzaxisset.h"
-#include "ui/main/devwnd.h"
 #include "ui/main/mainframeless.h"
 #include "ui/main/mainwindowkeys.h"
 #include "ui/main/objeditwnd.h"
@@ -181,9 +178,9 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
 
     m_pCustomDeepMarkSet = new CustomDeepMarkSet(this);
     m_pCustomDeepMarkSet->hide();
-    m_pCommonZAxisSet = new CommonZAxisSet(this);
+    m_pCommonZAxisSet = PlaceholderPages::make(QStringLiteral("CommonZAxisSet"), this);
     m_pCommonZAxisSet->hide();
-    m_pCommonScanDev = new CommonScanDev(this);
+    m_pCommonScanDev = PlaceholderPages::make(QStringLiteral("CommonScanDev"), this);
     m_pCommonScanDev->hide();
     m_pWaitDialog2 = new WaitDialog2(this);
     m_pWaitDialog2->hide();
@@ -282,11 +279,11 @@ void QWMainWindow::createRightDockWindows()
     m_pDevDock->setObjectName(QStringLiteral("devDock"));
     m_pDevDock->setAllowedAreas(Qt::RightDockWidgetArea);
     m_pDevDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    auto* devPanel = new devWnd(m_pDevDock);
-    m_pDevWnd = devPanel;
+    m_pDevWnd = PlaceholderPages::make(QStringLiteral("devWnd"), m_pDevDock);
     // Room the device panel's controls will take.
     m_pDevWnd->setMinimumWidth(280);
-    m_pDevLayout = devPanel->verticalLayout();
+    m_pDevLayout = new QVBoxLayout(m_pDevWnd);
+    m_pDevLayout->setContentsMargins(0, 0, 0, 0);
     m_pDevDock->setWidget(m_pDevWnd);
     addDockWidget(Qt::RightDockWidgetArea, m_pDevDock);
 
@@ -398,7 +395,8 @@ void QWMainWindow::setCameraEnable(bool enable)
 
 void QWMainWindow::popupCommonZAxisSet(bool showOrigin)
 {
-    static_cast<CommonZAxisSet*>(m_pCommonZAxisSet)->showOriginBtn(showOrigin);
+    // The real dialog shows or hides its set-origin button here.
+    Q_UNUSED(showOrigin);
     popup(m_pCommonZAxisSet);
 }
 
@@ -489,4 +487,22 @@ void QWMainWindow::closeEvent(QCloseEvent* event)
 {
     ui->mdiArea->closeAllSubWindows();
     event->accept();
+}
+
+// ---- machine link: the connection handling fills these in ------------------
+
+void QWMainWindow::onConnectStatusChanged(char state)
+{
+    Q_UNUSED(state);
+}
+
+void QWMainWindow::onInitReadDevWhenConn(QSemaphore* connInitSemaphore)
+{
+    Q_UNUSED(connInitSemaphore);
+}
+
+void QWMainWindow::devErrorChangedSlot(int type, int error)
+{
+    Q_UNUSED(type);
+    Q_UNUSED(error);
 }
