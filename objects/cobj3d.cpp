@@ -70,6 +70,11 @@ bool CObj3D::LoadFile(QString path, int)
     m_b3DHasTexture = m_mesh.hasTexture();
     m_imgData = QImage();
     m_strFilePath = path;
+    // A model stands on the canvas at once: without an outline the import
+    // would centre an empty box, and the rectangle a later length brings
+    // would land off the field's centre.
+    if (m_listPath.isEmpty())
+        AppendRectangle(float(m_d3DObjXLen), float(m_d3DObjYLen), 0, 0);
     updatePreview();
     return true;
 }
@@ -94,10 +99,6 @@ void CObj3D::updatePreview()
         texture = QImageAPI::grayFor3D(m_mesh.texture(), m_nImageLight, m_nImageContrast, m_bImageInverse)
                       .convertToFormat(QImage::Format_RGB32);
     m_imgPreview = view.shaded(texture.isNull() ? nullptr : &texture);
-}
-
-void CObj3D::view3DMesh(int, int, int, int, QWidget*)
-{
 }
 
 bool CObj3D::AppendRectangle(float width, float height, float cx, float cy)

@@ -44,6 +44,8 @@ public:
     QString getFilePath() const { return m_strFilePath; }
     void setSavePCD(bool on) { m_bSavePCD = on; }
     bool getSavePCD() const { return m_bSavePCD; }
+    // Opens a rotatable view of the model over parent (defined with the
+    // view, in ui/pages/meshviewdialog.cpp: the engine opens no window).
     void view3DMesh(int x, int y, int width, int height, QWidget* parent);
     bool AppendRectangle(float width, float height, float cx, float cy);
     void genGlassData();

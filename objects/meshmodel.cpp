@@ -158,3 +158,10 @@ void MeshModel::turn(int direction)
         p = orient(p, direction);
     finish();
 }
+
+void MeshModel::rotate(const QMatrix4x4& m)
+{
+    for (QVector3D& p : m_verts)
+        p = m.map(p);
+    finish();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMatrix4x4>
 #include <QString>
 #include <QVector2D>
 #include <QVector3D>
@@ -43,6 +44,8 @@ public:
     static QVector3D orient(const QVector3D& p, int direction);
     // Turns the model in place (normals and corners follow).
     void turn(int direction);
+    // Any rotation (the mesh view), in place.
+    void rotate(const QMatrix4x4& m);
 
     // Builds a mesh directly (tests, benchmarks).
     void setMesh(std::vector<QVector3D> verts, std::vector<Triangle> tris);
