@@ -52,12 +52,14 @@ bool MeshModel::read(const QString& path, QString* error)
             *error = QCoreApplication::translate("MeshModel", "无法读取模型文件 %1：%2").arg(QFileInfo(path).fileName(), why);
         return false;
     };
+    // Vertices are not joined: nothing here needs shared corners, and
+    // joining a large model costs seconds and much memory.
     Assimp::Importer importer;
     // Points and lines carry no surface; every part is placed by its node.
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     const aiScene* scene = importer.ReadFile(QFile::encodeName(path).constData(),
-                                             aiProcess_Triangulate | aiProcess_JoinIdenticalVertices
-                                                 | aiProcess_PreTransformVertices | aiProcess_SortByPType);
+                                             aiProcess_Triangulate | aiProcess_PreTransformVertices
+                                                 | aiProcess_SortByPType);
     if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE))
         return fail(QString::fromUtf8(importer.GetErrorString()));
 

@@ -35,13 +35,28 @@ MeshTopView::MeshTopView(const MeshModel& mesh, const MeshFit& fit, int width, i
         const float area = (p[1].x() - p[0].x()) * (p[2].y() - p[0].y()) - (p[2].x() - p[0].x()) * (p[1].y() - p[0].y());
         if (std::fabs(area) < 1e-12f)
             continue; // seen edge-on
-        const int c0 = std::max(0, int(std::floor(std::min({p[0].x(), p[1].x(), p[2].x()}))));
-        const int c1 = std::min(m_w - 1, int(std::ceil(std::max({p[0].x(), p[1].x(), p[2].x()}))));
         const int r0 = std::max(0, int(std::floor(std::min({p[0].y(), p[1].y(), p[2].y()}))));
         const int r1 = std::min(m_h - 1, int(std::ceil(std::max({p[0].y(), p[1].y(), p[2].y()}))));
         const float inv = 1.0f / area;
         for (int r = r0; r <= r1; ++r) {
             const float y = float(r) + 0.5f;
+            // The row's stretch inside the triangle (a pixel wider each
+            // side, for the tolerance below): long thin triangles cost
+            // their area, not their box.
+            float xl = 1e30f, xr = -1e30f;
+            for (int k = 0; k < 3; ++k) {
+                const QVector3D& u = p[k];
+                const QVector3D& v = p[(k + 1) % 3];
+                if ((u.y() <= y) == (v.y() <= y))
+                    continue;
+                const float x = u.x() + (y - u.y()) * (v.x() - u.x()) / (v.y() - u.y());
+                xl = std::min(xl, x);
+                xr = std::max(xr, x);
+            }
+            if (xl > xr)
+                continue;
+            const int c0 = std::max(0, int(std::floor(xl)) - 1);
+            const int c1 = std::min(m_w - 1, int(std::ceil(xr)) + 1);
             for (int c = c0; c <= c1; ++c) {
                 const float x = float(c) + 0.5f;
                 // Barycentric weights by signed areas; a small tolerance
