@@ -106,7 +106,7 @@ QImage MeshTopView::shaded(const QImage* texture) const
     img.fill(Qt::transparent);
     if (m_tri.empty())
         return img;
-    const QVector3D light = QVector3D(-0.4f, -0.4f, 1.0f).normalized(); // x right, y up, z to the viewer
+    const QVector3D light = QVector3D(-0.4f, 0.4f, 1.0f).normalized(); // from the upper left: model x right, y up, z to the viewer
     const auto& normals = m_mesh.normals();
     const auto& tris = m_mesh.triangles();
     const auto& uv = m_mesh.texCoords();
