@@ -67,6 +67,47 @@ QImage asByteImage(const QImage& img)
     return img.depth() == 8 ? img : img.convertToFormat(QImage::Format_Grayscale8);
 }
 
+// Where an object's data starts, in virtual units: paths from the item's
+// position, image pixels and cloud points (millimetre offsets) from the
+// top-left corner of its scene box.
+struct ObjPlace
+{
+    double originX, originY, cornerX, cornerY;
+    ObjPlace(const CObjBase* obj, float realToVirX, float realToVirY)
+    {
+        const QPointF pos = obj->pos();
+        originX = pos.x() * double(realToVirX);
+        originY = pos.y() * double(realToVirY);
+        const QRectF box = obj->sceneBoundingRect();
+        cornerX = box.left() * double(realToVirX);
+        cornerY = box.top() * double(realToVirY);
+    }
+};
+
+// One point of a cloud at (x, y): a Z move first when its height differs
+// by a pulse or more from the last height moved to (smaller steps add up
+// until they reach one), the object's one jump before its first point, the
+// dot.
+void appendCloudPoint(MarkRecordList& out, const Obj3DValues& v, float z, float k, qint32 x, qint32 y, float& lastZ,
+                      bool& jumped)
+{
+    const float zs = z * k;
+    float d = zs - lastZ;
+    if (v.reverse)
+        d = -d;
+    if (v.tray)
+        d = -d;
+    if (std::fabs(d) >= 1.0f) {
+        out.value(MarkOp::ZMoveRelative, truncToInt(double(d)));
+        lastZ = zs;
+    }
+    if (!jumped) {
+        out.point(MarkOp::JumpTo, x, y);
+        jumped = true;
+    }
+    out.point(MarkOp::Dot, x, y);
+}
+
 } // namespace
 
 bool JobBuilder::reliefLayerCount(const QVariantMap& props, int& n)
@@ -170,14 +211,8 @@ QList<MarkData> JobBuilder::buildData(float k, int zMarkSpeed, int zReturnSpeed)
         const QVariantMap data = obj->getAllData();
         if (data.contains(DataKey::DataFillType)) {
             const QString kind = data.value(DataKey::DataFillType).toString();
-            const QPointF pos = obj->pos();
-            const double originX = pos.x() * double(realToVirX);
-            const double originY = pos.y() * double(realToVirY);
-            // Image pixels and cloud points are millimetre offsets from the
-            // top-left corner of the item's scene box.
-            const QRectF box = obj->sceneBoundingRect();
-            const double cornerX = box.left() * double(realToVirX);
-            const double cornerY = box.top() * double(realToVirY);
+            const ObjPlace at(obj, realToVirX, realToVirY);
+            const double originX = at.originX, originY = at.originY, cornerX = at.cornerX, cornerY = at.cornerY;
             const auto mmPoint = [&](float u, float v, qint32& x, qint32& y) {
                 x = out.place(cornerX + double(u * mmToVirX));
                 y = out.place(cornerY + double(v * mmToVirY));
@@ -218,26 +253,14 @@ QList<MarkData> JobBuilder::buildData(float k, int zMarkSpeed, int zReturnSpeed)
                 const size_t count = cloud ? cloud->size() : 0;
                 qDebug() << "mytest DEF_DATA_TYPE_3D_POINTCLOUD size:" << count;
                 float lastZ = 0;
+                bool jumped = false;
                 for (size_t i = 0; i < count; ++i) {
                     const NM_3D_POINT& p = (*cloud)[i];
                     if (!std::isfinite(p.z))
                         return refuse(JobRefusal::unplaceable());
-                    const float zs = p.z * k;
-                    float d = zs - lastZ;
-                    if (v.reverse)
-                        d = -d;
-                    if (v.tray)
-                        d = -d;
-                    // Steps below one pulse add up until they reach one.
-                    if (std::fabs(d) >= 1.0f) {
-                        out.value(MarkOp::ZMoveRelative, truncToInt(double(d)));
-                        lastZ = zs;
-                    }
                     qint32 x, y;
                     mmPoint(p.x, p.y, x, y);
-                    if (i == 0)
-                        out.point(MarkOp::JumpTo, x, y);
-                    out.point(MarkOp::Dot, x, y);
+                    appendCloudPoint(out, v, p.z, k, x, y, lastZ, jumped);
                 }
             }
         }
@@ -389,12 +412,8 @@ void JobBuilder::buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed, const
         const QVariantMap data = obj->getAllData();
         if (data.contains(DataKey::DataFillType)) {
             const QString kind = data.value(DataKey::DataFillType).toString();
-            const QPointF pos = obj->pos();
-            const double originX = pos.x() * double(realToVirX);
-            const double originY = pos.y() * double(realToVirY);
-            const QRectF box = obj->sceneBoundingRect();
-            const double cornerX = box.left() * double(realToVirX);
-            const double cornerY = box.top() * double(realToVirY);
+            const ObjPlace at(obj, realToVirX, realToVirY);
+            const double originX = at.originX, originY = at.originY, cornerX = at.cornerX, cornerY = at.cornerY;
 
             if (kind == QLatin1String(DataKey::TypeImage)) {
                 const QImage* img = imageOf(data);
@@ -444,23 +463,9 @@ void JobBuilder::buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed, const
                     for (const NM_3D_POINT& p : *cloud) {
                         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
                             continue; // a point with no place is left out, the rest of the cloud goes
-                        const float zs = p.z * k;
-                        float d = zs - lastZ;
-                        if (v.reverse)
-                            d = -d;
-                        if (v.tray)
-                            d = -d;
-                        if (std::fabs(d) >= 1.0f) {
-                            out.value(MarkOp::ZMoveRelative, truncToInt(double(d)));
-                            lastZ = zs;
-                        }
                         const qint32 x = out.place(cornerX + double(p.x * mmToVirX));
                         const qint32 y = out.place(cornerY + double(p.y * mmToVirY));
-                        if (!jumped) {
-                            out.point(MarkOp::JumpTo, x, y);
-                            jumped = true;
-                        }
-                        out.point(MarkOp::Dot, x, y);
+                        appendCloudPoint(out, v, p.z, k, x, y, lastZ, jumped);
                     }
                     emitBatch();
                 }
