@@ -248,6 +248,11 @@ public:
     QList<MarkData> getPropertyMarkParam(QMap<QString, QVariant> map);
     QList<MarkData> getObjMarkParam(CObjBase* obj);
     QList<MarkData> buildData(float k, int zMarkSpeed, int zReturnSpeed);
+    // The same job handed out in batches through the facade's
+    // asyncDataSignal (found through the application property
+    // "m_pEditObject"); call it off the GUI thread, since every batch waits
+    // for the GUI thread to take it. Returns an empty list.
+    QList<MarkData> buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed);
     QList<MarkData> buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed);
     QList<MarkData> buildPreviewSizeData();
     QList<MarkData> buildPreviewSelectSizeData2();

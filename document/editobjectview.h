@@ -473,9 +473,9 @@ public:
 
 public slots:
     void sendMarkData();
-    // Nothing in the program emits asyncDataSignal yet (3D jobs are built on
-    // the GUI thread); a builder on another thread would emit it, blocking
-    // until each batch is queued.
+    // Documents with 3D work are built on the wait dialog's worker thread
+    // (Document::buildDataAsync), which emits asyncDataSignal and blocks
+    // until each batch is queued here.
     void asyncDataReceiver(int asyncDataType, QList<MarkData>& data);
     void sendPreviewData(bool bFlag);
     void sendPreviewData();

@@ -34,8 +34,8 @@ EditObjectView::EditObjectView(Document* doc, ParamManage* manage)
     connect(m_pSerialControl, &SerialControl::triSignal, this, &EditObjectView::triSignal);
     connect(m_pSerialControl, &SerialControl::receiveParamFile, this, &EditObjectView::receiveParamFile,
             Qt::QueuedConnection);
-    // A build on a worker thread would wait here until the GUI thread has
-    // queued each batch; today every job is built on the GUI thread.
+    // The 3D build on the wait dialog's worker thread waits here until the
+    // GUI thread has queued each batch.
     connect(this, &EditObjectView::asyncDataSignal, this, &EditObjectView::asyncDataReceiver,
             Qt::BlockingQueuedConnection);
     // Job streaming, control and previews (it also follows the link status).

@@ -12,6 +12,8 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <functional>
+
 #include "jobs/jobsettings.h"
 #include "jobs/jobsnapshot.h"
 #include "jobs/markdata.h"
@@ -20,6 +22,7 @@
 class CObjBase;
 class CObjImageOutline;
 class MarkRecordList;
+class PathMarkWalker;
 class QGraphicsItem;
 
 // Builds the record lists of every job kind from a snapshot of the document
@@ -59,6 +62,14 @@ public:
     QList<MarkData> getPropertyMarkParam(QMap<QString, QVariant> map);
     QList<MarkData> getObjMarkParam(CObjBase* obj);
     QList<MarkData> buildData(float k, int zMarkSpeed, int zReturnSpeed);
+    // The same walk for documents with 3D work, handed out as it goes: the
+    // sink gets a START, BATCH records as they are built (a relief layer by
+    // layer, a point cloud chunk by chunk as the object makes it) and an
+    // END; the list it is given is emptied after each call. The slice files
+    // of reliefs ("BW<layer>.png") go into sliceFolder. Returns nothing.
+    using BatchSink = std::function<void(int type, QList<MarkData>& records)>;
+    enum AsyncBatch { AsyncStart = 0, AsyncBatch = 1, AsyncEnd = 2 };
+    void buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed, const QString& sliceFolder, const BatchSink& sink);
     QList<MarkData> buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed);
     QList<MarkData> buildPreviewSizeData();
     QList<MarkData> buildPreviewSelectSizeData2();
@@ -138,6 +149,15 @@ public:
     QList<MarkData> buildMotorData(float pulsesPerMm);
 
 private:
+    // Polygon lists and painter-path lists of one object (with the frame of
+    // an inner engraving for "3DType" 2); origin in virtual units.
+    void appendPathData(MarkRecordList& out, PathMarkWalker& walker, CObjBase* obj, const QVariantMap& data,
+                        const QString& kind, double originX, double originY, float k, int zMarkSpeed,
+                        int zReturnSpeed);
+    // The depth slices of a relief, one emission a layer.
+    void emitReliefLayers(MarkRecordList& out, CObjBase* obj, const QVariantMap& props, const QImage* image,
+                          float k, double cornerX, double cornerY, const QString& sliceFolder,
+                          const std::function<void()>& emitBatch);
     // Bitmap dots: every 0 byte of a one-byte-per-pixel image, rows
     // alternating; pitch in mm per pixel, corner in virtual units.
     void appendBitmap(MarkRecordList& out, const QImage& image, float pitch, double cornerX, double cornerY);

@@ -67,6 +67,47 @@ QImage asByteImage(const QImage& img)
     return img.depth() == 8 ? img : img.convertToFormat(QImage::Format_Grayscale8);
 }
 
+// Where an object's data starts, in virtual units: paths from the item's
+// position, image pixels and cloud points (millimetre offsets) from the
+// top-left corner of its scene box.
+struct ObjPlace
+{
+    double originX, originY, cornerX, cornerY;
+    ObjPlace(const CObjBase* obj, float realToVirX, float realToVirY)
+    {
+        const QPointF pos = obj->pos();
+        originX = pos.x() * double(realToVirX);
+        originY = pos.y() * double(realToVirY);
+        const QRectF box = obj->sceneBoundingRect();
+        cornerX = box.left() * double(realToVirX);
+        cornerY = box.top() * double(realToVirY);
+    }
+};
+
+// One point of a cloud at (x, y): a Z move first when its height differs
+// by a pulse or more from the last height moved to (smaller steps add up
+// until they reach one), the object's one jump before its first point, the
+// dot.
+void appendCloudPoint(MarkRecordList& out, const Obj3DValues& v, float z, float k, qint32 x, qint32 y, float& lastZ,
+                      bool& jumped)
+{
+    const float zs = z * k;
+    float d = zs - lastZ;
+    if (v.reverse)
+        d = -d;
+    if (v.tray)
+        d = -d;
+    if (std::fabs(d) >= 1.0f) {
+        out.value(MarkOp::ZMoveRelative, truncToInt(double(d)));
+        lastZ = zs;
+    }
+    if (!jumped) {
+        out.point(MarkOp::JumpTo, x, y);
+        jumped = true;
+    }
+    out.point(MarkOp::Dot, x, y);
+}
+
 } // namespace
 
 bool JobBuilder::reliefLayerCount(const QVariantMap& props, int& n)
@@ -170,14 +211,8 @@ QList<MarkData> JobBuilder::buildData(float k, int zMarkSpeed, int zReturnSpeed)
         const QVariantMap data = obj->getAllData();
         if (data.contains(DataKey::DataFillType)) {
             const QString kind = data.value(DataKey::DataFillType).toString();
-            const QPointF pos = obj->pos();
-            const double originX = pos.x() * double(realToVirX);
-            const double originY = pos.y() * double(realToVirY);
-            // Image pixels and cloud points are millimetre offsets from the
-            // top-left corner of the item's scene box.
-            const QRectF box = obj->sceneBoundingRect();
-            const double cornerX = box.left() * double(realToVirX);
-            const double cornerY = box.top() * double(realToVirY);
+            const ObjPlace at(obj, realToVirX, realToVirY);
+            const double originX = at.originX, originY = at.originY, cornerX = at.cornerX, cornerY = at.cornerY;
             const auto mmPoint = [&](float u, float v, qint32& x, qint32& y) {
                 x = out.place(cornerX + double(u * mmToVirX));
                 y = out.place(cornerY + double(v * mmToVirY));
@@ -207,32 +242,9 @@ QList<MarkData> JobBuilder::buildData(float k, int zMarkSpeed, int zReturnSpeed)
                         appendBitmap(out, *img, data.value(DataKey::ImageByteScal).toFloat(), cornerX, cornerY);
                     }
                 }
-            } else if (kind == QLatin1String(DataKey::TypePolygonList)) {
-                const auto* polygons = static_cast<const QList<QPolygonF>*>(data.value(DataKey::DataFill).value<void*>());
-                if (polygons) {
-                    for (const QPolygonF& polygon : *polygons) {
-                        for (int i = 0; i < polygon.size(); ++i) {
-                            const QPointF& p = polygon.at(i);
-                            out.point(i == 0 ? MarkOp::JumpTo : MarkOp::MarkTo, out.place(originX + p.x()),
-                                      out.place(originY + p.y()));
-                        }
-                        out.marker(MarkOp::JumpTo);
-                    }
-                }
-            } else if (kind == QLatin1String(DataKey::TypePainterPathList)) {
-                const auto* paths = static_cast<const QList<QPainterPath>*>(data.value(DataKey::DataAll).value<void*>());
-                const bool inner = obj->m_n3DType == k3DInnerEngraving;
-                if (inner) {
-                    out.append(buildObjStartZ(obj->getProperty(), k, zMarkSpeed, zReturnSpeed));
-                    out.marker(MarkOp::InnerObjectBegin);
-                }
-                if (paths) {
-                    for (const QPainterPath& path : *paths)
-                        walker.walkPath(path, originX, originY);
-                }
-                out.marker(MarkOp::JumpTo);
-                if (inner)
-                    out.fixedEnd(MarkOp::InnerObjectEnd);
+            } else if (kind == QLatin1String(DataKey::TypePolygonList)
+                       || kind == QLatin1String(DataKey::TypePainterPathList)) {
+                appendPathData(out, walker, obj, data, kind, originX, originY, k, zMarkSpeed, zReturnSpeed);
             } else if (kind == QLatin1String(DataKey::Type3DPointCloud)) {
                 const auto* cloud = static_cast<const std::vector<NM_3D_POINT>*>(data.value(DataKey::DataAll).value<void*>());
                 const QVariantMap props = obj->getProperty();
@@ -241,26 +253,14 @@ QList<MarkData> JobBuilder::buildData(float k, int zMarkSpeed, int zReturnSpeed)
                 const size_t count = cloud ? cloud->size() : 0;
                 qDebug() << "mytest DEF_DATA_TYPE_3D_POINTCLOUD size:" << count;
                 float lastZ = 0;
+                bool jumped = false;
                 for (size_t i = 0; i < count; ++i) {
                     const NM_3D_POINT& p = (*cloud)[i];
                     if (!std::isfinite(p.z))
                         return refuse(JobRefusal::unplaceable());
-                    const float zs = p.z * k;
-                    float d = zs - lastZ;
-                    if (v.reverse)
-                        d = -d;
-                    if (v.tray)
-                        d = -d;
-                    // Steps below one pulse add up until they reach one.
-                    if (std::fabs(d) >= 1.0f) {
-                        out.value(MarkOp::ZMoveRelative, truncToInt(double(d)));
-                        lastZ = zs;
-                    }
                     qint32 x, y;
                     mmPoint(p.x, p.y, x, y);
-                    if (i == 0)
-                        out.point(MarkOp::JumpTo, x, y);
-                    out.point(MarkOp::Dot, x, y);
+                    appendCloudPoint(out, v, p.z, k, x, y, lastZ, jumped);
                 }
             }
         }
@@ -270,6 +270,39 @@ QList<MarkData> JobBuilder::buildData(float k, int zMarkSpeed, int zReturnSpeed)
     }
     out.marker(MarkOp::EndOfData);
     return out.take();
+}
+
+void JobBuilder::appendPathData(MarkRecordList& out, PathMarkWalker& walker, CObjBase* obj, const QVariantMap& data,
+                                const QString& kind, double originX, double originY, float k, int zMarkSpeed,
+                                int zReturnSpeed)
+{
+    if (kind == QLatin1String(DataKey::TypePolygonList)) {
+        const auto* polygons = static_cast<const QList<QPolygonF>*>(data.value(DataKey::DataFill).value<void*>());
+        if (polygons) {
+            for (const QPolygonF& polygon : *polygons) {
+                for (int i = 0; i < polygon.size(); ++i) {
+                    const QPointF& p = polygon.at(i);
+                    out.point(i == 0 ? MarkOp::JumpTo : MarkOp::MarkTo, out.place(originX + p.x()),
+                              out.place(originY + p.y()));
+                }
+                out.marker(MarkOp::JumpTo);
+            }
+        }
+    } else if (kind == QLatin1String(DataKey::TypePainterPathList)) {
+        const auto* paths = static_cast<const QList<QPainterPath>*>(data.value(DataKey::DataAll).value<void*>());
+        const bool inner = obj->m_n3DType == k3DInnerEngraving;
+        if (inner) {
+            out.append(buildObjStartZ(obj->getProperty(), k, zMarkSpeed, zReturnSpeed));
+            out.marker(MarkOp::InnerObjectBegin);
+        }
+        if (paths) {
+            for (const QPainterPath& path : *paths)
+                walker.walkPath(path, originX, originY);
+        }
+        out.marker(MarkOp::JumpTo);
+        if (inner)
+            out.fixedEnd(MarkOp::InnerObjectEnd);
+    }
 }
 
 void JobBuilder::appendBitmap(MarkRecordList& out, const QImage& image, float pitch, double cornerX, double cornerY)
@@ -345,4 +378,157 @@ bool JobBuilder::appendReliefBlock(MarkRecordList& out, CObjBase* obj, const QVa
     }
     out.fixedEnd(MarkOp::GreyBlockEnd);
     return true;
+}
+
+void JobBuilder::buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed, const QString& sliceFolder,
+                                const BatchSink& sink)
+{
+    m_lastMarkParam.clear();
+    MarkRecordList out;
+    PathMarkWalker::Options walkOpt;
+    walkOpt.minDistance = m_settings.minMarkDistance;
+    PathMarkWalker walker(out, walkOpt);
+    // The working record stays with the builder across hand-overs: a
+    // marker after an emission repeats the halves before it, as in one list.
+    const auto hand = [&](int type) {
+        QList<MarkData> batch;
+        batch.swap(out.list());
+        sink(type, batch);
+    };
+    const auto emitBatch = [&] { hand(AsyncBatch); };
+
+    const float realToVirX = m_snap.virWidth / m_snap.realWidth;
+    const float realToVirY = m_snap.virHeight / m_snap.realHeight;
+    const float mmToVirX = m_snap.virWidth / m_snap.devWidth;
+    const float mmToVirY = m_snap.virHeight / m_snap.devHeight;
+
+    hand(AsyncStart);
+    for (CObjBase* obj : m_snap.markObjects()) {
+        out.append(getObjParamRecords(obj));
+        out.marker(MarkOp::ObjectBegin);
+        emitBatch();
+
+        bool closeObject = true;
+        const QVariantMap data = obj->getAllData();
+        if (data.contains(DataKey::DataFillType)) {
+            const QString kind = data.value(DataKey::DataFillType).toString();
+            const ObjPlace at(obj, realToVirX, realToVirY);
+            const double originX = at.originX, originY = at.originY, cornerX = at.cornerX, cornerY = at.cornerY;
+
+            if (kind == QLatin1String(DataKey::TypeImage)) {
+                const QImage* img = imageOf(data);
+                const QVariantMap props = obj->getProperty();
+                const int type = props.value(ObjKey::Type3D, 0).toInt();
+                if (isRelief(type)) {
+                    out.append(buildObjStartZ(props, k, zMarkSpeed, zReturnSpeed));
+                    if (!img || img->isNull()) {
+                        closeObject = false; // its start records go out with what follows
+                    } else {
+                        emitReliefLayers(out, obj, props, img, k, cornerX, cornerY, sliceFolder, emitBatch);
+                    }
+                } else {
+                    if (img && !img->isNull()) {
+                        const float pitch = data.value(DataKey::ImageByteScal).toFloat();
+                        if (type == k3DInnerEngraving) {
+                            out.append(buildObjStartZ(props, k, zMarkSpeed, zReturnSpeed));
+                            out.marker(MarkOp::InnerObjectBegin);
+                            appendBitmap(out, *img, pitch, cornerX, cornerY);
+                            out.fixedEnd(MarkOp::InnerObjectEnd);
+                        } else {
+                            appendBitmap(out, *img, pitch, cornerX, cornerY);
+                        }
+                    }
+                    emitBatch();
+                }
+            } else if (kind == QLatin1String(DataKey::TypePolygonList)) {
+                appendPathData(out, walker, obj, data, kind, originX, originY, k, zMarkSpeed, zReturnSpeed);
+            } else if (kind == QLatin1String(DataKey::TypePainterPathList)) {
+                appendPathData(out, walker, obj, data, kind, originX, originY, k, zMarkSpeed, zReturnSpeed);
+                emitBatch();
+            } else if (kind == QLatin1String(DataKey::Type3DPointCloud)) {
+                const QVariantMap props = obj->getProperty();
+                const Obj3DValues v(props);
+                out.append(buildObjStartZ(props, k, zMarkSpeed, zReturnSpeed));
+                float lastZ = 0;
+                bool jumped = false;
+                // The object makes its cloud chunk by chunk; each chunk goes
+                // out as it comes, so no more than one is ever held.
+                for (;;) {
+                    const QVariantMap chunk = obj->getAsyncData();
+                    if (chunk.value(DataKey::AsyncDataIsEnd).toBool() || chunk.isEmpty())
+                        break;
+                    const auto* cloud = static_cast<const std::vector<NM_3D_POINT>*>(chunk.value(DataKey::DataAll).value<void*>());
+                    if (!cloud)
+                        continue;
+                    for (const NM_3D_POINT& p : *cloud) {
+                        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                            continue; // a point with no place is left out, the rest of the cloud goes
+                        const qint32 x = out.place(cornerX + double(p.x * mmToVirX));
+                        const qint32 y = out.place(cornerY + double(p.y * mmToVirY));
+                        appendCloudPoint(out, v, p.z, k, x, y, lastZ, jumped);
+                    }
+                    emitBatch();
+                }
+            }
+        }
+        if (closeObject) {
+            out.marker(MarkOp::ObjectEnd);
+            emitBatch();
+        }
+    }
+    out.marker(MarkOp::EndOfData);
+    emitBatch();
+    hand(AsyncEnd);
+}
+
+void JobBuilder::emitReliefLayers(MarkRecordList& out, CObjBase* obj, const QVariantMap& props, const QImage* image,
+                                  float k, double cornerX, double cornerY, const QString& sliceFolder,
+                                  const std::function<void()>& emitBatch)
+{
+    const Obj3DValues v(props);
+    const double pitch = v.dotPitch;
+    const float depth = props.value(ObjKey::ObjZLen3D, 10.0).toFloat();
+    float s = float(pitch * double(k));
+    if (v.reverse)
+        s = -s;
+    if (v.tray)
+        s = -s;
+    const int n = pitch > 0 ? int(double(depth) / pitch) : 0;
+    NM_RECT box;
+    obj->GetBoundingBox(box);
+    const int w = image->width();
+    const int h = image->height();
+    const float pitchX = float(box.fRight - box.fLeft) / float(w);
+    const float pitchY = float(box.fTop - box.fBottom) / float(h);
+    const float mmToVirX = m_snap.virWidth / m_snap.devWidth;
+    const float mmToVirY = m_snap.virHeight / m_snap.devHeight;
+    // The grey level: the low byte of each pixel's colour.
+    const bool grey8 = image->format() == QImage::Format_Grayscale8;
+    const QImage src = grey8 ? *image : image->convertToFormat(QImage::Format_RGB32);
+    const int grayMax = m_settings.grayMax;
+    for (int j = 0; j < n; ++j) {
+        const int t = grayMax * j / n;
+        QImage slice(w, h, QImage::Format_Mono);
+        slice.setColor(0, qRgb(0, 0, 0));
+        slice.setColor(1, qRgb(255, 255, 255));
+        slice.fill(0);
+        for (int r = 0; r < h; ++r) {
+            const uchar* line = src.constScanLine(r);
+            const qint32 y = out.place(cornerY + double(float(r) * pitchY * mmToVirY));
+            for (int c = 0; c < w; ++c) {
+                const int g = grey8 ? line[c] : int(reinterpret_cast<const QRgb*>(line)[c] & 0xFF);
+                if (g <= t)
+                    continue;
+                slice.setPixel(c, r, 1);
+                out.point(MarkOp::Dot, out.place(cornerX + double(float(c) * pitchX * mmToVirX)), y);
+            }
+        }
+        // Kept for a look at what each layer burns; a file that cannot be
+        // written costs nothing but the picture.
+        if (!sliceFolder.isEmpty())
+            slice.save(sliceFolder + QStringLiteral("BW%1.png").arg(j), "PNG");
+        if (std::fabs(s) >= 1.0f)
+            out.value(MarkOp::ZMoveRelative, truncToInt(double(-s)));
+        emitBatch();
+    }
 }

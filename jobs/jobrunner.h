@@ -37,6 +37,7 @@ struct JobCodes
     static constexpr int kProgressEveryBlocks = 20;
     static constexpr int kMaxPreviewRecords = 20000; // longer outlines preview their size boxes
     static constexpr int kMaxBlockIndex = 0xFFFF;
+    static constexpr int kAsyncWaitMs = 1000; // the wait dialog of a 3D build shows this long at least
 };
 
 // Runs jobs and red-light previews on the machine: builds the record list
@@ -84,12 +85,17 @@ public:
     // returns the whole job, or an empty list (reason reported) when it
     // cannot be built. streamMarkList queues a built list as blocks; false
     // when the link refused part of it (the rest is withdrawn).
+    // Documents with 3D work (modes other than 2 to 6, not G-code) are
+    // built on the wait dialog's worker thread and streamed batch by batch
+    // through the facade's asyncDataSignal; the rest as one list.
     void sendMarkData();
+    bool buildsAsync();
     QList<MarkData> buildMarkList();
     bool streamMarkList(const QList<MarkData>& list);
     // Streams the batches of an asynchronous build; runs on the GUI thread
     // while the building thread waits.
     void asyncDataReceiver(int asyncDataType, QList<MarkData>& data);
+    void sendMarkDataAsync();
     // Whether a job of that many records keeps every block index in 16 bits.
     static bool fitsBlockIndex(qint64 records);
     // The start command's payload for the current settings.

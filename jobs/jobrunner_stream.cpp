@@ -1,7 +1,10 @@
 #include "jobs/jobrunner.h"
 
+#include <QApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QGraphicsItem>
+#include <QThread>
 #include <QtEndian>
 
 #include <cmath>
@@ -11,6 +14,7 @@
 #include "app/services/devicetype.h"
 #include "app/services/settingkeys.h"
 #include "app/services/virtualfield.h"
+#include "app/widgets/waitdialog.h"
 #include "document/document.h"
 #include "document/jobscope.h"
 #include "document/mygraphicsscene.h"
@@ -216,9 +220,54 @@ QList<MarkData> JobRunner::buildMarkList()
     return list;
 }
 
+bool JobRunner::buildsAsync()
+{
+    if (getDevType() == unsigned(DevType::Gcode))
+        return false;
+    const int mode = setting(SettingKeys::MarkMode).toInt();
+    if (mode >= MarkMode::ExtensionAxis && mode <= MarkMode::RotaryFlying)
+        return false;
+    return isMark3DObjects();
+}
+
+void JobRunner::sendMarkDataAsync()
+{
+    // The Z axis's values; the position is read now and once more just
+    // before the build, when the machine has had time to answer.
+    ParamManage* pm = ParamManage::getParamManage();
+    const float k = pm->getMotor2PulseMM();
+    const int zMark = motorSetting(SettingKeys::MotorMaxSpeed, 2).toInt();
+    const int zReturn = motorSetting(SettingKeys::MotorReturnSpeed, 2).toInt();
+    if (m_readZPosition)
+        m_readZPosition();
+    Document* doc = m_pDocument;
+    const auto task = [this, doc, k, zMark, zReturn] {
+        QElapsedTimer clock;
+        clock.start();
+        const int code = preBuildData();
+        if (code != 0) {
+            emit devErrorChanged(DevFault::Program, code);
+            return;
+        }
+        const qint64 rest = kAsyncWaitMs - clock.elapsed();
+        if (rest > 0)
+            QThread::msleep(quint64(rest));
+        if (m_readZPosition)
+            m_readZPosition();
+        // Every batch waits here until the GUI thread has queued it.
+        doc->buildDataAsync(k, zMark, zReturn);
+    };
+    WaitDialog dialog(task, kAsyncWaitMs, QApplication::activeWindow());
+    dialog.exec();
+}
+
 void JobRunner::sendMarkData()
 {
     m_iEstimatedUs = 0;
+    if (buildsAsync()) {
+        sendMarkDataAsync();
+        return;
+    }
     const QList<MarkData> list = buildMarkList();
     if (list.isEmpty())
         return;

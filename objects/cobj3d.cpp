@@ -4,15 +4,26 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
+#include "import/qimageapi.h"
+#include "objects/meshslicer.h"
+#include "objects/meshtopview.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
 
 namespace {
 
-// Points per batch handed to the job builder.
-constexpr size_t kBatchPoints = 10000;
+// Longer side of the canvas picture, in pixels.
+constexpr int kPreviewSide = 512;
+// Longer side of the relief raster at most; a finer pitch is coarsened.
+constexpr int kMaxDataSide = 16384;
+// Digits of the point count in the point-cloud file's header, written
+// before the count is known and filled in at the end.
+constexpr int kPcdCountDigits = 12;
 
 } // namespace
 
@@ -24,6 +35,11 @@ CObj3D::CObj3D(int, CObjBase* parent)
     m_d3DDotPitch = 0.04;
     const QString appFolder = qApp ? qApp->property(AppProperty::ClientParamPath).toString() : QString();
     m_strTempImagePath = appFolder + QStringLiteral("3dtemp.png");
+}
+
+CObj3D::~CObj3D()
+{
+    closePcd();
 }
 
 bool CObj3D::LoadFile(QString path, int)
@@ -38,12 +54,51 @@ bool CObj3D::LoadFile(QString path, int)
         GlobalCfg::getInstance()->m_strErrReason = QCoreApplication::translate("CObj3D", "无法读取文件");
         return false;
     }
+    MeshModel mesh;
+    QString error;
+    if (!mesh.read(path, &error)) {
+        GlobalCfg::getInstance()->m_strErrReason = error;
+        return false;
+    }
+    mesh.turn(m_n3DObjDirection);
+    m_slicer.reset();
+    m_mesh = std::move(mesh);
+    const QVector3D extent = m_mesh.maxCorner() - m_mesh.minCorner();
+    m_d3DModelXLen = double(extent.x());
+    m_d3DModelYLen = double(extent.y());
+    m_d3DModelZLen = double(extent.z());
+    m_b3DHasTexture = m_mesh.hasTexture();
+    m_imgData = QImage();
     m_strFilePath = path;
+    // A model stands on the canvas at once: without an outline the import
+    // would centre an empty box, and the rectangle a later length brings
+    // would land off the field's centre.
+    if (m_listPath.isEmpty())
+        AppendRectangle(float(m_d3DObjXLen), float(m_d3DObjYLen), 0, 0);
+    updatePreview();
     return true;
 }
 
-void CObj3D::view3DMesh(int, int, int, int, QWidget*)
+MeshFit CObj3D::fit() const
 {
+    return MeshFit(m_mesh, m_d3DObjXLen, m_d3DObjYLen, m_d3DObjZLen);
+}
+
+void CObj3D::updatePreview()
+{
+    if (m_mesh.isEmpty()) {
+        m_imgPreview = QImage();
+        return;
+    }
+    const double xLen = std::max(m_d3DObjXLen, 1e-3), yLen = std::max(m_d3DObjYLen, 1e-3);
+    const double scale = kPreviewSide / std::max(xLen, yLen);
+    const MeshTopView view(m_mesh, fit(), std::max(1, int(std::lround(xLen * scale))),
+                           std::max(1, int(std::lround(yLen * scale))));
+    QImage texture;
+    if (m_b3DTextureEnable && m_mesh.hasTexture())
+        texture = QImageAPI::grayFor3D(m_mesh.texture(), m_nImageLight, m_nImageContrast, m_bImageInverse)
+                      .convertToFormat(QImage::Format_RGB32);
+    m_imgPreview = view.shaded(texture.isNull() ? nullptr : &texture);
 }
 
 bool CObj3D::AppendRectangle(float width, float height, float cx, float cy)
@@ -62,11 +117,62 @@ bool CObj3D::AppendRectangle(float width, float height, float cx, float cy)
 void CObj3D::genGlassData()
 {
     m_vecPointCloud.clear();
-    m_nNextPoint = 0;
+    closePcd();
+    m_slicer.reset();
+    if (m_mesh.isEmpty())
+        return;
+    m_slicer = std::make_unique<MeshSlicer>(m_mesh, fit(), m_d3DObjZLen, m_d3DDotPitch, m_d3DDensity);
+    if (m_bSavePCD) {
+        m_pcd.setFileName(pcdPath());
+        m_pcdPoints = 0;
+        if (m_pcd.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+            const QByteArray zeros(kPcdCountDigits, '0');
+            m_pcd.write("# .PCD v0.7 - Point Cloud Data file format\nVERSION 0.7\nFIELDS x y z\nSIZE 4 4 4\n"
+                        "TYPE F F F\nCOUNT 1 1 1\nWIDTH " + zeros + "\nHEIGHT 1\nVIEWPOINT 0 0 0 1 0 0 0\nPOINTS "
+                        + zeros + "\nDATA ascii\n");
+        }
+    }
+}
+
+void CObj3D::closePcd()
+{
+    if (!m_pcd.isOpen())
+        return;
+    // The counts are written over the zeros of the header.
+    const QByteArray count = QByteArray::number(m_pcdPoints).rightJustified(kPcdCountDigits, '0');
+    m_pcd.flush();
+    QFile& f = m_pcd;
+    f.seek(0);
+    QByteArray head = f.read(512);
+    for (const char* field : {"\nWIDTH ", "\nPOINTS "}) {
+        const int at = head.indexOf(field);
+        if (at >= 0) {
+            f.seek(at + int(qstrlen(field)));
+            f.write(count);
+        }
+    }
+    f.close();
+}
+
+QString CObj3D::pcdPath() const
+{
+    return QFileInfo(m_strTempImagePath).path() + QLatin1Char('/') + QFileInfo(m_strFilePath).completeBaseName()
+           + QStringLiteral(".pcd");
 }
 
 void CObj3D::genRilievoData()
 {
+    m_imgData = QImage();
+    if (m_mesh.isEmpty())
+        return;
+    double pitch = m_d3DDotPitch > 0 ? m_d3DDotPitch : 0.1;
+    const double longer = std::max(m_d3DObjXLen, m_d3DObjYLen);
+    if (longer / pitch > kMaxDataSide)
+        pitch = longer / kMaxDataSide;
+    const int w = std::max(1, int(std::lround(m_d3DObjXLen / pitch)));
+    const int h = std::max(1, int(std::lround(m_d3DObjYLen / pitch)));
+    const MeshTopView view(m_mesh, fit(), w, h, false);
+    m_imgData = view.heightMap(m_d3DObjZLen, GlobalCfg::getInstance()->m_b3DReverse);
 }
 
 void CObj3D::setProperty(QVariantMap& map, bool rebuild)
@@ -147,6 +253,9 @@ void CObj3D::setProperty(QVariantMap& map, bool rebuild)
     }
     if (reopen || xGiven || yGiven || zGiven)
         AppendRectangle(float(m_d3DObjXLen), float(m_d3DObjYLen), 0, 0);
+    // The picture follows the lengths, the direction and the texture keys.
+    updatePreview();
+    m_imgData = QImage();
     update();
 }
 
@@ -165,10 +274,10 @@ QVariantMap CObj3D::getProperty()
 
 bool CObj3D::preGenData()
 {
-    if (m_n3DType == KindValue::Obj3DTypePointCloud) {
-        m_vecPointCloud.clear();
-        m_nNextPoint = 0;
-    }
+    if (m_n3DType == KindValue::Obj3DTypePointCloud)
+        genGlassData();
+    else
+        genRilievoData();
     return false;
 }
 
@@ -179,6 +288,8 @@ QVariantMap CObj3D::getAllData()
         map.insert(DataKey::DataFillType, QString(DataKey::Type3DPointCloud));
         map.insert(DataKey::DataAll, dataPtr(nullptr));
     } else {
+        if (m_imgData.isNull())
+            genRilievoData();
         map.insert(DataKey::DataFill, dataPtr(&m_imgData));
         map.insert(DataKey::DataFillType, QString(DataKey::TypeImage));
     }
@@ -190,17 +301,29 @@ QVariantMap CObj3D::getAsyncData()
     if (m_n3DType != KindValue::Obj3DTypePointCloud)
         return QVariantMap();
     QVariantMap map = baseDataMap();
-    // Batches of the point cloud in order; the call after the last batch
-    // (or the first, for an empty cloud) reports the end.
-    if (m_nNextPoint >= m_vecPointCloud.size()) {
-        map.insert(DataKey::AsyncDataIsEnd, true);
+    // One layer a batch; layers the cut misses are passed over. The call
+    // after the last layer (or the first, with nothing generated) reports
+    // the end and closes the point-cloud file.
+    while (m_slicer && m_slicer->nextLayer(m_vecPointCloud)) {
+        if (m_vecPointCloud.empty())
+            continue;
+        if (m_pcd.isOpen()) {
+            QByteArray text;
+            text.reserve(int(m_vecPointCloud.size()) * 24);
+            for (const NM_3D_POINT& p : m_vecPointCloud)
+                text += QByteArray::number(p.x, 'f', 4) + ' ' + QByteArray::number(p.y, 'f', 4) + ' '
+                        + QByteArray::number(p.z, 'f', 4) + '\n';
+            m_pcd.write(text);
+            m_pcdPoints += qint64(m_vecPointCloud.size());
+        }
+        map.insert(DataKey::DataAll, dataPtr(&m_vecPointCloud));
+        map.insert(DataKey::AsyncDataIsEnd, false);
         return map;
     }
-    const size_t end = qMin(m_vecPointCloud.size(), m_nNextPoint + kBatchPoints);
-    m_vecBatch.assign(m_vecPointCloud.begin() + long(m_nNextPoint), m_vecPointCloud.begin() + long(end));
-    m_nNextPoint = end;
-    map.insert(DataKey::DataAll, dataPtr(&m_vecBatch));
-    map.insert(DataKey::AsyncDataIsEnd, false);
+    m_vecPointCloud.clear();
+    m_slicer.reset();
+    closePcd();
+    map.insert(DataKey::AsyncDataIsEnd, true);
     return map;
 }
 
@@ -220,6 +343,7 @@ CObjBase* CObj3D::cloneObj(CObjBase*)
     copy->m_strFilePath = m_strFilePath;
     copy->m_vecPointCloud = m_vecPointCloud;
     copy->m_bSavePCD = m_bSavePCD;
+    copy->m_mesh = m_mesh;
     return copy;
 }
 

@@ -3,9 +3,15 @@
 #include <QImage>
 #include <QString>
 
+#include <QFile>
+
+#include <memory>
 #include <vector>
 
 #include "objects/cobjbase.h"
+#include "objects/meshmodel.h"
+
+class MeshSlicer;
 
 // One point of a 3D point cloud: x and y in millimetres, z the height.
 struct NM_3D_POINT
@@ -18,22 +24,28 @@ struct NM_3D_POINT
 // Type 13: a 3D model file (".stl", ".obj", ".glb") standing on the canvas
 // as a rectangle of its X and Y lengths. For "3DType" 1 its marking data is a
 // point cloud handed over in batches through getAsyncData; for the other 3D
-// types a raster through getAllData. The model processing that fills the
-// point cloud and the images is not part of this class yet: a batch request
-// ends at once with "AsyncDataIsEnd".
+// types a raster through getAllData. The point cloud is the model's surface
+// cut in layers "3DDotPitch" apart, "3DDensity" points per mm along each
+// cut, one layer a batch (from the bottom up); the raster is the model's
+// height map seen from above, one pixel per "3DDotPitch".
 class CObj3D : public CObjBase
 {
     Q_OBJECT
 public:
     explicit CObj3D(int = 0, CObjBase* parent = nullptr);
+    ~CObj3D() override;
 
     // Takes the model file when its suffix is ".stl", ".obj" or ".glb" in any
-    // letter case and it can be read; the path is kept exactly as given.
-    // False, with the reason in GlobalCfg::m_strErrReason, otherwise.
+    // letter case and it reads as a model; the path is kept exactly as given.
+    // The model is turned by "3DObjDirection" and its extents become the
+    // reference lengths the size lock keeps. False, with the reason in
+    // GlobalCfg::m_strErrReason and the object unchanged, otherwise.
     bool LoadFile(QString path, int = 0);
     QString getFilePath() const { return m_strFilePath; }
     void setSavePCD(bool on) { m_bSavePCD = on; }
     bool getSavePCD() const { return m_bSavePCD; }
+    // Opens a rotatable view of the model over parent (defined with the
+    // view, in ui/pages/meshviewdialog.cpp: the engine opens no window).
     void view3DMesh(int x, int y, int width, int height, QWidget* parent);
     bool AppendRectangle(float width, float height, float cx, float cy);
     void genGlassData();
@@ -52,7 +64,13 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     QRectF boundingRect() const override;
 
+    // The points of the batch getAsyncData handed out last.
     const std::vector<NM_3D_POINT>& pointCloud() const { return m_vecPointCloud; }
+    const MeshModel& mesh() const { return m_mesh; }
+    const QImage& previewImage() const { return m_imgPreview; }
+    const QImage& dataImage() const { return m_imgData; }
+    // Where the point-cloud file goes when setSavePCD asked for one.
+    QString pcdPath() const;
 
 private:
     QString m_strTempImagePath;
@@ -68,8 +86,15 @@ private:
     QString m_strFilePath;
     std::vector<NM_3D_POINT> m_vecPointCloud;
     bool m_bSavePCD = false;
-    // Next batch to hand out of m_vecPointCloud.
-    size_t m_nNextPoint = 0;
-    // The batch the last getAsyncData handed out.
-    std::vector<NM_3D_POINT> m_vecBatch;
+
+    void updatePreview();
+    MeshFit fit() const;
+    void closePcd();
+
+    // The model as read, turned by "3DObjDirection".
+    MeshModel m_mesh;
+    // The generation under way (point cloud): layers still to come.
+    std::unique_ptr<MeshSlicer> m_slicer;
+    QFile m_pcd;
+    qint64 m_pcdPoints = 0;
 };

@@ -363,7 +363,8 @@ void TestDocumentFile::modelSurvivesRepeatedSaves()
     qApp->setProperty("clientparampath", appDir);
     Document doc;
     setUpDocument(doc);
-    QVERIFY(addModel(doc, m_dir.filePath("bracket.stl"), "solid b\nendsolid b\n"));
+    QVERIFY(addModel(doc, m_dir.filePath("bracket.stl"), "solid b\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                                                      "vertex 0 1 0\nendloop\nendfacet\nendsolid b\n"));
     const QString path = m_dir.filePath("rounds.bwf");
     QVERIFY(doc.save(path, {}));
     for (int round = 0; round < 4; ++round) {
@@ -386,7 +387,8 @@ void TestDocumentFile::unrestorableModelReported()
     TestAppFolder app;
     Document doc;
     setUpDocument(doc);
-    QVERIFY(addModel(doc, m_dir.filePath("held.stl"), "solid h\nendsolid h\n"));
+    QVERIFY(addModel(doc, m_dir.filePath("held.stl"), "solid h\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                                                      "vertex 0 1 0\nendloop\nendfacet\nendsolid h\n"));
     addText(doc, "kept", 0, 20);
     const QString path = m_dir.filePath("held.bwf");
     QVERIFY(doc.save(path, {}));
