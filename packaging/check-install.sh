@@ -76,19 +76,10 @@ fi
 
 "$prefix/bin/beamdesk-machine-sim" --help >/dev/null || fail "beamdesk-machine-sim --help"
 
-# A document as the program writes an empty one (docs/bwf-format.md): the
-# header with its mark time, the name counter, eight empty pen maps, no
-# objects. It lies in a folder of its own and is named relative to it.
-u32() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 >> 24 & 255)) $(($1 >> 16 & 255)) $(($1 >> 8 & 255)) $(($1 & 255)))"; }
-qstring() { u32 $((${#1} * 2)); printf '%s' "$1" | iconv -f ASCII -t UTF-16BE; }
+# The document lies in a folder of its own and is named relative to it.
 docs="$work/my documents"
 mkdir -p "$docs"
-{
-  u32 1; qstring markTime; u32 10; printf '\x00'; qstring 00:00:02
-  u32 0
-  for _ in 1 2 3 4 5 6 7 8; do u32 0; done
-  u32 0
-} >"$docs/sample job.bwf"
+"$(dirname "$0")/sample-document.sh" >"$docs/sample job.bwf"
 
 # The program, as a user with an empty home whose system speaks English.
 home="$work/home"
