@@ -70,5 +70,7 @@ include(CPack)
 if(BUILD_TESTING)
   add_test(NAME install_tree
            COMMAND "${BEAMDESK_PACKAGING_DIR}/check-install.sh" --install "${CMAKE_BINARY_DIR}")
+  add_test(NAME launcher_folder COMMAND "${BEAMDESK_PACKAGING_DIR}/check-launcher.sh")
   set_tests_properties(install_tree PROPERTIES TIMEOUT 120 LABELS package)
+  set_tests_properties(launcher_folder PROPERTIES TIMEOUT 30 LABELS package)
 endif()
