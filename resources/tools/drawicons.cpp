@@ -1,11 +1,13 @@
 // Draws every icon and picture of the program into resources/images/: the
 // core dialogs' icons and the main window's (tool bars, menus, pen buttons,
 // title strip, logo, machine models). Build and run by hand; the pictures are
-// committed:
+// committed. The program's mark is also drawn for the desktop (menus, the
+// ".bwf" document type) into packaging/icons/ beside resources/:
 //   g++ -std=c++17 -fPIC drawicons.cpp $(pkg-config --cflags --libs Qt5Gui) -o /tmp/drawicons
 //   QT_QPA_PLATFORM=offscreen /tmp/drawicons ../images [contact-sheet.png]
 // The optional contact sheet shows each icon through QIcon at 16, 24 and 32 px,
 // as the tool bars and menus scale them.
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
@@ -1216,6 +1218,13 @@ int main(int argc, char* argv[])
     // Main window.
     const QString img = out + "/images";
     saveIco(img + "/logo.ico", {30, 16, 24, 32, 48, 96});
+    const QString desktop = QDir(out).absoluteFilePath("../../packaging/icons");
+    QDir().mkpath(desktop);
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        save(desktop, QStringLiteral("beamdesk-%1.png").arg(size), size, [](QPainter& p, double s) {
+            p.scale(s / 16.0, s / 16.0);
+            logo(p);
+        });
     unitIcon(img, "setting.png", gear);
     unitIcon(img, "open.png", [](QPainter& p) { folder(p, true); });
     unitIcon(img, "new.png", [](QPainter& p) {
