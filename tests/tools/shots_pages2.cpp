@@ -2,6 +2,7 @@
 // material-test dialogs, opened the way a user opens them.
 #include <QAction>
 #include <QDialog>
+#include <QImage>
 #include <QPushButton>
 
 #include "app/services/appcontext.h"
@@ -54,6 +55,19 @@ const bool registered = Shots::add("pages2", [](Shots::Session& s) {
     EditObjectView* edit = s.context->editObject();
     int failures = 0;
 
+    // Scenes before this one may have left another document: the objects
+    // these pictures need are made when missing.
+    if (ofType(edit, CObjBase::TYPE_IMAGE).isEmpty()) {
+        QImage picture(160, 120, QImage::Format_RGB32);
+        picture.fill(QColor(0x50, 0x70, 0x90));
+        const QString file = s.workDir + QStringLiteral("/shots-pages2.png");
+        picture.save(file);
+        edit->createImage(file);
+    }
+    if (ofType(edit, CObjBase::TYPE_TEXT).isEmpty())
+        edit->createText(QStringLiteral("BeamDesk"));
+    if (ofType(edit, CObjBase::TYPE_RECT).isEmpty())
+        edit->createRect();
     const QList<CObjBase*> images = ofType(edit, CObjBase::TYPE_IMAGE);
     if (images.isEmpty())
         return 1;
