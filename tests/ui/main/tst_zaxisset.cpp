@@ -26,13 +26,15 @@ class StartingMarkPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit StartingMarkPage(EditObjectView* facade) : m_facade(facade) {}
+    explicit StartingMarkPage(EditObjectView* facade, bool starts = true) : m_facade(facade), m_starts(starts) {}
     int clicks = 0;
 public slots:
     void updateShow() {}
     void on_btnMark_clicked()
     {
         ++clicks;
+        if (!m_starts)
+            return;
         if (m_facade->isJobRunning())
             m_facade->stopMark();
         else
@@ -41,6 +43,7 @@ public slots:
 
 private:
     EditObjectView* m_facade;
+    bool m_starts;
 };
 
 struct ZFixture {
@@ -217,14 +220,21 @@ void TestZAxisSet::returnToZeroNeedsAFreshRead()
 
 void TestZAxisSet::focusTestRefused()
 {
-    // The stand-in marking page starts nothing: the button must say so.
+    // A marking page that starts nothing (the machine refused the job): the
+    // button must say so.
     ZFixture z;
     QVERIFY(z.connect());
+    StartingMarkPage page(z.f.facade(), false);
+    const QVariant realPage = qApp->property(AppProperty::MarkPageWndPtr);
+    qApp->setProperty(AppProperty::MarkPageWndPtr, qlonglong(quintptr(&page)));
     z.f.store()->setParam(QStringLiteral("MARK/markMode"), 4.0);
     z.f.window->popupCommonZAxisSet(true);
     QTest::mouseClick(z.w<QToolButton>("toolBtnAdjustFocus"), Qt::LeftButton);
+    qApp->setProperty(AppProperty::MarkPageWndPtr, realPage);
+    QCOMPARE(page.clicks, 1);
     QCOMPARE(z.w<QToolButton>("toolBtnAdjustFocus")->text(), QString("调焦"));
-    QVERIFY(!z.dialog->isFocusTestRunning());
+    // No job seen running within the start time: the test ends by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(!z.dialog->isFocusTestRunning(), 5000);
     QCOMPARE(z.f.store()->readParam("MARK/markMode").toInt(), 4);
     // The document holds the test pattern, under no name of the user's.
     QCOMPARE(z.f.doc()->getObjList(1).size(), 1);
