@@ -346,6 +346,9 @@ public:
     // True when a test job may replace the document without losing work.
     bool canReplaceWithTestJob() const;
 
+    // A model file that cannot be read adds nothing and leaves the document
+    // as it was (not cleared either); its reason is stored before
+    // devErrorChanged(2, 5), as for a drawing.
     void import3DFile(QString path, bool clearFirst);
     // Trial generation of the selected 3D objects' data: copies taken here,
     // on the GUI thread (the caller owns and deletes them), and a run over the
