@@ -408,6 +408,13 @@ public:
     // A new image object holding the file's bitmap, not yet in the scene;
     // null, with nothing left behind, when the file cannot be loaded.
     static CObjImage* newImageObject(Document* doc, const QString& path, bool minRect, int dpi);
+    // A bar-code page edit (value) applied to one bar code whose map is
+    // before: a 2D code stays square; a linear code keeps its width, except
+    // that a map with "OneBarcodeType" (choosing its symbology) makes it
+    // twice as wide as high; a symbology of the other family is not taken,
+    // and one the encoder refuses leaves the width as it was. False, with
+    // nothing changed, when nothing of the edit is left for this code.
+    static bool applyBarcodeEdit(CObjBase* obj, const QVariantMap& before, const QVariantMap& value);
     // Copy of pen index's map; empty for an index outside 0..7.
     static QVariantMap penParamOf(Document* doc, int index);
     // Zooms the canvas onto the union of the selected items.
