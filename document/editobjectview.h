@@ -355,6 +355,9 @@ public:
     // True when a test job may replace the document without losing work.
     bool canReplaceWithTestJob() const;
 
+    // A model file that cannot be read adds nothing and leaves the document
+    // as it was (not cleared either); its reason is stored before
+    // devErrorChanged(2, 5), as for a drawing.
     void import3DFile(QString path, bool clearFirst);
     // Trial generation of the selected 3D objects' data: copies taken here,
     // on the GUI thread (the caller owns and deletes them), and a run over the
@@ -414,6 +417,13 @@ public:
     // A new image object holding the file's bitmap, not yet in the scene;
     // null, with nothing left behind, when the file cannot be loaded.
     static CObjImage* newImageObject(Document* doc, const QString& path, bool minRect, int dpi);
+    // A bar-code page edit (value) applied to one bar code whose map is
+    // before: a 2D code stays square; a linear code keeps its width, except
+    // that a map with "OneBarcodeType" (choosing its symbology) makes it
+    // twice as wide as high; a symbology of the other family is not taken,
+    // and one the encoder refuses leaves the width as it was. False, with
+    // nothing changed, when nothing of the edit is left for this code.
+    static bool applyBarcodeEdit(CObjBase* obj, const QVariantMap& before, const QVariantMap& value);
     // Copy of pen index's map; empty for an index outside 0..7.
     static QVariantMap penParamOf(Document* doc, int index);
     // Zooms the canvas onto the union of the selected items.

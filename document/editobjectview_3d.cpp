@@ -1,5 +1,6 @@
 #include "document/editobjectview.h"
 
+#include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "document/document.h"
@@ -11,6 +12,17 @@
 
 void EditObjectView::import3DFile(QString path, bool clearFirst)
 {
+    // Read before anything changes: a file that is no model must cost the
+    // document nothing, not its objects, nor a name, nor an undo step.
+    MeshModel mesh;
+    QString why;
+    const bool read = CObj3D::readModel(path, mesh, &why);
+    // Emptied by a success too, so that no earlier reason is shown later.
+    GlobalCfg::setErrReason(read ? QString() : why);
+    if (!read) {
+        emit devErrorChanged(DevFault::Program, DevFault::ImportFailed);
+        return;
+    }
     QVariantList objs;
     QVariantList positions;
     if (clearFirst)
@@ -26,7 +38,7 @@ void EditObjectView::import3DFile(QString path, bool clearFirst)
             savePcd = !entered.isEmpty() && entered == code;
         }
         obj->setSavePCD(savePcd);
-        obj->LoadFile(path, 0);
+        obj->takeModel(path, std::move(mesh));
         m_pDocument->addObjItem(obj);
         SelectBuffer* sel = m_pDocument->getSelectBuffer();
         float cx = 0, cy = 0;

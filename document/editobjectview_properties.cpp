@@ -125,6 +125,36 @@ void EditObjectView::set3DPropery(QVariantMap value)
     setPropertyOf(value, {CObjBase::TYPE_3D}, false, CObjBase::TYPE_3D, false);
 }
 
+bool EditObjectView::applyBarcodeEdit(CObjBase* obj, const QVariantMap& before, const QVariantMap& value)
+{
+    auto* code = qobject_cast<CObjBarCode*>(obj);
+    QVariantMap base = before;
+    QVariantMap change = value;
+    const bool linearChoice = value.contains(QLatin1String(kOneBarcodeType));
+    const bool linear = code ? code->isOneBarcode() : linearChoice;
+    // A 2D code stays square. A linear code keeps the width it was given,
+    // except that choosing its symbology makes it twice as wide as high.
+    if (!linear)
+        base[ObjKey::ObjectWidth] = base.value(ObjKey::ObjectHeight);
+    else if (linearChoice)
+        base[ObjKey::ObjectWidth] = 2 * base.value(ObjKey::ObjectHeight).toInt();
+    // A linear symbology must never reach a 2D code, nor the reverse.
+    if (code && linearChoice != code->isOneBarcode())
+        change.remove(KindKey::BarCodeType);
+    if (change.isEmpty())
+        return false;
+    QVariantMap merged = Utils::mergeQMap(base, change);
+    obj->setProperty(merged, true);
+    // A symbology the encoder refused leaves the code as it was, its width
+    // included.
+    if (code && change.contains(KindKey::BarCodeType)
+        && code->getProperty().value(KindKey::BarCodeType).toInt() != change.value(KindKey::BarCodeType).toInt()) {
+        QVariantMap width{{ObjKey::ObjectWidth, before.value(ObjKey::ObjectWidth)}};
+        obj->setProperty(width, true);
+    }
+    return true;
+}
+
 void EditObjectView::setPropertyOf(QVariantMap value, const QList<int>& types, bool exclude, int undoType,
                                    bool barcode)
 {
@@ -148,41 +178,20 @@ void EditObjectView::setPropertyOf(QVariantMap value, const QList<int>& types, b
         if (listed == exclude)
             continue;
         const QVariantMap before = obj->getProperty();
-        QVariantMap base = before;
-        // Per object: what one code must not take, the next may.
-        QVariantMap change = value;
-        auto* code = barcode ? qobject_cast<CObjBarCode*>(obj) : nullptr;
         if (barcode) {
-            const bool linearChoice = value.contains(QLatin1String(kOneBarcodeType));
-            const bool linear = code ? code->isOneBarcode() : linearChoice;
-            // A 2D code stays square. A linear code keeps the width it was
-            // given, except that choosing its symbology makes it twice as
-            // wide as high.
-            if (!linear)
-                base[ObjKey::ObjectWidth] = base.value(ObjKey::ObjectHeight);
-            else if (linearChoice)
-                base[ObjKey::ObjectWidth] = 2 * base.value(ObjKey::ObjectHeight).toInt();
-            // A linear symbology must never reach a 2D code, nor the reverse.
-            if (code && linearChoice != code->isOneBarcode())
-                change.remove(KindKey::BarCodeType);
-            if (change.isEmpty())
+            // Per object: what one code must not take, the next may.
+            if (!applyBarcodeEdit(obj, before, value))
                 continue;
+        } else {
+            // A 3D object sees only the keys sent: under its size lock a whole
+            // map would carry all three lengths at once and undo the rescale.
+            const bool only3D = !exclude && types.size() == 1 && types.first() == CObjBase::TYPE_3D;
+            QVariantMap merged = only3D ? value : Utils::mergeQMap(before, value);
+            obj->setProperty(merged, true);
         }
         // The old map is the object's real state, so that undo restores it.
         objs.append(QVariant::fromValue(qulonglong(reinterpret_cast<quintptr>(obj))));
         olds.append(before);
-        // A 3D object sees only the keys sent: under its size lock a whole
-        // map would carry all three lengths at once and undo the rescale.
-        const bool only3D = !exclude && types.size() == 1 && types.first() == CObjBase::TYPE_3D;
-        QVariantMap merged = only3D ? change : Utils::mergeQMap(base, change);
-        obj->setProperty(merged, true);
-        // A symbology the encoder refused leaves the code as it was, its
-        // width included.
-        if (code && change.contains(KindKey::BarCodeType)
-            && code->getProperty().value(KindKey::BarCodeType).toInt() != change.value(KindKey::BarCodeType).toInt()) {
-            QVariantMap width{{ObjKey::ObjectWidth, before.value(ObjKey::ObjectWidth)}};
-            obj->setProperty(width, true);
-        }
         news.append(obj->getProperty());
     }
 

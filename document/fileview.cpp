@@ -592,7 +592,7 @@ QVariantMap FileView::getBarcodePropery()
 void FileView::setBarcodePropery(QVariantMap value)
 {
     if (CObjBase* obj = firstSelected(CObjBase::TYPE_BARCODE, false))
-        obj->setProperty(value, true);
+        EditObjectView::applyBarcodeEdit(obj, obj->getProperty(), value);
     updateShow();
 }
 

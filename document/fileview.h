@@ -96,6 +96,8 @@ public slots:
     QVariantMap getTextPropery();
     void setTextPropery(QVariantMap value);
     QVariantMap getBarcodePropery();
+    // The first selected object, when a bar code, takes the edit under the
+    // facade's width rule (EditObjectView::applyBarcodeEdit).
     void setBarcodePropery(QVariantMap value);
     QVariantMap getImagePropery();
     void setImagePropery(QVariantMap value);

@@ -44,22 +44,34 @@ CObj3D::~CObj3D()
 
 bool CObj3D::LoadFile(QString path, int)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != QLatin1String("stl") && suffix != QLatin1String("obj") && suffix != QLatin1String("glb")) {
-        GlobalCfg::getInstance()->m_strErrReason = QCoreApplication::translate("CObj3D", "不支持的文件类型");
-        return false;
-    }
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable()) {
-        GlobalCfg::getInstance()->m_strErrReason = QCoreApplication::translate("CObj3D", "无法读取文件");
-        return false;
-    }
     MeshModel mesh;
     QString error;
-    if (!mesh.read(path, &error)) {
-        GlobalCfg::getInstance()->m_strErrReason = error;
+    if (!readModel(path, mesh, &error)) {
+        GlobalCfg::setErrReason(error);
         return false;
     }
+    takeModel(path, std::move(mesh));
+    return true;
+}
+
+bool CObj3D::readModel(const QString& path, MeshModel& mesh, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("stl") && suffix != QLatin1String("obj") && suffix != QLatin1String("glb"))
+        return fail(QCoreApplication::translate("CObj3D", "不支持的文件类型"));
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return fail(QCoreApplication::translate("CObj3D", "无法读取文件"));
+    return mesh.read(path, error);
+}
+
+void CObj3D::takeModel(const QString& path, MeshModel mesh)
+{
     mesh.turn(m_n3DObjDirection);
     m_slicer.reset();
     m_mesh = std::move(mesh);
@@ -76,7 +88,6 @@ bool CObj3D::LoadFile(QString path, int)
     if (m_listPath.isEmpty())
         AppendRectangle(float(m_d3DObjXLen), float(m_d3DObjYLen), 0, 0);
     updatePreview();
-    return true;
 }
 
 MeshFit CObj3D::fit() const

@@ -41,6 +41,12 @@ public:
     // reference lengths the size lock keeps. False, with the reason in
     // GlobalCfg::m_strErrReason and the object unchanged, otherwise.
     bool LoadFile(QString path, int = 0);
+    // The two halves of LoadFile, for a caller that must know the file reads
+    // before it makes an object: readModel checks the suffix and reads the
+    // file (false with a reason naming the file), takeModel gives the object
+    // the model so read.
+    static bool readModel(const QString& path, MeshModel& mesh, QString* error);
+    void takeModel(const QString& path, MeshModel mesh);
     QString getFilePath() const { return m_strFilePath; }
     void setSavePCD(bool on) { m_bSavePCD = on; }
     bool getSavePCD() const { return m_bSavePCD; }

@@ -25,6 +25,7 @@ const QMap<int, QString> CObjBarCode::oneBarcodeTypes = {
 namespace {
 
 constexpr int kCode39 = 8;
+constexpr int kDataMatrix = 71;
 
 // Code 39 has no lower-case letters; the encoder takes a to z as A to Z
 // without a word. Only ASCII letters change, as in the encoder.
@@ -192,7 +193,11 @@ ZintSymbol CObjBarCode::symbolFor(const Settings& s)
     ZintSymbol zint;
     zint.setText(s.type == kCode39 ? code39Text(s.text) : s.text);
     zint.setSymbol(s.type);
-    zint.setOption1(s.option1);
+    // Data Matrix (ECC 200) sets its error correction by the symbol size and
+    // has no level to choose: libzint takes an option 1 above 1 as a request
+    // for the withdrawn ECC 000 to 140 and refuses it. The level the object
+    // keeps stays what the page chose; the symbol is the same for each.
+    zint.setOption1(s.type == kDataMatrix ? -1 : s.option1);
     zint.setOption2(s.option2);
     zint.setOption3(s.option3);
     zint.setShowText(false);

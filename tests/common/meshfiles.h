@@ -1,6 +1,6 @@
 #pragma once
 
-// Model files written by the tests and benchmarks: a cube, UV spheres and a
+// Model files written by the tests and benchmarks: a box or cube, UV spheres and a
 // hemisphere as binary or ASCII STL, the cube as OBJ, and a textured square
 // as GLB (the texture embedded as PNG).
 
@@ -23,10 +23,10 @@ namespace MeshFiles {
 
 using Tri = std::array<QVector3D, 3>;
 
-// Six faces of an axis-aligned cube [0, side]^3, wound outwards.
-inline std::vector<Tri> cube(float side)
+// Six faces of an axis-aligned box [0, x] x [0, y] x [0, z], wound outwards.
+inline std::vector<Tri> box(float x, float y, float z)
 {
-    const auto v = [side](int x, int y, int z) { return QVector3D(x * side, y * side, z * side); };
+    const auto v = [x, y, z](int i, int j, int k) { return QVector3D(i * x, j * y, k * z); };
     const int f[6][4][3] = {{{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
                             {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}},
                             {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}};
@@ -38,6 +38,11 @@ inline std::vector<Tri> cube(float side)
         out.push_back({a, c, d});
     }
     return out;
+}
+
+inline std::vector<Tri> cube(float side)
+{
+    return box(side, side, side);
 }
 
 // A UV sphere of the given radius centred at (r, r, r), rings x segments

@@ -9,6 +9,7 @@
 #include "app/services/globalcfg.h"
 #include "camera/cameramanager.h"
 #include "common/document_canvasfixture.h"
+#include "common/meshfiles.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"
@@ -24,6 +25,13 @@ class TestCanvasView : public QObject
     Q_OBJECT
 
 private:
+    // A 10 mm cube imported and selected.
+    static void importModel(CanvasFixture& f)
+    {
+        const QString path = f.app.filePath("cube.stl");
+        QVERIFY(MeshFiles::write(path, MeshFiles::binaryStl(MeshFiles::cube(10))));
+        f.edit->import3DFile(path, false);
+    }
     static QRectF frameOf(CanvasFixture& f)
     {
         f.paint();
@@ -139,7 +147,7 @@ void TestCanvasView::pressOrder()
 void TestCanvasView::handlesHiddenForModel()
 {
     CanvasFixture f;
-    f.edit->import3DFile(f.app.filePath("none.stl"), false);
+    importModel(f);
     QCOMPARE(f.doc->getScene()->selectedItems().size(), 1);
     const QRectF fr = frameOf(f);
     QVERIFY(f.view()->isDelHandleShown());
@@ -164,7 +172,7 @@ void TestCanvasView::frameFollowsSelection()
     QFETCH(QString, change);
     CanvasFixture f;
     QGraphicsScene* scene = f.doc->getScene();
-    f.edit->import3DFile(f.app.filePath("none.stl"), false);
+    importModel(f);
     QCOMPARE(scene->selectedItems().size(), 1);
     QGraphicsItem* model = scene->selectedItems().first();
     auto* a = scene->addRect(100, 100, 80, 40);

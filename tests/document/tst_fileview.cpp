@@ -15,8 +15,10 @@
 #include "document/fileview.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
+#include "objects/cobjbarcode.h"
 #include "objects/cobjbase.h"
 #include "objects/groupmanage.h"
+#include "objects/objkeys.h"
 #include "objects/selectbuffer.h"
 
 // The light facade: fixed default sizes, bounded moves, no undo maps.
@@ -70,6 +72,8 @@ private slots:
     void resize();
     void propertyTwins_data();
     void propertyTwins();
+    void barcodeWidthRule_data();
+    void barcodeWidthRule();
     void textPropertyFitsField();
     void selectedText();
     void freehandPath();
@@ -297,6 +301,73 @@ void TestFileView::propertyTwins()
         QVERIFY2(qAbs(after.x() - before.x()) < 0.05 && qAbs(after.y() - before.y()) < 0.05,
                  qPrintable(QString("%1, %2").arg(after.x()).arg(after.y())));
     }
+}
+
+void TestFileView::barcodeWidthRule_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width"); // mm, height 10 (linear) or 20
+    QTest::addColumn<QVariantMap>("edit");
+    QTest::addColumn<int>("typeAfter");
+    QTest::addColumn<double>("widthAfter");
+
+    const QString one = QStringLiteral("OneBarcodeType");
+    QTest::newRow("linear keeps its width") << 20 << "C-128" << 30.0 << QVariantMap{{"BarCodeText", "C-129"}} << 20
+                                            << 30.0;
+    QTest::newRow("linear symbology chosen") << 20 << "C128" << 30.0
+                                             << QVariantMap{{one, true}, {"BarCodeType", 8}} << 8 << 20.0;
+    QTest::newRow("2D made square") << 58 << "QR" << 30.0 << QVariantMap{{"BarCodeText", "QR2"}} << 58 << 20.0;
+    QTest::newRow("linear symbology on a 2D code") << 58 << "QR" << 20.0
+                                                   << QVariantMap{{one, true}, {"BarCodeType", 20}} << 58 << 20.0;
+    QTest::newRow("refused symbology keeps the width") << 20 << "ABC" << 30.0
+                                                       << QVariantMap{{one, true}, {"BarCodeType", 34}} << 20 << 30.0;
+}
+
+// The light facade's bar-code setter follows the facade's width rule: the
+// same edit gives the same code through either.
+void TestFileView::barcodeWidthRule()
+{
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QFETCH(double, width);
+    QFETCH(QVariantMap, edit);
+    QFETCH(int, typeAfter);
+    QFETCH(double, widthAfter);
+    CanvasFixture f;
+    FileView view(f.doc);
+    const double height = CObjBarCode::oneBarcodeTypes.contains(type) ? 10 : 20;
+    const auto make = [&]() {
+        f.edit->createBarcode(text, type);
+        auto* code = qobject_cast<CObjBarCode*>(f.doc->getSelectBuffer()->GetObjectPtr(1));
+        QVariantMap size{{"ObjectWidth", width}, {"ObjectHeight", height}};
+        if (code)
+            code->setProperty(size, true);
+        return code;
+    };
+    CObjBarCode* byFacade = make();
+    QVERIFY(byFacade);
+    f.edit->setBarcodePropery(edit);
+    f.doc->getSelectBuffer()->Clear();
+    CObjBarCode* byView = make();
+    QVERIFY(byView);
+    view.setBarcodePropery(edit);
+
+    for (CObjBarCode* code : {byFacade, byView}) {
+        const QVariantMap now = code->getProperty();
+        QCOMPARE(now.value("BarCodeType").toInt(), typeAfter);
+        QCOMPARE(now.value("ObjectWidth").toDouble(), widthAfter);
+        QCOMPARE(now.value("ObjectHeight").toDouble(), height);
+    }
+    QVariantMap a = byFacade->getProperty();
+    QVariantMap b = byView->getProperty();
+    // Each names itself.
+    for (const char* own : {ObjKey::ObjectSelfPtr, ObjKey::ObjectName}) {
+        a.remove(own);
+        b.remove(own);
+    }
+    QCOMPARE(b, a);
+    QCOMPARE(byView->m_listPath, byFacade->m_listPath);
 }
 
 void TestFileView::textPropertyFitsField()

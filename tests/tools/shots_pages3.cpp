@@ -2,10 +2,10 @@
 // with an object of its kind selected.
 #include <QAction>
 #include <QDockWidget>
-#include <QFile>
 
 #include "app/services/appcontext.h"
 #include "app/services/globalcfg.h"
+#include "common/meshfiles.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"
@@ -58,9 +58,7 @@ static const bool registered = Shots::add("pages3", [](Shots::Session& s) {
         ++failures;
 
     const QString model = s.workDir + QStringLiteral("/model.stl");
-    QFile file(model);
-    file.open(QIODevice::WriteOnly);
-    file.close();
+    MeshFiles::write(model, MeshFiles::binaryStl(MeshFiles::box(20, 20, 50)));
     if (makeSelected(s, [model](EditObjectView* e) { e->import3DFile(model, false); }))
         failures += shootDock(s, QStringLiteral("page-3d"));
     else

@@ -12,6 +12,8 @@
 
 #include "app/widgets/messagebox.h"
 #include "common/core_gui.h"
+#include "common/meshfiles.h"
+#include "common/uimain_boxanswers.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
@@ -254,7 +256,9 @@ void TestEditCommands::importFile_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("filter");
-    QTest::addColumn<QString>("file"); // "" cancels; "png" a picture the test writes
+    // "" cancels; "png" a picture, "stl" a cube model, "empty.stl" an empty
+    // file under a model suffix, each written by the test.
+    QTest::addColumn<QString>("file");
     QTest::addColumn<int>("kind");
     QTest::newRow("image") << "actImage" << "打开图片" << "*.bmp *.png *.jpg *.jpeg" << "png"
                            << int(CObjBase::TYPE_IMAGE);
@@ -262,7 +266,9 @@ void TestEditCommands::importFile_data()
     QTest::newRow("drawing") << "actVector" << "打开文件" << "*.plt *.dxf *.svg" << "import/frame.plt"
                              << int(CObjBase::TYPE_VECTOR);
     QTest::newRow("drawing, cancelled") << "actVector" << "打开文件" << "*.plt *.dxf *.svg" << "" << -1;
+    QTest::newRow("3D model") << "act3D" << "打开文件" << "*.stl *.obj *.glb" << "stl" << int(CObjBase::TYPE_3D);
     QTest::newRow("3D model, cancelled") << "act3D" << "打开文件" << "*.stl *.obj *.glb" << "" << -1;
+    QTest::newRow("3D model, unreadable") << "act3D" << "打开文件" << "*.stl *.obj *.glb" << "empty.stl" << -1;
 }
 
 void TestEditCommands::importFile()
@@ -275,18 +281,27 @@ void TestEditCommands::importFile()
     MainWindowFixture f;
     start(f);
     QString path = file;
-    if (file == "png")
+    if (file == "png") {
         path = writePng(f.app.filePath("dot.png"));
-    else if (!file.isEmpty())
+    } else if (file == "stl" || file == "empty.stl") {
+        path = f.app.filePath(file == "stl" ? "cube.stl" : file);
+        const QByteArray bytes = file == "stl" ? MeshFiles::binaryStl(MeshFiles::cube(10)) : QByteArray();
+        QVERIFY(MeshFiles::write(path, bytes));
+    } else if (!file.isEmpty()) {
         path = QString::fromUtf8(BEAMDESK_TEST_DATA) + QLatin1Char('/') + file;
+    }
     FileAnswer answer(path);
+    // A file that cannot be read is told in a box; it is closed here.
+    BoxAnswers boxes;
     trigger(f, action.toLatin1().constData());
+    QCoreApplication::processEvents();
     QCOMPARE(answer.caption, caption);
     QCOMPARE(answer.filter, filter);
     const QList<CObjBase*> objs = f.doc()->getObjList(1);
     if (kind < 0) {
         QVERIFY(objs.isEmpty());
         QCOMPARE(f.window->undoStack()->count(), 0);
+        QVERIFY(!f.window->isDocChanged());
         return;
     }
     QVERIFY(!objs.isEmpty());

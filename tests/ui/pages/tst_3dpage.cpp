@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTimer>
@@ -13,6 +12,7 @@
 #include "app/services/globalcfg.h"
 #include "app/widgets/messagebox.h"
 #include "app/widgets/waitdialog.h"
+#include "common/meshfiles.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"
@@ -58,13 +58,13 @@ struct Page3DFixture : PageFixture {
     }
     QDoubleSpinBox* box(const char* name) const { return w<QDoubleSpinBox>(name); }
     double value(const char* key) const { return selected()->getProperty().value(key).toDouble(); }
-    // A new model standing on the field, selected; its page in front.
+    // A new model standing on the field, selected; its page in front. The
+    // box gives the reference lengths 20, 20, 50.
     void makeModel(const QString& name = QStringLiteral("model.stl")) const
     {
-        QFile file(app.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
-        facade()->import3DFile(file.fileName(), false);
+        const QString path = app.filePath(name);
+        QVERIFY(MeshFiles::write(path, MeshFiles::binaryStl(MeshFiles::box(20, 20, 50))));
+        facade()->import3DFile(path, false);
         undo()->clear();
         QCoreApplication::processEvents();
     }

@@ -44,6 +44,8 @@ private slots:
     void changedTextIsShownAsDrawn();
     void emptiedEditorIsRefilled();
     void optionOutsideTheButtonsLeavesThem();
+    void levelsEncode_data();
+    void levelsEncode();
     void refusedLevelIsShownWithTheReason();
     void reverseAndMargins();
     void refreshRecordsNothing();
@@ -347,18 +349,55 @@ void TestBarPage::optionOutsideTheButtonsLeavesThem()
     QVERIFY(find<QRadioButton>("btnOption1Level4")->isChecked());
 }
 
+void TestBarPage::levelsEncode_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("level"); // button id
+    const struct {
+        const char* name;
+        int type;
+        int levels;
+    } codes[] = {{"QRCode", 58, 4}, {"DATAMATRIX", 71, 4}, {"PDF417", 55, 4}, {"MicroQRCode", 97, 3}};
+    const char* shownAs[] = {"7%", "15%", "25%", "30%"};
+    for (const auto& c : codes) {
+        for (int level = 1; level <= c.levels; ++level)
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(c.name, shownAs[level - 1]))) << c.type << level;
+    }
+}
+
+// Each level the page offers a two-dimensional code is taken, kept and
+// encoded: the code still reads back.
+void TestBarPage::levelsEncode()
+{
+    QFETCH(int, type);
+    QFETCH(int, level);
+    CObjBarCode* code = addCode(type, QStringLiteral("L42"));
+    // Start from another level, so that the click is a change.
+    QVariantMap other{{QLatin1String(KindKey::BarCodeOption1), level % 3 + 1}};
+    code->setProperty(other, true);
+    m_page->show();
+    m_page->updateProperty();
+    auto* button = find<QRadioButton>(qPrintable(QStringLiteral("btnOption1Level%1").arg(level)));
+    button->click();
+    QCOMPARE(code->getProperty().value(QLatin1String(KindKey::BarCodeOption1)).toInt(), level);
+    QVERIFY2(!shown("lblBarError"), qPrintable(code->getLastError()));
+    QVERIFY(button->isChecked());
+    QCOMPARE(m_f->maps.size(), 1);
+    QCOMPARE(decodeObject(code), QStringLiteral("L42"));
+}
+
 void TestBarPage::refusedLevelIsShownWithTheReason()
 {
-    // Data Matrix has no such error-correction levels.
-    CObjBarCode* code = addCode(71, QStringLiteral("DM"));
+    // Micro QR has no level H.
+    CObjBarCode* code = addCode(97, QStringLiteral("MQ"));
     const int option = code->getProperty().value(QLatin1String(KindKey::BarCodeOption1)).toInt();
     m_page->show();
-    find<QRadioButton>("btnOption1Level3")->click();
+    find<QRadioButton>("btnOption1Level4")->click();
     QCOMPARE(code->getProperty().value(QLatin1String(KindKey::BarCodeOption1)).toInt(), option);
     QVERIFY(shown("lblBarError"));
-    QVERIFY(!find<QRadioButton>("btnOption1Level3")->isChecked());
+    QVERIFY(!find<QRadioButton>("btnOption1Level4")->isChecked());
     QVERIFY(m_f->maps.isEmpty());
-    QCOMPARE(decodeObject(code), QStringLiteral("DM"));
+    QCOMPARE(decodeObject(code), QStringLiteral("MQ"));
 }
 
 void TestBarPage::reverseAndMargins()
