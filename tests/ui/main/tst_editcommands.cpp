@@ -302,6 +302,12 @@ void TestEditCommands::importFile()
         QVERIFY(objs.isEmpty());
         QCOMPARE(f.window->undoStack()->count(), 0);
         QVERIFY(!f.window->isDocChanged());
+        // Cancelled, nothing is said; unreadable, the user is told why.
+        if (file.isEmpty())
+            QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('|')));
+        else
+            QTRY_VERIFY2(!boxes.texts.isEmpty() && boxes.texts.first().startsWith(QStringLiteral("打开文件失败")),
+                         qPrintable(boxes.texts.join('|')));
         return;
     }
     QVERIFY(!objs.isEmpty());
