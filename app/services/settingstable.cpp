@@ -19,7 +19,7 @@ QVector<Setting> buildTable()
         {SysLang, T::Text, S::Never, {}, QStringLiteral("EN_US")},
         {SysLangChanged, T::Boolean, S::Never, {}, {}},
         {SysName, T::Text, S::Never, {}, {}},
-        {SysVersion, T::Text, S::Never, {}, {}},
+        {SysVersion, T::Text, S::Never, {}, QStringLiteral(BEAMDESK_VERSION)}, // the build's version
         {FileOpenLastFile, T::Boolean, S::Never, {}, {}},
         {FileStrName, T::Text, S::Never, {}, {}},
         {SysMagic, T::Text, S::Never, {}, {}},

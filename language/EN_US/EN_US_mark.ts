@@ -451,11 +451,11 @@
     </message>
     <message>
         <source>打印控制</source>
-        <translation>Print control</translation>
+        <translation>Marking control</translation>
     </message>
     <message>
         <source>打印方式:</source>
-        <translation>Print mode:</translation>
+        <translation>Mark mode:</translation>
     </message>
     <message>
         <source>激光功率</source>

@@ -90,8 +90,9 @@ void mainframeless::showEvent(QShowEvent* event)
         return;
     s_bShowInited = true;
     showMaximized();
+    // A settings file that names no version shows the program's own.
     const QString version =
-        ParamManage::getParamManage()->readParam(QLatin1String(SettingKeys::SysVersion)).toString();
+        ParamManage::getParamManage()->readParamOrDefault(QLatin1String(SettingKeys::SysVersion)).toString();
     ui->labelVersion->setText(QStringLiteral("V") + version);
 
     m_pInitTimer = new QTimer(this);

@@ -70,7 +70,10 @@ bool SettingAboutWnd::magicShown() const
 void SettingAboutWnd::showEvent(QShowEvent* event)
 {
     ui->labelName->setText(readParam(QLatin1String(SettingKeys::SysName)).toString());
-    ui->labelVersion->setText(tr("当前软件版本:") + readParam(QLatin1String(SettingKeys::SysVersion)).toString());
+    // A settings file that names no version shows the program's own.
+    const QString version =
+        m_pParamManage ? m_pParamManage->readParamOrDefault(QLatin1String(SettingKeys::SysVersion)).toString() : QString();
+    ui->labelVersion->setText(tr("当前软件版本:") + version);
     QString model = tr("当前设备型号:");
     QString id = tr("当前设备ID:");
     QString firmware = tr("当前固件版本:");

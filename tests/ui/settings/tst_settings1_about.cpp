@@ -53,6 +53,7 @@ private slots:
     }
 
     void notConnected();
+    void versionWithoutSetting();
     void connectedLabels();
     void magicGroup_data();
     void magicGroup();
@@ -107,6 +108,18 @@ void TestSettingsAbout::notConnected()
     QVERIFY(!w<QPushButton>("btnModifyDevID")->isVisible());
     for (const char* name : {"labelFirmwareInfo", "labelFirmwareInfo2", "btnOtaExec", "labelOtaProgress"})
         QVERIFY2(!w<QWidget>(name)->isVisible(), name);
+}
+
+// A settings file without "SYS/version" (every fresh one) still names the
+// program's version.
+void TestSettingsAbout::versionWithoutSetting()
+{
+    QVERIFY(!rig->f.store()->readParam(QLatin1String("SYS/version")).isValid());
+    page();
+    const QString caption = QString::fromUtf8("当前软件版本:");
+    QVERIFY(text("labelVersion").startsWith(caption));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(text("labelVersion").mid(caption.size())).hasMatch(),
+             qPrintable(text("labelVersion")));
 }
 
 void TestSettingsAbout::connectedLabels()
