@@ -1,6 +1,7 @@
 #include "uijourney_steps.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -27,6 +28,14 @@ bool UserSteps::trigger(QWidget* root, const char* actionName)
         return false;
     act->trigger();
     return true;
+}
+
+void UserSteps::typeInto(QAbstractSpinBox* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
 }
 
 UserSteps& UserSteps::pickMenuEntry(const char* actionName)

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QAbstractSpinBox;
 class QWidget;
 
 // What a user does in the pop-ups a command opens, one step after the other:
@@ -33,6 +34,9 @@ public:
     // Triggers the enabled action of that object name below root, as a click
     // on its tool button does; false when there is none or it is disabled.
     static bool trigger(QWidget* root, const char* actionName);
+    // Types into a spin box as a user does: all of it selected, the text,
+    // Return.
+    static void typeInto(QAbstractSpinBox* box, const QString& text);
 
     bool allDone() const { return m_steps.isEmpty(); }
     QStringList boxTexts;

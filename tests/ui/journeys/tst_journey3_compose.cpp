@@ -81,15 +81,6 @@ bool clickInObjectList(QWMainWindow* window, CObjBase* obj)
     return false;
 }
 
-// Types into a spin box as a user does: everything selected, the value, Enter.
-void typeInto(QAbstractSpinBox* box, const QString& text)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
-
 // Runs a command that pops up one question after the other, answered by
 // steps, and waits until every step was taken.
 bool runCommand(QWMainWindow* window, const char* action, UserSteps& steps)
@@ -185,8 +176,8 @@ void TestJourneyCompose::compose()
 
         PositionWnd* position = window->positionWnd();
         QVERIFY(position->isEnabled());
-        typeInto(position->dspinPosX(), QStringLiteral("-30"));
-        typeInto(position->dspinPosY(), QStringLiteral("25"));
+        UserSteps::typeInto(position->dspinPosX(), QStringLiteral("-30"));
+        UserSteps::typeInto(position->dspinPosY(), QStringLiteral("25"));
         QVERIFY(near(centreOf(rect), QPointF(-30, 25)));
         const int stepsBeforeArray = undo->count();
 
@@ -224,10 +215,10 @@ void TestJourneyCompose::compose()
         }
         QWidget* arrayDialog = window->findChild<QWidget*>("RectArrayWnd");
         QTRY_VERIFY(arrayDialog->isVisible());
-        typeInto(arrayDialog->findChild<QSpinBox*>("spinRowNum"), QStringLiteral("2"));
-        typeInto(arrayDialog->findChild<QDoubleSpinBox*>("spinRowSpace"), QStringLiteral("12"));
-        typeInto(arrayDialog->findChild<QSpinBox*>("spinColumnNum"), QStringLiteral("3"));
-        typeInto(arrayDialog->findChild<QDoubleSpinBox*>("spinColumnSpace"), QStringLiteral("12"));
+        UserSteps::typeInto(arrayDialog->findChild<QSpinBox*>("spinRowNum"), QStringLiteral("2"));
+        UserSteps::typeInto(arrayDialog->findChild<QDoubleSpinBox*>("spinRowSpace"), QStringLiteral("12"));
+        UserSteps::typeInto(arrayDialog->findChild<QSpinBox*>("spinColumnNum"), QStringLiteral("3"));
+        UserSteps::typeInto(arrayDialog->findChild<QDoubleSpinBox*>("spinColumnSpace"), QStringLiteral("12"));
         arrayDialog->findChild<QPushButton*>("btnOK")->click();
         QTRY_VERIFY(!arrayDialog->isVisible());
         QCOMPARE(countOf(window, CObjBase::TYPE_RECT), 6);
