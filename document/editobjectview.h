@@ -103,6 +103,14 @@ public:
     QStringList getDevInfo() const;
     QList<QVariantMap> getSerialDevInfo() const;
     QString getCurConnectDev() const;
+    bool curDevConnected() const;
+    // Empties a long queue, turns automatic reconnection off and drops the link.
+    void disConnectCurDev();
+    // A TCP connection attempt of the link is running.
+    bool isConnecting() const;
+    // Forgets the last Z position read, so that getParamZMM reports true
+    // again only once the machine has answered a new request.
+    void forgetParamZMM();
 
     // ---- property editing --------------------------------------------------
     int getObjType();
@@ -186,6 +194,7 @@ signals:
     void asyncDataSignal(int asyncDataType, QList<MarkData>& data);
     void receiveParamFile(QByteArray data);
     void scanDevFinishSignal(int connectType);
+    void connectingChanged(bool connecting);
 
 public slots:
     void serialDataRev();

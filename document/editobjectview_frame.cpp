@@ -31,6 +31,7 @@ EditObjectView::EditObjectView(Document* doc, ParamManage* manage)
             Qt::QueuedConnection);
     connect(m_pSerialControl, &SerialControl::statusChanged, this, &EditObjectView::connectStatusChanged);
     connect(m_pSerialControl, &SerialControl::devErrorChanged, this, &EditObjectView::devErrorChanged);
+    connect(m_pSerialControl, &SerialControl::connectingChanged, this, &EditObjectView::connectingChanged);
     connect(m_pSerialControl, &SerialControl::triSignal, this, &EditObjectView::triSignal);
     connect(m_pSerialControl, &SerialControl::receiveParamFile, this, &EditObjectView::receiveParamFile,
             Qt::QueuedConnection);
@@ -198,4 +199,24 @@ QList<QVariantMap> EditObjectView::getSerialDevInfo() const
 QString EditObjectView::getCurConnectDev() const
 {
     return m_pSerialControl->getStatus() == 1 ? m_strCurDev : QString();
+}
+
+bool EditObjectView::curDevConnected() const
+{
+    return m_pDevScanner->curDevConnected();
+}
+
+void EditObjectView::disConnectCurDev()
+{
+    m_pDevScanner->disConnectCurDev();
+}
+
+bool EditObjectView::isConnecting() const
+{
+    return m_pSerialControl->isConnecting();
+}
+
+void EditObjectView::forgetParamZMM()
+{
+    m_pSerialControl->clearReadFlag(SerialControl::PARAM_Z_MM);
 }

@@ -12,8 +12,10 @@ enum Kind : int {
 enum Code : int {
     FileTransferGivenUp = 1, // a file sent to the machine went unanswered three times
     QueueFull = 2,           // the link's command ring is full; the command was refused
+    Model3DParseFailed = 3,  // a 3D model of the job could not be parsed (the objects' pre-build result)
     CameraLost = 4,          // the camera stopped delivering frames to the canvas
     ImportFailed = 5,        // a vector file could not be imported
+    SerialOpenFailed = 6,    // the serial port the user chose to connect did not open
 };
 
 } // namespace DevFault

@@ -34,6 +34,15 @@ SerialControl::SerialControl(QObject* parent)
     connect(m_pTcpSocket, &QTcpSocket::readyRead, this, &SerialControl::socket_Read_Data);
     connect(m_pTcpSocket, &QTcpSocket::connected, this, &SerialControl::socket_connected);
     connect(m_pTcpSocket, &QTcpSocket::disconnected, this, &SerialControl::socket_Disconnected);
+    // A refused or unreachable address ends the attempt before its time limit.
+    connect(m_pTcpSocket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        if (m_bConnecting && m_pTcpSocket->state() != QAbstractSocket::ConnectedState)
+            connectAttemptFailed();
+    });
+    m_pConnectWaitTimer = new QTimer(this);
+    m_pConnectWaitTimer->setSingleShot(true);
+    m_pConnectWaitTimer->setInterval(kConnectWaitMs);
+    connect(m_pConnectWaitTimer, &QTimer::timeout, this, &SerialControl::connectAttemptFailed);
 
     connect(this, &SerialControl::sendDataSignal, this, &SerialControl::sendData, Qt::QueuedConnection);
 

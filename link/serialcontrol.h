@@ -102,7 +102,10 @@ public:
     void setCommniType(int type);
     int getCommniType() const { return m_nCommniType; }
     void setAutoConnect(bool on);
+    // Starts a TCP connection and returns at once; false only for an empty
+    // host. The attempt gives up after kConnectWaitMs (connectingChanged).
     bool connectDev(QString host, QString port);
+    bool isConnecting() const { return m_bConnecting; }
     bool initSerialDev(QString portName, int baud);
     void disconnectDev();
     int getStatus() const { return m_nStatus; }
@@ -120,6 +123,8 @@ public:
     void dataAnalysis(QByteArray frame);
     QByteArray readParamData(uchar param);
     void clearParamData(uchar param);
+    // Marks a block unread, so that the next report of it tells a fresh value.
+    void clearReadFlag(uchar param);
     QVariantMap readParamDataMap(uchar param);
     bool isParamReceived(uchar param);
     // Reports of this block stored since the link was made; a caller that
@@ -138,6 +143,8 @@ signals:
     void triSignal(int type);
     void receiveParamFile(QByteArray data);
     void sendMarkData();
+    // A TCP connection attempt began (true) or ended, opened or given up (false).
+    void connectingChanged(bool connecting);
     // Every frame written to the transport, for diagnostics and tests.
     void frameWritten(QByteArray payload);
 
@@ -175,6 +182,8 @@ private:
     void linkLost();
     bool transportOpen() const;
     void startReconnectIfAllowed();
+    void setConnecting(bool connecting);
+    void connectAttemptFailed();
 
     void handleAck(const QByteArray& payload);
     void handleBusy();
@@ -205,6 +214,8 @@ private:
     QSerialPort* m_pSerialPort = nullptr;
     QTcpSocket* m_pTcpSocket = nullptr;
     QTimer* m_pConnectTimer = nullptr;
+    QTimer* m_pConnectWaitTimer = nullptr; // single shot: a TCP attempt's time limit
+    bool m_bConnecting = false;
     QTimer* m_pFindTimer = nullptr;
     int m_nCommniType = COMMNI_SERIAL;
     int m_nStatus = 0;

@@ -52,6 +52,12 @@ void SerialControl::clearParamData(uchar param)
     m_mapRawParam[param] = QByteArray();
 }
 
+void SerialControl::clearReadFlag(uchar param)
+{
+    if (m_mapReadFlag.contains(param))
+        m_mapReadFlag[param] = false;
+}
+
 bool SerialControl::isParamReceived(uchar param)
 {
     return m_mapReceived.value(param, false);

@@ -20,7 +20,9 @@ void SerialControl::setCurDev(QString name, QString address)
     if (address.isEmpty())
         return;
     if (m_nCommniType == COMMNI_SERIAL) {
-        initSerialDev(name, int(address.toUInt()));
+        // Only the user's own connect is reported; the reconnection retries quietly.
+        if (!initSerialDev(name, int(address.toUInt())))
+            emit devErrorChanged(DevFault::Program, DevFault::SerialOpenFailed);
     } else if (m_nCommniType == COMMNI_TCP) {
         connectDev(address, QString::number(tcpPort()));
         if (m_nStatus == 0)
@@ -75,14 +77,32 @@ bool SerialControl::connectDev(QString host, QString port)
 {
     if (host.isEmpty())
         return false;
+    // Never waits here: an address that does not answer would hold the GUI
+    // thread for the whole time limit. socket_connected or
+    // connectAttemptFailed ends the attempt.
     m_pTcpSocket->abort();
+    setConnecting(true);
+    m_pConnectWaitTimer->start();
     m_pTcpSocket->connectToHost(host, port.toUShort(), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-    if (m_pTcpSocket->waitForConnected(kConnectWaitMs)) {
-        resetParam(true);
-        return true;
-    }
+    return true;
+}
+
+void SerialControl::connectAttemptFailed()
+{
+    m_pConnectWaitTimer->stop();
+    if (m_pTcpSocket->state() == QAbstractSocket::ConnectedState)
+        return;
     qDebug() << "Connection failed!" << m_pTcpSocket->errorString();
-    return false;
+    m_pTcpSocket->abort();
+    setConnecting(false);
+}
+
+void SerialControl::setConnecting(bool connecting)
+{
+    if (m_bConnecting == connecting)
+        return;
+    m_bConnecting = connecting;
+    emit connectingChanged(connecting);
 }
 
 void SerialControl::connectDev(QString devAddr)
@@ -122,7 +142,9 @@ void SerialControl::disconnectDev()
     // A pending reconnection must not undo the user's disconnect, whatever the transport.
     m_pConnectTimer->stop();
     if (m_nCommniType == COMMNI_AP || m_nCommniType == COMMNI_TCP) {
+        m_pConnectWaitTimer->stop();
         m_pTcpSocket->abort();
+        setConnecting(false);
     } else if (m_nCommniType == COMMNI_SERIAL) {
         if (m_pSerialPort->isOpen())
             m_pSerialPort->close();
@@ -135,6 +157,8 @@ void SerialControl::disconnectDev()
 void SerialControl::socket_connected()
 {
     qDebug() << "void SerialControl::socket_connected()";
+    m_pConnectWaitTimer->stop();
+    setConnecting(false);
     m_commniTimeList.clear();
     m_reassembler.clear();
     m_nStatus = 2;
@@ -189,7 +213,9 @@ void SerialControl::connectTimer_timeout()
     if (m_nCommniType == COMMNI_SERIAL) {
         initSerialDev(m_strLastPortName, kSerialBaud);
     } else if (m_nCommniType == COMMNI_TCP) {
-        connectDev(m_strDevAddr, QString::number(tcpPort()));
+        // An attempt still running is left to finish.
+        if (!m_bConnecting)
+            connectDev(m_strDevAddr, QString::number(tcpPort()));
     } else {
         m_pConnectTimer->start();
         return;

@@ -3,6 +3,7 @@
 #include <QDockWidget>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTest>
 
 #include "app/services/appcontext.h"
 #include "ui/main/objeditwnd.h"
@@ -19,6 +20,7 @@ MainWindowFixture::MainWindowFixture(const QMap<QString, QVariant>& seed)
     top = std::make_unique<mainframeless>(*context);
     top->resize(1280, 800);
     window = top->mainWindow();
+    QObject::connect(window, &QWMainWindow::connectStatusChangedUI, [state = m_machineState](char s) { *state = s; });
 }
 
 MainWindowFixture::~MainWindowFixture()
@@ -50,4 +52,9 @@ QWidget* MainWindowFixture::currentPage() const
 QDockWidget* MainWindowFixture::dock(const char* name) const
 {
     return child<QDockWidget>(name);
+}
+
+bool MainWindowFixture::waitMachineReady(int ms) const
+{
+    return QTest::qWaitFor([this] { return *m_machineState == 1; }, ms);
 }

@@ -34,9 +34,16 @@ struct MainWindowFixture {
     }
     QWidget* currentPage() const;
     QDockWidget* dock(const char* name) const;
+    // Once the link is up, the program reads the machine's blocks behind a
+    // wait dialog; a user works on only once the panels are told it is ready.
+    bool waitMachineReady(int ms = 8000) const;
 
     TestAppFolder app;
     std::unique_ptr<AppContext> context;
     std::unique_ptr<mainframeless> top;
     QWMainWindow* window = nullptr;
+
+private:
+    // What the main window last told its panels about the machine.
+    std::shared_ptr<int> m_machineState = std::make_shared<int>(0);
 };

@@ -38,6 +38,8 @@ private slots:
     void sendPosFromAcceptedBlocks();
     void stateSignals_data();
     void stateSignals();
+    void connectAttemptNeverBlocks();
+    void serialOpenFailureReportedOnce();
 };
 
 namespace {
@@ -461,6 +463,40 @@ void TestLinkQueue::stateSignals()
         got << int(args.at(0).value<char>());
     QCOMPARE(got, emitted);
     QCOMPARE(link.isReconnectActive(), reconnecting);
+}
+
+void TestLinkQueue::connectAttemptNeverBlocks()
+{
+    SerialControl link;
+    QSignalSpy connecting(&link, &SerialControl::connectingChanged);
+    link.setCommniType(SerialControl::COMMNI_TCP);
+    QElapsedTimer clock;
+    clock.start();
+    // No route to it inside the test's network namespace; elsewhere it
+    // does not answer. Either way the call returns at once.
+    link.setCurDev(QStringLiteral("nobody"), QStringLiteral("10.255.255.1"));
+    QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!connecting.isEmpty());
+    QCOMPARE(connecting.first().first().toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(connecting.count(), 2, 1500 + SerialControl::kConnectWaitMs);
+    QCOMPARE(connecting.last().first().toBool(), false);
+    QVERIFY(!link.isConnecting());
+    QCOMPARE(link.getStatus(), 0);
+}
+
+void TestLinkQueue::serialOpenFailureReportedOnce()
+{
+    SerialControl link;
+    QSignalSpy errors(&link, &SerialControl::devErrorChanged);
+    link.setCommniType(SerialControl::COMMNI_SERIAL);
+    link.setCurDev(QStringLiteral("/nonexistent/ttyBeam"), QStringLiteral("921600"));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).toInt(), int(DevFault::Program));
+    QCOMPARE(errors.at(0).at(1).toInt(), int(DevFault::SerialOpenFailed));
+    // The quiet retries of the reconnection say nothing more.
+    QVERIFY(link.isReconnectActive());
+    QTest::qWait(SerialControl::kReconnectMs + 300);
+    QCOMPARE(errors.count(), 1);
 }
 
 QTEST_MAIN(TestLinkQueue)

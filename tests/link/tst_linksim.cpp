@@ -115,8 +115,12 @@ void TestLinkSim::connectHandshake()
         link.setCommniType(SerialControl::COMMNI_TCP);
         link.setCurDev(m_sim->name(), QStringLiteral("127.0.0.1"));
     }
-    // Transport open, machine not yet heard: status 2, nothing signalled.
-    QCOMPARE(link.getStatus(), 2);
+    // Machine not yet heard: nothing signalled. The serial port opens at
+    // once (status 2); a TCP connection is being made without blocking.
+    if (pty)
+        QCOMPARE(link.getStatus(), 2);
+    else
+        QVERIFY(link.isConnecting());
     QCOMPARE(status.count(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(link.getStatus(), 1, 3000);
     QCOMPARE(status.count(), 1);

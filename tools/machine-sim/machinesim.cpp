@@ -98,6 +98,11 @@ bool MachineSim::start(const SimOptions& options, QString* error)
         if (!m_state.load(options.statePath, &why))
             return fail(QStringLiteral("state file %1: %2").arg(options.statePath, why));
     }
+    if (!options.model.isEmpty())
+        m_state.model = options.model;
+    // A G-code machine says so in the fourth field of its hardware information.
+    if (options.grbl && m_state.hwType.isEmpty())
+        m_state.hwType = QStringLiteral("GRBL");
     m_executor.setTimeScale(options.timeScale);
     applyBlocks();
     setGrblMode(options.grbl);

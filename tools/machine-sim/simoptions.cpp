@@ -71,6 +71,10 @@ bool SimOptions::parse(const QStringList& arguments, SimOptions& out, QString* m
          QStringLiteral("NAME")},
         {QStringLiteral("address"), QStringLiteral("Address announced by discovery (default: the TCP host)."),
          QStringLiteral("ADDRESS")},
+        {QStringLiteral("model"),
+         QStringLiteral("Model name the hardware information reports, for example \"K5 mini\", \"K5 mini Pro\",\n"
+                        "\"PX4 Pro\", \"K9\", \"Orca V2\" or \"Orca V2 Pro\" (default BeamDesk Sim)."),
+         QStringLiteral("NAME")},
         {QStringLiteral("state"), QStringLiteral("Keep the machine's parameter blocks in FILE (JSON)."),
          QStringLiteral("FILE")},
         {QStringLiteral("log"), QStringLiteral("Append every command received, decoded, to FILE (JSON lines)."),
@@ -137,6 +141,8 @@ bool SimOptions::parse(const QStringList& arguments, SimOptions& out, QString* m
         o.name = p.value(QStringLiteral("name"));
     if (p.isSet(QStringLiteral("address")))
         o.address = p.value(QStringLiteral("address"));
+    if (p.isSet(QStringLiteral("model")))
+        o.model = p.value(QStringLiteral("model"));
     o.statePath = p.value(QStringLiteral("state"));
     o.logPath = p.value(QStringLiteral("log"));
     o.burnPath = p.value(QStringLiteral("burn"));

@@ -21,6 +21,7 @@ struct SimOptions
     quint16 discoveryPort = 1234;  // 0: an ephemeral port
     QString name;                  // empty: the default name
     QString address;               // address announced by discovery; empty: the TCP host
+    QString model;                 // model name of the hardware information ("dev"); empty: the default
     QString statePath;             // persist the machine's blocks here
     QString logPath;               // JSON lines of every command received
     QString burnPath;              // PNG of what the laser burned, rewritten after every job

@@ -34,6 +34,9 @@
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
 #include "objects/groupmanage.h"
+#include "ui/main/commonscandev.h"
+#include "ui/main/commonzaxisset.h"
+#include "ui/main/devwnd.h"
 #include "ui/main/mainframeless.h"
 #include "ui/main/mainwindowkeys.h"
 #include "ui/main/objeditwnd.h"
@@ -178,9 +181,9 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
 
     m_pCustomDeepMarkSet = new CustomDeepMarkSet(this);
     m_pCustomDeepMarkSet->hide();
-    m_pCommonZAxisSet = PlaceholderPages::make(QStringLiteral("CommonZAxisSet"), this);
+    m_pCommonZAxisSet = new CommonZAxisSet(this);
     m_pCommonZAxisSet->hide();
-    m_pCommonScanDev = PlaceholderPages::make(QStringLiteral("CommonScanDev"), this);
+    m_pCommonScanDev = new CommonScanDev(this);
     m_pCommonScanDev->hide();
     m_pWaitDialog2 = new WaitDialog2(this);
     m_pWaitDialog2->hide();
@@ -279,11 +282,11 @@ void QWMainWindow::createRightDockWindows()
     m_pDevDock->setObjectName(QStringLiteral("devDock"));
     m_pDevDock->setAllowedAreas(Qt::RightDockWidgetArea);
     m_pDevDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    m_pDevWnd = PlaceholderPages::make(QStringLiteral("devWnd"), m_pDevDock);
+    auto* devPanel = new devWnd(m_pDevDock);
+    m_pDevWnd = devPanel;
     // Room the device panel's controls will take.
     m_pDevWnd->setMinimumWidth(280);
-    m_pDevLayout = new QVBoxLayout(m_pDevWnd);
-    m_pDevLayout->setContentsMargins(0, 0, 0, 0);
+    m_pDevLayout = devPanel->verticalLayout();
     m_pDevDock->setWidget(m_pDevWnd);
     addDockWidget(Qt::RightDockWidgetArea, m_pDevDock);
 
@@ -395,8 +398,7 @@ void QWMainWindow::setCameraEnable(bool enable)
 
 void QWMainWindow::popupCommonZAxisSet(bool showOrigin)
 {
-    // The real dialog shows or hides its set-origin button here.
-    Q_UNUSED(showOrigin);
+    static_cast<CommonZAxisSet*>(m_pCommonZAxisSet)->showOriginBtn(showOrigin);
     popup(m_pCommonZAxisSet);
 }
 
@@ -487,22 +489,4 @@ void QWMainWindow::closeEvent(QCloseEvent* event)
 {
     ui->mdiArea->closeAllSubWindows();
     event->accept();
-}
-
-// ---- machine link: the connection handling fills these in ------------------
-
-void QWMainWindow::onConnectStatusChanged(char state)
-{
-    Q_UNUSED(state);
-}
-
-void QWMainWindow::onInitReadDevWhenConn(QSemaphore* connInitSemaphore)
-{
-    Q_UNUSED(connInitSemaphore);
-}
-
-void QWMainWindow::devErrorChangedSlot(int type, int error)
-{
-    Q_UNUSED(type);
-    Q_UNUSED(error);
 }

@@ -100,6 +100,15 @@ public:
     QString untitledPath() const;
     bool isUntitled() const { return m_strCurFile == untitledPath(); }
 
+    // ---- the first device read (after the machine answers) -------------------
+    // One attempt of the read, 500 ms after its requests were queued.
+    void initReadDevAfterDelay();
+    int initReadDevCount() const { return m_nInitReadDevCount; }
+    // The machine's calibration and motor blocks, and its laser block, into
+    // the settings (keys of the current lens type and motor type).
+    void refreshLENSDevParam(QMap<QString, QVariant> cali, QMap<QString, QVariant> motor);
+    void refreshLaserParam(QMap<QString, QVariant> laser);
+
     // ---- pop-up services for other windows -----------------------------------
     void setCameraEnable(bool enable);
     void popupCommonZAxisSet(bool showOrigin);
@@ -158,6 +167,7 @@ public slots:
 
 private slots:
     void on_actViewWorkspace_triggered();
+    void on_actCamera_triggered();
 
     // ---- menus and edit commands (auto-connected by the form) ----------------
     void on_actShape_triggered();
@@ -213,6 +223,8 @@ private:
     void cfgCompletion();
     void fitWorkArea();
     void popup(QWidget* dialog);
+    // One fault or status report by the message table.
+    void handleDevError(int type, int error);
     void setTitleText(const QString& text);
 
     // ---- document files ------------------------------------------------------
@@ -332,6 +344,7 @@ public:
     WaitDialog2* m_pWaitDialog2 = nullptr;
     QUndoStack* m_pUndoStack = nullptr;
     bool m_bDevErrorShowing = false;
+    int m_nPendingFaultBits = 0; // safety faults that came while a box was open
     int m_nInitReadDevCount = 0;
     QVariantMap m_mapPrevParam;
 

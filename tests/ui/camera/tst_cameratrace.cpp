@@ -118,6 +118,9 @@ bool TestCameraTrace::connectAndOpen()
 {
     if (!m_machine->start(MachineSim::testOptions()))
         return false;
+    // The first read after connecting takes the lens size from the machine.
+    const char lens[5] = {char(kField >> 8), char(kField & 0xff), 0, 0, 0};
+    m_machine->state().lens = QByteArray(lens, 5);
     m_f->store()->setParam(QLatin1String(LinkKeys::kTcpPort), double(m_machine->tcpPort()));
     SerialControl* link = m_f->facade()->getSerialControl();
     link->setCommniType(SerialControl::COMMNI_TCP);

@@ -263,16 +263,17 @@ void TestCameraWindows::unpluggedCameraReported()
     page()->show();
     QVERIFY(openFromPage());
     m_f->window->popupCameraMain();
+    QVERIFY(panel()->isVisible());
     QSignalSpy errors(m_f->facade(), &EditObjectView::devErrorChanged);
+    NextBox told;
     QFile::remove(m_sim->framePath());
-    // Both steps' video ticks report the camera error.
-    QVERIFY(QTest::qWaitFor([&] { return errors.count() > 0; }, 3000));
+    // The video tick reports the camera error; the main window closes the
+    // panel and tells the user.
+    QCOMPARE(told.get(), QStringLiteral("摄像头错误，请检查摄像头连接是否正常!"));
+    QVERIFY(errors.count() > 0);
     QCOMPARE(errors.first().at(0).toInt(), 2);
     QCOMPARE(errors.first().at(1).toInt(), 4);
-    panel()->findChild<QPushButton*>("btnLow")->click();
-    errors.clear();
-    QVERIFY(QTest::qWaitFor([&] { return errors.count() > 0; }, 3000));
-    QCOMPARE(errors.first().at(1).toInt(), 4);
+    QTRY_VERIFY(!panel()->isVisible());
 }
 
 void TestCameraWindows::panelJogsTheMachine_data()

@@ -115,7 +115,7 @@ bool TestMarkPage::connectSim(bool grbl)
         qWarning() << "simulated machine did not start:" << why;
         return false;
     }
-    if (!FacadeFixture::connectFacade(m_f->facade(), *m_f->store(), *m_sim))
+    if (!FacadeFixture::connectFacade(m_f->facade(), *m_f->store(), *m_sim) || !m_f->waitMachineReady())
         return false;
     SerialControl* link = m_f->facade()->getSerialControl();
     return QTest::qWaitFor([link] { return link->getCurWaitSendData() == 0; }, 5000);

@@ -1,0 +1,180 @@
+#include "commonscandev.h"
+#include "ui_commonscandev.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDebug>
+#include <QMessageBox>
+#include <QThread>
+
+#include "app/services/appproperties.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
+#include "app/widgets/messagebox.h"
+#include "app/widgets/waitdialog.h"
+#include "document/editobjectview.h"
+#include "link/connecttype.h"
+#include "link/devscanner.h"
+#include "link/serialcontrol.h"
+
+CommonScanDev::CommonScanDev(QWidget* parent)
+    : CFramelessDialog(parent)
+    , ui(new Ui::CommonScanDev)
+{
+    ui->setupUi(this);
+    setTitleBar(ui->label);
+    setAttribute(Qt::WA_StyledBackground);
+
+    m_listTimer.setInterval(kListRefreshMs);
+    connect(&m_listTimer, &QTimer::timeout, this, &CommonScanDev::updateDevListShow);
+
+    m_pTypeGroup = new QButtonGroup(this);
+    m_pTypeGroup->addButton(ui->toolBtnUSB, ConnectType::UsbSerial);
+    m_pTypeGroup->addButton(ui->toolBtnWiFi, ConnectType::Network);
+    m_pTypeGroup->setExclusive(true);
+    connect(m_pTypeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+            &CommonScanDev::btnConnectTypeClicked);
+}
+
+CommonScanDev::~CommonScanDev()
+{
+    delete ui;
+}
+
+int CommonScanDev::connectType() const
+{
+    return m_pParamManage ? m_pParamManage->readParam(QLatin1String(SettingKeys::MainConnectType)).toInt() : 0;
+}
+
+void CommonScanDev::clearList()
+{
+    ui->labelEmptyDevList->hide();
+    ui->listWidget->show();
+    ui->listWidget->clear();
+}
+
+void CommonScanDev::showEvent(QShowEvent* event)
+{
+    if (!m_pParamManage)
+        m_pParamManage = AppProperty::objectOf<ParamManage>(AppProperty::ParamManagePtr);
+    if (!m_pEditObject)
+        m_pEditObject = AppProperty::objectOf<EditObjectView>(AppProperty::EditObjectPtr);
+
+    if (m_bOnlyUSB) {
+        ui->widgetAlign->hide();
+        ui->btnRefresh->hide();
+        if (m_pEditObject)
+            m_pEditObject->setConnectType(ConnectType::UsbSerial);
+        clearList();
+        ui->btnConnect->setEnabled(false);
+        updateDevListShow();
+    } else {
+        const int type = connectType() == ConnectType::Network ? ConnectType::Network : ConnectType::UsbSerial;
+        m_pTypeGroup->button(type)->setChecked(true);
+        clearList();
+        ui->btnConnect->setEnabled(false);
+        // Every show starts a scan, after the dialog is on screen.
+        QTimer::singleShot(10, this, &CommonScanDev::on_btnRefresh_clicked);
+    }
+    CFramelessDialog::showEvent(event);
+}
+
+void CommonScanDev::hideEvent(QHideEvent* event)
+{
+    if (!m_bOnlyUSB)
+        m_listTimer.stop();
+    CFramelessDialog::hideEvent(event);
+}
+
+void CommonScanDev::on_btnRefresh_clicked()
+{
+    qDebug() << "on_btnRefresh_clicked";
+    if (!m_pEditObject)
+        return;
+    // A scan never leaves the previous connection running.
+    m_pEditObject->disConnectCurDev();
+    ui->labelEmptyDevList->hide();
+    ui->labelEmptyDevList->setMinimumHeight(ui->listWidget->height());
+    ui->listWidget->show();
+    ui->listWidget->clear();
+    m_pEditObject->startScanDev();
+    m_listTimer.start();
+    m_scanStart = QDateTime::currentDateTime();
+    // The list timer keeps filling the list inside the wait dialog's loop;
+    // the worker only waits out the scan.
+    const int waitMs = (m_nScanTime + 1) * 1000;
+    WaitDialog wait([waitMs] { QThread::msleep(ulong(waitMs)); }, 1000, QApplication::activeWindow());
+    wait.exec();
+}
+
+void CommonScanDev::updateDevListShow()
+{
+    if (!m_pEditObject)
+        return;
+    const int type = connectType();
+    if (type == ConnectType::Network) {
+        ui->listWidget->clear();
+        for (const QString& entry : m_pEditObject->getDevInfo()) {
+            auto* item = new QListWidgetItem(entry, ui->listWidget);
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    } else if (type == ConnectType::UsbSerial) {
+        ui->listWidget->clear();
+        for (const QVariantMap& dev : m_pEditObject->getSerialDevInfo()) {
+            auto* item = new QListWidgetItem(dev.value(QStringLiteral("UIDisplayStr")).toString(), ui->listWidget);
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    }
+    if (!m_bOnlyUSB) {
+        if (m_scanStart.secsTo(QDateTime::currentDateTime()) < m_nScanTime)
+            return;
+        m_listTimer.stop();
+    }
+    const bool empty = ui->listWidget->count() == 0;
+    ui->labelEmptyDevList->setVisible(empty);
+    ui->listWidget->setVisible(!empty);
+    ui->btnConnect->setEnabled(!empty);
+    if (!empty)
+        ui->listWidget->setCurrentRow(0);
+}
+
+void CommonScanDev::btnConnectTypeClicked(int id)
+{
+    if (m_pEditObject)
+        m_pEditObject->setConnectType(id);
+    on_btnRefresh_clicked();
+}
+
+void CommonScanDev::on_btnConnect_clicked()
+{
+    QListWidgetItem* item = ui->listWidget->currentItem();
+    if (!item) {
+        showInformation(nullptr, tr("提示"), tr("请选择一个设备"), QMessageBox::Yes, QMessageBox::Yes);
+        return;
+    }
+    if (!m_pEditObject)
+        return;
+    const int type = connectType();
+    if (type == ConnectType::Network) {
+        // "name,address"; the address is the one the reply came from.
+        const QStringList parts = item->text().split(QLatin1Char(','));
+        if (parts.size() < 2)
+            return;
+        hide();
+        m_pEditObject->setCurDev(parts.at(0), parts.at(1));
+    } else if (type == ConnectType::UsbSerial) {
+        for (const QVariantMap& dev : m_pEditObject->getSerialDevInfo()) {
+            if (m_pEditObject->getDevScanner()->serialDevToUIDisplayStr(dev) != item->text())
+                continue;
+            hide();
+            m_pEditObject->setCurDev(dev.value(QStringLiteral("port")).toString(),
+                                     QString::number(SerialControl::kSerialBaud));
+            break;
+        }
+    }
+}
+
+void CommonScanDev::on_btnWndClose_clicked()
+{
+    hide();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDateTime>
+#include <QTimer>
+
+#include "app/widgets/cframelessdialog.h"
+
+class EditObjectView;
+class ParamManage;
+class QButtonGroup;
+
+namespace Ui {
+class CommonScanDev;
+}
+
+// Chooses how to reach a machine (USB serial or network), scans for
+// machines of that kind, lists them and connects the chosen one through the
+// facade. The full dialog scans whenever it is shown; in only-USB mode it
+// lists the machines the device panel's own USB scan validated.
+class CommonScanDev : public CFramelessDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int kScanSeconds = 5;
+    static constexpr int kListRefreshMs = 500;
+
+    explicit CommonScanDev(QWidget* parent = nullptr);
+    ~CommonScanDev() override;
+
+    void setOnlyUSB(bool onlyUSB) { m_bOnlyUSB = onlyUSB; }
+    bool isOnlyUSB() const { return m_bOnlyUSB; }
+
+public slots:
+    void updateDevListShow();
+    void btnConnectTypeClicked(int id);
+    void on_btnRefresh_clicked();
+    void on_btnConnect_clicked();
+    void on_btnWndClose_clicked();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    int connectType() const;
+    void clearList();
+
+    Ui::CommonScanDev* ui;
+    bool m_bOnlyUSB = false;
+    ParamManage* m_pParamManage = nullptr;
+    EditObjectView* m_pEditObject = nullptr;
+    QTimer m_listTimer;
+    QDateTime m_scanStart;
+    int m_nScanTime = kScanSeconds;
+    QButtonGroup* m_pTypeGroup = nullptr;
+};
