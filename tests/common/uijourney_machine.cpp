@@ -25,7 +25,9 @@ bool JourneyMachine::start(const QStringList& extraArgs)
     QStringList args{QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--discovery"),
                      QStringLiteral("127.0.0.1:0"), QStringLiteral("--burn"), burnPath(), QStringLiteral("--log"),
                      logPath(), QStringLiteral("--time-scale"), QStringLiteral("0")};
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Its complaints go to a file of its own: a machine left over by a test
+    // that died must not hold the test's output open.
+    m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("stderr.txt")));
     m_process.start(QString::fromUtf8(BEAMDESK_SIM_EXE), args + extraArgs);
     if (!m_process.waitForStarted(5000))
         return false;
