@@ -4,12 +4,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QToolButton>
 
 #include "app/services/appcontext.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "common/uijourney_machine.h"
+#include "common/uijourney_program.h"
 #include "common/uimain_loopbackscanner.h"
 #include "document/editobjectview.h"
 #include "link/devscanner.h"
@@ -17,6 +17,7 @@
 #include "ui/main/devwnd.h"
 #include "ui/main/mainframeless.h"
 #include "ui/main/qwmainwindow.h"
+#include "ui/settings/settingmain.h"
 
 namespace {
 
@@ -59,16 +60,15 @@ bool clickConnect(mainframeless& top)
 // Network scanning on or off, from the common settings page.
 bool setNetworkScan(mainframeless& top, bool on)
 {
-    top.findChild<QToolButton*>(QStringLiteral("toolBtnSetting"))->click();
-    QWidget* settings = top.mainWindow()->findChild<QWidget*>(QStringLiteral("SettingMain"));
-    if (!QTest::qWaitFor([settings] { return settings && settings->isVisible(); }, 3000))
+    SettingMain* settings = JourneyProgram::openSettings(top);
+    if (!settings)
         return false;
     auto* wifi = settings->findChild<QCheckBox*>(QStringLiteral("chkEnableScanWiFi"));
     if (!wifi || !wifi->isVisible())
         return false;
     if (wifi->isChecked() != on)
         wifi->click();
-    settings->findChild<QPushButton*>(QStringLiteral("btnWndClose"))->click();
+    JourneyProgram::closeSettings(settings);
     return wifi->isChecked() == on && !settings->isVisible();
 }
 

@@ -5,15 +5,19 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/services/savelog.h"
 #include "app/services/startup.h"
 #include "common/testpaths.h"
 #include "common/uimain_boxanswers.h"
 #include "ui/main/mainframeless.h"
+#include "ui/main/qwmainwindow.h"
+#include "ui/settings/settingmain.h"
 
 namespace {
 
@@ -93,4 +97,20 @@ int JourneyProgram::start(const std::function<void(mainframeless&)>& session, co
     SaveLog::Instance()->stop();
     QDir::setCurrent(savedDir);
     return result;
+}
+
+SettingMain* JourneyProgram::openSettings(mainframeless& top)
+{
+    auto* button = top.findChild<QToolButton*>(QStringLiteral("toolBtnSetting"));
+    auto* settings = top.mainWindow()->findChild<SettingMain*>(QStringLiteral("SettingMain"));
+    if (!button || !settings || !button->isVisible())
+        return nullptr;
+    button->click();
+    return QTest::qWaitFor([settings] { return settings->isVisible(); }, 3000) ? settings : nullptr;
+}
+
+void JourneyProgram::closeSettings(SettingMain* settings)
+{
+    if (auto* close = settings->findChild<QPushButton*>(QStringLiteral("btnWndClose")))
+        close->click();
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class SettingMain;
 class mainframeless;
 
 // The program as a user runs it: the real start-up (settings file, language,
@@ -26,6 +27,11 @@ public:
     // user does (closing the top window, a restart); whatever is still open
     // afterwards is closed without saving.
     int start(const std::function<void(mainframeless&)>& session, const QStringList& args = {});
+
+    // The settings dialog the top window's settings button opens, once it
+    // shows (null when it does not); its close button hides it again.
+    static SettingMain* openSettings(mainframeless& top);
+    static void closeSettings(SettingMain* settings);
 
 private:
     QTemporaryDir m_dir;

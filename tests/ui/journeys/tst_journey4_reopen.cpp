@@ -13,6 +13,7 @@
 #include "objects/objkeys.h"
 #include "ui/main/mainframeless.h"
 #include "ui/main/qwmainwindow.h"
+#include "ui/settings/settingmain.h"
 
 namespace {
 
@@ -38,15 +39,6 @@ QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool clickNamed(QWidget* root, const char* name)
-{
-    auto* button = root->findChild<QAbstractButton*>(QLatin1String(name));
-    if (!button || !button->isVisible() || !button->isEnabled())
-        return false;
-    button->click();
-    return true;
 }
 
 // The top window's open button pops up the file menu; the entry is clicked.
@@ -90,15 +82,14 @@ void TestJourneyReopen::reopen()
     int exitCode = program.start([&](mainframeless& top) {
         QWMainWindow* window = top.mainWindow();
         // Settings, common page: open the last file at start-up.
-        QVERIFY(clickNamed(&top, "toolBtnSetting"));
-        QWidget* settings = window->findChild<QWidget*>("SettingMain");
-        QTRY_VERIFY(settings && settings->isVisible());
+        SettingMain* settings = JourneyProgram::openSettings(top);
+        QVERIFY(settings);
         auto* openLast = settings->findChild<QCheckBox*>("chkOpenLastFile");
         QTRY_VERIFY(openLast && openLast->isVisible());
         QVERIFY(!openLast->isChecked());
         openLast->click();
-        QVERIFY(clickNamed(settings, "btnWndClose"));
-        QTRY_VERIFY(!settings->isVisible());
+        JourneyProgram::closeSettings(settings);
+        QVERIFY(!settings->isVisible());
 
         {
             UserSteps steps;

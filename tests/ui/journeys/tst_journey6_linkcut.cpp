@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
 
 #include "common/jobs_burncompare.h"
 #include "common/uijourney_connect.h"
@@ -16,6 +15,7 @@
 #include "objects/objkeys.h"
 #include "ui/main/mainframeless.h"
 #include "ui/main/qwmainwindow.h"
+#include "ui/settings/settingmain.h"
 
 namespace {
 
@@ -88,10 +88,9 @@ void TestJourneyLinkCut::cutMidJob()
         QVERIFY2(said.startsWith(QStringLiteral("Marking not finished: ")) && said.size() > 30, qPrintable(said));
         QCOMPARE(properties(window), before);
         // The job is over: the settings open again.
-        top.findChild<QToolButton*>("toolBtnSetting")->click();
-        auto* settings = window->findChild<QWidget*>("SettingMain");
-        QTRY_VERIFY(settings->isVisible());
-        settings->findChild<QPushButton*>("btnWndClose")->click();
+        SettingMain* settings = JourneyProgram::openSettings(top);
+        QVERIFY(settings);
+        JourneyProgram::closeSettings(settings);
 
         // Connected again (the link may have found the machine by itself
         // meanwhile), the same job runs to its end, fast now.

@@ -1,10 +1,6 @@
 #include <QtTest>
-#include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QSettings>
-#include <QSpinBox>
-#include <QToolButton>
 
 #include "app/services/globalcfg.h"
 #include "common/uijourney_connect.h"
@@ -22,18 +18,12 @@ namespace {
 // them by type.
 QWidget* settingsPage(mainframeless& top, SettingMain::WND_TYPE type)
 {
-    top.findChild<QToolButton*>("toolBtnSetting")->click();
-    auto* settings = top.mainWindow()->findChild<SettingMain*>("SettingMain");
-    if (!settings || !QTest::qWaitFor([settings] { return settings->isVisible(); }, 3000))
+    SettingMain* settings = JourneyProgram::openSettings(top);
+    if (!settings)
         return nullptr;
     settings->openSettingWnd(type);
     QWidget* page = settings->page(type);
     return page && QTest::qWaitFor([page] { return page->isVisible(); }, 3000) ? page : nullptr;
-}
-
-void closeSettings(mainframeless& top)
-{
-    top.mainWindow()->findChild<QWidget*>("SettingMain")->findChild<QPushButton*>("btnWndClose")->click();
 }
 
 QJsonObject lastFields(const JourneyMachine& machine, const char* block)
@@ -45,8 +35,8 @@ QJsonObject lastFields(const JourneyMachine& machine, const char* block)
 } // namespace
 
 // The lens size and a laser parameter changed on their settings pages reach
-// the machine as its lens and laser blocks, and come back from it on the
-// next connection.
+// the machine as its lens and laser blocks; the machine keeps them, and a
+// program that connects to it later reads them back into its settings.
 class TestJourneySettings : public QObject
 {
     Q_OBJECT
@@ -83,7 +73,7 @@ void TestJourneySettings::lensAndLaser()
             UserSteps::typeInto(minFreq, QStringLiteral("20"));
             QTRY_COMPARE(machine.commands("set", "PARAM_LASER").size(), laserSetsBefore + 1);
             QCOMPARE(lastFields(machine, "PARAM_LASER").value("minFreq").toDouble(), 20000.0);
-            closeSettings(top);
+            JourneyProgram::closeSettings(top.mainWindow()->findChild<SettingMain*>("SettingMain"));
         });
         if (QTest::currentTestFailed())
             return;

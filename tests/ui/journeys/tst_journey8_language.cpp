@@ -10,6 +10,7 @@
 #include "ui/main/mainframeless.h"
 #include "ui/main/qwmainwindow.h"
 #include "ui/settings/settingcommonwnd.h"
+#include "ui/settings/settingmain.h"
 
 namespace {
 
@@ -22,9 +23,8 @@ QString setting(const JourneyProgram& program, const char* key)
 // the arrow keys, as a user picks the neighbouring language.
 bool pickLanguage(mainframeless& top, Qt::Key arrow, const QString& code)
 {
-    top.findChild<QToolButton*>("toolBtnSetting")->click();
-    QWidget* settings = top.mainWindow()->findChild<QWidget*>("SettingMain");
-    if (!QTest::qWaitFor([settings] { return settings && settings->isVisible(); }))
+    SettingMain* settings = JourneyProgram::openSettings(top);
+    if (!settings)
         return false;
     auto* page = settings->findChild<SettingCommonWnd*>();
     auto* box = settings->findChild<QComboBox*>("cmbLang");
