@@ -29,6 +29,13 @@ EditObjectView::EditObjectView(Document* doc, ParamManage* manage)
     connect(this, &EditObjectView::sendMarkDataSig, this, &EditObjectView::sendMarkData, Qt::QueuedConnection);
     connect(this, &EditObjectView::sendPreviewSig, this, qOverload<>(&EditObjectView::sendPreviewData),
             Qt::QueuedConnection);
+    // The machine's last reported run state dies with the link: a machine
+    // that is gone is neither marking nor previewing (before anyone hears of
+    // the lost link and asks).
+    connect(m_pSerialControl, &SerialControl::statusChanged, this, [this](char status) {
+        if (status == 0)
+            m_pSerialControl->clearParamData(SerialControl::PARAM_STATUS);
+    });
     connect(m_pSerialControl, &SerialControl::statusChanged, this, &EditObjectView::connectStatusChanged);
     connect(m_pSerialControl, &SerialControl::devErrorChanged, this, &EditObjectView::devErrorChanged);
     connect(m_pSerialControl, &SerialControl::connectingChanged, this, &EditObjectView::connectingChanged);
