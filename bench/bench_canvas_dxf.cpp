@@ -23,6 +23,7 @@
 #include "benchdxf.h"
 #include "benchprocess.h"
 
+using BenchProcess::processCpuMs;
 using BenchProcess::statusKiB;
 using BenchProcess::threadCpuMs;
 
@@ -93,9 +94,10 @@ int main(int argc, char* argv[])
     auto repaint = [&](const char* what, const char* target) {
         t.restart();
         const double c = threadCpuMs();
+        const double all = processCpuMs();
         vp->render(&img);
-        std::printf("%-40s %6lld ms (cpu %5.0f ms)   %s\n", what, (long long)t.elapsed(), threadCpuMs() - c,
-                    target);
+        std::printf("%-40s %6lld ms (cpu %5.0f ms, all threads %5.0f ms)   %s\n", what, (long long)t.elapsed(),
+                    threadCpuMs() - c, processCpuMs() - all, target);
     };
     // With the drawing selected (as after the import) and without.
     for (int i = 0; i < repaints; ++i)

@@ -518,15 +518,13 @@ public:
             ++i;
         QPointF cur = i > 0 ? map(path.elementAt(i - 1)) : QPointF();
         for (; i < to; ++i) {
-            const QPainterPath::Element& e = path.elementAt(i);
+            const QPainterPath::Element e = path.elementAt(i);
             const QPointF p = map(e);
             if (e.type == QPainterPath::LineToElement) {
                 line(cur, p);
             } else if (e.type == QPainterPath::CurveToElement && i + 2 < n) {
-                const QPainterPath::Element& e2 = path.elementAt(i + 1);
-                const QPainterPath::Element& e3 = path.elementAt(i + 2);
-                const QPointF end = map(e3);
-                curve(cur, p, map(e2), end);
+                const QPointF end = map(path.elementAt(i + 2));
+                curve(cur, p, map(path.elementAt(i + 1)), end);
                 cur = end;
                 i += 2;
                 continue;
@@ -557,6 +555,22 @@ private:
 
     void line(QPointF a, QPointF b)
     {
+        // Wholly beside the mask: none of its pixels would be kept.
+        if ((a.x() < 0 && b.x() < 0) || (a.y() < 0 && b.y() < 0) || (a.x() >= m_w && b.x() >= m_w)
+            || (a.y() >= m_h && b.y() >= m_h))
+            return;
+        if (inside(a) && inside(b)) {
+            // Within the mask, nothing to cut. Most lines of a large drawing
+            // are shorter than a pixel or two: their ends are their pixels.
+            const int ax = int(a.x()), ay = int(a.y()), bx = int(b.x()), by = int(b.y());
+            if (std::abs(bx - ax) <= 1 && std::abs(by - ay) <= 1) {
+                m_mask[size_t(ay) * size_t(m_w) + size_t(ax)] = 1;
+                m_mask[size_t(by) * size_t(m_w) + size_t(bx)] = 1;
+                return;
+            }
+            steps(a, b);
+            return;
+        }
         // Cut to the mask (Liang-Barsky); a line outside it draws nothing.
         const qreal dx = b.x() - a.x();
         const qreal dy = b.y() - a.y();
@@ -583,6 +597,13 @@ private:
             b = QPointF(a.x() + t1 * dx, a.y() + t1 * dy);
         if (t0 > 0)
             a = QPointF(a.x() + t0 * dx, a.y() + t0 * dy);
+        steps(a, b);
+    }
+
+    // One pixel per step along the longer axis from a to b, both on the mask
+    // (its far edges included) but for rounding.
+    void steps(const QPointF& a, const QPointF& b)
+    {
         const qreal ex = b.x() - a.x();
         const qreal ey = b.y() - a.y();
         const int steps = int(std::max(std::fabs(std::floor(b.x()) - std::floor(a.x())),
@@ -597,10 +618,14 @@ private:
             plot(a.x() + sx * k, a.y() + sy * k);
     }
 
+    bool inside(const QPointF& p) const { return p.x() >= 0 && p.x() < m_w && p.y() >= 0 && p.y() < m_h; }
+
+    // Points on the mask but for rounding: truncating is flooring there, and
+    // a point a rounding error before the near edge is on its first pixel.
     void plot(qreal x, qreal y)
     {
-        const int ix = int(std::floor(x));
-        const int iy = int(std::floor(y));
+        const int ix = int(x);
+        const int iy = int(y);
         if (unsigned(ix) < unsigned(m_w) && unsigned(iy) < unsigned(m_h))
             m_mask[size_t(iy) * size_t(m_w) + size_t(ix)] = 1;
     }
