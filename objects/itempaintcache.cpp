@@ -518,6 +518,25 @@ constexpr size_t kLevelSampleEvery = 8;
 // coordinates up to 2^18 times the tolerance are held to 1/64 of it.
 constexpr int kFloatRange = 18;
 
+// A cubic from p0 as n lines, n chosen so that no point of it lies farther
+// than tolerance from them; each line's end goes to to().
+template<typename To>
+void flatten(const QPointF& p0, const QPointF& c1, const QPointF& c2, const QPointF& p3, qreal tolerance,
+             const To& to)
+{
+    // The chord of n equal steps strays at most 3/4 of the largest second
+    // difference of the control points over n squared.
+    const QPointF d1 = p0 - 2 * c1 + c2;
+    const QPointF d2 = c1 - 2 * c2 + p3;
+    const qreal dd = std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
+    const int n = std::min(256, std::max(1, int(std::ceil(std::sqrt(0.75 * dd / tolerance)))));
+    for (int k = 1; k <= n; ++k) {
+        const qreal s = qreal(k) / n;
+        const qreal r = 1 - s;
+        to(r * r * r * p0 + 3 * r * r * s * c1 + 3 * r * s * s * c2 + s * s * s * p3);
+    }
+}
+
 // Lines of one pixel width into a mask of width x height bytes, as a cosmetic
 // pen without antialiasing draws them: one pixel per step along the longer
 // axis, the pixel that holds the point.
@@ -580,23 +599,14 @@ public:
     }
 
 private:
-    // A cubic as lines no more than a quarter pixel off it: the chord of n
-    // equal steps strays at most 3/4 of the largest second difference of
-    // the control points over n squared.
+    // A cubic as lines no more than a quarter pixel off it.
     void curve(const QPointF& p0, const QPointF& c1, const QPointF& c2, const QPointF& p3)
     {
-        const QPointF d1 = p0 - 2 * c1 + c2;
-        const QPointF d2 = c1 - 2 * c2 + p3;
-        const qreal dd = std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
-        const int n = std::min(256, std::max(1, int(std::ceil(std::sqrt(3 * dd)))));
         QPointF prev = p0;
-        for (int k = 1; k <= n; ++k) {
-            const qreal s = qreal(k) / n;
-            const qreal r = 1 - s;
-            const QPointF p = r * r * r * p0 + 3 * r * r * s * c1 + 3 * r * s * s * c2 + s * s * s * p3;
+        flatten(p0, c1, c2, p3, 0.25, [this, &prev](const QPointF& p) {
             line(prev, p);
             prev = p;
-        }
+        });
     }
 
     void line(QPointF a, QPointF b)
@@ -690,25 +700,6 @@ private:
     const int m_w;
     const int m_h;
 };
-
-// A cubic from p0 as n lines, n chosen so that no point of it lies farther
-// than tolerance from them; each line's end goes to to().
-template<typename To>
-void flatten(const QPointF& p0, const QPointF& c1, const QPointF& c2, const QPointF& p3, qreal tolerance,
-             const To& to)
-{
-    // The chord of n equal steps strays at most 3/4 of the largest second
-    // difference of the control points over n squared.
-    const QPointF d1 = p0 - 2 * c1 + c2;
-    const QPointF d2 = c1 - 2 * c2 + p3;
-    const qreal dd = std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
-    const int n = std::min(256, std::max(1, int(std::ceil(std::sqrt(0.75 * dd / tolerance)))));
-    for (int k = 1; k <= n; ++k) {
-        const qreal s = qreal(k) / n;
-        const qreal r = 1 - s;
-        to(r * r * r * p0 + 3 * r * r * s * c1 + 3 * r * s * s * c2 + s * s * s * p3);
-    }
-}
 
 // A run of path elements as the float pairs of a screen copy, leaving out
 // every point that lies within the tolerance of the line kept across it.
