@@ -741,6 +741,25 @@ public:
         finish();
     }
 
+    // The pairs of a part of a finer screen copy.
+    void pairs(const std::vector<float>& xy)
+    {
+        bool up = true;
+        for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+            if (std::isnan(xy[i])) {
+                up = true;
+                continue;
+            }
+            const QPointF p(xy[i], xy[i + 1]);
+            if (up)
+                start(p);
+            else
+                add(p);
+            up = false;
+        }
+        finish();
+    }
+
 private:
     static qreal cross(qreal ax, qreal ay, qreal bx, qreal by) { return ax * by - ay * bx; }
 
@@ -924,9 +943,27 @@ const OutlineScreenCache::Level* OutlineScreenCache::levelFor(const QList<QPaint
         }
     }
     const qreal tolerance = std::ldexp(1.0, step);
+    const int threads = std::max(1, std::min(kMaxRasterThreads, QThread::idealThreadCount()));
+    // Zoomed out past a held copy: made from that one, a fraction of the
+    // outline's points, with what is left of the tolerance (what it left
+    // out lies within its own tolerance of it).
+    const Level* finer = nullptr;
+    for (const Level& l : m_levels) {
+        if (l.step < step && (!finer || l.step > finer->step))
+            finer = &l;
+    }
+    if (finer) {
+        const qreal rest = tolerance - std::ldexp(1.0, finer->step);
+        std::vector<std::vector<float>> parts(finer->parts.size());
+        shareOut(parts.size(), threads, [&](size_t k, int) {
+            LevelBuilder builder(parts[k], rest);
+            builder.pairs(finer->parts[k]);
+            parts[k].shrink_to_fit();
+        });
+        return keepLevel(step, std::move(parts));
+    }
     const std::vector<Take> takes = takesOf(paths, QTransform(), QRectF());
     std::vector<std::vector<float>> parts(takes.size());
-    const int threads = std::max(1, std::min(kMaxRasterThreads, QThread::idealThreadCount()));
     auto build = [&](size_t k) {
         LevelBuilder builder(parts[k], tolerance);
         builder.range(paths.at(takes[k].path), takes[k].from, takes[k].to);
@@ -953,6 +990,11 @@ const OutlineScreenCache::Level* OutlineScreenCache::levelFor(const QList<QPaint
         if (k % kLevelSampleEvery != 0)
             build(k);
     });
+    return keepLevel(step, std::move(parts));
+}
+
+const OutlineScreenCache::Level* OutlineScreenCache::keepLevel(int step, std::vector<std::vector<float>>&& parts)
+{
     if (m_levels.size() >= kMaxLevels)
         m_levels.erase(m_levels.begin());
     Level level;

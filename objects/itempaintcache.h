@@ -186,6 +186,7 @@ private:
     // The screen copy to draw with at the scale of t, made now where it is
     // missing; null where the outline itself is drawn.
     const Level* levelFor(const QList<QPainterPath>& paths, const QTransform& t);
+    const Level* keepLevel(int step, std::vector<std::vector<float>>&& parts);
     std::vector<Take> takesOf(const QList<QPainterPath>& paths, const QTransform& t, const QRectF& area) const;
     // paths (or level) through t into a picture of size in colour.
     QImage rasterise(const QList<QPainterPath>& paths, const Level* level, const QTransform& t, const QSize& size,

@@ -207,13 +207,17 @@ void TestPaintCache::largeOutlineWithinAPixel_data()
     QTest::addColumn<bool>("dense");
     QTest::addColumn<qreal>("zoom");
     QTest::addColumn<QPointF>("at");
+    // Drawn with the same cache at this zoom first (0 for none).
+    QTest::addColumn<qreal>("before");
     // The whole field on a small canvas, and zoomed in past a quarter of it
     // at a fraction of a pixel (the drawing runs off the device).
-    QTest::newRow("whole field") << false << 0.6 << QPointF(0, 0);
-    QTest::newRow("zoomed in") << false << 2.5 << QPointF(-400.4, -30.7);
-    // Drawn from a screen copy with most points left out.
-    QTest::newRow("dense, whole field") << true << 0.6 << QPointF(0.3, 0.6);
-    QTest::newRow("dense, zoomed in") << true << 2.5 << QPointF(-100.4, -1500.7);
+    QTest::newRow("whole field") << false << 0.6 << QPointF(0, 0) << 0.0;
+    QTest::newRow("zoomed in") << false << 2.5 << QPointF(-400.4, -30.7) << 0.0;
+    // Drawn from a screen copy with most points left out; zoomed out, the
+    // copy is made from the finer one of the zoom before.
+    QTest::newRow("dense, whole field") << true << 0.6 << QPointF(0.3, 0.6) << 0.0;
+    QTest::newRow("dense, zoomed in") << true << 2.5 << QPointF(-100.4, -1500.7) << 0.0;
+    QTest::newRow("dense, zoomed out") << true << 0.35 << QPointF(20.2, 10.9) << 1.3;
 }
 
 void TestPaintCache::largeOutlineWithinAPixel()
@@ -221,6 +225,7 @@ void TestPaintCache::largeOutlineWithinAPixel()
     QFETCH(bool, dense);
     QFETCH(qreal, zoom);
     QFETCH(QPointF, at);
+    QFETCH(qreal, before);
     const QList<QPainterPath> paths = dense ? denseOutline() : bigOutline();
     qint64 elements = 0;
     for (const QPainterPath& p : paths)
@@ -229,11 +234,11 @@ void TestPaintCache::largeOutlineWithinAPixel()
 
     const QPen pen(Qt::darkGreen, 0);
     bool cached = true;
-    auto draw = [&](OutlineScreenCache* cache) {
+    auto draw = [&](OutlineScreenCache* cache, qreal scale) {
         QImage img(640, 600, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::white);
         QPainter p(&img);
-        p.setTransform(QTransform::fromTranslate(at.x(), at.y()).scale(zoom, zoom));
+        p.setTransform(QTransform::fromTranslate(at.x(), at.y()).scale(scale, scale));
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         if (cache) {
@@ -248,16 +253,18 @@ void TestPaintCache::largeOutlineWithinAPixel()
         return img;
     };
     OutlineScreenCache cache;
-    const QImage screen = draw(&cache);
+    if (before > 0)
+        draw(&cache, before);
+    const QImage screen = draw(&cache, zoom);
     QVERIFY(cached);
-    QCOMPARE(cache.levelCount(), dense ? 1 : 0);
+    QCOMPARE(cache.levelCount(), !dense ? 0 : before > 0 ? 2 : 1);
     // A dense drawing has many more points to a pixel than the painter
     // draws within a pixel of one another: its screen copy, whose lines run
     // a fraction of a pixel off the outline's, is held to within two pixels
     // of the outline's own drawing.
     OutlineScreenCache whole;
     OutlineScreenCache::setLevelsEnabled(false);
-    const QImage direct = draw(dense ? &whole : nullptr);
+    const QImage direct = draw(dense ? &whole : nullptr, zoom);
     OutlineScreenCache::setLevelsEnabled(true);
     QVERIFY(cached);
     QCOMPARE(whole.levelCount(), 0);
