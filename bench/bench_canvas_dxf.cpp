@@ -64,6 +64,10 @@ int main(int argc, char* argv[])
     const QByteArray loadAvg = load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
     std::printf("dxf %.1f MB, %d entities; load average %s\n", dxfMb, entities, loadAvg.constData());
 
+    // The process before the drawing (libraries, fonts, the empty canvas):
+    // what the figure per MB of DXF holds besides the drawing.
+    const long before = statusKiB("VmRSS:");
+
     // What the facade's vector import runs (importVectorTask, then
     // importVectorFile), then the first frame of the canvas.
     QElapsedTimer t;
@@ -125,5 +129,7 @@ int main(int argc, char* argv[])
     const long hwm = statusKiB("VmHWM:");
     std::printf("memory VmRSS %ld KiB, peak VmHWM %ld KiB: %.1f MB per MB of DXF   target < 25\n",
                 statusKiB("VmRSS:"), hwm, hwm / 1024.0 / dxfMb);
+    std::printf("  of which before the import %ld KiB (%.1f MB per MB), since %.1f MB per MB\n", before,
+                before / 1024.0 / dxfMb, (hwm - before) / 1024.0 / dxfMb);
     return 0;
 }
