@@ -125,6 +125,13 @@ int main(int argc, char* argv[])
     while (QCoreApplication::hasPendingEvents())
         QCoreApplication::processEvents();
     repaint("steady repaint", "target < 30");
+    // Zoomed in after the drawing was shown for a while, as a user looks
+    // before turning the wheel: the canvas may use the time.
+    view->scale(1.1, 1.1);
+    repaint("repaint after a zoom step in", "target < 100");
+    BenchProcess::waitFor([] { return false; }, 1000);
+    view->scale(2, 2);
+    repaint("repaint zoomed in 2x, 1 s after the last", "target < 100");
 
     const long hwm = statusKiB("VmHWM:");
     std::printf("memory VmRSS %ld KiB, peak VmHWM %ld KiB: %.1f MB per MB of DXF   target < 25\n",

@@ -867,13 +867,55 @@ void OutlineScreenCache::setLevelsEnabled(bool on)
     s_levelsEnabled = on;
 }
 
+OutlineScreenCache::~OutlineScreenCache()
+{
+    stopAhead();
+}
+
+void OutlineScreenCache::stopAhead()
+{
+    if (!m_ahead)
+        return;
+    m_ahead->stop = true;
+    if (m_ahead->thread.joinable())
+        m_ahead->thread.join();
+    m_ahead.reset();
+}
+
+void OutlineScreenCache::makeAhead(const QList<QPainterPath>& paths, int step)
+{
+    if (m_ahead && m_ahead->step == step)
+        return;
+    bool held = step <= m_finestUseless;
+    for (const Level& l : m_levels)
+        held = held || l.step == step;
+    if (held)
+        return;
+    stopAhead();
+    auto ahead = std::make_unique<Ahead>();
+    ahead->step = step;
+    Ahead* a = ahead.get();
+    // The thread holds its own copy of the list: the paths' data stay as
+    // they are while it reads them, whatever the item does with its own.
+    const QList<QPainterPath> copy = paths;
+    std::vector<Take> takes = takesOf(paths, QTransform(), QRectF());
+    try {
+        a->thread = std::thread([a, copy, takes = std::move(takes), step] {
+            a->useful = makeLevel(copy, takes, std::ldexp(1.0, step), a->stop, a->parts);
+        });
+    } catch (const std::system_error&) {
+        return; // made when it is needed
+    }
+    m_ahead = std::move(ahead);
+}
+
 void OutlineScreenCache::clear()
 {
+    stopAhead();
     m_pathData.clear();
     m_pathSizes.clear();
     m_pathBounds.clear();
     m_bounds = QRectF();
-    m_elements = 0;
     m_levels.clear();
     m_finestUseless = INT_MIN;
     m_image = QImage();
@@ -903,7 +945,6 @@ void OutlineScreenCache::takeOutline(const QList<QPainterPath>& paths)
         std::memcpy(&data, static_cast<const void*>(&p), sizeof(data));
         m_pathData.append(data);
         m_pathSizes.append(p.elementCount());
-        m_elements += p.elementCount();
         m_pathBounds.append(p.controlPointRect());
         m_bounds |= m_pathBounds.last();
     }
@@ -962,9 +1003,35 @@ const OutlineScreenCache::Level* OutlineScreenCache::levelFor(const QList<QPaint
         });
         return keepLevel(step, std::move(parts));
     }
-    const std::vector<Take> takes = takesOf(paths, QTransform(), QRectF());
-    std::vector<std::vector<float>> parts(takes.size());
+    std::vector<std::vector<float>> parts;
+    bool useful = false;
+    if (m_ahead && m_ahead->step == step) {
+        // Made ahead, or being made: what is left of it is done now.
+        m_ahead->thread.join();
+        useful = m_ahead->useful;
+        parts = std::move(m_ahead->parts);
+        m_ahead.reset();
+    } else {
+        const std::atomic<bool> never{false};
+        useful = makeLevel(paths, takesOf(paths, QTransform(), QRectF()), tolerance, never, parts);
+    }
+    if (!useful) {
+        // Finer bands leave out less still.
+        m_finestUseless = std::max(m_finestUseless, step);
+        return nullptr;
+    }
+    return keepLevel(step, std::move(parts));
+}
+
+bool OutlineScreenCache::makeLevel(const QList<QPainterPath>& paths, const std::vector<Take>& takes,
+                                   qreal tolerance, const std::atomic<bool>& stop,
+                                   std::vector<std::vector<float>>& parts)
+{
+    parts.assign(takes.size(), std::vector<float>());
+    const int threads = std::max(1, std::min(kMaxRasterThreads, QThread::idealThreadCount()));
     auto build = [&](size_t k) {
+        if (stop)
+            return;
         LevelBuilder builder(parts[k], tolerance);
         builder.range(paths.at(takes[k].path), takes[k].from, takes[k].to);
         parts[k].shrink_to_fit();
@@ -981,16 +1048,13 @@ const OutlineScreenCache::Level* OutlineScreenCache::levelFor(const QList<QPaint
         sampledPairs += qint64(parts[k].size() / 2);
         sampledElements += takes[k].to - takes[k].from;
     }
-    if (sampledPairs * kLevelShare > sampledElements) {
-        // Finer bands leave out less still.
-        m_finestUseless = std::max(m_finestUseless, step);
-        return nullptr;
-    }
+    if (stop || sampledPairs * kLevelShare > sampledElements)
+        return false;
     shareOut(takes.size(), threads, [&](size_t k, int) {
         if (k % kLevelSampleEvery != 0)
             build(k);
     });
-    return keepLevel(step, std::move(parts));
+    return !stop;
 }
 
 const OutlineScreenCache::Level* OutlineScreenCache::keepLevel(int step, std::vector<std::vector<float>>&& parts)
@@ -1080,7 +1144,11 @@ bool OutlineScreenCache::paint(QPainter* painter, const QList<QPainterPath>& pat
         m_colour = colour;
         m_image = QImage();
         const QTransform t = wt * QTransform::fromTranslate(-m_imageRect.left(), -m_imageRect.top());
-        m_image = rasterise(paths, levelFor(paths, t), t, m_imageRect.size(), colour);
+        const Level* level = levelFor(paths, t);
+        m_image = rasterise(paths, level, t, m_imageRect.size(), colour);
+        // A zoom step in needs the next finer copy.
+        if (level)
+            makeAhead(paths, level->step - 1);
     }
     const QPointF since = shift - m_imageShift;
     const QPoint at = m_imageRect.topLeft() + QPoint(int(std::lround(since.x())), int(std::lround(since.y())));

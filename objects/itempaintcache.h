@@ -9,7 +9,10 @@
 #include <QTransform>
 #include <QVector>
 
+#include <atomic>
 #include <climits>
+#include <memory>
+#include <thread>
 #include <vector>
 
 class QGraphicsItem;
@@ -152,6 +155,11 @@ public:
     // Paths of at least this many elements in all are drawn through it.
     static constexpr qint64 kMinElements = 100000;
 
+    OutlineScreenCache() = default;
+    ~OutlineScreenCache();
+    OutlineScreenCache(const OutlineScreenCache&) = delete;
+    OutlineScreenCache& operator=(const OutlineScreenCache&) = delete;
+
     // Draws paths (in the painter's coordinates) with pen; false where the
     // caller has to draw them itself: a pen with a width, antialiasing, a
     // rotated or mapped painter, a device that is no screen or image.
@@ -181,6 +189,24 @@ private:
         int to;
     };
 
+    // The next finer screen copy, made on a thread of its own after a
+    // frame so that a zoom step in finds it made (or part made).
+    struct Ahead
+    {
+        int step = 0;
+        std::atomic<bool> stop{false};
+        bool useful = false;
+        std::vector<std::vector<float>> parts;
+        std::thread thread;
+    };
+
+    // The screen copy at tolerance of paths in parts, one per take; false
+    // where a sample shows it keeps more than one point in kLevelShare of
+    // the outline's elements, or where stop was set. Any thread.
+    static bool makeLevel(const QList<QPainterPath>& paths, const std::vector<Take>& takes, qreal tolerance,
+                          const std::atomic<bool>& stop, std::vector<std::vector<float>>& parts);
+    void makeAhead(const QList<QPainterPath>& paths, int step);
+    void stopAhead();
     bool sameOutline(const QList<QPainterPath>& paths) const;
     void takeOutline(const QList<QPainterPath>& paths);
     // The screen copy to draw with at the scale of t, made now where it is
@@ -197,11 +223,11 @@ private:
     QVector<int> m_pathSizes;
     QVector<QRectF> m_pathBounds; // control-point bounds, painter units
     QRectF m_bounds;
-    qint64 m_elements = 0;
     // The screen copies, the last used last; steps up to this one keep too
     // many points to be worth holding.
     std::vector<Level> m_levels;
     int m_finestUseless = INT_MIN;
+    std::unique_ptr<Ahead> m_ahead;
     // The picture: its device area at the translation it was drawn at, the
     // scale and the pen's colour.
     QImage m_image;

@@ -214,10 +214,12 @@ void TestPaintCache::largeOutlineWithinAPixel_data()
     QTest::newRow("whole field") << false << 0.6 << QPointF(0, 0) << 0.0;
     QTest::newRow("zoomed in") << false << 2.5 << QPointF(-400.4, -30.7) << 0.0;
     // Drawn from a screen copy with most points left out; zoomed out, the
-    // copy is made from the finer one of the zoom before.
+    // copy is made from the finer one of the zoom before; zoomed in by a
+    // step, it is the one made ahead after the frame before.
     QTest::newRow("dense, whole field") << true << 0.6 << QPointF(0.3, 0.6) << 0.0;
     QTest::newRow("dense, zoomed in") << true << 2.5 << QPointF(-100.4, -1500.7) << 0.0;
     QTest::newRow("dense, zoomed out") << true << 0.35 << QPointF(20.2, 10.9) << 1.3;
+    QTest::newRow("dense, a step in") << true << 1.1 << QPointF(-30.3, -60.1) << 0.6;
 }
 
 void TestPaintCache::largeOutlineWithinAPixel()
