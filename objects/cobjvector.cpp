@@ -440,7 +440,7 @@ void CObjVector::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     // same whether or not something asked for the copies since.
     const QTransform scale = sceneScale();
     qint64 outlineElements = 0;
-    for (const QPainterPath& path : m_listPath)
+    for (const QPainterPath& path : qAsConst(m_listPath))
         outlineElements += path.elementCount();
     const bool scaled = m_bScenePathsPending
         || (outlineElements > kMaxSceneCopyElements && scale.m11() > 0 && scale.m11() == scale.m22());
