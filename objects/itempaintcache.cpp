@@ -886,10 +886,11 @@ void OutlineScreenCache::makeAhead(const QList<QPainterPath>& paths, int step)
 {
     if (m_ahead && m_ahead->step == step)
         return;
-    bool held = step <= m_finestUseless;
+    // Held already, or not to be held.
+    bool skip = step <= m_finestUseless || !floatsHold(step);
     for (const Level& l : m_levels)
-        held = held || l.step == step;
-    if (held)
+        skip = skip || l.step == step;
+    if (skip)
         return;
     stopAhead();
     auto ahead = std::make_unique<Ahead>();
@@ -965,6 +966,13 @@ std::vector<OutlineScreenCache::Take> OutlineScreenCache::takesOf(const QList<QP
     return takes;
 }
 
+bool OutlineScreenCache::floatsHold(int step) const
+{
+    const qreal far = std::max({std::fabs(m_bounds.left()), std::fabs(m_bounds.right()), std::fabs(m_bounds.top()),
+                                std::fabs(m_bounds.bottom())});
+    return far <= std::ldexp(1.0, step + kFloatRange);
+}
+
 const OutlineScreenCache::Level* OutlineScreenCache::levelFor(const QList<QPainterPath>& paths,
                                                                 const QTransform& t)
 {
@@ -973,9 +981,7 @@ const OutlineScreenCache::Level* OutlineScreenCache::levelFor(const QList<QPaint
     if (!s_levelsEnabled || !(scale > 0) || m_bounds.isEmpty())
         return nullptr;
     const int step = int(std::floor(std::log2(kLevelPixels / scale)));
-    const qreal far = std::max({std::fabs(m_bounds.left()), std::fabs(m_bounds.right()), std::fabs(m_bounds.top()),
-                                std::fabs(m_bounds.bottom())});
-    if (step <= m_finestUseless || far > std::ldexp(1.0, step + kFloatRange))
+    if (step <= m_finestUseless || !floatsHold(step))
         return nullptr;
     for (size_t i = 0; i < m_levels.size(); ++i) {
         if (m_levels[i].step == step) {

@@ -206,6 +206,9 @@ private:
     static bool makeLevel(const QList<QPainterPath>& paths, const std::vector<Take>& takes, qreal tolerance,
                           const std::atomic<bool>& stop, std::vector<std::vector<float>>& parts);
     void makeAhead(const QList<QPainterPath>& paths, int step);
+    // Whether float coordinates hold the outline finely enough for a
+    // screen copy of this step.
+    bool floatsHold(int step) const;
     void stopAhead();
     bool sameOutline(const QList<QPainterPath>& paths) const;
     void takeOutline(const QList<QPainterPath>& paths);
