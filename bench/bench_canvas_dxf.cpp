@@ -23,6 +23,7 @@
 #include "benchdxf.h"
 #include "benchprocess.h"
 
+using BenchProcess::processCpuMs;
 using BenchProcess::statusKiB;
 using BenchProcess::threadCpuMs;
 
@@ -63,6 +64,10 @@ int main(int argc, char* argv[])
     const QByteArray loadAvg = load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
     std::printf("dxf %.1f MB, %d entities; load average %s\n", dxfMb, entities, loadAvg.constData());
 
+    // The process before the drawing (libraries, fonts, the empty canvas):
+    // what the figure per MB of DXF holds besides the drawing.
+    const long before = statusKiB("VmRSS:");
+
     // What the facade's vector import runs (importVectorTask, then
     // importVectorFile), then the first frame of the canvas.
     QElapsedTimer t;
@@ -93,9 +98,10 @@ int main(int argc, char* argv[])
     auto repaint = [&](const char* what, const char* target) {
         t.restart();
         const double c = threadCpuMs();
+        const double all = processCpuMs();
         vp->render(&img);
-        std::printf("%-40s %6lld ms (cpu %5.0f ms)   %s\n", what, (long long)t.elapsed(), threadCpuMs() - c,
-                    target);
+        std::printf("%-40s %6lld ms (cpu %5.0f ms, all threads %5.0f ms)   %s\n", what, (long long)t.elapsed(),
+                    threadCpuMs() - c, processCpuMs() - all, target);
     };
     // With the drawing selected (as after the import) and without.
     for (int i = 0; i < repaints; ++i)
@@ -119,9 +125,18 @@ int main(int argc, char* argv[])
     while (QCoreApplication::hasPendingEvents())
         QCoreApplication::processEvents();
     repaint("steady repaint", "target < 30");
+    // Zoomed in after the drawing was shown for a while, as a user looks
+    // before turning the wheel: the canvas may use the time.
+    view->scale(1.1, 1.1);
+    repaint("repaint after a zoom step in", "target < 100");
+    BenchProcess::waitFor([] { return false; }, 1000);
+    view->scale(2, 2);
+    repaint("repaint zoomed in 2x, 1 s after the last", "target < 100");
 
     const long hwm = statusKiB("VmHWM:");
     std::printf("memory VmRSS %ld KiB, peak VmHWM %ld KiB: %.1f MB per MB of DXF   target < 25\n",
                 statusKiB("VmRSS:"), hwm, hwm / 1024.0 / dxfMb);
+    std::printf("  of which before the import %ld KiB (%.1f MB per MB), since %.1f MB per MB\n", before,
+                before / 1024.0 / dxfMb, (hwm - before) / 1024.0 / dxfMb);
     return 0;
 }

@@ -435,9 +435,15 @@ void CObjVector::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     const QColor colour(QRgb(getColorFormPen(m_nPenNumber)));
     // Without scene copies the outline itself is drawn through the scene
     // scale, one factor for both axes; a pen of 2 scene units keeps its
-    // width.
-    const bool scaled = m_bScenePathsPending;
+    // width. A large outline is drawn so even once its copies are made:
+    // its screen drawing is made from the paths it is given, and stays the
+    // same whether or not something asked for the copies since.
     const QTransform scale = sceneScale();
+    qint64 outlineElements = 0;
+    for (const QPainterPath& path : qAsConst(m_listPath))
+        outlineElements += path.elementCount();
+    const bool scaled = m_bScenePathsPending
+        || (outlineElements > kMaxSceneCopyElements && scale.m11() > 0 && scale.m11() == scale.m22());
     const double width = m_nUseType == 1 ? (scaled ? 2.0 / scale.m11() : 2.0) : 0.0;
     const QList<QPainterPath>& paths = scaled ? m_listPath : m_listScenePath;
     if (scaled) {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -127,6 +128,29 @@ bool rasterise(const ItemPaintCache::Owner* owner, const QRectF& bounds, const Q
     owner->paintSourceTo(&p, unshared(source));
     image = scratch.image.copy(area);
     return true;
+}
+
+// Runs work(item, worker) for every item below items, on this thread
+// (worker 0) and up to workers - 1 helpers (1, 2, ...), each item once.
+template<typename Work>
+void shareOut(size_t items, int workers, const Work& work)
+{
+    std::atomic<size_t> next{0};
+    auto run = [&next, items, &work](int worker) {
+        for (size_t i = next++; i < items; i = next++)
+            work(i, worker);
+    };
+    std::vector<std::thread> helpers;
+    for (int w = 1; w < workers && size_t(w) < items; ++w) {
+        try {
+            helpers.emplace_back(run, w);
+        } catch (const std::system_error&) {
+            break; // no more threads to be had: the others do it all
+        }
+    }
+    run(0);
+    for (std::thread& h : helpers)
+        h.join();
 }
 
 bool onGuiThread()
@@ -387,24 +411,11 @@ void ItemPaintCache::prepareFresh(QPainter* painter, const QGraphicsScene* scene
         return;
 
     // This thread and one more: the machines this runs on may have two cores.
-    std::atomic<size_t> next{0};
-    auto work = [&jobs, &next, hints] {
-        for (size_t i = next++; i < jobs.size(); i = next++) {
-            Job& j = jobs[i];
-            j.done = rasterise(j.cache->m_owner, j.bounds, j.wt, hints, j.source, j.image, j.origin);
-        }
-    };
-    std::thread helper;
-    if (jobs.size() >= kMinThreadedJobs && QThread::idealThreadCount() > 1) {
-        try {
-            helper = std::thread(work);
-        } catch (const std::system_error&) {
-            // No thread to be had: this one does it all.
-        }
-    }
-    work();
-    if (helper.joinable())
-        helper.join();
+    const int workers = jobs.size() >= kMinThreadedJobs && QThread::idealThreadCount() > 1 ? 2 : 1;
+    shareOut(jobs.size(), workers, [&jobs, hints](size_t i, int) {
+        Job& j = jobs[i];
+        j.done = rasterise(j.cache->m_owner, j.bounds, j.wt, hints, j.source, j.image, j.origin);
+    });
     for (const Job& j : jobs) {
         if (j.done)
             j.cache->adopt(j.wt, hints, j.source, j.image, j.origin);
@@ -491,6 +502,40 @@ namespace {
 constexpr int kElementsPerTake = 65536;
 // Helpers at most, the painting thread included.
 constexpr int kMaxRasterThreads = 4;
+// A screen copy of a large outline leaves out the points within this many
+// device pixels of the lines it keeps, at the largest zoom of its band.
+// Left-out points are within sqrt(2) times that of the lines drawn.
+constexpr qreal kLevelPixels = 0.25;
+// A screen copy is held only where it keeps at most one point in this many
+// of the outline's elements; fewer left out are not worth the memory.
+constexpr qint64 kLevelShare = 6;
+// Screen copies held at once: the whole drawing and one zoomed view.
+constexpr size_t kMaxLevels = 2;
+// Of the runs of a new screen copy, every this many is made first to see
+// how much it leaves out.
+constexpr size_t kLevelSampleEvery = 8;
+// Float x, y of the screen copies hold a coordinate to 2^-24 of its size:
+// coordinates up to 2^18 times the tolerance are held to 1/64 of it.
+constexpr int kFloatRange = 18;
+
+// A cubic from p0 as n lines, n chosen so that no point of it lies farther
+// than tolerance from them; each line's end goes to to().
+template<typename To>
+void flatten(const QPointF& p0, const QPointF& c1, const QPointF& c2, const QPointF& p3, qreal tolerance,
+             const To& to)
+{
+    // The chord of n equal steps strays at most 3/4 of the largest second
+    // difference of the control points over n squared.
+    const QPointF d1 = p0 - 2 * c1 + c2;
+    const QPointF d2 = c1 - 2 * c2 + p3;
+    const qreal dd = std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
+    const int n = std::min(256, std::max(1, int(std::ceil(std::sqrt(0.75 * dd / tolerance)))));
+    for (int k = 1; k <= n; ++k) {
+        const qreal s = qreal(k) / n;
+        const qreal r = 1 - s;
+        to(r * r * r * p0 + 3 * r * r * s * c1 + 3 * r * s * s * c2 + s * s * s * p3);
+    }
+}
 
 // Lines of one pixel width into a mask of width x height bytes, as a cosmetic
 // pen without antialiasing draws them: one pixel per step along the longer
@@ -518,15 +563,13 @@ public:
             ++i;
         QPointF cur = i > 0 ? map(path.elementAt(i - 1)) : QPointF();
         for (; i < to; ++i) {
-            const QPainterPath::Element& e = path.elementAt(i);
+            const QPainterPath::Element e = path.elementAt(i);
             const QPointF p = map(e);
             if (e.type == QPainterPath::LineToElement) {
                 line(cur, p);
             } else if (e.type == QPainterPath::CurveToElement && i + 2 < n) {
-                const QPainterPath::Element& e2 = path.elementAt(i + 1);
-                const QPainterPath::Element& e3 = path.elementAt(i + 2);
-                const QPointF end = map(e3);
-                curve(cur, p, map(e2), end);
+                const QPointF end = map(path.elementAt(i + 2));
+                curve(cur, p, map(path.elementAt(i + 1)), end);
                 cur = end;
                 i += 2;
                 continue;
@@ -535,28 +578,55 @@ public:
         }
     }
 
+    // Pairs from to to of xy, mapped by t: a NaN x lifts the pen.
+    void points(const float* xy, size_t from, size_t to, const QTransform& t)
+    {
+        const qreal sx = t.m11(), sy = t.m22(), dx = t.dx(), dy = t.dy();
+        bool down = from > 0 && !std::isnan(xy[2 * (from - 1)]);
+        QPointF cur = down ? QPointF(xy[2 * from - 2] * sx + dx, xy[2 * from - 1] * sy + dy) : QPointF();
+        for (size_t i = from; i < to; ++i) {
+            const float x = xy[2 * i];
+            if (std::isnan(x)) {
+                down = false;
+                continue;
+            }
+            const QPointF p(x * sx + dx, xy[2 * i + 1] * sy + dy);
+            if (down)
+                line(cur, p);
+            cur = p;
+            down = true;
+        }
+    }
+
 private:
-    // A cubic as lines no more than a quarter pixel off it: the chord of n
-    // equal steps strays at most 3/4 of the largest second difference of
-    // the control points over n squared.
+    // A cubic as lines no more than a quarter pixel off it.
     void curve(const QPointF& p0, const QPointF& c1, const QPointF& c2, const QPointF& p3)
     {
-        const QPointF d1 = p0 - 2 * c1 + c2;
-        const QPointF d2 = c1 - 2 * c2 + p3;
-        const qreal dd = std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
-        const int n = std::min(256, std::max(1, int(std::ceil(std::sqrt(3 * dd)))));
         QPointF prev = p0;
-        for (int k = 1; k <= n; ++k) {
-            const qreal s = qreal(k) / n;
-            const qreal r = 1 - s;
-            const QPointF p = r * r * r * p0 + 3 * r * r * s * c1 + 3 * r * s * s * c2 + s * s * s * p3;
+        flatten(p0, c1, c2, p3, 0.25, [this, &prev](const QPointF& p) {
             line(prev, p);
             prev = p;
-        }
+        });
     }
 
     void line(QPointF a, QPointF b)
     {
+        // Wholly beside the mask: none of its pixels would be kept.
+        if ((a.x() < 0 && b.x() < 0) || (a.y() < 0 && b.y() < 0) || (a.x() >= m_w && b.x() >= m_w)
+            || (a.y() >= m_h && b.y() >= m_h))
+            return;
+        if (inside(a) && inside(b)) {
+            // Within the mask, nothing to cut. Most lines of a large drawing
+            // are shorter than a pixel or two: their ends are their pixels.
+            const int ax = int(a.x()), ay = int(a.y()), bx = int(b.x()), by = int(b.y());
+            if (std::abs(bx - ax) <= 1 && std::abs(by - ay) <= 1) {
+                m_mask[size_t(ay) * size_t(m_w) + size_t(ax)] = 1;
+                m_mask[size_t(by) * size_t(m_w) + size_t(bx)] = 1;
+                return;
+            }
+            steps(a, b);
+            return;
+        }
         // Cut to the mask (Liang-Barsky); a line outside it draws nothing.
         const qreal dx = b.x() - a.x();
         const qreal dy = b.y() - a.y();
@@ -583,24 +653,45 @@ private:
             b = QPointF(a.x() + t1 * dx, a.y() + t1 * dy);
         if (t0 > 0)
             a = QPointF(a.x() + t0 * dx, a.y() + t0 * dy);
-        const qreal ex = b.x() - a.x();
-        const qreal ey = b.y() - a.y();
+        steps(a, b);
+    }
+
+    // One pixel per step along the longer axis from a to b, both on the mask
+    // (its far edges included) but for rounding. The steps are added in
+    // fixed point, 16 bits of a pixel: a line is at most a few thousand
+    // pixels long, so the sum strays far less than a pixel.
+    void steps(const QPointF& a, const QPointF& b)
+    {
         const int steps = int(std::max(std::fabs(std::floor(b.x()) - std::floor(a.x())),
                                        std::fabs(std::floor(b.y()) - std::floor(a.y()))));
         if (steps == 0) {
             plot(a.x(), a.y());
             return;
         }
-        const qreal sx = ex / steps;
-        const qreal sy = ey / steps;
-        for (int k = 0; k <= steps; ++k)
-            plot(a.x() + sx * k, a.y() + sy * k);
+        constexpr qreal kOne = 65536;
+        const qreal per = kOne / steps;
+        // Truncating is flooring on the mask; a point a rounding error
+        // before the near edge is on its first pixel.
+        qint64 x = qint64(a.x() * kOne);
+        qint64 y = qint64(a.y() * kOne);
+        const qint64 sx = qint64(std::llround((b.x() - a.x()) * per));
+        const qint64 sy = qint64(std::llround((b.y() - a.y()) * per));
+        for (int k = 0; k <= steps; ++k, x += sx, y += sy) {
+            const int ix = int(x >> 16);
+            const int iy = int(y >> 16);
+            if (unsigned(ix) < unsigned(m_w) && unsigned(iy) < unsigned(m_h))
+                m_mask[size_t(iy) * size_t(m_w) + size_t(ix)] = 1;
+        }
     }
 
+    bool inside(const QPointF& p) const { return p.x() >= 0 && p.x() < m_w && p.y() >= 0 && p.y() < m_h; }
+
+    // Points on the mask but for rounding: truncating is flooring there, and
+    // a point a rounding error before the near edge is on its first pixel.
     void plot(qreal x, qreal y)
     {
-        const int ix = int(std::floor(x));
-        const int iy = int(std::floor(y));
+        const int ix = int(x);
+        const int iy = int(y);
         if (unsigned(ix) < unsigned(m_w) && unsigned(iy) < unsigned(m_h))
             m_mask[size_t(iy) * size_t(m_w) + size_t(ix)] = 1;
     }
@@ -608,6 +699,154 @@ private:
     uchar* m_mask;
     const int m_w;
     const int m_h;
+};
+
+// A run of path elements as the float pairs of a screen copy, leaving out
+// every point that lies within the tolerance of the line kept across it.
+// From each kept point the next kept one is the last of those after it whose
+// direction lies within the angles under which all before it are seen
+// within the tolerance, and none of which falls back more than the
+// tolerance towards it.
+class LevelBuilder
+{
+public:
+    LevelBuilder(std::vector<float>& out, qreal tolerance)
+        : m_out(out)
+        , m_tol(tolerance)
+    {
+    }
+
+    // Elements from to to of path (a curve's data belongs to the curve
+    // before; a run that starts on a line starts at the point before it).
+    void range(const QPainterPath& path, int from, int to)
+    {
+        const int n = path.elementCount();
+        int i = from;
+        while (i < to && path.elementAt(i).type == QPainterPath::CurveToDataElement)
+            ++i;
+        if (i < to && i > 0 && path.elementAt(i).type != QPainterPath::MoveToElement)
+            start(path.elementAt(i - 1));
+        for (; i < to; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.type == QPainterPath::MoveToElement) {
+                start(e);
+            } else if (e.type == QPainterPath::LineToElement) {
+                add(e);
+            } else if (e.type == QPainterPath::CurveToElement && i + 2 < n) {
+                flatten(m_last, e, path.elementAt(i + 1), path.elementAt(i + 2), m_tol / 4,
+                        [this](const QPointF& p) { add(p); });
+                i += 2;
+            }
+        }
+        finish();
+    }
+
+    // The pairs of a part of a finer screen copy.
+    void pairs(const std::vector<float>& xy)
+    {
+        bool up = true;
+        for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+            if (std::isnan(xy[i])) {
+                up = true;
+                continue;
+            }
+            const QPointF p(xy[i], xy[i + 1]);
+            if (up)
+                start(p);
+            else
+                add(p);
+            up = false;
+        }
+        finish();
+    }
+
+private:
+    static qreal cross(qreal ax, qreal ay, qreal bx, qreal by) { return ax * by - ay * bx; }
+
+    void put(const QPointF& p)
+    {
+        m_out.push_back(float(p.x()));
+        m_out.push_back(float(p.y()));
+    }
+
+    void start(const QPointF& p)
+    {
+        finish();
+        m_out.push_back(std::numeric_limits<float>::quiet_NaN());
+        m_out.push_back(0);
+        put(p);
+        anchor(p);
+    }
+
+    void anchor(const QPointF& p)
+    {
+        m_anchor = m_last = p;
+        m_wedge = false;
+        m_far = 0;
+    }
+
+    void add(const QPointF& p)
+    {
+        if (!fits(p)) {
+            put(m_last);
+            anchor(m_last);
+            fits(p); // the first point after a kept one always does
+        }
+        m_last = p;
+        m_pending = true;
+    }
+
+    void finish()
+    {
+        if (m_pending)
+            put(m_last);
+        m_pending = false;
+    }
+
+    // Whether the line from the anchor may run on through p; narrows the
+    // angles left for it.
+    bool fits(const QPointF& p)
+    {
+        const qreal vx = p.x() - m_anchor.x();
+        const qreal vy = p.y() - m_anchor.y();
+        const qreal d = std::sqrt(vx * vx + vy * vy);
+        if (d < m_far - m_tol)
+            return false;
+        if (d <= m_tol) {
+            m_far = std::max(m_far, d);
+            return true;
+        }
+        if (m_wedge && (cross(m_loX, m_loY, vx, vy) < 0 || cross(vx, vy, m_hiX, m_hiY) < 0))
+            return false;
+        // v turned either way by the angle under which the tolerance is
+        // seen from the anchor at p's distance (sine tol / d, cosine q / d),
+        // d times as long: only their directions count.
+        const qreal q = std::sqrt((d - m_tol) * (d + m_tol));
+        const qreal loX = vx * q + vy * m_tol, loY = vy * q - vx * m_tol;
+        const qreal hiX = vx * q - vy * m_tol, hiY = vy * q + vx * m_tol;
+        if (!m_wedge || cross(m_loX, m_loY, loX, loY) > 0) {
+            m_loX = loX;
+            m_loY = loY;
+        }
+        if (!m_wedge || cross(hiX, hiY, m_hiX, m_hiY) > 0) {
+            m_hiX = hiX;
+            m_hiY = hiY;
+        }
+        m_wedge = true;
+        m_far = std::max(m_far, d);
+        return true;
+    }
+
+    std::vector<float>& m_out;
+    const qreal m_tol;
+    QPointF m_anchor; // the last point kept
+    QPointF m_last;   // the last point seen, kept when the next does not fit
+    bool m_pending = false;
+    // The directions from the anchor left open, clockwise-most (lo) to
+    // counter-clockwise-most (hi), once a point beyond the tolerance is seen.
+    bool m_wedge = false;
+    qreal m_loX = 0, m_loY = 0, m_hiX = 0, m_hiY = 0;
+    qreal m_far = 0; // the farthest distance from the anchor so far
 };
 
 bool onScreenOrImage(const QPaintDevice* device)
@@ -619,12 +858,67 @@ bool onScreenOrImage(const QPaintDevice* device)
 }
 } // namespace
 
+namespace {
+bool s_levelsEnabled = true;
+}
+
+void OutlineScreenCache::setLevelsEnabled(bool on)
+{
+    s_levelsEnabled = on;
+}
+
+OutlineScreenCache::~OutlineScreenCache()
+{
+    stopAhead();
+}
+
+void OutlineScreenCache::stopAhead()
+{
+    if (!m_ahead)
+        return;
+    m_ahead->stop = true;
+    if (m_ahead->thread.joinable())
+        m_ahead->thread.join();
+    m_ahead.reset();
+}
+
+void OutlineScreenCache::makeAhead(const QList<QPainterPath>& paths, int step)
+{
+    if (m_ahead && m_ahead->step == step)
+        return;
+    // Held already, or not to be held.
+    bool skip = step <= m_finestUseless || !floatsHold(step);
+    for (const Level& l : m_levels)
+        skip = skip || l.step == step;
+    if (skip)
+        return;
+    stopAhead();
+    auto ahead = std::make_unique<Ahead>();
+    ahead->step = step;
+    Ahead* a = ahead.get();
+    // The thread holds its own copy of the list: the paths' data stay as
+    // they are while it reads them, whatever the item does with its own.
+    const QList<QPainterPath> copy = paths;
+    std::vector<Take> takes = takesOf(paths, QTransform(), QRectF());
+    try {
+        a->thread = std::thread([a, copy, takes = std::move(takes), step] {
+            a->useful = makeLevel(copy, takes, std::ldexp(1.0, step), a->stop, a->parts);
+        });
+    } catch (const std::system_error&) {
+        return; // made when it is needed
+    }
+    m_ahead = std::move(ahead);
+}
+
 void OutlineScreenCache::clear()
 {
+    stopAhead();
     m_pathData.clear();
     m_pathSizes.clear();
     m_pathBounds.clear();
     m_bounds = QRectF();
+    m_levels.clear();
+    m_finestUseless = INT_MIN;
     m_image = QImage();
 }
 
@@ -657,45 +951,152 @@ void OutlineScreenCache::takeOutline(const QList<QPainterPath>& paths)
     }
 }
 
-QImage OutlineScreenCache::rasterise(const QList<QPainterPath>& paths, const QTransform& t, const QSize& size,
-                                     QRgb colour) const
+std::vector<OutlineScreenCache::Take> OutlineScreenCache::takesOf(const QList<QPainterPath>& paths,
+                                                                   const QTransform& t, const QRectF& area) const
 {
-    struct Take
-    {
-        int path;
-        int from;
-        int to;
-    };
+    // An empty area: the whole outline.
     std::vector<Take> takes;
-    const QRectF area(QPointF(0, 0), QSizeF(size));
     for (int i = 0; i < paths.size(); ++i) {
         const int n = m_pathSizes.at(i);
-        if (n == 0 || !t.mapRect(m_pathBounds.at(i)).adjusted(-1, -1, 1, 1).intersects(area))
+        if (n == 0 || (!area.isEmpty() && !t.mapRect(m_pathBounds.at(i)).adjusted(-1, -1, 1, 1).intersects(area)))
             continue;
         for (int from = 0; from < n; from += kElementsPerTake)
             takes.push_back({i, from, std::min(n, from + kElementsPerTake)});
     }
+    return takes;
+}
+
+bool OutlineScreenCache::floatsHold(int step) const
+{
+    const qreal far = std::max({std::fabs(m_bounds.left()), std::fabs(m_bounds.right()), std::fabs(m_bounds.top()),
+                                std::fabs(m_bounds.bottom())});
+    return far <= std::ldexp(1.0, step + kFloatRange);
+}
+
+const OutlineScreenCache::Level* OutlineScreenCache::levelFor(const QList<QPainterPath>& paths,
+                                                                const QTransform& t)
+{
+    // The coarsest band whose tolerance is at most kLevelPixels at this zoom.
+    const qreal scale = std::max(std::fabs(t.m11()), std::fabs(t.m22()));
+    if (!s_levelsEnabled || !(scale > 0) || m_bounds.isEmpty())
+        return nullptr;
+    const int step = int(std::floor(std::log2(kLevelPixels / scale)));
+    if (step <= m_finestUseless || !floatsHold(step))
+        return nullptr;
+    for (size_t i = 0; i < m_levels.size(); ++i) {
+        if (m_levels[i].step == step) {
+            std::rotate(m_levels.begin() + long(i), m_levels.begin() + long(i) + 1, m_levels.end());
+            return &m_levels.back();
+        }
+    }
+    const qreal tolerance = std::ldexp(1.0, step);
+    const int threads = std::max(1, std::min(kMaxRasterThreads, QThread::idealThreadCount()));
+    // Zoomed out past a held copy: made from that one, a fraction of the
+    // outline's points, with what is left of the tolerance (what it left
+    // out lies within its own tolerance of it).
+    const Level* finer = nullptr;
+    for (const Level& l : m_levels) {
+        if (l.step < step && (!finer || l.step > finer->step))
+            finer = &l;
+    }
+    if (finer) {
+        const qreal rest = tolerance - std::ldexp(1.0, finer->step);
+        std::vector<std::vector<float>> parts(finer->parts.size());
+        shareOut(parts.size(), threads, [&](size_t k, int) {
+            LevelBuilder builder(parts[k], rest);
+            builder.pairs(finer->parts[k]);
+            parts[k].shrink_to_fit();
+        });
+        return keepLevel(step, std::move(parts));
+    }
+    std::vector<std::vector<float>> parts;
+    bool useful = false;
+    if (m_ahead && m_ahead->step == step) {
+        // Made ahead, or being made: what is left of it is done now.
+        m_ahead->thread.join();
+        useful = m_ahead->useful;
+        parts = std::move(m_ahead->parts);
+        m_ahead.reset();
+    } else {
+        const std::atomic<bool> never{false};
+        useful = makeLevel(paths, takesOf(paths, QTransform(), QRectF()), tolerance, never, parts);
+    }
+    if (!useful) {
+        // Finer bands leave out less still.
+        m_finestUseless = std::max(m_finestUseless, step);
+        return nullptr;
+    }
+    return keepLevel(step, std::move(parts));
+}
+
+bool OutlineScreenCache::makeLevel(const QList<QPainterPath>& paths, const std::vector<Take>& takes,
+                                   qreal tolerance, const std::atomic<bool>& stop,
+                                   std::vector<std::vector<float>>& parts)
+{
+    parts.assign(takes.size(), std::vector<float>());
+    const int threads = std::max(1, std::min(kMaxRasterThreads, QThread::idealThreadCount()));
+    auto build = [&](size_t k) {
+        if (stop)
+            return;
+        LevelBuilder builder(parts[k], tolerance);
+        builder.range(paths.at(takes[k].path), takes[k].from, takes[k].to);
+        parts[k].shrink_to_fit();
+    };
+    // A few runs first, spread over the outline: a band that leaves too
+    // little out is known before the whole of it is made.
+    std::vector<size_t> sample;
+    for (size_t k = 0; k < takes.size(); k += kLevelSampleEvery)
+        sample.push_back(k);
+    shareOut(sample.size(), threads, [&](size_t i, int) { build(sample[i]); });
+    qint64 sampledPairs = 0;
+    qint64 sampledElements = 0;
+    for (const size_t k : sample) {
+        sampledPairs += qint64(parts[k].size() / 2);
+        sampledElements += takes[k].to - takes[k].from;
+    }
+    if (stop || sampledPairs * kLevelShare > sampledElements)
+        return false;
+    shareOut(takes.size(), threads, [&](size_t k, int) {
+        if (k % kLevelSampleEvery != 0)
+            build(k);
+    });
+    return !stop;
+}
+
+const OutlineScreenCache::Level* OutlineScreenCache::keepLevel(int step, std::vector<std::vector<float>>&& parts)
+{
+    if (m_levels.size() >= kMaxLevels)
+        m_levels.erase(m_levels.begin());
+    Level level;
+    level.step = step;
+    level.parts = std::move(parts);
+    m_levels.push_back(std::move(level));
+    return &m_levels.back();
+}
+
+QImage OutlineScreenCache::rasterise(const QList<QPainterPath>& paths, const Level* level, const QTransform& t,
+                                     const QSize& size, QRgb colour) const
+{
+    std::vector<Take> takes;
+    if (level) {
+        for (size_t k = 0; k < level->parts.size(); ++k)
+            takes.push_back({int(k), 0, int(level->parts[k].size() / 2)});
+    } else {
+        takes = takesOf(paths, t, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
     const int threads = std::max(1, std::min({kMaxRasterThreads, QThread::idealThreadCount(), int(takes.size())}));
     const size_t pixels = size_t(size.width()) * size_t(size.height());
     std::vector<std::vector<uchar>> masks(static_cast<size_t>(threads));
-    std::atomic<size_t> next{0};
-    auto work = [&](std::vector<uchar>& mask) {
-        mask.assign(pixels, 0);
+    shareOut(takes.size(), threads, [&](size_t k, int worker) {
+        std::vector<uchar>& mask = masks[size_t(worker)];
+        if (mask.empty())
+            mask.assign(pixels, 0);
         MaskPlotter plot(mask.data(), size.width(), size.height());
-        for (size_t k = next++; k < takes.size(); k = next++)
+        if (level)
+            plot.points(level->parts[size_t(takes[k].path)].data(), 0, size_t(takes[k].to), t);
+        else
             plot.range(paths.at(takes[k].path), takes[k].from, takes[k].to, t);
-    };
-    std::vector<std::thread> helpers;
-    for (size_t h = 1; h < masks.size(); ++h) {
-        try {
-            helpers.emplace_back(work, std::ref(masks[h]));
-        } catch (const std::system_error&) {
-            break; // no more threads to be had: the others do it all
-        }
-    }
-    work(masks[0]);
-    for (std::thread& h : helpers)
-        h.join();
+    });
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     const QRgb ink = qPremultiply(colour);
     for (int y = 0; y < size.height(); ++y) {
@@ -748,8 +1149,12 @@ bool OutlineScreenCache::paint(QPainter* painter, const QList<QPainterPath>& pat
         m_linear = linear;
         m_colour = colour;
         m_image = QImage();
-        m_image = rasterise(paths, wt * QTransform::fromTranslate(-m_imageRect.left(), -m_imageRect.top()),
-                            m_imageRect.size(), colour);
+        const QTransform t = wt * QTransform::fromTranslate(-m_imageRect.left(), -m_imageRect.top());
+        const Level* level = levelFor(paths, t);
+        m_image = rasterise(paths, level, t, m_imageRect.size(), colour);
+        // A zoom step in needs the next finer copy.
+        if (level)
+            makeAhead(paths, level->step - 1);
     }
     const QPointF since = shift - m_imageShift;
     const QPoint at = m_imageRect.topLeft() + QPoint(int(std::lround(since.x())), int(std::lround(since.y())));

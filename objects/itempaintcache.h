@@ -9,6 +9,12 @@
 #include <QTransform>
 #include <QVector>
 
+#include <atomic>
+#include <climits>
+#include <memory>
+#include <thread>
+#include <vector>
+
 class QGraphicsItem;
 class QGraphicsScene;
 class QPainter;
@@ -136,14 +142,23 @@ private:
 // lines are drawn straight into a pixel mask, on this thread and helpers,
 // and the picture is kept and drawn again while neither the zoom, the
 // outline nor the pen changed and the device area it covers holds what is
-// shown (repaints and whole-pixel scrolls). The drawing lies within a pixel
-// of the painter's own; the outline itself is not touched, nor copied: it
-// is recognised by its paths' data and sizes.
+// shown (repaints and whole-pixel scrolls). Where many points fall on each
+// pixel, the mask is drawn from a screen copy of the outline with the
+// points left out that stay within a fraction of a pixel of the lines kept
+// (one copy per band of zooms, each band twice as wide as the next finer
+// one). The drawing of the outline itself lies within a pixel of the
+// painter's own, that of a screen copy within two pixels of it; the outline
+// is not touched: it is recognised by its paths' data and sizes.
 class OutlineScreenCache
 {
 public:
     // Paths of at least this many elements in all are drawn through it.
     static constexpr qint64 kMinElements = 100000;
+
+    OutlineScreenCache() = default;
+    ~OutlineScreenCache();
+    OutlineScreenCache(const OutlineScreenCache&) = delete;
+    OutlineScreenCache& operator=(const OutlineScreenCache&) = delete;
 
     // Draws paths (in the painter's coordinates) with pen; false where the
     // caller has to draw them itself: a pen with a width, antialiasing, a
@@ -151,17 +166,71 @@ public:
     bool paint(QPainter* painter, const QList<QPainterPath>& paths, const QPen& pen);
     void clear();
 
+    // Screen copies held now, and whether they are made at all (on unless
+    // switched off, as the tests do to compare with the outline's own).
+    int levelCount() const { return int(m_levels.size()); }
+    static void setLevelsEnabled(bool on);
+
 private:
+    // The outline with the points left out that lie within 2^step painter
+    // units of the lines kept, as float x, y pairs, one part per run of
+    // elements (see Take); a pair with a NaN x lifts the pen before the
+    // next one.
+    struct Level
+    {
+        int step = 0;
+        std::vector<std::vector<float>> parts;
+    };
+    // A run of one path's elements that one helper takes at a time.
+    struct Take
+    {
+        int path;
+        int from;
+        int to;
+    };
+
+    // The next finer screen copy, made on a thread of its own after a
+    // frame so that a zoom step in finds it made (or part made).
+    struct Ahead
+    {
+        int step = 0;
+        std::atomic<bool> stop{false};
+        bool useful = false;
+        std::vector<std::vector<float>> parts;
+        std::thread thread;
+    };
+
+    // The screen copy at tolerance of paths in parts, one per take; false
+    // where a sample shows it keeps more than one point in kLevelShare of
+    // the outline's elements, or where stop was set. Any thread.
+    static bool makeLevel(const QList<QPainterPath>& paths, const std::vector<Take>& takes, qreal tolerance,
+                          const std::atomic<bool>& stop, std::vector<std::vector<float>>& parts);
+    void makeAhead(const QList<QPainterPath>& paths, int step);
+    // Whether float coordinates hold the outline finely enough for a
+    // screen copy of this step.
+    bool floatsHold(int step) const;
+    void stopAhead();
     bool sameOutline(const QList<QPainterPath>& paths) const;
     void takeOutline(const QList<QPainterPath>& paths);
-    // paths through t into a picture of size in colour.
-    QImage rasterise(const QList<QPainterPath>& paths, const QTransform& t, const QSize& size, QRgb colour) const;
+    // The screen copy to draw with at the scale of t, made now where it is
+    // missing; null where the outline itself is drawn.
+    const Level* levelFor(const QList<QPainterPath>& paths, const QTransform& t);
+    const Level* keepLevel(int step, std::vector<std::vector<float>>&& parts);
+    std::vector<Take> takesOf(const QList<QPainterPath>& paths, const QTransform& t, const QRectF& area) const;
+    // paths (or level) through t into a picture of size in colour.
+    QImage rasterise(const QList<QPainterPath>& paths, const Level* level, const QTransform& t, const QSize& size,
+                     QRgb colour) const;
 
     // What the outline is recognised by: each path's data and size.
     QVector<const void*> m_pathData;
     QVector<int> m_pathSizes;
     QVector<QRectF> m_pathBounds; // control-point bounds, painter units
     QRectF m_bounds;
+    // The screen copies, the last used last; steps up to this one keep too
+    // many points to be worth holding.
+    std::vector<Level> m_levels;
+    int m_finestUseless = INT_MIN;
+    std::unique_ptr<Ahead> m_ahead;
     // The picture: its device area at the translation it was drawn at, the
     // scale and the pen's colour.
     QImage m_image;

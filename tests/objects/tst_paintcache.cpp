@@ -58,9 +58,43 @@ QList<QPainterPath> bigOutline()
     return paths;
 }
 
-// Whether every inked pixel of a has an inked pixel of b at most one pixel
-// away; the count of those that have not.
-int strayPixels(const QImage& a, const QImage& b)
+// Many points to a pixel, as an imported drawing's arcs of a fixed step:
+// circles and a spiral of steps a tenth of a pixel at the zooms below, a
+// line drawn out and back over itself, and a sharp zigzag.
+QList<QPainterPath> denseOutline()
+{
+    QList<QPainterPath> paths;
+    QPainterPath circles;
+    for (int k = 0; k < 60; ++k) {
+        const QPointF c(60 + (k % 10) * 90, 60 + (k / 10) * 90);
+        const qreal r = 4 + (k % 7) * 6;
+        const int steps = int(2 * M_PI * r / 0.05);
+        circles.moveTo(c.x() + r, c.y());
+        for (int i = 1; i <= steps; ++i)
+            circles.lineTo(c.x() + r * std::cos(2 * M_PI * i / steps), c.y() + r * std::sin(2 * M_PI * i / steps));
+    }
+    paths.append(circles);
+    QPainterPath spiral;
+    spiral.moveTo(500, 800);
+    for (int i = 1; i <= 40000; ++i) {
+        const qreal a = i * 0.002;
+        spiral.lineTo(500 + a * 2 * std::cos(a), 800 + a * 2 * std::sin(a));
+    }
+    paths.append(spiral);
+    QPainterPath back;
+    back.moveTo(100, 700);
+    for (int i = 1; i <= 4000; ++i)
+        back.lineTo(100 + (i <= 2000 ? i : 4000 - i) * 0.05, 700 + (i <= 2000 ? i : 4000 - i) * 0.02);
+    back.moveTo(300, 650);
+    for (int i = 1; i <= 400; ++i)
+        back.lineTo(300 + i * 0.05, 650 + (i % 2) * 30);
+    paths.append(back);
+    return paths;
+}
+
+// Whether every inked pixel of a has an inked pixel of b at most reach
+// pixels away; the count of those that have not.
+int strayPixels(const QImage& a, const QImage& b, int reach = 1)
 {
     const QRgb white = qRgba(255, 255, 255, 255);
     int stray = 0;
@@ -69,8 +103,8 @@ int strayPixels(const QImage& a, const QImage& b)
             if (a.pixel(x, y) == white)
                 continue;
             bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy) {
-                for (int dx = -1; dx <= 1 && !near; ++dx) {
+            for (int dy = -reach; dy <= reach && !near; ++dy) {
+                for (int dx = -reach; dx <= reach && !near; ++dx) {
                     const QPoint q(x + dx, y + dy);
                     near = b.rect().contains(q) && b.pixel(q) != white;
                 }
@@ -170,19 +204,31 @@ void TestPaintCache::redrawsAfterChange()
 
 void TestPaintCache::largeOutlineWithinAPixel_data()
 {
+    QTest::addColumn<bool>("dense");
     QTest::addColumn<qreal>("zoom");
     QTest::addColumn<QPointF>("at");
+    // Drawn with the same cache at this zoom first (0 for none).
+    QTest::addColumn<qreal>("before");
     // The whole field on a small canvas, and zoomed in past a quarter of it
     // at a fraction of a pixel (the drawing runs off the device).
-    QTest::newRow("whole field") << 0.6 << QPointF(0, 0);
-    QTest::newRow("zoomed in") << 2.5 << QPointF(-400.4, -30.7);
+    QTest::newRow("whole field") << false << 0.6 << QPointF(0, 0) << 0.0;
+    QTest::newRow("zoomed in") << false << 2.5 << QPointF(-400.4, -30.7) << 0.0;
+    // Drawn from a screen copy with most points left out; zoomed out, the
+    // copy is made from the finer one of the zoom before; zoomed in by a
+    // step, it is the one made ahead after the frame before.
+    QTest::newRow("dense, whole field") << true << 0.6 << QPointF(0.3, 0.6) << 0.0;
+    QTest::newRow("dense, zoomed in") << true << 2.5 << QPointF(-100.4, -1500.7) << 0.0;
+    QTest::newRow("dense, zoomed out") << true << 0.35 << QPointF(20.2, 10.9) << 1.3;
+    QTest::newRow("dense, a step in") << true << 1.1 << QPointF(-30.3, -60.1) << 0.6;
 }
 
 void TestPaintCache::largeOutlineWithinAPixel()
 {
+    QFETCH(bool, dense);
     QFETCH(qreal, zoom);
     QFETCH(QPointF, at);
-    const QList<QPainterPath> paths = bigOutline();
+    QFETCH(qreal, before);
+    const QList<QPainterPath> paths = dense ? denseOutline() : bigOutline();
     qint64 elements = 0;
     for (const QPainterPath& p : paths)
         elements += p.elementCount();
@@ -190,11 +236,11 @@ void TestPaintCache::largeOutlineWithinAPixel()
 
     const QPen pen(Qt::darkGreen, 0);
     bool cached = true;
-    auto draw = [&](OutlineScreenCache* cache) {
+    auto draw = [&](OutlineScreenCache* cache, qreal scale) {
         QImage img(640, 600, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::white);
         QPainter p(&img);
-        p.setTransform(QTransform::fromTranslate(at.x(), at.y()).scale(zoom, zoom));
+        p.setTransform(QTransform::fromTranslate(at.x(), at.y()).scale(scale, scale));
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         if (cache) {
@@ -209,14 +255,27 @@ void TestPaintCache::largeOutlineWithinAPixel()
         return img;
     };
     OutlineScreenCache cache;
-    const QImage screen = draw(&cache);
-    const QImage direct = draw(nullptr);
+    if (before > 0)
+        draw(&cache, before);
+    const QImage screen = draw(&cache, zoom);
     QVERIFY(cached);
+    QCOMPARE(cache.levelCount(), !dense ? 0 : before > 0 ? 2 : 1);
+    // A dense drawing has many more points to a pixel than the painter
+    // draws within a pixel of one another: its screen copy, whose lines run
+    // a fraction of a pixel off the outline's, is held to within two pixels
+    // of the outline's own drawing.
+    OutlineScreenCache whole;
+    OutlineScreenCache::setLevelsEnabled(false);
+    const QImage direct = draw(dense ? &whole : nullptr, zoom);
+    OutlineScreenCache::setLevelsEnabled(true);
+    QVERIFY(cached);
+    QCOMPARE(whole.levelCount(), 0);
     QImage blank(direct.size(), direct.format());
     blank.fill(Qt::white);
     QVERIFY(direct != blank);
-    QCOMPARE(strayPixels(screen, direct), 0);
-    QCOMPARE(strayPixels(direct, screen), 0);
+    const int reach = dense ? 2 : 1;
+    QCOMPARE(strayPixels(screen, direct, reach), 0);
+    QCOMPARE(strayPixels(direct, screen, reach), 0);
 }
 
 void TestPaintCache::largeDrawingKeepsItsMarkingData()
