@@ -10,55 +10,69 @@
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
 
-QList<MarkData> JobBuilder::buildPreviewData(int maxRecords)
+namespace {
+PathMarkWalker::Options traceOptions(float minDistance)
 {
-    m_lastMarkParam.clear();
-    MarkRecordList out;
     PathMarkWalker::Options walkOpt;
-    walkOpt.minDistance = m_settings.minMarkDistance;
+    walkOpt.minDistance = minDistance;
     // The trailing jump of a path goes to its last point even when that
     // point was too close to be marked.
     walkOpt.dropMovesHalves = true;
-    PathMarkWalker walker(out, walkOpt);
-    const float realToVirX = m_snap.virWidth / m_snap.realWidth;
-    const float realToVirY = m_snap.virHeight / m_snap.realHeight;
+    return walkOpt;
+}
+} // namespace
 
+QList<MarkData> JobBuilder::buildPreviewData(int maxRecords)
+{
+    // Each object's outline is taken when the trace reaches it: a trace cut
+    // short reads no more objects than it walked.
+    m_lastMarkParam.clear();
+    MarkRecordList out;
+    PathMarkWalker walker(out, traceOptions(m_settings.minMarkDistance));
     for (CObjBase* obj : m_snap.markObjects()) {
         if (maxRecords >= 0 && out.size() > maxRecords)
             return out.take();
-        out.append(getObjParamRecords(obj));
-        const QVariantMap data = obj->getAllOutLineData();
-        if (!data.contains(DataKey::DataFillType))
-            continue;
-        const QString kind = data.value(DataKey::DataFillType).toString();
-        if (kind == QLatin1String(DataKey::TypePainterPathList)) {
-            const auto* paths = static_cast<const QList<QPainterPath>*>(data.value(DataKey::DataAll).value<void*>());
-            if (!paths)
-                continue;
-            const QPointF o = outlineOrigin(obj);
-            for (const QPainterPath& path : *paths) {
-                walker.walkPath(path, o.x(), o.y());
-                out.marker(MarkOp::JumpTo);
-            }
-        } else if (kind == QLatin1String(DataKey::TypePolygonList)) {
-            const auto* polygons = static_cast<const QList<QPolygonF>*>(data.value(DataKey::DataFill).value<void*>());
-            if (!polygons)
-                continue;
-            const QPointF pos = obj->pos();
-            const double ox = pos.x() * double(realToVirX), oy = pos.y() * double(realToVirY);
-            for (const QPolygonF& polygon : *polygons)
-                for (int i = 0; i < polygon.size(); ++i)
-                    out.point(i == 0 ? MarkOp::JumpTo : MarkOp::MarkTo, truncToInt(ox + polygon.at(i).x()),
-                              truncToInt(oy + polygon.at(i).y()));
-        } else if (kind == QLatin1String(DataKey::TypeImage)) {
-            const auto* img = static_cast<const QImage*>(data.value(DataKey::DataFill).value<void*>());
-            if (!img || img->isNull())
-                continue;
-            const QRectF box = obj->sceneBoundingRect();
-            appendPreviewDots(out, *img, data.value(DataKey::ImageByteScal).toFloat(), box.left() * double(realToVirX),
-                              box.top() * double(realToVirY), true);
-        }
+        appendOutline(out, walker, JobInput::take(obj, JobInput::Outline));
     }
     out.marker(MarkOp::EndOfData);
     return out.take();
+}
+
+QList<MarkData> JobBuilder::buildPreviewData(const QVector<JobInput>& inputs, int maxRecords)
+{
+    m_lastMarkParam.clear();
+    MarkRecordList out;
+    PathMarkWalker walker(out, traceOptions(m_settings.minMarkDistance));
+    for (const JobInput& in : inputs) {
+        if (maxRecords >= 0 && out.size() > maxRecords)
+            return out.take();
+        appendOutline(out, walker, in);
+    }
+    out.marker(MarkOp::EndOfData);
+    return out.take();
+}
+
+void JobBuilder::appendOutline(MarkRecordList& out, PathMarkWalker& walker, const JobInput& in)
+{
+    const float realToVirX = m_snap.virWidth / m_snap.realWidth;
+    const float realToVirY = m_snap.virHeight / m_snap.realHeight;
+    out.append(paramRecords(in.markProperty, in.pen));
+    const JobInput::Data& data = in.outline;
+    if (data.is(DataKey::TypePainterPathList)) {
+        const QPointF o = outlineOrigin(in);
+        for (const QPainterPath& path : data.paths) {
+            walker.walkPath(path, o.x(), o.y());
+            out.marker(MarkOp::JumpTo);
+        }
+    } else if (data.is(DataKey::TypePolygonList)) {
+        const double ox = in.pos.x() * double(realToVirX), oy = in.pos.y() * double(realToVirY);
+        for (const QPolygonF& polygon : data.polygons)
+            for (int i = 0; i < polygon.size(); ++i)
+                out.point(i == 0 ? MarkOp::JumpTo : MarkOp::MarkTo, truncToInt(ox + polygon.at(i).x()),
+                          truncToInt(oy + polygon.at(i).y()));
+    } else if (data.is(DataKey::TypeImage) && !data.image.isNull()) {
+        const QRectF& box = in.sceneBox;
+        appendPreviewDots(out, data.image, data.imageByteScal, box.left() * double(realToVirX),
+                          box.top() * double(realToVirY), true);
+    }
 }

@@ -5,11 +5,16 @@
 #include <QObject>
 #include <QString>
 
+#include <QPointer>
+#include <QTimer>
+
 #include <functional>
 
 #include "jobs/markdata.h"
 
+class CObjBase;
 class Document;
+class MainJobBuild;
 class ParamManage;
 class SerialControl;
 
@@ -38,6 +43,9 @@ struct JobCodes
     static constexpr int kMaxPreviewRecords = 20000; // longer outlines preview their size boxes
     static constexpr int kMaxBlockIndex = 0xFFFF;
     static constexpr int kAsyncWaitMs = 1000; // the wait dialog of a 3D build shows this long at least
+    // The GUI thread takes the objects of a job built off it in slices of
+    // about this long, serving its events between them.
+    static constexpr int kStartSliceMs = 8;
 };
 
 // Runs jobs and red-light previews on the machine: builds the record list
@@ -45,6 +53,13 @@ struct JobCodes
 // places the start command and the progress reads, and answers progress,
 // pause, resume and stop. Everything here only queues commands on the link's
 // ring, on the GUI thread.
+//
+// The main job (single, repeat and deep-engraving modes without 3D work) is
+// built off the GUI thread: the GUI thread takes what the builders read of
+// each object a slice at a time between its events, a worker makes the job
+// and its red-light outline from those copies, and the GUI thread queues
+// outline and blocks once the whole job is built (a job refused half way
+// sends nothing, as one built in place). A stop while it builds drops it.
 //
 // The editing facade owns one and forwards its job operations to it; the
 // signals here reach the user interface through the facade's signals of the
@@ -54,6 +69,7 @@ class JobRunner : public QObject, public JobCodes
     Q_OBJECT
 public:
     JobRunner(Document* doc, SerialControl* link, ParamManage* manage, QObject* parent = nullptr);
+    ~JobRunner() override;
 
     // Takes the Z position from the machine into the global configuration
     // before a 3D job is built; the facade hands in its machine operation.
@@ -73,7 +89,10 @@ public:
     int getMarkSendPos() const { return m_iMarkSendPos; }
     int getDataSendTime();
     // A job was queued and has not been seen to finish or been stopped.
-    bool isJobRunning() const { return m_bJobRunning; }
+    // A job still being built counts.
+    bool isJobRunning() const { return m_bJobRunning || isBuilding(); }
+    // A main job is being built off the GUI thread and not yet queued.
+    bool isBuilding() const { return m_pStart != nullptr; }
     // The last job was cut short (link lost, ring full); it never reads done.
     bool isJobFailed() const { return m_bJobFailed; }
     bool isMark3DObjects();
@@ -133,8 +152,25 @@ signals:
     void sendMarkDataSig();
     void sendPreviewSig();
     void devErrorChanged(int type, int error);
+    // A job's blocks were queued (m_iEstimatedUs is its estimate).
+    void jobQueued();
 
 private:
+    // The main job off the GUI thread (see the class comment).
+    bool buildsOffThread();
+    void startBuild();
+    void takeStartSlice();
+    void onStartBuilt();
+    void dropStart();
+    // A built job's checks: false (reason reported) when it is empty or too
+    // long for the block index.
+    bool acceptBuilt(const QList<MarkData>& list, const QString& reason);
+    // The preview's speed, frequency and power records, and a list with
+    // such records in front (the outline is the long one: it takes them).
+    QList<MarkData> previewHead();
+    static QList<MarkData> joined(const QList<MarkData>& head, QList<MarkData> outline);
+    // Estimate, outline (when there is one) and blocks of a built job.
+    void queueBuiltJob(const QList<MarkData>& list, const QList<MarkData>& outline, const QByteArray& track);
     void onLinkStatusForJob(char status);
     void failJob(int code, const QString& reason, bool stopMachine);
     void refuseJob(int code, const QString& reason);
@@ -154,6 +190,19 @@ private:
     SerialControl* m_pSerialControl;
     ParamManage* m_pParamManage;
     std::function<bool()> m_readZPosition;
+
+    // The main job being built, with the objects still to take.
+    MainJobBuild* m_pStart = nullptr;
+    QList<QPointer<CObjBase>> m_startObjects;
+    int m_iStartNext = 0;
+    bool m_bStartEmpty = false;
+    QTimer m_startSlice;
+    // Starts asked for while one builds: built when it is queued.
+    int m_iStartsWaiting = 0;
+    // startMark's queued sendMarkData calls not yet run, and how many of
+    // them a stop has dropped.
+    int m_iStartsQueued = 0;
+    int m_iStartsDropped = 0;
 
 public:
     // Job state; read by the facade's queries and by tests.

@@ -209,15 +209,22 @@ QList<MarkData> JobRunner::buildMarkList()
                                   motorSetting(SettingKeys::MotorReturnSpeed, motor).toInt());
         }
     }
+    if (!acceptBuilt(list, reason))
+        return {};
+    return list;
+}
+
+bool JobRunner::acceptBuilt(const QList<MarkData>& list, const QString& reason)
+{
     if (list.isEmpty()) {
         refuseJob(JOB_ERR_NOT_BUILT, reason.isEmpty() ? tr("无法生成标刻数据，任务未发送") : QString(reason));
-        return {};
+        return false;
     }
     if (!fitsBlockIndex(list.size())) {
         refuseJob(JOB_ERR_TOO_MANY_BLOCKS, tr("任务过大：超过65535个数据块，任务未发送"));
-        return {};
+        return false;
     }
-    return list;
+    return true;
 }
 
 bool JobRunner::buildsAsync()
@@ -263,9 +270,26 @@ void JobRunner::sendMarkDataAsync()
 
 void JobRunner::sendMarkData()
 {
+    if (m_iStartsQueued > 0) {
+        // startMark's call: a stop since then has dropped it.
+        --m_iStartsQueued;
+        if (m_iStartsDropped > 0) {
+            --m_iStartsDropped;
+            return;
+        }
+    }
+    if (isBuilding()) {
+        // Jobs go out in the order they were asked for.
+        ++m_iStartsWaiting;
+        return;
+    }
     m_iEstimatedUs = 0;
     if (buildsAsync()) {
         sendMarkDataAsync();
+        return;
+    }
+    if (buildsOffThread()) {
+        startBuild();
         return;
     }
     const QList<MarkData> list = buildMarkList();
@@ -273,16 +297,26 @@ void JobRunner::sendMarkData()
         return;
     QByteArray track;
     const int mode = setting(SettingKeys::MarkMode).toInt();
-    // Timing 0 takes the marking speeds (1 would take the preview speed).
-    m_iEstimatedUs = qMax<qint64>(0, MarkTimeEstimate::calculate(list, fieldMm(), MarkTimeEstimate::timingFromSettings(0)));
     if (getDevType() != unsigned(DevType::Gcode)
         && (mode == MarkMode::Flying || mode == MarkMode::OneDimMoving || mode == MarkMode::RotaryFlying)) {
         track = moveTrackBlock(mode);
         if (track.isEmpty())
             return;
     }
+    // Timing 0 takes the marking speeds (1 would take the preview speed).
+    m_iEstimatedUs = qMax<qint64>(0, MarkTimeEstimate::calculate(list, fieldMm(), MarkTimeEstimate::timingFromSettings(0)));
     // The red light's outline goes first, without a preview start.
-    sendPreviewData(false);
+    bool emptyDocument = false;
+    const QList<MarkData> outline = buildPreviewList(&emptyDocument);
+    if (outline.isEmpty() && !emptyDocument)
+        qWarning() << "preview outline could not be built; the job goes without one";
+    queueBuiltJob(list, outline, track);
+}
+
+void JobRunner::queueBuiltJob(const QList<MarkData>& list, const QList<MarkData>& outline, const QByteArray& track)
+{
+    if (!outline.isEmpty())
+        streamPreviewList(outline, false);
     if (!track.isEmpty() && !m_pSerialControl->setParamData(SerialControl::PARAM_MOVE_TRACK, track)) {
         failJob(JOB_ERR_QUEUE_REFUSED, tr("命令队列已满，任务已取消"), false);
         return;
@@ -291,6 +325,7 @@ void JobRunner::sendMarkData()
     // now rather than up to a pump period later.
     if (streamMarkList(list))
         m_pSerialControl->sendCmdListData();
+    emit jobQueued();
 }
 
 bool JobRunner::streamInto(const QList<MarkData>& records, QByteArray& block, quint16& index, bool& started,
@@ -441,8 +476,14 @@ void JobRunner::failJob(int code, const QString& reason, bool stopMachine)
 
 void JobRunner::onLinkStatusForJob(char status)
 {
-    if (status != 0 || !m_bJobRunning)
+    if (status != 0 || !isJobRunning())
         return;
+    if (isBuilding()) {
+        // Nothing of it was sent: the job is dropped, not stopped.
+        dropStart();
+        failJob(JOB_ERR_LINK_LOST, tr("标刻中连接断开，任务未完成"), false);
+        return;
+    }
     // The stop is kept through the reconnection and reaches the machine
     // first, so a half-sent job never runs to a false end.
     failJob(JOB_ERR_LINK_LOST, tr("标刻中连接断开，任务未完成"), true);
