@@ -123,7 +123,9 @@ int main(int argc, char** argv)
         longestGap = std::max(longestGap, gap.elapsed());
         BenchProcess::waitFor([&] { return seen || refused; }, 30000);
         // The whole job on the wire: the ring empty, then a little more.
-        BenchProcess::waitFor([&] { return refused || (seen && link->getCurWaitSendData() == 0); }, 30000);
+        BenchProcess::waitFor(
+            [&] { return refused || (seen && view.getJobRunner()->m_iSendDataCount > 0 && link->getCurWaitSendData() == 0); },
+            30000);
         BenchProcess::waitFor([] { return false; }, 100);
         tick.stop();
         QObject::disconnect(frames);

@@ -68,11 +68,14 @@ public:
     // mark objects, topmost first); touches no object, so it may run on
     // another thread. In steps: begin, the inputs in order in as many
     // appends as they come in (false once the job is refused), then end,
-    // which returns what buildData returns.
+    // which returns what buildData returns. dataSize and dataHead tell the
+    // records made so far.
     QList<MarkData> buildData(const QVector<JobInput>& inputs, float k, int zMarkSpeed, int zReturnSpeed);
     void beginData(float k, int zMarkSpeed, int zReturnSpeed);
     bool appendData(const QVector<JobInput>& inputs);
     QList<MarkData> endData();
+    int dataSize() const;
+    QList<MarkData> dataHead(int n) const;
     // The same walk for documents with 3D work, handed out as it goes: the
     // sink gets a START, BATCH records as they are built (a relief layer by
     // layer, a point cloud chunk by chunk as the object makes it) and an
@@ -94,6 +97,15 @@ public:
     QList<MarkData> buildPreviewData(const QVector<JobInput>& inputs, int maxRecords);
     QList<MarkData> buildPreviewSizeData(const QVector<JobInput>& inputs);
     QList<MarkData> buildPreviewSelectSizeData2(const QVector<JobInput>& inputs);
+    // The trace and the size boxes in steps, like the main build. The
+    // trace's append is false once the trace has grown past maxRecords (its
+    // end is then the partial list); later appends add nothing.
+    void beginTrace();
+    bool appendTrace(const QVector<JobInput>& inputs, int maxRecords);
+    QList<MarkData> endTrace();
+    void beginSizeData();
+    void appendSizeData(const QVector<JobInput>& inputs);
+    QList<MarkData> endSizeData();
 
     // The parameter records in front of an object: its own map when it has
     // one, else its pen's; none when that map was the last one sent.
@@ -221,12 +233,16 @@ private:
     // Z position and 3D target as the build moves them, mm.
     void setZ(double curZ, double dstZ);
 
-    struct DataWalk;
-    struct DataWalkEnd
+    // A build between its steps: the list, its walker and what the main
+    // build keeps for a refusal.
+    struct Walk;
+    struct WalkEnd
     {
-        void operator()(DataWalk* walk) const;
+        void operator()(Walk* walk) const;
     };
-    std::unique_ptr<DataWalk, DataWalkEnd> m_walk; // a main build between its steps
+    using WalkPtr = std::unique_ptr<Walk, WalkEnd>;
+    WalkPtr m_walk;        // the main build
+    WalkPtr m_previewWalk; // the trace or the size boxes
 
     JobSnapshot m_snap;
     JobSettings m_settings;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "jobs/jobbuilder_walk.h"
 #include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"
 #include "jobs/markrecordlist.h"
@@ -187,27 +188,7 @@ QList<MarkData> JobBuilder::buildObjStartZ(QMap<QString, QVariant> properties, f
     return out.take();
 }
 
-// The state of a main build between its steps.
-struct JobBuilder::DataWalk
-{
-    MarkRecordList out;
-    PathMarkWalker walker;
-    float k;
-    int zMarkSpeed;
-    int zReturnSpeed;
-    // A refused job leaves the Z state as it found it.
-    double startCurZ;
-    double startDstZ;
-    bool refused = false;
-    DataWalk(const PathMarkWalker::Options& options, float k, int zMarkSpeed, int zReturnSpeed, double curZ,
-             double dstZ)
-        : walker(out, options), k(k), zMarkSpeed(zMarkSpeed), zReturnSpeed(zReturnSpeed), startCurZ(curZ),
-          startDstZ(dstZ)
-    {
-    }
-};
-
-void JobBuilder::DataWalkEnd::operator()(DataWalk* walk) const
+void JobBuilder::WalkEnd::operator()(Walk* walk) const
 {
     delete walk;
 }
@@ -229,21 +210,36 @@ void JobBuilder::beginData(float k, int zMarkSpeed, int zReturnSpeed)
     m_lastMarkParam.clear();
     PathMarkWalker::Options walkOpt;
     walkOpt.minDistance = m_settings.minMarkDistance;
-    m_walk.reset(new DataWalk(walkOpt, k, zMarkSpeed, zReturnSpeed, m_curZ, m_dstZ));
+    m_walk.reset(new Walk(walkOpt));
+    m_walk->k = k;
+    m_walk->zMarkSpeed = zMarkSpeed;
+    m_walk->zReturnSpeed = zReturnSpeed;
+    m_walk->startCurZ = m_curZ;
+    m_walk->startDstZ = m_dstZ;
+}
+
+int JobBuilder::dataSize() const
+{
+    return m_walk ? m_walk->out.size() : 0;
+}
+
+QList<MarkData> JobBuilder::dataHead(int n) const
+{
+    return m_walk ? m_walk->out.list().mid(0, n) : QList<MarkData>();
 }
 
 bool JobBuilder::appendData(const QVector<JobInput>& inputs)
 {
-    DataWalk& w = *m_walk;
+    Walk& w = *m_walk;
     // reason empty: the refusing check has set it.
     const auto refuse = [&](const QString& reason) {
         if (!reason.isEmpty())
             m_errReason = reason;
         setZ(w.startCurZ, w.startDstZ);
-        w.refused = true;
+        w.stopped = true;
         return false;
     };
-    if (w.refused)
+    if (w.stopped)
         return false;
     MarkRecordList& out = w.out;
     PathMarkWalker& walker = w.walker;
@@ -323,8 +319,8 @@ bool JobBuilder::appendData(const QVector<JobInput>& inputs)
 
 QList<MarkData> JobBuilder::endData()
 {
-    const std::unique_ptr<DataWalk, DataWalkEnd> w = std::move(m_walk);
-    if (w->refused)
+    const WalkPtr w = std::move(m_walk);
+    if (w->stopped)
         return {};
     w->out.marker(MarkOp::EndOfData);
     return w->out.take();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "jobs/jobbuilder_walk.h"
 #include "jobs/markopcodes.h"
 #include "jobs/markrecordlist.h"
 #include "jobs/pathmarkwalker.h"
@@ -72,12 +73,24 @@ QList<MarkData> JobBuilder::buildPreviewSizeData()
 
 QList<MarkData> JobBuilder::buildPreviewSizeData(const QVector<JobInput>& inputs)
 {
+    beginSizeData();
+    appendSizeData(inputs);
+    return endSizeData();
+}
+
+void JobBuilder::beginSizeData()
+{
     m_lastMarkParam.clear();
-    MarkRecordList out;
     PathMarkWalker::Options walkOpt;
     walkOpt.minDistance = m_settings.minMarkDistance;
     walkOpt.clampX = true;
-    PathMarkWalker walker(out, walkOpt);
+    m_previewWalk.reset(new Walk(walkOpt));
+}
+
+void JobBuilder::appendSizeData(const QVector<JobInput>& inputs)
+{
+    MarkRecordList& out = m_previewWalk->out;
+    PathMarkWalker& walker = m_previewWalk->walker;
     const float realToVirX = m_snap.virWidth / m_snap.realWidth;
     const float realToVirY = m_snap.virHeight / m_snap.realHeight;
 
@@ -105,8 +118,13 @@ QList<MarkData> JobBuilder::buildPreviewSizeData(const QVector<JobInput>& inputs
             }
         }
     }
-    out.marker(MarkOp::EndOfData);
-    return out.take();
+}
+
+QList<MarkData> JobBuilder::endSizeData()
+{
+    const WalkPtr w = std::move(m_previewWalk);
+    w->out.marker(MarkOp::EndOfData);
+    return w->out.take();
 }
 
 bool JobBuilder::sizeBox(const QVector<JobInput>& inputs, QRectF& box) const

@@ -4,52 +4,63 @@
 #include <QImage>
 #include <QPainterPath>
 
+#include "jobs/jobbuilder_walk.h"
 #include "jobs/markopcodes.h"
 #include "jobs/markrecordlist.h"
 #include "jobs/pathmarkwalker.h"
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
 
-namespace {
-PathMarkWalker::Options traceOptions(float minDistance)
-{
-    PathMarkWalker::Options walkOpt;
-    walkOpt.minDistance = minDistance;
-    // The trailing jump of a path goes to its last point even when that
-    // point was too close to be marked.
-    walkOpt.dropMovesHalves = true;
-    return walkOpt;
-}
-} // namespace
-
 QList<MarkData> JobBuilder::buildPreviewData(int maxRecords)
 {
     // Each object's outline is taken when the trace reaches it: a trace cut
     // short reads no more objects than it walked.
-    m_lastMarkParam.clear();
-    MarkRecordList out;
-    PathMarkWalker walker(out, traceOptions(m_settings.minMarkDistance));
+    beginTrace();
     for (CObjBase* obj : m_snap.markObjects()) {
-        if (maxRecords >= 0 && out.size() > maxRecords)
-            return out.take();
-        appendOutline(out, walker, JobInput::take(obj, JobInput::Outline));
+        if (!appendTrace({JobInput::take(obj, JobInput::Outline)}, maxRecords))
+            break;
     }
-    out.marker(MarkOp::EndOfData);
-    return out.take();
+    return endTrace();
 }
 
 QList<MarkData> JobBuilder::buildPreviewData(const QVector<JobInput>& inputs, int maxRecords)
 {
+    beginTrace();
+    appendTrace(inputs, maxRecords);
+    return endTrace();
+}
+
+void JobBuilder::beginTrace()
+{
     m_lastMarkParam.clear();
-    MarkRecordList out;
-    PathMarkWalker walker(out, traceOptions(m_settings.minMarkDistance));
+    PathMarkWalker::Options walkOpt;
+    walkOpt.minDistance = m_settings.minMarkDistance;
+    // The trailing jump of a path goes to its last point even when that
+    // point was too close to be marked.
+    walkOpt.dropMovesHalves = true;
+    m_previewWalk.reset(new Walk(walkOpt));
+}
+
+bool JobBuilder::appendTrace(const QVector<JobInput>& inputs, int maxRecords)
+{
+    Walk& w = *m_previewWalk;
     for (const JobInput& in : inputs) {
-        if (maxRecords >= 0 && out.size() > maxRecords)
-            return out.take();
-        appendOutline(out, walker, in);
+        if (w.stopped || (maxRecords >= 0 && w.out.size() > maxRecords)) {
+            w.stopped = true;
+            return false;
+        }
+        appendOutline(w.out, w.walker, in);
     }
-    out.marker(MarkOp::EndOfData);
-    return out.take();
+    return !w.stopped;
+}
+
+QList<MarkData> JobBuilder::endTrace()
+{
+    const WalkPtr w = std::move(m_previewWalk);
+    // A trace cut short is handed as far as it got, without an end.
+    if (!w->stopped)
+        w->out.marker(MarkOp::EndOfData);
+    return w->out.take();
 }
 
 void JobBuilder::appendOutline(MarkRecordList& out, PathMarkWalker& walker, const JobInput& in)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -10,6 +11,7 @@
 
 #include <functional>
 
+#include "jobs/jobsnapshot.h"
 #include "jobs/markdata.h"
 
 class CObjBase;
@@ -44,8 +46,15 @@ struct JobCodes
     static constexpr int kMaxBlockIndex = 0xFFFF;
     static constexpr int kAsyncWaitMs = 1000; // the wait dialog of a 3D build shows this long at least
     // The GUI thread takes the objects of a job built off it in slices of
-    // about this long, serving its events between them.
+    // about this long, serving its events between them; the worker gets
+    // them in hand-overs of this many objects. While more than
+    // kStartLinkFrames frames wait on the link (which sends on the GUI
+    // thread, a frame per answer) the next slice waits for it, up to
+    // kStartYieldMs.
     static constexpr int kStartSliceMs = 8;
+    static constexpr int kStartHandOver = 256;
+    static constexpr int kStartLinkFrames = 2;
+    static constexpr int kStartYieldMs = 100;
 };
 
 // Runs jobs and red-light previews on the machine: builds the record list
@@ -96,6 +105,7 @@ public:
     // The last job was cut short (link lost, ring full); it never reads done.
     bool isJobFailed() const { return m_bJobFailed; }
     bool isMark3DObjects();
+    static bool has3DWork(const QList<CObjBase*>& objects);
     int preBuildData();
     static unsigned getDevType();
 
@@ -156,10 +166,14 @@ signals:
     void jobQueued();
 
 private:
-    // The main job off the GUI thread (see the class comment).
-    bool buildsOffThread();
-    void startBuild();
+    // The main job off the GUI thread (see the class comment): the GUI
+    // thread's part goes through these phases.
+    enum class StartPhase { Outline, WaitTrace, Size, Mark, WaitBuilt };
+    void startBuild(JobSnapshot snapshot, const QList<CObjBase*>& objects);
     void takeStartSlice();
+    void onStartTraceCut();
+    void onStartPreview();
+    void onStartHead();
     void onStartBuilt();
     void dropStart();
     // A built job's checks: false (reason reported) when it is empty or too
@@ -174,11 +188,17 @@ private:
     void onLinkStatusForJob(char status);
     void failJob(int code, const QString& reason, bool stopMachine);
     void refuseJob(int code, const QString& reason);
-    // Appends records to a block stream; queues every full block, the start
-    // command at the start block and the progress reads. False when the
-    // block index would wrap or the link refused a command.
-    bool streamInto(const QList<MarkData>& records, QByteArray& block, quint16& index, bool& started,
-                    const QByteArray& startPayload);
+    // Appends records from `from` on to a block stream; queues every full
+    // block, the start command after block startBlock (none for -1) and the
+    // progress reads. False when the block index would wrap or the link
+    // refused a command.
+    bool streamInto(const QList<MarkData>& records, int from, int startBlock, QByteArray& block, quint16& index,
+                    bool& started, const QByteArray& startPayload);
+    bool queueMarkStart(const QByteArray& startPayload);
+    // Queues a job whose records before `from` are queued already (as
+    // complete blocks, no start among them) in block and index; as
+    // streamMarkList otherwise.
+    bool streamRest(const QList<MarkData>& list, int from, QByteArray& block, quint16& index);
     bool finishStream(QByteArray& block, quint16& index, bool started, const QByteArray& startPayload);
     bool outsideField(bool xAlways, double tolerance);
     // Field size in mm of the current lens type as stored (0 when never set).
@@ -195,7 +215,15 @@ private:
     MainJobBuild* m_pStart = nullptr;
     QList<QPointer<CObjBase>> m_startObjects;
     int m_iStartNext = 0;
+    QElapsedTimer m_startYield; // since the last slice
+    StartPhase m_startPhase = StartPhase::Outline;
     bool m_bStartEmpty = false;
+    bool m_bStartPreview = false; // its outline was built (and queued when there was one)
+    // The job's head queued before the job was whole (complete blocks
+    // before the start block, no start): records, block and index.
+    int m_iStartStreamed = 0;
+    QByteArray m_startBlock;
+    quint16 m_nStartIndex = 0;
     QTimer m_startSlice;
     // Starts asked for while one builds: built when it is queued.
     int m_iStartsWaiting = 0;

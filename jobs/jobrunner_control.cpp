@@ -151,9 +151,14 @@ int JobRunner::getDataSendTime()
 
 bool JobRunner::isMark3DObjects()
 {
+    return has3DWork(m_pDocument->getMarkObjList());
+}
+
+bool JobRunner::has3DWork(const QList<CObjBase*>& objects)
+{
     // Every kind's property map carries "3DType" as m_n3DType; reading the
     // member spares building a whole map per object.
-    for (CObjBase* obj : m_pDocument->getMarkObjList()) {
+    for (CObjBase* obj : objects) {
         if (obj->getType() == CObjBase::TYPE_3D || obj->m_n3DType != 0)
             return true;
     }

@@ -18,6 +18,7 @@
 #include "document/document.h"
 #include "document/jobscope.h"
 #include "document/mygraphicsscene.h"
+#include "jobs/jobsnapshot.h"
 #include "jobs/markmode.h"
 #include "jobs/markopcodes.h"
 #include "jobs/marktimeestimate.h"
@@ -284,13 +285,21 @@ void JobRunner::sendMarkData()
         return;
     }
     m_iEstimatedUs = 0;
-    if (buildsAsync()) {
-        sendMarkDataAsync();
-        return;
-    }
-    if (buildsOffThread()) {
-        startBuild();
-        return;
+    // One look at the document chooses among the roads that depend on it:
+    // 3D work on the wait dialog's thread, the main job off the GUI thread.
+    const int markMode = setting(SettingKeys::MarkMode).toInt();
+    if (getDevType() != unsigned(DevType::Gcode) && !MarkMode::carriesLongX(markMode)) {
+        JobSnapshot snapshot = m_pDocument->jobSnapshot();
+        const QList<CObjBase*> objects = snapshot.markObjects();
+        if (has3DWork(objects)) {
+            if (markMode != MarkMode::DeepEngraving) {
+                sendMarkDataAsync();
+                return;
+            }
+        } else if (markMode != MarkMode::DeepEngraving || setting(SettingKeys::MotorStepDeep).toFloat() > 0) {
+            startBuild(std::move(snapshot), objects);
+            return;
+        }
     }
     const QList<MarkData> list = buildMarkList();
     if (list.isEmpty())
@@ -328,12 +337,22 @@ void JobRunner::queueBuiltJob(const QList<MarkData>& list, const QList<MarkData>
     emit jobQueued();
 }
 
-bool JobRunner::streamInto(const QList<MarkData>& records, QByteArray& block, quint16& index, bool& started,
-                                const QByteArray& startPayload)
+bool JobRunner::queueMarkStart(const QByteArray& startPayload)
+{
+    SerialControl* link = m_pSerialControl;
+    if (!link->setControlCmd(SerialControl::CONTROL_START_MARK, startPayload))
+        return false;
+    link->getParamData(SerialControl::PARAM_MARK_PROGRESS);
+    link->getParamData(SerialControl::PARAM_STATUS);
+    return true;
+}
+
+bool JobRunner::streamInto(const QList<MarkData>& records, int from, int startBlock, QByteArray& block,
+                           quint16& index, bool& started, const QByteArray& startPayload)
 {
     SerialControl* link = m_pSerialControl;
     const int fullBlock = 2 + kRecordsPerBlock * kMarkDataWireSize;
-    for (const MarkData& record : records) {
+    for (int i = from; i < records.size(); ++i) {
         if (block.isEmpty()) {
             // The last index is kept for the end block.
             if (index >= kMaxBlockIndex)
@@ -341,18 +360,16 @@ bool JobRunner::streamInto(const QList<MarkData>& records, QByteArray& block, qu
             block.reserve(fullBlock);
             putBe16(block, index);
         }
-        appendRecord(block, record, false);
+        appendRecord(block, records.at(i), false);
         if (block.size() < fullBlock)
             continue;
         if (!link->setParamData(SerialControl::PARAM_MARK_DATA, block))
             return false;
         block.clear();
         ++index;
-        if (index == quint16(m_iMarkSendPos)) {
-            if (!link->setControlCmd(SerialControl::CONTROL_START_MARK, startPayload))
+        if (index == startBlock) {
+            if (!queueMarkStart(startPayload))
                 return false;
-            link->getParamData(SerialControl::PARAM_MARK_PROGRESS);
-            link->getParamData(SerialControl::PARAM_STATUS);
             started = true;
         }
         if (started && index % kProgressEveryBlocks == 0)
@@ -380,6 +397,13 @@ bool JobRunner::finishStream(QByteArray& block, quint16& index, bool started, co
 
 bool JobRunner::streamMarkList(const QList<MarkData>& list)
 {
+    QByteArray block;
+    quint16 index = 0;
+    return streamRest(list, 0, block, index);
+}
+
+bool JobRunner::streamRest(const QList<MarkData>& list, int from, QByteArray& block, quint16& index)
+{
     const int n = list.size();
     if (!fitsBlockIndex(n)) {
         refuseJob(JOB_ERR_TOO_MANY_BLOCKS, tr("任务过大：超过65535个数据块，任务未发送"));
@@ -392,10 +416,12 @@ bool JobRunner::streamMarkList(const QList<MarkData>& list)
     m_bJobRunning = true;
 
     const QByteArray payload = markStartPayload();
-    QByteArray block;
-    quint16 index = 0;
     bool started = false;
-    if (!streamInto(list, block, index, started, payload) || !finishStream(block, index, started, payload)) {
+    // The blocks queued before ended on the start block: the start goes now.
+    bool ok = from == 0 || index != m_iMarkSendPos || (started = queueMarkStart(payload));
+    ok = ok && streamInto(list, from, m_iMarkSendPos, block, index, started, payload)
+         && finishStream(block, index, started, payload);
+    if (!ok) {
         failJob(JOB_ERR_QUEUE_REFUSED, tr("命令队列已满，任务已取消"), started);
         return false;
     }
@@ -423,7 +449,8 @@ void JobRunner::asyncDataReceiver(int asyncDataType, QList<MarkData>& data)
         m_listAsyncData.append(data);
         m_iMarkSendPos = kStartBlock;
         const QByteArray payload(1, char(m_iMarkMode & 0xFF));
-        if (!streamInto(m_listAsyncData, m_baAsyncBlock, m_nAsyncBlockIndex, m_bAsyncStarted, payload)) {
+        if (!streamInto(m_listAsyncData, 0, m_iMarkSendPos, m_baAsyncBlock, m_nAsyncBlockIndex, m_bAsyncStarted,
+                        payload)) {
             m_bAsyncFailed = true;
             m_listAsyncData.clear();
             if (m_nAsyncBlockIndex >= kMaxBlockIndex)

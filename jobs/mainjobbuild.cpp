@@ -1,5 +1,6 @@
 #include "jobs/mainjobbuild.h"
 
+#include <QMetaObject>
 #include <QMutexLocker>
 
 #include "app/services/workerthread.h"
@@ -8,7 +9,8 @@
 MainJobBuild::MainJobBuild(Request request, QObject* parent)
     : QObject(parent)
     , m_request(std::move(request))
-    , m_builder(std::make_unique<JobBuilder>(m_request.snapshot, m_request.settings, m_request.lastMarkParam))
+    , m_jobBuilder(std::make_unique<JobBuilder>(m_request.snapshot, m_request.settings, m_request.lastMarkParam))
+    , m_previewBuilder(std::make_unique<JobBuilder>(m_request.snapshot, m_request.settings, m_request.lastMarkParam))
 {
     m_pWorker = new WorkerThread([this] { run(); });
     // Queued: the worker's end arrives on this object's thread.
@@ -23,17 +25,10 @@ MainJobBuild::~MainJobBuild()
     delete m_pWorker;
 }
 
-void MainJobBuild::add(QVector<JobInput> slice)
+void MainJobBuild::add(Step step, QVector<JobInput> inputs)
 {
     QMutexLocker lock(&m_mutex);
-    m_slices.append(std::move(slice));
-    m_wake.wakeOne();
-}
-
-void MainJobBuild::finish()
-{
-    QMutexLocker lock(&m_mutex);
-    m_bLast = true;
+    m_tasks.append(Task{step, std::move(inputs)});
     m_wake.wakeOne();
 }
 
@@ -41,7 +36,7 @@ void MainJobBuild::cancel()
 {
     QMutexLocker lock(&m_mutex);
     m_bCancelled = true;
-    m_slices.clear();
+    m_tasks.clear();
     m_wake.wakeOne();
 }
 
@@ -49,54 +44,6 @@ bool MainJobBuild::isCancelled() const
 {
     QMutexLocker lock(&m_mutex);
     return m_bCancelled;
-}
-
-void MainJobBuild::run()
-{
-    // On the worker: only the inputs and the builder's own state are read.
-    JobBuilder& b = *m_builder;
-    const Request& r = m_request;
-    b.beginData(r.k, r.zMarkSpeed, r.zReturnSpeed);
-    QVector<JobInput> all; // the outline is built over every object, after the job
-    for (;;) {
-        QVector<QVector<JobInput>> slices;
-        bool last = false;
-        {
-            QMutexLocker lock(&m_mutex);
-            while (m_slices.isEmpty() && !m_bLast && !m_bCancelled)
-                m_wake.wait(&m_mutex);
-            if (m_bCancelled)
-                return;
-            slices.swap(m_slices);
-            last = m_bLast;
-        }
-        for (QVector<JobInput>& slice : slices) {
-            b.appendData(slice);
-            if (r.preview != NoPreview)
-                for (JobInput& in : slice)
-                    all.append(std::move(in));
-        }
-        if (last)
-            break;
-    }
-    QList<MarkData> job = b.endData();
-    QList<MarkData> preview;
-    qint64 estimate = -1;
-    if (!job.isEmpty()) {
-        if (r.preview == Trace) {
-            preview = b.buildPreviewData(all, r.maxPreviewRecords);
-            // A long outline is previewed by the objects' size boxes.
-            if (preview.size() > r.maxPreviewRecords)
-                preview = b.buildPreviewSizeData(all);
-        } else if (r.preview == SizeBox) {
-            preview = b.buildPreviewSelectSizeData2(all);
-        }
-        estimate = MarkTimeEstimate::calculate(job, r.lensMm, r.timing);
-    }
-    QMutexLocker lock(&m_mutex);
-    m_job.swap(job);
-    m_preview.swap(preview);
-    m_estimateUs = estimate;
 }
 
 void MainJobBuild::discard()
@@ -107,6 +54,151 @@ void MainJobBuild::discard()
         deleteLater();
 }
 
+QList<MarkData> MainJobBuild::preview() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_preview;
+}
+
+QList<MarkData> MainJobBuild::head() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_head;
+}
+
+QList<MarkData> MainJobBuild::job() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_job;
+}
+
+qint64 MainJobBuild::estimateUs() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_estimateUs;
+}
+
+void MainJobBuild::report(void (MainJobBuild::*signal)())
+{
+    QMetaObject::invokeMethod(this, [this, signal] {
+        if (!isCancelled())
+            emit(this->*signal)();
+    }, Qt::QueuedConnection);
+}
+
+void MainJobBuild::run()
+{
+    // On the worker: only the inputs and the builders' own state are read.
+    if (m_request.preview == Trace)
+        m_previewBuilder->beginTrace();
+    for (;;) {
+        QVector<Task> tasks;
+        {
+            QMutexLocker lock(&m_mutex);
+            while (m_tasks.isEmpty() && !m_bCancelled)
+                m_wake.wait(&m_mutex);
+            if (m_bCancelled)
+                return;
+            tasks.swap(m_tasks);
+        }
+        for (Task& task : tasks) {
+            if (isCancelled())
+                return;
+            process(task);
+            if (task.step == MarkEnd)
+                return;
+        }
+    }
+}
+
+void MainJobBuild::process(Task& task)
+{
+    const Request& r = m_request;
+    JobBuilder& p = *m_previewBuilder;
+    JobBuilder& b = *m_jobBuilder;
+    switch (task.step) {
+    case OutlineInputs:
+        if (!m_bTraceCut && !p.appendTrace(task.inputs, r.maxPreviewRecords)) {
+            m_bTraceCut = true;
+            report(&MainJobBuild::traceCutFound);
+        }
+        break;
+    case TraceEnd: {
+        if (m_bTraceCut)
+            break;
+        QList<MarkData> trace = p.endTrace();
+        if (trace.size() > r.maxPreviewRecords) {
+            // The last objects made it too long.
+            m_bTraceCut = true;
+            report(&MainJobBuild::traceCutFound);
+            break;
+        }
+        {
+            QMutexLocker lock(&m_mutex);
+            m_preview.swap(trace);
+        }
+        report(&MainJobBuild::previewBuilt);
+        break;
+    }
+    case SizeInputs:
+        if (r.preview == SizeBox) {
+            for (JobInput& in : task.inputs)
+                m_sizeInputs.append(std::move(in));
+            break;
+        }
+        if (!m_bSizeBegun) {
+            // A long outline is previewed by the objects' size boxes.
+            p.beginSizeData();
+            m_bSizeBegun = true;
+        }
+        p.appendSizeData(task.inputs);
+        break;
+    case SizeEnd: {
+        QList<MarkData> outline;
+        if (r.preview == SizeBox)
+            outline = p.buildPreviewSelectSizeData2(m_sizeInputs);
+        else if (m_bSizeBegun)
+            outline = p.endSizeData();
+        m_sizeInputs.clear();
+        {
+            QMutexLocker lock(&m_mutex);
+            m_preview.swap(outline);
+        }
+        report(&MainJobBuild::previewBuilt);
+        break;
+    }
+    case MarkInputs:
+        if (!m_bDataBegun) {
+            b.beginData(r.k, r.zMarkSpeed, r.zReturnSpeed);
+            m_bDataBegun = true;
+        }
+        b.appendData(task.inputs);
+        if (!m_bHeadMade && r.headRecords > 0 && b.dataSize() >= r.headRecords) {
+            m_bHeadMade = true;
+            QList<MarkData> head = b.dataHead(r.headRecords);
+            {
+                QMutexLocker lock(&m_mutex);
+                m_head.swap(head);
+            }
+            report(&MainJobBuild::headBuilt);
+        }
+        break;
+    case MarkEnd: {
+        if (!m_bDataBegun)
+            b.beginData(r.k, r.zMarkSpeed, r.zReturnSpeed);
+        QList<MarkData> job = b.endData();
+        const qint64 estimate = job.isEmpty() ? -1 : MarkTimeEstimate::calculate(job, r.lensMm, r.timing);
+        {
+            QMutexLocker lock(&m_mutex);
+            m_job.swap(job);
+            m_estimateUs = estimate;
+        }
+        report(&MainJobBuild::built);
+        break;
+    }
+    }
+}
+
 void MainJobBuild::onWorkerDone()
 {
     // finished() is the worker's last step: the wait is over at once.
@@ -114,6 +206,4 @@ void MainJobBuild::onWorkerDone()
     m_bWorkerDone = true;
     if (m_bDiscarded)
         deleteLater();
-    else if (!isCancelled())
-        emit built();
 }
