@@ -208,6 +208,10 @@ private:
     QPointF outlineOrigin(const JobInput& in) const;
     // One object of the red-light trace.
     void appendOutline(MarkRecordList& out, PathMarkWalker& walker, const JobInput& in);
+    // The paths, polygons or image dots of one of an object's maps in a
+    // preview; image rows alternate with boustrophedon.
+    void appendPreviewShape(MarkRecordList& out, PathMarkWalker& walker, const JobInput& in,
+                            const JobInput::Data& data, bool boustrophedon);
     // Union of the size paths of the inputs, virtual units; false when none
     // adds anything.
     bool sizeBox(const QVector<JobInput>& inputs, QRectF& box) const;

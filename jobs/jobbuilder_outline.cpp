@@ -89,34 +89,33 @@ void JobBuilder::beginSizeData()
 
 void JobBuilder::appendSizeData(const QVector<JobInput>& inputs)
 {
-    MarkRecordList& out = m_previewWalk->out;
-    PathMarkWalker& walker = m_previewWalk->walker;
+    for (const JobInput& in : inputs) {
+        m_previewWalk->out.append(paramRecords(in.markProperty, in.pen));
+        appendPreviewShape(m_previewWalk->out, m_previewWalk->walker, in, in.size, false);
+    }
+}
+
+void JobBuilder::appendPreviewShape(MarkRecordList& out, PathMarkWalker& walker, const JobInput& in,
+                                    const JobInput::Data& data, bool boustrophedon)
+{
     const float realToVirX = m_snap.virWidth / m_snap.realWidth;
     const float realToVirY = m_snap.virHeight / m_snap.realHeight;
-
-    for (const JobInput& in : inputs) {
-        out.append(paramRecords(in.markProperty, in.pen));
-        const JobInput::Data& data = in.size;
-        if (data.is(DataKey::TypeImage)) {
-            if (!data.image.isNull()) {
-                const QRectF& box = in.sceneBox;
-                appendPreviewDots(out, data.image, data.imageByteScal, box.left() * double(realToVirX),
-                                  box.top() * double(realToVirY), false);
-            }
-            qDebug() << "QList<MarkData> JobBuilder::buildPreviewSizeData()" << out.size();
-        } else if (data.is(DataKey::TypePolygonList)) {
-            const double ox = in.pos.x() * double(realToVirX), oy = in.pos.y() * double(realToVirY);
-            for (const QPolygonF& polygon : data.polygons)
-                for (int i = 0; i < polygon.size(); ++i)
-                    out.point(i == 0 ? MarkOp::JumpTo : MarkOp::MarkTo, truncToInt(ox + polygon.at(i).x()),
-                              truncToInt(oy + polygon.at(i).y()));
-        } else if (data.is(DataKey::TypePainterPathList)) {
-            const QPointF o = outlineOrigin(in);
-            for (const QPainterPath& path : data.paths) {
-                walker.walkPath(path, o.x(), o.y());
-                out.marker(MarkOp::JumpTo);
-            }
+    if (data.is(DataKey::TypePainterPathList)) {
+        const QPointF o = outlineOrigin(in);
+        for (const QPainterPath& path : data.paths) {
+            walker.walkPath(path, o.x(), o.y());
+            out.marker(MarkOp::JumpTo);
         }
+    } else if (data.is(DataKey::TypePolygonList)) {
+        const double ox = in.pos.x() * double(realToVirX), oy = in.pos.y() * double(realToVirY);
+        for (const QPolygonF& polygon : data.polygons)
+            for (int i = 0; i < polygon.size(); ++i)
+                out.point(i == 0 ? MarkOp::JumpTo : MarkOp::MarkTo, truncToInt(ox + polygon.at(i).x()),
+                          truncToInt(oy + polygon.at(i).y()));
+    } else if (data.is(DataKey::TypeImage) && !data.image.isNull()) {
+        const QRectF& box = in.sceneBox;
+        appendPreviewDots(out, data.image, data.imageByteScal, box.left() * double(realToVirX),
+                          box.top() * double(realToVirY), boustrophedon);
     }
 }
 

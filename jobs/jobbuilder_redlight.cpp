@@ -65,25 +65,6 @@ QList<MarkData> JobBuilder::endTrace()
 
 void JobBuilder::appendOutline(MarkRecordList& out, PathMarkWalker& walker, const JobInput& in)
 {
-    const float realToVirX = m_snap.virWidth / m_snap.realWidth;
-    const float realToVirY = m_snap.virHeight / m_snap.realHeight;
     out.append(paramRecords(in.markProperty, in.pen));
-    const JobInput::Data& data = in.outline;
-    if (data.is(DataKey::TypePainterPathList)) {
-        const QPointF o = outlineOrigin(in);
-        for (const QPainterPath& path : data.paths) {
-            walker.walkPath(path, o.x(), o.y());
-            out.marker(MarkOp::JumpTo);
-        }
-    } else if (data.is(DataKey::TypePolygonList)) {
-        const double ox = in.pos.x() * double(realToVirX), oy = in.pos.y() * double(realToVirY);
-        for (const QPolygonF& polygon : data.polygons)
-            for (int i = 0; i < polygon.size(); ++i)
-                out.point(i == 0 ? MarkOp::JumpTo : MarkOp::MarkTo, truncToInt(ox + polygon.at(i).x()),
-                          truncToInt(oy + polygon.at(i).y()));
-    } else if (data.is(DataKey::TypeImage) && !data.image.isNull()) {
-        const QRectF& box = in.sceneBox;
-        appendPreviewDots(out, data.image, data.imageByteScal, box.left() * double(realToVirX),
-                          box.top() * double(realToVirY), true);
-    }
+    appendPreviewShape(out, walker, in, in.outline, true);
 }
