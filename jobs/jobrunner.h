@@ -116,9 +116,9 @@ public:
     // when the link refused part of it (the rest is withdrawn).
     // Documents with 3D work (modes other than 2 to 6, not G-code) are
     // built on the wait dialog's worker thread and streamed batch by batch
-    // through the facade's asyncDataSignal; the rest as one list.
+    // through the facade's asyncDataSignal; the main job off the GUI thread
+    // (see the class comment); the rest as one list.
     void sendMarkData();
-    bool buildsAsync();
     QList<MarkData> buildMarkList();
     bool streamMarkList(const QList<MarkData>& list);
     // Streams the batches of an asynchronous build; runs on the GUI thread

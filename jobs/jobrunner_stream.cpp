@@ -228,16 +228,6 @@ bool JobRunner::acceptBuilt(const QList<MarkData>& list, const QString& reason)
     return true;
 }
 
-bool JobRunner::buildsAsync()
-{
-    if (getDevType() == unsigned(DevType::Gcode))
-        return false;
-    const int mode = setting(SettingKeys::MarkMode).toInt();
-    if (mode >= MarkMode::ExtensionAxis && mode <= MarkMode::RotaryFlying)
-        return false;
-    return isMark3DObjects();
-}
-
 void JobRunner::sendMarkDataAsync()
 {
     // The Z axis's values; the position is read now and once more just
