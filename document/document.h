@@ -244,6 +244,10 @@ public:
     // What the builders read of the document and of the settings, now.
     JobSnapshot jobSnapshot() const;
     static JobSettings jobSettings();
+    // Takes what a build leaves for the document (the parameters sent last,
+    // a refusal's reason, the Z state, a combined image); for builds run
+    // elsewhere than through the builders here.
+    void takeJobState(JobBuilder& builder);
 
     QList<MarkData> getPropertyMarkParam(QMap<QString, QVariant> map);
     QList<MarkData> getObjMarkParam(CObjBase* obj);
@@ -310,7 +314,6 @@ private:
         takeJobState(builder);
         return result;
     }
-    void takeJobState(JobBuilder& builder);
     // The moving jobs build on the normalised document and bring it back.
     QList<MarkData> buildNormalised(const std::function<QList<MarkData>(JobBuilder&)>& build);
 };

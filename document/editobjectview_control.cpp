@@ -2,6 +2,8 @@
 
 #include <QNetworkInterface>
 
+#include <climits>
+
 #include "app/services/globalcfg.h"
 #include "app/services/logmanager.h"
 #include "document/document.h"
@@ -25,6 +27,10 @@ void EditObjectView::initJobRunner()
     connect(m_pJobRunner, &JobRunner::sendMarkDataSig, this, &EditObjectView::sendMarkDataSig);
     connect(m_pJobRunner, &JobRunner::sendPreviewSig, this, &EditObjectView::sendPreviewSig);
     connect(m_pJobRunner, &JobRunner::devErrorChanged, this, &EditObjectView::devErrorChanged);
+    // A job built off the GUI thread is estimated when it is queued.
+    connect(m_pJobRunner, &JobRunner::jobQueued, this, [this] {
+        m_nCalculateMarkTime = int(qMin<qint64>(m_pJobRunner->m_iEstimatedUs / 1000, INT_MAX));
+    });
 }
 
 // ---- job control and progress: the runner does the work ------------------

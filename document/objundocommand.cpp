@@ -249,6 +249,17 @@ void ObjUndoCommand::redo()
     }
     if (!m_pDocument)
         return;
+    {
+        // The document answers the selection once, not once per object.
+        Document::Batch batch(m_pDocument);
+        if (!redoEdit())
+            return;
+    }
+    notifyChanged();
+}
+
+bool ObjUndoCommand::redoEdit()
+{
     switch (m_nCmdType) {
     case OBJ_NEW:
         addListed();
@@ -258,7 +269,7 @@ void ObjUndoCommand::redo()
         break;
     case OBJ_SET_PROPERTY:
         if (!propertyKindKnown())
-            return;
+            return false;
         applyProperties(m_listNewProp);
         m_selBuffer.Offset(m_fPropOffsetX, m_fPropOffsetY);
         break;
@@ -292,17 +303,27 @@ void ObjUndoCommand::redo()
         break;
     case CMD_OBJ_GROUP:
         redoGroup();
-        return;
+        return false;
     default:
-        return;
+        return false;
     }
-    notifyChanged();
+    return true;
 }
 
 void ObjUndoCommand::undo()
 {
     if (!m_pDocument)
         return;
+    {
+        Document::Batch batch(m_pDocument);
+        if (!undoEdit())
+            return;
+    }
+    notifyChanged();
+}
+
+bool ObjUndoCommand::undoEdit()
+{
     switch (m_nCmdType) {
     case OBJ_NEW:
         removeListed();
@@ -312,7 +333,7 @@ void ObjUndoCommand::undo()
         break;
     case OBJ_SET_PROPERTY:
         if (!propertyKindKnown())
-            return;
+            return false;
         applyProperties(m_listOldProp);
         m_selBuffer.Offset(-m_fPropOffsetX, -m_fPropOffsetY);
         break;
@@ -351,11 +372,11 @@ void ObjUndoCommand::undo()
         break;
     case CMD_OBJ_GROUP:
         undoGroup();
-        return;
+        return false;
     default:
-        return;
+        return false;
     }
-    notifyChanged();
+    return true;
 }
 
 void ObjUndoCommand::redoGroup()

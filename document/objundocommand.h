@@ -54,6 +54,10 @@ public:
     bool ownsObjects() const { return m_bOwnObjects; }
 
 private:
+    // The edit of redo and undo; false when there is nothing to announce
+    // (or the kind announces itself).
+    bool redoEdit();
+    bool undoEdit();
     // Puts the listed objects back into the scene at their old positions.
     void addListed();
     // Takes the listed objects out of the scene; the command then owns them.

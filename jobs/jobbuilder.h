@@ -13,7 +13,9 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
+#include "jobs/jobinput.h"
 #include "jobs/jobsettings.h"
 #include "jobs/jobsnapshot.h"
 #include "jobs/markdata.h"
@@ -62,6 +64,18 @@ public:
     QList<MarkData> getPropertyMarkParam(QMap<QString, QVariant> map);
     QList<MarkData> getObjMarkParam(CObjBase* obj);
     QList<MarkData> buildData(float k, int zMarkSpeed, int zReturnSpeed);
+    // The same from inputs taken before (JobInput::Mark of the snapshot's
+    // mark objects, topmost first); touches no object, so it may run on
+    // another thread. In steps: begin, the inputs in order in as many
+    // appends as they come in (false once the job is refused), then end,
+    // which returns what buildData returns. dataSize and dataHead tell the
+    // records made so far.
+    QList<MarkData> buildData(const QVector<JobInput>& inputs, float k, int zMarkSpeed, int zReturnSpeed);
+    void beginData(float k, int zMarkSpeed, int zReturnSpeed);
+    bool appendData(const QVector<JobInput>& inputs);
+    QList<MarkData> endData();
+    int dataSize() const;
+    QList<MarkData> dataHead(int n) const;
     // The same walk for documents with 3D work, handed out as it goes: the
     // sink gets a START, BATCH records as they are built (a relief layer by
     // layer, a point cloud chunk by chunk as the object makes it) and an
@@ -77,10 +91,26 @@ public:
     // short (it is previewed by size boxes anyway); the partial list returned
     // is longer than maxRecords and has no end marker.
     QList<MarkData> buildPreviewData(int maxRecords = -1);
+    // The three previews from inputs taken before: buildPreviewData reads
+    // JobInput::Outline, the size previews JobInput::Size, of the mark
+    // objects topmost first. They touch no object.
+    QList<MarkData> buildPreviewData(const QVector<JobInput>& inputs, int maxRecords);
+    QList<MarkData> buildPreviewSizeData(const QVector<JobInput>& inputs);
+    QList<MarkData> buildPreviewSelectSizeData2(const QVector<JobInput>& inputs);
+    // The trace and the size boxes in steps, like the main build. The
+    // trace's append is false once the trace has grown past maxRecords (its
+    // end is then the partial list); later appends add nothing.
+    void beginTrace();
+    bool appendTrace(const QVector<JobInput>& inputs, int maxRecords);
+    QList<MarkData> endTrace();
+    void beginSizeData();
+    void appendSizeData(const QVector<JobInput>& inputs);
+    QList<MarkData> endSizeData();
 
     // The parameter records in front of an object: its own map when it has
     // one, else its pen's; none when that map was the last one sent.
     QList<MarkData> getObjParamRecords(CObjBase* obj);
+    QList<MarkData> paramRecords(const QVariantMap& own, int pen);
     // Virtual-unit rectangle (x, y, width, height) of the size data of the
     // listed items the job would take; (0, 0, 0, 0) when none adds anything.
     QRectF calcSelectSizeByMarkData(QList<QGraphicsItem*> items);
@@ -151,9 +181,8 @@ public:
 private:
     // Polygon lists and painter-path lists of one object (with the frame of
     // an inner engraving for "3DType" 2); origin in virtual units.
-    void appendPathData(MarkRecordList& out, PathMarkWalker& walker, CObjBase* obj, const QVariantMap& data,
-                        const QString& kind, double originX, double originY, float k, int zMarkSpeed,
-                        int zReturnSpeed);
+    void appendPathData(MarkRecordList& out, PathMarkWalker& walker, const JobInput& in, double originX,
+                        double originY, float k, int zMarkSpeed, int zReturnSpeed);
     // The depth slices of a relief, one emission a layer.
     void emitReliefLayers(MarkRecordList& out, CObjBase* obj, const QVariantMap& props, const QImage* image,
                           float k, double cornerX, double cornerY, const QString& sliceFolder,
@@ -163,7 +192,7 @@ private:
     void appendBitmap(MarkRecordList& out, const QImage& image, float pitch, double cornerX, double cornerY);
     // The grey block of a depth-map relief; false, with the reason set, when
     // its layers do not fit in a record.
-    bool appendReliefBlock(MarkRecordList& out, CObjBase* obj, const QVariantMap& props, const QImage& image,
+    bool appendReliefBlock(MarkRecordList& out, const NM_RECT& box, const QVariantMap& props, const QImage& image,
                            float k, int zMarkSpeed, int zReturnSpeed, double cornerX, double cornerY);
     // The layer count of a relief, depth / pitch; false with the reason set
     // when the pitch gives none or more than a pixel's opcode byte can carry.
@@ -176,7 +205,16 @@ private:
                            bool boustrophedon);
     // Where an item's size or outline paths start, in virtual units: its
     // position, or for an image object the top-left corner of its scene box.
-    QPointF outlineOrigin(CObjBase* obj) const;
+    QPointF outlineOrigin(const JobInput& in) const;
+    // One object of the red-light trace.
+    void appendOutline(MarkRecordList& out, PathMarkWalker& walker, const JobInput& in);
+    // The paths, polygons or image dots of one of an object's maps in a
+    // preview; image rows alternate with boustrophedon.
+    void appendPreviewShape(MarkRecordList& out, PathMarkWalker& walker, const JobInput& in,
+                            const JobInput::Data& data, bool boustrophedon);
+    // Union of the size paths of the inputs, virtual units; false when none
+    // adds anything.
+    bool sizeBox(const QVector<JobInput>& inputs, QRectF& box) const;
 
     // Parameter records of an object: its own map when it has one, else its
     // pen's (none when equal to the map sent last).
@@ -198,6 +236,17 @@ private:
 
     // Z position and 3D target as the build moves them, mm.
     void setZ(double curZ, double dstZ);
+
+    // A build between its steps: the list, its walker and what the main
+    // build keeps for a refusal.
+    struct Walk;
+    struct WalkEnd
+    {
+        void operator()(Walk* walk) const;
+    };
+    using WalkPtr = std::unique_ptr<Walk, WalkEnd>;
+    WalkPtr m_walk;        // the main build
+    WalkPtr m_previewWalk; // the trace or the size boxes
 
     JobSnapshot m_snap;
     JobSettings m_settings;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "jobs/jobbuilder_walk.h"
 #include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"
 #include "jobs/markrecordlist.h"
@@ -73,14 +74,20 @@ QImage asByteImage(const QImage& img)
 struct ObjPlace
 {
     double originX, originY, cornerX, cornerY;
-    ObjPlace(const CObjBase* obj, float realToVirX, float realToVirY)
+    ObjPlace(const QPointF& pos, const QRectF& box, float realToVirX, float realToVirY)
     {
-        const QPointF pos = obj->pos();
         originX = pos.x() * double(realToVirX);
         originY = pos.y() * double(realToVirY);
-        const QRectF box = obj->sceneBoundingRect();
         cornerX = box.left() * double(realToVirX);
         cornerY = box.top() * double(realToVirY);
+    }
+    ObjPlace(const CObjBase* obj, float realToVirX, float realToVirY)
+        : ObjPlace(obj->pos(), obj->sceneBoundingRect(), realToVirX, realToVirY)
+    {
+    }
+    ObjPlace(const JobInput& in, float realToVirX, float realToVirY)
+        : ObjPlace(in.pos, in.sceneBox, realToVirX, realToVirY)
+    {
     }
 };
 
@@ -181,73 +188,112 @@ QList<MarkData> JobBuilder::buildObjStartZ(QMap<QString, QVariant> properties, f
     return out.take();
 }
 
+void JobBuilder::WalkEnd::operator()(Walk* walk) const
+{
+    delete walk;
+}
+
 QList<MarkData> JobBuilder::buildData(float k, int zMarkSpeed, int zReturnSpeed)
 {
+    return buildData(JobInput::take(m_snap.markObjects(), JobInput::Mark), k, zMarkSpeed, zReturnSpeed);
+}
+
+QList<MarkData> JobBuilder::buildData(const QVector<JobInput>& inputs, float k, int zMarkSpeed, int zReturnSpeed)
+{
+    beginData(k, zMarkSpeed, zReturnSpeed);
+    appendData(inputs);
+    return endData();
+}
+
+void JobBuilder::beginData(float k, int zMarkSpeed, int zReturnSpeed)
+{
     m_lastMarkParam.clear();
-    // A refused job leaves the Z state as it found it.
-    const double startCurZ = m_curZ;
-    const double startDstZ = m_dstZ;
+    PathMarkWalker::Options walkOpt;
+    walkOpt.minDistance = m_settings.minMarkDistance;
+    m_walk.reset(new Walk(walkOpt));
+    m_walk->k = k;
+    m_walk->zMarkSpeed = zMarkSpeed;
+    m_walk->zReturnSpeed = zReturnSpeed;
+    m_walk->startCurZ = m_curZ;
+    m_walk->startDstZ = m_dstZ;
+}
+
+int JobBuilder::dataSize() const
+{
+    return m_walk ? m_walk->out.size() : 0;
+}
+
+QList<MarkData> JobBuilder::dataHead(int n) const
+{
+    return m_walk ? m_walk->out.list().mid(0, n) : QList<MarkData>();
+}
+
+bool JobBuilder::appendData(const QVector<JobInput>& inputs)
+{
+    Walk& w = *m_walk;
     // reason empty: the refusing check has set it.
     const auto refuse = [&](const QString& reason) {
         if (!reason.isEmpty())
             m_errReason = reason;
-        setZ(startCurZ, startDstZ);
-        return QList<MarkData>();
+        setZ(w.startCurZ, w.startDstZ);
+        w.stopped = true;
+        return false;
     };
-    MarkRecordList out;
-    PathMarkWalker::Options walkOpt;
-    walkOpt.minDistance = m_settings.minMarkDistance;
-    PathMarkWalker walker(out, walkOpt);
+    if (w.stopped)
+        return false;
+    MarkRecordList& out = w.out;
+    PathMarkWalker& walker = w.walker;
+    const float k = w.k;
+    const int zMarkSpeed = w.zMarkSpeed;
+    const int zReturnSpeed = w.zReturnSpeed;
 
     const float realToVirX = m_snap.virWidth / m_snap.realWidth;
     const float realToVirY = m_snap.virHeight / m_snap.realHeight;
     const float mmToVirX = m_snap.virWidth / m_snap.devWidth;
     const float mmToVirY = m_snap.virHeight / m_snap.devHeight;
 
-    for (CObjBase* obj : m_snap.markObjects()) {
-        out.append(getObjParamRecords(obj));
+    for (const JobInput& in : inputs) {
+        out.append(paramRecords(in.markProperty, in.pen));
         out.marker(MarkOp::ObjectBegin);
 
-        const QVariantMap data = obj->getAllData();
-        if (data.contains(DataKey::DataFillType)) {
-            const QString kind = data.value(DataKey::DataFillType).toString();
-            const ObjPlace at(obj, realToVirX, realToVirY);
+        const JobInput::Data& data = in.mark;
+        if (!data.kind.isEmpty()) {
+            const ObjPlace at(in, realToVirX, realToVirY);
             const double originX = at.originX, originY = at.originY, cornerX = at.cornerX, cornerY = at.cornerY;
             const auto mmPoint = [&](float u, float v, qint32& x, qint32& y) {
                 x = out.place(cornerX + double(u * mmToVirX));
                 y = out.place(cornerY + double(v * mmToVirY));
             };
 
-            if (kind == QLatin1String(DataKey::TypeImage)) {
-                const QImage* img = imageOf(data);
-                const QVariantMap props = obj->getProperty();
+            if (data.is(DataKey::TypeImage)) {
+                const QImage& img = data.image;
+                const QVariantMap& props = in.props;
                 const int type = props.value(ObjKey::Type3D, 0).toInt();
                 int layers = 0;
                 // Tested before the image: a pitch of 0 or below leaves a
                 // relief object no image at all.
                 if (isRelief(type) && !reliefLayerCount(props, layers))
                     return refuse(QString());
-                if (!img || img->isNull()) {
+                if (img.isNull()) {
                     // Nothing to mark; the frame stays.
                 } else {
                     if (isRelief(type)) {
-                        if (!appendReliefBlock(out, obj, props, *img, k, zMarkSpeed, zReturnSpeed, cornerX, cornerY))
+                        if (!appendReliefBlock(out, in.box, props, img, k, zMarkSpeed, zReturnSpeed, cornerX, cornerY))
                             return refuse(QString());
                     } else if (type == k3DInnerEngraving) {
                         out.append(buildObjStartZ(props, k, zMarkSpeed, zReturnSpeed));
                         out.marker(MarkOp::InnerObjectBegin);
-                        appendBitmap(out, *img, data.value(DataKey::ImageByteScal).toFloat(), cornerX, cornerY);
+                        appendBitmap(out, img, data.imageByteScal, cornerX, cornerY);
                         out.fixedEnd(MarkOp::InnerObjectEnd);
                     } else {
-                        appendBitmap(out, *img, data.value(DataKey::ImageByteScal).toFloat(), cornerX, cornerY);
+                        appendBitmap(out, img, data.imageByteScal, cornerX, cornerY);
                     }
                 }
-            } else if (kind == QLatin1String(DataKey::TypePolygonList)
-                       || kind == QLatin1String(DataKey::TypePainterPathList)) {
-                appendPathData(out, walker, obj, data, kind, originX, originY, k, zMarkSpeed, zReturnSpeed);
-            } else if (kind == QLatin1String(DataKey::Type3DPointCloud)) {
-                const auto* cloud = static_cast<const std::vector<NM_3D_POINT>*>(data.value(DataKey::DataAll).value<void*>());
-                const QVariantMap props = obj->getProperty();
+            } else if (data.is(DataKey::TypePolygonList) || data.is(DataKey::TypePainterPathList)) {
+                appendPathData(out, walker, in, originX, originY, k, zMarkSpeed, zReturnSpeed);
+            } else if (data.is(DataKey::Type3DPointCloud)) {
+                const std::vector<NM_3D_POINT>* cloud = data.cloud;
+                const QVariantMap& props = in.props;
                 const Obj3DValues v(props);
                 out.append(buildObjStartZ(props, k, zMarkSpeed, zReturnSpeed));
                 const size_t count = cloud ? cloud->size() : 0;
@@ -268,37 +314,39 @@ QList<MarkData> JobBuilder::buildData(float k, int zMarkSpeed, int zReturnSpeed)
         if (out.unplaceable())
             return refuse(JobRefusal::unplaceable());
     }
-    out.marker(MarkOp::EndOfData);
-    return out.take();
+    return true;
 }
 
-void JobBuilder::appendPathData(MarkRecordList& out, PathMarkWalker& walker, CObjBase* obj, const QVariantMap& data,
-                                const QString& kind, double originX, double originY, float k, int zMarkSpeed,
-                                int zReturnSpeed)
+QList<MarkData> JobBuilder::endData()
 {
-    if (kind == QLatin1String(DataKey::TypePolygonList)) {
-        const auto* polygons = static_cast<const QList<QPolygonF>*>(data.value(DataKey::DataFill).value<void*>());
-        if (polygons) {
-            for (const QPolygonF& polygon : *polygons) {
-                for (int i = 0; i < polygon.size(); ++i) {
-                    const QPointF& p = polygon.at(i);
-                    out.point(i == 0 ? MarkOp::JumpTo : MarkOp::MarkTo, out.place(originX + p.x()),
-                              out.place(originY + p.y()));
-                }
-                out.marker(MarkOp::JumpTo);
+    const WalkPtr w = std::move(m_walk);
+    if (w->stopped)
+        return {};
+    w->out.marker(MarkOp::EndOfData);
+    return w->out.take();
+}
+
+void JobBuilder::appendPathData(MarkRecordList& out, PathMarkWalker& walker, const JobInput& in, double originX,
+                                double originY, float k, int zMarkSpeed, int zReturnSpeed)
+{
+    const JobInput::Data& data = in.mark;
+    if (data.is(DataKey::TypePolygonList)) {
+        for (const QPolygonF& polygon : data.polygons) {
+            for (int i = 0; i < polygon.size(); ++i) {
+                const QPointF& p = polygon.at(i);
+                out.point(i == 0 ? MarkOp::JumpTo : MarkOp::MarkTo, out.place(originX + p.x()),
+                          out.place(originY + p.y()));
             }
+            out.marker(MarkOp::JumpTo);
         }
-    } else if (kind == QLatin1String(DataKey::TypePainterPathList)) {
-        const auto* paths = static_cast<const QList<QPainterPath>*>(data.value(DataKey::DataAll).value<void*>());
-        const bool inner = obj->m_n3DType == k3DInnerEngraving;
+    } else if (data.is(DataKey::TypePainterPathList)) {
+        const bool inner = in.type3D == k3DInnerEngraving;
         if (inner) {
-            out.append(buildObjStartZ(obj->getProperty(), k, zMarkSpeed, zReturnSpeed));
+            out.append(buildObjStartZ(in.props, k, zMarkSpeed, zReturnSpeed));
             out.marker(MarkOp::InnerObjectBegin);
         }
-        if (paths) {
-            for (const QPainterPath& path : *paths)
-                walker.walkPath(path, originX, originY);
-        }
+        for (const QPainterPath& path : data.paths)
+            walker.walkPath(path, originX, originY);
         out.marker(MarkOp::JumpTo);
         if (inner)
             out.fixedEnd(MarkOp::InnerObjectEnd);
@@ -333,7 +381,7 @@ void JobBuilder::appendBitmap(MarkRecordList& out, const QImage& image, float pi
     }
 }
 
-bool JobBuilder::appendReliefBlock(MarkRecordList& out, CObjBase* obj, const QVariantMap& props, const QImage& image,
+bool JobBuilder::appendReliefBlock(MarkRecordList& out, const NM_RECT& box, const QVariantMap& props, const QImage& image,
                                  float k, int zMarkSpeed, int zReturnSpeed, double cornerX, double cornerY)
 {
     const Obj3DValues v(props);
@@ -351,8 +399,6 @@ bool JobBuilder::appendReliefBlock(MarkRecordList& out, CObjBase* obj, const QVa
     out.value(MarkOp::ZStepPerLayer, step);
     out.value(MarkOp::LayerCount, n);
 
-    NM_RECT box;
-    obj->GetBoundingBox(box);
     const int w = image.width();
     const int h = image.height();
     const float pitchX = float(box.fRight - box.fLeft) / float(w);
@@ -440,11 +486,16 @@ void JobBuilder::buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed, const
                     }
                     emitBatch();
                 }
-            } else if (kind == QLatin1String(DataKey::TypePolygonList)) {
-                appendPathData(out, walker, obj, data, kind, originX, originY, k, zMarkSpeed, zReturnSpeed);
-            } else if (kind == QLatin1String(DataKey::TypePainterPathList)) {
-                appendPathData(out, walker, obj, data, kind, originX, originY, k, zMarkSpeed, zReturnSpeed);
-                emitBatch();
+            } else if (kind == QLatin1String(DataKey::TypePolygonList)
+                       || kind == QLatin1String(DataKey::TypePainterPathList)) {
+                JobInput in;
+                in.type3D = obj->m_n3DType;
+                in.mark.take(data);
+                if (in.type3D == k3DInnerEngraving)
+                    in.props = obj->getProperty();
+                appendPathData(out, walker, in, originX, originY, k, zMarkSpeed, zReturnSpeed);
+                if (in.mark.is(DataKey::TypePainterPathList))
+                    emitBatch();
             } else if (kind == QLatin1String(DataKey::Type3DPointCloud)) {
                 const QVariantMap props = obj->getProperty();
                 const Obj3DValues v(props);

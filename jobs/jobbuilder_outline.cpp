@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "jobs/jobbuilder_walk.h"
 #include "jobs/markopcodes.h"
 #include "jobs/markrecordlist.h"
 #include "jobs/pathmarkwalker.h"
@@ -25,11 +26,11 @@ QImage asByteImage(const QImage& img)
 }
 } // namespace
 
-QPointF JobBuilder::outlineOrigin(CObjBase* obj) const
+QPointF JobBuilder::outlineOrigin(const JobInput& in) const
 {
     const float realToVirX = m_snap.virWidth / m_snap.realWidth;
     const float realToVirY = m_snap.virHeight / m_snap.realHeight;
-    const QPointF o = obj->getType() == CObjBase::TYPE_IMAGE ? obj->sceneBoundingRect().topLeft() : obj->pos();
+    const QPointF o = in.objType == CObjBase::TYPE_IMAGE ? in.sceneBox.topLeft() : in.pos;
     return QPointF(o.x() * double(realToVirX), o.y() * double(realToVirY));
 }
 
@@ -67,69 +68,73 @@ void JobBuilder::appendBox(MarkRecordList& out, const QRectF& r)
 
 QList<MarkData> JobBuilder::buildPreviewSizeData()
 {
+    return buildPreviewSizeData(JobInput::take(m_snap.markObjects(), JobInput::Size));
+}
+
+QList<MarkData> JobBuilder::buildPreviewSizeData(const QVector<JobInput>& inputs)
+{
+    beginSizeData();
+    appendSizeData(inputs);
+    return endSizeData();
+}
+
+void JobBuilder::beginSizeData()
+{
     m_lastMarkParam.clear();
-    MarkRecordList out;
     PathMarkWalker::Options walkOpt;
     walkOpt.minDistance = m_settings.minMarkDistance;
     walkOpt.clampX = true;
-    PathMarkWalker walker(out, walkOpt);
-    const float realToVirX = m_snap.virWidth / m_snap.realWidth;
-    const float realToVirY = m_snap.virHeight / m_snap.realHeight;
-
-    for (CObjBase* obj : m_snap.markObjects()) {
-        out.append(getObjParamRecords(obj));
-        const QVariantMap data = obj->getAllSizeData();
-        const QString kind = data.value(DataKey::DataFillType).toString();
-        if (kind == QLatin1String(DataKey::TypeImage)) {
-            const auto* img = static_cast<const QImage*>(data.value(DataKey::DataFill).value<void*>());
-            if (img && !img->isNull()) {
-                const QRectF box = obj->sceneBoundingRect();
-                appendPreviewDots(out, *img, data.value(DataKey::ImageByteScal).toFloat(),
-                                  box.left() * double(realToVirX), box.top() * double(realToVirY), false);
-            }
-            qDebug() << "QList<MarkData> JobBuilder::buildPreviewSizeData()" << out.size();
-        } else if (kind == QLatin1String(DataKey::TypePolygonList)) {
-            const auto* polygons = static_cast<const QList<QPolygonF>*>(data.value(DataKey::DataFill).value<void*>());
-            if (polygons) {
-                const QPointF pos = obj->pos();
-                const double ox = pos.x() * double(realToVirX), oy = pos.y() * double(realToVirY);
-                for (const QPolygonF& polygon : *polygons)
-                    for (int i = 0; i < polygon.size(); ++i)
-                        out.point(i == 0 ? MarkOp::JumpTo : MarkOp::MarkTo, truncToInt(ox + polygon.at(i).x()),
-                                  truncToInt(oy + polygon.at(i).y()));
-            }
-        } else if (kind == QLatin1String(DataKey::TypePainterPathList)) {
-            const auto* paths = static_cast<const QList<QPainterPath>*>(data.value(DataKey::DataAll).value<void*>());
-            if (paths) {
-                const QPointF o = outlineOrigin(obj);
-                for (const QPainterPath& path : *paths) {
-                    walker.walkPath(path, o.x(), o.y());
-                    out.marker(MarkOp::JumpTo);
-                }
-            }
-        }
-    }
-    out.marker(MarkOp::EndOfData);
-    return out.take();
+    m_previewWalk.reset(new Walk(walkOpt));
 }
 
-QRectF JobBuilder::calcSelectSizeByMarkData(QList<QGraphicsItem*> items)
+void JobBuilder::appendSizeData(const QVector<JobInput>& inputs)
 {
-    const bool selectedOnly = m_snap.selectedOnly;
+    for (const JobInput& in : inputs) {
+        m_previewWalk->out.append(paramRecords(in.markProperty, in.pen));
+        appendPreviewShape(m_previewWalk->out, m_previewWalk->walker, in, in.size, false);
+    }
+}
+
+void JobBuilder::appendPreviewShape(MarkRecordList& out, PathMarkWalker& walker, const JobInput& in,
+                                    const JobInput::Data& data, bool boustrophedon)
+{
+    const float realToVirX = m_snap.virWidth / m_snap.realWidth;
+    const float realToVirY = m_snap.virHeight / m_snap.realHeight;
+    if (data.is(DataKey::TypePainterPathList)) {
+        const QPointF o = outlineOrigin(in);
+        for (const QPainterPath& path : data.paths) {
+            walker.walkPath(path, o.x(), o.y());
+            out.marker(MarkOp::JumpTo);
+        }
+    } else if (data.is(DataKey::TypePolygonList)) {
+        const double ox = in.pos.x() * double(realToVirX), oy = in.pos.y() * double(realToVirY);
+        for (const QPolygonF& polygon : data.polygons)
+            for (int i = 0; i < polygon.size(); ++i)
+                out.point(i == 0 ? MarkOp::JumpTo : MarkOp::MarkTo, truncToInt(ox + polygon.at(i).x()),
+                          truncToInt(oy + polygon.at(i).y()));
+    } else if (data.is(DataKey::TypeImage) && !data.image.isNull()) {
+        const QRectF& box = in.sceneBox;
+        appendPreviewDots(out, data.image, data.imageByteScal, box.left() * double(realToVirX),
+                          box.top() * double(realToVirY), boustrophedon);
+    }
+}
+
+QList<MarkData> JobBuilder::endSizeData()
+{
+    const WalkPtr w = std::move(m_previewWalk);
+    w->out.marker(MarkOp::EndOfData);
+    return w->out.take();
+}
+
+bool JobBuilder::sizeBox(const QVector<JobInput>& inputs, QRectF& box) const
+{
     bool any = false;
     double left = 0, top = 0, right = 0, bottom = 0;
-    for (QGraphicsItem* item : items) {
-        CObjBase* obj = dynamic_cast<CObjBase*>(item);
-        if (!obj || (selectedOnly && !item->isSelected()))
-            continue;
-        const QVariantMap data = obj->getAllSizeData();
-        const QString kind = data.value(DataKey::DataFillType).toString();
-        if (kind == QLatin1String(DataKey::TypePainterPathList)) {
-            const auto* paths = static_cast<const QList<QPainterPath>*>(data.value(DataKey::DataAll).value<void*>());
-            if (!paths)
-                continue;
-            const QPointF o = outlineOrigin(obj);
-            for (const QPainterPath& path : *paths) {
+    for (const JobInput& in : inputs) {
+        const JobInput::Data& data = in.size;
+        if (data.is(DataKey::TypePainterPathList)) {
+            const QPointF o = outlineOrigin(in);
+            for (const QPainterPath& path : data.paths) {
                 const QRectF r = path.boundingRect().translated(o);
                 if (!any) {
                     left = r.left(), top = r.top(), right = r.right(), bottom = r.bottom();
@@ -141,24 +146,44 @@ QRectF JobBuilder::calcSelectSizeByMarkData(QList<QGraphicsItem*> items)
                     bottom = std::max(bottom, r.bottom());
                 }
             }
-        } else if (kind == QLatin1String(DataKey::TypeImage) || kind == QLatin1String(DataKey::TypePolygonList)) {
+        } else if (data.is(DataKey::TypeImage) || data.is(DataKey::TypePolygonList)) {
             qDebug() << "QRectF JobBuilder::calcSelectSizeByMarkData(QList<QGraphicsItem *>)"
                      << "error,the program should not execute here:";
         }
     }
-    if (!any)
-        return QRectF(0, 0, 0, 0);
-    return QRectF(QPointF(left, top), QPointF(right, bottom));
+    if (any)
+        box = QRectF(QPointF(left, top), QPointF(right, bottom));
+    return any;
+}
+
+QRectF JobBuilder::calcSelectSizeByMarkData(QList<QGraphicsItem*> items)
+{
+    const bool selectedOnly = m_snap.selectedOnly;
+    QList<CObjBase*> taken;
+    for (QGraphicsItem* item : items) {
+        CObjBase* obj = dynamic_cast<CObjBase*>(item);
+        if (obj && (!selectedOnly || item->isSelected()))
+            taken.append(obj);
+    }
+    QRectF box(0, 0, 0, 0);
+    sizeBox(JobInput::take(taken, JobInput::Size), box);
+    return box;
 }
 
 QList<MarkData> JobBuilder::buildPreviewSelectSizeData2()
 {
+    return buildPreviewSelectSizeData2(JobInput::take(m_snap.markObjects(), JobInput::Size));
+}
+
+QList<MarkData> JobBuilder::buildPreviewSelectSizeData2(const QVector<JobInput>& inputs)
+{
     m_lastMarkParam.clear();
     MarkRecordList out;
-    const QList<CObjBase*> taken = m_snap.markObjects();
-    if (!taken.isEmpty())
-        out.append(getObjParamRecords(taken.first()));
-    appendBox(out, calcSelectSizeByMarkData(m_snap.sceneItems));
+    if (!inputs.isEmpty())
+        out.append(paramRecords(inputs.first().markProperty, inputs.first().pen));
+    QRectF box(0, 0, 0, 0);
+    sizeBox(inputs, box);
+    appendBox(out, box);
     return out.take();
 }
 

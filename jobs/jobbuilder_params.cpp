@@ -83,10 +83,13 @@ QList<MarkData> JobBuilder::getObjParamRecords(CObjBase* obj)
 {
     if (!obj)
         return {};
-    const QVariantMap own = obj->getMarkProperty();
+    return paramRecords(obj->getMarkProperty(), obj->m_nPenNumber);
+}
+
+QList<MarkData> JobBuilder::paramRecords(const QVariantMap& own, int pen)
+{
     if (!own.isEmpty())
         return getPropertyMarkParam(own);
-    const int pen = obj->m_nPenNumber;
     if (pen < 0 || pen >= JobSnapshot::PEN_COUNT)
         return {};
     return getPropertyMarkParam(m_snap.pens[pen]);

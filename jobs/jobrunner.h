@@ -1,15 +1,22 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <QPointer>
+#include <QTimer>
+
 #include <functional>
 
+#include "jobs/jobsnapshot.h"
 #include "jobs/markdata.h"
 
+class CObjBase;
 class Document;
+class MainJobBuild;
 class ParamManage;
 class SerialControl;
 
@@ -38,6 +45,16 @@ struct JobCodes
     static constexpr int kMaxPreviewRecords = 20000; // longer outlines preview their size boxes
     static constexpr int kMaxBlockIndex = 0xFFFF;
     static constexpr int kAsyncWaitMs = 1000; // the wait dialog of a 3D build shows this long at least
+    // The GUI thread takes the objects of a job built off it in slices of
+    // about this long, serving its events between them; the worker gets
+    // them in hand-overs of this many objects. While more than
+    // kStartLinkFrames frames wait on the link (which sends on the GUI
+    // thread, a frame per answer) the next slice waits for it, up to
+    // kStartYieldMs.
+    static constexpr int kStartSliceMs = 8;
+    static constexpr int kStartHandOver = 256;
+    static constexpr int kStartLinkFrames = 2;
+    static constexpr int kStartYieldMs = 100;
 };
 
 // Runs jobs and red-light previews on the machine: builds the record list
@@ -45,6 +62,13 @@ struct JobCodes
 // places the start command and the progress reads, and answers progress,
 // pause, resume and stop. Everything here only queues commands on the link's
 // ring, on the GUI thread.
+//
+// The main job (single, repeat and deep-engraving modes without 3D work) is
+// built off the GUI thread: the GUI thread takes what the builders read of
+// each object a slice at a time between its events, a worker makes the job
+// and its red-light outline from those copies, and the GUI thread queues
+// outline and blocks once the whole job is built (a job refused half way
+// sends nothing, as one built in place). A stop while it builds drops it.
 //
 // The editing facade owns one and forwards its job operations to it; the
 // signals here reach the user interface through the facade's signals of the
@@ -54,6 +78,7 @@ class JobRunner : public QObject, public JobCodes
     Q_OBJECT
 public:
     JobRunner(Document* doc, SerialControl* link, ParamManage* manage, QObject* parent = nullptr);
+    ~JobRunner() override;
 
     // Takes the Z position from the machine into the global configuration
     // before a 3D job is built; the facade hands in its machine operation.
@@ -73,10 +98,14 @@ public:
     int getMarkSendPos() const { return m_iMarkSendPos; }
     int getDataSendTime();
     // A job was queued and has not been seen to finish or been stopped.
-    bool isJobRunning() const { return m_bJobRunning; }
+    // A job still being built counts.
+    bool isJobRunning() const { return m_bJobRunning || isBuilding(); }
+    // A main job is being built off the GUI thread and not yet queued.
+    bool isBuilding() const { return m_pStart != nullptr; }
     // The last job was cut short (link lost, ring full); it never reads done.
     bool isJobFailed() const { return m_bJobFailed; }
     bool isMark3DObjects();
+    static bool has3DWork(const QList<CObjBase*>& objects);
     int preBuildData();
     static unsigned getDevType();
 
@@ -87,9 +116,9 @@ public:
     // when the link refused part of it (the rest is withdrawn).
     // Documents with 3D work (modes other than 2 to 6, not G-code) are
     // built on the wait dialog's worker thread and streamed batch by batch
-    // through the facade's asyncDataSignal; the rest as one list.
+    // through the facade's asyncDataSignal; the main job off the GUI thread
+    // (see the class comment); the rest as one list.
     void sendMarkData();
-    bool buildsAsync();
     QList<MarkData> buildMarkList();
     bool streamMarkList(const QList<MarkData>& list);
     // Streams the batches of an asynchronous build; runs on the GUI thread
@@ -133,16 +162,43 @@ signals:
     void sendMarkDataSig();
     void sendPreviewSig();
     void devErrorChanged(int type, int error);
+    // A job's blocks were queued (m_iEstimatedUs is its estimate).
+    void jobQueued();
 
 private:
+    // The main job off the GUI thread (see the class comment): the GUI
+    // thread's part goes through these phases.
+    enum class StartPhase { Outline, WaitTrace, Size, Mark, WaitBuilt };
+    void startBuild(JobSnapshot snapshot, const QList<CObjBase*>& objects);
+    void takeStartSlice();
+    void onStartTraceCut();
+    void onStartPreview();
+    void onStartHead();
+    void onStartBuilt();
+    void dropStart();
+    // A built job's checks: false (reason reported) when it is empty or too
+    // long for the block index.
+    bool acceptBuilt(const QList<MarkData>& list, const QString& reason);
+    // The preview's speed, frequency and power records, and a list with
+    // such records in front (the outline is the long one: it takes them).
+    QList<MarkData> previewHead();
+    static QList<MarkData> joined(const QList<MarkData>& head, QList<MarkData> outline);
+    // Estimate, outline (when there is one) and blocks of a built job.
+    void queueBuiltJob(const QList<MarkData>& list, const QList<MarkData>& outline, const QByteArray& track);
     void onLinkStatusForJob(char status);
     void failJob(int code, const QString& reason, bool stopMachine);
     void refuseJob(int code, const QString& reason);
-    // Appends records to a block stream; queues every full block, the start
-    // command at the start block and the progress reads. False when the
-    // block index would wrap or the link refused a command.
-    bool streamInto(const QList<MarkData>& records, QByteArray& block, quint16& index, bool& started,
-                    const QByteArray& startPayload);
+    // Appends records from `from` on to a block stream; queues every full
+    // block, the start command after block startBlock (none for -1) and the
+    // progress reads. False when the block index would wrap or the link
+    // refused a command.
+    bool streamInto(const QList<MarkData>& records, int from, int startBlock, QByteArray& block, quint16& index,
+                    bool& started, const QByteArray& startPayload);
+    bool queueMarkStart(const QByteArray& startPayload);
+    // Queues a job whose records before `from` are queued already (as
+    // complete blocks, no start among them) in block and index; as
+    // streamMarkList otherwise.
+    bool streamRest(const QList<MarkData>& list, int from, QByteArray& block, quint16& index);
     bool finishStream(QByteArray& block, quint16& index, bool started, const QByteArray& startPayload);
     bool outsideField(bool xAlways, double tolerance);
     // Field size in mm of the current lens type as stored (0 when never set).
@@ -154,6 +210,27 @@ private:
     SerialControl* m_pSerialControl;
     ParamManage* m_pParamManage;
     std::function<bool()> m_readZPosition;
+
+    // The main job being built, with the objects still to take.
+    MainJobBuild* m_pStart = nullptr;
+    QList<QPointer<CObjBase>> m_startObjects;
+    int m_iStartNext = 0;
+    QElapsedTimer m_startYield; // since the last slice
+    StartPhase m_startPhase = StartPhase::Outline;
+    bool m_bStartEmpty = false;
+    bool m_bStartPreview = false; // its outline was built (and queued when there was one)
+    // The job's head queued before the job was whole (complete blocks
+    // before the start block, no start): records, block and index.
+    int m_iStartStreamed = 0;
+    QByteArray m_startBlock;
+    quint16 m_nStartIndex = 0;
+    QTimer m_startSlice;
+    // Starts asked for while one builds: built when it is queued.
+    int m_iStartsWaiting = 0;
+    // startMark's queued sendMarkData calls not yet run, and how many of
+    // them a stop has dropped.
+    int m_iStartsQueued = 0;
+    int m_iStartsDropped = 0;
 
 public:
     // Job state; read by the facade's queries and by tests.

@@ -26,6 +26,8 @@ JobRunner::JobRunner(Document* doc, SerialControl* link, ParamManage* manage, QO
     , m_pParamManage(manage)
 {
     connect(m_pSerialControl, &SerialControl::statusChanged, this, &JobRunner::onLinkStatusForJob);
+    m_startSlice.setSingleShot(true);
+    connect(&m_startSlice, &QTimer::timeout, this, &JobRunner::takeStartSlice);
 }
 
 int JobRunner::lensSize()
@@ -73,6 +75,7 @@ int JobRunner::startMark(int mode)
     m_iSendDataCount = 0;
     // The job now queued is the last job: an earlier one's failure is not its.
     m_bJobFailed = false;
+    ++m_iStartsQueued;
     emit sendMarkDataSig();
     m_bPreview = false;
     return 0;
@@ -92,6 +95,10 @@ void JobRunner::bootMark()
 
 void JobRunner::stopMark()
 {
+    // Nothing of a job asked for before the stop goes out after it: the
+    // starts still queued and a job being built are dropped.
+    m_iStartsDropped = m_iStartsQueued;
+    dropStart();
     if (m_pSerialControl->getCurWaitSendData() > kRingKeptOnStop)
         m_pSerialControl->clearSendBuffer();
     m_pSerialControl->setControlCmd(SerialControl::CONTROL_STOP_MARK);
@@ -144,9 +151,14 @@ int JobRunner::getDataSendTime()
 
 bool JobRunner::isMark3DObjects()
 {
+    return has3DWork(m_pDocument->getMarkObjList());
+}
+
+bool JobRunner::has3DWork(const QList<CObjBase*>& objects)
+{
     // Every kind's property map carries "3DType" as m_n3DType; reading the
     // member spares building a whole map per object.
-    for (CObjBase* obj : m_pDocument->getMarkObjList()) {
+    for (CObjBase* obj : objects) {
         if (obj->getType() == CObjBase::TYPE_3D || obj->m_n3DType != 0)
             return true;
     }

@@ -38,17 +38,26 @@ QString grblPenFile()
     return PenFiles::absolutePath(QString::fromLatin1(kGrblPenFile));
 }
 
-// The parameter records in front of an outline. The outline is the long
-// list: it takes the few records at its front rather than being copied
-// record by record behind them.
-QList<MarkData> joined(const QList<MarkData>& head, QList<MarkData> outline)
+} // namespace
+
+QList<MarkData> JobRunner::joined(const QList<MarkData>& head, QList<MarkData> outline)
 {
+    // The outline takes the few records at its front rather than being
+    // copied record by record behind them.
     for (int i = head.size() - 1; i >= 0; --i)
         outline.prepend(head.at(i));
     return outline;
 }
 
-} // namespace
+QList<MarkData> JobRunner::previewHead()
+{
+    const double d = double(VirtualField::kSpan) / fieldMm();
+    return {
+        MarkData::value(MarkOp::PreviewSpeed, int(setting(SettingKeys::PreviewSpeed).toDouble() * d)),
+        MarkData::value(MarkOp::PreviewFrequency, setting(SettingKeys::LaserPreviewFreq).toInt() * 1000),
+        MarkData::value(MarkOp::PreviewPower, setting(SettingKeys::LaserPreviewPower).toInt() * 10),
+    };
+}
 
 QList<MarkData> JobRunner::buildPreviewParam()
 {
@@ -134,9 +143,7 @@ QList<MarkData> JobRunner::buildPreviewList(bool* emptyDocument)
         doc->setFlyChanged();
     }
     const double d = double(VirtualField::kSpan) / fieldMm();
-    list.append(MarkData::value(MarkOp::PreviewSpeed, int(setting(SettingKeys::PreviewSpeed).toDouble() * d)));
-    list.append(MarkData::value(MarkOp::PreviewFrequency, setting(SettingKeys::LaserPreviewFreq).toInt() * 1000));
-    list.append(MarkData::value(MarkOp::PreviewPower, setting(SettingKeys::LaserPreviewPower).toInt() * 10));
+    list = previewHead();
     QList<MarkData> outline;
     if (mode == MarkMode::ExtensionAxis) {
         const int motor = setting(SettingKeys::MotorType).toInt();

@@ -18,6 +18,7 @@
 #include "document/document.h"
 #include "document/jobscope.h"
 #include "document/mygraphicsscene.h"
+#include "jobs/jobsnapshot.h"
 #include "jobs/markmode.h"
 #include "jobs/markopcodes.h"
 #include "jobs/marktimeestimate.h"
@@ -209,25 +210,22 @@ QList<MarkData> JobRunner::buildMarkList()
                                   motorSetting(SettingKeys::MotorReturnSpeed, motor).toInt());
         }
     }
-    if (list.isEmpty()) {
-        refuseJob(JOB_ERR_NOT_BUILT, reason.isEmpty() ? tr("无法生成标刻数据，任务未发送") : QString(reason));
+    if (!acceptBuilt(list, reason))
         return {};
-    }
-    if (!fitsBlockIndex(list.size())) {
-        refuseJob(JOB_ERR_TOO_MANY_BLOCKS, tr("任务过大：超过65535个数据块，任务未发送"));
-        return {};
-    }
     return list;
 }
 
-bool JobRunner::buildsAsync()
+bool JobRunner::acceptBuilt(const QList<MarkData>& list, const QString& reason)
 {
-    if (getDevType() == unsigned(DevType::Gcode))
+    if (list.isEmpty()) {
+        refuseJob(JOB_ERR_NOT_BUILT, reason.isEmpty() ? tr("无法生成标刻数据，任务未发送") : QString(reason));
         return false;
-    const int mode = setting(SettingKeys::MarkMode).toInt();
-    if (mode >= MarkMode::ExtensionAxis && mode <= MarkMode::RotaryFlying)
+    }
+    if (!fitsBlockIndex(list.size())) {
+        refuseJob(JOB_ERR_TOO_MANY_BLOCKS, tr("任务过大：超过65535个数据块，任务未发送"));
         return false;
-    return isMark3DObjects();
+    }
+    return true;
 }
 
 void JobRunner::sendMarkDataAsync()
@@ -263,26 +261,61 @@ void JobRunner::sendMarkDataAsync()
 
 void JobRunner::sendMarkData()
 {
-    m_iEstimatedUs = 0;
-    if (buildsAsync()) {
-        sendMarkDataAsync();
+    if (m_iStartsQueued > 0) {
+        // startMark's call: a stop since then has dropped it.
+        --m_iStartsQueued;
+        if (m_iStartsDropped > 0) {
+            --m_iStartsDropped;
+            return;
+        }
+    }
+    if (isBuilding()) {
+        // Jobs go out in the order they were asked for.
+        ++m_iStartsWaiting;
         return;
+    }
+    m_iEstimatedUs = 0;
+    // One look at the document chooses among the roads that depend on it:
+    // 3D work on the wait dialog's thread, the main job off the GUI thread.
+    const int markMode = setting(SettingKeys::MarkMode).toInt();
+    if (getDevType() != unsigned(DevType::Gcode) && !MarkMode::carriesLongX(markMode)) {
+        JobSnapshot snapshot = m_pDocument->jobSnapshot();
+        const QList<CObjBase*> objects = snapshot.markObjects();
+        if (has3DWork(objects)) {
+            if (markMode != MarkMode::DeepEngraving) {
+                sendMarkDataAsync();
+                return;
+            }
+        } else if (markMode != MarkMode::DeepEngraving || setting(SettingKeys::MotorStepDeep).toFloat() > 0) {
+            startBuild(std::move(snapshot), objects);
+            return;
+        }
     }
     const QList<MarkData> list = buildMarkList();
     if (list.isEmpty())
         return;
     QByteArray track;
     const int mode = setting(SettingKeys::MarkMode).toInt();
-    // Timing 0 takes the marking speeds (1 would take the preview speed).
-    m_iEstimatedUs = qMax<qint64>(0, MarkTimeEstimate::calculate(list, fieldMm(), MarkTimeEstimate::timingFromSettings(0)));
     if (getDevType() != unsigned(DevType::Gcode)
         && (mode == MarkMode::Flying || mode == MarkMode::OneDimMoving || mode == MarkMode::RotaryFlying)) {
         track = moveTrackBlock(mode);
         if (track.isEmpty())
             return;
     }
+    // Timing 0 takes the marking speeds (1 would take the preview speed).
+    m_iEstimatedUs = qMax<qint64>(0, MarkTimeEstimate::calculate(list, fieldMm(), MarkTimeEstimate::timingFromSettings(0)));
     // The red light's outline goes first, without a preview start.
-    sendPreviewData(false);
+    bool emptyDocument = false;
+    const QList<MarkData> outline = buildPreviewList(&emptyDocument);
+    if (outline.isEmpty() && !emptyDocument)
+        qWarning() << "preview outline could not be built; the job goes without one";
+    queueBuiltJob(list, outline, track);
+}
+
+void JobRunner::queueBuiltJob(const QList<MarkData>& list, const QList<MarkData>& outline, const QByteArray& track)
+{
+    if (!outline.isEmpty())
+        streamPreviewList(outline, false);
     if (!track.isEmpty() && !m_pSerialControl->setParamData(SerialControl::PARAM_MOVE_TRACK, track)) {
         failJob(JOB_ERR_QUEUE_REFUSED, tr("命令队列已满，任务已取消"), false);
         return;
@@ -291,14 +324,25 @@ void JobRunner::sendMarkData()
     // now rather than up to a pump period later.
     if (streamMarkList(list))
         m_pSerialControl->sendCmdListData();
+    emit jobQueued();
 }
 
-bool JobRunner::streamInto(const QList<MarkData>& records, QByteArray& block, quint16& index, bool& started,
-                                const QByteArray& startPayload)
+bool JobRunner::queueMarkStart(const QByteArray& startPayload)
+{
+    SerialControl* link = m_pSerialControl;
+    if (!link->setControlCmd(SerialControl::CONTROL_START_MARK, startPayload))
+        return false;
+    link->getParamData(SerialControl::PARAM_MARK_PROGRESS);
+    link->getParamData(SerialControl::PARAM_STATUS);
+    return true;
+}
+
+bool JobRunner::streamInto(const QList<MarkData>& records, int from, int startBlock, QByteArray& block,
+                           quint16& index, bool& started, const QByteArray& startPayload)
 {
     SerialControl* link = m_pSerialControl;
     const int fullBlock = 2 + kRecordsPerBlock * kMarkDataWireSize;
-    for (const MarkData& record : records) {
+    for (int i = from; i < records.size(); ++i) {
         if (block.isEmpty()) {
             // The last index is kept for the end block.
             if (index >= kMaxBlockIndex)
@@ -306,18 +350,16 @@ bool JobRunner::streamInto(const QList<MarkData>& records, QByteArray& block, qu
             block.reserve(fullBlock);
             putBe16(block, index);
         }
-        appendRecord(block, record, false);
+        appendRecord(block, records.at(i), false);
         if (block.size() < fullBlock)
             continue;
         if (!link->setParamData(SerialControl::PARAM_MARK_DATA, block))
             return false;
         block.clear();
         ++index;
-        if (index == quint16(m_iMarkSendPos)) {
-            if (!link->setControlCmd(SerialControl::CONTROL_START_MARK, startPayload))
+        if (index == startBlock) {
+            if (!queueMarkStart(startPayload))
                 return false;
-            link->getParamData(SerialControl::PARAM_MARK_PROGRESS);
-            link->getParamData(SerialControl::PARAM_STATUS);
             started = true;
         }
         if (started && index % kProgressEveryBlocks == 0)
@@ -345,6 +387,13 @@ bool JobRunner::finishStream(QByteArray& block, quint16& index, bool started, co
 
 bool JobRunner::streamMarkList(const QList<MarkData>& list)
 {
+    QByteArray block;
+    quint16 index = 0;
+    return streamRest(list, 0, block, index);
+}
+
+bool JobRunner::streamRest(const QList<MarkData>& list, int from, QByteArray& block, quint16& index)
+{
     const int n = list.size();
     if (!fitsBlockIndex(n)) {
         refuseJob(JOB_ERR_TOO_MANY_BLOCKS, tr("任务过大：超过65535个数据块，任务未发送"));
@@ -357,10 +406,12 @@ bool JobRunner::streamMarkList(const QList<MarkData>& list)
     m_bJobRunning = true;
 
     const QByteArray payload = markStartPayload();
-    QByteArray block;
-    quint16 index = 0;
     bool started = false;
-    if (!streamInto(list, block, index, started, payload) || !finishStream(block, index, started, payload)) {
+    // The blocks queued before ended on the start block: the start goes now.
+    bool ok = from == 0 || index != m_iMarkSendPos || (started = queueMarkStart(payload));
+    ok = ok && streamInto(list, from, m_iMarkSendPos, block, index, started, payload)
+         && finishStream(block, index, started, payload);
+    if (!ok) {
         failJob(JOB_ERR_QUEUE_REFUSED, tr("命令队列已满，任务已取消"), started);
         return false;
     }
@@ -388,7 +439,8 @@ void JobRunner::asyncDataReceiver(int asyncDataType, QList<MarkData>& data)
         m_listAsyncData.append(data);
         m_iMarkSendPos = kStartBlock;
         const QByteArray payload(1, char(m_iMarkMode & 0xFF));
-        if (!streamInto(m_listAsyncData, m_baAsyncBlock, m_nAsyncBlockIndex, m_bAsyncStarted, payload)) {
+        if (!streamInto(m_listAsyncData, 0, m_iMarkSendPos, m_baAsyncBlock, m_nAsyncBlockIndex, m_bAsyncStarted,
+                        payload)) {
             m_bAsyncFailed = true;
             m_listAsyncData.clear();
             if (m_nAsyncBlockIndex >= kMaxBlockIndex)
@@ -441,8 +493,14 @@ void JobRunner::failJob(int code, const QString& reason, bool stopMachine)
 
 void JobRunner::onLinkStatusForJob(char status)
 {
-    if (status != 0 || !m_bJobRunning)
+    if (status != 0 || !isJobRunning())
         return;
+    if (isBuilding()) {
+        // Nothing of it was sent: the job is dropped, not stopped.
+        dropStart();
+        failJob(JOB_ERR_LINK_LOST, tr("标刻中连接断开，任务未完成"), false);
+        return;
+    }
     // The stop is kept through the reconnection and reaches the machine
     // first, so a half-sent job never runs to a false end.
     failJob(JOB_ERR_LINK_LOST, tr("标刻中连接断开，任务未完成"), true);

@@ -1,5 +1,6 @@
 #include "objects/groupmanage.h"
 
+#include <QGraphicsScene>
 #include <QSet>
 
 #include "objects/cobjbase.h"
@@ -170,9 +171,21 @@ void GroupManage::trySelectGroupSlot(CObjBase* obj, bool bSelect)
         return;
     // Copy: a selection change re-enters through the document's slot.
     const OneGroup g = m_listGroup.at(i);
+    // The scene tells of the group's change once: told of each member, its
+    // listeners would walk the selection once per member.
+    QGraphicsScene* scene = obj->scene();
+    const bool wasBlocked = scene && scene->blockSignals(true);
+    bool changed = false;
     for (qint64 a : g.m_listObj) {
         CObjBase* member = reinterpret_cast<CObjBase*>(quintptr(a));
-        if (member && member->isSelected() != bSelect)
+        if (member && member->isSelected() != bSelect) {
             member->setSelected(bSelect);
+            changed = true;
+        }
+    }
+    if (scene) {
+        scene->blockSignals(wasBlocked);
+        if (changed && !wasBlocked)
+            emit scene->selectionChanged();
     }
 }

@@ -22,6 +22,7 @@ private slots:
     void objsToGroup();
     void selectWholeGroup_data();
     void selectWholeGroup();
+    void groupSelectionToldOnce();
     void groupItemBasics();
     void groupItemKeepsPlace();
 
@@ -246,6 +247,25 @@ void TestGroupManage::selectWholeGroup()
     emit gm->trySelectGroupSignal(p, false);
     QVERIFY(!r->isSelected());
     QVERIFY(m_scene->selectedItems().isEmpty());
+}
+
+// The scene tells of a group's selection once, not once per member: its
+// listeners walk the whole selection each time they are told.
+void TestGroupManage::groupSelectionToldOnce()
+{
+    GroupManage* gm = GroupManage::getInstance();
+    gm->createGroup({m_objs[0], m_objs[1], m_objs[2], m_objs[3]});
+    QSignalSpy told(m_scene, &QGraphicsScene::selectionChanged);
+    m_objs[0]->setSelected(true);
+    QCOMPARE(m_scene->selectedItems().size(), 4);
+    QCOMPARE(told.count(), 2); // the member clicked, then the rest of its group
+    told.clear();
+    gm->setCanSelectGroup(false);
+    m_objs[0]->setSelected(false);
+    gm->setCanSelectGroup(true);
+    emit gm->trySelectGroupSignal(m_objs[0], false);
+    QVERIFY(m_scene->selectedItems().isEmpty());
+    QCOMPARE(told.count(), 2);
 }
 
 void TestGroupManage::groupItemBasics()

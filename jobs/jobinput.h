@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPainterPath>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+#include <QString>
+#include <QVariantMap>
+#include <QVector>
+
+#include <vector>
+
+#include "objects/nm_rect.h"
+
+class CObjBase;
+struct NM_3D_POINT;
+
+// What the job builders read of one object, taken on the thread that owns
+// the objects. An object's marking-data maps point into the object and are
+// remade on every call; the copies here are the implicitly shared lists and
+// images themselves, so taking them copies no path or pixel, and a build
+// from them may run on another thread while the objects are edited.
+// A point cloud is referenced, not copied: jobs with 3D work build in place.
+struct JobInput
+{
+    // One of the object's marking-data maps, by value.
+    struct Data
+    {
+        QString kind;               // "DataFillType"; empty when the map has none
+        QList<QPainterPath> paths;  // painter-path lists ("DEF_DATA_ALL")
+        QList<QPolygonF> polygons;  // polygon lists ("DataFill")
+        QImage image;               // images ("DataFill")
+        float imageByteScal = 0.0f; // mm per image pixel
+        const std::vector<NM_3D_POINT>* cloud = nullptr;
+
+        bool is(const char* type) const { return kind == QLatin1String(type); }
+        void take(const QVariantMap& map);
+    };
+    // The maps a build reads: getAllData, getAllOutLineData, getAllSizeData.
+    enum Part { Mark = 1, Outline = 2, Size = 4 };
+
+    int objType = 0;
+    int pen = 0;
+    int type3D = 0;
+    QVariantMap markProperty; // the object's own parameters, often empty
+    QVariantMap props;        // the property map: images and 3D work only
+    QPointF pos;              // scene units
+    QRectF sceneBox;          // scene units
+    NM_RECT box{};            // device mm, images only
+    Data mark;
+    Data outline;
+    Data size;
+
+    // Calls the named maps of obj in that order (each once).
+    static JobInput take(CObjBase* obj, int parts);
+    static QVector<JobInput> take(const QList<CObjBase*>& objects, int parts);
+};

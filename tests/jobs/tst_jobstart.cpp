@@ -1,0 +1,240 @@
+#include <QtTest>
+
+#include <QPainter>
+
+#include "app/services/settingkeys.h"
+#include "common/document_facadefixture.h"
+#include "common/jobs_markdocument.h"
+#include "jobs/jobrunner.h"
+#include "jobs/penfiles.h"
+#include "link/linkids.h"
+#include "link/serialcontrol.h"
+#include "objects/selectbuffer.h"
+#include "tools/machine-sim/machinesim.h"
+
+// Starting a job of the main modes: the document is taken between the GUI
+// thread's events and built on a worker. What goes on the wire is what the
+// job built in place sends, frame for frame, and nothing of a job goes out
+// after a stop.
+class TestJobStart : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void sameFramesAsBuiltInPlace_data();
+    void sameFramesAsBuiltInPlace();
+    void stopDropsTheJob_data();
+    void stopDropsTheJob();
+    void objectDeletedWhileTaken();
+
+private:
+    bool connectSim();
+    void waitIdle();
+    // The document of a row.
+    void makeDocument(const QString& kind);
+    void addRectangles(int n);
+    // Frames written since the last clear, without the link's own polls.
+    QList<QByteArray> frames() const { return m_frames; }
+    static QByteArray wire(const QList<MarkData>& list);
+    static bool isJobFrame(const QByteArray& frame);
+
+    FacadeFixture* m_f = nullptr;
+    MachineSim* m_sim = nullptr;
+    QList<QByteArray> m_frames;
+};
+
+void TestJobStart::init()
+{
+    m_f = new FacadeFixture;
+    m_sim = new MachineSim;
+    m_frames.clear();
+    for (int i = 0; i < Document::PEN_COUNT; ++i)
+        m_f->doc.setPenParam(i, PenFiles::defaults());
+}
+
+void TestJobStart::cleanup()
+{
+    delete m_f;
+    m_f = nullptr;
+    delete m_sim;
+    m_sim = nullptr;
+}
+
+bool TestJobStart::connectSim()
+{
+    QString why;
+    if (!m_sim->start(MachineSim::testOptions(), &why)) {
+        qWarning() << "simulated machine did not start:" << why;
+        return false;
+    }
+    if (!m_f->connectTo(*m_sim))
+        return false;
+    SerialControl* link = m_f->view->getSerialControl();
+    // No status polls between the frames compared.
+    for (int p : link->findDataList())
+        link->clearFindData(uchar(p));
+    waitIdle();
+    connect(link, &SerialControl::frameWritten, this, [this](QByteArray p) { m_frames.append(p); });
+    return true;
+}
+
+void TestJobStart::waitIdle()
+{
+    SerialControl* link = m_f->view->getSerialControl();
+    JobRunner* runner = m_f->view->getJobRunner();
+    if (!QTest::qWaitFor([&] { return !runner->isBuilding() && link->getCurWaitSendData() == 0; }, 20000))
+        qWarning() << "link still busy";
+}
+
+void TestJobStart::addRectangles(int n)
+{
+    {
+        Document::Batch batch(&m_f->doc);
+        for (int i = 0; i < n; ++i)
+            m_f->addRect(0.5f, 0.5f, -45.0f + (i % 100) * 0.9f, -45.0f + (i / 100 % 100) * 0.9f);
+    }
+    m_f->sel()->Clear(); // the job takes every object
+}
+
+void TestJobStart::makeDocument(const QString& kind)
+{
+    EditObjectView* view = m_f->view;
+    if (kind == QLatin1String("mixed")) {
+        MarkDocument::addHatchedText(view, QStringLiteral("BEAM"), -22, 25);
+        MarkDocument::addHatchedBarcode(view, QStringLiteral("JOB-7"), -25, -22);
+        CObjVector* own = m_f->addRect(30, 20, 25, 25);
+        QVariantMap pen = PenFiles::defaults();
+        pen.insert(QStringLiteral("markSpeed"), 1500);
+        own->setMarkProperty(pen);
+        QImage picture(60, 60, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter p(&picture);
+            p.setBrush(Qt::black);
+            p.drawEllipse(QRect(5, 5, 50, 50));
+        }
+        const QString path = m_f->app.filePath(QStringLiteral("disc.png"));
+        QVERIFY(picture.save(path));
+        QVERIFY(view->createImage(path));
+        view->setObjectsWH(6, 6, 0);
+        view->setObjectsPos(25, -22);
+    } else if (kind == QLatin1String("rectangles")) {
+        // Long enough that the trace gives way to the size boxes and that
+        // blocks go before the job is whole.
+        addRectangles(5000);
+    }
+    m_f->sel()->Clear();
+}
+
+QByteArray TestJobStart::wire(const QList<MarkData>& list)
+{
+    QByteArray out;
+    for (const MarkData& r : list)
+        JobRunner::appendRecord(out, r, false);
+    return out;
+}
+
+bool TestJobStart::isJobFrame(const QByteArray& p)
+{
+    const int cls = uchar(p.at(0));
+    const int id = uchar(p.at(1));
+    return (cls == LinkIds::CLASS_SET_PARAM && (id == LinkIds::PARAM_MARK_DATA || id == LinkIds::PARAM_PREVIEW_DATA))
+           || (cls == LinkIds::CLASS_CONTROL && id == LinkIds::CONTROL_START_MARK);
+}
+
+void TestJobStart::sameFramesAsBuiltInPlace_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<bool>("sizeBox"); // the outline setting: one box
+    QTest::newRow("mixed, traced") << "mixed" << false;
+    QTest::newRow("mixed, size box") << "mixed" << true;
+    QTest::newRow("5000 rectangles") << "rectangles" << false;
+    QTest::newRow("empty") << "empty" << false;
+}
+
+void TestJobStart::sameFramesAsBuiltInPlace()
+{
+    QFETCH(QString, document);
+    QFETCH(bool, sizeBox);
+    makeDocument(document);
+    m_f->params.setParam(QLatin1String(SettingKeys::PreviewOutline), sizeBox);
+    QVERIFY(connectSim());
+    EditObjectView* view = m_f->view;
+
+    // In place: the outline, then the job, as one list each.
+    const QList<MarkData> job = view->buildMarkList();
+    const QList<MarkData> outline = view->getJobRunner()->buildPreviewList();
+    QVERIFY(!job.isEmpty());
+    if (!outline.isEmpty())
+        QVERIFY(view->getJobRunner()->streamPreviewList(outline, false));
+    QVERIFY(view->streamMarkList(job));
+    waitIdle();
+    const QList<QByteArray> inPlace = frames();
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->executor().jobsCompleted(), 1, 20000);
+
+    m_frames.clear();
+    QSignalSpy errors(view, &EditObjectView::devErrorChanged);
+    QCOMPARE(view->startMark(0), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->executor().jobsCompleted() == 2 || !errors.isEmpty(), 20000);
+    QVERIFY2(errors.isEmpty(), qPrintable(GlobalCfg::getInstance()->m_strErrReason));
+    waitIdle();
+    QCOMPARE(frames().size(), inPlace.size());
+    QVERIFY(frames() == inPlace);
+    QCOMPARE(m_sim->executor().jobData(), wire(job));
+    QCOMPARE(view->getJobRunner()->m_iSendDataCount, job.size());
+    QVERIFY(view->getJobRunner()->m_iEstimatedUs > 0 || document == QLatin1String("empty"));
+}
+
+void TestJobStart::stopDropsTheJob_data()
+{
+    QTest::addColumn<bool>("building"); // stopped after the build began, else before
+    QTest::newRow("before the build") << false;
+    QTest::newRow("while building") << true;
+}
+
+void TestJobStart::stopDropsTheJob()
+{
+    QFETCH(bool, building);
+    addRectangles(10000);
+    QVERIFY(connectSim());
+    EditObjectView* view = m_f->view;
+    JobRunner* runner = view->getJobRunner();
+    QCOMPARE(view->startMark(0), 0);
+    if (building) {
+        // The queued start runs and takes its first slice of objects.
+        QCoreApplication::sendPostedEvents(view, QEvent::MetaCall);
+        QVERIFY(runner->isBuilding());
+        QVERIFY(runner->isJobRunning());
+    }
+    view->stopMark();
+    QVERIFY(!runner->isBuilding());
+    QVERIFY(!view->isJobRunning());
+    QTest::qWait(500);
+    waitIdle();
+    for (const QByteArray& p : frames())
+        QVERIFY2(!isJobFrame(p), p.left(4).toHex().constData());
+    QCOMPARE(m_sim->executor().jobsCompleted(), 0);
+
+    // The next start is a whole job again.
+    QCOMPARE(view->startMark(0), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->executor().jobsCompleted(), 1, 30000);
+}
+
+void TestJobStart::objectDeletedWhileTaken()
+{
+    // The bottommost object is taken last: deleted before, it is not marked.
+    addRectangles(10000);
+    CObjBase* bottom = m_f->doc.getMarkObjList().last();
+    QVERIFY(connectSim());
+    EditObjectView* view = m_f->view;
+    QCOMPARE(view->startMark(0), 0);
+    QCoreApplication::sendPostedEvents(view, QEvent::MetaCall);
+    QVERIFY(view->getJobRunner()->isBuilding());
+    delete bottom;
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->executor().jobsCompleted(), 1, 30000);
+    QCOMPARE(m_sim->executor().jobData(), wire(view->buildMarkList()));
+}
+
+QTEST_MAIN(TestJobStart)
+#include "tst_jobstart.moc"
