@@ -76,8 +76,6 @@ EditParamTableDialog::EditParamTableDialog(EditObjectView* view, QWidget* parent
     m_pScrollArea->setWidgetResizable(true);
     m_pContents = new QWidget;
     m_pContents->setObjectName(QStringLiteral("scrollWContents"));
-    // Into the scroll area while still empty, so its rows are styled once.
-    m_pScrollArea->setWidget(m_pContents);
     auto* rowsGrid = new QGridLayout(m_pContents);
     rowsGrid->setObjectName(QStringLiteral("gridLayout_5"));
     rowsGrid->setVerticalSpacing(10);
@@ -106,6 +104,7 @@ EditParamTableDialog::EditParamTableDialog(EditObjectView* view, QWidget* parent
     for (QLabel* label : labels)
         label->setWordWrap(true);
     rowsGrid->setRowStretch(rowsGrid->rowCount(), 1);
+    m_pScrollArea->setWidget(m_pContents);
     grid->addWidget(m_pScrollArea, 1, 0);
 
     m_pScrollBar = new ScrollBar(m_pScrollArea);
