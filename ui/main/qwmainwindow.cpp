@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTabWidget>
@@ -309,6 +310,12 @@ void QWMainWindow::createPages()
 {
     QTabWidget* tabs = m_pObjEditWnd->tabWidget();
     tabs->clear();
+    // The property pages are built in the tab widget's page stack, where
+    // addTab leaves them: moved there once built, every widget on a page
+    // would be styled again under the application's style sheet.
+    QWidget* stack = tabs->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!stack)
+        stack = this;
     const struct {
         QWidget** member;
         const char* objectName;
@@ -316,14 +323,18 @@ void QWMainWindow::createPages()
         // The real page; none yet: a stand-in under the object name.
         std::function<QWidget*()> make = nullptr;
     } pages[] = {
-        {&m_pEditTextWnd, "EditTextWnd", tr("文本"), [this] { return new EditTextWnd(m_pEditObject, this); }},
-        {&m_pEditBarWnd, "EditBarWnd", tr("条码"), [this] { return new EditBarWnd(m_pEditObject, this); }},
-        {&m_pEditImageWnd, "EditImageWnd", tr("图像"), [this] { return new EditImageWnd(m_pEditObject, this); }},
-        {&m_pEdit3DWnd, "Edit3DWnd", tr("3D"), [this] { return new Edit3DWnd(m_pEditObject, this); }},
-        {&m_pEditVectorWnd, "EditVectorWnd", tr("矢量"), [this] { return new EditVectorWnd(m_pEditObject, this); }},
-        {&m_pEditVecRectWnd, "EditVecRectWnd", tr("矩形"), [this] { return new EditVecRectWnd(m_pEditObject, this); }},
+        {&m_pEditTextWnd, "EditTextWnd", tr("文本"), [this, stack] { return new EditTextWnd(m_pEditObject, stack); }},
+        {&m_pEditBarWnd, "EditBarWnd", tr("条码"), [this, stack] { return new EditBarWnd(m_pEditObject, stack); }},
+        {&m_pEditImageWnd, "EditImageWnd", tr("图像"), [this, stack] { return new EditImageWnd(m_pEditObject, stack); }},
+        {&m_pEdit3DWnd, "Edit3DWnd", tr("3D"), [this, stack] { return new Edit3DWnd(m_pEditObject, stack); }},
+        {&m_pEditVectorWnd, "EditVectorWnd", tr("矢量"),
+         [this, stack] { return new EditVectorWnd(m_pEditObject, stack); }},
+        {&m_pEditVecRectWnd, "EditVecRectWnd", tr("矩形"),
+         [this, stack] { return new EditVecRectWnd(m_pEditObject, stack); }},
+        // A dialog of its own: addTab makes it a child of the stack.
         {&m_pEditCameraWnd, "EditCameraWnd", tr("摄像头"), [this] { return new EditCameraWnd(m_pEditObject, this); }},
-        {&m_pEditTextFillWnd, "EditTextFillWnd", tr("填充"), [this] { return new EditTextFillWnd(m_pEditObject, this); }},
+        {&m_pEditTextFillWnd, "EditTextFillWnd", tr("填充"),
+         [this, stack] { return new EditTextFillWnd(m_pEditObject, stack); }},
     };
     for (const auto& page : pages) {
         *page.member = page.make ? page.make() : PlaceholderPages::make(QLatin1String(page.objectName), this);

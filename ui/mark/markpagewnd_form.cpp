@@ -120,6 +120,9 @@ void MarkPageWnd::buildForm()
     ui->scrollArea->setFrameShape(QFrame::NoFrame);
     ui->scrollAreaWidgetContents = named(new QWidget, "scrollAreaWidgetContents");
     QWidget* c = ui->scrollAreaWidgetContents;
+    // Into the scroll area while still empty: moved there when filled, every
+    // widget on it would be styled a second time.
+    ui->scrollArea->setWidget(c);
     auto* column = new QVBoxLayout(c);
     column->setSpacing(8);
 
@@ -332,7 +335,6 @@ void MarkPageWnd::buildForm()
     column->addWidget(ui->progressBar);
     column->addStretch(1);
 
-    ui->scrollArea->setWidget(c);
     outer->addWidget(ui->scrollArea);
 
     m_setMarkParamWidgets = {ui->labelPower,     ui->sliderPower,  ui->labelSpeed, ui->sliderSpeed,

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 
 #include "app/widgets/objtreeviewdelegate.h"
@@ -82,13 +83,13 @@ QIcon kindIcon(const QString& file)
 
 void ObjListViewForm::updateProperty()
 {
-    m_pModel->clear();
-    // The rows go in at once: one insertion for the view to follow.
-    QList<QStandardItem*> rows;
     const QList<CObjBase*> objs = m_pEditObject->getObjList(kListTopLevel);
     const QVariantList units = GroupManage::getInstance()->objsToGroup(objs);
+    QVector<RowLook> looks;
+    QVector<bool> checked;
+    looks.reserve(units.size());
+    checked.reserve(units.size());
     int checkedRow = 0;
-    int row = 0;
     for (const QVariant& unit : units) {
         const bool isGroup = unit.userType() == qMetaTypeId<OneGroup>();
         CObjBase* obj = nullptr;
@@ -101,15 +102,62 @@ void ObjListViewForm::updateProperty()
         }
         if (!obj)
             continue;
+        RowLook look;
+        look.obj = addressOf(obj);
+        look.group = isGroup;
+        look.type = obj->getType();
+        look.colour = qlonglong(CObjBase::getColorFormPen(obj->m_nPenNumber));
+        if (!isGroup && look.type == CObjBase::TYPE_TEXT) {
+            if (auto* text = dynamic_cast<CObjTextBase*>(obj))
+                look.text = text->getText();
+        } else if (!isGroup && look.type == CObjBase::TYPE_BARCODE) {
+            if (auto* code = dynamic_cast<CObjBarCode*>(obj))
+                look.text = code->getText();
+        }
+        if (obj->isSelected())
+            checkedRow = looks.size();
+        looks.append(look);
+        checked.append(obj->isSelected());
+    }
 
+    if (looks == m_rows && m_pModel->rowCount() == looks.size()) {
+        // The same rows as last time (a change of selection): only the
+        // check marks change. The model stays quiet and the view is drawn
+        // again once; told of the change, the tree would measure every row
+        // anew, which for thousands of rows costs more than a rebuild.
+        bool any = false;
+        {
+            const QSignalBlocker quiet(m_pModel);
+            for (int row = 0; row < looks.size(); ++row) {
+                QStandardItem* item = m_pModel->item(row);
+                const Qt::CheckState state = checked.at(row) ? Qt::Checked : Qt::Unchecked;
+                if (item->data(Qt::CheckStateRole).toInt() != state) {
+                    item->setData(state, Qt::CheckStateRole);
+                    any = true;
+                }
+            }
+        }
+        if (any)
+            ui->treeView->viewport()->update();
+        // As after a rebuild, the list shows its top.
+        ui->treeView->scrollToTop();
+        updateMoveButtons(checkedRow);
+        return;
+    }
+
+    m_pModel->clear();
+    // The rows go in at once: one insertion for the view to follow.
+    QList<QStandardItem*> rows;
+    for (int row = 0; row < looks.size(); ++row) {
+        const RowLook& look = looks.at(row);
         QVariantMap map;
-        map.insert(QLatin1String(kItemObj), addressOf(obj));
-        map.insert(QLatin1String(kItemColor), qlonglong(CObjBase::getColorFormPen(obj->m_nPenNumber)));
+        map.insert(QLatin1String(kItemObj), look.obj);
+        map.insert(QLatin1String(kItemColor), look.colour);
         map.insert(QLatin1String(kItemObjEdit), false);
 
         auto* item = new QStandardItem();
-        const int type = obj->getType();
-        if (isGroup || type == CObjBase::TYPE_GROUP) {
+        const int type = look.type;
+        if (look.group || type == CObjBase::TYPE_GROUP) {
             item->setIcon(kindIcon(QStringLiteral(":/images/images/group.png")));
             item->setText(tr("组合"));
         } else if (type == CObjBase::TYPE_VECTOR || type == CObjBase::TYPE_RECT) {
@@ -117,12 +165,10 @@ void ObjListViewForm::updateProperty()
             item->setText(tr("矢量形状"));
         } else if (type == CObjBase::TYPE_TEXT) {
             item->setIcon(kindIcon(QStringLiteral(":/images/edit/add_text_c.png")));
-            if (auto* text = dynamic_cast<CObjTextBase*>(obj))
-                item->setText(text->getText());
+            item->setText(look.text);
         } else if (type == CObjBase::TYPE_BARCODE) {
             item->setIcon(kindIcon(QStringLiteral(":/images/edit/add_barcode_1D_c.png")));
-            if (auto* code = dynamic_cast<CObjBarCode*>(obj))
-                item->setText(code->getText());
+            item->setText(look.text);
         } else if (type == CObjBase::TYPE_IMAGE) {
             item->setIcon(kindIcon(QStringLiteral(":/images/edit/add_image_c.png")));
             item->setText(tr("图片"));
@@ -131,19 +177,16 @@ void ObjListViewForm::updateProperty()
             item->setText(tr("3D"));
         }
         item->setCheckable(false);
-        const bool selected = obj->isSelected();
-        item->setData(selected ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
-        if (selected)
-            checkedRow = row;
+        item->setData(checked.at(row) ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
         // The tree neither selects nor highlights rows; the check mark alone
         // shows the selection.
         item->setEnabled(false);
         item->setData(map, ObjTreeViewDelegate::ItemMapRole);
         rows.append(item);
-        ++row;
     }
     if (!rows.isEmpty())
         m_pModel->invisibleRootItem()->appendRows(rows);
+    m_rows = looks;
     updateMoveButtons(checkedRow);
 }
 

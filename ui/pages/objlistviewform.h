@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QModelIndex>
+#include <QString>
+#include <QVector>
 
 class CObjBase;
 class EditObjectView;
@@ -48,6 +50,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // What one row shows, its check mark aside.
+    struct RowLook {
+        qulonglong obj = 0;   // address of the object (a group's first member)
+        bool group = false;
+        int type = -1;
+        qlonglong colour = 0;
+        QString text;   // a text's or bar code's own text
+        bool operator==(const RowLook& o) const
+        {
+            return obj == o.obj && group == o.group && type == o.type && colour == o.colour && text == o.text;
+        }
+    };
+
     // The row's object when it is still part of the document; null otherwise.
     CObjBase* rowObject(const QModelIndex& index) const;
     void updateMoveButtons(int checkedRow);
@@ -56,4 +71,6 @@ private:
     EditObjectView* m_pEditObject = nullptr;
     QStandardItemModel* m_pModel = nullptr;
     ObjTreeViewDelegate* m_pDelegate = nullptr;
+    // The rows of the last rebuild, in order.
+    QVector<RowLook> m_rows;
 };

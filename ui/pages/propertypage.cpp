@@ -21,6 +21,11 @@ PropertyPage::PropertyPage(EditObjectView* edit, QWidget* parent)
     : QDialog(parent)
     , m_pEditObject(edit)
 {
+    // With a parent the page lives in the property tab widget, which would
+    // make the dialog a plain child when it takes the page; made one now,
+    // while the page is still empty, its widgets are not styled twice.
+    if (parent)
+        setWindowFlags(windowFlags() & ~Qt::WindowType_Mask);
     setStyleSheet(QLatin1String(kPageStyle));
 }
 

@@ -161,6 +161,9 @@ void TestMainWindow::docksAndTabs()
     for (int i = 0; i < tabs->count(); ++i) {
         QCOMPARE(tabs->tabText(i), captions.at(i));
         QCOMPARE(tabs->widget(i)->objectName(), pages.at(i));
+        // A page of the tab widget, not a dialog window of its own.
+        QVERIFY2(!tabs->widget(i)->isWindow(), qPrintable(pages.at(i)));
+        QVERIFY(tabs->isAncestorOf(tabs->widget(i)));
     }
     QVERIFY(!tabs->tabBar()->isVisibleTo(tabs));
     QCOMPARE(f.window->objEditWnd()->minimumWidth(), 200);

@@ -100,6 +100,7 @@ private slots:
     void moveButtons();
     void editSquare();
     void snapshotUntilRebuild();
+    void rebuildFollowsEveryChange();
     void escapeKeepsPanel();
 };
 
@@ -338,6 +339,43 @@ void TestObjList::snapshotUntilRebuild()
     QCoreApplication::processEvents();
     QCOMPARE(l.selected(), QList<CObjBase*>{other});
     QCOMPARE(asked.size(), 0);
+}
+
+void TestObjList::rebuildFollowsEveryChange()
+{
+    // A rebuild with the same rows as the last one only moves check marks;
+    // whatever else changed in between still shows.
+    ObjList l;
+    CObjBase* a = l.addShape();
+    CObjBase* b = l.addShape(1);
+    CObjText* text = l.f.doc()->createObjText();
+    text->setText(QStringLiteral("one"), true);
+    l.add(text);
+    l.select({a});
+    l.form->updateProperty();
+    QCOMPARE(l.rows(), 3);
+    QVERIFY(!l.checked(0) && !l.checked(1) && l.checked(2));
+
+    l.select({b, text});
+    l.form->updateProperty();
+    QVERIFY(l.checked(0) && l.checked(1) && !l.checked(2));
+    QCOMPARE(l.rowObj(0), static_cast<CObjBase*>(text));
+    QVERIFY(!l.button("btnObjUp")->isEnabled());
+
+    b->m_nPenNumber = 4;
+    text->setText(QStringLiteral("two"), true);
+    l.form->updateProperty();
+    QCOMPARE(uint(l.row(1).data(ObjTreeViewDelegate::ItemMapRole).toMap().value("lColor").toLongLong()),
+             CObjBase::getColorFormPen(4));
+    QCOMPARE(l.row(0).data(Qt::DisplayRole).toString(), QStringLiteral("two"));
+
+    l.select({a});
+    l.f.facade()->delObjects();
+    QCoreApplication::processEvents();
+    l.form->updateProperty();
+    QCOMPARE(l.rows(), 2);
+    QCOMPARE(l.rowObj(1), b);
+    QVERIFY(!l.checked(0) && !l.checked(1));
 }
 
 void TestObjList::escapeKeepsPanel()
