@@ -5,6 +5,7 @@
 // store, and the undo maps the facade sends. Header only: include it where a
 // test needs it.
 
+#include <QDebug>
 #include <QGraphicsScene>
 #include <QList>
 #include <QTest>
@@ -52,6 +53,26 @@ struct FacadeFixture
     // Points the facade's link at a started simulated machine over loopback
     // TCP; true once the link is up.
     bool connectTo(const MachineSim& sim) { return connectFacade(view, params, sim); }
+
+    // Starts the simulated machine with the test options and connects to it;
+    // quiet: the link's status polls are turned off, so that only the
+    // commands under test go on the wire.
+    bool startAndConnect(MachineSim& sim, bool quiet = false)
+    {
+        QString why;
+        if (!sim.start(MachineSim::testOptions(), &why)) {
+            qWarning() << "simulated machine did not start:" << why;
+            return false;
+        }
+        if (!connectTo(sim))
+            return false;
+        if (quiet) {
+            SerialControl* link = view->getSerialControl();
+            for (int p : link->findDataList())
+                link->clearFindData(uchar(p));
+        }
+        return true;
+    }
 
     // The same for any facade and settings store (the whole program's).
     static bool connectFacade(EditObjectView* facade, ParamManage& store, const MachineSim& sim)

@@ -67,12 +67,7 @@ void TestE2e::cleanup()
 
 bool TestE2e::connectSim()
 {
-    QString why;
-    if (!m_sim->start(MachineSim::testOptions(), &why)) {
-        qWarning() << "simulated machine did not start:" << why;
-        return false;
-    }
-    if (!m_f->connectTo(*m_sim))
+    if (!m_f->startAndConnect(*m_sim))
         return false;
     SerialControl* link = m_f->view->getSerialControl();
     return QTest::qWaitFor([&] { return link->getCurWaitSendData() == 0; }, 5000);

@@ -80,17 +80,9 @@ void TestStream::cleanup()
 
 bool TestStream::connectSim()
 {
-    QString why;
-    if (!m_sim->start(MachineSim::testOptions(), &why)) {
-        qWarning() << "simulated machine did not start:" << why;
-        return false;
-    }
-    if (!m_f->connectTo(*m_sim))
+    if (!m_f->startAndConnect(*m_sim, true))
         return false;
     SerialControl* link = m_f->view->getSerialControl();
-    // No status polls between the commands under test.
-    for (int p : link->findDataList())
-        link->clearFindData(uchar(p));
     waitIdle();
     connect(link, &SerialControl::frameWritten, this, [this](QByteArray p) { m_frames.append(p); });
     return true;
