@@ -10,6 +10,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "app/services/appproperties.h"
+#include "app/services/opencvio.h"
 #include "app/services/utils.h"
 
 namespace {
@@ -305,9 +306,7 @@ void CameraManager::saveDebugImage(const cv::Mat& image, const char* folder, con
     const QString file = name.isEmpty()
                              ? QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss-zzz")) + ".png"
                              : name;
-    try {
-        cv::imwrite((dir + QLatin1Char('/') + file).toUtf8().toStdString(), image);
-    } catch (const cv::Exception& e) {
-        qDebug() << "camera debug image not written:" << e.what();
-    }
+    QString why;
+    if (!OpenCvIo::imwrite((dir + QLatin1Char('/') + file).toUtf8().toStdString(), image, &why))
+        qDebug() << "camera debug image not written:" << why;
 }

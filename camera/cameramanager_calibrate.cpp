@@ -9,6 +9,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "app/services/opencvio.h"
 #include "app/services/utils.h"
 
 namespace {
@@ -76,11 +77,7 @@ bool CameraManager::findImageCorners(cv::Mat& image, bool save)
 bool CameraManager::findImageCorners(QString path, bool save)
 {
     cv::Mat image;
-    try {
-        image = cv::imread(path.toUtf8().toStdString(), cv::IMREAD_UNCHANGED);
-    } catch (const cv::Exception&) {
-        return false;
-    }
+    image = OpenCvIo::imread(path.toUtf8().toStdString(), cv::IMREAD_UNCHANGED);
     if (image.empty())
         return false;
     if (!findImageCorners(image, save)) {

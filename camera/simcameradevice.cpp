@@ -5,6 +5,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "app/services/opencvio.h"
 #include "app/services/utils.h"
 
 SimCameraDevice::SimCameraDevice(const QString& framePath) : m_path(framePath) {}
@@ -43,11 +44,7 @@ bool SimCameraDevice::loadIfChanged()
     if (!m_frame.empty() && stamp == m_stamp && info.size() == m_size)
         return true;
     cv::Mat img;
-    try {
-        img = cv::imread(Utils::chineseQStringToStdString(m_path), cv::IMREAD_COLOR);
-    } catch (const cv::Exception&) {
-        return false;
-    }
+    img = OpenCvIo::imread(Utils::chineseQStringToStdString(m_path), cv::IMREAD_COLOR);
     if (img.empty())
         return false;
     m_frame = img;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/services/opencvio.h"
+
 namespace {
 
 // Longest side of an image object's grey base, in pixels.
@@ -72,13 +74,13 @@ QImage QImageAPI::gray(QString path, bool crop)
     const std::string name = QTextCodec::codecForLocale()->fromUnicode(path).toStdString();
     cv::Mat colour;
     if (pngHasAlpha(path)) {
-        const cv::Mat all = cv::imread(name, cv::IMREAD_UNCHANGED);
+        const cv::Mat all = OpenCvIo::imread(name, cv::IMREAD_UNCHANGED);
         if (all.type() == CV_8UC4)
             colour = whiteBehindTransparent(all);
         else
-            colour = cv::imread(name, cv::IMREAD_COLOR);
+            colour = OpenCvIo::imread(name, cv::IMREAD_COLOR);
     } else {
-        colour = cv::imread(name, cv::IMREAD_COLOR);
+        colour = OpenCvIo::imread(name, cv::IMREAD_COLOR);
     }
     if (colour.empty())
         return QImage();

@@ -12,13 +12,14 @@
 #include "objects/selectbuffer.h"
 #include "ui/main/qwmainwindow.h"
 
-// The whole program shown, its deferred start done, on a 100 mm field: the
+// The whole program shown, its start done at once (the deferred one then
+// never comes to replace the test's document), on a 100 mm field: the
 // property pages as the user meets them.
 struct PageFixture : MainWindowFixture {
     PageFixture()
     {
         top->show();
-        window->initShow();
+        top->initShow();
         facade()->setLensSize(100);
     }
     QUndoStack* undo() const { return context->undoStack(); }

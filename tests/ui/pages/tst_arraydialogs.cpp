@@ -27,7 +27,7 @@ struct Arrays {
     {
         GroupManage::getInstance()->clear();
         f.top->show();
-        f.window->initShow();
+        f.top->initShow();
         QVERIFY(QTest::qWaitForWindowExposed(f.top.get()));
     }
     ~Arrays() { GroupManage::getInstance()->clear(); }

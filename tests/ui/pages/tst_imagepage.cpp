@@ -26,7 +26,7 @@ struct ImagePage {
     explicit ImagePage(int images = 1)
     {
         f.top->show();
-        f.window->initShow();
+        f.top->initShow();
         QVERIFY(QTest::qWaitForWindowExposed(f.top.get()));
         const QString path = f.app.filePath("pic.png");
         QVERIFY(ImportImages::uniformGrey(40, 30, 128).save(path));

@@ -28,7 +28,7 @@ struct Grid {
     {
         GroupManage::getInstance()->clear();
         f.top->show();
-        f.window->initShow();
+        f.top->initShow();
         QVERIFY(QTest::qWaitForWindowExposed(f.top.get()));
         CObjVector* obj = f.doc()->createObjVector();
         obj->AppendRectangle(10, 5, 0, 0);

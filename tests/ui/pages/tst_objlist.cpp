@@ -25,7 +25,7 @@ struct ObjList {
     {
         GroupManage::getInstance()->clear();
         f.top->show();
-        f.window->initShow();
+        f.top->initShow();
         QVERIFY(QTest::qWaitForWindowExposed(f.top.get()));
         form = f.child<ObjListViewForm>("ObjListViewForm");
         QVERIFY(form);

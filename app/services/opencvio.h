@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+#include <opencv2/core.hpp>
+
+class CaptureDevice;
+
+// Picture files and cameras through OpenCV, from the module that holds its
+// image-file and video-capture parts, loaded on first use from beside the
+// program. Without the module a read gives an empty matrix, a write false and
+// no camera opens (each says so once in the log).
+namespace OpenCvIo {
+
+// cv::imread: empty when the file cannot be read (OpenCV's exceptions too).
+cv::Mat imread(const std::string& name, int flags);
+// cv::imwrite; OpenCV's exception text goes to error.
+bool imwrite(const std::string& name, const cv::Mat& image, QString* error = nullptr);
+// A camera through OpenCV's video capture; null without the module.
+std::unique_ptr<CaptureDevice> newVideoCapture();
+
+} // namespace OpenCvIo

@@ -1,0 +1,42 @@
+// The program's only user of OpenCV's image-file and video-capture modules.
+// Those two bring in a few hundred shared libraries (codecs, media
+// frameworks, raster formats), which would cost every start their loading;
+// built as a module of its own, they are loaded the first time a picture
+// file is read or a camera opened (app/services/opencvio.cpp).
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <string>
+
+#include "camera/videocapturedevice.h"
+
+extern "C" {
+
+__attribute__((visibility("default"))) bool beamdeskImread(const char* name, int flags, cv::Mat* out)
+{
+    try {
+        *out = cv::imread(name, flags);
+    } catch (const cv::Exception&) {
+        out->release();
+        return false;
+    }
+    return !out->empty();
+}
+
+__attribute__((visibility("default"))) bool beamdeskImwrite(const char* name, const cv::Mat* image,
+                                                            std::string* error)
+{
+    try {
+        return cv::imwrite(name, *image);
+    } catch (const cv::Exception& e) {
+        if (error)
+            *error = e.what();
+        return false;
+    }
+}
+
+__attribute__((visibility("default"))) CaptureDevice* beamdeskNewVideoCapture()
+{
+    return new VideoCaptureDevice;
+}
+}
