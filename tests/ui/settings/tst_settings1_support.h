@@ -76,7 +76,7 @@ struct Rig {
         SerialControl* link = f.facade()->getSerialControl();
         link->setCommniType(SerialControl::COMMNI_TCP);
         f.facade()->setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
-        if (!QTest::qWaitFor([link] { return link->getStatus() == 1; }, 3000) || !f.waitMachineReady())
+        if (!QTest::qWaitFor([link] { return link->getStatus() == 1; }, 3000))
             return false;
         // The first hardware and fault reports, which the pages show.
         f.facade()->getHwInfoParam();

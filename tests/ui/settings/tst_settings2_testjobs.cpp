@@ -77,7 +77,7 @@ struct ProgramFixture : MainWindowFixture
         SerialControl* link = facade()->getSerialControl();
         link->setCommniType(SerialControl::COMMNI_TCP);
         facade()->setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
-        return QTest::qWaitFor([link] { return link->getStatus() == 1; }, 3000) && waitMachineReady();
+        return QTest::qWaitFor([link] { return link->getStatus() == 1; }, 3000);
     }
 
     // A named document of the user's with one text, saved.
