@@ -72,6 +72,10 @@ struct Rig {
     {
         if (!started)
             return false;
+        // The pages are tested on the settings seeded here: the main
+        // window's first read, which would copy the machine's own blocks
+        // over them while the test runs, stays off.
+        QObject::disconnect(f.window, &QWMainWindow::initReadDevWhenConnSignal, f.window, nullptr);
         f.store()->setParam(QLatin1String(LinkKeys::kTcpPort), double(sim.tcpPort()));
         SerialControl* link = f.facade()->getSerialControl();
         link->setCommniType(SerialControl::COMMNI_TCP);

@@ -73,6 +73,9 @@ struct ProgramFixture : MainWindowFixture
 
     bool connectTo(const MachineSim& sim)
     {
+        // The main window's first read would copy the machine's own blocks
+        // over the settings under test while it runs: it stays off.
+        QObject::disconnect(window, &QWMainWindow::initReadDevWhenConnSignal, window, nullptr);
         store()->setParam(QLatin1String(LinkKeys::kTcpPort), double(sim.tcpPort()));
         SerialControl* link = facade()->getSerialControl();
         link->setCommniType(SerialControl::COMMNI_TCP);
