@@ -87,6 +87,8 @@ void TestJourneyLinkCut::cutMidJob()
         const QString said = window->findChild<QLabel*>("lblTime")->text();
         QVERIFY2(said.startsWith(QStringLiteral("Marking not finished: ")) && said.size() > 30, qPrintable(said));
         QCOMPARE(properties(window), before);
+        // The device panel hears of the loss a moment after the page does.
+        QTRY_VERIFY(!JourneyConnect::isConnected(top));
         // The job is over: the settings open again.
         SettingMain* settings = JourneyProgram::openSettings(top);
         QVERIFY(settings);
