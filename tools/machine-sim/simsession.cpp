@@ -135,11 +135,13 @@ void SimSession::enqueue(const QByteArray& bytes, qint64 delayMs)
         m_device->write(bytes);
         return;
     }
-    const qint64 now = m_clock.elapsed();
+    // In microseconds: whole milliseconds at both ends could send up to
+    // 1 ms before the delay is over.
+    const qint64 nowUs = m_clock.nsecsElapsed() / 1000;
     // Later chunks never overtake earlier ones.
-    qint64 notBefore = now + delayMs;
+    qint64 notBefore = nowUs + delayMs * 1000;
     if (!m_out.isEmpty())
-        notBefore = qMax(notBefore, m_out.last().notBeforeMs);
+        notBefore = qMax(notBefore, m_out.last().notBeforeUs);
     m_out.append({notBefore, bytes});
     if (!m_pumpTimer.isActive()) {
         m_lastPumpUs = m_clock.nsecsElapsed() / 1000;
@@ -154,7 +156,6 @@ void SimSession::pump()
         return;
     }
     const qint64 nowUs = m_clock.nsecsElapsed() / 1000;
-    const qint64 nowMs = nowUs / 1000;
     const int baud = m_faults->throttleBaud;
     const bool throttled = baud > 0;
     if (throttled) {
@@ -167,7 +168,7 @@ void SimSession::pump()
     }
     m_lastPumpUs = nowUs;
 
-    while (!m_out.isEmpty() && m_out.first().notBeforeMs <= nowMs) {
+    while (!m_out.isEmpty() && m_out.first().notBeforeUs <= nowUs) {
         Chunk& c = m_out.first();
         if (!throttled) {
             m_device->write(c.bytes);

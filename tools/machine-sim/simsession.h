@@ -56,7 +56,7 @@ signals:
 private:
     struct Chunk
     {
-        qint64 notBeforeMs;
+        qint64 notBeforeUs;
         QByteArray bytes;
     };
     void onReadyRead();
