@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
+#include <QTextCodec>
 #include <QtEndian>
 
 #include <cstring>
@@ -78,6 +80,12 @@ bool CameraManager::readCameraCalibrateFromFile()
     std::vector<cv::Point2f> low, high, find;
     cv::Mat matrix, coeffs;
     QString problem;
+    // No file yet is the usual case before the first calibration; asked to
+    // open it anyway, the library writes an error line of its own.
+    if (!QFile::exists(QTextCodec::codecForLocale()->toUnicode(path.c_str()))) {
+        qDebug() << "read CameraCalibrateFile error" << QString::fromStdString(path);
+        return false;
+    }
     try {
         cv::FileStorage fs(path, cv::FileStorage::READ | cv::FileStorage::FORMAT_JSON);
         if (!fs.isOpened()) {
