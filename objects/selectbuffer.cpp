@@ -29,11 +29,24 @@ int SelectBuffer::GetCount() const
     return m_listObject.size();
 }
 
+bool SelectBuffer::isListed(CObjBase* obj)
+{
+    if (!m_listObject.isSharedWith(m_listIndexed)) {
+        m_setIndexed = QSet<CObjBase*>(m_listObject.cbegin(), m_listObject.cend());
+        m_listIndexed = m_listObject;
+    }
+    return m_setIndexed.contains(obj);
+}
+
 void SelectBuffer::Append(CObjBase* obj)
 {
-    if (!obj || m_listObject.contains(obj))
+    if (!obj || isListed(obj))
         return;
+    // Appended in place rather than into a copy detached from the index's.
+    m_listIndexed = QList<CObjBase*>();
     m_listObject.append(obj);
+    m_listIndexed = m_listObject;
+    m_setIndexed.insert(obj);
     if (!obj->isSelected())
         obj->setSelected(true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 
 #include "objects/cobjbase.h"
 #include "objects/nm_rect.h"
@@ -43,4 +44,13 @@ public:
 
     QList<CObjBase*> m_listObject;
     Document* m_pDocument = nullptr;
+
+private:
+    // The members of m_listObject as of m_listIndexed, a copy sharing its
+    // data: any change made to m_listObject from outside detaches it from
+    // that copy, and the set is built again on the next Append. Keeps a run
+    // of appends linear instead of searching the list each time.
+    bool isListed(CObjBase* obj);
+    QSet<CObjBase*> m_setIndexed;
+    QList<CObjBase*> m_listIndexed;
 };

@@ -26,6 +26,8 @@ private slots:
     void objectPtrIndex_data();
     void objectPtrIndex();
     void appendRemoveClear();
+    void appendAfterOutsideChange_data();
+    void appendAfterOutsideChange();
     void offsetAndRotate();
     void existObjectType();
 
@@ -250,6 +252,54 @@ void TestSelectBuffer::appendRemoveClear()
     QCOMPARE(buf.GetCount(), 0);
     QVERIFY(m_scene->selectedItems().isEmpty());
     QVERIFY(gm->canSelectGroup());
+}
+
+void TestSelectBuffer::appendAfterOutsideChange_data()
+{
+    // The document and the undo commands write the list directly; Append
+    // must still list each object once, in order, and never drop a new one.
+    // Objects by letter: a and b as in init, c a third one.
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("list emptied") << 0 << "ac";
+    QTest::newRow("list assigned without a") << 1 << "bca";
+    QTest::newRow("a removed") << 2 << "bac";
+    QTest::newRow("c appended directly") << 3 << "abc";
+    QTest::newRow("a written over by c") << 4 << "cba";
+}
+
+void TestSelectBuffer::appendAfterOutsideChange()
+{
+    QFETCH(int, change);
+    QFETCH(QString, expected);
+    TestPathObj* c = new TestPathObj;
+    m_scene->addItem(c);
+    SelectBuffer buf(nullptr);
+    buf.Append(m_a);
+    buf.Append(m_b);
+    switch (change) {
+    case 0: buf.m_listObject.clear(); break;
+    case 1: buf.m_listObject = {m_b, c}; break;
+    case 2: buf.Remove(m_a); break;
+    case 3: buf.m_listObject.append(c); break;
+    default: buf.m_listObject[0] = c; break;
+    }
+    buf.Append(m_a);
+    buf.Append(m_a);
+    buf.Append(c);
+    QString listed;
+    for (CObjBase* obj : buf.GetObjList())
+        listed += obj == m_a ? 'a' : obj == m_b ? 'b' : obj == c ? 'c' : '?';
+    QCOMPARE(listed, expected);
+
+    // A copy goes its own way, and so does the original.
+    SelectBuffer copy = buf;
+    copy.m_listObject.removeAll(m_a);
+    copy.Append(m_a);
+    buf.Append(m_a);
+    QCOMPARE(copy.m_listObject.count(m_a), 1);
+    QCOMPARE(copy.m_listObject.last(), static_cast<CObjBase*>(m_a));
+    QCOMPARE(buf.GetCount(), expected.size());
 }
 
 void TestSelectBuffer::offsetAndRotate()
