@@ -33,6 +33,8 @@ private slots:
     void coordinates();
     void emptyBoundingBox();
     void groupsGoWithTheirObjects();
+    void clearAnnouncesSelectionOnce_data();
+    void clearAnnouncesSelectionOnce();
 };
 
 void TestDocument::namesRunOnAcrossKinds()
@@ -238,6 +240,38 @@ void TestDocument::groupsGoWithTheirObjects()
     }
     QCOMPARE(groups->getAllGroup().size(), 1);
     QVERIFY(groups->isInGroup(other.getObjList(0).first()));
+}
+
+void TestDocument::clearAnnouncesSelectionOnce_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("announced");
+    QTest::newRow("nothing selected") << 0 << 0;
+    QTest::newRow("one selected") << 1 << 1;
+    QTest::newRow("all six selected") << 6 << 1;
+}
+
+void TestDocument::clearAnnouncesSelectionOnce()
+{
+    // Every announcement refreshes the main window: clearing a large
+    // selected document once per object took minutes.
+    QFETCH(int, selected);
+    QFETCH(int, announced);
+    Document doc;
+    setUpDocument(doc);
+    QList<CObjBase*> objs;
+    for (int i = 0; i < 6; ++i)
+        objs << addRect(doc, 5, 5, i * 10.0f, 0);
+    doc.getScene()->clearSelection();
+    for (int i = 0; i < selected; ++i)
+        objs.at(i)->setSelected(true);
+    QCOMPARE(doc.getSelectBuffer()->GetCount(), selected);
+
+    QSignalSpy changes(&doc, &Document::selChanged);
+    doc.clear();
+    QCOMPARE(changes.count(), announced);
+    QCOMPARE(doc.getSelectBuffer()->GetCount(), 0);
+    QVERIFY(doc.getScene()->items().isEmpty());
 }
 
 QTEST_MAIN(TestDocument)
