@@ -284,17 +284,30 @@ void Document::delSelObj(bool bDelete)
 {
     // Each object once, even if the buffer listed it twice.
     QList<CObjBase*> objs;
+    QSet<CObjBase*> listed;
     for (CObjBase* obj : m_pSelectBuffer->GetObjList()) {
-        if (obj && !objs.contains(obj))
+        if (obj && !listed.contains(obj)) {
+            listed.insert(obj);
             objs.append(obj);
+        }
     }
+    m_pSelectBuffer->m_listObject.clear();
+    // Taking a selected item out of the scene announces a selection change
+    // of its own, a window refresh apiece: the scene keeps quiet meanwhile
+    // and the change is announced once.
+    bool selectedLeft = false;
+    const bool wasBlocked = m_pScene->blockSignals(true);
     for (CObjBase* obj : qAsConst(objs)) {
-        if (obj->scene() == m_pScene)
+        if (obj->scene() == m_pScene) {
+            selectedLeft = selectedLeft || obj->isSelected();
             m_pScene->removeItem(obj);
-        m_pSelectBuffer->Remove(obj);
+        }
         if (bDelete)
             delete obj;
     }
+    m_pScene->blockSignals(wasBlocked);
+    if (selectedLeft && !wasBlocked)
+        emit m_pScene->selectionChanged();
     m_pSelectBuffer->m_listObject.clear();
 }
 

@@ -33,8 +33,8 @@ private slots:
     void coordinates();
     void emptyBoundingBox();
     void groupsGoWithTheirObjects();
-    void clearAnnouncesSelectionOnce_data();
-    void clearAnnouncesSelectionOnce();
+    void removalAnnouncesSelectionOnce_data();
+    void removalAnnouncesSelectionOnce();
 };
 
 void TestDocument::namesRunOnAcrossKinds()
@@ -242,21 +242,28 @@ void TestDocument::groupsGoWithTheirObjects()
     QVERIFY(groups->isInGroup(other.getObjList(0).first()));
 }
 
-void TestDocument::clearAnnouncesSelectionOnce_data()
+void TestDocument::removalAnnouncesSelectionOnce_data()
 {
+    // how: 0 clear, 1 delete the selected, 2 take the selected out (kept).
+    QTest::addColumn<int>("how");
     QTest::addColumn<int>("selected");
     QTest::addColumn<int>("announced");
-    QTest::newRow("nothing selected") << 0 << 0;
-    QTest::newRow("one selected") << 1 << 1;
-    QTest::newRow("all six selected") << 6 << 1;
+    QTest::addColumn<int>("left");
+    QTest::newRow("clear, nothing selected") << 0 << 0 << 0 << 0;
+    QTest::newRow("clear, one selected") << 0 << 1 << 1 << 0;
+    QTest::newRow("clear, all six selected") << 0 << 6 << 1 << 0;
+    QTest::newRow("delete four of six") << 1 << 4 << 1 << 2;
+    QTest::newRow("take out all six") << 2 << 6 << 1 << 0;
 }
 
-void TestDocument::clearAnnouncesSelectionOnce()
+void TestDocument::removalAnnouncesSelectionOnce()
 {
-    // Every announcement refreshes the main window: clearing a large
-    // selected document once per object took minutes.
+    // Every announcement refreshes the main window: emptying a large
+    // selection once per object took minutes.
+    QFETCH(int, how);
     QFETCH(int, selected);
     QFETCH(int, announced);
+    QFETCH(int, left);
     Document doc;
     setUpDocument(doc);
     QList<CObjBase*> objs;
@@ -268,10 +275,20 @@ void TestDocument::clearAnnouncesSelectionOnce()
     QCOMPARE(doc.getSelectBuffer()->GetCount(), selected);
 
     QSignalSpy changes(&doc, &Document::selChanged);
-    doc.clear();
+    if (how == 0)
+        doc.clear();
+    else
+        doc.delSelObj(how == 1);
     QCOMPARE(changes.count(), announced);
     QCOMPARE(doc.getSelectBuffer()->GetCount(), 0);
-    QVERIFY(doc.getScene()->items().isEmpty());
+    QCOMPARE(doc.getScene()->items().size(), left);
+    if (how == 2) {
+        for (CObjBase* o : qAsConst(objs)) {
+            QVERIFY(!o->scene());
+            QVERIFY(o->isSelected()); // as taken out, for putting back
+        }
+        qDeleteAll(objs);
+    }
 }
 
 QTEST_MAIN(TestDocument)
