@@ -419,12 +419,12 @@ void Document::selectChanged()
     // large group would cost the square of its size.
     GroupManage* groups = GroupManage::getInstance();
     QSet<int> wholeGroups;
+    // An object in no group has nothing to pull in.
     for (CObjBase* obj : qAsConst(objs)) {
         const int group = groups->indexOfGroup(obj);
-        if (group >= 0 && wholeGroups.contains(group))
+        if (group < 0 || wholeGroups.contains(group))
             continue;
-        if (group >= 0)
-            wholeGroups.insert(group);
+        wholeGroups.insert(group);
         emit groups->trySelectGroupSignal(obj, true);
     }
 }
