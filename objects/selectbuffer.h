@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QPointF>
+#include <QRectF>
 #include <QSet>
+#include <QTransform>
+#include <QVector>
 
 #include "objects/cobjbase.h"
 #include "objects/nm_rect.h"
@@ -53,4 +57,26 @@ private:
     bool isListed(CObjBase* obj);
     QSet<CObjBase*> m_setIndexed;
     QList<CObjBase*> m_listIndexed;
+
+    // The last union of the members' boxes and what each member's box was
+    // made of: its place in the scene, its outline's extent there (kept in
+    // step with the outline by every edit, for drawing), its turn and the
+    // field sizes it converts with. The window reads the box after every
+    // change of the scene; while none of that changed for any member, in
+    // the same order, the union is the same.
+    struct BoxSource
+    {
+        CObjBase* obj = nullptr;
+        QPointF pos;
+        QRectF bounds;
+        QTransform itemTransform;
+        float rotate = 0.0f;
+        float sizes[6] = {};
+        explicit BoxSource(CObjBase* o = nullptr);
+        bool matches(CObjBase* o) const;
+    };
+    mutable QVector<BoxSource> m_boxSources;
+    mutable NM_RECT m_boxUnion{0, 0, 0, 0};
+    mutable int m_nBoxDevWidth = 0;
+    mutable int m_nBoxDevHeight = 0;
 };
