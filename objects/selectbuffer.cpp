@@ -14,6 +14,24 @@ SelectBuffer::SelectBuffer(Document* doc)
 {
 }
 
+SelectBuffer::SelectBuffer(const SelectBuffer& other)
+    : m_listObject(other.m_listObject)
+    , m_pDocument(other.m_pDocument)
+{
+}
+
+SelectBuffer& SelectBuffer::operator=(const SelectBuffer& other)
+{
+    if (this == &other)
+        return *this;
+    m_listObject = other.m_listObject;
+    m_pDocument = other.m_pDocument;
+    m_setIndexed.clear();
+    m_listIndexed.clear();
+    m_boxSources.clear();
+    return *this;
+}
+
 CObjBase* SelectBuffer::GetObjectPtr(int i) const
 {
     if (m_listObject.isEmpty())

@@ -22,6 +22,11 @@ class SelectBuffer
 {
 public:
     explicit SelectBuffer(Document* doc = nullptr);
+    // A copy (an undo command's snapshot) takes the list, not the look-ups
+    // kept beside it: those would pin memory for every selection on the
+    // undo stack.
+    SelectBuffer(const SelectBuffer& other);
+    SelectBuffer& operator=(const SelectBuffer& other);
 
     CObjBase* GetObjectPtr(int i) const; // counted from 1
     QList<CObjBase*> GetObjList() const;
