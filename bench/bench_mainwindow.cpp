@@ -178,9 +178,10 @@ int main(int argc, char** argv)
         ++refreshes;
         steps.append(QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(lastRefreshMs));
     };
-    QObject::connect(scene, &QGraphicsScene::selectionChanged, [&] { mark("selectionChanged"); });
-    QObject::connect(scene, &QGraphicsScene::changed, [&] { mark("changed"); });
-    QObject::connect(context->document(), &Document::selChanged, [&] { mark("selChanged"); });
+    const QList<QMetaObject::Connection> marks{
+        QObject::connect(scene, &QGraphicsScene::selectionChanged, [&] { mark("selectionChanged"); }),
+        QObject::connect(scene, &QGraphicsScene::changed, [&] { mark("changed"); }),
+        QObject::connect(context->document(), &Document::selChanged, [&] { mark("selChanged"); })};
 
     // Paints of the canvas in between, by when they began.
     struct PaintWatch : QObject {
@@ -213,6 +214,18 @@ int main(int argc, char** argv)
                 lastRefreshMs, refreshes, drainedMs, threadCpuMs() - cpu);
 
     std::printf("  refreshes ended at (ms): %s\n", qPrintable(steps.join(QStringLiteral(", "))));
+
+    // Emptying the document with everything selected, as a new document does.
+    for (const QMetaObject::Connection& c : marks)
+        QObject::disconnect(c);
+    int selChanges = 0;
+    QObject::connect(context->document(), &Document::selChanged, [&] { ++selChanges; });
+    t.restart();
+    context->editObject()->clear();
+    const qint64 clearMs = t.elapsed();
+    BenchProcess::waitFor([] { return !QAbstractEventDispatcher::instance()->hasPendingEvents(); }, 60000);
+    std::printf("clear with %d selected  %6lld ms (queue empty %lld ms, %d selection changes)  load %s\n", selected,
+                clearMs, t.elapsed(), selChanges, qPrintable(loadAverage()));
 
     top.reset();
     context.reset();

@@ -8,6 +8,9 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/services/globalcfg.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
@@ -284,17 +287,30 @@ void Document::delSelObj(bool bDelete)
 {
     // Each object once, even if the buffer listed it twice.
     QList<CObjBase*> objs;
+    QSet<CObjBase*> listed;
     for (CObjBase* obj : m_pSelectBuffer->GetObjList()) {
-        if (obj && !objs.contains(obj))
+        if (obj && !listed.contains(obj)) {
+            listed.insert(obj);
             objs.append(obj);
+        }
     }
+    m_pSelectBuffer->m_listObject.clear();
+    // Taking a selected item out of the scene announces a selection change
+    // of its own, a window refresh apiece: the scene keeps quiet meanwhile
+    // and the change is announced once.
+    bool selectedLeft = false;
+    const bool wasBlocked = m_pScene->blockSignals(true);
     for (CObjBase* obj : qAsConst(objs)) {
-        if (obj->scene() == m_pScene)
+        if (obj->scene() == m_pScene) {
+            selectedLeft = selectedLeft || obj->isSelected();
             m_pScene->removeItem(obj);
-        m_pSelectBuffer->Remove(obj);
+        }
         if (bDelete)
             delete obj;
     }
+    m_pScene->blockSignals(wasBlocked);
+    if (selectedLeft && !wasBlocked)
+        emit m_pScene->selectionChanged();
     m_pSelectBuffer->m_listObject.clear();
 }
 
@@ -303,15 +319,59 @@ void Document::clear()
     m_pSelectBuffer->m_listObject.clear();
     // The scene deletes its objects: no group may go on naming them.
     GroupManage::getInstance()->unGroup(itemsTopFirst());
+    // Deleting a selected item announces a selection change of its own: the
+    // selection goes first, in one change, not in one per selected object.
+    m_pScene->clearSelection();
     m_pScene->clear();
     m_pSelectBuffer->m_listObject.clear();
     m_nObjCount = 0;
 }
 
+namespace {
+// The scene's items as QGraphicsScene::items(Qt::DescendingOrder) gives
+// them. Qt puts a top-level item that does not stack behind its parent
+// first, then the higher z, then the later added; with no item inside
+// another and no two z values alike the first two decide, and sorting those
+// keys once costs far less than Qt's comparisons through every item (for
+// 10,000 objects about 0.5 ms against 2.5 to 6). Anything else is left to Qt.
+QList<QGraphicsItem*> sceneItemsTopFirst(const QGraphicsScene* scene)
+{
+    struct Key
+    {
+        bool behind;
+        qreal z;
+        QGraphicsItem* item;
+    };
+    const QList<QGraphicsItem*> items = scene->items(Qt::SortOrder(-1)); // Qt's "unsorted"
+    std::vector<Key> keys;
+    keys.reserve(size_t(items.size()));
+    for (QGraphicsItem* item : items) {
+        const qreal z = item->zValue();
+        if (item->parentItem() || qIsNaN(z))
+            return scene->items(Qt::DescendingOrder);
+        keys.push_back({bool(item->flags() & QGraphicsItem::ItemStacksBehindParent), z, item});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.behind != b.behind)
+            return b.behind;
+        return a.z > b.z;
+    });
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (keys[i].behind == keys[i - 1].behind && keys[i].z == keys[i - 1].z)
+            return scene->items(Qt::DescendingOrder);
+    }
+    QList<QGraphicsItem*> sorted;
+    sorted.reserve(items.size());
+    for (const Key& k : keys)
+        sorted.append(k.item);
+    return sorted;
+}
+} // namespace
+
 QList<CObjBase*> Document::itemsTopFirst() const
 {
     QList<CObjBase*> list;
-    const QList<QGraphicsItem*> items = m_pScene->items(Qt::DescendingOrder);
+    const QList<QGraphicsItem*> items = sceneItemsTopFirst(m_pScene);
     list.reserve(items.size());
     for (QGraphicsItem* item : items) {
         if (CObjBase* obj = dynamic_cast<CObjBase*>(item))
@@ -403,12 +463,12 @@ void Document::selectChanged()
     // large group would cost the square of its size.
     GroupManage* groups = GroupManage::getInstance();
     QSet<int> wholeGroups;
+    // An object in no group has nothing to pull in.
     for (CObjBase* obj : qAsConst(objs)) {
         const int group = groups->indexOfGroup(obj);
-        if (group >= 0 && wholeGroups.contains(group))
+        if (group < 0 || wholeGroups.contains(group))
             continue;
-        if (group >= 0)
-            wholeGroups.insert(group);
+        wholeGroups.insert(group);
         emit groups->trySelectGroupSignal(obj, true);
     }
 }

@@ -218,15 +218,22 @@ QList<CObjBase*> EditObjectView::getObjList(int kind)
 
 void EditObjectView::selectAll()
 {
-    const QList<CObjBase*> objs = m_pDocument->getObjList(1);
     // The scene announces every single change of selection; the whole
     // selection is announced once at the end instead of once per object
     // (each announcement rebuilds the selection buffer and refreshes the
     // window).
     QGraphicsScene* scene = m_pDocument->getScene();
+    // Every object but the group items. The selection lists them in the
+    // scene's own order whatever order they are selected in, so they are
+    // taken as the scene holds them: sorting them top first (Qt's -1 order:
+    // none) costs more than selecting them.
+    const QList<QGraphicsItem*> items = scene->items(Qt::SortOrder(-1));
     const bool wasBlocked = scene->blockSignals(true);
     bool changed = false;
-    for (CObjBase* obj : objs) {
+    for (QGraphicsItem* item : items) {
+        CObjBase* obj = dynamic_cast<CObjBase*>(item);
+        if (!obj || obj->getType() == CObjBase::TYPE_GROUP)
+            continue;
         changed = changed || !obj->isSelected();
         obj->setSelected(true);
     }

@@ -3,11 +3,33 @@
 #include <QGraphicsScene>
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
+
+#include "app/services/globalcfg.h"
 #include "objects/groupmanage.h"
 
 SelectBuffer::SelectBuffer(Document* doc)
     : m_pDocument(doc)
 {
+}
+
+SelectBuffer::SelectBuffer(const SelectBuffer& other)
+    : m_listObject(other.m_listObject)
+    , m_pDocument(other.m_pDocument)
+{
+}
+
+SelectBuffer& SelectBuffer::operator=(const SelectBuffer& other)
+{
+    if (this == &other)
+        return *this;
+    m_listObject = other.m_listObject;
+    m_pDocument = other.m_pDocument;
+    m_setIndexed.clear();
+    m_listIndexed.clear();
+    m_boxSources.clear();
+    return *this;
 }
 
 CObjBase* SelectBuffer::GetObjectPtr(int i) const
@@ -29,11 +51,24 @@ int SelectBuffer::GetCount() const
     return m_listObject.size();
 }
 
+bool SelectBuffer::isListed(CObjBase* obj)
+{
+    if (!m_listObject.isSharedWith(m_listIndexed)) {
+        m_setIndexed = QSet<CObjBase*>(m_listObject.cbegin(), m_listObject.cend());
+        m_listIndexed = m_listObject;
+    }
+    return m_setIndexed.contains(obj);
+}
+
 void SelectBuffer::Append(CObjBase* obj)
 {
-    if (!obj || m_listObject.contains(obj))
+    if (!obj || isListed(obj))
         return;
+    // Appended in place rather than into a copy detached from the index's.
+    m_listIndexed = QList<CObjBase*>();
     m_listObject.append(obj);
+    m_listIndexed = m_listObject;
+    m_setIndexed.insert(obj);
     if (!obj->isSelected())
         obj->setSelected(true);
 }
@@ -72,14 +107,80 @@ void SelectBuffer::RemoveAll()
     qDeleteAll(copy);
 }
 
+namespace {
+// Exactly equal: Qt's own comparisons of points and rectangles allow a
+// relative difference, and a box must follow every change.
+bool exactly(const QPointF& a, const QPointF& b)
+{
+    return a.x() == b.x() && a.y() == b.y();
+}
+
+bool exactly(const QRectF& a, const QRectF& b)
+{
+    return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
+}
+
+bool exactly(const QTransform& a, const QTransform& b)
+{
+    return a.m11() == b.m11() && a.m12() == b.m12() && a.m13() == b.m13() && a.m21() == b.m21()
+           && a.m22() == b.m22() && a.m23() == b.m23() && a.m31() == b.m31() && a.m32() == b.m32()
+           && a.m33() == b.m33();
+}
+
+void sizesOf(const CObjBase* o, float (&sizes)[6])
+{
+    sizes[0] = o->m_fRealWidth;
+    sizes[1] = o->m_fRealHeight;
+    sizes[2] = o->m_fDevWidth;
+    sizes[3] = o->m_fDevHeight;
+    sizes[4] = o->m_fVirWidth;
+    sizes[5] = o->m_fVirHeight;
+}
+} // namespace
+
+SelectBuffer::BoxSource::BoxSource(CObjBase* o)
+    : obj(o)
+{
+    if (!o)
+        return;
+    pos = o->pos();
+    bounds = o->boundingRect();
+    itemTransform = o->transform();
+    rotate = o->m_fRotate;
+    sizesOf(o, sizes);
+}
+
+bool SelectBuffer::BoxSource::matches(CObjBase* o) const
+{
+    if (o != obj || rotate != o->m_fRotate || !exactly(pos, o->pos()) || !exactly(bounds, o->boundingRect()))
+        return false;
+    float now[6];
+    sizesOf(o, now);
+    return std::equal(std::begin(sizes), std::end(sizes), std::begin(now)) && exactly(itemTransform, o->transform());
+}
+
 bool SelectBuffer::GetBoundingBox(NM_RECT& rect, bool) const
 {
     if (m_listObject.isEmpty()) {
+        m_boxSources.clear();
         rect = NM_RECT{0, 0, 0, 0};
         return true;
     }
+    const GlobalCfg* cfg = GlobalCfg::getInstance();
+    const int n = m_listObject.size();
+    bool same = m_boxSources.size() == n && m_nBoxDevWidth == cfg->m_nDevWidth && m_nBoxDevHeight == cfg->m_nDevHeight;
+    for (int i = 0; same && i < n; ++i)
+        same = m_boxSources.at(i).matches(m_listObject.at(i));
+    if (same) {
+        rect = m_boxUnion;
+        return true;
+    }
+
+    m_boxSources.resize(n);
     NM_RECT u{1000, -1000, -1000, 1000};
-    for (CObjBase* obj : m_listObject) {
+    for (int i = 0; i < n; ++i) {
+        CObjBase* obj = m_listObject.at(i);
+        m_boxSources[i] = BoxSource(obj);
         NM_RECT b;
         obj->GetBoundingBox(b);
         u.fLeft = qMin(u.fLeft, b.fLeft);
@@ -87,6 +188,9 @@ bool SelectBuffer::GetBoundingBox(NM_RECT& rect, bool) const
         u.fBottom = qMin(u.fBottom, b.fBottom);
         u.fTop = qMax(u.fTop, b.fTop);
     }
+    m_boxUnion = u;
+    m_nBoxDevWidth = cfg->m_nDevWidth;
+    m_nBoxDevHeight = cfg->m_nDevHeight;
     rect = u;
     return true;
 }

@@ -33,6 +33,10 @@ private slots:
     void coordinates();
     void emptyBoundingBox();
     void groupsGoWithTheirObjects();
+    void objectsTopFirst_data();
+    void objectsTopFirst();
+    void removalAnnouncesSelectionOnce_data();
+    void removalAnnouncesSelectionOnce();
 };
 
 void TestDocument::namesRunOnAcrossKinds()
@@ -238,6 +242,101 @@ void TestDocument::groupsGoWithTheirObjects()
     }
     QCOMPARE(groups->getAllGroup().size(), 1);
     QVERIFY(groups->isInGroup(other.getObjList(0).first()));
+}
+
+void TestDocument::objectsTopFirst_data()
+{
+    // z values given to the objects in the order they are added; a child
+    // goes into the first object; behind marks one object as stacking
+    // behind its parent.
+    QTest::addColumn<QList<qreal>>("zs");
+    QTest::addColumn<bool>("child");
+    QTest::addColumn<int>("behind");
+    QTest::newRow("z apart, added out of order") << QList<qreal>{3, -1, 7, 0.5, 2} << false << -1;
+    QTest::newRow("z alike: the order added decides") << QList<qreal>{1, 1, 1, 1} << false << -1;
+    QTest::newRow("some z alike") << QList<qreal>{2, 5, 2, 9, 5} << false << -1;
+    QTest::newRow("one inside another") << QList<qreal>{4, 1, 3} << true << -1;
+    QTest::newRow("one stacks behind") << QList<qreal>{1, 8, 3} << false << 1;
+    QTest::newRow("infinite z") << QList<qreal>{qInf(), 0, -qInf()} << false << -1;
+}
+
+void TestDocument::objectsTopFirst()
+{
+    // The document's object order is the scene's stacking order, top first.
+    QFETCH(QList<qreal>, zs);
+    QFETCH(bool, child);
+    QFETCH(int, behind);
+    Document doc;
+    setUpDocument(doc);
+    QList<CObjBase*> objs;
+    for (qreal z : zs) {
+        CObjBase* o = addRect(doc, 5, 5, float(objs.size()) * 10.0f, 0);
+        o->setZValue(z);
+        objs << o;
+    }
+    if (child) {
+        CObjBase* inner = addRect(doc, 1, 1);
+        inner->setParentItem(objs.first());
+        inner->setZValue(2);
+    }
+    if (behind >= 0)
+        objs.at(behind)->setFlag(QGraphicsItem::ItemStacksBehindParent);
+
+    QList<CObjBase*> want;
+    for (QGraphicsItem* item : doc.getScene()->items(Qt::DescendingOrder)) {
+        if (CObjBase* o = dynamic_cast<CObjBase*>(item))
+            want << o;
+    }
+    QCOMPARE(doc.getObjList(0), want);
+}
+
+void TestDocument::removalAnnouncesSelectionOnce_data()
+{
+    // how: 0 clear, 1 delete the selected, 2 take the selected out (kept).
+    QTest::addColumn<int>("how");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("announced");
+    QTest::addColumn<int>("left");
+    QTest::newRow("clear, nothing selected") << 0 << 0 << 0 << 0;
+    QTest::newRow("clear, one selected") << 0 << 1 << 1 << 0;
+    QTest::newRow("clear, all six selected") << 0 << 6 << 1 << 0;
+    QTest::newRow("delete four of six") << 1 << 4 << 1 << 2;
+    QTest::newRow("take out all six") << 2 << 6 << 1 << 0;
+}
+
+void TestDocument::removalAnnouncesSelectionOnce()
+{
+    // Every announcement refreshes the main window: emptying a large
+    // selection once per object took minutes.
+    QFETCH(int, how);
+    QFETCH(int, selected);
+    QFETCH(int, announced);
+    QFETCH(int, left);
+    Document doc;
+    setUpDocument(doc);
+    QList<CObjBase*> objs;
+    for (int i = 0; i < 6; ++i)
+        objs << addRect(doc, 5, 5, i * 10.0f, 0);
+    doc.getScene()->clearSelection();
+    for (int i = 0; i < selected; ++i)
+        objs.at(i)->setSelected(true);
+    QCOMPARE(doc.getSelectBuffer()->GetCount(), selected);
+
+    QSignalSpy changes(&doc, &Document::selChanged);
+    if (how == 0)
+        doc.clear();
+    else
+        doc.delSelObj(how == 1);
+    QCOMPARE(changes.count(), announced);
+    QCOMPARE(doc.getSelectBuffer()->GetCount(), 0);
+    QCOMPARE(doc.getScene()->items().size(), left);
+    if (how == 2) {
+        for (CObjBase* o : qAsConst(objs)) {
+            QVERIFY(!o->scene());
+            QVERIFY(o->isSelected()); // as taken out, for putting back
+        }
+        qDeleteAll(objs);
+    }
 }
 
 QTEST_MAIN(TestDocument)

@@ -26,7 +26,11 @@ private slots:
     void objectPtrIndex_data();
     void objectPtrIndex();
     void appendRemoveClear();
+    void appendAfterOutsideChange_data();
+    void appendAfterOutsideChange();
     void offsetAndRotate();
+    void boxFollowsChanges_data();
+    void boxFollowsChanges();
     void existObjectType();
 
 private:
@@ -252,6 +256,54 @@ void TestSelectBuffer::appendRemoveClear()
     QVERIFY(gm->canSelectGroup());
 }
 
+void TestSelectBuffer::appendAfterOutsideChange_data()
+{
+    // The document and the undo commands write the list directly; Append
+    // must still list each object once, in order, and never drop a new one.
+    // Objects by letter: a and b as in init, c a third one.
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("list emptied") << 0 << "ac";
+    QTest::newRow("list assigned without a") << 1 << "bca";
+    QTest::newRow("a removed") << 2 << "bac";
+    QTest::newRow("c appended directly") << 3 << "abc";
+    QTest::newRow("a written over by c") << 4 << "cba";
+}
+
+void TestSelectBuffer::appendAfterOutsideChange()
+{
+    QFETCH(int, change);
+    QFETCH(QString, expected);
+    TestPathObj* c = new TestPathObj;
+    m_scene->addItem(c);
+    SelectBuffer buf(nullptr);
+    buf.Append(m_a);
+    buf.Append(m_b);
+    switch (change) {
+    case 0: buf.m_listObject.clear(); break;
+    case 1: buf.m_listObject = {m_b, c}; break;
+    case 2: buf.Remove(m_a); break;
+    case 3: buf.m_listObject.append(c); break;
+    default: buf.m_listObject[0] = c; break;
+    }
+    buf.Append(m_a);
+    buf.Append(m_a);
+    buf.Append(c);
+    QString listed;
+    for (CObjBase* obj : buf.GetObjList())
+        listed += obj == m_a ? 'a' : obj == m_b ? 'b' : obj == c ? 'c' : '?';
+    QCOMPARE(listed, expected);
+
+    // A copy goes its own way, and so does the original.
+    SelectBuffer copy = buf;
+    copy.m_listObject.removeAll(m_a);
+    copy.Append(m_a);
+    buf.Append(m_a);
+    QCOMPARE(copy.m_listObject.count(m_a), 1);
+    QCOMPARE(copy.m_listObject.last(), static_cast<CObjBase*>(m_a));
+    QCOMPARE(buf.GetCount(), expected.size());
+}
+
 void TestSelectBuffer::offsetAndRotate()
 {
     SelectBuffer buf(nullptr);
@@ -267,6 +319,64 @@ void TestSelectBuffer::offsetAndRotate()
     QVERIFY(buf.Rotate(90, cx, cy));
     QCOMPARE(cx, 0.0f);
     QCOMPARE(cy, 0.0f);
+}
+
+void TestSelectBuffer::boxFollowsChanges_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("nothing") << 0;
+    QTest::newRow("member moved") << 1;
+    QTest::newRow("member outline scaled") << 2;
+    QTest::newRow("member outline replaced") << 3;
+    QTest::newRow("member's field sizes") << 4;
+    QTest::newRow("lens size") << 5;
+    QTest::newRow("member swapped for another") << 7;
+    QTest::newRow("member dropped") << 8;
+}
+
+void TestSelectBuffer::boxFollowsChanges()
+{
+    // The box is read again after every change of the scene and kept while
+    // nothing it is made of changed: each kind of change must show.
+    QFETCH(int, change);
+    TestPathObj* c = new TestPathObj;
+    c->setDevRect(30, 40, 35, 38);
+    m_scene->addItem(c);
+    SelectBuffer buf(nullptr);
+    buf.Append(m_a);
+    buf.Append(m_b);
+    NM_RECT r;
+    buf.GetBoundingBox(r);
+    compareBox(r, -10, 20, 15, -5);
+
+    GlobalCfg* cfg = GlobalCfg::getInstance();
+    const int devWidth = cfg->m_nDevWidth;
+    switch (change) {
+    case 1: m_b->Offset(5, 5, true); break;
+    case 2: m_b->Scale(2, 1, 5, 0, true); break;
+    case 3: m_b->setDevRect(5, 25, 12, 0); break;
+    case 4: m_b->setDevSize(200, 200); break;
+    case 5: cfg->m_nDevWidth = 150; break;
+    case 7: buf.m_listObject[1] = c; break;
+    case 8: buf.m_listObject.removeLast(); break;
+    default: break;
+    }
+    // What each member says of itself now.
+    NM_RECT want{1000, -1000, -1000, 1000};
+    for (CObjBase* obj : buf.GetObjList()) {
+        NM_RECT b;
+        obj->GetBoundingBox(b);
+        want.fLeft = qMin(want.fLeft, b.fLeft);
+        want.fRight = qMax(want.fRight, b.fRight);
+        want.fBottom = qMin(want.fBottom, b.fBottom);
+        want.fTop = qMax(want.fTop, b.fTop);
+    }
+    buf.GetBoundingBox(r);
+    cfg->m_nDevWidth = devWidth;
+    QCOMPARE(r.fLeft, want.fLeft);
+    QCOMPARE(r.fTop, want.fTop);
+    QCOMPARE(r.fRight, want.fRight);
+    QCOMPARE(r.fBottom, want.fBottom);
 }
 
 void TestSelectBuffer::existObjectType()
