@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "objects/screenoutline.h"
+
 namespace {
 // Largest cached drawing, device pixels per side: bigger items on screen are
 // few and drawn directly, so memory stays small at any zoom.
@@ -896,6 +898,19 @@ void OutlineScreenCache::makeAhead(const QList<QPainterPath>& paths, int step)
     auto ahead = std::make_unique<Ahead>();
     ahead->step = step;
     Ahead* a = ahead.get();
+    if (m_base) {
+        // The float copy is never changed once made: the thread shares it.
+        std::shared_ptr<const ScreenOutline> base = m_base;
+        try {
+            a->thread = std::thread([a, base, step] {
+                a->useful = makeLevel(*base, std::ldexp(1.0, step), a->stop, a->parts);
+            });
+        } catch (const std::system_error&) {
+            return;
+        }
+        m_ahead = std::move(ahead);
+        return;
+    }
     // The thread holds its own copy of the list: the paths' data stay as
     // they are while it reads them, whatever the item does with its own.
     const QList<QPainterPath> copy = paths;
@@ -920,6 +935,7 @@ void OutlineScreenCache::clear()
     m_levels.clear();
     m_finestUseless = INT_MIN;
     m_image = QImage();
+    m_base.reset();
 }
 
 bool OutlineScreenCache::sameOutline(const QList<QPainterPath>& paths) const
@@ -1017,6 +1033,9 @@ const OutlineScreenCache::Level* OutlineScreenCache::levelFor(const QList<QPaint
         useful = m_ahead->useful;
         parts = std::move(m_ahead->parts);
         m_ahead.reset();
+    } else if (m_base) {
+        const std::atomic<bool> never{false};
+        useful = makeLevel(*m_base, tolerance, never, parts);
     } else {
         const std::atomic<bool> never{false};
         useful = makeLevel(paths, takesOf(paths, QTransform(), QRectF()), tolerance, never, parts);
@@ -1063,6 +1082,38 @@ bool OutlineScreenCache::makeLevel(const QList<QPainterPath>& paths, const std::
     return !stop;
 }
 
+bool OutlineScreenCache::makeLevel(const ScreenOutline& base, qreal tolerance, const std::atomic<bool>& stop,
+                                   std::vector<std::vector<float>>& parts)
+{
+    parts.assign(base.parts.size(), std::vector<float>());
+    const int threads = std::max(1, std::min(kMaxRasterThreads, QThread::idealThreadCount()));
+    auto build = [&](size_t k) {
+        if (stop)
+            return;
+        LevelBuilder builder(parts[k], tolerance);
+        builder.pairs(base.parts[k]);
+        parts[k].shrink_to_fit();
+    };
+    // As from paths: a sample first, the rest only where it leaves enough out.
+    std::vector<size_t> sample;
+    for (size_t k = 0; k < parts.size(); k += kLevelSampleEvery)
+        sample.push_back(k);
+    shareOut(sample.size(), threads, [&](size_t i, int) { build(sample[i]); });
+    qint64 sampledPairs = 0;
+    qint64 sampledBase = 0;
+    for (const size_t k : sample) {
+        sampledPairs += qint64(parts[k].size() / 2);
+        sampledBase += qint64(base.parts[k].size() / 2);
+    }
+    if (stop || sampledPairs * kLevelShare > sampledBase)
+        return false;
+    shareOut(parts.size(), threads, [&](size_t k, int) {
+        if (k % kLevelSampleEvery != 0)
+            build(k);
+    });
+    return !stop;
+}
+
 const OutlineScreenCache::Level* OutlineScreenCache::keepLevel(int step, std::vector<std::vector<float>>&& parts)
 {
     if (m_levels.size() >= kMaxLevels)
@@ -1078,9 +1129,18 @@ QImage OutlineScreenCache::rasterise(const QList<QPainterPath>& paths, const Lev
                                      const QSize& size, QRgb colour) const
 {
     std::vector<Take> takes;
+    const std::vector<std::vector<float>>* pairs = level ? &level->parts : nullptr;
     if (level) {
         for (size_t k = 0; k < level->parts.size(); ++k)
             takes.push_back({int(k), 0, int(level->parts[k].size() / 2)});
+    } else if (m_base) {
+        // The float copy itself, the parts that reach the picture.
+        pairs = &m_base->parts;
+        const QRectF area(QPointF(0, 0), QSizeF(size));
+        for (size_t k = 0; k < m_base->parts.size(); ++k) {
+            if (t.mapRect(m_base->partBounds[k]).adjusted(-1, -1, 1, 1).intersects(area))
+                takes.push_back({int(k), 0, int(m_base->parts[k].size() / 2)});
+        }
     } else {
         takes = takesOf(paths, t, QRectF(QPointF(0, 0), QSizeF(size)));
     }
@@ -1092,8 +1152,8 @@ QImage OutlineScreenCache::rasterise(const QList<QPainterPath>& paths, const Lev
         if (mask.empty())
             mask.assign(pixels, 0);
         MaskPlotter plot(mask.data(), size.width(), size.height());
-        if (level)
-            plot.points(level->parts[size_t(takes[k].path)].data(), 0, size_t(takes[k].to), t);
+        if (pairs)
+            plot.points((*pairs)[size_t(takes[k].path)].data(), 0, size_t(takes[k].to), t);
         else
             plot.range(paths.at(takes[k].path), takes[k].from, takes[k].to, t);
     });
@@ -1112,7 +1172,27 @@ QImage OutlineScreenCache::rasterise(const QList<QPainterPath>& paths, const Lev
     return image;
 }
 
+bool OutlineScreenCache::paint(QPainter* painter, const std::shared_ptr<const ScreenOutline>& outline,
+                               const QPen& pen)
+{
+    if (!outline)
+        return false;
+    if (m_base != outline) {
+        clear();
+        m_base = outline;
+        m_bounds = outline->bounds;
+    }
+    return paintSource(painter, QList<QPainterPath>(), pen);
+}
+
 bool OutlineScreenCache::paint(QPainter* painter, const QList<QPainterPath>& paths, const QPen& pen)
+{
+    if (m_base)
+        clear();
+    return paintSource(painter, paths, pen);
+}
+
+bool OutlineScreenCache::paintSource(QPainter* painter, const QList<QPainterPath>& paths, const QPen& pen)
 {
     const QTransform wt = painter->worldTransform();
     QPaintDevice* device = painter->device();
@@ -1123,7 +1203,7 @@ bool OutlineScreenCache::paint(QPainter* painter, const QList<QPainterPath>& pat
         clear();
         return false;
     }
-    if (!sameOutline(paths))
+    if (!m_base && !sameOutline(paths))
         takeOutline(paths);
     const QTransform linear = QTransform::fromScale(wt.m11(), wt.m22());
     const QPointF shift(wt.dx(), wt.dy());

@@ -1,0 +1,195 @@
+#include "import/dxfhelper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "objects/screenoutline.h"
+
+namespace {
+// Pairs of one part of the float copy, about: helpers draw a part each.
+constexpr size_t kPairsPerPart = 65536;
+// Virtual units the float copy's curves stay within (0.0015 mm on a 100 mm
+// field): finer than a pixel until the field is 60000 pixels wide.
+constexpr double kScreenCurveTolerance = 1.0;
+}
+
+void DxfHelper::deferPoint(double x, double y)
+{
+    DeferredRecord& r = m_deferredRecord;
+    if (!r.any) {
+        r.any = true;
+        r.minX = r.maxX = x;
+        r.minY = r.maxY = y;
+        return;
+    }
+    r.minX = std::min(r.minX, x);
+    r.maxX = std::max(r.maxX, x);
+    r.minY = std::min(r.minY, y);
+    r.maxY = std::max(r.maxY, y);
+}
+
+// A piece joins the record: a move the join ended on is dropped by addPath.
+void DxfHelper::deferPieceStart()
+{
+    DeferredRecord& r = m_deferredRecord;
+    if (!r.trailingMove)
+        return;
+    r.trailingMove = false;
+    if (!r.trailingMoveInCurve)
+        return;
+    r.trailingMoveInCurve = false;
+    // The last piece with curves ended on it: copied again without it,
+    // element by element, which gives the same elements but the last.
+    const QPainterPath last = r.curves.takeLast();
+    QPainterPath copy;
+    const int n = last.elementCount() - 1;
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element& e = last.elementAt(i);
+        if (e.isMoveTo()) {
+            copy.moveTo(e);
+        } else if (e.isLineTo()) {
+            copy.lineTo(e);
+        } else if (e.isCurveTo() && i + 2 < n + 1) {
+            copy.cubicTo(e, last.elementAt(i + 1), last.elementAt(i + 2));
+            i += 2;
+        }
+    }
+    if (!copy.isEmpty())
+        r.curves.append(copy);
+}
+
+void DxfHelper::deferScreenPoint(double x, double y, bool penUp)
+{
+    ScreenOutline& s = *m_pScreen;
+    if (penUp) {
+        if (s.parts.empty() || s.parts.back().size() >= 2 * kPairsPerPart) {
+            // Sized once: grown by doubling a part would hold twice its points.
+            s.parts.emplace_back();
+            s.parts.back().reserve(2 * kPairsPerPart + 2 * 4096);
+        }
+        s.parts.back().push_back(std::numeric_limits<float>::quiet_NaN());
+        s.parts.back().push_back(0);
+    }
+    s.parts.back().push_back(float(x));
+    s.parts.back().push_back(float(y));
+}
+
+void DxfHelper::deferPath(const QPainterPath& path)
+{
+    if (path.isEmpty())
+        return;   // addPath leaves such a path out
+    deferPieceStart();
+    DeferredRecord& r = m_deferredRecord;
+    const int n = path.elementCount();
+    bool curves = false;
+    for (int i = 0; i < n && !curves; ++i)
+        curves = path.elementAt(i).isCurveTo();
+    const bool endsOnMove = path.elementAt(n - 1).isMoveTo();
+    r.elements += n;
+    if (curves)
+        r.curves.append(path);
+    QPointF cur;
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        if (e.isCurveTo() && i + 2 < n) {
+            const QPointF c1 = e, c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
+            // Flattened for the screen only, finely: the chord of n equal
+            // steps strays at most 3/4 of the control points' largest second
+            // difference over n squared.
+            const QPointF d1 = cur - 2 * c1 + c2, d2 = c1 - 2 * c2 + end;
+            const double dd = std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
+            const int steps = std::min(256, std::max(1, int(std::ceil(std::sqrt(0.75 * dd / kScreenCurveTolerance)))));
+            for (int k = 1; k <= steps; ++k) {
+                const double t = double(k) / steps, u = 1 - t;
+                const QPointF p = u * u * u * cur + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * end;
+                deferScreenPoint(p.x(), p.y(), false);
+            }
+            cur = end;
+            i += 2;
+            continue;
+        }
+        cur = e;
+        if (!curves && !(endsOnMove && i == n - 1))
+            deferPoint(e.x, e.y);
+        if (!(endsOnMove && i == n - 1))
+            deferScreenPoint(e.x, e.y, e.isMoveTo());
+    }
+    if (endsOnMove) {
+        r.trailingMove = true;
+        r.trailingMoveInCurve = curves;
+        r.move = path.elementAt(n - 1);
+    }
+}
+
+std::shared_ptr<ScreenOutline> DxfHelper::takeScreenOutline()
+{
+    if (!m_pScreen)
+        return nullptr;
+    matchDXFSize();
+    const QTransform flip = mapToYDown();
+    ScreenOutline& s = *m_pScreen;
+    s.partBounds.clear();
+    s.bounds = QRectF();
+    s.pairs = 0;
+    for (std::vector<float>& part : s.parts) {
+        part.shrink_to_fit();
+        float minX = HUGE_VALF, minY = HUGE_VALF, maxX = -HUGE_VALF, maxY = -HUGE_VALF;
+        for (size_t i = 0; i + 1 < part.size(); i += 2) {
+            if (std::isnan(part[i]))
+                continue;
+            const float x = float(flip.m11() * part[i] + flip.dx());
+            const float y = float(flip.m22() * part[i + 1] + flip.dy());
+            part[i] = x;
+            part[i + 1] = y;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        s.pairs += qint64(part.size() / 2);
+        const QRectF b = minX <= maxX ? QRectF(QPointF(minX, minY), QPointF(maxX, maxY)) : QRectF();
+        s.partBounds.push_back(b);
+        if (!b.isNull())
+            s.bounds = s.bounds.isNull() ? b : s.bounds.united(b);
+    }
+    return std::move(m_pScreen);
+}
+
+QList<QPainterPath> DxfHelper::boundsProxies()
+{
+    matchDXFSize();
+    const QTransform flip = mapToYDown();
+    const double shift = std::max(std::fabs(flip.dx()), std::fabs(flip.dy()));
+    QList<QPainterPath> out;
+    out.reserve(int(m_vecDeferred.size()));
+    for (int i = 0; i < m_vecJoin.size(); ++i) {
+        const Join& join = m_vecJoin.at(i);
+        const DeferredRecord& r = m_vecDeferred.at(size_t(i));
+        // Points flipped one by one keep what lineTo kept of them only
+        // where none lie near each other (see Join); else, and for records
+        // not made through a join, the record's own path is measured.
+        const bool frameFree =
+            !join.nearDuplicates && join.minStep > 1e-9 * (1.0 + join.maxAbs + shift);
+        if (r.regenerate || !frameFree) {
+            out.append(joinFlipped(i, flip));
+            continue;
+        }
+        QPainterPath p;
+        if (r.any) {
+            // The flip maps x to 1 * x + dx and y to -1 * y + dy: it keeps
+            // the order of x and reverses that of y, so the extremes of the
+            // flipped points are the flipped extremes.
+            p.moveTo(0, 0);
+            p.lineTo(1, 1);
+            p.setElementPositionAt(0, flip.m11() * r.minX + flip.dx(), flip.m22() * r.maxY + flip.dy());
+            p.setElementPositionAt(1, flip.m11() * r.maxX + flip.dx(), flip.m22() * r.minY + flip.dy());
+        }
+        for (const QPainterPath& c : r.curves)
+            p.addPath(flip.map(c));
+        if (r.trailingMove && !r.trailingMoveInCurve)
+            p.moveTo(flip.map(r.move));
+        out.append(p);
+    }
+    return out;
+}
