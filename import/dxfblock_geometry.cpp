@@ -1,10 +1,16 @@
 #include "import/dxfblock.h"
 
 #include <QDebug>
+#include <QThread>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -82,6 +88,110 @@ BulgeArc bulgeArc(const QPointF& from, const QPointF& v, double b)
 // character.
 constexpr qint64 kEllipseElements = 20;
 constexpr qint64 kTextElementsPerChar = 96;
+
+// Entities of one kind made into paths by one helper at a time.
+constexpr int kEntitiesPerRun = 128;
+
+// The paths of the runs [0, runs), made by make(run, out) on helper threads
+// (each into its own list, a few runs ahead at most) and handed to take in
+// the order of the runs on this thread. Made here alone where no helper
+// can be started, or where one failed (its failure is then this thread's).
+template<typename Make, typename Take>
+void inRunOrder(int runs, const Make& make, const Take& take)
+{
+    const int helpers = std::max(0, std::min(QThread::idealThreadCount(), 4) - 1);
+    if (helpers == 0 || runs < 2) {
+        for (int k = 0; k < runs; ++k) {
+            QList<QPainterPath> out;
+            make(k, out);
+            take(out);
+        }
+        return;
+    }
+    struct Slot
+    {
+        QList<QPainterPath> out;
+        bool done = false;
+        bool failed = false;
+    };
+    std::vector<Slot> cells(static_cast<size_t>(runs));
+    std::mutex lock;
+    std::condition_variable changed;
+    int next = 0;
+    int taken = 0;
+    const int ahead = 2 * (helpers + 1);
+    auto helper = [&] {
+        for (;;) {
+            int k = 0;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [&] { return next >= runs || next < taken + ahead; });
+                if (next >= runs)
+                    return;
+                k = next++;
+            }
+            QList<QPainterPath> out;
+            bool failed = false;
+            try {
+                make(k, out);
+            } catch (...) {
+                failed = true;
+                out.clear();
+            }
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                cells[size_t(k)].out = std::move(out);
+                cells[size_t(k)].done = true;
+                cells[size_t(k)].failed = failed;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (int i = 0; i < helpers; ++i)
+            threads.emplace_back(helper);
+    } catch (const std::system_error&) {
+        // Fewer helpers: those started share the runs; none, this thread.
+    }
+    auto stop = [&] {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            next = runs;
+        }
+        changed.notify_all();
+        for (std::thread& t : threads)
+            t.join();
+    };
+    try {
+        for (int k = 0; k < runs; ++k) {
+            QList<QPainterPath> out;
+            bool failed = false;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                if (threads.empty() && !cells[size_t(k)].done && next <= k) {
+                    next = k + 1;   // no helper: made here
+                    failed = true;
+                } else {
+                    changed.wait(hold, [&] { return cells[size_t(k)].done; });
+                    out = std::move(cells[size_t(k)].out);
+                    failed = cells[size_t(k)].failed;
+                }
+                taken = k + 1;
+            }
+            changed.notify_all();
+            if (failed) {
+                out.clear();
+                make(k, out);
+            }
+            take(out);
+        }
+    } catch (...) {
+        stop();
+        throw;
+    }
+    stop();
+}
 }
 
 void DxfBlock::streamDxfBlock(const Sink& sink)
@@ -99,10 +209,53 @@ void DxfBlock::streamDxfBlock(const Sink& sink)
     generateDxfSplines(m_listSpline, m_listControlPoint, m_listKnot, polylines);
     generateDxfText(m_listText, paths);
     generateDxfMText(m_listMText, paths);
-    generateDxfArcs(m_listArc, paths);
-    generateDxfCircles(m_listCircle, paths);
-    generateDxfEllipses(m_listEllipse, paths);
-    generateDxfPolylines(m_listPolyline, m_listVertex, paths);
+    // Arcs, circles, ellipses and polylines are made on helper threads, a
+    // run of entities each, and handed over in their order: making them
+    // reads the block and writes only the run's own list. Each path's boxes
+    // are measured there too (the path keeps them for the sink).
+    auto hand = [&sink](const QList<QPainterPath>& out) {
+        for (const QPainterPath& p : out)
+            sink.path(p);
+    };
+    auto measured = [](QList<QPainterPath>& out) {
+        for (const QPainterPath& p : qAsConst(out)) {
+            p.boundingRect();
+            p.controlPointRect();
+        }
+    };
+    const auto runsOf = [](int n) { return (n + kEntitiesPerRun - 1) / kEntitiesPerRun; };
+    inRunOrder(runsOf(m_listArc.size()), [this, &measured](int k, QList<QPainterPath>& out) {
+        QList<DL_ArcData> run = m_listArc.mid(k * kEntitiesPerRun, kEntitiesPerRun);
+        generateDxfArcs(run, out);
+        measured(out);
+    }, hand);
+    inRunOrder(runsOf(m_listCircle.size()), [this, &measured](int k, QList<QPainterPath>& out) {
+        QList<DL_CircleData> run = m_listCircle.mid(k * kEntitiesPerRun, kEntitiesPerRun);
+        generateDxfCircles(run, out);
+        measured(out);
+    }, hand);
+    inRunOrder(runsOf(m_listEllipse.size()), [this, &measured](int k, QList<QPainterPath>& out) {
+        QList<DL_EllipseData> run = m_listEllipse.mid(k * kEntitiesPerRun, kEntitiesPerRun);
+        generateDxfEllipses(run, out);
+        measured(out);
+    }, hand);
+    // A polyline's vertices follow those of the one before: each run gets
+    // the vertices its polylines take, as generateDxfPolylines counts them.
+    std::vector<int> firstVertex;
+    int cursor = 0;
+    for (int i = 0; i < m_listPolyline.size(); ++i) {
+        if (i % kEntitiesPerRun == 0)
+            firstVertex.push_back(cursor);
+        cursor += int(std::min<qint64>(m_listPolyline.at(i).number, m_listVertex.size() - cursor));
+    }
+    firstVertex.push_back(cursor);
+    inRunOrder(runsOf(m_listPolyline.size()), [this, &measured, &firstVertex](int k, QList<QPainterPath>& out) {
+        QList<DL_PolylineData> run = m_listPolyline.mid(k * kEntitiesPerRun, kEntitiesPerRun);
+        const int from = firstVertex[size_t(k)];
+        QList<DL_VertexData> vertices = m_listVertex.mid(from, firstVertex[size_t(k) + 1] - from);
+        generateDxfPolylines(run, vertices, out);
+        measured(out);
+    }, hand);
     generateDxfSolids(m_listSolid, paths);
     m_pSink = nullptr;
     m_pSinkPolylines = nullptr;
