@@ -74,7 +74,8 @@ public:
     std::shared_ptr<ScreenOutline> takeScreenOutline();
     // One small path per record whose box, taken as CObjBase::outlineBounds
     // takes the boxes of the joined paths, is the same to the last bit: the
-    // extremes of its points, its curves and a trailing move.
+    // extremes of its points, its curves and a trailing move. Once: the
+    // curves are let go.
     QList<QPainterPath> boundsProxies();
     // Points and path elements of this import.
     qint64 importedElements() const { return m_nElements; }

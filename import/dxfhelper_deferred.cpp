@@ -1,14 +1,12 @@
 #include "import/dxfhelper.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
-#include <limits>
 
 #include "objects/screenoutline.h"
 
 namespace {
-// Pairs of one part of the float copy, about: helpers draw a part each.
-constexpr size_t kPairsPerPart = 65536;
 // Virtual units the float copy's curves stay within (0.0015 mm on a 100 mm
 // field): finer than a pixel until the field is 60000 pixels wide.
 constexpr double kScreenCurveTolerance = 1.0;
@@ -61,18 +59,10 @@ void DxfHelper::deferPieceStart()
 
 void DxfHelper::deferScreenPoint(double x, double y, bool penUp)
 {
-    ScreenOutline& s = *m_pScreen;
-    if (penUp) {
-        if (s.parts.empty() || s.parts.back().size() >= 2 * kPairsPerPart) {
-            // Sized once: grown by doubling a part would hold twice its points.
-            s.parts.emplace_back();
-            s.parts.back().reserve(2 * kPairsPerPart + 2 * 4096);
-        }
-        s.parts.back().push_back(std::numeric_limits<float>::quiet_NaN());
-        s.parts.back().push_back(0);
-    }
-    s.parts.back().push_back(float(x));
-    s.parts.back().push_back(float(y));
+    if (penUp)
+        m_pScreen->moveTo(x, y);
+    else
+        m_pScreen->lineTo(x, y);
 }
 
 void DxfHelper::deferPath(const QPainterPath& path)
@@ -127,32 +117,7 @@ std::shared_ptr<ScreenOutline> DxfHelper::takeScreenOutline()
     if (!m_pScreen)
         return nullptr;
     matchDXFSize();
-    const QTransform flip = mapToYDown();
-    ScreenOutline& s = *m_pScreen;
-    s.partBounds.clear();
-    s.bounds = QRectF();
-    s.pairs = 0;
-    for (std::vector<float>& part : s.parts) {
-        part.shrink_to_fit();
-        float minX = HUGE_VALF, minY = HUGE_VALF, maxX = -HUGE_VALF, maxY = -HUGE_VALF;
-        for (size_t i = 0; i + 1 < part.size(); i += 2) {
-            if (std::isnan(part[i]))
-                continue;
-            const float x = float(flip.m11() * part[i] + flip.dx());
-            const float y = float(flip.m22() * part[i + 1] + flip.dy());
-            part[i] = x;
-            part[i + 1] = y;
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
-        }
-        s.pairs += qint64(part.size() / 2);
-        const QRectF b = minX <= maxX ? QRectF(QPointF(minX, minY), QPointF(maxX, maxY)) : QRectF();
-        s.partBounds.push_back(b);
-        if (!b.isNull())
-            s.bounds = s.bounds.isNull() ? b : s.bounds.united(b);
-    }
+    m_pScreen->finish(mapToYDown());
     return std::move(m_pScreen);
 }
 
@@ -165,7 +130,7 @@ QList<QPainterPath> DxfHelper::boundsProxies()
     out.reserve(int(m_vecDeferred.size()));
     for (int i = 0; i < m_vecJoin.size(); ++i) {
         const Join& join = m_vecJoin.at(i);
-        const DeferredRecord& r = m_vecDeferred.at(size_t(i));
+        DeferredRecord& r = m_vecDeferred.at(size_t(i));
         // Points flipped one by one keep what lineTo kept of them only
         // where none lie near each other (see Join); else, and for records
         // not made through a join, the record's own path is measured.
@@ -176,6 +141,10 @@ QList<QPainterPath> DxfHelper::boundsProxies()
             continue;
         }
         QPainterPath p;
+        qint64 size = 3;
+        for (const QPainterPath& c : qAsConst(r.curves))
+            size += c.elementCount();
+        p.reserve(int(std::min<qint64>(size, INT_MAX)));
         if (r.any) {
             // The flip maps x to 1 * x + dx and y to -1 * y + dy: it keeps
             // the order of x and reverses that of y, so the extremes of the
@@ -185,11 +154,17 @@ QList<QPainterPath> DxfHelper::boundsProxies()
             p.setElementPositionAt(0, flip.m11() * r.minX + flip.dx(), flip.m22() * r.maxY + flip.dy());
             p.setElementPositionAt(1, flip.m11() * r.maxX + flip.dx(), flip.m22() * r.minY + flip.dy());
         }
-        for (const QPainterPath& c : r.curves)
-            p.addPath(flip.map(c));
+        // Flipped where they are and let go one by one: the drawing's
+        // curves are not held twice.
+        for (QPainterPath& c : r.curves) {
+            flipInPlace(c, flip);
+            p.addPath(c);
+            c = QPainterPath();
+        }
         if (r.trailingMove && !r.trailingMoveInCurve)
             p.moveTo(flip.map(r.move));
         out.append(p);
+        r.curves.clear();   // measured: nothing asks for them again
     }
     return out;
 }

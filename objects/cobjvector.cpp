@@ -569,7 +569,9 @@ void CObjVector::paintDeferred(QPainter* painter, const QColor& colour)
         // A painter the screen copies do not serve (a wide pen, an export):
         // the float copy's lines, a run at a time.
         QPolygonF run;
-        for (const std::vector<float>& part : m_deferred->screen->parts) {
+        std::vector<float> part;
+        for (size_t k = 0; k < m_deferred->screen->partCount(); ++k) {
+            m_deferred->screen->decode(k, part);
             for (size_t i = 0; i + 1 < part.size(); i += 2) {
                 if (std::isnan(part[i])) {
                     if (run.size() > 1)

@@ -1085,13 +1085,17 @@ bool OutlineScreenCache::makeLevel(const QList<QPainterPath>& paths, const std::
 bool OutlineScreenCache::makeLevel(const ScreenOutline& base, qreal tolerance, const std::atomic<bool>& stop,
                                    std::vector<std::vector<float>>& parts)
 {
-    parts.assign(base.parts.size(), std::vector<float>());
+    parts.assign(base.partCount(), std::vector<float>());
+    std::vector<qint64> basePairs(base.partCount(), 0);
     const int threads = std::max(1, std::min(kMaxRasterThreads, QThread::idealThreadCount()));
     auto build = [&](size_t k) {
         if (stop)
             return;
+        std::vector<float> xy;
+        base.decode(k, xy);
+        basePairs[k] = qint64(xy.size() / 2);
         LevelBuilder builder(parts[k], tolerance);
-        builder.pairs(base.parts[k]);
+        builder.pairs(xy);
         parts[k].shrink_to_fit();
     };
     // As from paths: a sample first, the rest only where it leaves enough out.
@@ -1103,7 +1107,7 @@ bool OutlineScreenCache::makeLevel(const ScreenOutline& base, qreal tolerance, c
     qint64 sampledBase = 0;
     for (const size_t k : sample) {
         sampledPairs += qint64(parts[k].size() / 2);
-        sampledBase += qint64(base.parts[k].size() / 2);
+        sampledBase += basePairs[k];
     }
     if (stop || sampledPairs * kLevelShare > sampledBase)
         return false;
@@ -1129,17 +1133,16 @@ QImage OutlineScreenCache::rasterise(const QList<QPainterPath>& paths, const Lev
                                      const QSize& size, QRgb colour) const
 {
     std::vector<Take> takes;
-    const std::vector<std::vector<float>>* pairs = level ? &level->parts : nullptr;
+    const ScreenOutline* base = level ? nullptr : m_base.get();
     if (level) {
         for (size_t k = 0; k < level->parts.size(); ++k)
             takes.push_back({int(k), 0, int(level->parts[k].size() / 2)});
-    } else if (m_base) {
-        // The float copy itself, the parts that reach the picture.
-        pairs = &m_base->parts;
+    } else if (base) {
+        // The outline's own screen copy, the parts that reach the picture.
         const QRectF area(QPointF(0, 0), QSizeF(size));
-        for (size_t k = 0; k < m_base->parts.size(); ++k) {
-            if (t.mapRect(m_base->partBounds[k]).adjusted(-1, -1, 1, 1).intersects(area))
-                takes.push_back({int(k), 0, int(m_base->parts[k].size() / 2)});
+        for (size_t k = 0; k < base->partCount(); ++k) {
+            if (t.mapRect(base->partBounds(k)).adjusted(-1, -1, 1, 1).intersects(area))
+                takes.push_back({int(k), 0, 0});
         }
     } else {
         takes = takesOf(paths, t, QRectF(QPointF(0, 0), QSizeF(size)));
@@ -1152,10 +1155,15 @@ QImage OutlineScreenCache::rasterise(const QList<QPainterPath>& paths, const Lev
         if (mask.empty())
             mask.assign(pixels, 0);
         MaskPlotter plot(mask.data(), size.width(), size.height());
-        if (pairs)
-            plot.points((*pairs)[size_t(takes[k].path)].data(), 0, size_t(takes[k].to), t);
-        else
+        if (level) {
+            plot.points(level->parts[size_t(takes[k].path)].data(), 0, size_t(takes[k].to), t);
+        } else if (base) {
+            std::vector<float> xy;
+            base->decode(size_t(takes[k].path), xy);
+            plot.points(xy.data(), 0, xy.size() / 2, t);
+        } else {
             plot.range(paths.at(takes[k].path), takes[k].from, takes[k].to, t);
+        }
     });
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     const QRgb ink = qPremultiply(colour);
@@ -1180,7 +1188,7 @@ bool OutlineScreenCache::paint(QPainter* painter, const std::shared_ptr<const Sc
     if (m_base != outline) {
         clear();
         m_base = outline;
-        m_bounds = outline->bounds;
+        m_bounds = outline->bounds();
     }
     return paintSource(painter, QList<QPainterPath>(), pen);
 }

@@ -1,18 +1,44 @@
 #pragma once
 
 #include <QRectF>
+#include <QTransform>
 
+#include <cstdint>
 #include <vector>
 
-// A large outline as the canvas draws it: float x, y pairs in the item's
-// virtual units, one part per run of about the same number of points so
-// that helpers can share the drawing; a pair with a NaN x lifts the pen
-// before the next one. For the screen only: marking, saving and editing
-// read the outline itself.
-struct ScreenOutline
+// A large outline as the canvas draws it, for the screen only: marking,
+// saving and editing read the outline itself. The points are held in runs
+// (parts) of about the same number, so that helpers can share the drawing,
+// each point as the step from the one before in 1/16 of a virtual unit,
+// two 16-bit words; a run of lines starts (and a step too long for a word
+// goes) on a whole float position. Decoded, a part is float x, y pairs in
+// the item's virtual units, a pair with a NaN x lifting the pen before the
+// next one, as the screen copies of the outline are held.
+class ScreenOutline
 {
-    std::vector<std::vector<float>> parts;
-    std::vector<QRectF> partBounds;   // the points of each part
-    QRectF bounds;                    // of all points
-    long long pairs = 0;              // pen lifts included
+public:
+    // Points are added before the mapping is known (a drawing's frame is
+    // set once all of it is read); decode applies it.
+    void moveTo(double x, double y);
+    void lineTo(double x, double y);
+    // Done adding: the mapping applied on decoding (it only scales and
+    // translates), and the bounds of each part and of the whole taken.
+    void finish(const QTransform& map);
+
+    size_t partCount() const { return m_parts.size(); }
+    // Part k as float pairs (out is replaced).
+    void decode(size_t part, std::vector<float>& out) const;
+    const QRectF& partBounds(size_t part) const { return m_partBounds[part]; }
+    const QRectF& bounds() const { return m_bounds; }
+    long long pairs() const { return m_pairs; }
+
+private:
+    void absolute(std::int16_t marker, double x, double y);
+
+    std::vector<std::vector<std::int16_t>> m_parts;
+    std::vector<QRectF> m_partBounds;
+    QRectF m_bounds;
+    long long m_pairs = 0;   // decoded, pen lifts included
+    double m_x = 0, m_y = 0; // the last point as decoding will find it
+    QTransform m_map;
 };

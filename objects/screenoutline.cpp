@@ -1,0 +1,133 @@
+#include "objects/screenoutline.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+// Points of one part, about: helpers draw a part each.
+constexpr size_t kPointsPerPart = 65536;
+// The step's unit, virtual units: a power of two, so that adding steps is
+// exact and the decoded point never strays more than half of it.
+constexpr double kQuantum = 1.0 / 16;
+// Word markers in the x word of a step: a move (the pen lifted) or a line
+// to a whole position, each followed by the position as two floats.
+constexpr std::int16_t kMove = std::numeric_limits<std::int16_t>::min();
+constexpr std::int16_t kAbsolute = kMove + 1;
+// Steps beyond this go to a whole position: the two smallest words are the
+// markers.
+constexpr double kMaxStep = 32766;
+
+void putFloat(std::vector<std::int16_t>& out, float v)
+{
+    std::int16_t w[2];
+    std::memcpy(w, &v, sizeof(v));
+    out.push_back(w[0]);
+    out.push_back(w[1]);
+}
+
+float getFloat(const std::int16_t* w)
+{
+    float v;
+    std::memcpy(&v, w, sizeof(v));
+    return v;
+}
+} // namespace
+
+void ScreenOutline::absolute(std::int16_t marker, double x, double y)
+{
+    std::vector<std::int16_t>& part = m_parts.back();
+    part.push_back(marker);
+    const float fx = float(x), fy = float(y);
+    putFloat(part, fx);
+    putFloat(part, fy);
+    m_x = fx;
+    m_y = fy;
+}
+
+void ScreenOutline::moveTo(double x, double y)
+{
+    if (m_parts.empty() || m_parts.back().size() >= 2 * kPointsPerPart) {
+        // Sized once: a part grown by doubling would hold twice its points.
+        m_parts.emplace_back();
+        m_parts.back().reserve(2 * kPointsPerPart + 4096);
+    }
+    absolute(kMove, x, y);
+}
+
+void ScreenOutline::lineTo(double x, double y)
+{
+    if (m_parts.empty()) {
+        moveTo(x, y);
+        return;
+    }
+    const double sx = std::nearbyint((x - m_x) * (1 / kQuantum));
+    const double sy = std::nearbyint((y - m_y) * (1 / kQuantum));
+    if (!(std::fabs(sx) <= kMaxStep) || !(std::fabs(sy) <= kMaxStep)) {
+        absolute(kAbsolute, x, y);
+        return;
+    }
+    std::vector<std::int16_t>& part = m_parts.back();
+    part.push_back(std::int16_t(sx));
+    part.push_back(std::int16_t(sy));
+    m_x += sx * kQuantum;
+    m_y += sy * kQuantum;
+}
+
+void ScreenOutline::decode(size_t k, std::vector<float>& out) const
+{
+    out.clear();
+    const std::vector<std::int16_t>& part = m_parts[k];
+    out.reserve(part.size());
+    const double m11 = m_map.m11(), m22 = m_map.m22(), dx = m_map.dx(), dy = m_map.dy();
+    double x = 0, y = 0;
+    for (size_t i = 0; i + 1 < part.size();) {
+        const std::int16_t w = part[i];
+        if (w == kMove || w == kAbsolute) {
+            x = getFloat(&part[i + 1]);
+            y = getFloat(&part[i + 3]);
+            i += 5;
+            if (w == kMove) {
+                out.push_back(std::numeric_limits<float>::quiet_NaN());
+                out.push_back(0);
+            }
+        } else {
+            x += part[i] * kQuantum;
+            y += part[i + 1] * kQuantum;
+            i += 2;
+        }
+        out.push_back(float(m11 * x + dx));
+        out.push_back(float(m22 * y + dy));
+    }
+}
+
+void ScreenOutline::finish(const QTransform& map)
+{
+    m_map = map;
+    m_partBounds.clear();
+    m_bounds = QRectF();
+    m_pairs = 0;
+    std::vector<float> xy;
+    for (size_t k = 0; k < m_parts.size(); ++k) {
+        // A part is sized for its points (see moveTo); only one a long run
+        // of lines made grow is copied into less, since a copy of each
+        // would leave the heap full of the holes of the old ones.
+        if (m_parts[k].capacity() > m_parts[k].size() + m_parts[k].size() / 4)
+            m_parts[k].shrink_to_fit();
+        decode(k, xy);
+        float minX = HUGE_VALF, minY = HUGE_VALF, maxX = -HUGE_VALF, maxY = -HUGE_VALF;
+        for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+            if (std::isnan(xy[i]))
+                continue;
+            minX = std::min(minX, xy[i]);
+            maxX = std::max(maxX, xy[i]);
+            minY = std::min(minY, xy[i + 1]);
+            maxY = std::max(maxY, xy[i + 1]);
+        }
+        m_pairs += (long long)(xy.size() / 2);
+        const QRectF b = minX <= maxX ? QRectF(QPointF(minX, minY), QPointF(maxX, maxY)) : QRectF();
+        m_partBounds.push_back(b);
+        if (!b.isNull())
+            m_bounds = m_bounds.isNull() ? b : m_bounds.united(b);
+    }
+}
