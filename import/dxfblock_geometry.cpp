@@ -96,13 +96,13 @@ constexpr int kEntitiesPerRun = 128;
 // (each into its own list, a few runs ahead at most) and handed to take in
 // the order of the runs on this thread. Made here alone where no helper
 // can be started, or where one failed (its failure is then this thread's).
-template<typename Make, typename Take>
+template<typename Out, typename Make, typename Take>
 void inRunOrder(int runs, const Make& make, const Take& take)
 {
     const int helpers = std::max(0, std::min(QThread::idealThreadCount(), 4) - 1);
     if (helpers == 0 || runs < 2) {
         for (int k = 0; k < runs; ++k) {
-            QList<QPainterPath> out;
+            Out out;
             make(k, out);
             take(out);
         }
@@ -110,7 +110,7 @@ void inRunOrder(int runs, const Make& make, const Take& take)
     }
     struct Slot
     {
-        QList<QPainterPath> out;
+        Out out;
         bool done = false;
         bool failed = false;
     };
@@ -130,7 +130,7 @@ void inRunOrder(int runs, const Make& make, const Take& take)
                     return;
                 k = next++;
             }
-            QList<QPainterPath> out;
+            Out out;
             bool failed = false;
             try {
                 make(k, out);
@@ -165,7 +165,7 @@ void inRunOrder(int runs, const Make& make, const Take& take)
     };
     try {
         for (int k = 0; k < runs; ++k) {
-            QList<QPainterPath> out;
+            Out out;
             bool failed = false;
             {
                 std::unique_lock<std::mutex> hold(lock);
@@ -206,7 +206,35 @@ void DxfBlock::streamDxfBlock(const Sink& sink)
     m_lastPoint = QPointF(9999.99, 9999.99);
     generateDxfLines(m_listLine, polylines);
     generateDxfPoints(m_listPoint, polylines);
-    generateDxfSplines(m_listSpline, m_listControlPoint, m_listKnot, polylines);
+    // Splines on helper threads too, each run with the control points and
+    // knots its splines take, as generateDxfSplines counts them.
+    std::vector<int> firstControl, firstKnot;
+    int controls = 0, knotsTaken = 0;
+    for (int i = 0; i < m_listSpline.size(); ++i) {
+        if (i % kEntitiesPerRun == 0) {
+            firstControl.push_back(controls);
+            firstKnot.push_back(knotsTaken);
+        }
+        const DL_SplineData& sp = m_listSpline.at(i);
+        knotsTaken += int(std::min<qint64>(sp.nKnots, m_listKnot.size() - knotsTaken));
+        controls += int(std::max<qint64>(0, std::min<qint64>(sp.nControl, m_listControlPoint.size() - controls)));
+    }
+    firstControl.push_back(controls);
+    firstKnot.push_back(knotsTaken);
+    inRunOrder<QVector<QVector<QPointF> >>(
+        (m_listSpline.size() + kEntitiesPerRun - 1) / kEntitiesPerRun,
+        [this, &firstControl, &firstKnot](int k, QVector<QVector<QPointF> >& out) {
+            QList<DL_SplineData> run = m_listSpline.mid(k * kEntitiesPerRun, kEntitiesPerRun);
+            const size_t r = size_t(k);
+            QList<DL_ControlPointData> ctrl =
+                m_listControlPoint.mid(firstControl[r], firstControl[r + 1] - firstControl[r]);
+            QList<DL_KnotData> knots = m_listKnot.mid(firstKnot[r], firstKnot[r + 1] - firstKnot[r]);
+            generateDxfSplines(run, ctrl, knots, out);
+        },
+        [&sink](const QVector<QVector<QPointF> >& out) {
+            for (const QVector<QPointF>& line : out)
+                sink.polyline(line);
+        });
     generateDxfText(m_listText, paths);
     generateDxfMText(m_listMText, paths);
     // Arcs, circles, ellipses and polylines are made on helper threads, a
@@ -224,17 +252,17 @@ void DxfBlock::streamDxfBlock(const Sink& sink)
         }
     };
     const auto runsOf = [](int n) { return (n + kEntitiesPerRun - 1) / kEntitiesPerRun; };
-    inRunOrder(runsOf(m_listArc.size()), [this, &measured](int k, QList<QPainterPath>& out) {
+    inRunOrder<QList<QPainterPath>>(runsOf(m_listArc.size()), [this, &measured](int k, QList<QPainterPath>& out) {
         QList<DL_ArcData> run = m_listArc.mid(k * kEntitiesPerRun, kEntitiesPerRun);
         generateDxfArcs(run, out);
         measured(out);
     }, hand);
-    inRunOrder(runsOf(m_listCircle.size()), [this, &measured](int k, QList<QPainterPath>& out) {
+    inRunOrder<QList<QPainterPath>>(runsOf(m_listCircle.size()), [this, &measured](int k, QList<QPainterPath>& out) {
         QList<DL_CircleData> run = m_listCircle.mid(k * kEntitiesPerRun, kEntitiesPerRun);
         generateDxfCircles(run, out);
         measured(out);
     }, hand);
-    inRunOrder(runsOf(m_listEllipse.size()), [this, &measured](int k, QList<QPainterPath>& out) {
+    inRunOrder<QList<QPainterPath>>(runsOf(m_listEllipse.size()), [this, &measured](int k, QList<QPainterPath>& out) {
         QList<DL_EllipseData> run = m_listEllipse.mid(k * kEntitiesPerRun, kEntitiesPerRun);
         generateDxfEllipses(run, out);
         measured(out);
@@ -249,7 +277,7 @@ void DxfBlock::streamDxfBlock(const Sink& sink)
         cursor += int(std::min<qint64>(m_listPolyline.at(i).number, m_listVertex.size() - cursor));
     }
     firstVertex.push_back(cursor);
-    inRunOrder(runsOf(m_listPolyline.size()), [this, &measured, &firstVertex](int k, QList<QPainterPath>& out) {
+    inRunOrder<QList<QPainterPath>>(runsOf(m_listPolyline.size()), [this, &measured, &firstVertex](int k, QList<QPainterPath>& out) {
         QList<DL_PolylineData> run = m_listPolyline.mid(k * kEntitiesPerRun, kEntitiesPerRun);
         const int from = firstVertex[size_t(k)];
         QList<DL_VertexData> vertices = m_listVertex.mid(from, firstVertex[size_t(k) + 1] - from);
