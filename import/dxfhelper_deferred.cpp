@@ -7,9 +7,9 @@
 #include "objects/screenoutline.h"
 
 namespace {
-// Virtual units the float copy's curves stay within (0.0015 mm on a 100 mm
-// field): finer than a pixel until the field is 60000 pixels wide.
-constexpr double kScreenCurveTolerance = 1.0;
+// Virtual units the canvas copy's curves stay within (0.003 mm on a 100 mm
+// field): half a pixel until the field is 16000 pixels wide.
+constexpr double kScreenCurveTolerance = 2.0;
 }
 
 void DxfHelper::deferPoint(double x, double y)

@@ -580,6 +580,19 @@ public:
         }
     }
 
+    // The points of a part of an outline's own screen copy, mapped by t.
+    void walk(const ScreenOutline& outline, size_t part, const QTransform& t)
+    {
+        const qreal sx = t.m11(), sy = t.m22(), dx = t.dx(), dy = t.dy();
+        QPointF cur;
+        outline.walk(part, [&](float x, float y, bool lifted) {
+            const QPointF p(x * sx + dx, y * sy + dy);
+            if (!lifted)
+                line(cur, p);
+            cur = p;
+        });
+    }
+
     // Pairs from to to of xy, mapped by t: a NaN x lifts the pen.
     void points(const float* xy, size_t from, size_t to, const QTransform& t)
     {
@@ -1158,9 +1171,7 @@ QImage OutlineScreenCache::rasterise(const QList<QPainterPath>& paths, const Lev
         if (level) {
             plot.points(level->parts[size_t(takes[k].path)].data(), 0, size_t(takes[k].to), t);
         } else if (base) {
-            std::vector<float> xy;
-            base->decode(size_t(takes[k].path), xy);
-            plot.points(xy.data(), 0, xy.size() / 2, t);
+            plot.walk(*base, size_t(takes[k].path), t);
         } else {
             plot.range(paths.at(takes[k].path), takes[k].from, takes[k].to, t);
         }

@@ -7,13 +7,9 @@
 namespace {
 // Points of one part, about: helpers draw a part each.
 constexpr size_t kPointsPerPart = 65536;
-// The step's unit, virtual units: a power of two, so that adding steps is
-// exact and the decoded point never strays more than half of it.
-constexpr double kQuantum = 1.0 / 16;
-// Word markers in the x word of a step: a move (the pen lifted) or a line
-// to a whole position, each followed by the position as two floats.
-constexpr std::int16_t kMove = std::numeric_limits<std::int16_t>::min();
-constexpr std::int16_t kAbsolute = kMove + 1;
+constexpr std::int16_t kMove = ScreenOutline::kMove;
+constexpr std::int16_t kAbsolute = ScreenOutline::kAbsolute;
+constexpr double kQuantum = ScreenOutline::kQuantum;
 // Steps beyond this go to a whole position: the two smallest words are the
 // markers.
 constexpr double kMaxStep = 32766;
@@ -24,13 +20,6 @@ void putFloat(std::vector<std::int16_t>& out, float v)
     std::memcpy(w, &v, sizeof(v));
     out.push_back(w[0]);
     out.push_back(w[1]);
-}
-
-float getFloat(const std::int16_t* w)
-{
-    float v;
-    std::memcpy(&v, w, sizeof(v));
-    return v;
 }
 } // namespace
 
@@ -77,28 +66,15 @@ void ScreenOutline::lineTo(double x, double y)
 void ScreenOutline::decode(size_t k, std::vector<float>& out) const
 {
     out.clear();
-    const std::vector<std::int16_t>& part = m_parts[k];
-    out.reserve(part.size());
-    const double m11 = m_map.m11(), m22 = m_map.m22(), dx = m_map.dx(), dy = m_map.dy();
-    double x = 0, y = 0;
-    for (size_t i = 0; i + 1 < part.size();) {
-        const std::int16_t w = part[i];
-        if (w == kMove || w == kAbsolute) {
-            x = getFloat(&part[i + 1]);
-            y = getFloat(&part[i + 3]);
-            i += 5;
-            if (w == kMove) {
-                out.push_back(std::numeric_limits<float>::quiet_NaN());
-                out.push_back(0);
-            }
-        } else {
-            x += part[i] * kQuantum;
-            y += part[i + 1] * kQuantum;
-            i += 2;
+    out.reserve(m_parts[k].size());
+    walk(k, [&out](float x, float y, bool lifted) {
+        if (lifted) {
+            out.push_back(std::numeric_limits<float>::quiet_NaN());
+            out.push_back(0);
         }
-        out.push_back(float(m11 * x + dx));
-        out.push_back(float(m22 * y + dy));
-    }
+        out.push_back(x);
+        out.push_back(y);
+    });
 }
 
 void ScreenOutline::finish(const QTransform& map)

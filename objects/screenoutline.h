@@ -4,6 +4,7 @@
 #include <QTransform>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // A large outline as the canvas draws it, for the screen only: marking,
@@ -28,11 +29,28 @@ public:
     size_t partCount() const { return m_parts.size(); }
     // Part k as float pairs (out is replaced).
     void decode(size_t part, std::vector<float>& out) const;
+    // Part k point by point, mapped, without a copy: to(x, y, lifted).
+    template<typename To>
+    void walk(size_t part, const To& to) const;
     const QRectF& partBounds(size_t part) const { return m_partBounds[part]; }
     const QRectF& bounds() const { return m_bounds; }
     long long pairs() const { return m_pairs; }
 
+    // The step's unit, virtual units: a power of two, so that adding steps
+    // is exact and the decoded point never strays more than half of it.
+    static constexpr double kQuantum = 1.0 / 16;
+    // Word markers in the x word of a step: a move (the pen lifted) or a
+    // line to a whole position, each followed by the position as two floats.
+    static constexpr std::int16_t kMove = -32768;
+    static constexpr std::int16_t kAbsolute = -32767;
+
 private:
+    static float floatAt(const std::int16_t* w)
+    {
+        float v;
+        std::memcpy(&v, w, sizeof(v));
+        return v;
+    }
     void absolute(std::int16_t marker, double x, double y);
 
     std::vector<std::vector<std::int16_t>> m_parts;
@@ -42,3 +60,27 @@ private:
     double m_x = 0, m_y = 0; // the last point as decoding will find it
     QTransform m_map;
 };
+
+template<typename To>
+void ScreenOutline::walk(size_t k, const To& to) const
+{
+    const std::vector<std::int16_t>& part = m_parts[k];
+    const double m11 = m_map.m11(), m22 = m_map.m22(), dx = m_map.dx(), dy = m_map.dy();
+    double x = 0, y = 0;
+    for (size_t i = 0; i + 1 < part.size();) {
+        const std::int16_t w = part[i];
+        bool lifted = false;
+        if (w == kMove || w == kAbsolute) {
+            x = floatAt(&part[i + 1]);
+            y = floatAt(&part[i + 3]);
+            i += 5;
+            lifted = w == kMove;
+        } else {
+            x += part[i] * kQuantum;
+            y += part[i + 1] * kQuantum;
+            i += 2;
+        }
+        // As decode gives them: float positions.
+        to(float(m11 * x + dx), float(m22 * y + dy), lifted);
+    }
+}
