@@ -1061,12 +1061,42 @@ const OutlineScreenCache::Level* OutlineScreenCache::levelFor(const QList<QPaint
     return keepLevel(step, std::move(parts));
 }
 
+namespace {
+// Parts [0, parts.size()) made by build(k) on helpers: a few spread over
+// the outline first, so that a band that leaves too little out is known
+// before the whole of it is made. False where the sample keeps more than
+// one point in kLevelShare of what it was made from (from(k) points or
+// elements), or where stop was set; the rest is then not made.
+template<typename Build, typename From>
+bool buildSampled(const std::vector<std::vector<float>>& parts, const Build& build, const From& from,
+                  const std::atomic<bool>& stop)
+{
+    const int threads = std::max(1, std::min(kMaxRasterThreads, QThread::idealThreadCount()));
+    std::vector<size_t> sample;
+    for (size_t k = 0; k < parts.size(); k += kLevelSampleEvery)
+        sample.push_back(k);
+    shareOut(sample.size(), threads, [&](size_t i, int) { build(sample[i]); });
+    qint64 sampledPairs = 0;
+    qint64 sampledFrom = 0;
+    for (const size_t k : sample) {
+        sampledPairs += qint64(parts[k].size() / 2);
+        sampledFrom += from(k);
+    }
+    if (stop || sampledPairs * kLevelShare > sampledFrom)
+        return false;
+    shareOut(parts.size(), threads, [&](size_t k, int) {
+        if (k % kLevelSampleEvery != 0)
+            build(k);
+    });
+    return !stop;
+}
+} // namespace
+
 bool OutlineScreenCache::makeLevel(const QList<QPainterPath>& paths, const std::vector<Take>& takes,
                                    qreal tolerance, const std::atomic<bool>& stop,
                                    std::vector<std::vector<float>>& parts)
 {
     parts.assign(takes.size(), std::vector<float>());
-    const int threads = std::max(1, std::min(kMaxRasterThreads, QThread::idealThreadCount()));
     auto build = [&](size_t k) {
         if (stop)
             return;
@@ -1074,25 +1104,7 @@ bool OutlineScreenCache::makeLevel(const QList<QPainterPath>& paths, const std::
         builder.range(paths.at(takes[k].path), takes[k].from, takes[k].to);
         parts[k].shrink_to_fit();
     };
-    // A few runs first, spread over the outline: a band that leaves too
-    // little out is known before the whole of it is made.
-    std::vector<size_t> sample;
-    for (size_t k = 0; k < takes.size(); k += kLevelSampleEvery)
-        sample.push_back(k);
-    shareOut(sample.size(), threads, [&](size_t i, int) { build(sample[i]); });
-    qint64 sampledPairs = 0;
-    qint64 sampledElements = 0;
-    for (const size_t k : sample) {
-        sampledPairs += qint64(parts[k].size() / 2);
-        sampledElements += takes[k].to - takes[k].from;
-    }
-    if (stop || sampledPairs * kLevelShare > sampledElements)
-        return false;
-    shareOut(takes.size(), threads, [&](size_t k, int) {
-        if (k % kLevelSampleEvery != 0)
-            build(k);
-    });
-    return !stop;
+    return buildSampled(parts, build, [&](size_t k) { return qint64(takes[k].to - takes[k].from); }, stop);
 }
 
 bool OutlineScreenCache::makeLevel(const ScreenOutline& base, qreal tolerance, const std::atomic<bool>& stop,
@@ -1100,7 +1112,6 @@ bool OutlineScreenCache::makeLevel(const ScreenOutline& base, qreal tolerance, c
 {
     parts.assign(base.partCount(), std::vector<float>());
     std::vector<qint64> basePairs(base.partCount(), 0);
-    const int threads = std::max(1, std::min(kMaxRasterThreads, QThread::idealThreadCount()));
     auto build = [&](size_t k) {
         if (stop)
             return;
@@ -1111,24 +1122,7 @@ bool OutlineScreenCache::makeLevel(const ScreenOutline& base, qreal tolerance, c
         builder.pairs(xy);
         parts[k].shrink_to_fit();
     };
-    // As from paths: a sample first, the rest only where it leaves enough out.
-    std::vector<size_t> sample;
-    for (size_t k = 0; k < parts.size(); k += kLevelSampleEvery)
-        sample.push_back(k);
-    shareOut(sample.size(), threads, [&](size_t i, int) { build(sample[i]); });
-    qint64 sampledPairs = 0;
-    qint64 sampledBase = 0;
-    for (const size_t k : sample) {
-        sampledPairs += qint64(parts[k].size() / 2);
-        sampledBase += basePairs[k];
-    }
-    if (stop || sampledPairs * kLevelShare > sampledBase)
-        return false;
-    shareOut(parts.size(), threads, [&](size_t k, int) {
-        if (k % kLevelSampleEvery != 0)
-            build(k);
-    });
-    return !stop;
+    return buildSampled(parts, build, [&](size_t k) { return basePairs[k]; }, stop);
 }
 
 const OutlineScreenCache::Level* OutlineScreenCache::keepLevel(int step, std::vector<std::vector<float>>&& parts)

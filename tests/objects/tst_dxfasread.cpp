@@ -13,6 +13,7 @@
 #include "common/import_dxffixture.h"
 #include "common/objects_kindfield.h"
 #include "common/objects_samepath.h"
+#include "common/objects_straypixels.h"
 #include "import/dxfcfg.h"
 #include "objects/cobjvector.h"
 #include "objects/itempaintcache.h"
@@ -67,26 +68,6 @@ NM_RECT boxOf(CObjBase& obj)
     return r;
 }
 
-// Pixels set in a with no pixel of b set within one pixel of them.
-int strays(const QImage& a, const QImage& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (qAlpha(a.pixel(x, y)) == 0)
-                continue;
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy) {
-                for (int dx = -1; dx <= 1 && !near; ++dx) {
-                    const QPoint q(x + dx, y + dy);
-                    near = b.rect().contains(q) && qAlpha(b.pixel(q)) != 0;
-                }
-            }
-            n += near ? 0 : 1;
-        }
-    }
-    return n;
-}
 
 } // namespace
 
@@ -239,8 +220,8 @@ void TestDxfAsRead::drawnWhereThePathsLie()
             for (int x = 0; x < 400; ++x)
                 inked += qAlpha(images[1].pixel(x, y)) != 0;
         QVERIFY2(inked > 1000, qPrintable(QString::number(inked)));
-        QCOMPARE(strays(images[1], images[0]), 0);
-        QCOMPARE(strays(images[0], images[1]), 0);
+        QCOMPARE(strayPixels(images[1], images[0], 1, 0), 0);
+        QCOMPARE(strayPixels(images[0], images[1], 1, 0), 0);
     }
     OutlineScreenCache::setLevelsEnabled(true);
     QVERIFY(late.obj.outlineDeferred());
