@@ -1,5 +1,6 @@
 #include "objects/screenoutline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -32,6 +33,19 @@ void ScreenOutline::absolute(std::int16_t marker, double x, double y)
     putFloat(part, fy);
     m_x = fx;
     m_y = fy;
+    take(m_x, m_y);
+    ++m_pairs;
+    if (marker == kMove)
+        ++m_pairs;
+}
+
+void ScreenOutline::take(double x, double y)
+{
+    Extremes& e = m_extremes.back();
+    e.minX = std::min(e.minX, x);
+    e.maxX = std::max(e.maxX, x);
+    e.minY = std::min(e.minY, y);
+    e.maxY = std::max(e.maxY, y);
 }
 
 void ScreenOutline::moveTo(double x, double y)
@@ -40,6 +54,7 @@ void ScreenOutline::moveTo(double x, double y)
         // Sized once: a part grown by doubling would hold twice its points.
         m_parts.emplace_back();
         m_parts.back().reserve(2 * kPointsPerPart + 4096);
+        m_extremes.push_back(Extremes{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL});
     }
     absolute(kMove, x, y);
 }
@@ -61,6 +76,8 @@ void ScreenOutline::lineTo(double x, double y)
     part.push_back(std::int16_t(sy));
     m_x += sx * kQuantum;
     m_y += sy * kQuantum;
+    take(m_x, m_y);
+    ++m_pairs;
 }
 
 void ScreenOutline::decode(size_t k, std::vector<float>& out) const
@@ -82,28 +99,27 @@ void ScreenOutline::finish(const QTransform& map)
     m_map = map;
     m_partBounds.clear();
     m_bounds = QRectF();
-    m_pairs = 0;
-    std::vector<float> xy;
     for (size_t k = 0; k < m_parts.size(); ++k) {
         // A part is sized for its points (see moveTo); only one a long run
         // of lines made grow is copied into less, since a copy of each
         // would leave the heap full of the holes of the old ones.
         if (m_parts[k].capacity() > m_parts[k].size() + m_parts[k].size() / 4)
             m_parts[k].shrink_to_fit();
-        decode(k, xy);
-        float minX = HUGE_VALF, minY = HUGE_VALF, maxX = -HUGE_VALF, maxY = -HUGE_VALF;
-        for (size_t i = 0; i + 1 < xy.size(); i += 2) {
-            if (std::isnan(xy[i]))
-                continue;
-            minX = std::min(minX, xy[i]);
-            maxX = std::max(maxX, xy[i]);
-            minY = std::min(minY, xy[i + 1]);
-            maxY = std::max(maxY, xy[i + 1]);
+        // The extremes mapped, and widened by the float rounding of the
+        // decoded points: the box holds every one of them.
+        const Extremes& e = m_extremes[k];
+        QRectF b;
+        if (e.minX <= e.maxX) {
+            b = map.mapRect(QRectF(QPointF(e.minX, e.minY), QPointF(e.maxX, e.maxY)));
+            const double far = std::max({std::fabs(b.left()), std::fabs(b.right()), std::fabs(b.top()),
+                                         std::fabs(b.bottom())});
+            const double slack = far * 1e-6 + 1e-6;
+            b.adjust(-slack, -slack, slack, slack);
         }
-        m_pairs += (long long)(xy.size() / 2);
-        const QRectF b = minX <= maxX ? QRectF(QPointF(minX, minY), QPointF(maxX, maxY)) : QRectF();
         m_partBounds.push_back(b);
         if (!b.isNull())
             m_bounds = m_bounds.isNull() ? b : m_bounds.united(b);
     }
+    m_extremes.clear();
+    m_extremes.shrink_to_fit();
 }

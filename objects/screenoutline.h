@@ -53,7 +53,16 @@ private:
     }
     void absolute(std::int16_t marker, double x, double y);
 
+    void take(double x, double y);
+
     std::vector<std::vector<std::int16_t>> m_parts;
+    // Per part while points are added: the extremes of the points as
+    // decoding finds them, before the mapping.
+    struct Extremes
+    {
+        double minX, minY, maxX, maxY;
+    };
+    std::vector<Extremes> m_extremes;
     std::vector<QRectF> m_partBounds;
     QRectF m_bounds;
     long long m_pairs = 0;   // decoded, pen lifts included

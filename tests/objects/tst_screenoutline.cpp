@@ -88,8 +88,10 @@ void TestScreenOutline::runsComeBack()
                                 .arg(want[i].x(), 0, 'f', 6)
                                 .arg(want[i].y(), 0, 'f', 6)));
     }
-    // The box the canvas clips by holds every point.
-    const double slack = 1.0 / 32 + 1e-7 * std::max(std::fabs(left), std::fabs(right)) + 1e-9;
+    // The box the canvas clips by holds every decoded point, and little more.
+    for (const QPointF& p : got)
+        QVERIFY(s.bounds().contains(p));
+    const double slack = 1.0 / 32 + 2e-6 * std::max(std::fabs(left), std::fabs(right)) + 1e-5;
     QVERIFY(std::fabs(s.bounds().left() - left) <= slack);
     QVERIFY(std::fabs(s.bounds().right() - right) <= slack);
 }
