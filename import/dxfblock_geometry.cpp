@@ -136,7 +136,7 @@ void inRunOrder(int runs, const Make& make, const Take& take)
                 make(k, out);
             } catch (...) {
                 failed = true;
-                out.clear();
+                out = Out();
             }
             {
                 std::lock_guard<std::mutex> hold(lock);
@@ -181,7 +181,7 @@ void inRunOrder(int runs, const Make& make, const Take& take)
             }
             changed.notify_all();
             if (failed) {
-                out.clear();
+                out = Out();
                 make(k, out);
             }
             take(out);
@@ -241,30 +241,41 @@ void DxfBlock::streamDxfBlock(const Sink& sink)
     // run of entities each, and handed over in their order: making them
     // reads the block and writes only the run's own list. Each path's boxes
     // are measured there too (the path keeps them for the sink).
-    auto hand = [&sink](const QList<QPainterPath>& out) {
-        for (const QPainterPath& p : out)
-            sink.path(p);
+    struct PathRun
+    {
+        QList<QPainterPath> paths;
+        std::vector<std::shared_ptr<const void>> notes;
     };
-    auto measured = [](QList<QPainterPath>& out) {
-        for (const QPainterPath& p : qAsConst(out)) {
+    auto hand = [&sink](const PathRun& out) {
+        for (int i = 0; i < out.paths.size(); ++i) {
+            if (sink.notedPath)
+                sink.notedPath(out.paths.at(i), out.notes[size_t(i)]);
+            else
+                sink.path(out.paths.at(i));
+        }
+    };
+    auto measured = [&sink](PathRun& out) {
+        for (const QPainterPath& p : qAsConst(out.paths)) {
             p.boundingRect();
             p.controlPointRect();
+            if (sink.notedPath)
+                out.notes.push_back(sink.note(p));
         }
     };
     const auto runsOf = [](int n) { return (n + kEntitiesPerRun - 1) / kEntitiesPerRun; };
-    inRunOrder<QList<QPainterPath>>(runsOf(m_listArc.size()), [this, &measured](int k, QList<QPainterPath>& out) {
+    inRunOrder<PathRun>(runsOf(m_listArc.size()), [this, &measured](int k, PathRun& out) {
         QList<DL_ArcData> run = m_listArc.mid(k * kEntitiesPerRun, kEntitiesPerRun);
-        generateDxfArcs(run, out);
+        generateDxfArcs(run, out.paths);
         measured(out);
     }, hand);
-    inRunOrder<QList<QPainterPath>>(runsOf(m_listCircle.size()), [this, &measured](int k, QList<QPainterPath>& out) {
+    inRunOrder<PathRun>(runsOf(m_listCircle.size()), [this, &measured](int k, PathRun& out) {
         QList<DL_CircleData> run = m_listCircle.mid(k * kEntitiesPerRun, kEntitiesPerRun);
-        generateDxfCircles(run, out);
+        generateDxfCircles(run, out.paths);
         measured(out);
     }, hand);
-    inRunOrder<QList<QPainterPath>>(runsOf(m_listEllipse.size()), [this, &measured](int k, QList<QPainterPath>& out) {
+    inRunOrder<PathRun>(runsOf(m_listEllipse.size()), [this, &measured](int k, PathRun& out) {
         QList<DL_EllipseData> run = m_listEllipse.mid(k * kEntitiesPerRun, kEntitiesPerRun);
-        generateDxfEllipses(run, out);
+        generateDxfEllipses(run, out.paths);
         measured(out);
     }, hand);
     // A polyline's vertices follow those of the one before: each run gets
@@ -277,11 +288,11 @@ void DxfBlock::streamDxfBlock(const Sink& sink)
         cursor += int(std::min<qint64>(m_listPolyline.at(i).number, m_listVertex.size() - cursor));
     }
     firstVertex.push_back(cursor);
-    inRunOrder<QList<QPainterPath>>(runsOf(m_listPolyline.size()), [this, &measured, &firstVertex](int k, QList<QPainterPath>& out) {
+    inRunOrder<PathRun>(runsOf(m_listPolyline.size()), [this, &measured, &firstVertex](int k, PathRun& out) {
         QList<DL_PolylineData> run = m_listPolyline.mid(k * kEntitiesPerRun, kEntitiesPerRun);
         const int from = firstVertex[size_t(k)];
         QList<DL_VertexData> vertices = m_listVertex.mid(from, firstVertex[size_t(k) + 1] - from);
-        generateDxfPolylines(run, vertices, out);
+        generateDxfPolylines(run, vertices, out.paths);
         measured(out);
     }, hand);
     generateDxfSolids(m_listSolid, paths);

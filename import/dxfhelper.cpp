@@ -256,6 +256,23 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
                     if (!m_bOverBudget && finiteRect(path.controlPointRect()))
                         addRecordPath(path);
                 };
+                if (m_bDeferred) {
+                    // What a deferred record keeps of each path is made
+                    // where the path is made.
+                    sink.note = [](const QPainterPath& path) -> std::shared_ptr<const void> {
+                        if (path.isEmpty())
+                            return nullptr;
+                        auto piece = std::make_shared<DeferredPiece>();
+                        notePiece(path, *piece);
+                        return piece;
+                    };
+                    sink.notedPath = [this](const QPainterPath& path, const std::shared_ptr<const void>& note) {
+                        m_nElements += path.elementCount();
+                        m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
+                        if (!m_bOverBudget && finiteRect(path.controlPointRect()))
+                            addRecordPath(path, static_cast<const DeferredPiece*>(note.get()));
+                    };
+                }
                 block->setArcTolerance(geometry.tolerance);
                 block->streamDxfBlock(sink);
                 block->setArcTolerance(-1.0f);
@@ -438,7 +455,7 @@ void DxfHelper::addRecordPolyline(const QVector<QPointF>& line)
         joinPath(p);
 }
 
-void DxfHelper::addRecordPath(const QPainterPath& path)
+void DxfHelper::addRecordPath(const QPainterPath& path, const DeferredPiece* noted)
 {
     if (path.elementCount() == 0)
         return;
@@ -448,7 +465,7 @@ void DxfHelper::addRecordPath(const QPainterPath& path)
     take(b, r.left(), r.top());
     take(b, r.left() + r.width(), r.top() + r.height());
     if (m_bDeferred)
-        deferPath(path);
+        deferPath(path, noted);
     else
         joinPath(path);
 }

@@ -20,8 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "objects/screenoutline.h"
+
 class DxfReader;
-struct ScreenOutline;
 
 // One placed block (or the hatches of one placed block) before the Y flip:
 // drawing orientation (y up), virtual units, placement applied.
@@ -103,6 +104,7 @@ public:
 
 private:
     struct BlockCache;
+    struct DeferredPiece;
     // Where a record's paths come from, so that they can be made again once
     // the flip has let go of them: the reader (kept for the helper's life),
     // the block, which of its two outputs, and the placement.
@@ -153,7 +155,7 @@ private:
     QPainterPath joinStreamed(int record, const QTransform& flip) const;
     void beginRecord(qint64 estimate);
     void addRecordPolyline(const QVector<QPointF>& line);
-    void addRecordPath(const QPainterPath& path);
+    void addRecordPath(const QPainterPath& path, const DeferredPiece* noted = nullptr);
     void joinPath(const QPainterPath& path);
     void endRecord(const std::string& name, const RecordSource& source);
     static void flipInPlace(QPainterPath& path, const QTransform& flip);
@@ -177,7 +179,22 @@ private:
     void deferPoint(double x, double y);
     void deferPieceStart();
     void deferScreenPoint(double x, double y, bool penUp);
-    void deferPath(const QPainterPath& path);
+    // What deferPath makes of one path on its own: its element count, its
+    // kind, the extremes of its points (but curves and a trailing move) and
+    // its piece of the canvas copy. Any thread.
+    struct DeferredPiece
+    {
+        int elements = 0;
+        bool curves = false;
+        bool endsOnMove = false;
+        QPointF move;
+        bool any = false;
+        double minX = 0, maxX = 0, minY = 0, maxY = 0;
+        ScreenOutline screen{false};
+    };
+    static void notePiece(const QPainterPath& path, DeferredPiece& piece);
+    // noted: the path's piece made already, or null.
+    void deferPath(const QPainterPath& path, const DeferredPiece* noted = nullptr);
     bool m_bDeferred = false;
     DeferredRecord m_deferredRecord;
     std::vector<DeferredRecord> m_vecDeferred;   // parallel to m_vecJoin

@@ -65,27 +65,34 @@ void DxfHelper::deferScreenPoint(double x, double y, bool penUp)
         m_pScreen->lineTo(x, y);
 }
 
-void DxfHelper::deferPath(const QPainterPath& path)
+void DxfHelper::notePiece(const QPainterPath& path, DeferredPiece& piece)
 {
-    if (path.isEmpty())
-        return;   // addPath leaves such a path out
-    deferPieceStart();
-    DeferredRecord& r = m_deferredRecord;
     const int n = path.elementCount();
-    bool curves = false;
-    for (int i = 0; i < n && !curves; ++i)
-        curves = path.elementAt(i).isCurveTo();
-    const bool endsOnMove = path.elementAt(n - 1).isMoveTo();
-    r.elements += n;
-    if (curves)
-        r.curves.append(path);
+    piece.elements = n;
+    for (int i = 0; i < n && !piece.curves; ++i)
+        piece.curves = path.elementAt(i).isCurveTo();
+    piece.endsOnMove = path.elementAt(n - 1).isMoveTo();
+    if (piece.endsOnMove)
+        piece.move = path.elementAt(n - 1);
+    auto take = [&piece](double x, double y) {
+        if (!piece.any) {
+            piece.any = true;
+            piece.minX = piece.maxX = x;
+            piece.minY = piece.maxY = y;
+            return;
+        }
+        piece.minX = std::min(piece.minX, x);
+        piece.maxX = std::max(piece.maxX, x);
+        piece.minY = std::min(piece.minY, y);
+        piece.maxY = std::max(piece.maxY, y);
+    };
     QPointF cur;
     for (int i = 0; i < n; ++i) {
         const QPainterPath::Element& e = path.elementAt(i);
         if (e.isCurveTo() && i + 2 < n) {
             const QPointF c1 = e, c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
-            // Flattened for the screen only, finely: the chord of n equal
-            // steps strays at most 3/4 of the control points' largest second
+            // Flattened for the screen only: the chord of n equal steps
+            // strays at most 3/4 of the control points' largest second
             // difference over n squared.
             const QPointF d1 = cur - 2 * c1 + c2, d2 = c1 - 2 * c2 + end;
             const double dd = std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
@@ -93,22 +100,48 @@ void DxfHelper::deferPath(const QPainterPath& path)
             for (int k = 1; k <= steps; ++k) {
                 const double t = double(k) / steps, u = 1 - t;
                 const QPointF p = u * u * u * cur + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * end;
-                deferScreenPoint(p.x(), p.y(), false);
+                piece.screen.lineTo(p.x(), p.y());
             }
             cur = end;
             i += 2;
             continue;
         }
         cur = e;
-        if (!curves && !(endsOnMove && i == n - 1))
-            deferPoint(e.x, e.y);
-        if (!(endsOnMove && i == n - 1))
-            deferScreenPoint(e.x, e.y, e.isMoveTo());
+        if (piece.endsOnMove && i == n - 1)
+            break;   // the move the join may drop: neither drawn nor counted yet
+        // The points of a path with curves are counted with its curves.
+        if (!piece.curves)
+            take(e.x, e.y);
+        if (e.isMoveTo())
+            piece.screen.moveTo(e.x, e.y);
+        else
+            piece.screen.lineTo(e.x, e.y);
     }
-    if (endsOnMove) {
+}
+
+void DxfHelper::deferPath(const QPainterPath& path, const DeferredPiece* noted)
+{
+    if (path.isEmpty())
+        return;   // addPath leaves such a path out
+    DeferredPiece made;
+    if (!noted) {
+        notePiece(path, made);
+        noted = &made;
+    }
+    deferPieceStart();
+    DeferredRecord& r = m_deferredRecord;
+    r.elements += noted->elements;
+    if (noted->curves)
+        r.curves.append(path);
+    if (noted->any) {
+        deferPoint(noted->minX, noted->minY);
+        deferPoint(noted->maxX, noted->maxY);
+    }
+    m_pScreen->append(noted->screen);
+    if (noted->endsOnMove) {
         r.trailingMove = true;
-        r.trailingMoveInCurve = curves;
-        r.move = path.elementAt(n - 1);
+        r.trailingMoveInCurve = noted->curves;
+        r.move = noted->move;
     }
 }
 

@@ -53,10 +53,36 @@ void ScreenOutline::moveTo(double x, double y)
     if (m_parts.empty() || m_parts.back().size() >= 2 * kPointsPerPart) {
         // Sized once: a part grown by doubling would hold twice its points.
         m_parts.emplace_back();
-        m_parts.back().reserve(2 * kPointsPerPart + 4096);
+        if (m_sizedParts)
+            m_parts.back().reserve(2 * kPointsPerPart + 4096);
         m_extremes.push_back(Extremes{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL});
     }
     absolute(kMove, x, y);
+}
+
+void ScreenOutline::append(const ScreenOutline& piece)
+{
+    // Each of the piece's parts starts on a move, as a part here does.
+    for (size_t k = 0; k < piece.m_parts.size(); ++k) {
+        if (m_parts.empty() || m_parts.back().size() >= 2 * kPointsPerPart) {
+            m_parts.emplace_back();
+            if (m_sizedParts)
+                m_parts.back().reserve(2 * kPointsPerPart + 4096);
+            m_extremes.push_back(Extremes{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL});
+        }
+        const std::vector<std::int16_t>& words = piece.m_parts[k];
+        m_parts.back().insert(m_parts.back().end(), words.begin(), words.end());
+        const Extremes& e = piece.m_extremes[k];
+        if (e.minX <= e.maxX) {
+            take(e.minX, e.minY);
+            take(e.maxX, e.maxY);
+        }
+    }
+    m_pairs += piece.m_pairs;
+    if (!piece.m_parts.empty()) {
+        m_x = piece.m_x;
+        m_y = piece.m_y;
+    }
 }
 
 void ScreenOutline::lineTo(double x, double y)

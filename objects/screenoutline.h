@@ -18,10 +18,20 @@
 class ScreenOutline
 {
 public:
+    // A copy of one piece made apart (see append) needs no part sized for
+    // a whole drawing.
+    explicit ScreenOutline(bool sizedParts = true)
+        : m_sizedParts(sizedParts)
+    {
+    }
+
     // Points are added before the mapping is known (a drawing's frame is
     // set once all of it is read); decode applies it.
     void moveTo(double x, double y);
     void lineTo(double x, double y);
+    // A piece made apart (on another thread), added whole: its points go on
+    // as if they had been added here.
+    void append(const ScreenOutline& piece);
     // Done adding: the mapping applied on decoding (it only scales and
     // translates), and the bounds of each part and of the whole taken.
     void finish(const QTransform& map);
@@ -66,6 +76,7 @@ private:
     std::vector<QRectF> m_partBounds;
     QRectF m_bounds;
     long long m_pairs = 0;   // decoded, pen lifts included
+    bool m_sizedParts = true;
     double m_x = 0, m_y = 0; // the last point as decoding will find it
     QTransform m_map;
 };
