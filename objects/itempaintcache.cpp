@@ -583,10 +583,9 @@ public:
     // The points of a part of an outline's own screen copy, mapped by t.
     void walk(const ScreenOutline& outline, size_t part, const QTransform& t)
     {
-        const qreal sx = t.m11(), sy = t.m22(), dx = t.dx(), dy = t.dy();
         QPointF cur;
-        outline.walk(part, [&](float x, float y, bool lifted) {
-            const QPointF p(x * sx + dx, y * sy + dy);
+        outline.walkOnto(part, t.m11(), t.m22(), t.dx(), t.dy(), [&](double x, double y, bool lifted) {
+            const QPointF p(x, y);
             if (!lifted)
                 line(cur, p);
             cur = p;

@@ -39,9 +39,14 @@ public:
     size_t partCount() const { return m_parts.size(); }
     // Part k as float pairs (out is replaced).
     void decode(size_t part, std::vector<float>& out) const;
-    // Part k point by point, mapped, without a copy: to(x, y, lifted).
+    // Part k point by point, mapped, without a copy: to(x, y, lifted), the
+    // float positions decode gives.
     template<typename To>
     void walk(size_t part, const To& to) const;
+    // The same mapped once more, by a scale and translation (onto a
+    // device), in double: to(x, y, lifted).
+    template<typename To>
+    void walkOnto(size_t part, double sx, double sy, double tx, double ty, const To& to) const;
     const QRectF& partBounds(size_t part) const { return m_partBounds[part]; }
     const QRectF& bounds() const { return m_bounds; }
     long long pairs() const { return m_pairs; }
@@ -102,5 +107,29 @@ void ScreenOutline::walk(size_t k, const To& to) const
         }
         // As decode gives them: float positions.
         to(float(m11 * x + dx), float(m22 * y + dy), lifted);
+    }
+}
+
+template<typename To>
+void ScreenOutline::walkOnto(size_t k, double sx, double sy, double tx, double ty, const To& to) const
+{
+    const std::vector<std::int16_t>& part = m_parts[k];
+    const double m11 = m_map.m11() * sx, m22 = m_map.m22() * sy;
+    const double dx = m_map.dx() * sx + tx, dy = m_map.dy() * sy + ty;
+    double x = 0, y = 0;
+    for (size_t i = 0; i + 1 < part.size();) {
+        const std::int16_t w = part[i];
+        bool lifted = false;
+        if (w == kMove || w == kAbsolute) {
+            x = floatAt(&part[i + 1]);
+            y = floatAt(&part[i + 3]);
+            i += 5;
+            lifted = w == kMove;
+        } else {
+            x += part[i] * kQuantum;
+            y += part[i + 1] * kQuantum;
+            i += 2;
+        }
+        to(m11 * x + dx, m22 * y + dy, lifted);
     }
 }
