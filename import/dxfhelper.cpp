@@ -443,10 +443,10 @@ void DxfHelper::addRecordPolyline(const QVector<QPointF>& line)
                 started = true;
                 m_deferredRecord.elements += line.size();
                 deferPieceStart();
-                deferPoint(kept.x(), kept.y());
+                m_deferredRecord.box.take(kept.x(), kept.y());
                 deferScreenPoint(kept.x(), kept.y(), true);
             }
-            deferPoint(q.x(), q.y());
+            m_deferredRecord.box.take(q.x(), q.y());
             deferScreenPoint(q.x(), q.y(), false);
         }
         kept = q;

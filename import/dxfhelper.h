@@ -165,10 +165,16 @@ private:
     // What a deferred record keeps of its pieces (y up, as made): the
     // extremes of the points that are not curves, the pieces with curves,
     // and the point of a move the record's join ends on.
-    struct DeferredRecord
+    // The extremes of the points taken.
+    struct Extremes
     {
         bool any = false;
         double minX = 0, maxX = 0, minY = 0, maxY = 0;
+        void take(double x, double y);
+    };
+    struct DeferredRecord
+    {
+        Extremes box;
         QList<QPainterPath> curves;
         bool trailingMove = false;
         bool trailingMoveInCurve = false;
@@ -176,7 +182,6 @@ private:
         qint64 elements = 0;       // at most, for sizing the join once
         bool regenerate = false;   // not made through a join: its box is taken from the path made again
     };
-    void deferPoint(double x, double y);
     void deferPieceStart();
     void deferScreenPoint(double x, double y, bool penUp);
     // What deferPath makes of one path on its own: its element count, its
@@ -188,8 +193,7 @@ private:
         bool curves = false;
         bool endsOnMove = false;
         QPointF move;
-        bool any = false;
-        double minX = 0, maxX = 0, minY = 0, maxY = 0;
+        Extremes box;
         ScreenOutline screen{false};
     };
     static void notePiece(const QPainterPath& path, DeferredPiece& piece);

@@ -12,19 +12,18 @@ namespace {
 constexpr double kScreenCurveTolerance = 2.0;
 }
 
-void DxfHelper::deferPoint(double x, double y)
+void DxfHelper::Extremes::take(double x, double y)
 {
-    DeferredRecord& r = m_deferredRecord;
-    if (!r.any) {
-        r.any = true;
-        r.minX = r.maxX = x;
-        r.minY = r.maxY = y;
+    if (!any) {
+        any = true;
+        minX = maxX = x;
+        minY = maxY = y;
         return;
     }
-    r.minX = std::min(r.minX, x);
-    r.maxX = std::max(r.maxX, x);
-    r.minY = std::min(r.minY, y);
-    r.maxY = std::max(r.maxY, y);
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
 }
 
 // A piece joins the record: a move the join ended on is dropped by addPath.
@@ -74,18 +73,6 @@ void DxfHelper::notePiece(const QPainterPath& path, DeferredPiece& piece)
     piece.endsOnMove = path.elementAt(n - 1).isMoveTo();
     if (piece.endsOnMove)
         piece.move = path.elementAt(n - 1);
-    auto take = [&piece](double x, double y) {
-        if (!piece.any) {
-            piece.any = true;
-            piece.minX = piece.maxX = x;
-            piece.minY = piece.maxY = y;
-            return;
-        }
-        piece.minX = std::min(piece.minX, x);
-        piece.maxX = std::max(piece.maxX, x);
-        piece.minY = std::min(piece.minY, y);
-        piece.maxY = std::max(piece.maxY, y);
-    };
     QPointF cur;
     for (int i = 0; i < n; ++i) {
         const QPainterPath::Element& e = path.elementAt(i);
@@ -111,7 +98,7 @@ void DxfHelper::notePiece(const QPainterPath& path, DeferredPiece& piece)
             break;   // the move the join may drop: neither drawn nor counted yet
         // The points of a path with curves are counted with its curves.
         if (!piece.curves)
-            take(e.x, e.y);
+            piece.box.take(e.x, e.y);
         if (e.isMoveTo())
             piece.screen.moveTo(e.x, e.y);
         else
@@ -133,9 +120,9 @@ void DxfHelper::deferPath(const QPainterPath& path, const DeferredPiece* noted)
     r.elements += noted->elements;
     if (noted->curves)
         r.curves.append(path);
-    if (noted->any) {
-        deferPoint(noted->minX, noted->minY);
-        deferPoint(noted->maxX, noted->maxY);
+    if (noted->box.any) {
+        r.box.take(noted->box.minX, noted->box.minY);
+        r.box.take(noted->box.maxX, noted->box.maxY);
     }
     m_pScreen->append(noted->screen);
     if (noted->endsOnMove) {
@@ -178,14 +165,15 @@ QList<QPainterPath> DxfHelper::boundsProxies()
         for (const QPainterPath& c : qAsConst(r.curves))
             size += c.elementCount();
         p.reserve(int(std::min<qint64>(size, INT_MAX)));
-        if (r.any) {
+        if (r.box.any) {
             // The flip maps x to 1 * x + dx and y to -1 * y + dy: it keeps
             // the order of x and reverses that of y, so the extremes of the
             // flipped points are the flipped extremes.
             p.moveTo(0, 0);
             p.lineTo(1, 1);
-            p.setElementPositionAt(0, flip.m11() * r.minX + flip.dx(), flip.m22() * r.maxY + flip.dy());
-            p.setElementPositionAt(1, flip.m11() * r.maxX + flip.dx(), flip.m22() * r.minY + flip.dy());
+            const Extremes& b = r.box;
+            p.setElementPositionAt(0, flip.m11() * b.minX + flip.dx(), flip.m22() * b.maxY + flip.dy());
+            p.setElementPositionAt(1, flip.m11() * b.maxX + flip.dx(), flip.m22() * b.minY + flip.dy());
         }
         // Flipped where they are and let go one by one: the drawing's
         // curves are not held twice.

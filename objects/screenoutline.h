@@ -89,25 +89,7 @@ private:
 template<typename To>
 void ScreenOutline::walk(size_t k, const To& to) const
 {
-    const std::vector<std::int16_t>& part = m_parts[k];
-    const double m11 = m_map.m11(), m22 = m_map.m22(), dx = m_map.dx(), dy = m_map.dy();
-    double x = 0, y = 0;
-    for (size_t i = 0; i + 1 < part.size();) {
-        const std::int16_t w = part[i];
-        bool lifted = false;
-        if (w == kMove || w == kAbsolute) {
-            x = floatAt(&part[i + 1]);
-            y = floatAt(&part[i + 3]);
-            i += 5;
-            lifted = w == kMove;
-        } else {
-            x += part[i] * kQuantum;
-            y += part[i + 1] * kQuantum;
-            i += 2;
-        }
-        // As decode gives them: float positions.
-        to(float(m11 * x + dx), float(m22 * y + dy), lifted);
-    }
+    walkOnto(k, 1, 1, 0, 0, [&to](double x, double y, bool lifted) { to(float(x), float(y), lifted); });
 }
 
 template<typename To>
