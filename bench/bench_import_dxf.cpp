@@ -83,9 +83,16 @@ int main(int argc, char** argv)
     NM_RECT box{};
     obj.GetBoundingBox(box);
     const qint64 boxMs = t.elapsed();
-    int elements = 0;
-    for (const QPainterPath& p : obj.m_listPath)
-        elements += p.elementCount();
+    // A large drawing is held as read until its paths are asked for.
+    const bool asRead = obj.outlineDeferred();
+    const int elements = int(obj.outlineElementCount());
+
+    // What the first job or save then pays for the paths (the peak of the
+    // process grows by them too).
+    t.start();
+    const int paths = obj.getPathList().size();
+    const qint64 madeMs = t.elapsed();
+    const long madePeak = BenchProcess::statusKiB("VmHWM:");
 
     // dxflib's parse with the block stores filled, alone.
     t.start();
@@ -137,18 +144,20 @@ int main(int argc, char** argv)
         againFaults = minorFaults() - faults0;
     }
 
-    std::printf("dxf  %d KB, %d entities, %d paths, %d elements (%lld MB of elements)%s\n"
+    std::printf("dxf  %d KB, %d entities, %d elements (%lld MB as path elements)%s%s\n"
                 "     file read into the object (LoadFile) %lld ms wall, %.0f ms CPU; peak %ld MB (%ld MB before),"
                 " %ld page faults\n"
                 "     and ready for the canvas (scene paths) %lld ms wall, %.0f ms CPU, target 1000 ms; peak %ld MB\n"
                 "     its bounding box %lld ms\n"
                 "     dxflib parse with the block stores alone %lld ms; fresh memory costs %lld ms per 100 MB here\n",
-                kb, n, int(obj.m_listPath.size()), elements, static_cast<long long>(qint64(elements) * 24 >> 20),
-                ok ? "" : " FAILED", static_cast<long long>(loadMs), loadCpu, loadPeak / 1024, rssBefore / 1024,
+                kb, n, elements, static_cast<long long>(qint64(elements) * 24 >> 20),
+                asRead ? ", held as read" : "", ok ? "" : " FAILED", static_cast<long long>(loadMs), loadCpu, loadPeak / 1024, rssBefore / 1024,
                 loadFaults, static_cast<long long>(readyMs), readyCpu, readyPeak / 1024, static_cast<long long>(boxMs),
                 static_cast<long long>(parseMs), static_cast<long long>(freshMsPer100Mb));
     std::printf("     the same import into memory the process already holds: %lld ms wall, %.0f ms CPU,"
                 " %ld page faults\n",
                 static_cast<long long>(againMs), againCpu, againFaults);
+    std::printf("     its %d paths made when first asked for (a job, a save): %lld ms; peak then %ld MB\n", paths,
+                static_cast<long long>(madeMs), madePeak / 1024);
     return ok && readyMs < 1000 ? 0 : 1;
 }

@@ -36,10 +36,8 @@ OpResult EditObjectView::importVectorTask(QString path, CObjVector* obj)
         if (!obj->LoadFile(path, 0))
             return OpResult::failure(capture.reason());
         // A drawing with a point that is not a number has no place on the field.
-        for (const QPainterPath& p : obj->getPathList()) {
-            if (!CObjBase::isFinitePath(p))
-                return OpResult::failure(tr("数值无效"));
-        }
+        if (!obj->hasFiniteOutline())
+            return OpResult::failure(tr("数值无效"));
         return OpResult::success();
     } catch (const std::exception& e) {
         return OpResult::failure(QString::fromLocal8Bit(e.what()));

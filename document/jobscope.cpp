@@ -66,6 +66,9 @@ JobScope::JobScope(Document* doc)
         CObjBase* o = dynamic_cast<CObjBase*>(item);
         if (!o)
             continue;
+        // What a job builds from, held as paths, so that what is put back
+        // afterwards is the outline itself.
+        o->ensureOutline();
         Saved s;
         s.obj = o;
         s.props = comparable(o->getProperty());

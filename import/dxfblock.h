@@ -12,6 +12,7 @@
 #include <dl_entities.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 // The store of one DXF block: the model space ("magic_default") or one BLOCK
@@ -103,6 +104,11 @@ public:
     {
         std::function<void(const QVector<QPointF>&)> polyline;
         std::function<void(const QPainterPath&)> path;
+        // Optional: what the sink makes of each path on its own, made on
+        // the helper thread that made the path (any thread) and handed to
+        // notedPath with it instead of the path alone.
+        std::function<std::shared_ptr<const void>(const QPainterPath&)> note;
+        std::function<void(const QPainterPath&, const std::shared_ptr<const void>&)> notedPath;
     };
     void streamDxfBlock(const Sink& sink);
     // At least as many points and path elements as generateDxfBlock makes

@@ -1,10 +1,16 @@
 #include "import/dxfblock.h"
 
 #include <QDebug>
+#include <QThread>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -82,6 +88,110 @@ BulgeArc bulgeArc(const QPointF& from, const QPointF& v, double b)
 // character.
 constexpr qint64 kEllipseElements = 20;
 constexpr qint64 kTextElementsPerChar = 96;
+
+// Entities of one kind made into paths by one helper at a time.
+constexpr int kEntitiesPerRun = 128;
+
+// The paths of the runs [0, runs), made by make(run, out) on helper threads
+// (each into its own list, a few runs ahead at most) and handed to take in
+// the order of the runs on this thread. Made here alone where no helper
+// can be started, or where one failed (its failure is then this thread's).
+template<typename Out, typename Make, typename Take>
+void inRunOrder(int runs, const Make& make, const Take& take)
+{
+    const int helpers = std::max(0, std::min(QThread::idealThreadCount(), 4) - 1);
+    if (helpers == 0 || runs < 2) {
+        for (int k = 0; k < runs; ++k) {
+            Out out;
+            make(k, out);
+            take(out);
+        }
+        return;
+    }
+    struct Slot
+    {
+        Out out;
+        bool done = false;
+        bool failed = false;
+    };
+    std::vector<Slot> cells(static_cast<size_t>(runs));
+    std::mutex lock;
+    std::condition_variable changed;
+    int next = 0;
+    int taken = 0;
+    const int ahead = 2 * (helpers + 1);
+    auto helper = [&] {
+        for (;;) {
+            int k = 0;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [&] { return next >= runs || next < taken + ahead; });
+                if (next >= runs)
+                    return;
+                k = next++;
+            }
+            Out out;
+            bool failed = false;
+            try {
+                make(k, out);
+            } catch (...) {
+                failed = true;
+                out = Out();
+            }
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                cells[size_t(k)].out = std::move(out);
+                cells[size_t(k)].done = true;
+                cells[size_t(k)].failed = failed;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (int i = 0; i < helpers; ++i)
+            threads.emplace_back(helper);
+    } catch (const std::system_error&) {
+        // Fewer helpers: those started share the runs; none, this thread.
+    }
+    auto stop = [&] {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            next = runs;
+        }
+        changed.notify_all();
+        for (std::thread& t : threads)
+            t.join();
+    };
+    try {
+        for (int k = 0; k < runs; ++k) {
+            Out out;
+            bool failed = false;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                if (threads.empty() && !cells[size_t(k)].done && next <= k) {
+                    next = k + 1;   // no helper: made here
+                    failed = true;
+                } else {
+                    changed.wait(hold, [&] { return cells[size_t(k)].done; });
+                    out = std::move(cells[size_t(k)].out);
+                    failed = cells[size_t(k)].failed;
+                }
+                taken = k + 1;
+            }
+            changed.notify_all();
+            if (failed) {
+                out = Out();
+                make(k, out);
+            }
+            take(out);
+        }
+    } catch (...) {
+        stop();
+        throw;
+    }
+    stop();
+}
 }
 
 void DxfBlock::streamDxfBlock(const Sink& sink)
@@ -96,13 +206,95 @@ void DxfBlock::streamDxfBlock(const Sink& sink)
     m_lastPoint = QPointF(9999.99, 9999.99);
     generateDxfLines(m_listLine, polylines);
     generateDxfPoints(m_listPoint, polylines);
-    generateDxfSplines(m_listSpline, m_listControlPoint, m_listKnot, polylines);
+    // Splines on helper threads too, each run with the control points and
+    // knots its splines take, as generateDxfSplines counts them.
+    std::vector<int> firstControl, firstKnot;
+    int controls = 0, knotsTaken = 0;
+    for (int i = 0; i < m_listSpline.size(); ++i) {
+        if (i % kEntitiesPerRun == 0) {
+            firstControl.push_back(controls);
+            firstKnot.push_back(knotsTaken);
+        }
+        const DL_SplineData& sp = m_listSpline.at(i);
+        knotsTaken += int(std::min<qint64>(sp.nKnots, m_listKnot.size() - knotsTaken));
+        controls += int(std::max<qint64>(0, std::min<qint64>(sp.nControl, m_listControlPoint.size() - controls)));
+    }
+    firstControl.push_back(controls);
+    firstKnot.push_back(knotsTaken);
+    inRunOrder<QVector<QVector<QPointF> >>(
+        (m_listSpline.size() + kEntitiesPerRun - 1) / kEntitiesPerRun,
+        [this, &firstControl, &firstKnot](int k, QVector<QVector<QPointF> >& out) {
+            QList<DL_SplineData> run = m_listSpline.mid(k * kEntitiesPerRun, kEntitiesPerRun);
+            const size_t r = size_t(k);
+            QList<DL_ControlPointData> ctrl =
+                m_listControlPoint.mid(firstControl[r], firstControl[r + 1] - firstControl[r]);
+            QList<DL_KnotData> knots = m_listKnot.mid(firstKnot[r], firstKnot[r + 1] - firstKnot[r]);
+            generateDxfSplines(run, ctrl, knots, out);
+        },
+        [&sink](const QVector<QVector<QPointF> >& out) {
+            for (const QVector<QPointF>& line : out)
+                sink.polyline(line);
+        });
     generateDxfText(m_listText, paths);
     generateDxfMText(m_listMText, paths);
-    generateDxfArcs(m_listArc, paths);
-    generateDxfCircles(m_listCircle, paths);
-    generateDxfEllipses(m_listEllipse, paths);
-    generateDxfPolylines(m_listPolyline, m_listVertex, paths);
+    // Arcs, circles, ellipses and polylines are made on helper threads, a
+    // run of entities each, and handed over in their order: making them
+    // reads the block and writes only the run's own list. Each path's boxes
+    // are measured there too (the path keeps them for the sink).
+    struct PathRun
+    {
+        QList<QPainterPath> paths;
+        std::vector<std::shared_ptr<const void>> notes;
+    };
+    auto hand = [&sink](const PathRun& out) {
+        for (int i = 0; i < out.paths.size(); ++i) {
+            if (sink.notedPath)
+                sink.notedPath(out.paths.at(i), out.notes[size_t(i)]);
+            else
+                sink.path(out.paths.at(i));
+        }
+    };
+    auto measured = [&sink](PathRun& out) {
+        for (const QPainterPath& p : qAsConst(out.paths)) {
+            p.boundingRect();
+            p.controlPointRect();
+            if (sink.notedPath)
+                out.notes.push_back(sink.note(p));
+        }
+    };
+    const auto runsOf = [](int n) { return (n + kEntitiesPerRun - 1) / kEntitiesPerRun; };
+    inRunOrder<PathRun>(runsOf(m_listArc.size()), [this, &measured](int k, PathRun& out) {
+        QList<DL_ArcData> run = m_listArc.mid(k * kEntitiesPerRun, kEntitiesPerRun);
+        generateDxfArcs(run, out.paths);
+        measured(out);
+    }, hand);
+    inRunOrder<PathRun>(runsOf(m_listCircle.size()), [this, &measured](int k, PathRun& out) {
+        QList<DL_CircleData> run = m_listCircle.mid(k * kEntitiesPerRun, kEntitiesPerRun);
+        generateDxfCircles(run, out.paths);
+        measured(out);
+    }, hand);
+    inRunOrder<PathRun>(runsOf(m_listEllipse.size()), [this, &measured](int k, PathRun& out) {
+        QList<DL_EllipseData> run = m_listEllipse.mid(k * kEntitiesPerRun, kEntitiesPerRun);
+        generateDxfEllipses(run, out.paths);
+        measured(out);
+    }, hand);
+    // A polyline's vertices follow those of the one before: each run gets
+    // the vertices its polylines take, as generateDxfPolylines counts them.
+    std::vector<int> firstVertex;
+    int cursor = 0;
+    for (int i = 0; i < m_listPolyline.size(); ++i) {
+        if (i % kEntitiesPerRun == 0)
+            firstVertex.push_back(cursor);
+        cursor += int(std::min<qint64>(m_listPolyline.at(i).number, m_listVertex.size() - cursor));
+    }
+    firstVertex.push_back(cursor);
+    inRunOrder<PathRun>(runsOf(m_listPolyline.size()), [this, &measured, &firstVertex](int k, PathRun& out) {
+        QList<DL_PolylineData> run = m_listPolyline.mid(k * kEntitiesPerRun, kEntitiesPerRun);
+        const int from = firstVertex[size_t(k)];
+        QList<DL_VertexData> vertices = m_listVertex.mid(from, firstVertex[size_t(k) + 1] - from);
+        generateDxfPolylines(run, vertices, out.paths);
+        measured(out);
+    }, hand);
     generateDxfSolids(m_listSolid, paths);
     m_pSink = nullptr;
     m_pSinkPolylines = nullptr;

@@ -16,6 +16,7 @@
 #include "import/dxfcfg.h"
 #include "import/dxfreader.h"
 #include "import/polygoncorners.h"
+#include "objects/screenoutline.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -94,6 +95,9 @@ bool DxfHelper::fail(const QString& reason)
     m_vecReleased.clear();
     m_vecJoin.clear();
     m_join = Join();
+    m_vecDeferred.clear();
+    m_deferredRecord = DeferredRecord();
+    m_pScreen.reset();
     return false;
 }
 
@@ -104,6 +108,8 @@ bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz
     m_nPlaced = 0;
     m_nElements = 0;
     m_bOverBudget = false;
+    if (m_bDeferred)
+        m_pScreen = std::make_shared<ScreenOutline>();
 
     const auto shared = std::make_shared<DxfReader>(path, true, sx, sy, sz, nullptr);
     DxfReader& reader = *shared;
@@ -250,6 +256,23 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
                     if (!m_bOverBudget && finiteRect(path.controlPointRect()))
                         addRecordPath(path);
                 };
+                if (m_bDeferred) {
+                    // What a deferred record keeps of each path is made
+                    // where the path is made.
+                    sink.note = [](const QPainterPath& path) -> std::shared_ptr<const void> {
+                        if (path.isEmpty())
+                            return nullptr;
+                        auto piece = std::make_shared<DeferredPiece>();
+                        notePiece(path, *piece);
+                        return piece;
+                    };
+                    sink.notedPath = [this](const QPainterPath& path, const std::shared_ptr<const void>& note) {
+                        m_nElements += path.elementCount();
+                        m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
+                        if (!m_bOverBudget && finiteRect(path.controlPointRect()))
+                            addRecordPath(path, static_cast<const DeferredPiece*>(note.get()));
+                    };
+                }
                 block->setArcTolerance(geometry.tolerance);
                 block->streamDxfBlock(sink);
                 block->setArcTolerance(-1.0f);
@@ -379,7 +402,8 @@ DxfHelper::PathBounds DxfHelper::boundsOf(const QList<QPainterPath>& paths)
 void DxfHelper::beginRecord(qint64 estimate)
 {
     m_join = Join();
-    m_join.reserve = std::min<qint64>(estimate, std::min<qint64>(kMaxElements, INT_MAX));
+    m_join.reserve = m_bDeferred ? 0 : std::min<qint64>(estimate, std::min<qint64>(kMaxElements, INT_MAX));
+    m_deferredRecord = DeferredRecord();
     m_vecPathBounds.append(PathBounds{DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX});
 }
 
@@ -395,9 +419,12 @@ void DxfHelper::addRecordPolyline(const QVector<QPointF>& line)
         return;
     m_join.drawn = true;
     QPainterPath p;
-    p.reserve(line.size());
-    p.moveTo(line.at(0));
+    if (!m_bDeferred) {
+        p.reserve(line.size());
+        p.moveTo(line.at(0));
+    }
     QPointF kept = line.at(0);
+    bool started = false;
     for (int i = 1; i < line.size(); ++i) {
         const QPointF& q = line.at(i);
         if (q == kept) {
@@ -407,13 +434,28 @@ void DxfHelper::addRecordPolyline(const QVector<QPointF>& line)
             continue;
         }
         m_join.minStep = std::min(m_join.minStep, std::max(std::fabs(q.x() - kept.x()), std::fabs(q.y() - kept.y())));
-        p.lineTo(q);
+        if (!m_bDeferred) {
+            p.lineTo(q);
+        } else {
+            // The points the join would hold; a lone start point is no
+            // piece of it (addPath leaves such a path out).
+            if (!started) {
+                started = true;
+                m_deferredRecord.elements += line.size();
+                deferPieceStart();
+                m_deferredRecord.box.take(kept.x(), kept.y());
+                deferScreenPoint(kept.x(), kept.y(), true);
+            }
+            m_deferredRecord.box.take(q.x(), q.y());
+            deferScreenPoint(q.x(), q.y(), false);
+        }
         kept = q;
     }
-    joinPath(p);
+    if (!m_bDeferred)
+        joinPath(p);
 }
 
-void DxfHelper::addRecordPath(const QPainterPath& path)
+void DxfHelper::addRecordPath(const QPainterPath& path, const DeferredPiece* noted)
 {
     if (path.elementCount() == 0)
         return;
@@ -422,7 +464,10 @@ void DxfHelper::addRecordPath(const QPainterPath& path)
     PathBounds& b = m_vecPathBounds.last();
     take(b, r.left(), r.top());
     take(b, r.left() + r.width(), r.top() + r.height());
-    joinPath(path);
+    if (m_bDeferred)
+        deferPath(path, noted);
+    else
+        joinPath(path);
 }
 // QPainterPath::addPath onto an empty path takes over the other path's
 // storage; reserving once that has happened gives the record's whole join
@@ -446,6 +491,8 @@ void DxfHelper::endRecord(const std::string& name, const RecordSource& source)
     m_vecReleased.append(true);
     m_vecJoin.append(std::move(m_join));
     m_join = Join();
+    m_vecDeferred.push_back(std::move(m_deferredRecord));
+    m_deferredRecord = DeferredRecord();
 }
 
 void DxfHelper::appendPathAndBlockPath(std::string name, QVector<QVector<QPointF> > polylines,
@@ -465,6 +512,9 @@ void DxfHelper::appendPathAndBlockPath(std::string name, QVector<QVector<QPointF
     m_vecSource.push_back(RecordSource());
     m_vecReleased.append(false);
     m_vecJoin.append(join);
+    DeferredRecord deferred;
+    deferred.regenerate = true;
+    m_vecDeferred.push_back(std::move(deferred));
     m_listBlockGeometry.append(DxfBlockGeometry{std::move(name), std::move(polylines), std::move(paths)});
 }
 
@@ -566,6 +616,45 @@ QPainterPath DxfHelper::joinFlipped(int record, const QTransform& flip) const
     return all;
 }
 
+QPainterPath DxfHelper::joinStreamed(int record, const QTransform& flip) const
+{
+    const RecordSource& source = m_vecSource.at(size_t(record));
+    DxfBlock* block = source.reader ? source.reader->block(source.block) : nullptr;
+    if (!m_vecReleased.at(record) || source.hatch || !block)
+        return joinFlipped(record, flip);
+    const qint64 reserve =
+        size_t(record) < m_vecDeferred.size() ? std::min<qint64>(m_vecDeferred[size_t(record)].elements, INT_MAX) : 0;
+    const bool identity = source.placement.isIdentity();
+    QPainterPath all;
+    bool seeded = false;
+    auto join = [&](const QPainterPath& p) {
+        if (p.isEmpty())
+            return;   // addPath leaves such a path out
+        all.addPath(p);
+        if (!seeded) {
+            seeded = true;
+            if (reserve > all.elementCount())
+                all.reserve(int(reserve));
+        }
+    };
+    // What recordGeometry and joinFlipped do with each piece, in their order
+    // (every polyline, then every path).
+    DxfBlock::Sink sink;
+    sink.polyline = [&](const QVector<QPointF>& line) {
+        if (const auto moved = placedLine(line, source.placement, identity))
+            join(flippedPolyline(*moved, flip));
+    };
+    sink.path = [&](const QPainterPath& p) {
+        const QPainterPath q = identity ? p : source.placement.map(p);
+        if (finiteRect(q.controlPointRect()))
+            join(flip.map(q));
+    };
+    block->setArcTolerance(source.tolerance);
+    block->streamDxfBlock(sink);
+    block->setArcTolerance(-1.0f);
+    return all;
+}
+
 QList<QPainterPath> DxfHelper::takeJoinedPathList()
 {
     matchDXFSize();
@@ -577,14 +666,15 @@ QList<QPainterPath> DxfHelper::takeJoinedPathList()
         Join& join = m_vecJoin[i];
         const bool frameFree =
             !join.nearDuplicates && join.minStep > kFrameFreeStep * (1.0 + join.maxAbs + shift);
-        if (!join.taken && frameFree) {
+        // A deferred import joined nothing: every record is made anew.
+        if (!join.taken && frameFree && !m_bDeferred) {
             QPainterPath p;
             p.swap(join.path);
             flipInPlace(p, flip);
             out.append(p);
         } else {
             join.path = QPainterPath();
-            out.append(joinFlipped(i, flip));
+            out.append(m_bDeferred ? joinStreamed(i, flip) : joinFlipped(i, flip));
         }
         join.taken = true;
     }

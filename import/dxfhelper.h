@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "objects/screenoutline.h"
+
 class DxfReader;
 
 // One placed block (or the hatches of one placed block) before the Y flip:
@@ -61,6 +63,23 @@ public:
     // object joins them. The helper keeps no copy; asked again, the paths
     // are made anew from the drawing.
     QList<QPainterPath> takeJoinedPathList();
+
+    // A deferred import (switched on before generateDxf) joins no path:
+    // the drawing stays in the reader's entities, from which
+    // takeJoinedPathList makes the paths when they are asked for. What it
+    // keeps instead is a float copy of the outline for the canvas and, per
+    // record, what the box of its joined path is made of.
+    void setDeferred(bool on) { m_bDeferred = on; }
+    // After a deferred generateDxf: the float copy, y down as the joined
+    // paths will be (the helper keeps none).
+    std::shared_ptr<ScreenOutline> takeScreenOutline();
+    // One small path per record whose box, taken as CObjBase::outlineBounds
+    // takes the boxes of the joined paths, is the same to the last bit: the
+    // extremes of its points, its curves and a trailing move. Once: the
+    // curves are let go.
+    QList<QPainterPath> boundsProxies();
+    // Points and path elements of this import.
+    qint64 importedElements() const { return m_nElements; }
     QList<DxfBlockPath> generateDXFBlockPathList();
     QList<DxfBlockPath> getDxfBlockPathList() const { return m_listBlockPath; }
     QList<QPainterPath> generateDXFPathList();
@@ -85,6 +104,7 @@ public:
 
 private:
     struct BlockCache;
+    struct DeferredPiece;
     // Where a record's paths come from, so that they can be made again once
     // the flip has let go of them: the reader (kept for the helper's life),
     // the block, which of its two outputs, and the placement.
@@ -130,14 +150,59 @@ private:
                                                  const QTransform& placement);
     void recordGeometry(int record, QVector<QVector<QPointF> >& lines, QList<QPainterPath>& paths) const;
     QPainterPath joinFlipped(int record, const QTransform& flip) const;
+    // The same join made as the block hands its pieces over, into one
+    // allocation: no list of the record's pieces is held beside it.
+    QPainterPath joinStreamed(int record, const QTransform& flip) const;
     void beginRecord(qint64 estimate);
     void addRecordPolyline(const QVector<QPointF>& line);
-    void addRecordPath(const QPainterPath& path);
+    void addRecordPath(const QPainterPath& path, const DeferredPiece* noted = nullptr);
     void joinPath(const QPainterPath& path);
     void endRecord(const std::string& name, const RecordSource& source);
     static void flipInPlace(QPainterPath& path, const QTransform& flip);
     QTransform mapToYDown() const;
     bool fail(const QString& reason);
+
+    // What a deferred record keeps of its pieces (y up, as made): the
+    // extremes of the points that are not curves, the pieces with curves,
+    // and the point of a move the record's join ends on.
+    // The extremes of the points taken.
+    struct Extremes
+    {
+        bool any = false;
+        double minX = 0, maxX = 0, minY = 0, maxY = 0;
+        void take(double x, double y);
+    };
+    struct DeferredRecord
+    {
+        Extremes box;
+        QList<QPainterPath> curves;
+        bool trailingMove = false;
+        bool trailingMoveInCurve = false;
+        QPointF move;
+        qint64 elements = 0;       // at most, for sizing the join once
+        bool regenerate = false;   // not made through a join: its box is taken from the path made again
+    };
+    void deferPieceStart();
+    void deferScreenPoint(double x, double y, bool penUp);
+    // What deferPath makes of one path on its own: its element count, its
+    // kind, the extremes of its points (but curves and a trailing move) and
+    // its piece of the canvas copy. Any thread.
+    struct DeferredPiece
+    {
+        int elements = 0;
+        bool curves = false;
+        bool endsOnMove = false;
+        QPointF move;
+        Extremes box;
+        ScreenOutline screen{false};
+    };
+    static void notePiece(const QPainterPath& path, DeferredPiece& piece);
+    // noted: the path's piece made already, or null.
+    void deferPath(const QPainterPath& path, const DeferredPiece* noted = nullptr);
+    bool m_bDeferred = false;
+    DeferredRecord m_deferredRecord;
+    std::vector<DeferredRecord> m_vecDeferred;   // parallel to m_vecJoin
+    std::shared_ptr<ScreenOutline> m_pScreen;
 
     // The records from this one on (those of the current import) make up
     // the drawing the bounds are taken over.

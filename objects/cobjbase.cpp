@@ -144,6 +144,7 @@ const QPainterPath& CObjBase::pathScene() const
 const QList<QPainterPath>& CObjBase::scenePaths() const
 {
     if (m_bScenePathsPending) {
+        ensureOutline();
         m_bScenePathsPending = false;
         const QTransform t = sceneScale();
         m_listScenePath.clear();
@@ -163,7 +164,7 @@ QTransform CObjBase::sceneScale() const
 
 bool CObjBase::GetBoundingBox(NM_RECT& rect)
 {
-    const QRectF b = outlineBounds(m_listPath);
+    const QRectF b = outlineBox();
 
     const GlobalCfg* cfg = GlobalCfg::getInstance();
     const double dw = cfg->m_nDevWidth;
@@ -313,16 +314,27 @@ void CObjBase::setPathList(QList<QPainterPath> list)
 {
     if (m_listPath.isSharedWith(list))
         return;
+    dropDeferredOutline();
     m_listPath = list;
 }
 
 QList<QPainterPath> CObjBase::getPathList() const
 {
+    ensureOutline();
     return m_listPath;
+}
+
+qint64 CObjBase::outlineElementCount() const
+{
+    qint64 elements = 0;
+    for (const QPainterPath& p : qAsConst(m_listPath))
+        elements += p.elementCount();
+    return elements;
 }
 
 void CObjBase::setPath(QPainterPath path)
 {
+    dropDeferredOutline();
     m_listPath.clear();
     m_listPath.append(path);
     createPathForScene();
@@ -330,6 +342,7 @@ void CObjBase::setPath(QPainterPath path)
 
 QPainterPath CObjBase::getPath() const
 {
+    ensureOutline();
     const QPainterPath all = sumOf(m_listPath);
     // Item-relative virtual units to virtual units of the whole field.
     const QPointF p = pos();
@@ -344,12 +357,8 @@ void CObjBase::createPathForScene()
     m_pathScene = QPainterPath();
     m_bPathScenePending = false;
     bool late = false;
-    if (drawsOutlineScaled() && t.m11() > 0 && t.m11() == t.m22()) {
-        qint64 elements = 0;
-        for (const QPainterPath& p : qAsConst(m_listPath))
-            elements += p.elementCount();
-        late = elements > kMaxSceneCopyElements;
-    }
+    if (drawsOutlineScaled() && t.m11() > 0 && t.m11() == t.m22())
+        late = !outlineMade() || outlineElementCount() > kMaxSceneCopyElements;
     // scenePaths() makes the copies: now, or when first asked for.
     m_bScenePathsPending = true;
     if (!late)
@@ -380,7 +389,7 @@ void CObjBase::createPathForScene()
 
     prepareGeometryChange();
     // The hatch never reaches past the outline, so only the outline counts.
-    const QRectF bounds = m_bScenePathsPending  ? t.mapRect(outlineBounds(m_listPath))
+    const QRectF bounds = m_bScenePathsPending  ? t.mapRect(outlineBox())
                           : m_bPathScenePending ? outlineBounds(m_listScenePath)
                                                 : m_pathScene.boundingRect();
     m_rectScene = bounds.adjusted(-2, -2, 2, 2);
@@ -432,6 +441,7 @@ QPainterPath CObjBase::combinedFill(const QList<QPainterPath>& paths, const QPai
 
 void CObjBase::del()
 {
+    dropDeferredOutline();
     m_listPath.clear();
     m_listScenePath.clear();
     m_bScenePathsPending = false;
@@ -606,6 +616,8 @@ QTransform CObjBase::rotateAboutDev(float degrees, float cx, float cy) const
 
 void CObjBase::applyEditTransform(const QTransform& t)
 {
+    ensureOutline();
+    dropDeferredOutline();
     for (QPainterPath& path : m_listPath)
         path = t.map(path);
     m_transform = t * m_transform;

@@ -61,6 +61,20 @@ public:
     // True where paint() draws m_listPath through sceneScale() whenever the
     // scene copies are not made, so that a large outline needs none.
     virtual bool drawsOutlineScaled() const { return false; }
+    // An object may hold its outline in another form until it is read
+    // (an imported drawing of millions of points): ensureOutline makes
+    // m_listPath hold it, dropDeferredOutline forgets that form before
+    // m_listPath is replaced. Everything that reads or edits m_listPath
+    // from outside the object calls ensureOutline first.
+    virtual void ensureOutline() const {}
+    virtual void dropDeferredOutline() {}
+    // The outline's box (outlineBounds of m_listPath) and its element count,
+    // answered without making m_listPath where the object can.
+    virtual QRectF outlineBox() const { return outlineBounds(m_listPath); }
+    virtual qint64 outlineElementCount() const;
+    // False while the outline is held in that other form (then drawn from
+    // it, so no scene copies are made of it).
+    virtual bool outlineMade() const { return true; }
 
     // Field sizes.
     void setRealSize(float w, float h);

@@ -37,6 +37,7 @@ QList<QPainterPath> CObjBase::getPathByOffset(double mm)
 {
     const float d = float(double(m_fVirWidth / m_fDevWidth) * mm);
     QList<QPainterPath> result;
+    ensureOutline();
     for (const QPainterPath& p : qAsConst(m_listPath)) {
         PathsD src;
         QPainterPath2ClipperPaths(p, src);

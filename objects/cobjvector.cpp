@@ -14,13 +14,61 @@
 #include "import/svg2qpainterpath.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
+#include "objects/screenoutline.h"
 
 namespace {
 
 // Imported PLT and SVG drawings are fitted into 0.4 of the 65535 span.
 constexpr float kImportBox = 26214.0f;
 
+qint64 s_deferredMinElements = OutlineScreenCache::kMinElements;
+
 } // namespace
+
+void CObjVector::setDeferredMinElements(qint64 elements)
+{
+    s_deferredMinElements = elements;
+}
+
+void CObjVector::ensureOutline() const
+{
+    if (!m_deferred)
+        return;
+    // The paths are made once, and the drawing as read is let go: what
+    // reads the outline next (a job, a save, an edit) finds them.
+    std::shared_ptr<DeferredOutline> d = m_deferred;
+    QList<QPainterPath> paths;
+    {
+        std::lock_guard<std::mutex> hold(d->lock);
+        paths = d->helper->takeJoinedPathList();
+    }
+    CObjVector* self = const_cast<CObjVector*>(this);
+    self->m_listPath = paths;
+    self->m_deferred.reset();
+    self->m_screenOutline.clear();
+}
+
+void CObjVector::dropDeferredOutline()
+{
+    m_deferred.reset();
+}
+
+QRectF CObjVector::outlineBox() const
+{
+    return m_deferred ? m_deferred->bounds : CObjBase::outlineBox();
+}
+
+qint64 CObjVector::outlineElementCount() const
+{
+    return m_deferred ? m_deferred->elements : CObjBase::outlineElementCount();
+}
+
+bool CObjVector::hasFiniteOutline() const
+{
+    if (m_deferred)
+        return m_deferred->finite;
+    return std::all_of(m_listPath.cbegin(), m_listPath.cend(), &CObjBase::isFinitePath);
+}
 
 CObjVector::CObjVector(int type, CObjBase* parent)
     : CObjBase(parent)
@@ -30,6 +78,7 @@ CObjVector::CObjVector(int type, CObjBase* parent)
 
 bool CObjVector::AppendLine(float x1, float y1, float x2, float y2)
 {
+    ensureOutline();
     float vx1, vy1, vx2, vy2;
     GetVirPosFromDevPos(x1, y1, vx1, vy1);
     GetVirPosFromDevPos(x2, y2, vx2, vy2);
@@ -44,6 +93,7 @@ bool CObjVector::AppendLine(float x1, float y1, float x2, float y2)
 
 bool CObjVector::AppendCircle(float cx, float cy, float r)
 {
+    ensureOutline();
     float vx, vy;
     GetVirPosFromDevPos(cx - r, cy + r, vx, vy);
     QPainterPath path;
@@ -57,6 +107,7 @@ bool CObjVector::AppendCircle(float cx, float cy, float r)
 
 bool CObjVector::AppendPolygon(QPolygonF polygon)
 {
+    ensureOutline();
     QPolygonF vir;
     vir.reserve(polygon.size());
     for (const QPointF& p : qAsConst(polygon))
@@ -72,6 +123,7 @@ bool CObjVector::AppendPolygon(QPolygonF polygon)
 
 bool CObjVector::AppendPath(QPainterPath path)
 {
+    ensureOutline();
     m_listPath.append(path);
     refreshFill();
     createPathForScene();
@@ -81,6 +133,7 @@ bool CObjVector::AppendPath(QPainterPath path)
 
 bool CObjVector::AppendRectangle(float width, float height, float cx, float cy)
 {
+    ensureOutline();
     float vx, vy;
     GetVirPosFromDevPos(cx - width * 0.5f, cy + height * 0.5f, vx, vy);
     const float W = width * GetDev2ScreenVirRatioX();
@@ -284,6 +337,11 @@ CObjBase* CObjVector::cloneObj(CObjBase*)
 {
     CObjVector* copy = new CObjVector(m_nType, nullptr);
     CObjBase::cloneObj(copy);
+    if (m_deferred) {
+        // The drawing as read is shared; each makes its own paths from it.
+        copy->m_deferred = m_deferred;
+        copy->createPathForScene();
+    }
     copy->m_fRectX = m_fRectX;
     copy->m_fRectY = m_fRectY;
     copy->m_fRectWidth = m_fRectWidth;
@@ -324,6 +382,7 @@ bool CObjVector::Scale(float sx, float sy, float cx, float cy, bool)
         }
         createVectorPath();
     } else {
+        ensureOutline();
         QTransform t;
         t.translate(c.x(), c.y());
         t.scale(sx, sy);
@@ -355,6 +414,7 @@ void CObjVector::refreshFill()
 {
     // Every job and preview asks for the hatch again; a document of many
     // objects spends most of its build remaking lines it already has.
+    ensureOutline();
     const FillMemo& m = m_fillMemo;
     if (m.valid && m_nFillMode == m.fillMode && m_listPath.isSharedWith(m.outline)
         && m_listFillPath.isSharedWith(m.hatch) && m_fillInfo.fSpace == m.fill.fSpace
@@ -383,6 +443,7 @@ void CObjVector::refreshFill()
 
 QVariantMap CObjVector::getAllData()
 {
+    ensureOutline();
     refreshFill();
     m_listMarkPath.clear();
     QPainterPath all;
@@ -394,6 +455,7 @@ QVariantMap CObjVector::getAllData()
 
 QVariantMap CObjVector::getAllOutLineData()
 {
+    ensureOutline();
     m_listMarkPath.clear();
     for (const QPainterPath& p : qAsConst(m_listPath))
         m_listMarkPath.append(p);
@@ -402,6 +464,7 @@ QVariantMap CObjVector::getAllOutLineData()
 
 QVariantMap CObjVector::getAllSizeData()
 {
+    ensureOutline();
     // The size box of an outline unchanged since the last one is that box.
     if (m_sizeMemo.valid && m_listPath.isSharedWith(m_sizeMemo.outline)) {
         m_listMarkPath.clear();
@@ -433,6 +496,13 @@ QVariantMap CObjVector::markPathMap()
 void CObjVector::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     const QColor colour(QRgb(getColorFormPen(m_nPenNumber)));
+    // A fill is made from the paths themselves.
+    if (m_deferred && (m_nFillMode & ~FillModeBit::Outline))
+        ensureOutline();
+    if (m_deferred) {
+        paintDeferred(painter, colour);
+        return;
+    }
     // Without scene copies the outline itself is drawn through the scene
     // scale, one factor for both axes; a pen of 2 scene units keeps its
     // width. A large outline is drawn so even once its copies are made:
@@ -481,6 +551,43 @@ void CObjVector::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
         painter->restore();
 }
 
+void CObjVector::paintDeferred(QPainter* painter, const QColor& colour)
+{
+    if (!(m_nFillMode & FillModeBit::Outline)) {
+        m_screenOutline.clear();
+        return;
+    }
+    // As the outline itself is drawn: through the scene scale, a pen of 2
+    // scene units keeping its width.
+    const QTransform scale = sceneScale();
+    const double width = m_nUseType == 1 && scale.m11() > 0 ? 2.0 / scale.m11() : 0.0;
+    painter->save();
+    painter->setTransform(scale, true);
+    painter->setPen(QPen(colour, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter->setBrush(Qt::NoBrush);
+    if (!m_screenOutline.paint(painter, m_deferred->screen, painter->pen())) {
+        // A painter the screen copies do not serve (a wide pen, an export):
+        // the float copy's lines, a run at a time.
+        QPolygonF run;
+        std::vector<float> part;
+        for (size_t k = 0; k < m_deferred->screen->partCount(); ++k) {
+            m_deferred->screen->decode(k, part);
+            for (size_t i = 0; i + 1 < part.size(); i += 2) {
+                if (std::isnan(part[i])) {
+                    if (run.size() > 1)
+                        painter->drawPolyline(run);
+                    run.clear();
+                    continue;
+                }
+                run.append(QPointF(part[i], part[i + 1]));
+            }
+        }
+        if (run.size() > 1)
+            painter->drawPolyline(run);
+    }
+    painter->restore();
+}
+
 QRectF CObjVector::boundingRect() const
 {
     return m_rectScene;
@@ -500,6 +607,7 @@ bool CObjVector::LoadFile(QString path, int)
         return fail(QCoreApplication::translate("CObjVector", "不支持的文件类型"));
     if (!info.isFile() || !info.isReadable())
         return fail(QCoreApplication::translate("CObjVector", "无法读取文件"));
+    ensureOutline();   // a drawing read before is added to as paths
     try {
         if (suffix == QLatin1String("plt"))
             return loadPlt(path);
@@ -525,12 +633,31 @@ bool CObjVector::loadPlt(const QString& path)
 
 bool CObjVector::loadDxf(const QString& path)
 {
-    DxfHelper dxf;
+    auto helper = std::make_shared<DxfHelper>();
+    DxfHelper& dxf = *helper;
     const double rX = GetDev2ScreenVirRatioX();
     const double rY = GetDev2ScreenVirRatioY();
+    // Read without joining the paths: a large drawing is kept as read and
+    // its paths made when they are asked for (a small one's at once).
+    dxf.setDeferred(true);
     if (!dxf.generateDxf(path, rX, rY, rX)) {
         const QString reason = dxf.errorString();
         return fail(reason.isEmpty() ? QCoreApplication::translate("CObjVector", "无法解析DXF文件") : reason);
+    }
+    if (dxf.importedElements() >= s_deferredMinElements && m_listPath.isEmpty()) {
+        auto deferred = std::make_shared<DeferredOutline>();
+        deferred->screen = dxf.takeScreenOutline();
+        const QList<QPainterPath> proxies = dxf.boundsProxies();
+        deferred->bounds = outlineBounds(proxies);
+        deferred->finite = std::all_of(proxies.cbegin(), proxies.cend(), &CObjBase::isFinitePath);
+        deferred->elements = dxf.importedElements();
+        const bool any = std::any_of(proxies.begin(), proxies.end(), [](const QPainterPath& p) { return !p.isEmpty(); });
+        if (!any)
+            return fail(QCoreApplication::translate("CObjVector", "文件中没有可导入的图形"));
+        deferred->helper = std::move(helper);
+        m_listPath.clear();
+        m_deferred = std::move(deferred);
+        return true;
     }
     // One path per record, its outlines joined as they were made: the
     // drawing is held once, not as records and again as their joins.

@@ -4,8 +4,14 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
+#include <mutex>
+
 #include "objects/cobjbase.h"
 #include "objects/itempaintcache.h"
+
+class DxfHelper;
+struct ScreenOutline;
 
 // Plain vector geometry: imported PLT/DXF/SVG drawings, lines, circles,
 // polygons, paths (type 0) and rectangles with a radius per corner (type 1;
@@ -30,6 +36,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     QRectF boundingRect() const override;
     bool drawsOutlineScaled() const override { return true; }
+    void ensureOutline() const override;
+    void dropDeferredOutline() override;
+    QRectF outlineBox() const override;
+    qint64 outlineElementCount() const override;
+    bool outlineMade() const override { return !m_deferred; }
 
     // Shape building, device millimetres (origin at the field centre, Y up).
     bool AppendLine(float x1, float y1, float x2, float y2);
@@ -43,6 +54,14 @@ public:
     // GlobalCfg::setErrReason, when the file cannot be read or holds no
     // drawing; the object is then unchanged.
     bool LoadFile(QString path, int);
+    // Every point of the outline is a finite number; asked without making
+    // the paths of a drawing still held as read.
+    bool hasFiniteOutline() const;
+    // Whether the outline is still held as read (see m_deferred).
+    bool outlineDeferred() const { return bool(m_deferred); }
+    // DXF drawings of at least this many points and path elements keep
+    // their outline as read until it is asked for; the tests compare both.
+    static void setDeferredMinElements(qint64 elements);
 
     void createVectorPath();
     static QPainterPath addRoundedRect(const QRectF& rect, double tlX, double tlY, double trX, double trY,
@@ -82,6 +101,25 @@ private:
         QPainterPath box;
     };
     SizeMemo m_sizeMemo;
+    // A large DXF drawing as read: its entities (in the reader the helper
+    // keeps), from which the paths are made when anything but the canvas
+    // asks for them, the same paths an import makes at once; the float copy
+    // the canvas draws; and the box of the paths, to the last bit. Copies
+    // of the object share it; making the paths (on any of them) is done
+    // under the lock, since the reader's blocks are not to be used by two
+    // at once.
+    struct DeferredOutline
+    {
+        std::mutex lock;
+        std::shared_ptr<DxfHelper> helper;
+        std::shared_ptr<const ScreenOutline> screen;
+        QRectF bounds;
+        bool finite = true;
+        qint64 elements = 0;
+    };
+    std::shared_ptr<DeferredOutline> m_deferred;
+    void paintDeferred(QPainter* painter, const QColor& colour);
+
     // The map every marking-data call returns: it points at m_listMarkPath.
     QVariantMap markPathMap();
 

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "objects/screenoutline.h"
+
 namespace {
 // Largest cached drawing, device pixels per side: bigger items on screen are
 // few and drawn directly, so memory stays small at any zoom.
@@ -578,6 +580,18 @@ public:
         }
     }
 
+    // The points of a part of an outline's own screen copy, mapped by t.
+    void walk(const ScreenOutline& outline, size_t part, const QTransform& t)
+    {
+        QPointF cur;
+        outline.walkOnto(part, t.m11(), t.m22(), t.dx(), t.dy(), [&](double x, double y, bool lifted) {
+            const QPointF p(x, y);
+            if (!lifted)
+                line(cur, p);
+            cur = p;
+        });
+    }
+
     // Pairs from to to of xy, mapped by t: a NaN x lifts the pen.
     void points(const float* xy, size_t from, size_t to, const QTransform& t)
     {
@@ -896,6 +910,19 @@ void OutlineScreenCache::makeAhead(const QList<QPainterPath>& paths, int step)
     auto ahead = std::make_unique<Ahead>();
     ahead->step = step;
     Ahead* a = ahead.get();
+    if (m_base) {
+        // The float copy is never changed once made: the thread shares it.
+        std::shared_ptr<const ScreenOutline> base = m_base;
+        try {
+            a->thread = std::thread([a, base, step] {
+                a->useful = makeLevel(*base, std::ldexp(1.0, step), a->stop, a->parts);
+            });
+        } catch (const std::system_error&) {
+            return;
+        }
+        m_ahead = std::move(ahead);
+        return;
+    }
     // The thread holds its own copy of the list: the paths' data stay as
     // they are while it reads them, whatever the item does with its own.
     const QList<QPainterPath> copy = paths;
@@ -920,6 +947,7 @@ void OutlineScreenCache::clear()
     m_levels.clear();
     m_finestUseless = INT_MIN;
     m_image = QImage();
+    m_base.reset();
 }
 
 bool OutlineScreenCache::sameOutline(const QList<QPainterPath>& paths) const
@@ -1017,6 +1045,9 @@ const OutlineScreenCache::Level* OutlineScreenCache::levelFor(const QList<QPaint
         useful = m_ahead->useful;
         parts = std::move(m_ahead->parts);
         m_ahead.reset();
+    } else if (m_base) {
+        const std::atomic<bool> never{false};
+        useful = makeLevel(*m_base, tolerance, never, parts);
     } else {
         const std::atomic<bool> never{false};
         useful = makeLevel(paths, takesOf(paths, QTransform(), QRectF()), tolerance, never, parts);
@@ -1029,12 +1060,42 @@ const OutlineScreenCache::Level* OutlineScreenCache::levelFor(const QList<QPaint
     return keepLevel(step, std::move(parts));
 }
 
+namespace {
+// Parts [0, parts.size()) made by build(k) on helpers: a few spread over
+// the outline first, so that a band that leaves too little out is known
+// before the whole of it is made. False where the sample keeps more than
+// one point in kLevelShare of what it was made from (from(k) points or
+// elements), or where stop was set; the rest is then not made.
+template<typename Build, typename From>
+bool buildSampled(const std::vector<std::vector<float>>& parts, const Build& build, const From& from,
+                  const std::atomic<bool>& stop)
+{
+    const int threads = std::max(1, std::min(kMaxRasterThreads, QThread::idealThreadCount()));
+    std::vector<size_t> sample;
+    for (size_t k = 0; k < parts.size(); k += kLevelSampleEvery)
+        sample.push_back(k);
+    shareOut(sample.size(), threads, [&](size_t i, int) { build(sample[i]); });
+    qint64 sampledPairs = 0;
+    qint64 sampledFrom = 0;
+    for (const size_t k : sample) {
+        sampledPairs += qint64(parts[k].size() / 2);
+        sampledFrom += from(k);
+    }
+    if (stop || sampledPairs * kLevelShare > sampledFrom)
+        return false;
+    shareOut(parts.size(), threads, [&](size_t k, int) {
+        if (k % kLevelSampleEvery != 0)
+            build(k);
+    });
+    return !stop;
+}
+} // namespace
+
 bool OutlineScreenCache::makeLevel(const QList<QPainterPath>& paths, const std::vector<Take>& takes,
                                    qreal tolerance, const std::atomic<bool>& stop,
                                    std::vector<std::vector<float>>& parts)
 {
     parts.assign(takes.size(), std::vector<float>());
-    const int threads = std::max(1, std::min(kMaxRasterThreads, QThread::idealThreadCount()));
     auto build = [&](size_t k) {
         if (stop)
             return;
@@ -1042,25 +1103,25 @@ bool OutlineScreenCache::makeLevel(const QList<QPainterPath>& paths, const std::
         builder.range(paths.at(takes[k].path), takes[k].from, takes[k].to);
         parts[k].shrink_to_fit();
     };
-    // A few runs first, spread over the outline: a band that leaves too
-    // little out is known before the whole of it is made.
-    std::vector<size_t> sample;
-    for (size_t k = 0; k < takes.size(); k += kLevelSampleEvery)
-        sample.push_back(k);
-    shareOut(sample.size(), threads, [&](size_t i, int) { build(sample[i]); });
-    qint64 sampledPairs = 0;
-    qint64 sampledElements = 0;
-    for (const size_t k : sample) {
-        sampledPairs += qint64(parts[k].size() / 2);
-        sampledElements += takes[k].to - takes[k].from;
-    }
-    if (stop || sampledPairs * kLevelShare > sampledElements)
-        return false;
-    shareOut(takes.size(), threads, [&](size_t k, int) {
-        if (k % kLevelSampleEvery != 0)
-            build(k);
-    });
-    return !stop;
+    return buildSampled(parts, build, [&](size_t k) { return qint64(takes[k].to - takes[k].from); }, stop);
+}
+
+bool OutlineScreenCache::makeLevel(const ScreenOutline& base, qreal tolerance, const std::atomic<bool>& stop,
+                                   std::vector<std::vector<float>>& parts)
+{
+    parts.assign(base.partCount(), std::vector<float>());
+    std::vector<qint64> basePairs(base.partCount(), 0);
+    auto build = [&](size_t k) {
+        if (stop)
+            return;
+        std::vector<float> xy;
+        base.decode(k, xy);
+        basePairs[k] = qint64(xy.size() / 2);
+        LevelBuilder builder(parts[k], tolerance);
+        builder.pairs(xy);
+        parts[k].shrink_to_fit();
+    };
+    return buildSampled(parts, build, [&](size_t k) { return basePairs[k]; }, stop);
 }
 
 const OutlineScreenCache::Level* OutlineScreenCache::keepLevel(int step, std::vector<std::vector<float>>&& parts)
@@ -1078,9 +1139,17 @@ QImage OutlineScreenCache::rasterise(const QList<QPainterPath>& paths, const Lev
                                      const QSize& size, QRgb colour) const
 {
     std::vector<Take> takes;
+    const ScreenOutline* base = level ? nullptr : m_base.get();
     if (level) {
         for (size_t k = 0; k < level->parts.size(); ++k)
             takes.push_back({int(k), 0, int(level->parts[k].size() / 2)});
+    } else if (base) {
+        // The outline's own screen copy, the parts that reach the picture.
+        const QRectF area(QPointF(0, 0), QSizeF(size));
+        for (size_t k = 0; k < base->partCount(); ++k) {
+            if (t.mapRect(base->partBounds(k)).adjusted(-1, -1, 1, 1).intersects(area))
+                takes.push_back({int(k), 0, 0});
+        }
     } else {
         takes = takesOf(paths, t, QRectF(QPointF(0, 0), QSizeF(size)));
     }
@@ -1092,10 +1161,13 @@ QImage OutlineScreenCache::rasterise(const QList<QPainterPath>& paths, const Lev
         if (mask.empty())
             mask.assign(pixels, 0);
         MaskPlotter plot(mask.data(), size.width(), size.height());
-        if (level)
+        if (level) {
             plot.points(level->parts[size_t(takes[k].path)].data(), 0, size_t(takes[k].to), t);
-        else
+        } else if (base) {
+            plot.walk(*base, size_t(takes[k].path), t);
+        } else {
             plot.range(paths.at(takes[k].path), takes[k].from, takes[k].to, t);
+        }
     });
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     const QRgb ink = qPremultiply(colour);
@@ -1112,7 +1184,27 @@ QImage OutlineScreenCache::rasterise(const QList<QPainterPath>& paths, const Lev
     return image;
 }
 
+bool OutlineScreenCache::paint(QPainter* painter, const std::shared_ptr<const ScreenOutline>& outline,
+                               const QPen& pen)
+{
+    if (!outline)
+        return false;
+    if (m_base != outline) {
+        clear();
+        m_base = outline;
+        m_bounds = outline->bounds();
+    }
+    return paintSource(painter, QList<QPainterPath>(), pen);
+}
+
 bool OutlineScreenCache::paint(QPainter* painter, const QList<QPainterPath>& paths, const QPen& pen)
+{
+    if (m_base)
+        clear();
+    return paintSource(painter, paths, pen);
+}
+
+bool OutlineScreenCache::paintSource(QPainter* painter, const QList<QPainterPath>& paths, const QPen& pen)
 {
     const QTransform wt = painter->worldTransform();
     QPaintDevice* device = painter->device();
@@ -1123,7 +1215,7 @@ bool OutlineScreenCache::paint(QPainter* painter, const QList<QPainterPath>& pat
         clear();
         return false;
     }
-    if (!sameOutline(paths))
+    if (!m_base && !sameOutline(paths))
         takeOutline(paths);
     const QTransform linear = QTransform::fromScale(wt.m11(), wt.m22());
     const QPointF shift(wt.dx(), wt.dy());

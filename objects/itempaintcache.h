@@ -20,6 +20,7 @@ class QGraphicsScene;
 class QPainter;
 class QPen;
 class QRectF;
+struct ScreenOutline;
 
 // One item's last drawing in device pixels, reused while the painter's
 // transform (up to whole-pixel moves) and what the drawing comes from are
@@ -164,6 +165,10 @@ public:
     // caller has to draw them itself: a pen with a width, antialiasing, a
     // rotated or mapped painter, a device that is no screen or image.
     bool paint(QPainter* painter, const QList<QPainterPath>& paths, const QPen& pen);
+    // The same for an outline held as a float copy (see ScreenOutline),
+    // which stands in for the paths: the screen copies are made from it and
+    // where none is coarse enough to be worth it, it is drawn itself.
+    bool paint(QPainter* painter, const std::shared_ptr<const ScreenOutline>& outline, const QPen& pen);
     void clear();
 
     // Screen copies held now, and whether they are made at all (on unless
@@ -205,6 +210,10 @@ private:
     // the outline's elements, or where stop was set. Any thread.
     static bool makeLevel(const QList<QPainterPath>& paths, const std::vector<Take>& takes, qreal tolerance,
                           const std::atomic<bool>& stop, std::vector<std::vector<float>>& parts);
+    // The same from a float copy's parts.
+    static bool makeLevel(const ScreenOutline& base, qreal tolerance, const std::atomic<bool>& stop,
+                          std::vector<std::vector<float>>& parts);
+    bool paintSource(QPainter* painter, const QList<QPainterPath>& paths, const QPen& pen);
     void makeAhead(const QList<QPainterPath>& paths, int step);
     // Whether float coordinates hold the outline finely enough for a
     // screen copy of this step.
@@ -226,6 +235,8 @@ private:
     QVector<int> m_pathSizes;
     QVector<QRectF> m_pathBounds; // control-point bounds, painter units
     QRectF m_bounds;
+    // The float copy drawn instead of paths, when it is one.
+    std::shared_ptr<const ScreenOutline> m_base;
     // The screen copies, the last used last; steps up to this one keep too
     // many points to be worth holding.
     std::vector<Level> m_levels;

@@ -1,10 +1,12 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 
 #include "import/dxfblock.h"
 #include "import/dxfhelper.h"
 #include "import/dxfcfg.h"
+#include "common/objects_samepath.h"
 
 Q_DECLARE_METATYPE(QVector<QLineF>)
 Q_DECLARE_METATYPE(QVector<QVector<QPointF> >)
@@ -61,6 +63,8 @@ private slots:
     void expandPolygonPassThrough();
     void expandPolygonCorners_data();
     void expandPolygonCorners();
+    void streamedAsMade_data();
+    void streamedAsMade();
 };
 
 void TestDxfBlock::emptyBlock()
@@ -391,4 +395,64 @@ void TestDxfBlock::expandPolygonCorners()
 }
 
 QTEST_MAIN(TestDxfBlock)
+void TestDxfBlock::streamedAsMade_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("a few of each kind") << 5;
+    QTest::newRow("many runs of each kind") << 700;
+}
+
+// The pieces a block hands over one by one (made on helper threads a run
+// at a time) are those it makes into lists, in the same order: lines,
+// points and splines, then texts, arcs, circles, ellipses, polylines and
+// solids. Polylines and splines take their vertices, control points and
+// knots from lists shared by all, and the last of each asks for more than
+// is left.
+void TestDxfBlock::streamedAsMade()
+{
+    QFETCH(int, count);
+    DxfBlock block(plainBlock(), false, 1, 1, 1);
+    for (int i = 0; i < count; ++i) {
+        const double x = (i * 37) % 500, y = (i * 53) % 500;
+        block.addLine(DL_LineData(x, y, 0, x + 30, y + (i % 3) * 10, 0));
+        block.addArc(DL_ArcData(x, y, 0, 40 + i % 90, i % 360, (i * 7) % 360));
+        block.addCircle(DL_CircleData(x, y, 0, 5 + i % 60));
+        block.addEllipse(DL_EllipseData(x, y, 0, 30 + i % 20, 10, 0, 0.4, 0.1 * (i % 7), 2 * kPi));
+        const bool last = i == count - 1;
+        block.addPolyline(DL_PolylineData(last ? 100 : 2 + i % 4, 0, 0, i % 2));
+        for (int k = 0; k < 2 + i % 4; ++k)
+            block.addVertex(DL_VertexData(x + k * 20, y + (k % 2) * 15, 0, (i + k) % 3 == 0 ? 0.4 : 0.0));
+        block.endSequence();
+        // Clamped knots, every fifth spline without its last two (made up).
+        const int controls = 4 + i % 3;
+        const bool fewer = i % 5 == 0;
+        const int knots = controls + 4 - (fewer ? 2 : 0);
+        block.addSpline(DL_SplineData(3, last ? 50 : knots, last ? 50 : controls, 0, 8));
+        for (int k = 0; k < knots; ++k) {
+            const double clamped = std::clamp(double(k - 3) / (controls - 3), 0.0, 1.0);
+            block.addKnot(DL_KnotData(clamped));
+        }
+        for (int k = 0; k < controls; ++k)
+            block.addControlPoint(DL_ControlPointData(x + k * 25, y + (k % 2) * 40, 0, 1.0));
+    }
+    QVector<QVector<QPointF> > madeLines;
+    QList<QPainterPath> madePaths;
+    block.generateDxfBlock(madeLines, madePaths);
+    QVector<QVector<QPointF> > lines;
+    QList<QPainterPath> paths;
+    DxfBlock::Sink sink;
+    sink.polyline = [&lines](const QVector<QPointF>& line) { lines.append(line); };
+    sink.path = [&paths](const QPainterPath& path) { paths.append(path); };
+    block.streamDxfBlock(sink);
+    QVERIFY(madePaths.size() > 4 * count / 2);
+    QCOMPARE(lines.size(), madeLines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        QCOMPARE(lines.at(i).size(), madeLines.at(i).size());
+        QVERIFY2(std::memcmp(lines.at(i).constData(), madeLines.at(i).constData(),
+                             size_t(lines.at(i).size()) * sizeof(QPointF)) == 0,
+                 qPrintable(QString("polyline %1").arg(i)));
+    }
+    QVERIFY(sameElements(paths, madePaths));
+}
+
 #include "tst_dxfblock.moc"

@@ -3,6 +3,7 @@
 #include <QGraphicsScene>
 
 #include "common/objects_kindfield.h"
+#include "common/objects_straypixels.h"
 #include "common/objects_testfont.h"
 #include "objects/cobjtext.h"
 #include "objects/cobjvector.h"
@@ -92,27 +93,10 @@ QList<QPainterPath> denseOutline()
     return paths;
 }
 
-// Whether every inked pixel of a has an inked pixel of b at most reach
-// pixels away; the count of those that have not.
+// Inked pixels of a with none of b near (on white).
 int strayPixels(const QImage& a, const QImage& b, int reach = 1)
 {
-    const QRgb white = qRgba(255, 255, 255, 255);
-    int stray = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) == white)
-                continue;
-            bool near = false;
-            for (int dy = -reach; dy <= reach && !near; ++dy) {
-                for (int dx = -reach; dx <= reach && !near; ++dx) {
-                    const QPoint q(x + dx, y + dy);
-                    near = b.rect().contains(q) && b.pixel(q) != white;
-                }
-            }
-            stray += near ? 0 : 1;
-        }
-    }
-    return stray;
+    return ::strayPixels(a, b, reach, qRgba(255, 255, 255, 255));
 }
 
 } // namespace

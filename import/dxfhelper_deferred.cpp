@@ -1,0 +1,191 @@
+#include "import/dxfhelper.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "objects/screenoutline.h"
+
+namespace {
+// Virtual units the canvas copy's curves stay within (0.003 mm on a 100 mm
+// field): half a pixel until the field is 16000 pixels wide.
+constexpr double kScreenCurveTolerance = 2.0;
+}
+
+void DxfHelper::Extremes::take(double x, double y)
+{
+    if (!any) {
+        any = true;
+        minX = maxX = x;
+        minY = maxY = y;
+        return;
+    }
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+}
+
+// A piece joins the record: a move the join ended on is dropped by addPath.
+void DxfHelper::deferPieceStart()
+{
+    DeferredRecord& r = m_deferredRecord;
+    if (!r.trailingMove)
+        return;
+    r.trailingMove = false;
+    if (!r.trailingMoveInCurve)
+        return;
+    r.trailingMoveInCurve = false;
+    // The last piece with curves ended on it: copied again without it,
+    // element by element, which gives the same elements but the last.
+    const QPainterPath last = r.curves.takeLast();
+    QPainterPath copy;
+    const int n = last.elementCount() - 1;
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element& e = last.elementAt(i);
+        if (e.isMoveTo()) {
+            copy.moveTo(e);
+        } else if (e.isLineTo()) {
+            copy.lineTo(e);
+        } else if (e.isCurveTo() && i + 2 < n + 1) {
+            copy.cubicTo(e, last.elementAt(i + 1), last.elementAt(i + 2));
+            i += 2;
+        }
+    }
+    if (!copy.isEmpty())
+        r.curves.append(copy);
+}
+
+void DxfHelper::deferScreenPoint(double x, double y, bool penUp)
+{
+    if (penUp)
+        m_pScreen->moveTo(x, y);
+    else
+        m_pScreen->lineTo(x, y);
+}
+
+void DxfHelper::notePiece(const QPainterPath& path, DeferredPiece& piece)
+{
+    const int n = path.elementCount();
+    piece.elements = n;
+    for (int i = 0; i < n && !piece.curves; ++i)
+        piece.curves = path.elementAt(i).isCurveTo();
+    piece.endsOnMove = path.elementAt(n - 1).isMoveTo();
+    if (piece.endsOnMove)
+        piece.move = path.elementAt(n - 1);
+    QPointF cur;
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        if (e.isCurveTo() && i + 2 < n) {
+            const QPointF c1 = e, c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
+            // Flattened for the screen only: the chord of n equal steps
+            // strays at most 3/4 of the control points' largest second
+            // difference over n squared.
+            const QPointF d1 = cur - 2 * c1 + c2, d2 = c1 - 2 * c2 + end;
+            const double dd = std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
+            const int steps = std::min(256, std::max(1, int(std::ceil(std::sqrt(0.75 * dd / kScreenCurveTolerance)))));
+            for (int k = 1; k <= steps; ++k) {
+                const double t = double(k) / steps, u = 1 - t;
+                const QPointF p = u * u * u * cur + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * end;
+                piece.screen.lineTo(p.x(), p.y());
+            }
+            cur = end;
+            i += 2;
+            continue;
+        }
+        cur = e;
+        if (piece.endsOnMove && i == n - 1)
+            break;   // the move the join may drop: neither drawn nor counted yet
+        // The points of a path with curves are counted with its curves.
+        if (!piece.curves)
+            piece.box.take(e.x, e.y);
+        if (e.isMoveTo())
+            piece.screen.moveTo(e.x, e.y);
+        else
+            piece.screen.lineTo(e.x, e.y);
+    }
+}
+
+void DxfHelper::deferPath(const QPainterPath& path, const DeferredPiece* noted)
+{
+    if (path.isEmpty())
+        return;   // addPath leaves such a path out
+    DeferredPiece made;
+    if (!noted) {
+        notePiece(path, made);
+        noted = &made;
+    }
+    deferPieceStart();
+    DeferredRecord& r = m_deferredRecord;
+    r.elements += noted->elements;
+    if (noted->curves)
+        r.curves.append(path);
+    if (noted->box.any) {
+        r.box.take(noted->box.minX, noted->box.minY);
+        r.box.take(noted->box.maxX, noted->box.maxY);
+    }
+    m_pScreen->append(noted->screen);
+    if (noted->endsOnMove) {
+        r.trailingMove = true;
+        r.trailingMoveInCurve = noted->curves;
+        r.move = noted->move;
+    }
+}
+
+std::shared_ptr<ScreenOutline> DxfHelper::takeScreenOutline()
+{
+    if (!m_pScreen)
+        return nullptr;
+    matchDXFSize();
+    m_pScreen->finish(mapToYDown());
+    return std::move(m_pScreen);
+}
+
+QList<QPainterPath> DxfHelper::boundsProxies()
+{
+    matchDXFSize();
+    const QTransform flip = mapToYDown();
+    const double shift = std::max(std::fabs(flip.dx()), std::fabs(flip.dy()));
+    QList<QPainterPath> out;
+    out.reserve(int(m_vecDeferred.size()));
+    for (int i = 0; i < m_vecJoin.size(); ++i) {
+        const Join& join = m_vecJoin.at(i);
+        DeferredRecord& r = m_vecDeferred.at(size_t(i));
+        // Points flipped one by one keep what lineTo kept of them only
+        // where none lie near each other (see Join); else, and for records
+        // not made through a join, the record's own path is measured.
+        const bool frameFree =
+            !join.nearDuplicates && join.minStep > 1e-9 * (1.0 + join.maxAbs + shift);
+        if (r.regenerate || !frameFree) {
+            out.append(joinFlipped(i, flip));
+            continue;
+        }
+        QPainterPath p;
+        qint64 size = 3;
+        for (const QPainterPath& c : qAsConst(r.curves))
+            size += c.elementCount();
+        p.reserve(int(std::min<qint64>(size, INT_MAX)));
+        if (r.box.any) {
+            // The flip maps x to 1 * x + dx and y to -1 * y + dy: it keeps
+            // the order of x and reverses that of y, so the extremes of the
+            // flipped points are the flipped extremes.
+            p.moveTo(0, 0);
+            p.lineTo(1, 1);
+            const Extremes& b = r.box;
+            p.setElementPositionAt(0, flip.m11() * b.minX + flip.dx(), flip.m22() * b.maxY + flip.dy());
+            p.setElementPositionAt(1, flip.m11() * b.maxX + flip.dx(), flip.m22() * b.minY + flip.dy());
+        }
+        // Flipped where they are and let go one by one: the drawing's
+        // curves are not held twice.
+        for (QPainterPath& c : r.curves) {
+            flipInPlace(c, flip);
+            p.addPath(c);
+            c = QPainterPath();
+        }
+        if (r.trailingMove && !r.trailingMoveInCurve)
+            p.moveTo(flip.map(r.move));
+        out.append(p);
+        r.curves.clear();   // measured: nothing asks for them again
+    }
+    return out;
+}

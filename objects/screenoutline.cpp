@@ -1,0 +1,151 @@
+#include "objects/screenoutline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+// Points of one part, about: helpers draw a part each.
+constexpr size_t kPointsPerPart = 65536;
+constexpr std::int16_t kMove = ScreenOutline::kMove;
+constexpr std::int16_t kAbsolute = ScreenOutline::kAbsolute;
+constexpr double kQuantum = ScreenOutline::kQuantum;
+// Steps beyond this go to a whole position: the two smallest words are the
+// markers.
+constexpr double kMaxStep = 32766;
+
+void putFloat(std::vector<std::int16_t>& out, float v)
+{
+    std::int16_t w[2];
+    std::memcpy(w, &v, sizeof(v));
+    out.push_back(w[0]);
+    out.push_back(w[1]);
+}
+} // namespace
+
+void ScreenOutline::absolute(std::int16_t marker, double x, double y)
+{
+    std::vector<std::int16_t>& part = m_parts.back();
+    part.push_back(marker);
+    const float fx = float(x), fy = float(y);
+    putFloat(part, fx);
+    putFloat(part, fy);
+    m_x = fx;
+    m_y = fy;
+    take(m_x, m_y);
+    ++m_pairs;
+    if (marker == kMove)
+        ++m_pairs;
+}
+
+void ScreenOutline::take(double x, double y)
+{
+    Extremes& e = m_extremes.back();
+    e.minX = std::min(e.minX, x);
+    e.maxX = std::max(e.maxX, x);
+    e.minY = std::min(e.minY, y);
+    e.maxY = std::max(e.maxY, y);
+}
+
+void ScreenOutline::moveTo(double x, double y)
+{
+    if (m_parts.empty() || m_parts.back().size() >= 2 * kPointsPerPart) {
+        // Sized once: a part grown by doubling would hold twice its points.
+        m_parts.emplace_back();
+        if (m_sizedParts)
+            m_parts.back().reserve(2 * kPointsPerPart + 4096);
+        m_extremes.push_back(Extremes{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL});
+    }
+    absolute(kMove, x, y);
+}
+
+void ScreenOutline::append(const ScreenOutline& piece)
+{
+    // Each of the piece's parts starts on a move, as a part here does.
+    for (size_t k = 0; k < piece.m_parts.size(); ++k) {
+        if (m_parts.empty() || m_parts.back().size() >= 2 * kPointsPerPart) {
+            m_parts.emplace_back();
+            if (m_sizedParts)
+                m_parts.back().reserve(2 * kPointsPerPart + 4096);
+            m_extremes.push_back(Extremes{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL});
+        }
+        const std::vector<std::int16_t>& words = piece.m_parts[k];
+        m_parts.back().insert(m_parts.back().end(), words.begin(), words.end());
+        const Extremes& e = piece.m_extremes[k];
+        if (e.minX <= e.maxX) {
+            take(e.minX, e.minY);
+            take(e.maxX, e.maxY);
+        }
+    }
+    m_pairs += piece.m_pairs;
+    if (!piece.m_parts.empty()) {
+        m_x = piece.m_x;
+        m_y = piece.m_y;
+    }
+}
+
+void ScreenOutline::lineTo(double x, double y)
+{
+    if (m_parts.empty()) {
+        moveTo(x, y);
+        return;
+    }
+    const double sx = std::nearbyint((x - m_x) * (1 / kQuantum));
+    const double sy = std::nearbyint((y - m_y) * (1 / kQuantum));
+    if (!(std::fabs(sx) <= kMaxStep) || !(std::fabs(sy) <= kMaxStep)) {
+        absolute(kAbsolute, x, y);
+        return;
+    }
+    std::vector<std::int16_t>& part = m_parts.back();
+    part.push_back(std::int16_t(sx));
+    part.push_back(std::int16_t(sy));
+    m_x += sx * kQuantum;
+    m_y += sy * kQuantum;
+    take(m_x, m_y);
+    ++m_pairs;
+}
+
+void ScreenOutline::decode(size_t k, std::vector<float>& out) const
+{
+    out.clear();
+    out.reserve(m_parts[k].size());
+    walk(k, [&out](float x, float y, bool lifted) {
+        if (lifted) {
+            out.push_back(std::numeric_limits<float>::quiet_NaN());
+            out.push_back(0);
+        }
+        out.push_back(x);
+        out.push_back(y);
+    });
+}
+
+void ScreenOutline::finish(const QTransform& map)
+{
+    m_map = map;
+    m_partBounds.clear();
+    m_bounds = QRectF();
+    for (size_t k = 0; k < m_parts.size(); ++k) {
+        // A part is sized for its points (see moveTo); only one a long run
+        // of lines made grow is copied into less, since a copy of each
+        // would leave the heap full of the holes of the old ones.
+        if (m_parts[k].capacity() > m_parts[k].size() + m_parts[k].size() / 4)
+            m_parts[k].shrink_to_fit();
+        // The extremes mapped, and widened by the float rounding of the
+        // decoded points: the box holds every one of them.
+        const Extremes& e = m_extremes[k];
+        QRectF b;
+        if (e.minX <= e.maxX) {
+            b = map.mapRect(QRectF(QPointF(e.minX, e.minY), QPointF(e.maxX, e.maxY)));
+            const double far = std::max({std::fabs(b.left()), std::fabs(b.right()), std::fabs(b.top()),
+                                         std::fabs(b.bottom())});
+            const double slack = far * 1e-6 + 1e-6;
+            b.adjust(-slack, -slack, slack, slack);
+        }
+        m_partBounds.push_back(b);
+        if (!b.isNull())
+            m_bounds = m_bounds.isNull() ? b : m_bounds.united(b);
+    }
+    m_extremes.clear();
+    m_extremes.shrink_to_fit();
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QRectF>
+#include <QTransform>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+// A large outline as the canvas draws it, for the screen only: marking,
+// saving and editing read the outline itself. The points are held in runs
+// (parts) of about the same number, so that helpers can share the drawing,
+// each point as the step from the one before in 1/16 of a virtual unit,
+// two 16-bit words; a run of lines starts (and a step too long for a word
+// goes) on a whole float position. Decoded, a part is float x, y pairs in
+// the item's virtual units, a pair with a NaN x lifting the pen before the
+// next one, as the screen copies of the outline are held.
+class ScreenOutline
+{
+public:
+    // A copy of one piece made apart (see append) needs no part sized for
+    // a whole drawing.
+    explicit ScreenOutline(bool sizedParts = true)
+        : m_sizedParts(sizedParts)
+    {
+    }
+
+    // Points are added before the mapping is known (a drawing's frame is
+    // set once all of it is read); decode applies it.
+    void moveTo(double x, double y);
+    void lineTo(double x, double y);
+    // A piece made apart (on another thread), added whole: its points go on
+    // as if they had been added here.
+    void append(const ScreenOutline& piece);
+    // Done adding: the mapping applied on decoding (it only scales and
+    // translates), and the bounds of each part and of the whole taken.
+    void finish(const QTransform& map);
+
+    size_t partCount() const { return m_parts.size(); }
+    // Part k as float pairs (out is replaced).
+    void decode(size_t part, std::vector<float>& out) const;
+    // Part k point by point, mapped, without a copy: to(x, y, lifted), the
+    // float positions decode gives.
+    template<typename To>
+    void walk(size_t part, const To& to) const;
+    // The same mapped once more, by a scale and translation (onto a
+    // device), in double: to(x, y, lifted).
+    template<typename To>
+    void walkOnto(size_t part, double sx, double sy, double tx, double ty, const To& to) const;
+    const QRectF& partBounds(size_t part) const { return m_partBounds[part]; }
+    const QRectF& bounds() const { return m_bounds; }
+    long long pairs() const { return m_pairs; }
+
+    // The step's unit, virtual units: a power of two, so that adding steps
+    // is exact and the decoded point never strays more than half of it.
+    static constexpr double kQuantum = 1.0 / 16;
+    // Word markers in the x word of a step: a move (the pen lifted) or a
+    // line to a whole position, each followed by the position as two floats.
+    static constexpr std::int16_t kMove = -32768;
+    static constexpr std::int16_t kAbsolute = -32767;
+
+private:
+    static float floatAt(const std::int16_t* w)
+    {
+        float v;
+        std::memcpy(&v, w, sizeof(v));
+        return v;
+    }
+    void absolute(std::int16_t marker, double x, double y);
+
+    void take(double x, double y);
+
+    std::vector<std::vector<std::int16_t>> m_parts;
+    // Per part while points are added: the extremes of the points as
+    // decoding finds them, before the mapping.
+    struct Extremes
+    {
+        double minX, minY, maxX, maxY;
+    };
+    std::vector<Extremes> m_extremes;
+    std::vector<QRectF> m_partBounds;
+    QRectF m_bounds;
+    long long m_pairs = 0;   // decoded, pen lifts included
+    bool m_sizedParts = true;
+    double m_x = 0, m_y = 0; // the last point as decoding will find it
+    QTransform m_map;
+};
+
+template<typename To>
+void ScreenOutline::walk(size_t k, const To& to) const
+{
+    walkOnto(k, 1, 1, 0, 0, [&to](double x, double y, bool lifted) { to(float(x), float(y), lifted); });
+}
+
+template<typename To>
+void ScreenOutline::walkOnto(size_t k, double sx, double sy, double tx, double ty, const To& to) const
+{
+    const std::vector<std::int16_t>& part = m_parts[k];
+    const double m11 = m_map.m11() * sx, m22 = m_map.m22() * sy;
+    const double dx = m_map.dx() * sx + tx, dy = m_map.dy() * sy + ty;
+    double x = 0, y = 0;
+    for (size_t i = 0; i + 1 < part.size();) {
+        const std::int16_t w = part[i];
+        bool lifted = false;
+        if (w == kMove || w == kAbsolute) {
+            x = floatAt(&part[i + 1]);
+            y = floatAt(&part[i + 3]);
+            i += 5;
+            lifted = w == kMove;
+        } else {
+            x += part[i] * kQuantum;
+            y += part[i + 1] * kQuantum;
+            i += 2;
+        }
+        to(m11 * x + dx, m22 * y + dy, lifted);
+    }
+}

@@ -1,0 +1,231 @@
+// A large DXF drawing kept as read until its paths are asked for: the paths,
+// boxes and marking data made from it late are those an import makes at
+// once, bit for bit, and the canvas draws it where the paths lie.
+#include <QtTest>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <climits>
+
+#include "app/services/globalcfg.h"
+#include "bench/benchdxf.h"
+#include "common/import_dxffixture.h"
+#include "common/objects_kindfield.h"
+#include "common/objects_samepath.h"
+#include "common/objects_straypixels.h"
+#include "import/dxfcfg.h"
+#include "objects/cobjvector.h"
+#include "objects/itempaintcache.h"
+#include "objects/objkeys.h"
+
+using DxfFixture::Pairs;
+
+namespace {
+
+// A polyline whose second point lies a rounding away from the first: the
+// flip may keep or drop it where the drawing's own frame dropped it.
+Pairs nearlyRepeated()
+{
+    return DxfFixture::pairs({{0, "LWPOLYLINE"}, {8, "0"}, {90, "3"}, {70, "0"}, {10, "12.5"}, {20, "7.25"},
+                              {10, "12.500000000000002"}, {20, "7.25"}, {10, "30"}, {20, "9"}});
+}
+
+QList<QPainterPath> markList(CObjVector& obj)
+{
+    const QVariantMap data = obj.getAllData();
+    const auto* list = static_cast<const QList<QPainterPath>*>(data.value(DataKey::DataAll).value<void*>());
+    return list ? *list : QList<QPainterPath>();
+}
+
+struct Imported
+{
+    CObjVector obj;
+    bool loaded = false;
+};
+
+void import(Imported& in, const QString& path, bool deferred)
+{
+    CObjVector::setDeferredMinElements(deferred ? 0 : LLONG_MAX);
+    putOnField(&in.obj);
+    in.loaded = in.obj.LoadFile(path, 0);
+    CObjVector::setDeferredMinElements(OutlineScreenCache::kMinElements);
+    QVariantMap outline;
+    outline[ObjKey::FillMode] = 1;
+    outline[ObjKey::FillType] = 1;
+    in.obj.setProperty(outline, true);
+}
+
+bool sameBox(const NM_RECT& a, const NM_RECT& b)
+{
+    return a.fLeft == b.fLeft && a.fRight == b.fRight && a.fTop == b.fTop && a.fBottom == b.fBottom;
+}
+
+NM_RECT boxOf(CObjBase& obj)
+{
+    NM_RECT r;
+    obj.GetBoundingBox(r);
+    return r;
+}
+
+
+} // namespace
+
+class TestDxfAsRead : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void sameAsImportedAtOnce_data();
+    void sameAsImportedAtOnce();
+    void editsMakeThePathsFirst_data();
+    void editsMakeThePathsFirst();
+    void drawnWhereThePathsLie();
+
+private:
+    void drawings();
+    QTemporaryDir m_dir;
+};
+
+void TestDxfAsRead::initTestCase()
+{
+    initField(100);
+    DxfCfg::getInstance()->m_fArcTolerance = 19.66f;
+    DxfCfg::getInstance()->m_bHatchToPath = true;
+}
+
+void TestDxfAsRead::drawings()
+{
+    QTest::addColumn<QString>("path");
+    int entities = 0;
+    QTest::newRow("large drawing of every kind")
+        << DxfFixture::write(m_dir, "large.dxf", BenchDxf::drawing(1, entities));
+    QTest::newRow("nearly repeated point")
+        << DxfFixture::write(m_dir, "near.dxf",
+                             DxfFixture::document(DxfFixture::line(0, 0, 10, 3) + nearlyRepeated()));
+    QTest::newRow("curves only")
+        << DxfFixture::write(m_dir, "curves.dxf",
+                             DxfFixture::document(DxfFixture::circle(5, 5, 4) + DxfFixture::arc(20, 5, 3, 10, 200)
+                                                  + DxfFixture::circle(-7, 40, 0.5)));
+    QTest::newRow("rotated inserts and lone points")
+        << DxfFixture::write(
+               m_dir, "inserts.dxf",
+               DxfFixture::document(DxfFixture::insert("B", 10, 10, 1, 1, 30) + DxfFixture::insert("B", 50, 5, 2, 1, 0)
+                                        + DxfFixture::pairs({{0, "POINT"}, {8, "0"}, {10, "80"}, {20, "70"}}),
+                                    {{"B", 0, 0,
+                                      DxfFixture::line(0, 0, 5, 1) + DxfFixture::circle(2, 2, 1)
+                                          + DxfFixture::pairs({{0, "POINT"}, {8, "0"}, {10, "9"}, {20, "9"}})}}));
+}
+
+void TestDxfAsRead::sameAsImportedAtOnce_data()
+{
+    drawings();
+}
+
+void TestDxfAsRead::sameAsImportedAtOnce()
+{
+    QFETCH(QString, path);
+    Imported now, late;
+    import(now, path, false);
+    import(late, path, true);
+    QVERIFY(now.loaded && late.loaded);
+    QVERIFY(!now.obj.outlineDeferred());
+    QVERIFY(late.obj.outlineDeferred());
+
+    // Asked of the drawing as read: the box, the scene box, finiteness.
+    QVERIFY(sameBox(boxOf(now.obj), boxOf(late.obj)));
+    QCOMPARE(late.obj.boundingRect(), now.obj.boundingRect());
+    QCOMPARE(late.obj.hasFiniteOutline(), now.obj.hasFiniteOutline());
+    QVERIFY(late.obj.outlineDeferred());
+
+    // The marking data make the paths; they are the same.
+    QVERIFY(sameElements(markList(late.obj), markList(now.obj)));
+    QVERIFY(!late.obj.outlineDeferred());
+    QVERIFY(sameElements(late.obj.getPathList(), now.obj.getPathList()));
+    QVERIFY(sameBox(boxOf(now.obj), boxOf(late.obj)));
+}
+
+void TestDxfAsRead::editsMakeThePathsFirst_data()
+{
+    QTest::addColumn<int>("edit");
+    QTest::newRow("scale") << 0;
+    QTest::newRow("rotate") << 1;
+    QTest::newRow("copy") << 2;
+    QTest::newRow("offset by a distance") << 3;
+}
+
+void TestDxfAsRead::editsMakeThePathsFirst()
+{
+    QFETCH(int, edit);
+    const QString path = DxfFixture::write(
+        m_dir, "edit.dxf",
+        DxfFixture::document(DxfFixture::line(0, 0, 10, 3) + DxfFixture::circle(5, 5, 4) + nearlyRepeated()));
+    Imported now, late;
+    import(now, path, false);
+    import(late, path, true);
+    QVERIFY(now.loaded && late.loaded && late.obj.outlineDeferred());
+    QList<QPainterPath> a, b;
+    switch (edit) {
+    case 0:
+        now.obj.Scale(1.5f, -0.5f, 3, 4, true);
+        late.obj.Scale(1.5f, -0.5f, 3, 4, true);
+        break;
+    case 1:
+        now.obj.Rotate(33, 1, 2, true);
+        late.obj.Rotate(33, 1, 2, true);
+        break;
+    case 2: {
+        // A copy shares the drawing as read; each makes its own paths.
+        std::unique_ptr<CObjBase> copy(late.obj.cloneObj(nullptr));
+        QVERIFY(static_cast<CObjVector*>(copy.get())->outlineDeferred());
+        QVERIFY(sameBox(boxOf(*copy), boxOf(now.obj)));
+        QVERIFY(sameElements(copy->getPathList(), now.obj.getPathList()));
+        break;
+    }
+    case 3:
+        a = now.obj.getPathByOffset(0.5);
+        b = late.obj.getPathByOffset(0.5);
+        QVERIFY(!a.isEmpty());
+        QVERIFY(sameElements(b, a));
+        break;
+    }
+    QVERIFY(sameElements(late.obj.getPathList(), now.obj.getPathList()));
+    QVERIFY(sameBox(boxOf(now.obj), boxOf(late.obj)));
+    QVERIFY(sameElements(markList(late.obj), markList(now.obj)));
+}
+
+void TestDxfAsRead::drawnWhereThePathsLie()
+{
+    int entities = 0;
+    const QString path = DxfFixture::write(m_dir, "drawn.dxf", BenchDxf::drawing(1, entities));
+    Imported now, late;
+    import(now, path, false);
+    import(late, path, true);
+    QVERIFY(now.loaded && late.loaded && late.obj.outlineDeferred());
+    // Both drawn through their own screen drawing, the outline itself (no
+    // coarser copy), over the whole field and zoomed in on a corner.
+    OutlineScreenCache::setLevelsEnabled(false);
+    for (const double zoom : {0.4, 3.0}) {
+        QImage images[2];
+        CObjVector* objs[2] = {&now.obj, &late.obj};
+        for (int k = 0; k < 2; ++k) {
+            images[k] = QImage(400, 400, QImage::Format_ARGB32_Premultiplied);
+            images[k].fill(0);
+            QPainter p(&images[k]);
+            p.scale(zoom, zoom);
+            objs[k]->paint(&p, nullptr, nullptr);
+        }
+        int inked = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 400; ++x)
+                inked += qAlpha(images[1].pixel(x, y)) != 0;
+        QVERIFY2(inked > 1000, qPrintable(QString::number(inked)));
+        QCOMPARE(strayPixels(images[1], images[0], 1, 0), 0);
+        QCOMPARE(strayPixels(images[0], images[1], 1, 0), 0);
+    }
+    OutlineScreenCache::setLevelsEnabled(true);
+    QVERIFY(late.obj.outlineDeferred());
+}
+
+QTEST_MAIN(TestDxfAsRead)
+#include "tst_dxfasread.moc"
