@@ -303,6 +303,10 @@ void Document::clear()
     m_pSelectBuffer->m_listObject.clear();
     // The scene deletes its objects: no group may go on naming them.
     GroupManage::getInstance()->unGroup(itemsTopFirst());
+    // Deleting a selected item makes the scene announce the selection once
+    // per item, and each announcement lists the whole remaining selection:
+    // the selection goes first, in one announcement.
+    m_pScene->clearSelection();
     m_pScene->clear();
     m_pSelectBuffer->m_listObject.clear();
     m_nObjCount = 0;

@@ -33,6 +33,7 @@ private slots:
     void coordinates();
     void emptyBoundingBox();
     void groupsGoWithTheirObjects();
+    void clearAnnouncesTheSelectionOnce();
 };
 
 void TestDocument::namesRunOnAcrossKinds()
@@ -238,6 +239,27 @@ void TestDocument::groupsGoWithTheirObjects()
     }
     QCOMPARE(groups->getAllGroup().size(), 1);
     QVERIFY(groups->isInGroup(other.getObjList(0).first()));
+}
+
+void TestDocument::clearAnnouncesTheSelectionOnce()
+{
+    // Every announcement lists the whole remaining selection: one per
+    // deleted object makes clearing a large selected array take minutes.
+    Document doc;
+    setUpDocument(doc);
+    QList<CObjBase*> objs;
+    for (int i = 0; i < 300; ++i)
+        objs.append(addRect(doc, 2, 2));
+    for (CObjBase* obj : qAsConst(objs))
+        obj->setSelected(true);
+    QCOMPARE(doc.m_pSelectBuffer->GetCount(), 300);
+    QSignalSpy announced(doc.getScene(), &QGraphicsScene::selectionChanged);
+    QSignalSpy mirrored(&doc, &Document::selChanged);
+    doc.clear();
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(mirrored.size(), 1);
+    QCOMPARE(doc.m_pSelectBuffer->GetCount(), 0);
+    QVERIFY(doc.getScene()->items().isEmpty());
 }
 
 QTEST_MAIN(TestDocument)
