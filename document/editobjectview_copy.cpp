@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "document/document.h"
+#include "document/heldselection.h"
+#include "document/mygraphicsscene.h"
 #include "document/undokeys.h"
 #include "objects/cobj3d.h"
 #include "objects/cobjbarcode.h"
@@ -82,6 +84,7 @@ void EditObjectView::copy(QList<CObjBase*> objList)
     // One walk of the scene for the copies' z values and one selection
     // mirror at the end, not one of each per copy.
     auto batch = std::make_unique<Document::Batch>(m_pDocument);
+    HeldSelection held(m_pDocument->m_pScene);
 
     const QVariantList units = groups->objsToGroup(objList);
     for (const QVariant& unit : units) {
@@ -104,6 +107,8 @@ void EditObjectView::copy(QList<CObjBase*> objList)
     sb->Clear();
     for (CObjBase* obj : qAsConst(objList))
         sb->Append(obj);
+    held.changed();
+    held.release();
     batch.reset();
     repaint();
 
