@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QSet>
+
 #include "document/document.h"
 #include "document/heldselection.h"
 #include "document/mygraphicsscene.h"
@@ -105,8 +107,16 @@ void EditObjectView::copy(QList<CObjBase*> objList)
 
     SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
     sb->Clear();
-    for (CObjBase* obj : qAsConst(objList))
-        sb->Append(obj);
+    // As Append for each, without its search of the list for every one.
+    QSet<CObjBase*> listed;
+    for (CObjBase* obj : qAsConst(objList)) {
+        if (!obj || listed.contains(obj))
+            continue;
+        listed.insert(obj);
+        sb->m_listObject.append(obj);
+        if (!obj->isSelected())
+            obj->setSelected(true);
+    }
     held.changed();
     held.release();
     batch.reset();
