@@ -9,6 +9,23 @@
 
 #include "app/services/globalcfg.h"
 
+struct CObjBase::CloneScene
+{
+    // What the scene copies were made from: the copy's kind, its outline
+    // (shared with this object's, so it cannot change unseen) and its
+    // real and virtual field sizes, which give the scene scale.
+    std::type_index kind;
+    QList<QPainterPath> outline;
+    float realWidth, realHeight, virWidth, virHeight;
+    // What createPathForScene made of them.
+    QList<QPainterPath> scenePaths;
+    bool scenePathsPending;
+    QPainterPath pathScene;
+    bool pathScenePending;
+    QPainterPath pathSceneFillAll;
+    QRectF rectScene;
+};
+
 CObjBase::CObjBase(QGraphicsItem* parent)
     : QObject(nullptr)
     , QGraphicsItem(parent)
@@ -441,23 +458,6 @@ void CObjBase::del()
     m_bPathScenePending = false;
     m_pathSceneFillAll = QPainterPath();
 }
-
-struct CObjBase::CloneScene
-{
-    // What the scene copies were made from: the copy's kind, its outline
-    // (shared with this object's, so it cannot change unseen) and its
-    // real and virtual field sizes, which give the scene scale.
-    std::type_index kind;
-    QList<QPainterPath> outline;
-    float realWidth, realHeight, virWidth, virHeight;
-    // What createPathForScene made of them.
-    QList<QPainterPath> scenePaths;
-    bool scenePathsPending;
-    QPainterPath pathScene;
-    bool pathScenePending;
-    QPainterPath pathSceneFillAll;
-    QRectF rectScene;
-};
 
 bool CObjBase::takeCloneScene(CObjBase* target) const
 {
