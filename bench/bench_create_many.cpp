@@ -82,6 +82,12 @@ void undoRedo(QUndoStack* stack)
 {
     QElapsedTimer t;
     t.start();
+    // The window's event loop runs before the user can ask for the undo:
+    // the scene polishes and indexes its new items there (until then each
+    // removal searches its list of items still to polish).
+    QCoreApplication::processEvents();
+    std::printf("%-28s %27lld ms\n", "  scene settles", t.elapsed());
+    t.restart();
     stack->undo();
     std::printf("%-28s %27lld ms\n", "  undo", t.elapsed());
     t.restart();

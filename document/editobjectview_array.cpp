@@ -4,6 +4,7 @@
 #include <QtMath>
 
 #include "document/document.h"
+#include "document/heldselection.h"
 #include "document/mygraphicsscene.h"
 #include "document/undokeys.h"
 #include "objects/cobjtext.h"
@@ -67,12 +68,18 @@ void EditObjectView::finishArray(QList<QVariantMap> maps, const QList<CObjBase*>
     SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
     QGraphicsScene* scene = m_pDocument->m_pScene;
     {
-        // The document mirrors the selection once, not once per copy.
+        // The document mirrors the selection once, and the scene announces
+        // it once, not once per copy.
         Document::Batch batch(m_pDocument);
+        HeldSelection held(scene);
         for (CObjBase* obj : made) {
             scene->addItem(obj);
-            sb->Append(obj);
+            // What Append does for an object not yet listed, without its
+            // search of the list (the copies are new).
+            sb->m_listObject.append(obj);
+            obj->setSelected(true);
         }
+        held.changed();
     }
     QVariantMap group = GroupManage::getInstance()->createGroup(sb->GetObjList());
     group[UndoKey::CmdTypeKey] = UndoKey::CMD_OBJ_GROUP;

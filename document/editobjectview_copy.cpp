@@ -2,7 +2,11 @@
 
 #include <memory>
 
+#include <QSet>
+
 #include "document/document.h"
+#include "document/heldselection.h"
+#include "document/mygraphicsscene.h"
 #include "document/undokeys.h"
 #include "objects/cobj3d.h"
 #include "objects/cobjbarcode.h"
@@ -82,6 +86,7 @@ void EditObjectView::copy(QList<CObjBase*> objList)
     // One walk of the scene for the copies' z values and one selection
     // mirror at the end, not one of each per copy.
     auto batch = std::make_unique<Document::Batch>(m_pDocument);
+    HeldSelection held(m_pDocument->m_pScene);
 
     const QVariantList units = groups->objsToGroup(objList);
     for (const QVariant& unit : units) {
@@ -102,8 +107,18 @@ void EditObjectView::copy(QList<CObjBase*> objList)
 
     SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
     sb->Clear();
-    for (CObjBase* obj : qAsConst(objList))
-        sb->Append(obj);
+    // As Append for each, without its search of the list for every one.
+    QSet<CObjBase*> listed;
+    for (CObjBase* obj : qAsConst(objList)) {
+        if (!obj || listed.contains(obj))
+            continue;
+        listed.insert(obj);
+        sb->m_listObject.append(obj);
+        if (!obj->isSelected())
+            obj->setSelected(true);
+    }
+    held.changed();
+    held.release();
     batch.reset();
     repaint();
 

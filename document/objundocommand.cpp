@@ -1,6 +1,9 @@
 #include "document/objundocommand.h"
 
 #include <QGraphicsScene>
+#include <QSet>
+
+#include <algorithm>
 
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
@@ -10,6 +13,7 @@
 #include "objects/groupmanage.h"
 #include "objects/objkeys.h"
 #include "document/editobjectview.h"
+#include "document/heldselection.h"
 #include "document/undokeys.h"
 
 namespace {
@@ -169,12 +173,15 @@ QList<CObjBase*> ObjUndoCommand::selection() const
 
 void ObjUndoCommand::addListed()
 {
+    HeldSelection held(m_pDocument->m_pScene);
     for (int i = 0; i < m_listObj.size(); ++i) {
         CObjBase* obj = m_listObj.at(i);
         if (!obj)
             continue;
-        if (obj->scene() != m_pDocument->m_pScene)
+        if (obj->scene() != m_pDocument->m_pScene) {
             m_pDocument->addObjItem(obj);
+            held.changed();
+        }
         m_bOwnObjects = false;
         if (i < m_listOldPos.size())
             obj->setPos(m_listOldPos.at(i));
@@ -183,14 +190,26 @@ void ObjUndoCommand::addListed()
 
 void ObjUndoCommand::removeListed()
 {
-    for (CObjBase* obj : qAsConst(m_listObj)) {
+    HeldSelection held(m_pDocument->m_pScene);
+    QSet<CObjBase*> removed;
+    // From the last made: the scene takes its last top-level item off at
+    // once, any other after a search of all its items.
+    for (int i = m_listObj.size() - 1; i >= 0; --i) {
+        CObjBase* obj = m_listObj.at(i);
         if (!obj)
             continue;
-        if (obj->scene())
+        if (obj->scene()) {
+            if (obj->isSelected())
+                held.changed();
             obj->scene()->removeItem(obj);
+        }
         m_bOwnObjects = true;
-        m_pDocument->m_pSelectBuffer->Remove(obj);
+        removed.insert(obj);
     }
+    // Out of the selection buffer in one pass, not one search per object.
+    QList<CObjBase*>& listed = m_pDocument->m_pSelectBuffer->m_listObject;
+    listed.erase(std::remove_if(listed.begin(), listed.end(), [&](CObjBase* obj) { return removed.contains(obj); }),
+                 listed.end());
 }
 
 bool ObjUndoCommand::propertyKindKnown() const

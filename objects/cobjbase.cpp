@@ -1,11 +1,30 @@
 #include "objects/cobjbase.h"
 
 #include <algorithm>
+#include <typeindex>
+#include <typeinfo>
 
 #include <QGraphicsScene>
 #include <QVarLengthArray>
 
 #include "app/services/globalcfg.h"
+
+struct CObjBase::CloneScene
+{
+    // What the scene copies were made from: the copy's kind, its outline
+    // (shared with this object's, so it cannot change unseen) and its
+    // real and virtual field sizes, which give the scene scale.
+    std::type_index kind;
+    QList<QPainterPath> outline;
+    float realWidth, realHeight, virWidth, virHeight;
+    // What createPathForScene made of them.
+    QList<QPainterPath> scenePaths;
+    bool scenePathsPending;
+    QPainterPath pathScene;
+    bool pathScenePending;
+    QPainterPath pathSceneFillAll;
+    QRectF rectScene;
+};
 
 CObjBase::CObjBase(QGraphicsItem* parent)
     : QObject(nullptr)
@@ -450,6 +469,40 @@ void CObjBase::del()
     m_pathSceneFillAll = QPainterPath();
 }
 
+bool CObjBase::takeCloneScene(CObjBase* target) const
+{
+    const CloneScene* c = m_pCloneScene.get();
+    // A copy starts without hatch, so its scene hatch is empty as well.
+    if (!c || c->kind != std::type_index(typeid(*target)) || !target->m_listFillPath.isEmpty()
+        || !target->m_listPath.isSharedWith(c->outline) || target->m_fRealWidth != c->realWidth
+        || target->m_fRealHeight != c->realHeight || target->m_fVirWidth != c->virWidth
+        || target->m_fVirHeight != c->virHeight)
+        return false;
+    target->m_listScenePath = c->scenePaths;
+    target->m_bScenePathsPending = c->scenePathsPending;
+    target->m_pathScene = c->pathScene;
+    target->m_bPathScenePending = c->pathScenePending;
+    target->m_listSceneFillPath.clear();
+    target->m_pathSceneFillAll = c->pathSceneFillAll;
+    target->prepareGeometryChange();
+    target->m_rectScene = c->rectScene;
+    return true;
+}
+
+void CObjBase::keepCloneScene(const CObjBase* target)
+{
+    if (!target->m_listFillPath.isEmpty() || !target->m_listPath.isSharedWith(m_listPath)) {
+        m_pCloneScene.reset();
+        return;
+    }
+    m_pCloneScene.reset(new CloneScene{std::type_index(typeid(*target)), target->m_listPath,
+                                       target->m_fRealWidth, target->m_fRealHeight, target->m_fVirWidth,
+                                       target->m_fVirHeight, target->m_listScenePath,
+                                       target->m_bScenePathsPending, target->m_pathScene,
+                                       target->m_bPathScenePending, target->m_pathSceneFillAll,
+                                       target->m_rectScene});
+}
+
 CObjBase* CObjBase::cloneObj(CObjBase* target)
 {
     if (!target)
@@ -506,7 +559,10 @@ CObjBase* CObjBase::cloneObj(CObjBase* target)
     target->m_mapMarkProperty = m_mapMarkProperty;
 
     target->setPathList(m_listPath);
-    target->createPathForScene();
+    if (!takeCloneScene(target)) {
+        target->createPathForScene();
+        keepCloneScene(target);
+    }
     target->setX(x());
     target->setY(y());
     return target;

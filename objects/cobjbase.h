@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QGraphicsItem>
 #include <QList>
 #include <QObject>
@@ -270,6 +272,17 @@ protected:
     bool offsetByDev(float dx, float dy);
 
 private:
+    // What this object's last copy got from cloneObj's scene copies: they
+    // follow from the copy's kind, outline and field sizes alone, so the
+    // next copy of the unchanged object shares them instead of making them
+    // again (an array of many copies then holds them once).
+    struct CloneScene;
+    std::unique_ptr<CloneScene> m_pCloneScene;
+    // Gives target the scene copies of an earlier copy when they apply;
+    // false when it has to make its own.
+    bool takeCloneScene(CObjBase* target) const;
+    void keepCloneScene(const CObjBase* target);
+
     void ringFill(const QList<QPainterPath>& paths, QPainter* painter, QList<PathsD>* innerRings);
     static QPainterPath ringsToHatch(const PathsD& rings);
     float fillSpaceVirtual() const;

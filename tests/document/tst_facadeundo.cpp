@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QSignalSpy>
 #include <QUndoStack>
 
 #include "common/document_facadefixture.h"
@@ -39,6 +40,38 @@ private:
         }
         QUndoStack stack;
     };
+
+    // Every object top first: its properties, name, place, z and outline,
+    // then the sizes of the groups.
+    static QList<QVariantMap> snapshot(Undoable& u)
+    {
+        QList<QVariantMap> objs;
+        for (CObjBase* obj : u.doc.getObjList(0)) {
+            QVariantMap m = obj->getProperty();
+            m.remove(ObjKey::ObjectSelfPtr);
+            m.insert(QStringLiteral("name"), obj->getObjectName());
+            m.insert(QStringLiteral("pos"), obj->pos());
+            m.insert(QStringLiteral("z"), obj->zValue());
+            m.insert(QStringLiteral("outline"), obj->getPath().elementCount());
+            objs.append(m);
+        }
+        QVariantList groups;
+        for (const OneGroup& g : GroupManage::getInstance()->getAllGroup())
+            groups.append(g.m_listObj.size());
+        objs.append(QVariantMap{{QStringLiteral("groups"), groups}});
+        return objs;
+    }
+
+    // The selection buffer holds what the scene has selected.
+    static bool mirrorsScene(Undoable& u)
+    {
+        QSet<QGraphicsItem*> listed;
+        for (CObjBase* obj : u.sel()->GetObjList())
+            listed.insert(obj);
+        const QList<QGraphicsItem*> selected = u.scene()->selectedItems();
+        return listed == QSet<QGraphicsItem*>(selected.begin(), selected.end())
+               && listed.size() == u.sel()->GetCount();
+    }
 
 private slots:
     void penAndSize()
@@ -103,6 +136,63 @@ private slots:
         u.stack.redo();
         QCOMPARE(u.doc.getObjList(0).size(), 38);
         QCOMPARE(GroupManage::getInstance()->getAllGroup().size(), 1);
+    }
+
+    void manyCopiesAnnounceOnce_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("sourceCount");
+        QTest::newRow("rectangular array") << "rect" << 6;
+        QTest::newRow("circular array") << "circle" << 6;
+        QTest::newRow("material test") << "matrix" << 6;
+        QTest::newRow("paste") << "paste" << 320;
+    }
+
+    void manyCopiesAnnounceOnce()
+    {
+        // Each announcement of the scene's selection makes its listeners walk
+        // the whole selection: one per copy made or taken away is the square
+        // of the count. The document's selection stays the scene's, and undo
+        // and redo give back the documents as they were before and after.
+        QFETCH(QString, operation);
+        QFETCH(int, sourceCount);
+        Undoable u;
+        QList<CObjBase*> sources;
+        for (int i = 0; i < sourceCount; ++i)
+            sources.append(u.addRect(2, 1, -20 + 4 * (i % 10), 10 - 2 * (i / 10)));
+        u.select(sources);
+        const QList<QVariantMap> before = snapshot(u);
+        QSignalSpy announced(u.scene(), &QGraphicsScene::selectionChanged);
+        if (operation == "rect")
+            u.view->cloneObjByRectArray(8, 1, 8, 1);
+        else if (operation == "circle")
+            u.view->cloneObjByCircleArray(0, 0, 0, 90, 60);
+        else if (operation == "matrix")
+            u.view->cloneObjByMATTestArray(8, 1, 8, 1, 100, 10, 100, 20);
+        else
+            u.view->copy(sources);
+        const int made = u.doc.getObjList(0).size();
+        QVERIFY(made > 300);
+        QCOMPARE(u.stack.count(), 1);
+        // A few for each step of the edit, however many copies; the test
+        // matrix first deletes its sources, one announcement each.
+        const int few = 4 + (operation == "matrix" ? sourceCount : 0);
+        QVERIFY2(announced.size() <= few, qPrintable(QString::number(announced.size())));
+        QVERIFY(mirrorsScene(u));
+        const QList<QVariantMap> after = snapshot(u);
+
+        announced.clear();
+        u.stack.undo();
+        QVERIFY2(announced.size() <= few, qPrintable(QString::number(announced.size())));
+        QVERIFY(mirrorsScene(u));
+        QVERIFY(snapshot(u) == before);
+
+        announced.clear();
+        u.stack.redo();
+        QVERIFY2(announced.size() <= few, qPrintable(QString::number(announced.size())));
+        QVERIFY(mirrorsScene(u));
+        QCOMPARE(u.doc.getObjList(0).size(), made);
+        QVERIFY(snapshot(u) == after);
     }
 
     void copyCombineGroup()

@@ -72,6 +72,8 @@ private slots:
     void propertyRoundTrip();
     void processWideKeys();
     void cloneCopiesBase();
+    void cloneSceneAsMadeAgain_data();
+    void cloneSceneAsMadeAgain();
     void pathByOffset_data();
     void pathByOffset();
     void movingReportsNoSelectionChange();
@@ -372,6 +374,58 @@ void TestObjBase::cloneCopiesBase()
     QCOMPARE(b, a);
 
     QCOMPARE(src.cloneObj(nullptr), static_cast<CObjBase*>(nullptr));
+}
+
+void TestObjBase::cloneSceneAsMadeAgain_data()
+{
+    // What happens to the source between its first and its second copy.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("nothing") << "nothing" << true;
+    QTest::newRow("moved") << "moved" << true;
+    QTest::newRow("outline scaled") << "scaled" << false;
+    QTest::newRow("outline replaced") << "replaced" << false;
+    QTest::newRow("field resized") << "resized" << false;
+    QTest::newRow("hatched") << "hatched" << true;
+}
+
+void TestObjBase::cloneSceneAsMadeAgain()
+{
+    // Each copy's scene copies are what its own outline and field make,
+    // however many copies the source gave before; copies of an unchanged
+    // outline share one set.
+    QFETCH(QString, change);
+    QFETCH(bool, shared);
+    TestPathObj src;
+    src.m_listPath = {glyphLike(0), glyphLike(20), glyphLike(40)};
+    src.createPathForScene();
+    TestPathObj first;
+    src.cloneObj(&first);
+    if (change == "moved")
+        src.Offset(3, 4, true);
+    else if (change == "scaled")
+        src.Scale(2, 1, 0, 0, true);
+    else if (change == "replaced")
+        src.setPath(glyphLike(7, Qt::OddEvenFill));
+    else if (change == "resized")
+        src.setRealSize(400, 400);
+    else if (change == "hatched")
+        src.createFill(src.m_listPath, nullptr);
+    TestPathObj second;
+    src.cloneObj(&second);
+
+    const QList<QPainterPath> paths = second.m_listScenePath;
+    const QPainterPath sum = second.pathScene();
+    const QPainterPath fillAll = second.m_pathSceneFillAll;
+    const QRectF rect = second.m_rectScene;
+    QCOMPARE(second.m_listScenePath.isSharedWith(first.m_listScenePath), shared);
+    second.createPathForScene();
+    QVERIFY(sameElements(paths, second.m_listScenePath));
+    QVERIFY(sameElements(sum, second.pathScene()));
+    QVERIFY(sameElements(fillAll, second.m_pathSceneFillAll));
+    QCOMPARE(rect, second.m_rectScene);
+    QVERIFY(second.m_listSceneFillPath.isEmpty());
+    QCOMPARE(second.pos(), src.pos());
 }
 
 void TestObjBase::pathByOffset_data()
