@@ -585,7 +585,7 @@ public:
     void walk(const ScreenOutline& outline, size_t part, const QTransform& t)
     {
         QPointF cur;
-        outline.walkOnto(part, t.m11(), t.m22(), t.dx(), t.dy(), [&](double x, double y, bool lifted) {
+        outline.walkOnto(part, t.m11(), t.m22(), t.dx(), t.dy(), m_w, m_h, [&](double x, double y, bool lifted) {
             const QPointF p(x, y);
             if (!lifted)
                 line(cur, p);
