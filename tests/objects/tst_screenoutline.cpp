@@ -21,6 +21,19 @@ private slots:
 };
 
 namespace {
+// Each run drawn from its first point.
+void add(ScreenOutline& s, const QVector<Run>& runs)
+{
+    for (const Run& run : runs) {
+        for (int i = 0; i < run.size(); ++i) {
+            if (i == 0)
+                s.moveTo(run[i].x(), run[i].y());
+            else
+                s.lineTo(run[i].x(), run[i].y());
+        }
+    }
+}
+
 struct Given
 {
     double x, y;
@@ -68,14 +81,7 @@ void TestScreenOutline::runsComeBack()
     QFETCH(QVector<Run>, runs);
     QFETCH(QTransform, map);
     ScreenOutline s;
-    for (const Run& run : runs) {
-        for (int i = 0; i < run.size(); ++i) {
-            if (i == 0)
-                s.moveTo(run[i].x(), run[i].y());
-            else
-                s.lineTo(run[i].x(), run[i].y());
-        }
-    }
+    add(s, runs);
     s.finish(map);
     QVector<QPointF> got;
     QVector<int> lifts;
@@ -161,14 +167,7 @@ void TestScreenOutline::linesBesideAnAreaLeftOut()
     // The area of the devices the runs are drawn onto.
     const double w = 640, h = 640;
     ScreenOutline s;
-    for (const Run& run : runs) {
-        for (int i = 0; i < run.size(); ++i) {
-            if (i == 0)
-                s.moveTo(run[i].x(), run[i].y());
-            else
-                s.lineTo(run[i].x(), run[i].y());
-        }
-    }
+    add(s, runs);
     s.finish(map);
     QVector<Given> all, given;
     for (size_t k = 0; k < s.partCount(); ++k) {
