@@ -505,8 +505,9 @@ constexpr int kElementsPerTake = 65536;
 // Helpers at most, the painting thread included.
 constexpr int kMaxRasterThreads = 4;
 // A screen copy of a large outline leaves out the points within this many
-// device pixels of the lines it keeps, at the largest zoom of its band.
-// Left-out points are within sqrt(2) times that of the lines drawn.
+// device pixels of the lines it keeps, at the largest zoom of its band
+// (twice that where it stands in for the next finer band's, not worth
+// holding). Left-out points are within sqrt(2) times that of the lines drawn.
 constexpr qreal kLevelPixels = 0.25;
 // A screen copy is held only where it keeps at most one point in this many
 // of the outline's elements; fewer left out are not worth the memory.
@@ -584,7 +585,7 @@ public:
     void walk(const ScreenOutline& outline, size_t part, const QTransform& t)
     {
         QPointF cur;
-        outline.walkOnto(part, t.m11(), t.m22(), t.dx(), t.dy(), [&](double x, double y, bool lifted) {
+        outline.walkOnto(part, t.m11(), t.m22(), t.dx(), t.dy(), m_w, m_h, [&](double x, double y, bool lifted) {
             const QPointF p(x, y);
             if (!lifted)
                 line(cur, p);
@@ -1009,6 +1010,15 @@ const OutlineScreenCache::Level* OutlineScreenCache::levelFor(const QList<QPaint
     if (!s_levelsEnabled || !(scale > 0) || m_bounds.isEmpty())
         return nullptr;
     const int step = int(std::floor(std::log2(kLevelPixels / scale)));
+    const Level* level = levelAt(paths, step);
+    // Where this band's copy would keep too many points, the next coarser
+    // one still leaves out only what lies within twice the band's fraction
+    // of a pixel: far cheaper to draw than the outline itself.
+    return level ? level : levelAt(paths, step + 1);
+}
+
+const OutlineScreenCache::Level* OutlineScreenCache::levelAt(const QList<QPainterPath>& paths, int step)
+{
     if (step <= m_finestUseless || !floatsHold(step))
         return nullptr;
     for (size_t i = 0; i < m_levels.size(); ++i) {

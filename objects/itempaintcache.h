@@ -147,7 +147,8 @@ private:
 // pixel, the mask is drawn from a screen copy of the outline with the
 // points left out that stay within a fraction of a pixel of the lines kept
 // (one copy per band of zooms, each band twice as wide as the next finer
-// one). The drawing of the outline itself lies within a pixel of the
+// one; where a band's copy would keep too many points, the next coarser
+// one is drawn). The drawing of the outline itself lies within a pixel of the
 // painter's own, that of a screen copy within two pixels of it; the outline
 // is not touched: it is recognised by its paths' data and sizes.
 class OutlineScreenCache
@@ -224,6 +225,9 @@ private:
     // The screen copy to draw with at the scale of t, made now where it is
     // missing; null where the outline itself is drawn.
     const Level* levelFor(const QList<QPainterPath>& paths, const QTransform& t);
+    // The screen copy of band step, made now where it is missing; null where
+    // it is not worth holding.
+    const Level* levelAt(const QList<QPainterPath>& paths, int step);
     const Level* keepLevel(int step, std::vector<std::vector<float>>&& parts);
     std::vector<Take> takesOf(const QList<QPainterPath>& paths, const QTransform& t, const QRectF& area) const;
     // paths (or level) through t into a picture of size in colour.

@@ -3,6 +3,7 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -47,6 +48,12 @@ public:
     // device), in double: to(x, y, lifted).
     template<typename To>
     void walkOnto(size_t part, double sx, double sy, double tx, double ty, const To& to) const;
+    // The same for a device area [0, width) x [0, height), but of a run of
+    // lines wholly beside it on one side only the last is given: none of
+    // them draws on it. Zoomed in, most of a drawing lies beside the area.
+    template<typename To>
+    void walkOnto(size_t part, double sx, double sy, double tx, double ty, double width, double height,
+                  const To& to) const;
     const QRectF& partBounds(size_t part) const { return m_partBounds[part]; }
     const QRectF& bounds() const { return m_bounds; }
     long long pairs() const { return m_pairs; }
@@ -114,4 +121,76 @@ void ScreenOutline::walkOnto(size_t k, double sx, double sy, double tx, double t
         }
         to(m11 * x + dx, m22 * y + dy, lifted);
     }
+}
+
+template<typename To>
+void ScreenOutline::walkOnto(size_t k, double sx, double sy, double tx, double ty, double width, double height,
+                             const To& to) const
+{
+    const std::vector<std::int16_t>& part = m_parts[k];
+    const double m11 = m_map.m11() * sx, m22 = m_map.m22() * sy;
+    const double dx = m_map.dx() * sx + tx, dy = m_map.dy() * sy + ty;
+    // The positions (before mapping) beside each side of the area, with a
+    // margin far beyond the rounding of the mapping; none where the mapping
+    // is no scale.
+    constexpr double kMargin = 1e-3; // device pixels
+    constexpr double kAll = HUGE_VAL;
+    const bool scales = m11 != 0 && m22 != 0;
+    double beforeX = (-kMargin - dx) / m11, afterX = (width + kMargin - dx) / m11;
+    double beforeY = (-kMargin - dy) / m22, afterY = (height + kMargin - dy) / m22;
+    // Left of the area: x < leftX, and so on (a flipped mapping swaps them).
+    const double leftX = m11 > 0 ? beforeX : afterX, rightX = m11 > 0 ? afterX : beforeX;
+    const double topY = m22 > 0 ? beforeY : afterY, bottomY = m22 > 0 ? afterY : beforeY;
+    // The side of the last point given, as the positions beside it
+    // (none: lo > hi), and the last point left out since, if any.
+    double loX = 1, hiX = 0, loY = 1, hiY = 0;
+    double x = 0, y = 0, leftOutX = 0, leftOutY = 0;
+    bool leftOut = false;
+    const auto give = [&](double px, double py, bool lifted) {
+        const double devX = m11 * px + dx, devY = m22 * py + dy;
+        to(devX, devY, lifted);
+        loX = loY = 1;
+        hiX = hiY = 0;
+        if (!scales)
+            return;
+        if (px < leftX || px > rightX) {
+            loY = -kAll;
+            hiY = kAll;
+            loX = px < leftX ? -kAll : rightX;
+            hiX = px < leftX ? leftX : kAll;
+        } else if (py < topY || py > bottomY) {
+            loX = -kAll;
+            hiX = kAll;
+            loY = py < topY ? -kAll : bottomY;
+            hiY = py < topY ? topY : kAll;
+        }
+    };
+    for (size_t i = 0; i + 1 < part.size();) {
+        const std::int16_t w = part[i];
+        if (w == kMove || w == kAbsolute) {
+            if (leftOut)
+                give(leftOutX, leftOutY, false);
+            leftOut = false;
+            x = floatAt(&part[i + 1]);
+            y = floatAt(&part[i + 3]);
+            i += 5;
+            give(x, y, w == kMove);
+            continue;
+        }
+        x += part[i] * kQuantum;
+        y += part[i + 1] * kQuantum;
+        i += 2;
+        if (x > loX && x < hiX && y > loY && y < hiY) {
+            leftOutX = x;
+            leftOutY = y;
+            leftOut = true;
+            continue;
+        }
+        if (leftOut)
+            give(leftOutX, leftOutY, false);
+        leftOut = false;
+        give(x, y, false);
+    }
+    if (leftOut)
+        give(leftOutX, leftOutY, false);
 }

@@ -93,6 +93,22 @@ QList<QPainterPath> denseOutline()
     return paths;
 }
 
+// Rows of zigzags a fifth of a unit high in steps of a twentieth: a screen
+// copy that may leave out a fifth of a unit draws each row as one line, a
+// finer one keeps most of its points.
+QList<QPainterPath> fineZigzags()
+{
+    QList<QPainterPath> paths;
+    for (int row = 0; row < 40; ++row) {
+        QPainterPath zig;
+        zig.moveTo(20, 20 + row * 9);
+        for (int k = 1; k <= 3000; ++k)
+            zig.lineTo(20 + k * 0.05, 20 + row * 9 + (k % 2) * 0.2);
+        paths.append(zig);
+    }
+    return paths;
+}
+
 // Inked pixels of a with none of b near (on white).
 int strayPixels(const QImage& a, const QImage& b, int reach = 1)
 {
@@ -188,31 +204,40 @@ void TestPaintCache::redrawsAfterChange()
 
 void TestPaintCache::largeOutlineWithinAPixel_data()
 {
-    QTest::addColumn<bool>("dense");
+    // 0: bigOutline, 1: denseOutline, 2: fineZigzags.
+    QTest::addColumn<int>("drawing");
     QTest::addColumn<qreal>("zoom");
     QTest::addColumn<QPointF>("at");
     // Drawn with the same cache at this zoom first (0 for none).
     QTest::addColumn<qreal>("before");
+    // Screen copies held after the drawing.
+    QTest::addColumn<int>("levels");
     // The whole field on a small canvas, and zoomed in past a quarter of it
     // at a fraction of a pixel (the drawing runs off the device).
-    QTest::newRow("whole field") << false << 0.6 << QPointF(0, 0) << 0.0;
-    QTest::newRow("zoomed in") << false << 2.5 << QPointF(-400.4, -30.7) << 0.0;
+    QTest::newRow("whole field") << 0 << 0.6 << QPointF(0, 0) << 0.0 << 0;
+    QTest::newRow("zoomed in") << 0 << 2.5 << QPointF(-400.4, -30.7) << 0.0 << 0;
     // Drawn from a screen copy with most points left out; zoomed out, the
     // copy is made from the finer one of the zoom before; zoomed in by a
     // step, it is the one made ahead after the frame before.
-    QTest::newRow("dense, whole field") << true << 0.6 << QPointF(0.3, 0.6) << 0.0;
-    QTest::newRow("dense, zoomed in") << true << 2.5 << QPointF(-100.4, -1500.7) << 0.0;
-    QTest::newRow("dense, zoomed out") << true << 0.35 << QPointF(20.2, 10.9) << 1.3;
-    QTest::newRow("dense, a step in") << true << 1.1 << QPointF(-30.3, -60.1) << 0.6;
+    QTest::newRow("dense, whole field") << 1 << 0.6 << QPointF(0.3, 0.6) << 0.0 << 1;
+    QTest::newRow("dense, zoomed in") << 1 << 2.5 << QPointF(-100.4, -1500.7) << 0.0 << 1;
+    QTest::newRow("dense, zoomed out") << 1 << 0.35 << QPointF(20.2, 10.9) << 1.3 << 2;
+    QTest::newRow("dense, a step in") << 1 << 1.1 << QPointF(-30.3, -60.1) << 0.6 << 2;
+    // Where the copy of the zoom's band would keep most points, the next
+    // coarser one is drawn: fresh, and a step in from the zoom it was made at.
+    QTest::newRow("zigzags, past the finest copy worth holding") << 2 << 1.5 << QPointF(0.4, -0.3) << 0.0 << 1;
+    QTest::newRow("zigzags, a step in") << 2 << 1.1 << QPointF(-10.6, 5.2) << 0.9 << 1;
 }
 
 void TestPaintCache::largeOutlineWithinAPixel()
 {
-    QFETCH(bool, dense);
+    QFETCH(int, drawing);
     QFETCH(qreal, zoom);
     QFETCH(QPointF, at);
     QFETCH(qreal, before);
-    const QList<QPainterPath> paths = dense ? denseOutline() : bigOutline();
+    QFETCH(int, levels);
+    const bool dense = drawing != 0;
+    const QList<QPainterPath> paths = drawing == 0 ? bigOutline() : drawing == 1 ? denseOutline() : fineZigzags();
     qint64 elements = 0;
     for (const QPainterPath& p : paths)
         elements += p.elementCount();
@@ -243,7 +268,7 @@ void TestPaintCache::largeOutlineWithinAPixel()
         draw(&cache, before);
     const QImage screen = draw(&cache, zoom);
     QVERIFY(cached);
-    QCOMPARE(cache.levelCount(), !dense ? 0 : before > 0 ? 2 : 1);
+    QCOMPARE(cache.levelCount(), levels);
     // A dense drawing has many more points to a pixel than the painter
     // draws within a pixel of one another: its screen copy, whose lines run
     // a fraction of a pixel off the outline's, is held to within two pixels

@@ -16,7 +16,47 @@ class TestScreenOutline : public QObject
 private slots:
     void runsComeBack_data();
     void runsComeBack();
+    void linesBesideAnAreaLeftOut_data();
+    void linesBesideAnAreaLeftOut();
 };
+
+namespace {
+// Each run drawn from its first point.
+void add(ScreenOutline& s, const QVector<Run>& runs)
+{
+    for (const Run& run : runs) {
+        for (int i = 0; i < run.size(); ++i) {
+            if (i == 0)
+                s.moveTo(run[i].x(), run[i].y());
+            else
+                s.lineTo(run[i].x(), run[i].y());
+        }
+    }
+}
+
+struct Given
+{
+    double x, y;
+    bool lifted;
+};
+
+// Both ends of a line beyond one side of [0, w) x [0, h): it draws nothing there.
+bool beside(const Given& a, const Given& b, double w, double h)
+{
+    return (a.x < 0 && b.x < 0) || (a.y < 0 && b.y < 0) || (a.x >= w && b.x >= w) || (a.y >= h && b.y >= h);
+}
+
+// The lines that reach the area, as pairs of ends.
+QVector<QPair<QPointF, QPointF>> linesOn(const QVector<Given>& points, double w, double h)
+{
+    QVector<QPair<QPointF, QPointF>> lines;
+    for (int i = 1; i < points.size(); ++i) {
+        if (!points[i].lifted && !beside(points[i - 1], points[i], w, h))
+            lines.append({QPointF(points[i - 1].x, points[i - 1].y), QPointF(points[i].x, points[i].y)});
+    }
+    return lines;
+}
+} // namespace
 
 void TestScreenOutline::runsComeBack_data()
 {
@@ -41,14 +81,7 @@ void TestScreenOutline::runsComeBack()
     QFETCH(QVector<Run>, runs);
     QFETCH(QTransform, map);
     ScreenOutline s;
-    for (const Run& run : runs) {
-        for (int i = 0; i < run.size(); ++i) {
-            if (i == 0)
-                s.moveTo(run[i].x(), run[i].y());
-            else
-                s.lineTo(run[i].x(), run[i].y());
-        }
-    }
+    add(s, runs);
     s.finish(map);
     QVector<QPointF> got;
     QVector<int> lifts;
@@ -94,6 +127,73 @@ void TestScreenOutline::runsComeBack()
     const double slack = 1.0 / 32 + 2e-6 * std::max(std::fabs(left), std::fabs(right)) + 1e-5;
     QVERIFY(std::fabs(s.bounds().left() - left) <= slack);
     QVERIFY(std::fabs(s.bounds().right() - right) <= slack);
+}
+
+void TestScreenOutline::linesBesideAnAreaLeftOut_data()
+{
+    QTest::addColumn<QVector<Run>>("runs");
+    // Onto the device: scale and translation.
+    QTest::addColumn<QTransform>("onto");
+    // The runs mapped by the frame (see finish).
+    QTest::addColumn<QTransform>("map");
+    // Whether most of the runs lie beside the area, and most points are left out.
+    QTest::addColumn<bool>("mostBeside");
+    Run wave;
+    for (int i = 0; i <= 4000; ++i)
+        wave.append(QPointF(i * 0.25, 500 + std::sin(i * 0.013) * 450));
+    Run ring;
+    for (int i = 0; i <= 2000; ++i)
+        ring.append(QPointF(300 + 280 * std::cos(i * 0.0031), 300 + 280 * std::sin(i * 0.0031)));
+    // A run along the area's edges and corners, and one that leaves it by a
+    // step too long for a word and comes back.
+    const Run edges{{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}, {-1, -1}, {-1, 6}, {11, 6}, {11, -1}, {5, 2.5}};
+    const Run far{{-3, 2}, {-4, 3}, {5000, 2}, {5001, 3}, {4, 4}, {-2, -2}, {-2.5, -3}};
+    QTest::newRow("zoomed in on a corner") << QVector<Run>{wave, ring} << QTransform::fromScale(4, 4)
+                                           << QTransform() << true;
+    QTest::newRow("zoomed in, flipped frame") << QVector<Run>{wave, ring} << QTransform(3, 0, 0, 3, -900, -600)
+                                              << QTransform(1, 0, 0, -1, -1, 1000) << true;
+    QTest::newRow("flipped onto the device") << QVector<Run>{wave} << QTransform(-2.5, 0, 0, -1.5, 2000, 900)
+                                             << QTransform() << true;
+    QTest::newRow("on the edges") << QVector<Run>{edges, far} << QTransform::fromScale(64, 128) << QTransform()
+                                  << false;
+}
+
+void TestScreenOutline::linesBesideAnAreaLeftOut()
+{
+    QFETCH(QVector<Run>, runs);
+    QFETCH(QTransform, onto);
+    QFETCH(QTransform, map);
+    QFETCH(bool, mostBeside);
+    // The area of the devices the runs are drawn onto.
+    const double w = 640, h = 640;
+    ScreenOutline s;
+    add(s, runs);
+    s.finish(map);
+    QVector<Given> all, given;
+    for (size_t k = 0; k < s.partCount(); ++k) {
+        s.walkOnto(k, onto.m11(), onto.m22(), onto.dx(), onto.dy(),
+                   [&all](double x, double y, bool lifted) { all.append({x, y, lifted}); });
+        s.walkOnto(k, onto.m11(), onto.m22(), onto.dx(), onto.dy(), w, h,
+                   [&given](double x, double y, bool lifted) { given.append({x, y, lifted}); });
+    }
+    // What is given is the walk's own points, every lift among them, and
+    // lines that reach the area are drawn between the same ends.
+    int at = 0;
+    int lifts = 0;
+    for (const Given& g : given) {
+        while (at < all.size() && !(all[at].x == g.x && all[at].y == g.y && all[at].lifted == g.lifted))
+            lifts += all[at++].lifted;
+        QVERIFY2(at < all.size(), "a point not on the walk");
+        ++at;
+    }
+    while (at < all.size())
+        lifts += all[at++].lifted;
+    QCOMPARE(lifts, 0);
+    QCOMPARE(linesOn(given, w, h), linesOn(all, w, h));
+    QVERIFY(!linesOn(all, w, h).isEmpty());
+    if (mostBeside)
+        QVERIFY2(given.size() * 2 < all.size(),
+                 qPrintable(QString("%1 of %2").arg(given.size()).arg(all.size())));
 }
 
 QTEST_MAIN(TestScreenOutline)
