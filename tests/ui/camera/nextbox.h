@@ -39,7 +39,8 @@ struct NextBox
     }
     QString get()
     {
-        QTest::qWaitFor([this] { return !text->isEmpty(); }, 10000);
+        // No box in time gives an empty text, which the caller compares.
+        (void)QTest::qWaitFor([this] { return !text->isEmpty(); }, 10000);
         return *text;
     }
     std::shared_ptr<QString> text = std::make_shared<QString>();
