@@ -345,6 +345,7 @@ public:
     QUndoStack* m_pUndoStack = nullptr;
     bool m_bDevErrorShowing = false;
     int m_nPendingFaultBits = 0; // safety faults that came while a box was open
+    QList<int> m_pendingProgramFaults; // program faults that came meanwhile, each once
     int m_nInitReadDevCount = 0;
     QVariantMap m_mapPrevParam;
 

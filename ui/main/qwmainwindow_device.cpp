@@ -368,14 +368,25 @@ void QWMainWindow::devErrorChangedSlot(int type, int error)
         // the open box closes.
         if (type == DevFault::Machine)
             m_nPendingFaultBits |= error & kSafetyFaultBits;
+        // Neither is a program fault: a full queue stops its job at once,
+        // and its box follows the open one.
+        if (type == DevFault::Program && !m_pendingProgramFaults.contains(error)) {
+            if (error == DevFault::QueueFull)
+                m_pEditObject->stopMark();
+            m_pendingProgramFaults.append(error);
+        }
         return;
     }
     m_bDevErrorShowing = true;
     handleDevError(type, error);
-    while (m_nPendingFaultBits != 0) {
-        const int bits = m_nPendingFaultBits;
-        m_nPendingFaultBits = 0;
-        handleDevError(DevFault::Machine, bits);
+    while (m_nPendingFaultBits != 0 || !m_pendingProgramFaults.isEmpty()) {
+        if (m_nPendingFaultBits != 0) {
+            const int bits = m_nPendingFaultBits;
+            m_nPendingFaultBits = 0;
+            handleDevError(DevFault::Machine, bits);
+        } else {
+            handleDevError(DevFault::Program, m_pendingProgramFaults.takeFirst());
+        }
     }
     m_bDevErrorShowing = false;
 }

@@ -170,6 +170,7 @@ private slots:
     void faultMessages_data();
     void faultMessages();
     void safetyFaultWhileBoxOpen();
+    void queueFullWhileBoxOpen();
     void queueFullKeepsProgram();
     void disconnectClearsCapabilities();
     void serialPortThatDoesNotOpen();
@@ -545,6 +546,28 @@ void TestDevConnect::safetyFaultWhileBoxOpen()
     QTimer::singleShot(1000, [&] { boxes.hold(false); });
     emit d.f.facade()->devErrorChanged(2, 1); // an upload that was given up
     QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, (QStringList{"上传失败，请确认连接正常!", "火焰故障!"}), 4000);
+}
+
+void TestDevConnect::queueFullWhileBoxOpen()
+{
+    DevFixture d;
+    QVERIFY(d.startSim());
+    QVERIFY(d.connectTcp());
+    d.sim.clearCommandLog();
+    BoxRecorder boxes;
+    boxes.hold(true);
+    // All from timers: the first box has its own loop.
+    QTimer::singleShot(0, [&] { emit d.f.facade()->devErrorChanged(2, 1); }); // an upload given up
+    QTimer::singleShot(300, [&] { emit d.f.facade()->devErrorChanged(2, 2); });
+    // The job stops while the first box is still open; its own box follows.
+    bool stoppedWhileOpen = false;
+    QTimer::singleShot(1200, [&] {
+        stoppedWhileOpen = !d.sim.commandsNamed("CONTROL_STOP_MARK").isEmpty() && boxes.texts.isEmpty();
+        boxes.hold(false);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, (QStringList{"上传失败，请确认连接正常!", "文件过大，不支持\n请联系厂家"}),
+                              4000);
+    QVERIFY(stoppedWhileOpen);
 }
 
 void TestDevConnect::queueFullKeepsProgram()
