@@ -949,6 +949,7 @@ void OutlineScreenCache::clear()
     m_finestUseless = INT_MIN;
     m_image = QImage();
     m_base.reset();
+    m_pathsHeld.clear();
 }
 
 bool OutlineScreenCache::sameOutline(const QList<QPainterPath>& paths) const
@@ -978,6 +979,10 @@ void OutlineScreenCache::takeOutline(const QList<QPainterPath>& paths)
         m_pathBounds.append(p.controlPointRect());
         m_bounds |= m_pathBounds.last();
     }
+    // Held, the paths' data can neither be freed and its address given to
+    // new paths, nor changed in place (an edit detaches a shared path): the
+    // addresses above name this outline and no other.
+    m_pathsHeld = paths;
 }
 
 std::vector<OutlineScreenCache::Take> OutlineScreenCache::takesOf(const QList<QPainterPath>& paths,

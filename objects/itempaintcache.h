@@ -236,6 +236,7 @@ private:
 
     // What the outline is recognised by: each path's data and size.
     QVector<const void*> m_pathData;
+    QList<QPainterPath> m_pathsHeld; // keeps the addresses above meaningful
     QVector<int> m_pathSizes;
     QVector<QRectF> m_pathBounds; // control-point bounds, painter units
     QRectF m_bounds;
