@@ -331,9 +331,11 @@ bool CObjBase::isFinitePath(const QPainterPath& path)
 
 void CObjBase::setPathList(QList<QPainterPath> list)
 {
+    // A drawing kept as read has an empty list, shared with every other
+    // empty one: the drawing goes even when the list is "the same".
+    dropDeferredOutline();
     if (m_listPath.isSharedWith(list))
         return;
-    dropDeferredOutline();
     m_listPath = list;
 }
 
