@@ -231,5 +231,7 @@ void CommonZAxisSet::endFocusTest()
     m_bFocusTest = false;
     if (m_pParamManage)
         m_pParamManage->setParam(QLatin1String(SettingKeys::MarkMode), double(m_nPrevMarkMode));
+    // The marking page shows the mode it has again.
+    PlaceholderPages::callIfPresent(AppProperty::objectOf(AppProperty::MarkPageWndPtr), "updateShow");
     ui->toolBtnAdjustFocus->setText(tr("调焦"));
 }
