@@ -43,7 +43,9 @@ CommonScanDev::~CommonScanDev()
 
 int CommonScanDev::connectType() const
 {
-    return m_pParamManage ? m_pParamManage->readParam(QLatin1String(SettingKeys::MainConnectType)).toInt() : 0;
+    // An older file may hold another number: read as the link reads it.
+    return ConnectType::fromSetting(
+        m_pParamManage ? m_pParamManage->readParam(QLatin1String(SettingKeys::MainConnectType)).toInt() : 0);
 }
 
 void CommonScanDev::clearList()
@@ -69,8 +71,7 @@ void CommonScanDev::showEvent(QShowEvent* event)
         ui->btnConnect->setEnabled(false);
         updateDevListShow();
     } else {
-        const int type = connectType() == ConnectType::Network ? ConnectType::Network : ConnectType::UsbSerial;
-        m_pTypeGroup->button(type)->setChecked(true);
+        m_pTypeGroup->button(connectType())->setChecked(true);
         clearList();
         ui->btnConnect->setEnabled(false);
         // Every show starts a scan, after the dialog is on screen.
