@@ -97,6 +97,7 @@ bool DxfHelper::fail(const QString& reason)
     m_join = Join();
     m_vecDeferred.clear();
     m_deferredRecord = DeferredRecord();
+    m_curveHold = CurveHold();
     m_pScreen.reset();
     return false;
 }
@@ -404,6 +405,7 @@ void DxfHelper::beginRecord(qint64 estimate)
     m_join = Join();
     m_join.reserve = m_bDeferred ? 0 : std::min<qint64>(estimate, std::min<qint64>(kMaxElements, INT_MAX));
     m_deferredRecord = DeferredRecord();
+    m_curveHold = CurveHold();
     m_vecPathBounds.append(PathBounds{DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX});
 }
 
@@ -493,6 +495,7 @@ void DxfHelper::endRecord(const std::string& name, const RecordSource& source)
     m_join = Join();
     m_vecDeferred.push_back(std::move(m_deferredRecord));
     m_deferredRecord = DeferredRecord();
+    m_curveHold = CurveHold();
 }
 
 void DxfHelper::appendPathAndBlockPath(std::string name, QVector<QVector<QPointF> > polylines,

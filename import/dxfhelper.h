@@ -197,6 +197,24 @@ private:
         ScreenOutline screen{false};
     };
     static void notePiece(const QPainterPath& path, DeferredPiece& piece);
+    // Keeps a piece with curves for the box unless it lies within reach;
+    // now and then lets go of those held that reach has since overtaken.
+    void holdCurvePiece(const QPainterPath& path, bool endsOnMove);
+    void sweepCurvePieces();
+    // While a record is made: parallel to its curves, the extremes of each
+    // piece's elements, control points included. A piece lying well within
+    // reach (the box points and what the pieces with curves are sure to
+    // reach) cannot give the join's box an extreme and is let go.
+    struct CurveHold
+    {
+        std::vector<Extremes> hulls;
+        Extremes reach;
+        qint64 elements = 0;   // held in the record's curves
+        qint64 sweepAt = 0;    // held after the last sweep
+    };
+    static double reachMargin(const Extremes& hull);
+    bool withinReach(const Extremes& hull, double margin) const;
+    CurveHold m_curveHold;
     // noted: the path's piece made already, or null.
     void deferPath(const QPainterPath& path, const DeferredPiece* noted = nullptr);
     bool m_bDeferred = false;

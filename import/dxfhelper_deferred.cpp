@@ -10,6 +10,12 @@ namespace {
 // Virtual units the canvas copy's curves stay within (0.003 mm on a 100 mm
 // field): half a pixel until the field is 16000 pixels wide.
 constexpr double kScreenCurveTolerance = 2.0;
+// How far within reach a piece with curves must lie to be let go, relative
+// to the size of its coordinates: many orders beyond the rounding of a
+// curve's extremes, of a box's right edge or of the flip to y down.
+constexpr double kWithinReach = 1e-6;
+// Curve elements held before the held pieces are first looked over again.
+constexpr qint64 kFirstSweep = 4096;
 }
 
 void DxfHelper::Extremes::take(double x, double y)
@@ -39,6 +45,10 @@ void DxfHelper::deferPieceStart()
     // The last piece with curves ended on it: copied again without it,
     // element by element, which gives the same elements but the last.
     const QPainterPath last = r.curves.takeLast();
+    CurveHold& hold = m_curveHold;
+    const Extremes hull = hold.hulls.back();
+    hold.hulls.pop_back();
+    hold.elements -= last.elementCount();
     QPainterPath copy;
     const int n = last.elementCount() - 1;
     for (int i = 0; i < n; ++i) {
@@ -52,8 +62,87 @@ void DxfHelper::deferPieceStart()
             i += 2;
         }
     }
-    if (!copy.isEmpty())
+    if (!copy.isEmpty()) {
         r.curves.append(copy);
+        hold.hulls.push_back(hull);
+        hold.elements += copy.elementCount();
+    }
+}
+
+// The box of a join is the extremes of what each of its elements gives:
+// a point its coordinates, a curve the extremes Qt finds on it. A piece
+// whose elements, control points included, lie well within the box points
+// and within what other pieces with curves surely give (their own box drawn
+// in by the margin) can give no extreme, wherever it stands in the join: it
+// is not kept for the box. The first piece (whose first point Qt starts
+// from) and the last (whose closing move may count) are always kept.
+void DxfHelper::holdCurvePiece(const QPainterPath& path, bool endsOnMove)
+{
+    DeferredRecord& r = m_deferredRecord;
+    CurveHold& hold = m_curveHold;
+    Extremes hull;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        hull.take(e.x, e.y);
+    }
+    const double margin = reachMargin(hull);
+    const QRectF b = path.boundingRect();
+    if (b.width() >= 2 * margin && b.height() >= 2 * margin) {
+        hold.reach.take(b.left() + margin, b.top() + margin);
+        hold.reach.take(b.right() - margin, b.bottom() - margin);
+    }
+    if (!endsOnMove && !r.curves.isEmpty() && withinReach(hull, margin))
+        return;
+    r.curves.append(path);
+    hold.hulls.push_back(hull);
+    hold.elements += path.elementCount();
+    if (hold.elements >= std::max(kFirstSweep, 2 * hold.sweepAt))
+        sweepCurvePieces();
+}
+
+void DxfHelper::sweepCurvePieces()
+{
+    DeferredRecord& r = m_deferredRecord;
+    CurveHold& hold = m_curveHold;
+    const int n = r.curves.size();
+    QList<QPainterPath> kept;
+    std::vector<Extremes> hulls;
+    qint64 elements = 0;
+    for (int i = 0; i < n; ++i) {
+        const Extremes& hull = hold.hulls[size_t(i)];
+        if (i > 0 && i < n - 1 && withinReach(hull, reachMargin(hull)))
+            continue;
+        kept.append(r.curves.at(i));
+        hulls.push_back(hull);
+        elements += kept.constLast().elementCount();
+    }
+    r.curves = kept;
+    hold.hulls = std::move(hulls);
+    hold.elements = elements;
+    hold.sweepAt = elements;
+}
+
+double DxfHelper::reachMargin(const Extremes& hull)
+{
+    const double size = std::max(std::max(std::fabs(hull.minX), std::fabs(hull.maxX)),
+                                 std::max(std::fabs(hull.minY), std::fabs(hull.maxY)));
+    return kWithinReach * (1.0 + size);
+}
+
+// Strictly within, by margin, of the box points and the reach; false for
+// any coordinate that is not finite.
+bool DxfHelper::withinReach(const Extremes& hull, double margin) const
+{
+    const DeferredRecord& r = m_deferredRecord;
+    if (!hull.any || (!r.box.any && !m_curveHold.reach.any))
+        return false;
+    Extremes around = m_curveHold.reach;
+    if (r.box.any) {
+        around.take(r.box.minX, r.box.minY);
+        around.take(r.box.maxX, r.box.maxY);
+    }
+    return hull.minX - margin > around.minX && hull.maxX + margin < around.maxX && hull.minY - margin > around.minY
+           && hull.maxY + margin < around.maxY;
 }
 
 void DxfHelper::deferScreenPoint(double x, double y, bool penUp)
@@ -119,7 +208,7 @@ void DxfHelper::deferPath(const QPainterPath& path, const DeferredPiece* noted)
     DeferredRecord& r = m_deferredRecord;
     r.elements += noted->elements;
     if (noted->curves)
-        r.curves.append(path);
+        holdCurvePiece(path, noted->endsOnMove);
     if (noted->box.any) {
         r.box.take(noted->box.minX, noted->box.minY);
         r.box.take(noted->box.maxX, noted->box.maxY);

@@ -31,6 +31,44 @@ Pairs nearlyRepeated()
                               {10, "12.500000000000002"}, {20, "7.25"}, {10, "30"}, {20, "9"}});
 }
 
+Pairs text(double x, double y, double height, const QString& value)
+{
+    return DxfFixture::pairs({{0, "TEXT"},
+                              {8, "0"},
+                              {10, QString::number(x)},
+                              {20, QString::number(y)},
+                              {40, QString::number(height)},
+                              {1, value}});
+}
+
+// Many texts (outlines with curves) inside a box of lines, with some that
+// reach past each side of it, the last one among them.
+Pairs textsAroundLines()
+{
+    Pairs all = DxfFixture::line(0, 0, 60, 0) + DxfFixture::line(60, 0, 60, 40) + DxfFixture::line(0, 40, 5, 40);
+    for (int i = 0; i < 40; ++i)
+        all += text(4 + (i % 5) * 10, 4 + (i / 5) * 4, 2, QStringLiteral("Serial %1").arg(i, 4, 10, QLatin1Char('0')));
+    all += text(-3, 10, 2, QStringLiteral("left")) + text(20, 39.5, 2, QStringLiteral("top"));
+    all += text(30, -1, 2, QStringLiteral("below"));
+    all += text(58, 20, 3, QStringLiteral("right"));
+    return all;
+}
+
+// Texts only: a large one whose outline holds most small ones; two in the
+// middle of the list reach past it.
+Pairs textsOnly()
+{
+    Pairs all = text(0, 0, 30, QStringLiteral("OMB"));
+    for (int i = 0; i < 30; ++i) {
+        all += text(3 + (i % 6) * 5, 8 + (i / 6) * 3, 1, QStringLiteral("m%1").arg(i));
+        if (i == 12)
+            all += text(90, 10, 1, QStringLiteral("far"));
+        if (i == 20)
+            all += text(10, -6, 1, QStringLiteral("low"));
+    }
+    return all;
+}
+
 QList<QPainterPath> markList(CObjVector& obj)
 {
     const QVariantMap data = obj.getAllData();
@@ -107,6 +145,9 @@ void TestDxfAsRead::drawings()
         << DxfFixture::write(m_dir, "curves.dxf",
                              DxfFixture::document(DxfFixture::circle(5, 5, 4) + DxfFixture::arc(20, 5, 3, 10, 200)
                                                   + DxfFixture::circle(-7, 40, 0.5)));
+    QTest::newRow("texts within and beyond lines")
+        << DxfFixture::write(m_dir, "texts.dxf", DxfFixture::document(textsAroundLines()));
+    QTest::newRow("texts only") << DxfFixture::write(m_dir, "textsonly.dxf", DxfFixture::document(textsOnly()));
     QTest::newRow("rotated inserts and lone points")
         << DxfFixture::write(
                m_dir, "inserts.dxf",
