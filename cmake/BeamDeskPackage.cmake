@@ -18,7 +18,7 @@ set(BEAMDESK_PACKAGING_DIR "${CMAKE_SOURCE_DIR}/packaging")
 
 # --- the application folder ---------------------------------------------------
 install(TARGETS beamdesk RUNTIME DESTINATION ${BEAMDESK_INSTALL_APPDIR})
-install(TARGETS beamdesk_opencvio LIBRARY DESTINATION ${BEAMDESK_INSTALL_APPDIR})
+install(TARGETS beamdesk_opencvio beamdesk_meshfile LIBRARY DESTINATION ${BEAMDESK_INSTALL_APPDIR})
 foreach(qm ${BEAMDESK_QM_FILES})
   file(RELATIVE_PATH rel "${BEAMDESK_APP_DIR}" "${qm}")
   get_filename_component(reldir "${rel}" DIRECTORY)

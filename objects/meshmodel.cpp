@@ -4,41 +4,28 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <assimp/Importer.hpp>
-#include <assimp/material.h>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <limits>
+#include <string>
+
+#include "app/services/loadablemodule.h"
 
 namespace {
 
-// The texture a material names: embedded in the file ("*0" or by name, as
-// ".glb" does) or an image file beside the model (".obj" with ".mtl").
-QImage materialTexture(const aiScene* scene, const aiMaterial* mat, const QString& folder)
+constexpr char kModuleFile[] = "libbeamdesk_meshfile.so";
+
+using ReadFile = bool (*)(const char*, MeshModel::FileData*, std::string*);
+
+// Loaded once, by whichever thread asks first.
+ReadFile fileReader()
 {
-    for (aiTextureType kind : {aiTextureType_BASE_COLOR, aiTextureType_DIFFUSE}) {
-        aiString name;
-        if (mat->GetTextureCount(kind) == 0 || mat->GetTexture(kind, 0, &name) != AI_SUCCESS)
-            continue;
-        if (const aiTexture* tex = scene->GetEmbeddedTexture(name.C_Str())) {
-            if (tex->mHeight == 0) // compressed (PNG, JPEG): mWidth bytes
-                return QImage::fromData(reinterpret_cast<const uchar*>(tex->pcData), int(tex->mWidth));
-            QImage img(int(tex->mWidth), int(tex->mHeight), QImage::Format_ARGB32);
-            for (unsigned y = 0; y < tex->mHeight; ++y) {
-                for (unsigned x = 0; x < tex->mWidth; ++x) {
-                    const aiTexel& t = tex->pcData[y * tex->mWidth + x];
-                    img.setPixel(int(x), int(y), qRgba(t.r, t.g, t.b, t.a));
-                }
-            }
-            return img;
-        }
-        const QImage img(QDir(folder).filePath(QString::fromUtf8(name.C_Str())));
-        if (!img.isNull())
-            return img;
-    }
-    return QImage();
+    static const ReadFile read = [] {
+        void* handle = LoadableModule::open(kModuleFile, "model file module");
+        return handle ? reinterpret_cast<ReadFile>(dlsym(handle, "beamdeskReadMeshFile")) : nullptr;
+    }();
+    return read;
 }
 
 } // namespace
@@ -52,54 +39,20 @@ bool MeshModel::read(const QString& path, QString* error)
             *error = QCoreApplication::translate("MeshModel", "无法读取模型文件 %1：%2").arg(QFileInfo(path).fileName(), why);
         return false;
     };
-    // Vertices are not joined: nothing here needs shared corners, and
-    // joining a large model costs seconds and much memory.
-    Assimp::Importer importer;
-    // Points and lines carry no surface; every part is placed by its node.
-    importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-    const aiScene* scene = importer.ReadFile(QFile::encodeName(path).constData(),
-                                             aiProcess_Triangulate | aiProcess_PreTransformVertices
-                                                 | aiProcess_SortByPType);
-    if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE))
-        return fail(QString::fromUtf8(importer.GetErrorString()));
-
-    const QString folder = QFileInfo(path).absolutePath();
-    int texturedMaterial = -1;
-    for (unsigned m = 0; m < scene->mNumMaterials && texturedMaterial < 0; ++m) {
-        m_texture = materialTexture(scene, scene->mMaterials[m], folder);
-        if (!m_texture.isNull())
-            texturedMaterial = int(m);
-    }
-    bool anyUv = false;
-    for (unsigned i = 0; i < scene->mNumMeshes; ++i) {
-        const aiMesh* mesh = scene->mMeshes[i];
-        if (!(mesh->mPrimitiveTypes & aiPrimitiveType_TRIANGLE))
-            continue;
-        const unsigned base = unsigned(m_verts.size());
-        const bool uv = texturedMaterial >= 0 && int(mesh->mMaterialIndex) == texturedMaterial
-                        && mesh->HasTextureCoords(0);
-        anyUv = anyUv || uv;
-        for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
-            const aiVector3D& p = mesh->mVertices[v];
-            m_verts.emplace_back(p.x, p.y, p.z);
-            if (uv)
-                m_uv.emplace_back(mesh->mTextureCoords[0][v].x, mesh->mTextureCoords[0][v].y);
-            else
-                m_uv.emplace_back(-1.0f, -1.0f); // untextured part
-        }
-        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
-            const aiFace& face = mesh->mFaces[f];
-            if (face.mNumIndices == 3)
-                m_tris.push_back({base + face.mIndices[0], base + face.mIndices[1], base + face.mIndices[2]});
-        }
-    }
-    if (m_tris.empty())
+    const ReadFile readFile = fileReader();
+    if (!readFile)
+        return fail(QStringLiteral("model file module not found"));
+    FileData data;
+    std::string why;
+    if (!readFile(QFile::encodeName(path).constData(), &data, &why))
+        return fail(QString::fromStdString(why));
+    if (data.tris.empty())
         return fail(QCoreApplication::translate("MeshModel", "文件中没有三角面"));
-    if (!anyUv || m_texture.isNull()) {
-        m_uv.clear();
-        m_texture = QImage();
-    } else {
-        m_texture = m_texture.convertToFormat(QImage::Format_RGB32);
+    m_verts = std::move(data.verts);
+    m_tris = std::move(data.tris);
+    if (data.anyUv && !data.texture.isNull()) {
+        m_uv = std::move(data.uv);
+        m_texture = data.texture.convertToFormat(QImage::Format_RGB32);
     }
     finish();
     return true;

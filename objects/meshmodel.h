@@ -19,6 +19,19 @@ public:
         unsigned a = 0, b = 0, c = 0; // indices into vertices()
     };
 
+    // What the model file reader hands over: every triangle part placed by
+    // its node, texture coordinates per vertex where the part has the
+    // texture (u, v; -1, -1 where it has not), the texture of the first
+    // material that names one that can be found.
+    struct FileData
+    {
+        std::vector<QVector3D> verts;
+        std::vector<Triangle> tris;
+        std::vector<QVector2D> uv;
+        bool anyUv = false;
+        QImage texture;
+    };
+
     // Reads the file; false with a readable reason (which names the file)
     // when the file is not a model or holds no triangle.
     bool read(const QString& path, QString* error);

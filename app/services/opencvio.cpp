@@ -1,12 +1,10 @@
 #include "app/services/opencvio.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QFileInfo>
-#include <QStringList>
 
 #include <dlfcn.h>
 
+#include "app/services/loadablemodule.h"
 #include "camera/capturedevice.h"
 
 namespace {
@@ -23,33 +21,17 @@ struct Module
 
 Module load()
 {
-    // Beside the program (the application folder, installed or built); a
-    // test program, built elsewhere, finds the build's application folder.
-    QStringList dirs;
-    if (QCoreApplication::instance())
-        dirs << QCoreApplication::applicationDirPath();
-#ifdef BEAMDESK_OPENCVIO_DIR
-    dirs << QStringLiteral(BEAMDESK_OPENCVIO_DIR);
-#endif
     Module m;
-    for (const QString& dir : dirs) {
-        const QString path = dir + QLatin1Char('/') + QLatin1String(kModuleFile);
-        if (!QFileInfo::exists(path))
-            continue;
-        void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            qWarning() << "picture and camera module not loaded:" << dlerror();
-            continue;
-        }
-        m.imread = reinterpret_cast<decltype(m.imread)>(dlsym(handle, "beamdeskImread"));
-        m.imwrite = reinterpret_cast<decltype(m.imwrite)>(dlsym(handle, "beamdeskImwrite"));
-        m.newVideoCapture = reinterpret_cast<decltype(m.newVideoCapture)>(dlsym(handle, "beamdeskNewVideoCapture"));
-        if (m.loaded())
-            return m;
-        qWarning() << "picture and camera module incomplete:" << path;
+    void* handle = LoadableModule::open(kModuleFile, "picture and camera module");
+    if (!handle)
+        return m;
+    m.imread = reinterpret_cast<decltype(m.imread)>(dlsym(handle, "beamdeskImread"));
+    m.imwrite = reinterpret_cast<decltype(m.imwrite)>(dlsym(handle, "beamdeskImwrite"));
+    m.newVideoCapture = reinterpret_cast<decltype(m.newVideoCapture)>(dlsym(handle, "beamdeskNewVideoCapture"));
+    if (!m.loaded()) {
+        qWarning() << "picture and camera module incomplete:" << kModuleFile;
         m = Module();
     }
-    qWarning() << "picture and camera module not found:" << kModuleFile << "in" << dirs;
     return m;
 }
 
