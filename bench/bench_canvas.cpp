@@ -20,6 +20,7 @@
 #include "objects/itempaintcache.h"
 #include "objects/selectbuffer.h"
 
+#include "benchdocument.h"
 #include "benchprocess.h"
 
 namespace {
@@ -38,15 +39,9 @@ int main(int argc, char* argv[])
     const int count = argc > 1 ? atoi(argv[1]) : 10000;
     const int repaints = argc > 2 ? atoi(argv[2]) : 3;
 
-    GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
     Document doc;
-    doc.setRealSize(1000, 1000, 10000, 10000);
-    doc.setDevSize(100, 100);
-    doc.setVirSize(65535, 65535);
-    doc.resize(1000, 1000);
-    doc.show();
-    MyGraphicsView* view = doc.getView();
-    view->fitInView(QRectF(-25, -25, 1050, 1050), Qt::KeepAspectRatio);
+    BenchDocument::setUp(doc);
+    MyGraphicsView* view = BenchDocument::showCanvas(doc);
 
     QElapsedTimer t;
     t.start();

@@ -20,6 +20,7 @@
 #include "objects/objkeys.h"
 #include "objects/selectbuffer.h"
 
+#include "benchdocument.h"
 #include "benchdxf.h"
 #include "benchprocess.h"
 
@@ -45,24 +46,16 @@ int main(int argc, char* argv[])
         return 2;
     const double dxfMb = bytes / (1024.0 * 1024.0);
 
-    GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
     Document doc;
-    doc.setRealSize(1000, 1000, 10000, 10000);
-    doc.setDevSize(100, 100);
-    doc.setVirSize(65535, 65535);
-    doc.resize(1000, 1000);
-    doc.show();
-    MyGraphicsView* view = doc.getView();
-    view->fitInView(QRectF(-25, -25, 1050, 1050), Qt::KeepAspectRatio);
+    BenchDocument::setUp(doc);
+    MyGraphicsView* view = BenchDocument::showCanvas(doc);
     QWidget* vp = view->viewport();
     QImage img(vp->size(), QImage::Format_ARGB32_Premultiplied);
     vp->render(&img); // the empty canvas, as the window shows it before the import
     QCoreApplication::processEvents();
 
-    // Other work on the machine shows in the wall-clock figures.
-    QFile load(QStringLiteral("/proc/loadavg"));
-    const QByteArray loadAvg = load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
-    std::printf("dxf %.1f MB, %d entities; load average %s\n", dxfMb, entities, loadAvg.constData());
+    std::printf("dxf %.1f MB, %d entities; load average %s\n", dxfMb, entities,
+                BenchProcess::loadAverage().constData());
 
     // The process before the drawing (libraries, fonts, the empty canvas):
     // what the figure per MB of DXF holds besides the drawing.

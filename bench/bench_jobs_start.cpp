@@ -31,20 +31,13 @@
 #include "objects/selectbuffer.h"
 #include "tools/machine-sim/machinesim.h"
 
+#include "benchmachine.h"
 #include "benchprocess.h"
 
 namespace {
 
 constexpr qint64 kFirstBlockTargetMs = 100;
 constexpr qint64 kStallTargetMs = 50;
-
-QByteArray loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return "?";
-    return f.readAll().split(' ').mid(0, 3).join(' ');
-}
 
 } // namespace
 
@@ -56,15 +49,9 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     app.setProperty(AppProperty::ClientParamPath, dir.path() + QLatin1Char('/'));
     ParamManage pm;
-    pm.setParamPath(dir.path() + QLatin1Char('/'));
-    pm.readParamFromFile();
     MachineSim sim;
-    QString why;
-    if (!sim.start(MachineSim::testOptions(), &why)) {
-        std::printf("simulated machine did not start: %s\n", qPrintable(why));
+    if (!BenchMachine::start(sim, pm, dir, MachineSim::testOptions(), true))
         return 2;
-    }
-    pm.setParam(QLatin1String(LinkKeys::kTcpPort), double(sim.tcpPort()));
     GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
     // As the program does at start-up (long before a user starts a job).
     MarkDataPool::instance().reserveInBackground();
@@ -89,7 +76,7 @@ int main(int argc, char** argv)
         std::printf("not connected\n");
         return 2;
     }
-    std::printf("10,000 objects, load average %s\n", loadAverage().constData());
+    std::printf("10,000 objects, load average %s\n", BenchProcess::loadAverage().constData());
 
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     int failures = 0;
@@ -148,7 +135,7 @@ int main(int argc, char** argv)
         view.stopMark();
         BenchProcess::waitFor([&] { return link->getCurWaitSendData() == 0; }, 60000);
     }
-    std::printf("load average %s\n", loadAverage().constData());
+    std::printf("load average %s\n", BenchProcess::loadAverage().constData());
     link->disconnectDev();
     return failures == 0 ? 0 : 1;
 }

@@ -25,6 +25,7 @@
 #include "objects/selectbuffer.h"
 #include "tools/machine-sim/machinesim.h"
 
+#include "benchmachine.h"
 #include "benchprocess.h"
 
 namespace {
@@ -86,15 +87,9 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     app.setProperty(AppProperty::ClientParamPath, dir.path() + QLatin1Char('/'));
     ParamManage pm;
-    pm.setParamPath(dir.path() + QLatin1Char('/'));
-    pm.readParamFromFile();
     MachineSim sim;
-    QString why;
-    if (!sim.start(MachineSim::testOptions(), &why)) {
-        std::printf("simulated machine did not start: %s\n", qPrintable(why));
+    if (!BenchMachine::start(sim, pm, dir, MachineSim::testOptions(), true))
         return 2;
-    }
-    pm.setParam(QLatin1String(LinkKeys::kTcpPort), double(sim.tcpPort()));
     GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
     // As the program does at start-up (long before a user starts a job).
     MarkDataPool::instance().reserveInBackground();

@@ -13,6 +13,7 @@
 #include "link/serialcontrol.h"
 #include "tools/machine-sim/machinesim.h"
 
+#include "benchmachine.h"
 #include "benchprocess.h"
 
 int main(int argc, char** argv)
@@ -21,17 +22,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     ParamManage pm;
-    pm.setParamPath(dir.path() + QLatin1Char('/'));
     const int baud = 921600;
     SimOptions o = MachineSim::testOptions();
     o.faults.throttleBaud = baud;
     MachineSim sim;
-    QString why;
-    if (!sim.start(o, &why)) {
-        std::printf("simulated machine did not start: %s\n", qPrintable(why));
+    if (!BenchMachine::start(sim, pm, dir, o))
         return 2;
-    }
-    pm.setParam(QLatin1String(LinkKeys::kTcpPort), double(sim.tcpPort()));
     SerialControl link;
     link.setCommniType(SerialControl::COMMNI_TCP);
     link.setCurDev(sim.name(), QStringLiteral("127.0.0.1"));

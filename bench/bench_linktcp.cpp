@@ -13,6 +13,7 @@
 #include "link/serialcontrol.h"
 #include "tools/machine-sim/machinesim.h"
 
+#include "benchmachine.h"
 #include "benchprocess.h"
 
 int main(int argc, char** argv)
@@ -21,14 +22,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     ParamManage pm;
-    pm.setParamPath(dir.path() + QLatin1Char('/'));
     MachineSim sim;
-    QString why;
-    if (!sim.start(MachineSim::testOptions(), &why)) {
-        std::printf("simulated machine did not start: %s\n", qPrintable(why));
+    if (!BenchMachine::start(sim, pm, dir, MachineSim::testOptions()))
         return 2;
-    }
-    pm.setParam(QLatin1String(LinkKeys::kTcpPort), double(sim.tcpPort()));
     SerialControl link;
     link.setCommniType(SerialControl::COMMNI_TCP);
     link.setCurDev(sim.name(), QStringLiteral("127.0.0.1"));

@@ -39,14 +39,6 @@ namespace {
 
 using BenchProcess::threadCpuMs;
 
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
 bool makeDocument(const QString& path, int count)
 {
     Document doc;
@@ -108,7 +100,7 @@ void printStart(const char* what, const QStringList& args, int runs, qint64 targ
     const qint64 med = median(times);
     std::printf("start %-9s to idle  median %6lld ms  (runs %s)  (target < %lld ms)  %s  load %s\n", what, med,
                 qPrintable(shown.join(QLatin1Char(' '))), targetMs, med >= 0 && med < targetMs ? "ok" : "OVER",
-                qPrintable(loadAverage()));
+                BenchProcess::loadAverage().constData());
 }
 
 } // namespace
@@ -209,7 +201,7 @@ int main(int argc, char** argv)
     const int selected = context->document()->getSelectBuffer()->GetCount();
     std::printf("select all %6d objects  refresh done %4lld ms (select %lld ms)  (target < 100 ms)  %s  load %s\n",
                 selected, refreshBeforePaintMs, selectMs,
-                refreshBeforePaintMs >= 0 && refreshBeforePaintMs < 100 ? "ok" : "OVER", qPrintable(loadAverage()));
+                refreshBeforePaintMs >= 0 && refreshBeforePaintMs < 100 ? "ok" : "OVER", BenchProcess::loadAverage().constData());
     std::printf("  with the canvas drawn and refreshed again: %lld ms (%d refreshes, queue empty %lld ms, cpu %.0f ms)\n",
                 lastRefreshMs, refreshes, drainedMs, threadCpuMs() - cpu);
 
@@ -225,7 +217,7 @@ int main(int argc, char** argv)
     const qint64 clearMs = t.elapsed();
     BenchProcess::waitFor([] { return !QAbstractEventDispatcher::instance()->hasPendingEvents(); }, 60000);
     std::printf("clear with %d selected  %6lld ms (queue empty %lld ms, %d selection changes)  load %s\n", selected,
-                clearMs, t.elapsed(), selChanges, qPrintable(loadAverage()));
+                clearMs, t.elapsed(), selChanges, BenchProcess::loadAverage().constData());
 
     top.reset();
     context.reset();

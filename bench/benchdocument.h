@@ -8,6 +8,7 @@
 
 #include "app/services/globalcfg.h"
 #include "document/document.h"
+#include "document/mygraphicsview.h"
 #include "objects/cobjbarcode.h"
 #include "objects/cobjtext.h"
 #include "objects/cobjvector.h"
@@ -23,6 +24,16 @@ inline void setUp(Document& doc)
     doc.setRealSize(1000, 1000, 10000, 10000);
     doc.setDevSize(100, 100);
     doc.setVirSize(65535, 65535);
+}
+
+// The canvas shown 1000 x 1000 pixels with the whole work area in view.
+inline MyGraphicsView* showCanvas(Document& doc)
+{
+    doc.resize(1000, 1000);
+    doc.show();
+    MyGraphicsView* view = doc.getView();
+    view->fitInView(QRectF(-25, -25, 1050, 1050), Qt::KeepAspectRatio);
+    return view;
 }
 
 inline void fill(Document& doc, int count)

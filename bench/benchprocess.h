@@ -44,6 +44,16 @@ inline long statusKiB(const char* key)
     return -1;
 }
 
+// The machine's load averages (1, 5 and 15 minutes): other work on it
+// shows in the wall-clock figures.
+inline QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return "?";
+    return f.readAll().split(' ').mid(0, 3).join(' ');
+}
+
 // Runs the event loop until done() holds or ms have passed; done()'s last answer.
 inline bool waitFor(const std::function<bool()>& done, int ms)
 {
