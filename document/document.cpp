@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/services/globalcfg.h"
+#include "document/heldselection.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
 #include "objects/cobj3d.h"
@@ -298,19 +299,17 @@ void Document::delSelObj(bool bDelete)
     // Taking a selected item out of the scene announces a selection change
     // of its own, a window refresh apiece: the scene keeps quiet meanwhile
     // and the change is announced once.
-    bool selectedLeft = false;
-    const bool wasBlocked = m_pScene->blockSignals(true);
+    HeldSelection held(m_pScene);
     for (CObjBase* obj : qAsConst(objs)) {
         if (obj->scene() == m_pScene) {
-            selectedLeft = selectedLeft || obj->isSelected();
+            if (obj->isSelected())
+                held.changed();
             m_pScene->removeItem(obj);
         }
         if (bDelete)
             delete obj;
     }
-    m_pScene->blockSignals(wasBlocked);
-    if (selectedLeft && !wasBlocked)
-        emit m_pScene->selectionChanged();
+    held.release();
     m_pSelectBuffer->m_listObject.clear();
 }
 

@@ -14,6 +14,7 @@
 #include "app/services/settingkeys.h"
 #include "document/bwfformat.h"
 #include "document/document.h"
+#include "document/heldselection.h"
 #include "document/mygraphicsscene.h"
 #include "objects/selectbuffer.h"
 
@@ -228,16 +229,13 @@ void EditObjectView::selectAll()
     // taken as the scene holds them: sorting them top first (Qt's -1 order:
     // none) costs more than selecting them.
     const QList<QGraphicsItem*> items = scene->items(Qt::SortOrder(-1));
-    const bool wasBlocked = scene->blockSignals(true);
-    bool changed = false;
+    HeldSelection held(scene);
     for (QGraphicsItem* item : items) {
         CObjBase* obj = dynamic_cast<CObjBase*>(item);
         if (!obj || obj->getType() == CObjBase::TYPE_GROUP)
             continue;
-        changed = changed || !obj->isSelected();
+        if (!obj->isSelected())
+            held.changed();
         obj->setSelected(true);
     }
-    scene->blockSignals(wasBlocked);
-    if (changed && !wasBlocked)
-        emit scene->selectionChanged();
 }
