@@ -57,6 +57,10 @@ public:
     // is kept once, under its "cu" name.
     void fileSerialDev(QVariantMap dev);
     QStringList getDevInfo() const { return m_udpDevList; }
+    // The same network machines, in the same order, with "name" and
+    // "address" kept apart (a name may hold a comma) and the list text as
+    // "UIDisplayStr".
+    QList<QVariantMap> getUdpDevInfo() const { return m_udpDevInfo; }
     QList<QVariantMap> getSerialDevInfo() const { return m_serialDevList; }
     QString getCurConnectDev() const;
     bool curDevConnected() const;
@@ -91,6 +95,7 @@ private:
     int m_broadcastIndex = 0;
     int m_scanTickCount = 0;
     QStringList m_udpDevList;
+    QList<QVariantMap> m_udpDevInfo;
     bool m_bScanWindowOpen = false;
     EntryProvider m_entryProvider;
     PortProvider m_portProvider;

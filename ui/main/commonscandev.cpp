@@ -108,23 +108,30 @@ void CommonScanDev::on_btnRefresh_clicked()
     wait.exec();
 }
 
+void CommonScanDev::addDevItem(const QString& text, const QVariantMap& dev)
+{
+    auto* item = new QListWidgetItem(text, ui->listWidget);
+    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Connect takes the machine from here, never from the text: a name may
+    // hold a comma, and machines alike show the same text.
+    item->setData(Qt::UserRole, dev);
+}
+
 void CommonScanDev::updateDevListShow()
 {
     if (!m_pEditObject)
         return;
+    const DevScanner* scanner = m_pEditObject->getDevScanner();
     const int type = connectType();
     if (type == ConnectType::Network) {
         ui->listWidget->clear();
-        for (const QString& entry : m_pEditObject->getDevInfo()) {
-            auto* item = new QListWidgetItem(entry, ui->listWidget);
-            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        }
+        // The entries of getDevInfo(), each with its name and address apart.
+        for (const QVariantMap& dev : scanner ? scanner->getUdpDevInfo() : QList<QVariantMap>())
+            addDevItem(dev.value(QStringLiteral("UIDisplayStr")).toString(), dev);
     } else if (type == ConnectType::UsbSerial) {
         ui->listWidget->clear();
-        for (const QVariantMap& dev : m_pEditObject->getSerialDevInfo()) {
-            auto* item = new QListWidgetItem(dev.value(QStringLiteral("UIDisplayStr")).toString(), ui->listWidget);
-            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        }
+        for (const QVariantMap& dev : m_pEditObject->getSerialDevInfo())
+            addDevItem(dev.value(QStringLiteral("UIDisplayStr")).toString(), dev);
     }
     if (!m_bOnlyUSB) {
         if (m_scanStart.secsTo(QDateTime::currentDateTime()) < m_nScanTime)
@@ -155,23 +162,20 @@ void CommonScanDev::on_btnConnect_clicked()
     }
     if (!m_pEditObject)
         return;
+    const QVariantMap dev = item->data(Qt::UserRole).toMap();
     const int type = connectType();
     if (type == ConnectType::Network) {
-        // "name,address"; the address is the one the reply came from.
-        const QStringList parts = item->text().split(QLatin1Char(','));
-        if (parts.size() < 2)
+        const QString address = dev.value(QStringLiteral("address")).toString();
+        if (address.isEmpty())
             return;
         hide();
-        m_pEditObject->setCurDev(parts.at(0), parts.at(1));
+        m_pEditObject->setCurDev(dev.value(QStringLiteral("name")).toString(), address);
     } else if (type == ConnectType::UsbSerial) {
-        for (const QVariantMap& dev : m_pEditObject->getSerialDevInfo()) {
-            if (m_pEditObject->getDevScanner()->serialDevToUIDisplayStr(dev) != item->text())
-                continue;
-            hide();
-            m_pEditObject->setCurDev(dev.value(QStringLiteral("port")).toString(),
-                                     QString::number(SerialControl::kSerialBaud));
-            break;
-        }
+        const QString port = dev.value(QStringLiteral("port")).toString();
+        if (port.isEmpty())
+            return;
+        hide();
+        m_pEditObject->setCurDev(port, QString::number(SerialControl::kSerialBaud));
     }
 }
 

@@ -44,6 +44,7 @@ protected:
 private:
     int connectType() const;
     void clearList();
+    void addDevItem(const QString& text, const QVariantMap& dev);
 
     Ui::CommonScanDev* ui;
     bool m_bOnlyUSB = false;
