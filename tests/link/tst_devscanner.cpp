@@ -138,6 +138,7 @@ void TestDevScanner::noCandidatePortFinishesAtOnce()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), 2);
     QVERIFY(scanner.getSerialDevInfo().isEmpty());
+    QVERIFY(!scanner.isScanning());
 }
 
 void TestDevScanner::broadcastRotation()
@@ -169,7 +170,10 @@ void TestDevScanner::broadcastRotation()
             order << 'B';
         }
     }
+    // Answers to the last request still count for a while.
+    QVERIFY(scanner.isScanning());
     QTest::qWait(700);
+    QVERIFY(!scanner.isScanning());
     QVERIFY(!a.hasPendingDatagrams() && !b.hasPendingDatagrams());
     QCOMPARE(order.size(), 12);
     for (int i = 0; i < order.size(); ++i)

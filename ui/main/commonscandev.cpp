@@ -82,8 +82,10 @@ void CommonScanDev::showEvent(QShowEvent* event)
 
 void CommonScanDev::hideEvent(QHideEvent* event)
 {
-    if (!m_bOnlyUSB)
+    if (!m_bOnlyUSB) {
         m_listTimer.stop();
+        m_bScanEnded = true;
+    }
     CFramelessDialog::hideEvent(event);
 }
 
@@ -98,13 +100,22 @@ void CommonScanDev::on_btnRefresh_clicked()
     ui->labelEmptyDevList->setMinimumHeight(ui->listWidget->height());
     ui->listWidget->show();
     ui->listWidget->clear();
+    m_bScanEnded = false;
     m_pEditObject->startScanDev();
     m_listTimer.start();
     m_scanStart = QDateTime::currentDateTime();
     // The list timer keeps filling the list inside the wait dialog's loop;
-    // the worker only waits out the scan.
+    // the worker only waits: the scan time and a second, and on until the
+    // list is final, which may be later (a network scan takes answers for
+    // longer than the scan time).
     const int waitMs = (m_nScanTime + 1) * 1000;
-    WaitDialog wait([waitMs] { QThread::msleep(ulong(waitMs)); }, 1000, QApplication::activeWindow());
+    WaitDialog wait(
+        [this, waitMs] {
+            QThread::msleep(ulong(waitMs));
+            while (!m_bScanEnded)
+                QThread::msleep(50);
+        },
+        1000, QApplication::activeWindow());
     wait.exec();
 }
 
@@ -134,9 +145,11 @@ void CommonScanDev::updateDevListShow()
             addDevItem(dev.value(QStringLiteral("UIDisplayStr")).toString(), dev);
     }
     if (!m_bOnlyUSB) {
-        if (m_scanStart.secsTo(QDateTime::currentDateTime()) < m_nScanTime)
+        // Not before the scan time, nor while the scanner still takes answers.
+        if (m_scanStart.secsTo(QDateTime::currentDateTime()) < m_nScanTime || (scanner && scanner->isScanning()))
             return;
         m_listTimer.stop();
+        m_bScanEnded = true;
     }
     const bool empty = ui->listWidget->count() == 0;
     ui->labelEmptyDevList->setVisible(empty);

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QTimer>
 
+#include <atomic>
+
 #include "app/widgets/cframelessdialog.h"
 
 class EditObjectView;
@@ -53,5 +55,8 @@ private:
     QTimer m_listTimer;
     QDateTime m_scanStart;
     int m_nScanTime = kScanSeconds;
+    // Set on the GUI thread when the list is final (or the dialog hides);
+    // the wait dialog's worker waits for it.
+    std::atomic_bool m_bScanEnded{true};
     QButtonGroup* m_pTypeGroup = nullptr;
 };

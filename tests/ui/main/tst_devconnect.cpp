@@ -300,6 +300,9 @@ void TestDevConnect::networkScanDialog_data()
     QTest::addColumn<int>("answerDelayMs");
     QTest::newRow("default name") << QString() << 0;
     QTest::newRow("a comma in the name") << QStringLiteral("Laser, hall 2") << 0;
+    // The answers to the first requests come after the dialog's scan time,
+    // still inside the network scan.
+    QTest::newRow("answers after five seconds") << QString() << 5200;
 }
 
 void TestDevConnect::networkScanDialog()
