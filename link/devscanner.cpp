@@ -83,6 +83,7 @@ void DevScanner::startScanDev()
     m_windowTimer->stop();
     m_bScanWindowOpen = false;
     m_udpDevList.clear();
+    m_udpDevInfo.clear();
     if (m_nConnectType == 3)
         startScanUdpDev();
     else if (m_nConnectType == 2)
@@ -156,7 +157,11 @@ void DevScanner::processPendingDatagrams()
             qWarning() << "discovery reply names another address than its sender; ignored";
             continue;
         }
-        m_udpDevList.append(fields.at(1) + QLatin1Char(',') + fields.at(2));
+        const QString entry = fields.at(1) + QLatin1Char(',') + fields.at(2);
+        m_udpDevList.append(entry);
+        m_udpDevInfo.append(QVariantMap{{QStringLiteral("name"), fields.at(1)},
+                                        {QStringLiteral("address"), fields.at(2)},
+                                        {QStringLiteral("UIDisplayStr"), entry}});
     }
 }
 

@@ -45,6 +45,9 @@ public:
     void setPortProvider(PortProvider provider) { m_portProvider = std::move(provider); }
     quint16 boundPort() const;
     bool isScanWindowOpen() const { return m_bScanWindowOpen; }
+    // A network scan runs while its answers still count (past its last
+    // request), a serial scan while candidate ports wait to be validated.
+    bool isScanning() const { return m_bScanWindowOpen || !m_serialPortList.isEmpty(); }
 
     void startScanDev();
     void stopScanDev();
@@ -57,6 +60,10 @@ public:
     // is kept once, under its "cu" name.
     void fileSerialDev(QVariantMap dev);
     QStringList getDevInfo() const { return m_udpDevList; }
+    // The same network machines, in the same order, with "name" and
+    // "address" kept apart (a name may hold a comma) and the list text as
+    // "UIDisplayStr".
+    QList<QVariantMap> getUdpDevInfo() const { return m_udpDevInfo; }
     QList<QVariantMap> getSerialDevInfo() const { return m_serialDevList; }
     QString getCurConnectDev() const;
     bool curDevConnected() const;
@@ -91,6 +98,7 @@ private:
     int m_broadcastIndex = 0;
     int m_scanTickCount = 0;
     QStringList m_udpDevList;
+    QList<QVariantMap> m_udpDevInfo;
     bool m_bScanWindowOpen = false;
     EntryProvider m_entryProvider;
     PortProvider m_portProvider;

@@ -138,6 +138,7 @@ void TestDevScanner::noCandidatePortFinishesAtOnce()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), 2);
     QVERIFY(scanner.getSerialDevInfo().isEmpty());
+    QVERIFY(!scanner.isScanning());
 }
 
 void TestDevScanner::broadcastRotation()
@@ -169,7 +170,10 @@ void TestDevScanner::broadcastRotation()
             order << 'B';
         }
     }
+    // Answers to the last request still count for a while.
+    QVERIFY(scanner.isScanning());
     QTest::qWait(700);
+    QVERIFY(!scanner.isScanning());
     QVERIFY(!a.hasPendingDatagrams() && !b.hasPendingDatagrams());
     QCOMPARE(order.size(), 12);
     for (int i = 0; i < order.size(); ++i)
@@ -190,22 +194,27 @@ void TestDevScanner::replies_data()
 {
     QTest::addColumn<QList<QByteArray>>("datagrams");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("three fields") << QList<QByteArray>{"DEVINFO;Laser-1;127.0.0.1"} << QStringList{"Laser-1,127.0.0.1"};
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("three fields") << QList<QByteArray>{"DEVINFO;Laser-1;127.0.0.1"} << QStringList{"Laser-1,127.0.0.1"}
+                                  << QStringList{"Laser-1"};
     QTest::newRow("twice gives two") << QList<QByteArray>{"DEVINFO;L;127.0.0.1", "DEVINFO;L;127.0.0.1"}
-                                     << QStringList{"L,127.0.0.1", "L,127.0.0.1"};
-    QTest::newRow("two fields") << QList<QByteArray>{"DEVINFO;L"} << QStringList{};
-    QTest::newRow("four fields") << QList<QByteArray>{"DEVINFO;L;127.0.0.1;x"} << QStringList{};
-    QTest::newRow("no tag") << QList<QByteArray>{"INFO;L;127.0.0.1"} << QStringList{};
+                                     << QStringList{"L,127.0.0.1", "L,127.0.0.1"} << QStringList{"L", "L"};
+    QTest::newRow("a comma in the name") << QList<QByteArray>{"DEVINFO;Laser, hall 2;127.0.0.1"}
+                                         << QStringList{"Laser, hall 2,127.0.0.1"} << QStringList{"Laser, hall 2"};
+    QTest::newRow("two fields") << QList<QByteArray>{"DEVINFO;L"} << QStringList{} << QStringList{};
+    QTest::newRow("four fields") << QList<QByteArray>{"DEVINFO;L;127.0.0.1;x"} << QStringList{} << QStringList{};
+    QTest::newRow("no tag") << QList<QByteArray>{"INFO;L;127.0.0.1"} << QStringList{} << QStringList{};
     QTest::newRow("text ends at a zero byte") << QList<QByteArray>{QByteArray("DEVINFO;L;127.0.0.1\0;x", 23)}
-                                              << QStringList{"L,127.0.0.1"};
+                                              << QStringList{"L,127.0.0.1"} << QStringList{"L"};
     QTest::newRow("names another host than its sender")
-        << QList<QByteArray>{"DEVINFO;Evil;10.9.8.7"} << QStringList{};
+        << QList<QByteArray>{"DEVINFO;Evil;10.9.8.7"} << QStringList{} << QStringList{};
 }
 
 void TestDevScanner::replies()
 {
     QFETCH(QList<QByteArray>, datagrams);
     QFETCH(QStringList, entries);
+    QFETCH(QStringList, names);
     DevScanner scanner(nullptr, nullptr, QHostAddress::LocalHost, 0);
     scanner.setEntryProvider([] { return QList<QNetworkAddressEntry>{}; });
     scanner.setConnectType(3);
@@ -216,6 +225,14 @@ void TestDevScanner::replies()
         machine.writeDatagram(d, QHostAddress::LocalHost, scanner.boundPort());
     QTest::qWait(200);
     QCOMPARE(scanner.getDevInfo(), entries);
+    // The same machines with name and address apart, whatever the name holds.
+    const QList<QVariantMap> devs = scanner.getUdpDevInfo();
+    QCOMPARE(devs.size(), names.size());
+    for (int i = 0; i < devs.size(); ++i) {
+        QCOMPARE(devs.at(i).value("name").toString(), names.at(i));
+        QCOMPARE(devs.at(i).value("address").toString(), QString("127.0.0.1"));
+        QCOMPARE(devs.at(i).value("UIDisplayStr").toString(), entries.at(i));
+    }
 }
 
 void TestDevScanner::replyOutsideScanIgnored()

@@ -1,6 +1,7 @@
 #include "discoveryresponder.h"
 
 #include <QNetworkDatagram>
+#include <QTimer>
 
 #include "tools/machine-sim/simconstants.h"
 
@@ -46,7 +47,15 @@ void DiscoveryResponder::onReadyRead()
         const QByteArray reply = QStringLiteral("%1;%2;%3")
                                      .arg(QLatin1String(SimConst::kDiscoveryReplyTag), m_name, address)
                                      .toUtf8();
-        m_socket.writeDatagram(reply, dg.senderAddress(), quint16(dg.senderPort()));
+        const QHostAddress to = dg.senderAddress();
+        const quint16 toPort = quint16(dg.senderPort());
         ++m_answered;
+        if (m_delayMs <= 0) {
+            m_socket.writeDatagram(reply, to, toPort);
+            continue;
+        }
+        // Precise: a coarse timer may be off by a twentieth of the delay.
+        QTimer::singleShot(m_delayMs, Qt::PreciseTimer, this,
+                           [this, reply, to, toPort] { m_socket.writeDatagram(reply, to, toPort); });
     }
 }

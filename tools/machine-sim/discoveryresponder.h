@@ -17,6 +17,8 @@ public:
     quint16 port() const { return m_socket.localPort(); }
     // An empty address announces the address each request was sent to.
     void setIdentity(const QString& name, const QString& address);
+    // Each answer leaves this long after its request (a slow machine).
+    void setReplyDelay(int ms) { m_delayMs = ms; }
     int requestsAnswered() const { return m_answered; }
 
 private:
@@ -26,4 +28,5 @@ private:
     QString m_name;
     QString m_address;
     int m_answered = 0;
+    int m_delayMs = 0;
 };

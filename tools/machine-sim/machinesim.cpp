@@ -138,6 +138,7 @@ bool MachineSim::start(const SimOptions& options, QString* error)
         if (address.isEmpty() && options.tcpHost != QHostAddress::Any && options.tcpHost != QHostAddress::AnyIPv4)
             address = options.tcpHost.toString();
         m_discovery->setIdentity(m_name, address);
+        m_discovery->setReplyDelay(options.discoveryDelayMs);
         QString why;
         if (!m_discovery->listen(options.discoveryHost, options.discoveryPort, &why))
             return fail(QStringLiteral("UDP discovery %1:%2: %3")

@@ -67,6 +67,8 @@ bool SimOptions::parse(const QStringList& arguments, SimOptions& out, QString* m
         {QStringLiteral("discovery"), QStringLiteral("UDP discovery address (default 127.0.0.1:1234)."),
          QStringLiteral("HOST:PORT")},
         {QStringLiteral("no-discovery"), QStringLiteral("No UDP discovery responder.")},
+        {QStringLiteral("discovery-delay"), QStringLiteral("Hold every discovery answer back MS milliseconds."),
+         QStringLiteral("MS")},
         {QStringLiteral("name"), QStringLiteral("Machine name announced by discovery (default BeamDesk-Sim)."),
          QStringLiteral("NAME")},
         {QStringLiteral("address"), QStringLiteral("Address announced by discovery (default: the TCP host)."),
@@ -137,6 +139,8 @@ bool SimOptions::parse(const QStringList& arguments, SimOptions& out, QString* m
         && !splitHostPort(p.value(QStringLiteral("discovery")), o.discoveryHost, o.discoveryPort, message))
         return false;
     o.discovery = !p.isSet(QStringLiteral("no-discovery"));
+    if (!intValue(p, QStringLiteral("discovery-delay"), o.discoveryDelayMs, message))
+        return false;
     if (p.isSet(QStringLiteral("name")))
         o.name = p.value(QStringLiteral("name"));
     if (p.isSet(QStringLiteral("address")))

@@ -19,6 +19,7 @@ struct SimOptions
     bool discovery = true;
     QHostAddress discoveryHost = QHostAddress::LocalHost;
     quint16 discoveryPort = 1234;  // 0: an ephemeral port
+    int discoveryDelayMs = 0;      // each discovery answer leaves this long after its request
     QString name;                  // empty: the default name
     QString address;               // address announced by discovery; empty: the TCP host
     QString model;                 // model name of the hardware information ("dev"); empty: the default

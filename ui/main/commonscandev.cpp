@@ -82,8 +82,10 @@ void CommonScanDev::showEvent(QShowEvent* event)
 
 void CommonScanDev::hideEvent(QHideEvent* event)
 {
-    if (!m_bOnlyUSB)
+    if (!m_bOnlyUSB) {
         m_listTimer.stop();
+        m_bScanEnded = true;
+    }
     CFramelessDialog::hideEvent(event);
 }
 
@@ -98,38 +100,56 @@ void CommonScanDev::on_btnRefresh_clicked()
     ui->labelEmptyDevList->setMinimumHeight(ui->listWidget->height());
     ui->listWidget->show();
     ui->listWidget->clear();
+    m_bScanEnded = false;
     m_pEditObject->startScanDev();
     m_listTimer.start();
     m_scanStart = QDateTime::currentDateTime();
     // The list timer keeps filling the list inside the wait dialog's loop;
-    // the worker only waits out the scan.
+    // the worker only waits: the scan time and a second, and on until the
+    // list is final, which may be later (a network scan takes answers for
+    // longer than the scan time).
     const int waitMs = (m_nScanTime + 1) * 1000;
-    WaitDialog wait([waitMs] { QThread::msleep(ulong(waitMs)); }, 1000, QApplication::activeWindow());
+    WaitDialog wait(
+        [this, waitMs] {
+            QThread::msleep(ulong(waitMs));
+            while (!m_bScanEnded)
+                QThread::msleep(50);
+        },
+        1000, QApplication::activeWindow());
     wait.exec();
+}
+
+void CommonScanDev::addDevItem(const QString& text, const QVariantMap& dev)
+{
+    auto* item = new QListWidgetItem(text, ui->listWidget);
+    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Connect takes the machine from here, never from the text: a name may
+    // hold a comma, and machines alike show the same text.
+    item->setData(Qt::UserRole, dev);
 }
 
 void CommonScanDev::updateDevListShow()
 {
     if (!m_pEditObject)
         return;
+    const DevScanner* scanner = m_pEditObject->getDevScanner();
     const int type = connectType();
     if (type == ConnectType::Network) {
         ui->listWidget->clear();
-        for (const QString& entry : m_pEditObject->getDevInfo()) {
-            auto* item = new QListWidgetItem(entry, ui->listWidget);
-            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        }
+        // The entries of getDevInfo(), each with its name and address apart.
+        for (const QVariantMap& dev : scanner ? scanner->getUdpDevInfo() : QList<QVariantMap>())
+            addDevItem(dev.value(QStringLiteral("UIDisplayStr")).toString(), dev);
     } else if (type == ConnectType::UsbSerial) {
         ui->listWidget->clear();
-        for (const QVariantMap& dev : m_pEditObject->getSerialDevInfo()) {
-            auto* item = new QListWidgetItem(dev.value(QStringLiteral("UIDisplayStr")).toString(), ui->listWidget);
-            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        }
+        for (const QVariantMap& dev : m_pEditObject->getSerialDevInfo())
+            addDevItem(dev.value(QStringLiteral("UIDisplayStr")).toString(), dev);
     }
     if (!m_bOnlyUSB) {
-        if (m_scanStart.secsTo(QDateTime::currentDateTime()) < m_nScanTime)
+        // Not before the scan time, nor while the scanner still takes answers.
+        if (m_scanStart.secsTo(QDateTime::currentDateTime()) < m_nScanTime || (scanner && scanner->isScanning()))
             return;
         m_listTimer.stop();
+        m_bScanEnded = true;
     }
     const bool empty = ui->listWidget->count() == 0;
     ui->labelEmptyDevList->setVisible(empty);
@@ -155,23 +175,20 @@ void CommonScanDev::on_btnConnect_clicked()
     }
     if (!m_pEditObject)
         return;
+    const QVariantMap dev = item->data(Qt::UserRole).toMap();
     const int type = connectType();
     if (type == ConnectType::Network) {
-        // "name,address"; the address is the one the reply came from.
-        const QStringList parts = item->text().split(QLatin1Char(','));
-        if (parts.size() < 2)
+        const QString address = dev.value(QStringLiteral("address")).toString();
+        if (address.isEmpty())
             return;
         hide();
-        m_pEditObject->setCurDev(parts.at(0), parts.at(1));
+        m_pEditObject->setCurDev(dev.value(QStringLiteral("name")).toString(), address);
     } else if (type == ConnectType::UsbSerial) {
-        for (const QVariantMap& dev : m_pEditObject->getSerialDevInfo()) {
-            if (m_pEditObject->getDevScanner()->serialDevToUIDisplayStr(dev) != item->text())
-                continue;
-            hide();
-            m_pEditObject->setCurDev(dev.value(QStringLiteral("port")).toString(),
-                                     QString::number(SerialControl::kSerialBaud));
-            break;
-        }
+        const QString port = dev.value(QStringLiteral("port")).toString();
+        if (port.isEmpty())
+            return;
+        hide();
+        m_pEditObject->setCurDev(port, QString::number(SerialControl::kSerialBaud));
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QTimer>
 
+#include <atomic>
+
 #include "app/widgets/cframelessdialog.h"
 
 class EditObjectView;
@@ -44,6 +46,7 @@ protected:
 private:
     int connectType() const;
     void clearList();
+    void addDevItem(const QString& text, const QVariantMap& dev);
 
     Ui::CommonScanDev* ui;
     bool m_bOnlyUSB = false;
@@ -52,5 +55,8 @@ private:
     QTimer m_listTimer;
     QDateTime m_scanStart;
     int m_nScanTime = kScanSeconds;
+    // Set on the GUI thread when the list is final (or the dialog hides);
+    // the wait dialog's worker waits for it.
+    std::atomic_bool m_bScanEnded{true};
     QButtonGroup* m_pTypeGroup = nullptr;
 };

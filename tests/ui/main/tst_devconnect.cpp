@@ -158,6 +158,7 @@ private slots:
     void modelPictures();
     void usbScanFromPanel_data();
     void usbScanFromPanel();
+    void networkScanDialog_data();
     void networkScanDialog();
     void firstReadCopiesDeviceBlocks();
     void laserLimits_data();
@@ -214,22 +215,30 @@ void TestDevConnect::modelPictures()
 void TestDevConnect::usbScanFromPanel_data()
 {
     QTest::addColumn<int>("machines");
-    QTest::newRow("one machine connects at once") << 1;
-    QTest::newRow("none is told") << 0;
-    QTest::newRow("two open the list") << 2;
+    // Two of one model with one ID and version: their lines read the same.
+    QTest::addColumn<bool>("alike");
+    QTest::addColumn<int>("row");
+    QTest::newRow("one machine connects at once") << 1 << false << 0;
+    QTest::newRow("none is told") << 0 << false << 0;
+    QTest::newRow("two open the list") << 2 << false << 0;
+    QTest::newRow("the second of two alike") << 2 << true << 1;
 }
 
 void TestDevConnect::usbScanFromPanel()
 {
     QFETCH(int, machines);
+    QFETCH(bool, alike);
+    QFETCH(int, row);
     DevFixture d({{"SYS/EnableScanWiFi", 0}});
     SimOptions o = MachineSim::testOptions();
     o.tcp = false;
     o.pty = true;
     o.model = QStringLiteral("K5 mini");
+    // Listed in the order they are started: the second machine first.
     if (machines >= 2) {
         SimOptions o2 = o;
-        o2.model = QStringLiteral("K9");
+        if (!alike)
+            o2.model = QStringLiteral("K9");
         QVERIFY(d.startSim(o2, &d.second));
     }
     if (machines >= 1)
@@ -252,6 +261,8 @@ void TestDevConnect::usbScanFromPanel()
         auto* list = dialog->findChild<QListWidget*>("listWidget");
         rows = list->count();
         selected = list->currentRow();
+        if (QListWidgetItem* chosen = list->item(row))
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(chosen).center());
         listed = list->currentItem() ? list->currentItem()->text() : QString();
         QTest::mouseClick(dialog->findChild<QPushButton*>("btnConnect"), Qt::LeftButton);
     });
@@ -275,19 +286,36 @@ void TestDevConnect::usbScanFromPanel()
         QVERIFY(onlyUsb);
         QCOMPARE(rows, 2);
         QCOMPARE(selected, 0);
-        // The first line was connected.
+        // The chosen line was connected.
         QVERIFY2(listed.contains(d.labelDev()->text() == "K9" ? "K9" : "K5 mini"), qPrintable(listed));
     }
+    const MachineSim& chosen = machines >= 2 && row == 0 ? d.second : d.sim;
+    QCOMPARE(d.f.facade()->getCurConnectDev(), chosen.ptyPath());
     QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('|')));
+}
+
+void TestDevConnect::networkScanDialog_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("answerDelayMs");
+    QTest::newRow("default name") << QString() << 0;
+    QTest::newRow("a comma in the name") << QStringLiteral("Laser, hall 2") << 0;
+    // The answers to the first requests come after the dialog's scan time,
+    // still inside the network scan.
+    QTest::newRow("answers after five seconds") << QString() << 5200;
 }
 
 void TestDevConnect::networkScanDialog()
 {
+    QFETCH(QString, name);
+    QFETCH(int, answerDelayMs);
     DevFixture d({{"SYS/EnableScanWiFi", 1}, {"MAIN/connectType", 3}});
     SimOptions o = MachineSim::testOptions();
     o.discovery = true;
     o.discoveryHost = QHostAddress::LocalHost;
     o.discoveryPort = 0;
+    o.discoveryDelayMs = answerDelayMs;
+    o.name = name;
     o.model = QStringLiteral("PX4 Pro");
     QVERIFY(d.startSim(o));
     // As the settings page stores it with the Wi-Fi scan ticked.
