@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 #include "app/services/globalcfg.h"
@@ -22,12 +23,18 @@ namespace {
 constexpr float kImportBox = 26214.0f;
 
 qint64 s_deferredMinElements = OutlineScreenCache::kMinElements;
+std::atomic<qint64> s_deferredMade{0};
 
 } // namespace
 
 void CObjVector::setDeferredMinElements(qint64 elements)
 {
     s_deferredMinElements = elements;
+}
+
+qint64 CObjVector::deferredOutlinesMade()
+{
+    return s_deferredMade;
 }
 
 void CObjVector::ensureOutline() const
@@ -40,7 +47,12 @@ void CObjVector::ensureOutline() const
     QList<QPainterPath> paths;
     {
         std::lock_guard<std::mutex> hold(d->lock);
-        paths = d->helper->takeJoinedPathList();
+        if (d->helper) {
+            d->paths = d->helper->takeJoinedPathList();
+            d->helper.reset();
+            ++s_deferredMade;
+        }
+        paths = d->paths;
     }
     CObjVector* self = const_cast<CObjVector*>(this);
     self->m_listPath = paths;
@@ -338,7 +350,7 @@ CObjBase* CObjVector::cloneObj(CObjBase*)
     CObjVector* copy = new CObjVector(m_nType, nullptr);
     CObjBase::cloneObj(copy);
     if (m_deferred) {
-        // The drawing as read is shared; each makes its own paths from it.
+        // The drawing as read is shared, and so are its paths once made.
         copy->m_deferred = m_deferred;
         copy->createPathForScene();
     }

@@ -62,6 +62,9 @@ public:
     // DXF drawings of at least this many points and path elements keep
     // their outline as read until it is asked for; the tests compare both.
     static void setDeferredMinElements(qint64 elements);
+    // Drawings kept as read made into paths so far, by any object: copies
+    // that share one make it once.
+    static qint64 deferredOutlinesMade();
 
     void createVectorPath();
     static QPainterPath addRoundedRect(const QRectF& rect, double tlX, double tlY, double trX, double trY,
@@ -105,13 +108,15 @@ private:
     // keeps), from which the paths are made when anything but the canvas
     // asks for them, the same paths an import makes at once; the float copy
     // the canvas draws; and the box of the paths, to the last bit. Copies
-    // of the object share it; making the paths (on any of them) is done
-    // under the lock, since the reader's blocks are not to be used by two
-    // at once.
+    // of the object share it, and the paths once made: the first to ask
+    // makes them under the lock (the reader's blocks are not to be used by
+    // two at once) and lets the reader go; the others take shared copies,
+    // which an edit of one detaches.
     struct DeferredOutline
     {
         std::mutex lock;
-        std::shared_ptr<DxfHelper> helper;
+        std::shared_ptr<DxfHelper> helper;   // null once the paths are made
+        QList<QPainterPath> paths;
         std::shared_ptr<const ScreenOutline> screen;
         QRectF bounds;
         bool finite = true;

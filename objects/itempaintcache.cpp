@@ -155,6 +155,14 @@ void shareOut(size_t items, int workers, const Work& work)
         h.join();
 }
 
+// Devices a cached drawing is drawn on as it was made, pixel for pixel.
+// A print or a picture draws the item itself, in its own resolution.
+bool rasterDevice(const QPaintDevice* device)
+{
+    const int type = device ? device->devType() : 0;
+    return type == QInternal::Widget || type == QInternal::Image || type == QInternal::Pixmap;
+}
+
 bool onGuiThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -450,14 +458,25 @@ bool ItemPaintCache::paint(QPainter* painter, const SourceRef& source)
         clear();
         return false;
     }
+    // A print or a picture: drawn by the item itself. The drawing held for
+    // the canvas stays for its next paint.
+    if (!rasterDevice(painter->device()))
+        return false;
     // Only plain device painting: no window/viewport mapping, no rotation or
-    // shear, an image or widget underneath.
+    // shear. Outside the canvas frame (an export) the drawing held is kept;
+    // in it, the canvas's own view changed and the drawing is dropped.
     const QTransform wt = painter->worldTransform();
     if (painter->window() != painter->viewport() || wt.type() > QTransform::TxScale) {
-        clear();
+        if (s_frameDepth > 0)
+            clear();
         return false;
     }
     const int hints = int(painter->renderHints());
+    // Nor is the canvas's drawing replaced by one for other render hints
+    // (an antialiased export or thumbnail) while it shows what the item
+    // holds now.
+    if (s_frameDepth == 0 && m_valid && hints != m_hints && m_source == source)
+        return false;
     const bool same = m_valid && hints == m_hints && m_source == source;
     if (same && sameLinear(wt, m_wt) && sameFraction(m_wt.dx(), wt.dx()) && sameFraction(m_wt.dy(), wt.dy())) {
         // Whole device pixels moved since the drawing (scrolling, moving the item).
@@ -866,10 +885,7 @@ private:
 
 bool onScreenOrImage(const QPaintDevice* device)
 {
-    if (!device || device->devicePixelRatioF() != 1)
-        return false;
-    const int type = device->devType();
-    return type == QInternal::Widget || type == QInternal::Image || type == QInternal::Pixmap;
+    return device && device->devicePixelRatioF() == 1 && rasterDevice(device);
 }
 } // namespace
 
@@ -1223,13 +1239,16 @@ bool OutlineScreenCache::paintSource(QPainter* painter, const QList<QPainterPath
 {
     const QTransform wt = painter->worldTransform();
     QPaintDevice* device = painter->device();
-    // Antialiased lines are left to the painter.
-    if (pen.widthF() != 0 || pen.style() != Qt::SolidLine || painter->window() != painter->viewport()
-        || wt.type() > QTransform::TxScale || !onScreenOrImage(device) || painter->brush().style() != Qt::NoBrush
-        || painter->testRenderHint(QPainter::Antialiasing)) {
+    // The item draws the outline otherwise now: the copies are of no use.
+    if (pen.widthF() != 0 || pen.style() != Qt::SolidLine || painter->brush().style() != Qt::NoBrush) {
         clear();
         return false;
     }
+    // Antialiased lines, a print, a picture, a mapped or rotated painter:
+    // left to the painter, and what is held kept for the canvas's next paint.
+    if (painter->window() != painter->viewport() || wt.type() > QTransform::TxScale || !onScreenOrImage(device)
+        || painter->testRenderHint(QPainter::Antialiasing))
+        return false;
     if (!m_base && !sameOutline(paths))
         takeOutline(paths);
     const QTransform linear = QTransform::fromScale(wt.m11(), wt.m22());

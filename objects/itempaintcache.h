@@ -97,8 +97,10 @@ public:
     ItemPaintCache& operator=(const ItemPaintCache&) = delete;
 
     // Draws source through the cache. False where the caller has to draw it
-    // directly: caching off, a mapped or rotated painter, or an item too
-    // large on screen (the cache is dropped then).
+    // directly: caching off or an item too large on screen (the cache is
+    // dropped then); a print or picture, a mapped or rotated painter, or
+    // outside the canvas frame other render hints than those of the drawing
+    // held (which is kept for the canvas).
     bool paint(QPainter* painter, const SourceRef& source);
     void clear();
 
@@ -163,8 +165,9 @@ public:
     OutlineScreenCache& operator=(const OutlineScreenCache&) = delete;
 
     // Draws paths (in the painter's coordinates) with pen; false where the
-    // caller has to draw them itself: a pen with a width, antialiasing, a
-    // rotated or mapped painter, a device that is no screen or image.
+    // caller has to draw them itself: a pen with a width or a fill (the
+    // copies are dropped then); antialiasing, a rotated or mapped painter,
+    // a device that is no screen or image (what is held is kept).
     bool paint(QPainter* painter, const QList<QPainterPath>& paths, const QPen& pen);
     // The same for an outline held as a float copy (see ScreenOutline),
     // which stands in for the paths: the screen copies are made from it and

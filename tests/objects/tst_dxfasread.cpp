@@ -216,11 +216,22 @@ void TestDxfAsRead::editsMakeThePathsFirst()
         late.obj.Rotate(33, 1, 2, true);
         break;
     case 2: {
-        // A copy shares the drawing as read; each makes its own paths.
+        // A copy shares the drawing as read, and its paths: the first to
+        // ask makes them, the other takes them as they are.
         std::unique_ptr<CObjBase> copy(late.obj.cloneObj(nullptr));
         QVERIFY(static_cast<CObjVector*>(copy.get())->outlineDeferred());
         QVERIFY(sameBox(boxOf(*copy), boxOf(now.obj)));
+        const qint64 made = CObjVector::deferredOutlinesMade();
         QVERIFY(sameElements(copy->getPathList(), now.obj.getPathList()));
+        QVERIFY(late.obj.outlineDeferred());
+        QVERIFY(sameElements(late.obj.getPathList(), now.obj.getPathList()));
+        QCOMPARE(CObjVector::deferredOutlinesMade(), made + 1);
+        QVERIFY(copy->getPathList().isSharedWith(late.obj.getPathList()));
+        QVERIFY(sameBox(boxOf(*copy), boxOf(now.obj)));
+        QVERIFY(sameElements(markList(*static_cast<CObjVector*>(copy.get())), markList(now.obj)));
+        // An edit of the copy leaves the original's paths as they were.
+        copy->Scale(2, 2, 0, 0, true);
+        QVERIFY(!copy->getPathList().isSharedWith(late.obj.getPathList()));
         break;
     }
     case 3:

@@ -1,6 +1,8 @@
 #include <QtTest>
 
+#include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QPicture>
 
 #include "common/objects_kindfield.h"
 #include "common/objects_straypixels.h"
@@ -109,6 +111,49 @@ QList<QPainterPath> fineZigzags()
     return paths;
 }
 
+// An item drawn through a paint cache of its own, counting the drawings
+// the cache makes of it.
+class CountedItem : public QGraphicsItem, public ItemPaintCache::Owner
+{
+public:
+    CountedItem()
+    {
+        m_path.addEllipse(QRectF(2, 3, 40, 25));
+        m_path.addRect(10, 8, 20, 12);
+    }
+    QRectF boundingRect() const override { return m_path.controlPointRect().adjusted(-1, -1, 1, 1); }
+    ItemPaintCache::SourceRef paintSource(bool) const override
+    {
+        ItemPaintCache::SourceRef s;
+        s.path = &m_path;
+        s.colour = qRgb(20, 40, 160);
+        return s;
+    }
+    void paintSourceTo(QPainter* painter, const ItemPaintCache::Source& source) const override
+    {
+        ++made;
+        draw(painter, source);
+    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        const ItemPaintCache::SourceRef s = paintSource(false);
+        if (!m_cache.paint(painter, s))
+            draw(painter, ItemPaintCache::Source(s));
+    }
+
+    mutable int made = 0;
+
+private:
+    static void draw(QPainter* painter, const ItemPaintCache::Source& s)
+    {
+        painter->setPen(QPen(QColor(s.colour), 0));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(s.path);
+    }
+    QPainterPath m_path;
+    ItemPaintCache m_cache{this, this};
+};
+
 // Inked pixels of a with none of b near (on white).
 int strayPixels(const QImage& a, const QImage& b, int reach = 1)
 {
@@ -127,6 +172,8 @@ private slots:
     void largeOutlineWithinAPixel_data();
     void largeOutlineWithinAPixel();
     void largeDrawingKeepsItsMarkingData();
+    void otherPaintersKeepTheCanvasCopies_data();
+    void otherPaintersKeepTheCanvasCopies();
 
 private:
     QString m_family;
@@ -310,6 +357,72 @@ void TestPaintCache::largeDrawingKeepsItsMarkingData()
     }
     scene.removeItem(&obj);
     QCOMPARE(obj.getPathList(), deep);
+}
+
+void TestPaintCache::otherPaintersKeepTheCanvasCopies_data()
+{
+    // 0: antialiased, 1: a picture, 2: a window mapped as a print's.
+    QTest::addColumn<int>("painter");
+    QTest::newRow("antialiased") << 0;
+    QTest::newRow("picture") << 1;
+    QTest::newRow("mapped window") << 2;
+}
+
+// The canvas paints, something else paints the same items its own way (a
+// thumbnail, a print preview), and the canvas paints again: it is shown
+// what it holds, not made again.
+void TestPaintCache::otherPaintersKeepTheCanvasCopies()
+{
+    QFETCH(int, painter);
+    const QList<QPainterPath> paths = denseOutline();
+    const QPen pen(Qt::darkGreen, 0);
+    const QTransform at = QTransform::fromTranslate(0.3, 0.6).scale(0.6, 0.6);
+    OutlineScreenCache outline;
+    CountedItem item;
+    bool served = true;
+    auto canvas = [&] {
+        const ItemPaintCache::Frame frame;
+        QImage img(640, 600, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setTransform(at);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        served = outline.paint(&p, paths, pen) && served;
+        item.paint(&p, nullptr, nullptr);
+        return img;
+    };
+    const QImage first = canvas();
+    QVERIFY(served);
+    QCOMPARE(outline.levelCount(), 1);
+    QCOMPARE(item.made, 1);
+
+    QImage other(640, 600, QImage::Format_ARGB32_Premultiplied);
+    other.fill(Qt::white);
+    QPicture picture;
+    QPainter p;
+    QVERIFY(painter == 1 ? p.begin(&picture) : p.begin(&other));
+    if (painter == 0)
+        p.setRenderHint(QPainter::Antialiasing);
+    if (painter == 2)
+        p.setWindow(0, 0, 320, 300);
+    p.setTransform(at);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    QVERIFY(!outline.paint(&p, paths, pen));
+    // The item draws itself there.
+    item.paint(&p, nullptr, nullptr);
+    p.end();
+    QImage blank(other.size(), other.format());
+    blank.fill(Qt::white);
+    QVERIFY(painter == 1 ? !picture.isNull() : other != blank);
+    QCOMPARE(outline.levelCount(), 1);
+    QCOMPARE(item.made, 1);
+
+    QCOMPARE(canvas(), first);
+    QVERIFY(served);
+    QCOMPARE(outline.levelCount(), 1);
+    QCOMPARE(item.made, 1);
 }
 
 QTEST_MAIN(TestPaintCache)
