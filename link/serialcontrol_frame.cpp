@@ -32,29 +32,38 @@ void SerialControl::sendData(QByteArray payload)
 {
     if (m_nCommniType == COMMNI_SERIAL && !m_pSerialPort->isOpen())
         return;
+    if (m_nCommniType == COMMNI_AP && m_pTcpSocket->state() == QAbstractSocket::UnconnectedState) {
+        // The connection this starts empties the queue (socket_connected) and
+        // this frame's command with it, so the frame is not written: its
+        // answer would be taken for another command's.
+        connectDev(LinkCodec::textSetting(LinkKeys::kApAddress), QString::number(tcpPort()));
+        return;
+    }
+    // A socket still looking up or connecting keeps what is written and sends
+    // it once connected, after the connect has emptied the queue; a closing
+    // one may never send it. Only a connected socket is written to.
+    if ((m_nCommniType == COMMNI_TCP || m_nCommniType == COMMNI_AP)
+        && m_pTcpSocket->state() != QAbstractSocket::ConnectedState)
+        return;
     const LinkCodec::Variant variant =
         m_nCommniType == COMMNI_SERIAL ? LinkCodec::SerialVariant : LinkCodec::NetworkVariant;
     const QByteArray frame = LinkCodec::buildCommandFrame(variant, m_strDevName, payload);
 
+    qint64 written = -1;
     switch (m_nCommniType) {
     case COMMNI_SERIAL:
-        m_pSerialPort->write(frame);
+        written = m_pSerialPort->write(frame);
         break;
     case COMMNI_TCP:
-        if (m_pTcpSocket->state() == QAbstractSocket::UnconnectedState)
-            return;
-        m_pTcpSocket->write(frame);
-        break;
     case COMMNI_AP:
-        if (m_pTcpSocket->state() == QAbstractSocket::UnconnectedState) {
-            const QString ap = LinkCodec::textSetting(LinkKeys::kApAddress);
-            if (!connectDev(ap, QString::number(tcpPort())))
-                return;
-        }
-        m_pTcpSocket->write(frame);
+        written = m_pTcpSocket->write(frame);
         break;
     default:
         return;
     }
+    // A failed or partial write is a lost frame, not a sent one; the queue's
+    // resend covers it as it covers any lost frame.
+    if (written != frame.size())
+        return;
     emit frameWritten(payload);
 }

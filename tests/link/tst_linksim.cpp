@@ -1,5 +1,12 @@
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
 #include "app/services/parammanage.h"
 #include "common/testapp.h"
 #include "link/devscanner.h"
@@ -26,6 +33,8 @@ private slots:
     void stopSurvivesReconnect();
     void reconnects_data();
     void reconnects();
+    void frameBeforeConnected_data();
+    void frameBeforeConnected();
     void refusedAndBusy_data();
     void refusedAndBusy();
     void framesOnTheWire_data();
@@ -45,6 +54,46 @@ private:
     ParamManage* m_pm = nullptr;
     MachineSim* m_sim = nullptr;
 };
+
+namespace {
+
+// A loopback port whose accept queue is full: the kernel drops the SYN of
+// any further connection, so a socket connecting to it stays connecting
+// until it gives up.
+class HeldPort
+{
+public:
+    HeldPort()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(addr);
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(m_fd, 0) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return;
+        m_port = ntohs(addr.sin_port);
+        // Backlog 0 queues one connection, never accepted.
+        m_filler.connectToHost(QHostAddress::LocalHost, m_port);
+        if (!m_filler.waitForConnected(1000))
+            m_port = 0;
+    }
+    ~HeldPort()
+    {
+        m_filler.abort();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    quint16 port() const { return m_port; } // 0 when the port could not be set up
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+    QTcpSocket m_filler;
+};
+
+} // namespace
 
 void TestLinkSim::init()
 {
@@ -249,6 +298,63 @@ void TestLinkSim::reconnects()
     QVERIFY(!link.isReconnectActive());
     QTest::qWait(2500);
     QCOMPARE(link.getStatus(), 0);
+}
+
+void TestLinkSim::frameBeforeConnected_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("access point, machine answers") << int(SerialControl::COMMNI_AP) << false;
+    QTest::newRow("access point, connection held") << int(SerialControl::COMMNI_AP) << true;
+    QTest::newRow("address, machine answers") << int(SerialControl::COMMNI_TCP) << false;
+    QTest::newRow("address, connection held") << int(SerialControl::COMMNI_TCP) << true;
+}
+
+// A command due while the socket is still connecting is not written: a
+// connection empties the queue, and a frame the socket kept until then would
+// reach the machine as a command the link no longer waits for.
+void TestLinkSim::frameBeforeConnected()
+{
+    QFETCH(int, type);
+    QFETCH(bool, held);
+    std::unique_ptr<HeldPort> heldPort;
+    if (held) {
+        heldPort = std::make_unique<HeldPort>();
+        QVERIFY(heldPort->port() != 0);
+        m_pm->setParam(QLatin1String(LinkKeys::kTcpPort), double(heldPort->port()));
+    } else {
+        QVERIFY(startSim());
+    }
+    m_pm->setParam(QLatin1String(LinkKeys::kApAddress), QStringLiteral("127.0.0.1"));
+    SerialControl link;
+    QList<int> statusAtWrite;
+    connect(&link, &SerialControl::frameWritten, this, [&](const QByteArray&) { statusAtWrite << link.getStatus(); });
+    link.setCommniType(type);
+    link.setControlCmd(SerialControl::CONTROL_START_MARK, LinkCodec::bytes({0}));
+    if (type == SerialControl::COMMNI_TCP)
+        link.setCurDev(m_sim->name(), QStringLiteral("127.0.0.1"));
+    else
+        link.setDevInfo(m_sim->name(), QString());
+    // Due now; for the access point this write is what starts the connection.
+    link.sendCmdListData();
+    QVERIFY(link.isConnecting());
+    QVERIFY(statusAtWrite.isEmpty());
+    if (held) {
+        QSignalSpy connecting(&link, &SerialControl::connectingChanged);
+        QTest::qWait(200);
+        QVERIFY(connecting.isEmpty()); // held, not refused
+        // Given up; the access point's resend may start the next attempt at once.
+        QTRY_VERIFY_WITH_TIMEOUT(!connecting.isEmpty(), SerialControl::kConnectWaitMs + 1500);
+        QCOMPARE(connecting.first().first().toBool(), false);
+        QVERIFY(statusAtWrite.isEmpty());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(link.getStatus(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(link.getCurWaitSendData(), 0, 2000);
+    QVERIFY(!statusAtWrite.isEmpty());
+    QVERIFY2(!statusAtWrite.contains(0), "a frame was reported written before the connection was made");
+    QCOMPARE(m_sim->commandsNamed(QStringLiteral("CONTROL_START_MARK")).size(), 0);
+    QCOMPARE(m_sim->badFrames(), 0);
 }
 
 void TestLinkSim::refusedAndBusy_data()
