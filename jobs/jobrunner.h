@@ -187,6 +187,10 @@ private:
     void queueBuiltJob(const QList<MarkData>& list, const QList<MarkData>& outline, const QByteArray& track);
     void onLinkStatusForJob(char status);
     void failJob(int code, const QString& reason, bool stopMachine);
+    // Takes what the job queued and the link has not sent (outline, tracking
+    // block, data blocks, start) out of the link's queue; other commands
+    // stay.
+    void withdrawJob();
     void refuseJob(int code, const QString& reason);
     // Appends records from `from` on to a block stream; queues every full
     // block, the start command after block startBlock (none for -1) and the
@@ -231,6 +235,9 @@ private:
     // them a stop has dropped.
     int m_iStartsQueued = 0;
     int m_iStartsDropped = 0;
+    // The link's queued count before the job's first command (see
+    // withdrawJob).
+    quint64 m_nJobQueuedFrom = 0;
 
 public:
     // Job state; read by the facade's queries and by tests.

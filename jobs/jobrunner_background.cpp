@@ -74,6 +74,8 @@ void JobRunner::startBuild(JobSnapshot snapshot, const QList<CObjBase*>& objects
     r.lensMm = fieldMm();
     r.timing = MarkTimeEstimate::timingFromSettings(0);
     const MainJobBuild::Preview preview = r.preview;
+    // The outline is the job's first command.
+    m_nJobQueuedFrom = m_pSerialControl->queuedCount();
 
     m_pStart = new MainJobBuild(std::move(r), this);
     connect(m_pStart, &MainJobBuild::traceCutFound, this, &JobRunner::onStartTraceCut);
@@ -228,8 +230,9 @@ void JobRunner::onStartBuilt()
         if (streamRest(job, m_iStartStreamed, m_startBlock, m_nStartIndex))
             m_pSerialControl->sendCmdListData();
         emit jobQueued();
-    } else if (m_iStartStreamed > 0) {
-        m_pSerialControl->clearSendBuffer();
+    } else {
+        // The outline and the head queued already never run without it.
+        withdrawJob();
     }
     m_iStartStreamed = 0;
     m_startBlock.clear();

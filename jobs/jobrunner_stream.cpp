@@ -314,15 +314,18 @@ void JobRunner::sendMarkData()
 
 void JobRunner::queueBuiltJob(const QList<MarkData>& list, const QList<MarkData>& outline, const QByteArray& track)
 {
+    m_nJobQueuedFrom = m_pSerialControl->queuedCount();
     if (!outline.isEmpty())
         streamPreviewList(outline, false);
     if (!track.isEmpty() && !m_pSerialControl->setParamData(SerialControl::PARAM_MOVE_TRACK, track)) {
         failJob(JOB_ERR_QUEUE_REFUSED, tr("命令队列已满，任务已取消"), false);
         return;
     }
+    QByteArray block;
+    quint16 index = 0;
     // The link sends on its pump timer or on an answer: the first frame goes
     // now rather than up to a pump period later.
-    if (streamMarkList(list))
+    if (streamRest(list, 0, block, index))
         m_pSerialControl->sendCmdListData();
     emit jobQueued();
 }
@@ -387,6 +390,7 @@ bool JobRunner::finishStream(QByteArray& block, quint16& index, bool started, co
 
 bool JobRunner::streamMarkList(const QList<MarkData>& list)
 {
+    m_nJobQueuedFrom = m_pSerialControl->queuedCount();
     QByteArray block;
     quint16 index = 0;
     return streamRest(list, 0, block, index);
@@ -422,6 +426,7 @@ void JobRunner::asyncDataReceiver(int asyncDataType, QList<MarkData>& data)
 {
     switch (asyncDataType) {
     case ASYNC_DATA_START:
+        m_nJobQueuedFrom = m_pSerialControl->queuedCount();
         m_iAsyncTotal = 0;
         m_listAsyncData = data;
         m_baAsyncBlock.clear();
@@ -485,10 +490,27 @@ void JobRunner::failJob(int code, const QString& reason, bool stopMachine)
     m_bJobRunning = false;
     m_bJobFailed = true;
     m_iSendDataCount = 0;
-    m_pSerialControl->clearSendBuffer();
+    withdrawJob();
     if (stopMachine)
         m_pSerialControl->setControlCmd(SerialControl::CONTROL_STOP_MARK);
     refuseJob(code, reason);
+}
+
+void JobRunner::withdrawJob()
+{
+    // The job's commands by kind, among those queued since it began: what
+    // else waits (a stop, the user's settings, an earlier job's blocks) is
+    // not the job's to take.
+    m_pSerialControl->withdrawQueued(m_nJobQueuedFrom, [](const QByteArray& cmd) {
+        if (cmd.size() < 2)
+            return false;
+        const uchar cls = uchar(cmd.at(0));
+        const uchar id = uchar(cmd.at(1));
+        if (cls == SerialControl::CLASS_SET_PARAM)
+            return id == SerialControl::PARAM_MARK_DATA || id == SerialControl::PARAM_PREVIEW_DATA
+                   || id == SerialControl::PARAM_MOVE_TRACK;
+        return cls == SerialControl::CLASS_CONTROL && id == SerialControl::CONTROL_START_MARK;
+    });
 }
 
 void JobRunner::onLinkStatusForJob(char status)
