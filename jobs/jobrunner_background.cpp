@@ -227,9 +227,10 @@ void JobRunner::onStartBuilt()
         if (m_bStartPreview)
             m_pDocument->takeJobState(build->previewBuilder());
         m_iEstimatedUs = qMax<qint64>(0, build->estimateUs());
-        if (streamRest(job, m_iStartStreamed, m_startBlock, m_nStartIndex))
+        if (streamRest(job, m_iStartStreamed, m_startBlock, m_nStartIndex)) {
             m_pSerialControl->sendCmdListData();
-        emit jobQueued();
+            emit jobQueued();
+        }
     } else {
         // The outline and the head queued already never run without it.
         withdrawJob();

@@ -323,10 +323,11 @@ void JobRunner::queueBuiltJob(const QList<MarkData>& list, const QList<MarkData>
     }
     QByteArray block;
     quint16 index = 0;
+    if (!streamRest(list, 0, block, index))
+        return;
     // The link sends on its pump timer or on an answer: the first frame goes
     // now rather than up to a pump period later.
-    if (streamRest(list, 0, block, index))
-        m_pSerialControl->sendCmdListData();
+    m_pSerialControl->sendCmdListData();
     emit jobQueued();
 }
 
@@ -490,6 +491,7 @@ void JobRunner::failJob(int code, const QString& reason, bool stopMachine)
     m_bJobRunning = false;
     m_bJobFailed = true;
     m_iSendDataCount = 0;
+    m_iEstimatedUs = 0;
     withdrawJob();
     if (stopMachine)
         m_pSerialControl->setControlCmd(SerialControl::CONTROL_STOP_MARK);

@@ -194,7 +194,8 @@ void TestJobCutShort::refusedJobLeavesOtherCommands_data()
 
 // The link's queue has room for two more commands when a job starts, so
 // the job is refused part way. What it queued is taken back; the commands
-// that were waiting before it stay, in their order.
+// that were waiting before it stay, in their order. A refused job is not
+// reported queued and leaves no mark-time estimate.
 void TestJobCutShort::refusedJobLeavesOtherCommands()
 {
     QFETCH(int, mode);
@@ -217,11 +218,14 @@ void TestJobCutShort::refusedJobLeavesOtherCommands()
     const QList<QByteArray> before = waiting();
 
     QSignalSpy errors(view, &EditObjectView::devErrorChanged);
+    QSignalSpy queued(runner, &JobRunner::jobQueued);
     QCOMPARE(view->startMark(mode), 0);
     QTRY_VERIFY_WITH_TIMEOUT(runner->isJobFailed(), 2000);
     QCOMPARE(errors.last().at(1).toInt(), int(JobRunner::JOB_ERR_QUEUE_REFUSED));
     QCOMPARE(link->getStatus(), 1);
     QVERIFY(waiting() == before);
+    QCOMPARE(queued.count(), 0);
+    QCOMPARE(view->getCalculateMarkTime(), 0);
 }
 
 // An earlier job is still going out block by block when the next one is
