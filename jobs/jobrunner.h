@@ -122,7 +122,8 @@ public:
     QList<MarkData> buildMarkList();
     bool streamMarkList(const QList<MarkData>& list);
     // Streams the batches of an asynchronous build; runs on the GUI thread
-    // while the building thread waits.
+    // while the building thread waits. A stop while it builds drops the
+    // batches still to come.
     void asyncDataReceiver(int asyncDataType, QList<MarkData>& data);
     void sendMarkDataAsync();
     // Whether a job of that many records keeps every block index in 16 bits.
@@ -169,6 +170,9 @@ private:
     // The main job off the GUI thread (see the class comment): the GUI
     // thread's part goes through these phases.
     enum class StartPhase { Outline, WaitTrace, Size, Mark, WaitBuilt };
+    // sendMarkData without the count of startMark's queued calls: a job
+    // that waited for the one before it is one of those already counted.
+    void runJob();
     void startBuild(JobSnapshot snapshot, const QList<CObjBase*>& objects);
     void takeStartSlice();
     void onStartTraceCut();
@@ -238,6 +242,9 @@ private:
     // The link's queued count before the job's first command (see
     // withdrawJob).
     quint64 m_nJobQueuedFrom = 0;
+    // The wait dialog's build runs; a stop has dropped it.
+    bool m_bAsyncBuilding = false;
+    bool m_bAsyncDropped = false;
 
 public:
     // Job state; read by the facade's queries and by tests.

@@ -239,7 +239,7 @@ void JobRunner::onStartBuilt()
     m_startBlock.clear();
     if (m_iStartsWaiting > 0) {
         --m_iStartsWaiting;
-        sendMarkData();
+        runJob();
     }
 }
 

@@ -255,8 +255,13 @@ void JobRunner::sendMarkDataAsync()
         // Every batch waits here until the GUI thread has queued it.
         doc->buildDataAsync(k, zMark, zReturn);
     };
+    // The dialog's loop serves stops and link changes while the job builds.
+    m_bAsyncBuilding = true;
+    m_bAsyncDropped = false;
     WaitDialog dialog(task, kAsyncWaitMs, QApplication::activeWindow());
     dialog.exec();
+    m_bAsyncBuilding = false;
+    m_bAsyncDropped = false;
 }
 
 void JobRunner::sendMarkData()
@@ -269,6 +274,11 @@ void JobRunner::sendMarkData()
             return;
         }
     }
+    runJob();
+}
+
+void JobRunner::runJob()
+{
     if (isBuilding()) {
         // Jobs go out in the order they were asked for.
         ++m_iStartsWaiting;
@@ -425,6 +435,8 @@ bool JobRunner::streamRest(const QList<MarkData>& list, int from, QByteArray& bl
 
 void JobRunner::asyncDataReceiver(int asyncDataType, QList<MarkData>& data)
 {
+    if (m_bAsyncDropped)
+        return;
     switch (asyncDataType) {
     case ASYNC_DATA_START:
         m_nJobQueuedFrom = m_pSerialControl->queuedCount();

@@ -1,22 +1,26 @@
 #include <QtTest>
 
+#include <functional>
 #include <limits>
 
 #include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
+#include "common/objects_kindfield.h"
 #include "jobs/jobrunner.h"
 #include "jobs/markopcodes.h"
 #include "jobs/penfiles.h"
 #include "link/linkcodec.h"
 #include "link/linkids.h"
 #include "link/serialcontrol.h"
+#include "objects/cobjimageoutline.h"
 #include "objects/selectbuffer.h"
 #include "tools/machine-sim/machinesim.h"
 
 // Jobs cut short while they are built or queued, over the real link to the
 // simulated machine: a lost link drops the new job and keeps the stop given
-// for the one the machine runs, and a refused job takes only its own
-// commands out of the queue.
+// for the one the machine runs, a refused job takes only its own commands
+// out of the queue, and nothing of a job asked for before a stop goes out
+// after it.
 class TestJobCutShort : public QObject
 {
     Q_OBJECT
@@ -28,6 +32,9 @@ private slots:
     void refusedJobLeavesOtherCommands_data();
     void refusedJobLeavesOtherCommands();
     void refusedJobLeavesEarlierJob();
+    void cutDuringWaitDialog_data();
+    void cutDuringWaitDialog();
+    void stopBeforeQueuedStart();
 
 private:
     bool connectSim();
@@ -53,6 +60,29 @@ bool isStart(const QByteArray& p)
 {
     return p.size() >= 2 && uchar(p.at(0)) == LinkIds::CLASS_CONTROL && uchar(p.at(1)) == LinkIds::CONTROL_START_MARK;
 }
+
+// Runs a function from the event queue ahead of the calls queued before it.
+class AheadOfQueue : public QObject
+{
+public:
+    explicit AheadOfQueue(std::function<void()> f)
+        : m_f(std::move(f))
+    {
+    }
+    void post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority); }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        m_f();
+        return true;
+    }
+
+private:
+    std::function<void()> m_f;
+};
 
 } // namespace
 
@@ -260,6 +290,98 @@ void TestJobCutShort::refusedJobLeavesEarlierJob()
     for (const QByteArray& p : qAsConst(m_frames))
         starts += isStart(p) ? 1 : 0;
     QCOMPARE(starts, 1);
+}
+
+void TestJobCutShort::cutDuringWaitDialog_data()
+{
+    QTest::addColumn<bool>("linkLost"); // else the user stops
+    QTest::newRow("stop") << false;
+}
+
+// A 3D job builds on the wait dialog's thread; the user stops, or the link
+// drops, while the dialog waits. The job is dropped: no start goes out after
+// that, and a lost link is told as the job's failure.
+void TestJobCutShort::cutDuringWaitDialog()
+{
+    QFETCH(bool, linkLost);
+    auto* relief = new CObjImageOutline;
+    putOnField(relief);
+    QImage img(2, 1, QImage::Format_Grayscale8);
+    img.fill(128);
+    relief->m_imgOutline = img;
+    relief->m_fByteScal = 0.1f;
+    relief->m_n3DType = 4;
+    relief->m_d3DDotPitch = 0.1;
+    relief->m_d3DObjZLen = 1.0;
+    m_f->doc.addObjItem(relief);
+    m_f->sel()->Clear();
+    QVERIFY(connectSim());
+    EditObjectView* view = m_f->view;
+    SerialControl* link = view->getSerialControl();
+    QVERIFY(view->isMark3DObjects());
+
+    QSignalSpy errors(view, &EditObjectView::devErrorChanged);
+    int cutAt = -1;
+    QTimer::singleShot(300, view, [&] {
+        cutAt = m_frames.size();
+        if (linkLost)
+            m_sim->disconnectClients();
+        else
+            view->stopMark();
+    });
+    QCOMPARE(view->startMark(0), 0);
+    // The start runs here, the dialog's loop with it, up to the build's end.
+    QCoreApplication::sendPostedEvents(view, QEvent::MetaCall);
+    QVERIFY(cutAt >= 0);
+    if (linkLost) {
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.last().at(1).toInt(), int(JobRunner::JOB_ERR_LINK_LOST));
+        QVERIFY(view->isJobFailed());
+        QTRY_COMPARE_WITH_TIMEOUT(link->getStatus(), 1, 8000);
+    } else {
+        QVERIFY(errors.isEmpty());
+    }
+    QVERIFY(!view->isJobRunning());
+    QTest::qWait(300);
+    waitIdle();
+    // (The link's own connection test sends blocks of 0xFF records.)
+    for (const QByteArray& p : m_frames.mid(cutAt))
+        QVERIFY(!isStart(p));
+    QCOMPARE(m_sim->executor().jobsCompleted(), 0);
+}
+
+// Three starts: the first builds, the second waits for it, the third is
+// asked for as the first is queued. A stop handled before the third start
+// runs drops the second and the third.
+void TestJobCutShort::stopBeforeQueuedStart()
+{
+    m_f->addRect(10, 10, 0, 0);
+    m_f->sel()->Clear();
+    QVERIFY(connectSim());
+    EditObjectView* view = m_f->view;
+    JobRunner* runner = view->getJobRunner();
+    QCOMPARE(view->startMark(0), 0);
+    QCoreApplication::sendPostedEvents(view, QEvent::MetaCall);
+    QVERIFY(runner->isBuilding());
+    QCOMPARE(view->startMark(0), 0);
+    QCoreApplication::sendPostedEvents(view, QEvent::MetaCall);
+
+    AheadOfQueue stop([view] { view->stopMark(); });
+    bool third = false;
+    connect(runner, &JobRunner::jobQueued, this, [&] {
+        if (third)
+            return;
+        third = true;
+        QCOMPARE(view->startMark(0), 0);
+        stop.post();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(third, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_frames.contains(kStop), 5000);
+    QTest::qWait(500);
+    waitIdle();
+    QVERIFY(!runner->isBuilding());
+    QVERIFY(!view->isJobRunning());
+    QVERIFY(!startAfterStop());
 }
 
 QTEST_MAIN(TestJobCutShort)
