@@ -122,8 +122,8 @@ public:
     QList<MarkData> buildMarkList();
     bool streamMarkList(const QList<MarkData>& list);
     // Streams the batches of an asynchronous build; runs on the GUI thread
-    // while the building thread waits. A stop while it builds drops the
-    // batches still to come.
+    // while the building thread waits. A stop or a lost link while it builds
+    // drops the batches still to come.
     void asyncDataReceiver(int asyncDataType, QList<MarkData>& data);
     void sendMarkDataAsync();
     // Whether a job of that many records keeps every block index in 16 bits.
@@ -242,7 +242,7 @@ private:
     // The link's queued count before the job's first command (see
     // withdrawJob).
     quint64 m_nJobQueuedFrom = 0;
-    // The wait dialog's build runs; a stop has dropped it.
+    // The wait dialog's build runs; a stop or a lost link has dropped it.
     bool m_bAsyncBuilding = false;
     bool m_bAsyncDropped = false;
 

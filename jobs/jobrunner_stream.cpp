@@ -529,15 +529,16 @@ void JobRunner::withdrawJob()
 
 void JobRunner::onLinkStatusForJob(char status)
 {
-    if (status != 0 || !isJobRunning())
+    const bool building = isBuilding() || (m_bAsyncBuilding && !m_bAsyncDropped);
+    if (status != 0 || !(building || m_bJobRunning))
         return;
-    if (isBuilding()) {
-        // Nothing of it was sent: the job is dropped, not stopped.
-        dropStart();
-        failJob(JOB_ERR_LINK_LOST, tr("标刻中连接断开，任务未完成"), false);
-        return;
-    }
-    // The stop is kept through the reconnection and reaches the machine
-    // first, so a half-sent job never runs to a false end.
-    failJob(JOB_ERR_LINK_LOST, tr("标刻中连接断开，任务未完成"), true);
+    // A job still being built is dropped; its batches still to come too.
+    dropStart();
+    if (m_bAsyncBuilding)
+        m_bAsyncDropped = true;
+    // A job the machine may be running (the one being sent, or an earlier
+    // one still marking) is stopped: the stop is kept through the
+    // reconnection and reaches the machine first, so a half-sent job never
+    // runs to a false end. Stops already waiting stay queued for it.
+    failJob(JOB_ERR_LINK_LOST, tr("标刻中连接断开，任务未完成"), m_bJobRunning);
 }

@@ -17,10 +17,9 @@
 #include "tools/machine-sim/machinesim.h"
 
 // Jobs cut short while they are built or queued, over the real link to the
-// simulated machine: a lost link drops the new job and keeps the stop given
-// for the one the machine runs, a refused job takes only its own commands
-// out of the queue, and nothing of a job asked for before a stop goes out
-// after it.
+// simulated machine: a lost link drops the new job and still stops what the
+// machine runs, a refused job takes only its own commands out of the queue,
+// and nothing of a job asked for before a stop goes out after it.
 class TestJobCutShort : public QObject
 {
     Q_OBJECT
@@ -173,12 +172,14 @@ QByteArray TestJobCutShort::wire(const QList<MarkData>& list)
 void TestJobCutShort::linkLostWhileBuilding_data()
 {
     QTest::addColumn<bool>("stopFirst"); // the user stops the earlier job before starting the new one
+    QTest::newRow("earlier job still marking") << false;
     QTest::newRow("earlier job stopped, the stop still waiting") << true;
 }
 
 // An earlier job marks on the machine while the next one builds; the link
 // drops. The new job is dropped, and once the link is back the machine is
-// stopped by the user's own stop, given before the new job.
+// stopped: by the runner when the earlier job still ran, by the user's own
+// stop when it was given.
 void TestJobCutShort::linkLostWhileBuilding()
 {
     QFETCH(bool, stopFirst);
@@ -296,6 +297,7 @@ void TestJobCutShort::cutDuringWaitDialog_data()
 {
     QTest::addColumn<bool>("linkLost"); // else the user stops
     QTest::newRow("stop") << false;
+    QTest::newRow("link lost") << true;
 }
 
 // A 3D job builds on the wait dialog's thread; the user stops, or the link
