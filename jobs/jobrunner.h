@@ -122,7 +122,8 @@ public:
     QList<MarkData> buildMarkList();
     bool streamMarkList(const QList<MarkData>& list);
     // Streams the batches of an asynchronous build; runs on the GUI thread
-    // while the building thread waits.
+    // while the building thread waits. A stop or a lost link while it builds
+    // drops the batches still to come.
     void asyncDataReceiver(int asyncDataType, QList<MarkData>& data);
     void sendMarkDataAsync();
     // Whether a job of that many records keeps every block index in 16 bits.
@@ -169,6 +170,9 @@ private:
     // The main job off the GUI thread (see the class comment): the GUI
     // thread's part goes through these phases.
     enum class StartPhase { Outline, WaitTrace, Size, Mark, WaitBuilt };
+    // sendMarkData without the count of startMark's queued calls: a job
+    // that waited for the one before it is one of those already counted.
+    void runJob();
     void startBuild(JobSnapshot snapshot, const QList<CObjBase*>& objects);
     void takeStartSlice();
     void onStartTraceCut();
@@ -187,6 +191,10 @@ private:
     void queueBuiltJob(const QList<MarkData>& list, const QList<MarkData>& outline, const QByteArray& track);
     void onLinkStatusForJob(char status);
     void failJob(int code, const QString& reason, bool stopMachine);
+    // Takes what the job queued and the link has not sent (outline, tracking
+    // block, data blocks, start) out of the link's queue; other commands
+    // stay.
+    void withdrawJob();
     void refuseJob(int code, const QString& reason);
     // Appends records from `from` on to a block stream; queues every full
     // block, the start command after block startBlock (none for -1) and the
@@ -231,6 +239,12 @@ private:
     // them a stop has dropped.
     int m_iStartsQueued = 0;
     int m_iStartsDropped = 0;
+    // The link's queued count before the job's first command (see
+    // withdrawJob).
+    quint64 m_nJobQueuedFrom = 0;
+    // The wait dialog's build runs; a stop or a lost link has dropped it.
+    bool m_bAsyncBuilding = false;
+    bool m_bAsyncDropped = false;
 
 public:
     // Job state; read by the facade's queries and by tests.

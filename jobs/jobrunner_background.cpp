@@ -74,6 +74,8 @@ void JobRunner::startBuild(JobSnapshot snapshot, const QList<CObjBase*>& objects
     r.lensMm = fieldMm();
     r.timing = MarkTimeEstimate::timingFromSettings(0);
     const MainJobBuild::Preview preview = r.preview;
+    // The outline is the job's first command.
+    m_nJobQueuedFrom = m_pSerialControl->queuedCount();
 
     m_pStart = new MainJobBuild(std::move(r), this);
     connect(m_pStart, &MainJobBuild::traceCutFound, this, &JobRunner::onStartTraceCut);
@@ -225,17 +227,19 @@ void JobRunner::onStartBuilt()
         if (m_bStartPreview)
             m_pDocument->takeJobState(build->previewBuilder());
         m_iEstimatedUs = qMax<qint64>(0, build->estimateUs());
-        if (streamRest(job, m_iStartStreamed, m_startBlock, m_nStartIndex))
+        if (streamRest(job, m_iStartStreamed, m_startBlock, m_nStartIndex)) {
             m_pSerialControl->sendCmdListData();
-        emit jobQueued();
-    } else if (m_iStartStreamed > 0) {
-        m_pSerialControl->clearSendBuffer();
+            emit jobQueued();
+        }
+    } else {
+        // The outline and the head queued already never run without it.
+        withdrawJob();
     }
     m_iStartStreamed = 0;
     m_startBlock.clear();
     if (m_iStartsWaiting > 0) {
         --m_iStartsWaiting;
-        sendMarkData();
+        runJob();
     }
 }
 

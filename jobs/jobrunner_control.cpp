@@ -96,9 +96,12 @@ void JobRunner::bootMark()
 void JobRunner::stopMark()
 {
     // Nothing of a job asked for before the stop goes out after it: the
-    // starts still queued and a job being built are dropped.
+    // starts still queued, a job being built and the batches of the wait
+    // dialog's build still to come are dropped.
     m_iStartsDropped = m_iStartsQueued;
     dropStart();
+    if (m_bAsyncBuilding)
+        m_bAsyncDropped = true;
     if (m_pSerialControl->getCurWaitSendData() > kRingKeptOnStop)
         m_pSerialControl->clearSendBuffer();
     m_pSerialControl->setControlCmd(SerialControl::CONTROL_STOP_MARK);

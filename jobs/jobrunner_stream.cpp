@@ -255,8 +255,13 @@ void JobRunner::sendMarkDataAsync()
         // Every batch waits here until the GUI thread has queued it.
         doc->buildDataAsync(k, zMark, zReturn);
     };
+    // The dialog's loop serves stops and link changes while the job builds.
+    m_bAsyncBuilding = true;
+    m_bAsyncDropped = false;
     WaitDialog dialog(task, kAsyncWaitMs, QApplication::activeWindow());
     dialog.exec();
+    m_bAsyncBuilding = false;
+    m_bAsyncDropped = false;
 }
 
 void JobRunner::sendMarkData()
@@ -269,6 +274,11 @@ void JobRunner::sendMarkData()
             return;
         }
     }
+    runJob();
+}
+
+void JobRunner::runJob()
+{
     if (isBuilding()) {
         // Jobs go out in the order they were asked for.
         ++m_iStartsWaiting;
@@ -314,16 +324,20 @@ void JobRunner::sendMarkData()
 
 void JobRunner::queueBuiltJob(const QList<MarkData>& list, const QList<MarkData>& outline, const QByteArray& track)
 {
+    m_nJobQueuedFrom = m_pSerialControl->queuedCount();
     if (!outline.isEmpty())
         streamPreviewList(outline, false);
     if (!track.isEmpty() && !m_pSerialControl->setParamData(SerialControl::PARAM_MOVE_TRACK, track)) {
         failJob(JOB_ERR_QUEUE_REFUSED, tr("命令队列已满，任务已取消"), false);
         return;
     }
+    QByteArray block;
+    quint16 index = 0;
+    if (!streamRest(list, 0, block, index))
+        return;
     // The link sends on its pump timer or on an answer: the first frame goes
     // now rather than up to a pump period later.
-    if (streamMarkList(list))
-        m_pSerialControl->sendCmdListData();
+    m_pSerialControl->sendCmdListData();
     emit jobQueued();
 }
 
@@ -387,6 +401,7 @@ bool JobRunner::finishStream(QByteArray& block, quint16& index, bool started, co
 
 bool JobRunner::streamMarkList(const QList<MarkData>& list)
 {
+    m_nJobQueuedFrom = m_pSerialControl->queuedCount();
     QByteArray block;
     quint16 index = 0;
     return streamRest(list, 0, block, index);
@@ -420,8 +435,11 @@ bool JobRunner::streamRest(const QList<MarkData>& list, int from, QByteArray& bl
 
 void JobRunner::asyncDataReceiver(int asyncDataType, QList<MarkData>& data)
 {
+    if (m_bAsyncDropped)
+        return;
     switch (asyncDataType) {
     case ASYNC_DATA_START:
+        m_nJobQueuedFrom = m_pSerialControl->queuedCount();
         m_iAsyncTotal = 0;
         m_listAsyncData = data;
         m_baAsyncBlock.clear();
@@ -485,23 +503,42 @@ void JobRunner::failJob(int code, const QString& reason, bool stopMachine)
     m_bJobRunning = false;
     m_bJobFailed = true;
     m_iSendDataCount = 0;
-    m_pSerialControl->clearSendBuffer();
+    m_iEstimatedUs = 0;
+    withdrawJob();
     if (stopMachine)
         m_pSerialControl->setControlCmd(SerialControl::CONTROL_STOP_MARK);
     refuseJob(code, reason);
 }
 
+void JobRunner::withdrawJob()
+{
+    // The job's commands by kind, among those queued since it began: what
+    // else waits (a stop, the user's settings, an earlier job's blocks) is
+    // not the job's to take.
+    m_pSerialControl->withdrawQueued(m_nJobQueuedFrom, [](const QByteArray& cmd) {
+        if (cmd.size() < 2)
+            return false;
+        const uchar cls = uchar(cmd.at(0));
+        const uchar id = uchar(cmd.at(1));
+        if (cls == SerialControl::CLASS_SET_PARAM)
+            return id == SerialControl::PARAM_MARK_DATA || id == SerialControl::PARAM_PREVIEW_DATA
+                   || id == SerialControl::PARAM_MOVE_TRACK;
+        return cls == SerialControl::CLASS_CONTROL && id == SerialControl::CONTROL_START_MARK;
+    });
+}
+
 void JobRunner::onLinkStatusForJob(char status)
 {
-    if (status != 0 || !isJobRunning())
+    const bool building = isBuilding() || (m_bAsyncBuilding && !m_bAsyncDropped);
+    if (status != 0 || !(building || m_bJobRunning))
         return;
-    if (isBuilding()) {
-        // Nothing of it was sent: the job is dropped, not stopped.
-        dropStart();
-        failJob(JOB_ERR_LINK_LOST, tr("标刻中连接断开，任务未完成"), false);
-        return;
-    }
-    // The stop is kept through the reconnection and reaches the machine
-    // first, so a half-sent job never runs to a false end.
-    failJob(JOB_ERR_LINK_LOST, tr("标刻中连接断开，任务未完成"), true);
+    // A job still being built is dropped; its batches still to come too.
+    dropStart();
+    if (m_bAsyncBuilding)
+        m_bAsyncDropped = true;
+    // A job the machine may be running (the one being sent, or an earlier
+    // one still marking) is stopped: the stop is kept through the
+    // reconnection and reaches the machine first, so a half-sent job never
+    // runs to a false end. Stops already waiting stay queued for it.
+    failJob(JOB_ERR_LINK_LOST, tr("标刻中连接断开，任务未完成"), m_bJobRunning);
 }

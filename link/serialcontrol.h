@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <vector>
 
 #include "link/connecttype.h"
@@ -53,6 +54,7 @@ public:
         qint64 sendTime = -1;   // monotonic ms of the last send; -1 before the first
         int answered = 0;       // ack status or 1 for a matching report; non-zero = answered
         uchar sendCount = 0;
+        quint64 seq = 0;        // queuedCount() when it was queued
     };
 
     explicit SerialControl(QObject* parent = nullptr);
@@ -82,6 +84,13 @@ public:
     // mind until that answer comes (or its wait is over), so the answer is
     // not taken for the next command's.
     void clearSendBuffer();
+    // Commands queued since the link was made. A count taken before queueing
+    // names what is queued after it, for withdrawQueued.
+    quint64 queuedCount();
+    // Takes the waiting commands queued at or after `since` that `which`
+    // picks out of the queue; the others keep their order. The head once
+    // written stays: its answer is owed to it. Returns how many went.
+    int withdrawQueued(quint64 since, const std::function<bool(const QByteArray&)>& which);
     int getCurWaitSendData();
     int getSendPos();
     // True once an acknowledged block transfer has set the send position
@@ -197,6 +206,7 @@ private:
     int m_nWriteIndex = 0;
     int m_nReadIndex = 0;
     int m_nWaitCount = 0;
+    quint64 m_nQueuedCount = 0;
     QMutex m_mutex;
     QSet<int> m_skipSet;
     QList<int> m_commniTimeList;

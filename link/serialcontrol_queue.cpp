@@ -49,6 +49,7 @@ SerialControl::AddResult SerialControl::storeLocked(int index, const QByteArray&
     slot.sendTime = -1;
     slot.answered = 0;
     slot.sendCount = 0;
+    slot.seq = m_nQueuedCount++;
     return Added;
 }
 
@@ -230,6 +231,35 @@ void SerialControl::clearSendBuffer()
     emptyQueueLocked();
     m_nForgottenUntil = until;
     m_forgottenCmd = cmd;
+}
+
+quint64 SerialControl::queuedCount()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_nQueuedCount;
+}
+
+int SerialControl::withdrawQueued(quint64 since, const std::function<bool(const QByteArray&)>& which)
+{
+    QMutexLocker lock(&m_mutex);
+    int kept = 0;
+    for (int i = 0; i < m_nWaitCount; ++i) {
+        sendCmdInfo& slot = m_sendCmdList[size_t((m_nReadIndex + i) % kRingSize)];
+        const bool written = i == 0 && slot.sendCount > 0;
+        if (!written && slot.seq >= since && which(slot.cmd))
+            continue;
+        if (kept != i)
+            m_sendCmdList[size_t((m_nReadIndex + kept) % kRingSize)] = std::move(slot);
+        ++kept;
+    }
+    const int gone = m_nWaitCount - kept;
+    // The slots left behind hold nothing: a caller watching a slot finds its
+    // command gone, not a stale copy.
+    for (int i = kept; i < m_nWaitCount; ++i)
+        m_sendCmdList[size_t((m_nReadIndex + i) % kRingSize)] = sendCmdInfo();
+    m_nWaitCount = kept;
+    m_nWriteIndex = (m_nReadIndex + kept) % kRingSize;
+    return gone;
 }
 
 void SerialControl::advanceHeadLocked()

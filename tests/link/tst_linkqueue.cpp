@@ -25,6 +25,7 @@ private slots:
     void insertWaitsForTheAnswerOnTheWire();
     void clearedCommandKeepsItsAnswer();
     void answeredReportSendsTheNext();
+    void withdrawTakesOnlyWhatItPicks();
     void skipSetPassedOver();
     void waitByLength_data();
     void waitByLength();
@@ -286,6 +287,38 @@ void TestLinkQueue::answeredReportSendsTheNext()
     feed(link, LinkCodec::bytes({0x11, SerialControl::PARAM_MARK_PROGRESS, 0, 0, 0, 1}));
     QCOMPARE(head(link).cmd.size(), 5004);
     QCOMPARE(head(link).sendCount, uchar(1));
+}
+
+// Withdrawn: the picked commands queued since the count was taken, except
+// the one on the wire. The rest keep their order, and the freed room takes
+// the next command right behind them.
+void TestLinkQueue::withdrawTakesOnlyWhatItPicks()
+{
+    SerialControl link;
+    const auto block = [](int index) { return LinkCodec::bytes({0x10, 1, 0, index}) + QByteArray(5000, 'x'); };
+    const QByteArray read = LinkCodec::bytes({0x11, SerialControl::PARAM_LENS});
+    const QByteArray stop = LinkCodec::bytes({0x12, SerialControl::CONTROL_STOP_MARK});
+    const QByteArray start = LinkCodec::bytes({0x12, SerialControl::CONTROL_START_MARK, 0});
+    link.addSendCmdData(block(0));
+    link.addSendCmdData(block(1));
+    link.sendCmdListData();
+    const quint64 since = link.queuedCount() - 2;
+    link.addSendCmdData(read);
+    const quint64 later = link.queuedCount();
+    link.addSendCmdData(block(2));
+    link.setControlCmd(SerialControl::CONTROL_STOP_MARK);
+    link.addSendCmdData(start);
+    const auto jobKinds = [](const QByteArray& cmd) { return cmd.at(0) == 0x10 || cmd == LinkCodec::bytes({0x12, 0, 0}); };
+
+    QCOMPARE(link.withdrawQueued(later, jobKinds), 2);
+    QCOMPARE(waiting(link), (QList<QByteArray>{block(0), block(1), read, stop}));
+    QCOMPARE(link.withdrawQueued(since, jobKinds), 1);
+    QCOMPARE(waiting(link), (QList<QByteArray>{block(0), read, stop}));
+    QCOMPARE(head(link).sendCount, uchar(1));
+    QCOMPARE(link.slotAt(link.readIndex() + 3).cmd, QByteArray());
+    link.getParamData(SerialControl::PARAM_LASER);
+    QCOMPARE(waiting(link).last(), LinkCodec::bytes({0x11, SerialControl::PARAM_LASER}));
+    QCOMPARE(link.getCurWaitSendData(), 4);
 }
 
 void TestLinkQueue::skipSetPassedOver()
