@@ -5,6 +5,7 @@
 
 #include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
+#include "common/jobs_linkfixture.h"
 #include "common/objects_kindfield.h"
 #include "jobs/jobrunner.h"
 #include "jobs/markopcodes.h"
@@ -36,9 +37,6 @@ private slots:
     void stopBeforeQueuedStart();
 
 private:
-    bool connectSim();
-    void waitIdle();
-    void addRectangles(int n);
     // Everything waiting in the link's queue, head first.
     QList<QByteArray> waiting() const;
     // Whether any start command was written after the first stop.
@@ -46,9 +44,9 @@ private:
     static QList<MarkData> records(int n);
     static QByteArray wire(const QList<MarkData>& list);
 
+    JobLinkFixture* m_j = nullptr;
     FacadeFixture* m_f = nullptr;
     MachineSim* m_sim = nullptr;
-    QList<QByteArray> m_frames;
 };
 
 namespace {
@@ -87,48 +85,24 @@ private:
 
 void TestJobCutShort::init()
 {
-    m_f = new FacadeFixture;
-    m_sim = new MachineSim;
-    m_frames.clear();
-    for (int i = 0; i < Document::PEN_COUNT; ++i)
-        m_f->doc.setPenParam(i, PenFiles::defaults());
+    m_j = new JobLinkFixture;
+    m_f = &m_j->f;
+    m_sim = &m_j->sim;
 }
 
 void TestJobCutShort::cleanup()
 {
-    delete m_f;
+    delete m_j;
+    m_j = nullptr;
     m_f = nullptr;
-    delete m_sim;
     m_sim = nullptr;
 }
 
-bool TestJobCutShort::connectSim()
-{
-    if (!m_f->startAndConnect(*m_sim, true))
-        return false;
-    SerialControl* link = m_f->view->getSerialControl();
-    waitIdle();
-    connect(link, &SerialControl::frameWritten, this, [this](QByteArray p) { m_frames.append(p); });
-    return true;
-}
 
-void TestJobCutShort::waitIdle()
-{
-    SerialControl* link = m_f->view->getSerialControl();
-    JobRunner* runner = m_f->view->getJobRunner();
-    if (!QTest::qWaitFor([&] { return !runner->isBuilding() && link->getCurWaitSendData() == 0; }, 20000))
-        qWarning() << "link still busy";
-}
 
-void TestJobCutShort::addRectangles(int n)
-{
-    {
-        Document::Batch batch(&m_f->doc);
-        for (int i = 0; i < n; ++i)
-            m_f->addRect(0.5f, 0.5f, -45.0f + (i % 100) * 0.9f, -45.0f + (i / 100 % 100) * 0.9f);
-    }
-    m_f->sel()->Clear(); // the job takes every object
-}
+
+
+
 
 QList<QByteArray> TestJobCutShort::waiting() const
 {
@@ -142,9 +116,9 @@ QList<QByteArray> TestJobCutShort::waiting() const
 
 bool TestJobCutShort::startAfterStop() const
 {
-    const int stop = m_frames.indexOf(kStop);
-    for (int i = stop + 1; stop >= 0 && i < m_frames.size(); ++i) {
-        if (isStart(m_frames.at(i)))
+    const int stop = m_j->frames.indexOf(kStop);
+    for (int i = stop + 1; stop >= 0 && i < m_j->frames.size(); ++i) {
+        if (isStart(m_j->frames.at(i)))
             return true;
     }
     return false;
@@ -183,15 +157,15 @@ void TestJobCutShort::linkLostWhileBuilding_data()
 void TestJobCutShort::linkLostWhileBuilding()
 {
     QFETCH(bool, stopFirst);
-    addRectangles(10000);
-    QVERIFY(connectSim());
+    m_j->addRectangles(10000);
+    QVERIFY(m_j->connectSim());
     m_sim->setTimeScale(1.0);
     EditObjectView* view = m_f->view;
     JobRunner* runner = view->getJobRunner();
     SerialControl* link = view->getSerialControl();
     QVERIFY(view->streamMarkList(records(20000)));
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->runState(), 1u, 5000);
-    waitIdle();
+    m_j->waitIdle();
 
     QSignalSpy errors(view, &EditObjectView::devErrorChanged);
     QSignalSpy queued(runner, &JobRunner::jobQueued);
@@ -235,7 +209,7 @@ void TestJobCutShort::refusedJobLeavesOtherCommands()
     m_f->params.setParam(QStringLiteral("MOTOR/motor4PulseMM"), 200);
     m_f->addRect(10, 10, 0, 0);
     m_f->sel()->Clear();
-    QVERIFY(connectSim());
+    QVERIFY(m_j->connectSim());
     EditObjectView* view = m_f->view;
     JobRunner* runner = view->getJobRunner();
     SerialControl* link = view->getSerialControl();
@@ -268,8 +242,8 @@ void TestJobCutShort::refusedJobLeavesEarlierJob()
     // the rest is built.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     m_f->addRect(1, 1, 0, 0)->setPos(nan, nan);
-    addRectangles(1000);
-    QVERIFY(connectSim());
+    m_j->addRectangles(1000);
+    QVERIFY(m_j->connectSim());
     EditObjectView* view = m_f->view;
     JobRunner* runner = view->getJobRunner();
     // Late answers: the earlier job takes seconds to go out.
@@ -285,10 +259,10 @@ void TestJobCutShort::refusedJobLeavesEarlierJob()
     m_sim->faults().delayMs = 0;
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->executor().jobsCompleted(), 1, 20000);
     QCOMPARE(m_sim->executor().jobData(), wire(earlier));
-    waitIdle();
-    QCOMPARE(m_frames.count(kStop), 0);
+    m_j->waitIdle();
+    QCOMPARE(m_j->frames.count(kStop), 0);
     int starts = 0;
-    for (const QByteArray& p : qAsConst(m_frames))
+    for (const QByteArray& p : qAsConst(m_j->frames))
         starts += isStart(p) ? 1 : 0;
     QCOMPARE(starts, 1);
 }
@@ -317,7 +291,7 @@ void TestJobCutShort::cutDuringWaitDialog()
     relief->m_d3DObjZLen = 1.0;
     m_f->doc.addObjItem(relief);
     m_f->sel()->Clear();
-    QVERIFY(connectSim());
+    QVERIFY(m_j->connectSim());
     EditObjectView* view = m_f->view;
     SerialControl* link = view->getSerialControl();
     QVERIFY(view->isMark3DObjects());
@@ -325,7 +299,7 @@ void TestJobCutShort::cutDuringWaitDialog()
     QSignalSpy errors(view, &EditObjectView::devErrorChanged);
     int cutAt = -1;
     QTimer::singleShot(300, view, [&] {
-        cutAt = m_frames.size();
+        cutAt = m_j->frames.size();
         if (linkLost)
             m_sim->disconnectClients();
         else
@@ -345,9 +319,9 @@ void TestJobCutShort::cutDuringWaitDialog()
     }
     QVERIFY(!view->isJobRunning());
     QTest::qWait(300);
-    waitIdle();
+    m_j->waitIdle();
     // (The link's own connection test sends blocks of 0xFF records.)
-    for (const QByteArray& p : m_frames.mid(cutAt))
+    for (const QByteArray& p : m_j->frames.mid(cutAt))
         QVERIFY(!isStart(p));
     QCOMPARE(m_sim->executor().jobsCompleted(), 0);
 }
@@ -359,7 +333,7 @@ void TestJobCutShort::stopBeforeQueuedStart()
 {
     m_f->addRect(10, 10, 0, 0);
     m_f->sel()->Clear();
-    QVERIFY(connectSim());
+    QVERIFY(m_j->connectSim());
     EditObjectView* view = m_f->view;
     JobRunner* runner = view->getJobRunner();
     QCOMPARE(view->startMark(0), 0);
@@ -378,9 +352,9 @@ void TestJobCutShort::stopBeforeQueuedStart()
         stop.post();
     });
     QTRY_VERIFY_WITH_TIMEOUT(third, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_frames.contains(kStop), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_j->frames.contains(kStop), 5000);
     QTest::qWait(500);
-    waitIdle();
+    m_j->waitIdle();
     QVERIFY(!runner->isBuilding());
     QVERIFY(!view->isJobRunning());
     QVERIFY(!startAfterStop());

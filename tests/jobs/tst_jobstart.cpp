@@ -4,6 +4,7 @@
 
 #include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
+#include "common/jobs_linkfixture.h"
 #include "common/jobs_markdocument.h"
 #include "jobs/jobrunner.h"
 #include "jobs/penfiles.h"
@@ -29,65 +30,38 @@ private slots:
     void objectDeletedWhileTaken();
 
 private:
-    bool connectSim();
-    void waitIdle();
     // The document of a row.
     void makeDocument(const QString& kind);
-    void addRectangles(int n);
     // Frames written since the last clear, without the link's own polls.
-    QList<QByteArray> frames() const { return m_frames; }
+    QList<QByteArray> frames() const { return m_j->frames; }
     static QByteArray wire(const QList<MarkData>& list);
     static bool isJobFrame(const QByteArray& frame);
 
+    JobLinkFixture* m_j = nullptr;
     FacadeFixture* m_f = nullptr;
     MachineSim* m_sim = nullptr;
-    QList<QByteArray> m_frames;
 };
 
 void TestJobStart::init()
 {
-    m_f = new FacadeFixture;
-    m_sim = new MachineSim;
-    m_frames.clear();
-    for (int i = 0; i < Document::PEN_COUNT; ++i)
-        m_f->doc.setPenParam(i, PenFiles::defaults());
+    m_j = new JobLinkFixture;
+    m_f = &m_j->f;
+    m_sim = &m_j->sim;
 }
 
 void TestJobStart::cleanup()
 {
-    delete m_f;
+    delete m_j;
+    m_j = nullptr;
     m_f = nullptr;
-    delete m_sim;
     m_sim = nullptr;
 }
 
-bool TestJobStart::connectSim()
-{
-    if (!m_f->startAndConnect(*m_sim, true))
-        return false;
-    SerialControl* link = m_f->view->getSerialControl();
-    waitIdle();
-    connect(link, &SerialControl::frameWritten, this, [this](QByteArray p) { m_frames.append(p); });
-    return true;
-}
 
-void TestJobStart::waitIdle()
-{
-    SerialControl* link = m_f->view->getSerialControl();
-    JobRunner* runner = m_f->view->getJobRunner();
-    if (!QTest::qWaitFor([&] { return !runner->isBuilding() && link->getCurWaitSendData() == 0; }, 20000))
-        qWarning() << "link still busy";
-}
 
-void TestJobStart::addRectangles(int n)
-{
-    {
-        Document::Batch batch(&m_f->doc);
-        for (int i = 0; i < n; ++i)
-            m_f->addRect(0.5f, 0.5f, -45.0f + (i % 100) * 0.9f, -45.0f + (i / 100 % 100) * 0.9f);
-    }
-    m_f->sel()->Clear(); // the job takes every object
-}
+
+
+
 
 void TestJobStart::makeDocument(const QString& kind)
 {
@@ -114,7 +88,7 @@ void TestJobStart::makeDocument(const QString& kind)
     } else if (kind == QLatin1String("rectangles")) {
         // Long enough that the trace gives way to the size boxes and that
         // blocks go before the job is whole.
-        addRectangles(5000);
+        m_j->addRectangles(5000);
     }
     m_f->sel()->Clear();
 }
@@ -151,7 +125,7 @@ void TestJobStart::sameFramesAsBuiltInPlace()
     QFETCH(bool, sizeBox);
     makeDocument(document);
     m_f->params.setParam(QLatin1String(SettingKeys::PreviewOutline), sizeBox);
-    QVERIFY(connectSim());
+    QVERIFY(m_j->connectSim());
     EditObjectView* view = m_f->view;
 
     // In place: the outline, then the job, as one list each.
@@ -161,16 +135,16 @@ void TestJobStart::sameFramesAsBuiltInPlace()
     if (!outline.isEmpty())
         QVERIFY(view->getJobRunner()->streamPreviewList(outline, false));
     QVERIFY(view->streamMarkList(job));
-    waitIdle();
+    m_j->waitIdle();
     const QList<QByteArray> inPlace = frames();
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->executor().jobsCompleted(), 1, 20000);
 
-    m_frames.clear();
+    m_j->frames.clear();
     QSignalSpy errors(view, &EditObjectView::devErrorChanged);
     QCOMPARE(view->startMark(0), 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_sim->executor().jobsCompleted() == 2 || !errors.isEmpty(), 20000);
     QVERIFY2(errors.isEmpty(), qPrintable(GlobalCfg::getInstance()->m_strErrReason));
-    waitIdle();
+    m_j->waitIdle();
     QCOMPARE(frames().size(), inPlace.size());
     QVERIFY(frames() == inPlace);
     QCOMPARE(m_sim->executor().jobData(), wire(job));
@@ -188,8 +162,8 @@ void TestJobStart::stopDropsTheJob_data()
 void TestJobStart::stopDropsTheJob()
 {
     QFETCH(bool, building);
-    addRectangles(10000);
-    QVERIFY(connectSim());
+    m_j->addRectangles(10000);
+    QVERIFY(m_j->connectSim());
     EditObjectView* view = m_f->view;
     JobRunner* runner = view->getJobRunner();
     QCOMPARE(view->startMark(0), 0);
@@ -203,7 +177,7 @@ void TestJobStart::stopDropsTheJob()
     QVERIFY(!runner->isBuilding());
     QVERIFY(!view->isJobRunning());
     QTest::qWait(500);
-    waitIdle();
+    m_j->waitIdle();
     for (const QByteArray& p : frames())
         QVERIFY2(!isJobFrame(p), p.left(4).toHex().constData());
     QCOMPARE(m_sim->executor().jobsCompleted(), 0);
@@ -216,9 +190,9 @@ void TestJobStart::stopDropsTheJob()
 void TestJobStart::objectDeletedWhileTaken()
 {
     // The bottommost object is taken last: deleted before, it is not marked.
-    addRectangles(10000);
+    m_j->addRectangles(10000);
     CObjBase* bottom = m_f->doc.getMarkObjList().last();
-    QVERIFY(connectSim());
+    QVERIFY(m_j->connectSim());
     EditObjectView* view = m_f->view;
     QCOMPARE(view->startMark(0), 0);
     QCoreApplication::sendPostedEvents(view, QEvent::MetaCall);
