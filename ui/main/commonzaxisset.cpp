@@ -7,8 +7,8 @@
 #include "app/services/settingkeys.h"
 #include "document/editobjectview.h"
 #include "jobs/markmode.h"
-#include "ui/main/placeholderpages.h"
 #include "ui/main/qwmainwindow.h"
+#include "ui/mark/markpagewnd.h"
 
 namespace {
 
@@ -209,13 +209,14 @@ bool CommonZAxisSet::startFocusTest()
     // The mode in effect; a file that holds none marks once.
     m_nPrevMarkMode = m_pParamManage->readParam(modeKey).toInt();
     m_pParamManage->setParam(modeKey, double(MarkMode::Repeat));
-    QObject* markPage = AppProperty::objectOf(AppProperty::MarkPageWndPtr);
-    PlaceholderPages::callIfPresent(markPage, "updateShow");
     m_bFocusTest = true;
-    if (!PlaceholderPages::callIfPresent(markPage, "on_btnMark_clicked")) {
+    auto* markPage = AppProperty::objectOf<MarkPageWnd>(AppProperty::MarkPageWndPtr);
+    if (!markPage) {
         endFocusTest();
         return false;
     }
+    markPage->updateShow();
+    markPage->on_btnMark_clicked();
     // A page that refused said why in its own message; the watch then ends the test.
     m_nFocusStartTicks = 0;
     m_focusWatch.start();
@@ -232,6 +233,7 @@ void CommonZAxisSet::endFocusTest()
     if (m_pParamManage)
         m_pParamManage->setParam(QLatin1String(SettingKeys::MarkMode), double(m_nPrevMarkMode));
     // The marking page shows the mode it has again.
-    PlaceholderPages::callIfPresent(AppProperty::objectOf(AppProperty::MarkPageWndPtr), "updateShow");
+    if (auto* markPage = AppProperty::objectOf<MarkPageWnd>(AppProperty::MarkPageWndPtr))
+        markPage->updateShow();
     ui->toolBtnAdjustFocus->setText(tr("调焦"));
 }

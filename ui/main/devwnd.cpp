@@ -14,6 +14,7 @@
 #include "link/serialcontrol.h"
 #include "ui/main/commonscandev.h"
 #include "ui/main/qwmainwindow.h"
+#include "ui/mark/markpagewnd.h"
 
 namespace {
 
@@ -138,11 +139,8 @@ void devWnd::onConnectStatusChanged(char status)
     }
     // The marking page below widens the panel, 500 ms later, so that it fits
     // without a horizontal scroll bar.
-    if (QObject* markPage = AppProperty::objectOf(AppProperty::MarkPageWndPtr)) {
-        if (markPage->metaObject()->indexOfMethod("tryAvoidMarkPageScrollBar(QWidget*)") >= 0)
-            QMetaObject::invokeMethod(markPage, "tryAvoidMarkPageScrollBar", Qt::DirectConnection,
-                                      Q_ARG(QWidget*, this));
-    }
+    if (auto* markPage = AppProperty::objectOf<MarkPageWnd>(AppProperty::MarkPageWndPtr))
+        markPage->tryAvoidMarkPageScrollBar(this);
 }
 
 void devWnd::updateUI(QMap<QString, QVariant> hwInfo)

@@ -20,8 +20,6 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
-#include <functional>
-
 #include "app/services/appcontext.h"
 #include "app/services/configdefaults.h"
 #include "app/services/parammanage.h"
@@ -41,7 +39,6 @@
 #include "ui/main/mainframeless.h"
 #include "ui/main/mainwindowkeys.h"
 #include "ui/main/objeditwnd.h"
-#include "ui/main/placeholderpages.h"
 #include "ui/main/positionwnd.h"
 #include "ui/main/sucaiwnd.h"
 #include "ui/main/textdocactions.h"
@@ -156,9 +153,8 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
     m_pCameraMain = new CameraMain(this);
     m_pCameraMain->hide();
 
-    auto* objList = new ObjListViewForm(m_pEditObject, this);
-    connect(objList, &ObjListViewForm::editObj, this, &QWMainWindow::editObj, Qt::QueuedConnection);
-    m_pObjListViewForm = objList;
+    m_pObjListViewForm = new ObjListViewForm(m_pEditObject, this);
+    connect(m_pObjListViewForm, &ObjListViewForm::editObj, this, &QWMainWindow::editObj, Qt::QueuedConnection);
     createLeftDockWindows();
 
     // The plain-text document windows behind the hidden actions.
@@ -166,17 +162,15 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
     m_pTextDocs->bind(ui->actDoc_New, ui->actDoc_Open, ui->actViewMode, ui->actCascade, ui->actTile, ui->actSave);
     m_pTextDocs->setObjectListDock(m_pObjListDock);
 
-    auto* paramTable = new EditParamTableDialog(m_pEditObject, this);
-    paramTable->hide();
-    connect(paramTable, &EditParamTableDialog::widgetClose, this, &QWMainWindow::highParamClose);
-    m_pEditParamTableDialog = paramTable;
+    m_pEditParamTableDialog = new EditParamTableDialog(m_pEditObject, this);
+    m_pEditParamTableDialog->hide();
+    connect(m_pEditParamTableDialog, &EditParamTableDialog::widgetClose, this, &QWMainWindow::highParamClose);
     m_pDevLayout->addWidget(m_pEditParamTableDialog);
     m_pEditParamTableDialog->hide();
 
-    auto* markPage = new MarkPageWnd(m_pEditObject, m_pDevWnd);
-    connect(markPage, &MarkPageWnd::markEnd, this, &QWMainWindow::markEndSlot);
-    connect(markPage, &MarkPageWnd::showHighParam, this, &QWMainWindow::showMarkHighParam);
-    m_pMarkPageWnd = markPage;
+    m_pMarkPageWnd = new MarkPageWnd(m_pEditObject, m_pDevWnd);
+    connect(m_pMarkPageWnd, &MarkPageWnd::markEnd, this, &QWMainWindow::markEndSlot);
+    connect(m_pMarkPageWnd, &MarkPageWnd::showHighParam, this, &QWMainWindow::showMarkHighParam);
     m_pDevLayout->addWidget(m_pMarkPageWnd);
     context.publish(AppProperty::MarkPageWndPtr, m_pMarkPageWnd);
 
@@ -283,11 +277,10 @@ void QWMainWindow::createRightDockWindows()
     m_pDevDock->setObjectName(QStringLiteral("devDock"));
     m_pDevDock->setAllowedAreas(Qt::RightDockWidgetArea);
     m_pDevDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    auto* devPanel = new devWnd(m_pDevDock);
-    m_pDevWnd = devPanel;
+    m_pDevWnd = new devWnd(m_pDevDock);
     // Room the device panel's controls will take.
     m_pDevWnd->setMinimumWidth(280);
-    m_pDevLayout = devPanel->verticalLayout();
+    m_pDevLayout = m_pDevWnd->verticalLayout();
     m_pDevDock->setWidget(m_pDevWnd);
     addDockWidget(Qt::RightDockWidgetArea, m_pDevDock);
 
@@ -316,30 +309,23 @@ void QWMainWindow::createPages()
     QWidget* stack = tabs->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
     if (!stack)
         stack = this;
-    const struct {
-        QWidget** member;
-        const char* objectName;
-        QString caption;
-        // The real page; none yet: a stand-in under the object name.
-        std::function<QWidget*()> make = nullptr;
-    } pages[] = {
-        {&m_pEditTextWnd, "EditTextWnd", tr("文本"), [this, stack] { return new EditTextWnd(m_pEditObject, stack); }},
-        {&m_pEditBarWnd, "EditBarWnd", tr("条码"), [this, stack] { return new EditBarWnd(m_pEditObject, stack); }},
-        {&m_pEditImageWnd, "EditImageWnd", tr("图像"), [this, stack] { return new EditImageWnd(m_pEditObject, stack); }},
-        {&m_pEdit3DWnd, "Edit3DWnd", tr("3D"), [this, stack] { return new Edit3DWnd(m_pEditObject, stack); }},
-        {&m_pEditVectorWnd, "EditVectorWnd", tr("矢量"),
-         [this, stack] { return new EditVectorWnd(m_pEditObject, stack); }},
-        {&m_pEditVecRectWnd, "EditVecRectWnd", tr("矩形"),
-         [this, stack] { return new EditVecRectWnd(m_pEditObject, stack); }},
-        // A dialog of its own: addTab makes it a child of the stack.
-        {&m_pEditCameraWnd, "EditCameraWnd", tr("摄像头"), [this] { return new EditCameraWnd(m_pEditObject, this); }},
-        {&m_pEditTextFillWnd, "EditTextFillWnd", tr("填充"),
-         [this, stack] { return new EditTextFillWnd(m_pEditObject, stack); }},
-    };
-    for (const auto& page : pages) {
-        *page.member = page.make ? page.make() : PlaceholderPages::make(QLatin1String(page.objectName), this);
-        tabs->addTab(*page.member, page.caption);
-    }
+    m_pEditTextWnd = new EditTextWnd(m_pEditObject, stack);
+    m_pEditBarWnd = new EditBarWnd(m_pEditObject, stack);
+    m_pEditImageWnd = new EditImageWnd(m_pEditObject, stack);
+    m_pEdit3DWnd = new Edit3DWnd(m_pEditObject, stack);
+    m_pEditVectorWnd = new EditVectorWnd(m_pEditObject, stack);
+    m_pEditVecRectWnd = new EditVecRectWnd(m_pEditObject, stack);
+    // A dialog of its own: addTab makes it a child of the stack.
+    m_pEditCameraWnd = new EditCameraWnd(m_pEditObject, this);
+    m_pEditTextFillWnd = new EditTextFillWnd(m_pEditObject, stack);
+    tabs->addTab(m_pEditTextWnd, tr("文本"));
+    tabs->addTab(m_pEditBarWnd, tr("条码"));
+    tabs->addTab(m_pEditImageWnd, tr("图像"));
+    tabs->addTab(m_pEdit3DWnd, tr("3D"));
+    tabs->addTab(m_pEditVectorWnd, tr("矢量"));
+    tabs->addTab(m_pEditVecRectWnd, tr("矩形"));
+    tabs->addTab(m_pEditCameraWnd, tr("摄像头"));
+    tabs->addTab(m_pEditTextFillWnd, tr("填充"));
 }
 
 void QWMainWindow::createLeftDockWindows()
@@ -409,7 +395,7 @@ void QWMainWindow::setCameraEnable(bool enable)
 
 void QWMainWindow::popupCommonZAxisSet(bool showOrigin)
 {
-    static_cast<CommonZAxisSet*>(m_pCommonZAxisSet)->showOriginBtn(showOrigin);
+    m_pCommonZAxisSet->showOriginBtn(showOrigin);
     popup(m_pCommonZAxisSet);
 }
 
@@ -481,8 +467,10 @@ void QWMainWindow::resizeEvent(QResizeEvent* e)
         ui->leftToolBar->setIconSize(QSize(16, 16));
     }
     ui->mainToolBar->setIconSize(size.width() > 1280 ? QSize(24, 24) : QSize(16, 16));
-    // Handed to the marking page's jog buttons once that page exists.
-    m_nJogBtnSize = jogSize;
+    // A hidden window gets its first resize event when shown, after the
+    // page exists.
+    if (m_pMarkPageWnd)
+        m_pMarkPageWnd->setBtnMoveSize(jogSize);
     QWidget::resizeEvent(e);
 }
 
@@ -499,5 +487,7 @@ void QWMainWindow::keyPressEvent(QKeyEvent* event)
 void QWMainWindow::closeEvent(QCloseEvent* event)
 {
     ui->mdiArea->closeAllSubWindows();
+    // The capture thread must not outlive the windows it feeds.
+    CameraManager::getInstance()->destroy();
     event->accept();
 }

@@ -8,9 +8,28 @@
 #include <functional>
 
 class AppContext;
+class CameraMain;
+class CircleArrayWnd;
+class CommonScanDev;
+class CommonZAxisSet;
+class CustomDeepMarkSet;
 class Document;
+class Edit3DWnd;
+class EditBarWnd;
+class EditCameraWnd;
+class EditImageWnd;
 class EditObjectView;
+class EditParamTableDialog;
+class EditTextFillWnd;
+class EditTextWnd;
+class EditVecRectWnd;
+class EditVectorWnd;
+class MATTestArrayWnd;
+class MarkPageWnd;
 class ObjEditWnd;
+class ObjListViewForm;
+class RectArrayWnd;
+class SettingMain;
 class TextDocActions;
 class ParamManage;
 class PositionWnd;
@@ -24,7 +43,10 @@ class QSemaphore;
 class QUndoStack;
 class QVBoxLayout;
 class WaitDialog2;
+class devWnd;
 class mainframeless;
+class offsetWnd;
+class sucaiWnd;
 
 namespace Ui {
 class QWMainWindow;
@@ -36,9 +58,6 @@ class QWMainWindow;
 // store, facade, undo stack) and wires it to its widgets; it creates no
 // engine object of its own. Work-area sizes are scene units (real size),
 // device millimetres (lens) and the virtual 0..65535 range.
-//
-// Windows that other parts of the program build later are held here as
-// plain widgets under their own object names until they exist.
 class QWMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -167,6 +186,7 @@ public slots:
 
 private slots:
     void on_actViewWorkspace_triggered();
+    void on_actCloseALL_triggered();
     void on_actCamera_triggered();
 
     // ---- menus and edit commands (auto-connected by the form) ----------------
@@ -261,21 +281,21 @@ private:
 public:
     mainframeless* m_pTopWnd = nullptr;
     PositionWnd* m_pPositionWnd = nullptr;
-    QWidget* m_pOffsetWnd = nullptr;
-    QWidget* m_pCircleArrayWnd = nullptr;
-    QWidget* m_pRectArrayWnd = nullptr;
-    QWidget* m_pMATTestArrayWnd = nullptr;
+    offsetWnd* m_pOffsetWnd = nullptr;
+    CircleArrayWnd* m_pCircleArrayWnd = nullptr;
+    RectArrayWnd* m_pRectArrayWnd = nullptr;
+    MATTestArrayWnd* m_pMATTestArrayWnd = nullptr;
     QButtonGroup* m_pPenBtnGroup = nullptr;
     float m_fRealWidth = 1000.0f;
     float m_fRealHeight = 1000.0f;
     QDockWidget* m_pDevDock = nullptr;
-    QWidget* m_pDevWnd = nullptr;
+    devWnd* m_pDevWnd = nullptr;
     QVBoxLayout* m_pDevLayout = nullptr; // the device panel's vertical layout
     QDockWidget* m_pObjEditDock = nullptr;
     int m_nObjEditDockWidth = 0;
     ObjEditWnd* m_pObjEditWnd = nullptr;
     QDockWidget* m_pObjListDock = nullptr;
-    QWidget* m_pSucaiWnd = nullptr;       // sucaiWnd, the material library
+    sucaiWnd* m_pSucaiWnd = nullptr;      // the material library
     TextDocActions* m_pTextDocs = nullptr; // plain-text document windows
     Document* m_pDocument = nullptr;
     EditObjectView* m_pEditObject = nullptr;
@@ -325,22 +345,22 @@ public:
     QString m_strCurFile;
     ParamManage* m_pParamManage = nullptr;
     bool m_bDocChanged = false;
-    QWidget* m_pEditTextWnd = nullptr;
-    QWidget* m_pEditBarWnd = nullptr;
-    QWidget* m_pEditImageWnd = nullptr;
-    QWidget* m_pEdit3DWnd = nullptr;
-    QWidget* m_pEditTextFillWnd = nullptr;
-    QWidget* m_pSettingMain = nullptr;
-    QWidget* m_pCameraMain = nullptr;
-    QWidget* m_pObjListViewForm = nullptr;
-    QWidget* m_pMarkPageWnd = nullptr;
-    QWidget* m_pEditVectorWnd = nullptr;
-    QWidget* m_pEditVecRectWnd = nullptr;
-    QWidget* m_pEditCameraWnd = nullptr;
-    QWidget* m_pEditParamTableDialog = nullptr;
-    QWidget* m_pCustomDeepMarkSet = nullptr;
-    QWidget* m_pCommonZAxisSet = nullptr;
-    QWidget* m_pCommonScanDev = nullptr;
+    EditTextWnd* m_pEditTextWnd = nullptr;
+    EditBarWnd* m_pEditBarWnd = nullptr;
+    EditImageWnd* m_pEditImageWnd = nullptr;
+    Edit3DWnd* m_pEdit3DWnd = nullptr;
+    EditTextFillWnd* m_pEditTextFillWnd = nullptr;
+    SettingMain* m_pSettingMain = nullptr;
+    CameraMain* m_pCameraMain = nullptr;
+    ObjListViewForm* m_pObjListViewForm = nullptr;
+    MarkPageWnd* m_pMarkPageWnd = nullptr;
+    EditVectorWnd* m_pEditVectorWnd = nullptr;
+    EditVecRectWnd* m_pEditVecRectWnd = nullptr;
+    EditCameraWnd* m_pEditCameraWnd = nullptr;
+    EditParamTableDialog* m_pEditParamTableDialog = nullptr;
+    CustomDeepMarkSet* m_pCustomDeepMarkSet = nullptr;
+    CommonZAxisSet* m_pCommonZAxisSet = nullptr;
+    CommonScanDev* m_pCommonScanDev = nullptr;
     WaitDialog2* m_pWaitDialog2 = nullptr;
     QUndoStack* m_pUndoStack = nullptr;
     bool m_bDevErrorShowing = false;
@@ -357,6 +377,4 @@ public:
     quint64 m_nRefreshedSelection = 0;
     quint64 m_nSceneSelection = 0;
     double m_dShownHeight = 0.0;
-    // Side of the marking page's jog buttons for the window height, pixels.
-    int m_nJogBtnSize = 36;
 };

@@ -17,7 +17,6 @@
 #include "ui/main/circlearraywnd.h"
 #include "ui/main/mattestarraywnd.h"
 #include "ui/main/offsetwnd.h"
-#include "ui/main/placeholderpages.h"
 #include "ui/main/positionwnd.h"
 #include "ui/main/rectarraywnd.h"
 

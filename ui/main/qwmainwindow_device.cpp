@@ -20,12 +20,15 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
+#include "camera/cameramain.h"
+#include "camera/cameramanager.h"
+#include "camera/editcamerawnd.h"
 #include "document/editobjectview.h"
 #include "link/devfault.h"
 #include "link/serialcontrol.h"
 #include "ui/main/objeditwnd.h"
-#include "ui/main/placeholderpages.h"
 #include "ui/main/waitdialog2.h"
+#include "ui/mark/markpagewnd.h"
 
 namespace {
 
@@ -74,17 +77,6 @@ double floatFromBits(const QVariant& word)
     return double(f);
 }
 
-// Runs the widget's one-argument slot of that name when it has one; the
-// stand-ins of windows built elsewhere have none.
-void callWithBool(QObject* object, const char* method, bool value)
-{
-    if (!object)
-        return;
-    const QByteArray signature = QByteArray(method) + "(bool)";
-    if (object->metaObject()->indexOfMethod(signature.constData()) >= 0)
-        QMetaObject::invokeMethod(object, method, Qt::DirectConnection, Q_ARG(bool, value));
-}
-
 } // namespace
 
 // ---- link status and the first device read ---------------------------------
@@ -92,8 +84,8 @@ void callWithBool(QObject* object, const char* method, bool value)
 void QWMainWindow::onConnectStatusChanged(char state)
 {
     // The marking page follows the link itself: usable as soon as the machine answers.
-    callWithBool(m_pMarkPageWnd, "setEnableUIButMarkParam", state == 1);
-    PlaceholderPages::callIfPresent(m_pMarkPageWnd, "updateShow");
+    m_pMarkPageWnd->setEnableUIButMarkParam(state == 1);
+    m_pMarkPageWnd->updateShow();
     if (state == 1) {
         m_nInitReadDevCount = 0;
         emit initReadDevWhenConnSignal(nullptr);
@@ -242,8 +234,10 @@ void QWMainWindow::initReadDevAfterDelay()
     }
     qDebug() << "funcParam" << func << cfg->m_bDevSupport3D;
     ui->act3D->setVisible(cfg->m_bDevSupport3D);
-    // The K9's camera calibration copy goes to the camera's file once the
-    // camera windows take it (they own the calibration file).
+    // The K9 keeps a copy of its camera calibration; the machine's copy
+    // replaces the file, which the lens size below reads back.
+    if (model == QLatin1String("K9"))
+        CameraManager::getInstance()->updateDevCameraCalibrateToFile(m_pEditObject->analyseExtDataParam(extData));
 
     updateUIWithLensize(int(lensSize));
     emit connectStatusChangedUI(1);
@@ -355,7 +349,7 @@ void QWMainWindow::on_actCamera_triggered()
     m_pDevDock->setMaximumWidth(m_pDevDock->width());
     m_pObjEditDock->show();
     m_pObjEditWnd->tabWidget()->setCurrentWidget(m_pEditCameraWnd);
-    PlaceholderPages::callIfPresent(m_pEditCameraWnd, "updateProperty");
+    m_pEditCameraWnd->updateProperty();
 }
 
 // ---- machine fault and status messages -------------------------------------------
@@ -369,8 +363,10 @@ void QWMainWindow::devErrorChangedSlot(int type, int error)
         if (type == DevFault::Machine)
             m_nPendingFaultBits |= error & kSafetyFaultBits;
         // Neither is a program fault: a full queue stops its job at once,
-        // and its box follows the open one.
-        if (type == DevFault::Program && !m_pendingProgramFaults.contains(error)) {
+        // and its box follows the open one. A lost camera is the exception:
+        // every camera timer reports the same loss, and the camera is closed
+        // by the first report.
+        if (type == DevFault::Program && error != DevFault::CameraLost && !m_pendingProgramFaults.contains(error)) {
             if (error == DevFault::QueueFull)
                 m_pEditObject->stopMark();
             m_pendingProgramFaults.append(error);
@@ -420,12 +416,15 @@ void QWMainWindow::handleDevError(int type, int error)
                         QMessageBox::Ok, QMessageBox::Ok);
         break;
     case DevFault::Model3DParseFailed:
-        PlaceholderPages::callIfPresent(m_pMarkPageWnd, "on_btnMark_clicked");
+        m_pMarkPageWnd->on_btnMark_clicked();
         showInformation(nullptr, title, QObject::tr("3D文件格式不正确，解析失败!"), QMessageBox::Ok, QMessageBox::Ok);
         break;
     case DevFault::CameraLost:
+        // Closed before the panel hides: hiding it restarts the capture of
+        // an open camera, which would report the same loss again.
+        CameraManager::getInstance()->closeCamera();
         m_pCameraMain->hide();
-        callWithBool(m_pEditCameraWnd, "setUIVisible", false);
+        m_pEditCameraWnd->setUIVisible(false);
         showInformation(nullptr, title, QObject::tr("摄像头错误，请检查摄像头连接是否正常!"), QMessageBox::Ok,
                         QMessageBox::Ok);
         break;

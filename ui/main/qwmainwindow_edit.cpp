@@ -27,7 +27,12 @@
 #include "ui/main/circlearraywnd.h"
 #include "ui/main/objeditwnd.h"
 #include "ui/main/offsetwnd.h"
-#include "ui/main/placeholderpages.h"
+#include "ui/main/rectarraywnd.h"
+#include "ui/main/mattestarraywnd.h"
+#include "ui/main/sucaiwnd.h"
+#include "ui/mark/markpagewnd.h"
+#include "ui/pages/edittextfillwnd.h"
+#include "ui/pages/objlistviewform.h"
 #include "ui/main/positionwnd.h"
 
 namespace {
@@ -231,7 +236,7 @@ void QWMainWindow::menuZValueSlot(QAction* act)
     else
         return;
     // Stacking changes are not undo steps; the list shows the new order.
-    PlaceholderPages::callIfPresent(m_pObjListViewForm, "updateProperty");
+    m_pObjListViewForm->updateProperty();
 }
 
 void QWMainWindow::menuArraySlot(QAction* act)
@@ -247,7 +252,7 @@ void QWMainWindow::menuArraySlot(QAction* act)
         float x = 0;
         float y = 0;
         m_pDocument->getSelectBuffer()->GetCenterPos(x, y);
-        static_cast<CircleArrayWnd*>(m_pCircleArrayWnd)->setCenterXY(x, y);
+        m_pCircleArrayWnd->setCenterXY(x, y);
         dialog = m_pCircleArrayWnd;
     } else if (act == m_pActRectArray) {
         dialog = m_pRectArrayWnd;
@@ -331,7 +336,7 @@ void QWMainWindow::on_actOffset_triggered()
 {
     // While the dialog is open each press adds one more offset copy; the
     // dialog is not modal, so editing goes on beside it.
-    auto* offset = static_cast<offsetWnd*>(m_pOffsetWnd);
+    offsetWnd* offset = m_pOffsetWnd;
     if (!offset->isHidden()) {
         m_pEditObject->cloneVectorObjByOffset(offset->getOffset());
         return;
@@ -376,15 +381,15 @@ void QWMainWindow::on_actFill_triggered()
         m_pObjEditDock->show();
     }
     m_pObjEditWnd->tabWidget()->setCurrentWidget(m_pEditTextFillWnd);
-    PlaceholderPages::callIfPresent(m_pEditTextFillWnd, "updateProperty");
+    m_pEditTextFillWnd->updateProperty();
 }
 
 void QWMainWindow::on_actLocation_triggered()
 {
     // The machine position the marking page read last (device mm, Y up);
     // 0 until the marking page reports one.
-    const float x = 0.0f;
-    const float y = 0.0f;
+    float x = 0, y = 0, z = 0;
+    m_pMarkPageWnd->getLastXYZ(x, y, z);
     float cx = 0, cy = 0, w = 0, h = 0;
     m_pEditObject->getObjectsPosSize(cx, cy, w, h);
     // The selection's top-left corner comes to that position.

@@ -21,7 +21,7 @@
 #include "objects/cobjbase.h"
 #include "objects/groupmanage.h"
 #include "ui/main/mainwindowkeys.h"
-#include "ui/main/placeholderpages.h"
+#include "ui/pages/objlistviewform.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ void QWMainWindow::newFile()
     m_pEditObject->newJobFile(m_strCurFile);
     setTitleText(QStringLiteral("&"));
     if (m_pObjListViewForm->isVisible())
-        PlaceholderPages::callIfPresent(m_pObjListViewForm, "updateProperty");
+        m_pObjListViewForm->updateProperty();
 }
 
 void QWMainWindow::openFileSlot(QString fileName)

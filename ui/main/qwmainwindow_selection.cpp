@@ -20,7 +20,17 @@
 #include "objects/cobjbase.h"
 #include "objects/selectbuffer.h"
 #include "ui/main/objeditwnd.h"
-#include "ui/main/placeholderpages.h"
+#include "camera/editcamerawnd.h"
+#include "ui/mark/editparamtabledialog.h"
+#include "ui/mark/markpagewnd.h"
+#include "ui/pages/edit3dwnd.h"
+#include "ui/pages/editbarwnd.h"
+#include "ui/pages/editimagewnd.h"
+#include "ui/pages/edittextfillwnd.h"
+#include "ui/pages/edittextwnd.h"
+#include "ui/pages/editvecrectwnd.h"
+#include "ui/pages/editvectorwnd.h"
+#include "ui/pages/objlistviewform.h"
 #include "ui/main/positionwnd.h"
 
 namespace {
@@ -113,23 +123,24 @@ void QWMainWindow::updateTimeout()
 
     // Only the page on screen is refreshed; the rectangle page refreshes
     // itself when shown.
-    for (QWidget* page : {m_pEditTextWnd, m_pEditBarWnd, m_pEditImageWnd, m_pEdit3DWnd}) {
+    for (PropertyPage* page : std::initializer_list<PropertyPage*>{m_pEditTextWnd, m_pEditBarWnd, m_pEditImageWnd,
+                                                                    m_pEdit3DWnd}) {
         if (page->isVisible()) {
             tabs->setCurrentWidget(page);
-            PlaceholderPages::callIfPresent(page, "updateProperty");
+            page->updateProperty();
         }
     }
     if (m_pEditTextFillWnd->isVisible())
-        PlaceholderPages::callIfPresent(m_pEditTextFillWnd, "updateProperty");
+        m_pEditTextFillWnd->updateProperty();
     if (m_pEditCameraWnd->isVisible()) {
-        PlaceholderPages::callIfPresent(m_pEditCameraWnd, "updateProperty");
+        m_pEditCameraWnd->updateProperty();
         ui->actCamera->setChecked(true);
     } else {
         ui->actCamera->setChecked(false);
     }
     if (m_pEditVectorWnd->isVisible()) {
         tabs->setCurrentWidget(m_pEditVectorWnd);
-        PlaceholderPages::callIfPresent(m_pEditVectorWnd, "updateProperty");
+        m_pEditVectorWnd->updateProperty();
     }
 
     m_pEditObject->updatePreview();
@@ -138,13 +149,13 @@ void QWMainWindow::updateTimeout()
 void QWMainWindow::objSelChanged()
 {
     if (m_pObjListViewForm->isVisible())
-        PlaceholderPages::callIfPresent(m_pObjListViewForm, "updateProperty");
+        m_pObjListViewForm->updateProperty();
     if (m_pMarkPageWnd->isVisible())
-        PlaceholderPages::callIfPresent(m_pMarkPageWnd, "updateShow");
+        m_pMarkPageWnd->updateShow();
     if (m_pEditObject->getSelCount() > 0)
         updatePenToolBtnSelect();
     if (m_pEditParamTableDialog->isVisible())
-        PlaceholderPages::callIfPresent(m_pEditParamTableDialog, "updateShow");
+        m_pEditParamTableDialog->updateShow();
     updateTimeout();
     m_nRefreshedSelection = m_pDocument->selectionSerial();
 }

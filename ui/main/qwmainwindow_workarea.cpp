@@ -18,7 +18,8 @@
 #include "document/editobjectview.h"
 #include "document/mygraphicsview.h"
 #include "ui/main/mainwindowkeys.h"
-#include "ui/main/placeholderpages.h"
+#include "ui/main/devwnd.h"
+#include "ui/mark/markpagewnd.h"
 
 namespace {
 
@@ -67,6 +68,11 @@ void QWMainWindow::on_actViewWorkspace_triggered()
     fitWorkArea();
 }
 
+void QWMainWindow::on_actCloseALL_triggered()
+{
+    initShow();
+}
+
 void QWMainWindow::initShow()
 {
     const int lens = lensSizeFromSettings();
@@ -98,7 +104,7 @@ void QWMainWindow::initShow()
         newFile();
     }
 
-    PlaceholderPages::callIfPresent(m_pMarkPageWnd, "tryAvoidMarkPageScrollBar");
+    m_pMarkPageWnd->tryAvoidMarkPageScrollBar(m_pDevWnd);
 }
 
 QString QWMainWindow::startupDocument() const
@@ -144,7 +150,7 @@ void QWMainWindow::updateUIWithLensize(int lensSize)
     // current ones, a later lens change keeps the user's pens.
     if (!prevParamMatchesSettings()) {
         m_pEditObject->initPenParam();
-        PlaceholderPages::callIfPresent(m_pMarkPageWnd, "updateShow");
+        m_pMarkPageWnd->updateShow();
         rememberPenParam();
     }
 

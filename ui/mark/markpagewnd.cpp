@@ -365,6 +365,7 @@ void MarkPageWnd::enterMarking()
     ui->groupBox->setEnabled(false);
     ui->progressBar->setValue(0);
     ui->lblTime->setText(markTimeText(0, 0));
+    ui->lblTime->setToolTip(QString());
     ui->lblRemainTime->clear();
     ui->lblRemainTime->hide();
 }
@@ -398,6 +399,7 @@ void MarkPageWnd::failJob(const QString& reason)
     m_nMarkTicks = 0;
     ui->btnPauseMark->setText(tr("停止"));
     ui->lblTime->setText(tr("标刻未完成: %1").arg(reason));
+    ui->lblTime->setToolTip(ui->lblTime->text());
 }
 
 void MarkPageWnd::on_btnPreview_clicked()

@@ -65,8 +65,6 @@ public slots:
     void updateXYZ();
     void startXYZTimer();
     void stopXYZTimer();
-    // The device panel that holds the page stands in for the widget.
-    void tryAvoidMarkPageScrollBar();
     void reject() override {}
 
 signals:

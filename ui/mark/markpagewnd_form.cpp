@@ -52,6 +52,17 @@ QLabel* label(const QString& text, QWidget* parent, const char* name)
     return named(new QLabel(text, parent), name);
 }
 
+// A label whose text may be longer than the page is wide (a job's failure
+// reason): it wraps instead of widening the page, and a word too long for a
+// line is cut, never scrolled to; the whole text is its tool tip.
+QLabel* wrappingLabel(const QString& text, QWidget* parent, const char* name)
+{
+    QLabel* l = label(text, parent, name);
+    l->setWordWrap(true);
+    l->setMinimumWidth(1);
+    return l;
+}
+
 QLabel* hLine(QWidget* parent, const char* name)
 {
     QLabel* line = label(QString(), parent, name);
@@ -169,6 +180,12 @@ void MarkPageWnd::buildForm()
     ui->toolBtnMoveRight = toolButton(tr("右"), QStringLiteral(":/images/images/move_right.png"), g, "toolBtnMoveRight", Qt::ToolButtonTextBesideIcon);
     ui->toolBtnMoveRight->setLayoutDirection(Qt::RightToLeft);
     ui->toolBtnMoveFront = toolButton(tr("前"), QStringLiteral(":/images/images/move_front.png"), g, "toolBtnMoveFront", Qt::ToolButtonTextUnderIcon);
+    // As built; the main window's resize handling sets them for its height.
+    for (QToolButton* b : {ui->toolBtnMoveBack, ui->toolBtnMoveLeft, ui->toolBtnMoveReset, ui->toolBtnMoveRight,
+                           ui->toolBtnMoveFront}) {
+        b->setMinimumSize(56, 56);
+        b->setIconSize(QSize(32, 32));
+    }
     auto* row1 = new QHBoxLayout;
     row1->addStretch(1);
     row1->addWidget(ui->toolBtnMoveBack);
@@ -325,9 +342,9 @@ void MarkPageWnd::buildForm()
 
     ui->label_11 = hLine(c, "label_11");
     column->addWidget(ui->label_11);
-    ui->lblTime = label(tr("标刻时间:"), c, "lblTime");
+    ui->lblTime = wrappingLabel(tr("标刻时间:"), c, "lblTime");
     column->addWidget(ui->lblTime);
-    ui->lblRemainTime = label(QString(), c, "lblRemainTime");
+    ui->lblRemainTime = wrappingLabel(QString(), c, "lblRemainTime");
     column->addWidget(ui->lblRemainTime);
     ui->progressBar = named(new QProgressBar(c), "progressBar");
     ui->progressBar->setRange(0, 100);

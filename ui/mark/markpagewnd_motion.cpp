@@ -135,11 +135,6 @@ void MarkPageWnd::tryAvoidMarkPageScrollBar(QWidget* widget)
     });
 }
 
-void MarkPageWnd::tryAvoidMarkPageScrollBar()
-{
-    tryAvoidMarkPageScrollBar(parentWidget());
-}
-
 void MarkPageWnd::applyMarkPageMinimumWidth(MarkPageWnd* page, QWidget* widget)
 {
     const int c = page->ui->scrollAreaWidgetContents->width();

@@ -20,6 +20,7 @@
 #include "document/editobjectview.h"
 #include "link/serialcontrol.h"
 #include "ui/main/qwmainwindow.h"
+#include "ui/mark/markpagewnd.h"
 #include "ui/settings/settingsform.h"
 
 namespace {
@@ -273,8 +274,8 @@ void CustomDeepMarkSet::on_dspinMoveSpeed_editingFinished()
 
 void CustomDeepMarkSet::followOnMarkPage()
 {
-    if (QObject* markPage = AppProperty::objectOf(AppProperty::MarkPageWndPtr))
-        QMetaObject::invokeMethod(markPage, "startXYZTimer");
+    if (auto* markPage = AppProperty::objectOf<MarkPageWnd>(AppProperty::MarkPageWndPtr))
+        markPage->startXYZTimer();
 }
 
 void CustomDeepMarkSet::moveZ(float step)

@@ -11,6 +11,7 @@
 #include "app/services/settingkeys.h"
 #include "document/editobjectview.h"
 #include "jobs/markmode.h"
+#include "ui/mark/markpagewnd.h"
 #include "ui/settings/settingstestjob.h"
 
 namespace {
@@ -71,7 +72,7 @@ void MotorTest2Dialog::on_btnStartTest_clicked()
             return;
         m_bBuilt = true;
     }
-    QObject* markPage = AppProperty::objectOf(AppProperty::MarkPageWndPtr);
+    auto* markPage = AppProperty::objectOf<MarkPageWnd>(AppProperty::MarkPageWndPtr);
     if (!markPage || !m_pParamManage)
         return;
     const QString modeKey = QLatin1String(SettingKeys::MarkMode);
@@ -80,8 +81,8 @@ void MotorTest2Dialog::on_btnStartTest_clicked()
         m_bModeOwed = true;
     }
     m_pParamManage->setParam(modeKey, MarkMode::ExtensionAxis);
-    QMetaObject::invokeMethod(markPage, "updateShow");
-    QMetaObject::invokeMethod(markPage, "on_btnMark_clicked");
+    markPage->updateShow();
+    markPage->on_btnMark_clicked();
     QTimer::singleShot(kJobWatchMs, this, &MotorTest2Dialog::jobWatch);
 }
 
@@ -96,8 +97,8 @@ void MotorTest2Dialog::jobWatch()
     // The test is over: the user's mark mode comes back.
     m_bModeOwed = false;
     m_pParamManage->setParam(QLatin1String(SettingKeys::MarkMode), m_nModeBefore);
-    if (QObject* markPage = AppProperty::objectOf(AppProperty::MarkPageWndPtr))
-        QMetaObject::invokeMethod(markPage, "updateShow");
+    if (auto* markPage = AppProperty::objectOf<MarkPageWnd>(AppProperty::MarkPageWndPtr))
+        markPage->updateShow();
 }
 
 void MotorTest2Dialog::on_btnWrite_clicked()

@@ -10,6 +10,7 @@
 #include "app/services/appproperties.h"
 #include "app/widgets/messagebox.h"
 #include "document/editobjectview.h"
+#include "ui/mark/markpagewnd.h"
 #include "ui/settings/settingsform.h"
 #include "ui/settings/settingstestjob.h"
 
@@ -66,7 +67,7 @@ void SettingFocusDepthWnd::hideEvent(QHideEvent* event)
     SettingPage::hideEvent(event);
 }
 
-void SettingFocusDepthWnd::run(const char* markPageSlot)
+void SettingFocusDepthWnd::run(void (MarkPageWnd::*start)())
 {
     if (!m_pEditObject)
         return;
@@ -80,18 +81,18 @@ void SettingFocusDepthWnd::run(const char* markPageSlot)
             return;
         m_bBuilt = true;
     }
-    if (QObject* markPage = AppProperty::objectOf(AppProperty::MarkPageWndPtr))
-        QMetaObject::invokeMethod(markPage, markPageSlot);
+    if (auto* markPage = AppProperty::objectOf<MarkPageWnd>(AppProperty::MarkPageWndPtr))
+        (markPage->*start)();
 }
 
 void SettingFocusDepthWnd::on_btnStart_clicked()
 {
-    run("on_btnMark_clicked");
+    run(&MarkPageWnd::on_btnMark_clicked);
 }
 
 void SettingFocusDepthWnd::on_btnPreview_clicked()
 {
-    run("on_btnPreview_clicked");
+    run(&MarkPageWnd::on_btnPreview_clicked);
 }
 
 void SettingFocusDepthWnd::on_dspinSpeed_editingFinished()

@@ -3,6 +3,7 @@
 #include "ui/settings/settingpage.h"
 
 class EditObjectView;
+class MarkPageWnd;
 class ParamManage;
 class QDoubleSpinBox;
 class QLabel;
@@ -29,7 +30,7 @@ private slots:
     void on_dspinPower_editingFinished();
 
 private:
-    void run(const char* markPageSlot);
+    void run(void (MarkPageWnd::*start)());
 
     EditObjectView* m_pEditObject = nullptr;
     QLabel* m_pTip = nullptr;

@@ -10,7 +10,7 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "document/editobjectview.h"
-#include "ui/main/placeholderpages.h"
+#include "ui/mark/markpagewnd.h"
 
 using namespace SettingKeys;
 
@@ -187,7 +187,8 @@ void SettingLaserForm::setLaserParam()
 
 void SettingLaserForm::updateMarkPageWndShow()
 {
-    PlaceholderPages::callIfPresent(AppProperty::objectOf<QObject>(AppProperty::MarkPageWndPtr), "updateShow");
+    if (auto* markPage = AppProperty::objectOf<MarkPageWnd>(AppProperty::MarkPageWndPtr))
+        markPage->updateShow();
 }
 
 void SettingLaserForm::chooseType(int type)

@@ -12,6 +12,7 @@
 #include "app/widgets/messagebox.h"
 #include "document/editobjectview.h"
 #include "jobs/penfiles.h"
+#include "ui/mark/markpagewnd.h"
 #include "ui/settings/settingsform.h"
 
 namespace {
@@ -145,8 +146,8 @@ void SettingLensHParamWnd::on_btnSave_clicked()
     }
     const bool written = m_pEditObject->setMarkParam(pen);
     m_pEditObject->setDevMarkParam(false, pen);
-    if (QObject* markPage = AppProperty::objectOf(AppProperty::MarkPageWndPtr))
-        QMetaObject::invokeMethod(markPage, "updateShow");
+    if (auto* markPage = AppProperty::objectOf<MarkPageWnd>(AppProperty::MarkPageWndPtr))
+        markPage->updateShow();
     if (!written) {
         notice(tr("参数文件写入失败:") + QLatin1Char('\n')
                + PenFiles::absolutePath(m_pEditObject->getParamPathByType(false)));

@@ -1,9 +1,6 @@
-// The page factories of the settings dialog, by page type. A page class is
-// plugged in by replacing its stand-in line with `&make<ItsClass>` and
-// including its header; a stand-in is an empty widget under the page's name.
+// The page factories of the settings dialog, by page type.
 #include "settingmain.h"
 
-#include "ui/main/placeholderpages.h"
 #include "ui/settings/settingaboutwnd.h"
 #include "ui/settings/settingcaliwnd.h"
 #include "ui/settings/settingcommonwnd.h"
@@ -22,23 +19,6 @@ QWidget* make(QWidget* parent)
 {
     return new Page(parent);
 }
-
-template <const char* Name>
-QWidget* standIn(QWidget* parent)
-{
-    return PlaceholderPages::make(QLatin1String(Name), parent);
-}
-
-constexpr char kCommon[] = "SettingCommonWnd";
-constexpr char kAbout[] = "SettingAboutWnd";
-constexpr char kLaser[] = "SettingLaserForm";
-constexpr char kLaserTest[] = "SettingLaserWnd";
-constexpr char kLens[] = "SettingLensWnd";
-constexpr char kLensHParam[] = "SettingLensHParamWnd";
-constexpr char kMotor[] = "SettingMotorWnd";
-constexpr char kMotor2[] = "SettingMotor2Wnd";
-constexpr char kFocusDepth[] = "SettingFocusDepthWnd";
-constexpr char kLensCal[] = "SettingCaliWnd";
 
 const SettingMain::PageFactory kPages[SettingMain::WND_COUNT] = {
     &make<SettingCommonWnd>, // WND_COMMON

@@ -21,6 +21,7 @@
 #include "camera/cameratracepointswnd.h"
 #include "camera/editcamerawnd.h"
 #include "common/core_gui.h"
+#include "common/uimain_boxanswers.h"
 #include "ui/camera/nextbox.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
@@ -42,6 +43,7 @@ private slots:
     void panelStepsAndCaptureThread();
     void distortionCalibration();
     void unpluggedCameraReported();
+    void closingTheMainWindowReleasesTheCamera();
     void panelJogsTheMachine_data();
     void panelJogsTheMachine();
 
@@ -265,15 +267,34 @@ void TestCameraWindows::unpluggedCameraReported()
     m_f->window->popupCameraMain();
     QVERIFY(panel()->isVisible());
     QSignalSpy errors(m_f->facade(), &EditObjectView::devErrorChanged);
-    NextBox told;
+    BoxAnswers boxes;
     QFile::remove(m_sim->framePath());
-    // The video tick reports the camera error; the main window closes the
-    // panel and tells the user.
-    QCOMPARE(told.get(), QStringLiteral("摄像头错误，请检查摄像头连接是否正常!"));
+    // The calibration window's timer reports the camera error; the main
+    // window closes the camera, the panel and the page, and says so once:
+    // the canvas overlay and the other timers have nothing left to report.
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 5000);
+    QCOMPARE(boxes.texts.first(), QStringLiteral("摄像头错误，请检查摄像头连接是否正常!"));
     QVERIFY(errors.count() > 0);
     QCOMPARE(errors.first().at(0).toInt(), 2);
     QCOMPARE(errors.first().at(1).toInt(), 4);
-    QTRY_VERIFY(!panel()->isVisible());
+    QTest::qWait(1500);
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY(!panel()->isVisible());
+    QVERIFY(!cam()->isCameraOpen());
+    QVERIFY(!cam()->isVideoThreadRun());
+    QCOMPARE(pageChild("btnOpenCamera")->text(), QStringLiteral("打开摄像头"));
+    QVERIFY(pageChild("btnCalibrateCamera")->isHidden());
+    QVERIFY(pageChild<QSlider>("sliderGain")->isHidden());
+}
+
+void TestCameraWindows::closingTheMainWindowReleasesTheCamera()
+{
+    QVERIFY(m_sim->writeFrame());
+    page()->show();
+    QVERIFY(openFromPage());
+    QVERIFY(m_f->window->close());
+    QVERIFY(!cam()->isVideoThreadRun());
+    QVERIFY(!cam()->isCameraOpen());
 }
 
 void TestCameraWindows::panelJogsTheMachine_data()

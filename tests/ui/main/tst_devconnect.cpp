@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QToolButton>
 
@@ -14,6 +15,7 @@
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/widgets/messagebox.h"
+#include "camera/cameramanager.h"
 #include "common/uimain_fixture.h"
 #include "common/uimain_loopbackscanner.h"
 #include "document/document.h"
@@ -26,6 +28,7 @@
 #include "ui/main/commonscandev.h"
 #include "ui/main/devwnd.h"
 #include "ui/main/qwmainwindow.h"
+#include "ui/mark/markpagewnd.h"
 
 namespace {
 
@@ -161,6 +164,9 @@ private slots:
     void networkScanDialog_data();
     void networkScanDialog();
     void firstReadCopiesDeviceBlocks();
+    void cameraCalibrationFromMachine_data();
+    void cameraCalibrationFromMachine();
+    void connectionChangeWidensMarkPage();
     void laserLimits_data();
     void laserLimits();
     void motorKeys_data();
@@ -385,6 +391,76 @@ void TestDevConnect::firstReadCopiesDeviceBlocks()
     QCOMPARE(GlobalCfg::getInstance()->m_nDevWidth, 150);
     QVERIFY(d.f.window->findChild<QAction*>("actCamera")->isEnabled());
     QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('|')));
+}
+
+void TestDevConnect::cameraCalibrationFromMachine_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("K9 carries a camera") << "K9" << true;
+    QTest::newRow("K5 mini has none") << "K5 mini" << false;
+}
+
+// The machine keeps a copy of the camera calibration (record type 0 of its
+// extension data); connecting a K9 makes it the program's calibration file.
+void TestDevConnect::cameraCalibrationFromMachine()
+{
+    QFETCH(QString, model);
+    QFETCH(bool, copied);
+    CameraManager* cam = CameraManager::getInstance();
+    const auto restore = qScopeGuard([cam] { cam->resetToDefaults(); });
+    cam->resetToDefaults();
+    const std::vector<cv::Point2f> points{{101.5f, 52.25f}, {905, 60}, {910, 700}, {99, 705}};
+    cam->cameraLowPoints = points;
+    cam->cameraMatrix.at<double>(0, 0) = 512.125;
+    cam->cameraDistCoeffs.at<double>(11, 0) = 0.0078125;
+    const QByteArray record = cam->createCameraCalibrateDataToDev();
+    QCOMPARE(record.size(), 232);
+    cam->resetToDefaults();
+
+    DevFixture d;
+    const QString file = d.f.app.filePath("CameraCalibrate.json");
+    QFile::remove(file);
+    SimOptions o = MachineSim::testOptions();
+    o.model = model;
+    QVERIFY(d.startSim(o));
+    // "magi", type 0, 0, payload length (low byte first), 4 reserved bytes.
+    d.sim.state().extRecords.insert(0, QByteArray("magi") + LinkCodec::bytes({0, 0, 232 & 0xFF, 232 >> 8, 0, 0, 0, 0})
+                                           + record);
+    BoxRecorder boxes;
+    QVERIFY(d.connectTcp());
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('|')));
+
+    QCOMPARE(QFile::exists(file), copied);
+    if (!copied)
+        return;
+    cam->resetToDefaults();
+    QVERIFY(cam->readCameraCalibrateFromFile());
+    QCOMPARE(cam->cameraLowPoints, points);
+    QCOMPARE(cam->cameraHightPoints, points);
+    QCOMPARE(cam->cameraMatrix.at<double>(0, 0), 512.125);
+    QCOMPARE(cam->cameraDistCoeffs.at<double>(11, 0), 0.0078125);
+}
+
+// Whenever the connection changes, the marking page below the panel widens
+// the panel (up to its maximum width) so that its content fits.
+void TestDevConnect::connectionChangeWidensMarkPage()
+{
+    DevFixture d;
+    auto* page = d.f.child<MarkPageWnd>("MarkPageWnd");
+    QVERIFY(page);
+    // The start-up's own widening has run.
+    QTest::qWait(700);
+    auto* content = page->findChild<QWidget*>(QStringLiteral("scrollAreaWidgetContents"));
+    const int wide = qMin(d.panel->maximumWidth() - 10, page->width() + 40);
+    content->setMinimumWidth(wide);
+    QCoreApplication::processEvents();
+    QVERIFY(page->width() < wide + 4);
+    QVERIFY(page->minimumWidth() < wide + 4);
+    QVERIFY(d.startSim());
+    QVERIFY(d.connectTcp());
+    QTRY_COMPARE_WITH_TIMEOUT(page->minimumWidth(), content->width() + 4, 2000);
+    QVERIFY(page->minimumWidth() >= wide + 4);
 }
 
 void TestDevConnect::laserLimits_data()

@@ -7,7 +7,9 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QResizeEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTranslator>
 #include <QUndoStack>
 
@@ -30,6 +32,7 @@
 #include "ui/main/objeditwnd.h"
 #include "ui/main/positionwnd.h"
 #include "ui/main/qwmainwindow.h"
+#include "ui/mark/markpagewnd.h"
 
 namespace {
 
@@ -86,6 +89,9 @@ private slots:
     void workArea_data();
     void workArea();
     void lensChange();
+    void closeAllShowsAgain();
+    void resizeSizesBarsAndJogButtons_data();
+    void resizeSizesBarsAndJogButtons();
     void pensKeptAfterLensChange();
     void startupDocument_data();
     void startupDocument();
@@ -447,6 +453,56 @@ void TestMainWindow::lensChange()
         QCOMPARE(f.window->realWidth(), 1000.0f);
         QCOMPARE(GlobalCfg::getInstance()->m_nDevWidth, 100);
         QVERIFY(qIsFinite(GlobalCfg::getInstance()->m_fDpi));
+    }
+}
+
+// The hidden "close all" action lays out the work area again, as the start does.
+void TestMainWindow::closeAllShowsAgain()
+{
+    MainWindowFixture f;
+    f.window->initShow();
+    GlobalCfg::getInstance()->Init(40, 40, 1000, 1000);
+    f.doc()->hide();
+    f.window->findChild<QAction*>("actCloseALL")->trigger();
+    QVERIFY(!f.doc()->isHidden());
+    QCOMPARE(GlobalCfg::getInstance()->m_nDevWidth, 100);
+}
+
+void TestMainWindow::resizeSizesBarsAndJogButtons_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("mainIcon");
+    QTest::addColumn<int>("leftIcon");
+    QTest::addColumn<int>("jog");
+    QTest::newRow("1280 x 800") << QSize(1280, 800) << 16 << 16 << 36;
+    QTest::newRow("1281 x 800") << QSize(1281, 800) << 24 << 16 << 36;
+    QTest::newRow("1280 x 801") << QSize(1280, 801) << 16 << 24 << 56;
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080) << 24 << 24 << 56;
+}
+
+void TestMainWindow::resizeSizesBarsAndJogButtons()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, mainIcon);
+    QFETCH(int, leftIcon);
+    QFETCH(int, jog);
+    MainWindowFixture f;
+    auto* page = f.child<MarkPageWnd>("MarkPageWnd");
+    QVERIFY(page);
+    // As built, before any resize.
+    auto* back = page->findChild<QToolButton*>(QStringLiteral("toolBtnMoveBack"));
+    QCOMPARE(back->minimumSize(), QSize(56, 56));
+    QCOMPARE(back->iconSize(), QSize(32, 32));
+
+    QResizeEvent resize(size, f.window->size());
+    QApplication::sendEvent(f.window, &resize);
+    QCOMPARE(f.window->findChild<QToolBar*>("mainToolBar")->iconSize(), QSize(mainIcon, mainIcon));
+    QCOMPARE(f.window->findChild<QToolBar*>("leftToolBar")->iconSize(), QSize(leftIcon, leftIcon));
+    for (const char* name : {"toolBtnMoveBack", "toolBtnMoveFront", "toolBtnMoveLeft", "toolBtnMoveRight",
+                             "toolBtnMoveReset"}) {
+        auto* button = page->findChild<QToolButton*>(QLatin1String(name));
+        QCOMPARE(button->minimumSize(), QSize(jog, jog));
+        QCOMPARE(button->iconSize(), QSize(jog / 2, jog / 2));
     }
 }
 
