@@ -1,8 +1,9 @@
-// Pictures of the marking page (idle, and marking with its progress) and of
-// its dialogs: the pen table, the template manager, the deep-engraving and
-// the advanced mark-parameter dialogs. The job runs on the simulated machine
-// over loopback.
+// Pictures of the marking page (idle, marking with its progress, and after
+// the link was cut mid-job, in the whole window) and of its dialogs: the pen
+// table, the template manager, the deep-engraving and the advanced
+// mark-parameter dialogs. The job runs on the simulated machine over loopback.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
 #include <QProgressBar>
@@ -94,6 +95,25 @@ int shootMark(Shots::Session& s)
     failures += s.grab(page, QStringLiteral("markpage-marking")) ? 0 : 1;
     page->stopMarking();
     s.wait(200);
+
+    // The link cut in the middle of a job: the page keeps its controls in
+    // view beside the failure it reports; the whole window, 1280 x 800.
+    sim.setTimeScale(1.0);
+    auto* markBtn = page->findChild<QPushButton*>(QStringLiteral("btnMark"));
+    const QString idle = QCoreApplication::translate("MarkPageWnd", "开始标刻");
+    markBtn->click();
+    for (int i = 0; i < 200 && sim.runState() != 1; ++i)
+        s.wait(20);
+    sim.disconnectClients();
+    for (int i = 0; i < 250 && markBtn->text() != idle; ++i)
+        s.wait(20);
+    // The page widens the panel 500 ms after the connection change.
+    s.wait(800);
+    failures += s.grab(s.window, QStringLiteral("markpage-cutlink")) ? 0 : 1;
+    for (int i = 0; i < 300 && edit->getSerialControl()->getStatus() != 1; ++i)
+        s.wait(30);
+    s.wait(1500);
+    sim.setTimeScale(options.timeScale);
 
     // The pen table in the marking page's place.
     edit->selectAll();

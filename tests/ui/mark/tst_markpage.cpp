@@ -4,13 +4,19 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScopeGuard>
+#include <QTranslator>
 #include <QSpinBox>
 
 #include "app/services/appcontext.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
+#include "app/services/startup.h"
 #include "app/widgets/messagebox.h"
+#include "common/core_gui.h"
 #include "common/document_facadefixture.h"
 #include "common/jobs_burncompare.h"
 #include "common/jobs_markdocument.h"
@@ -35,6 +41,20 @@ namespace {
 
 constexpr int kFieldPx = 1000; // 10 pixels per mm on the 100 mm field
 
+// The widget is shown whole in the page's scrolled view: nothing of it lies
+// beyond the view's edges.
+QString outOfView(QScrollArea* area, QWidget* w)
+{
+    if (!w->isVisible())
+        return w->objectName() + QStringLiteral(" hidden");
+    const QRect r(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+    if (!area->viewport()->rect().contains(r))
+        return QStringLiteral("%1 at %2,%3 %4x%5 outside %6x%7")
+            .arg(w->objectName())
+            .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+            .arg(area->viewport()->width()).arg(area->viewport()->height());
+    return QString();
+}
 
 } // namespace
 
@@ -57,6 +77,8 @@ private slots:
     void faultReadWithoutAnswer();
     void stopDoesNothingWhenIdle();
     void linkCutMidJobIsAFailure();
+    void linkCutKeepsTheControlsInView();
+    void locationTakesTheLastPosition();
 
 private:
     bool connectSim(bool grbl = false);
@@ -428,5 +450,95 @@ void TestMarkPage::linkCutMidJobIsAFailure()
     QCOMPARE(ends.count(), 1);
 }
 
-QTEST_MAIN(TestMarkPage)
+// In English, whose texts run longest, at 1280 x 800 with the program's
+// style sheet: the failure a cut link leaves on the page wraps, so start,
+// mark count and stop stay in view, after the cut and after reconnecting.
+void TestMarkPage::linkCutKeepsTheControlsInView()
+{
+    cleanup();
+    coreInstallStyleSheet();
+    QTranslator english;
+    QVERIFY(Startup::loadTranslation(english, QString::fromUtf8(BEAMDESK_APP_DIR), QStringLiteral("EN_US")));
+    qApp->installTranslator(&english);
+    const auto restore = qScopeGuard([&english] {
+        qApp->removeTranslator(&english);
+        qApp->setStyleSheet(QString());
+    });
+    init();
+    // The first show of the process maximises the top window.
+    m_f->top->showNormal();
+    m_f->top->resize(1280, 800);
+    QTRY_COMPARE(m_f->top->size(), QSize(1280, 800));
+    // What the start does 500 ms after the first show, the page's widening
+    // of the panel among it.
+    m_f->top->initShow();
+    buildTextAndBarcode();
+    QVERIFY(connectSim());
+    auto* area = w<QScrollArea>("scrollArea");
+    const auto checkInView = [this, area](const char* when) {
+        QVERIFY2(!area->horizontalScrollBar()->isVisible(), when);
+        for (const char* name : {"btnMark", "lblRepeatCount", "spinRepeatCount", "btnPauseMark"}) {
+            const QString why = outOfView(area, w<QWidget>(name));
+            QVERIFY2(why.isEmpty(), qPrintable(QLatin1String(when) + QStringLiteral(": ") + why));
+        }
+    };
+    QTest::qWait(700);
+    checkInView("connected");
+    QCOMPARE(w<QPushButton>("btnMark")->text(), QStringLiteral("Start marking"));
+
+    m_sim->setTimeScale(1.0);
+    QTest::mouseClick(w<QPushButton>("btnMark"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->runState(), 1u, 5000);
+    m_sim->disconnectClients();
+    QTRY_COMPARE_WITH_TIMEOUT(w<QPushButton>("btnMark")->text(), QStringLiteral("Start marking"), 5000);
+    auto* time = w<QLabel>("lblTime");
+    QVERIFY2(time->text().startsWith(QStringLiteral("Marking not finished")), qPrintable(time->text()));
+    QCOMPARE(time->toolTip(), time->text());
+    QTest::qWait(700);
+    checkInView("after the cut");
+    QCOMPARE(w<QPushButton>("btnPauseMark")->text(), QStringLiteral("Stop"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->facade()->getSerialControl()->getStatus(), 1, 8000);
+    QVERIFY(m_f->waitMachineReady());
+    QTest::qWait(700);
+    checkInView("connected again");
+}
+
+// The hidden location command puts the selection's top-left corner on the
+// position the page read from the machine last.
+void TestMarkPage::locationTakesTheLastPosition()
+{
+    QVERIFY(connectSim());
+    float x = 0, y = 0, z = 0;
+    QVERIFY(QTest::qWaitFor([&] {
+        m_page->updateXYZ();
+        m_page->getLastXYZ(x, y, z);
+        return x != 0 || y != 0;
+    }, 5000));
+    m_f->facade()->createText(QStringLiteral("BEAM"));
+    float cx = 0, cy = 0, wd = 0, ht = 0;
+    m_f->facade()->getObjectsPosSize(cx, cy, wd, ht);
+    QVERIFY(wd > 0 && ht > 0);
+    QAction* location = m_f->window->findChild<QAction*>("actLocation");
+    location->setEnabled(true);
+    location->trigger();
+    float cx2 = 0, cy2 = 0, wd2 = 0, ht2 = 0;
+    m_f->facade()->getObjectsPosSize(cx2, cy2, wd2, ht2);
+    // The position the facade takes is the selection's centre.
+    QCOMPARE(qRound(cx2 * 100), qRound((x + wd / 2) * 100));
+    QCOMPARE(qRound(cy2 * 100), qRound((y - ht / 2) * 100));
+}
+
+// The offscreen screen is 800 x 600 device pixels; at a scale of 0.625 it is
+// 1280 x 960 logical pixels, room for the 1280 x 800 window a user has.
+int main(int argc, char** argv)
+{
+    qputenv("QT_SCALE_FACTOR", "0.625");
+    qputenv("QT_SCALE_FACTOR_ROUNDING_POLICY", "PassThrough");
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestMarkPage test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_markpage.moc"
