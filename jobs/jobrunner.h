@@ -37,6 +37,7 @@ struct JobCodes
         JOB_ERR_QUEUE_REFUSED = 104,   // the link's ring took only part of the job
         JOB_ERR_SETTINGS = 105,        // axis or depth settings the machine cannot be given
         JOB_ERR_EMPTY_DOCUMENT = 106,  // nothing to preview
+        JOB_ERR_COUNT_DIFFERS = 107,   // the machine stopped with a record count other than the records sent
     };
     static constexpr int kRecordsPerBlock = 1000;
     static constexpr int kStartBlock = 4; // start command after this many blocks
@@ -45,6 +46,10 @@ struct JobCodes
     static constexpr int kMaxPreviewRecords = 20000; // longer outlines preview their size boxes
     static constexpr int kMaxBlockIndex = 0xFFFF;
     static constexpr int kAsyncWaitMs = 1000; // the wait dialog of a 3D build shows this long at least
+    // A machine that reads idle with a record count other than the job's is
+    // given this long, and a fresh status report, before the job is taken
+    // as ended short: a count read before the end catches up meanwhile.
+    static constexpr int kIdleCountWaitMs = 2000;
     // The GUI thread takes the objects of a job built off it in slices of
     // about this long, serving its events between them; the worker gets
     // them in hand-overs of this many objects. While more than
@@ -82,6 +87,8 @@ public:
 
     // Takes the Z position from the machine into the global configuration
     // before a 3D job is built; the facade hands in its machine operation.
+    // It reads the link's cache, so it is only ever called on the GUI thread
+    // (a worker that needs it asks the GUI thread and waits).
     void setZPositionReader(std::function<bool()> reader) { m_readZPosition = std::move(reader); }
 
     // ---- control and progress
@@ -209,6 +216,10 @@ private:
     bool streamRest(const QList<MarkData>& list, int from, QByteArray& block, quint16& index);
     bool finishStream(QByteArray& block, quint16& index, bool started, const QByteArray& startPayload);
     bool outsideField(bool xAlways, double tolerance);
+    // getMarkProgress's watch of a machine that reads idle with a count
+    // other than the records sent: true once it has waited long enough
+    // (the job is then failed with both counts as its reason).
+    bool idleWithOtherCount(quint32 done);
     // Field size in mm of the current lens type as stored (0 when never set).
     static int lensSize();
     // The same, with the document's field standing in for a size never set.
@@ -218,6 +229,13 @@ private:
     SerialControl* m_pSerialControl;
     ParamManage* m_pParamManage;
     std::function<bool()> m_readZPosition;
+    // Since when the machine reads idle with the count m_nIdleCount, other
+    // than the records sent of the job queued from m_nIdleJob, and the
+    // status reports counted then; invalid while it does not.
+    QElapsedTimer m_idleOtherCount;
+    quint32 m_nIdleCount = 0;
+    quint64 m_nIdleJob = 0;
+    int m_nIdleStatusReports = 0;
 
     // The main job being built, with the objects still to take.
     MainJobBuild* m_pStart = nullptr;

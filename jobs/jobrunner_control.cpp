@@ -120,19 +120,51 @@ int JobRunner::getMarkProgress()
     m_pSerialControl->getParamData(SerialControl::PARAM_MARK_PROGRESS);
     const quint32 done = quint32(SerialControl::dataToInt(m_pSerialControl->readParamData(SerialControl::PARAM_MARK_PROGRESS)));
     const int p = int(float(done) / float(m_iSendDataCount) * 100);
-    if (p <= 0)
+    if (p <= 0) {
+        m_idleOtherCount.invalidate();
         return p;
+    }
     const quint32 run = quint32(SerialControl::dataToInt(m_pSerialControl->readParamData(SerialControl::PARAM_STATUS)));
     if (run == kRunIdle) {
         // Finished only when the machine carried out every record sent: a
         // job that lost a block on the way is not reported as done (a count
-        // read before the end catches up at the next read).
-        if (done != quint32(m_iSendDataCount))
-            return qMin(p, kNotDonePercent);
+        // read before the end catches up at the next read). One that stays
+        // so ends as a failure, so that nobody waits for it.
+        if (done != quint32(m_iSendDataCount)) {
+            const int shown = qMin(p, kNotDonePercent);
+            if (idleWithOtherCount(done)) {
+                const int sent = m_iSendDataCount;
+                failJob(JOB_ERR_COUNT_DIFFERS, tr("设备已停止：完成 %1 条记录，共发送 %2 条").arg(done).arg(sent), false);
+            }
+            return shown;
+        }
+        m_idleOtherCount.invalidate();
         m_bJobRunning = false;
         return 100;
     }
+    m_idleOtherCount.invalidate();
     return p;
+}
+
+bool JobRunner::idleWithOtherCount(quint32 done)
+{
+    if (!m_bJobRunning)
+        return false;
+    SerialControl* link = m_pSerialControl;
+    if (!m_idleOtherCount.isValid() || done != m_nIdleCount || m_nIdleJob != m_nJobQueuedFrom) {
+        m_idleOtherCount.start();
+        m_nIdleCount = done;
+        m_nIdleJob = m_nJobQueuedFrom;
+        m_nIdleStatusReports = link->reportCount(SerialControl::PARAM_STATUS);
+    }
+    // The idle state may have been read before the job began: only a status
+    // report that arrives after the count was first seen so tells.
+    link->getParamData(SerialControl::PARAM_STATUS);
+    if (link->reportCount(SerialControl::PARAM_STATUS) == m_nIdleStatusReports
+        || m_idleOtherCount.elapsed() < kIdleCountWaitMs)
+        return false;
+    m_idleOtherCount.invalidate();
+    return true;
 }
 
 int JobRunner::getSendProgress()

@@ -250,8 +250,10 @@ void JobRunner::sendMarkDataAsync()
         const qint64 rest = kAsyncWaitMs - clock.elapsed();
         if (rest > 0)
             QThread::msleep(quint64(rest));
-        if (m_readZPosition)
-            m_readZPosition();
+        // The link's cache is the GUI thread's: the position is read there,
+        // this thread waiting for it as it waits for every batch below.
+        QMetaObject::invokeMethod(
+            this, [this] { if (m_readZPosition) m_readZPosition(); }, Qt::BlockingQueuedConnection);
         // Every batch waits here until the GUI thread has queued it.
         doc->buildDataAsync(k, zMark, zReturn);
     };

@@ -62,7 +62,7 @@ public:
     static QString devDisplay(const QString& dev);
     static QVariantMap decodeWifiAp(const QByteArray& data);
     static QVariantMap decodeError(const QByteArray& data);
-    static QVariantMap decodeXyz(const QByteArray& data); // mm, fraction kept
+    static QVariantMap decodeXyz(const QByteArray& data); // whole mm
     static QVariantMap decodeZ(const QByteArray& data);
     static QVariantMap decodeFunc(const QByteArray& data);
     // Big-endian unsigned from the first up to 4 bytes; missing low bytes 0.

@@ -114,11 +114,12 @@ QVariantMap ParamBlocks::decodeError(const QByteArray& data)
 
 QVariantMap ParamBlocks::decodeXyz(const QByteArray& data)
 {
-    // Thousandths of a millimetre; divided as a real so the fraction stays.
+    // Thousandths of a millimetre, divided as integers: whole millimetres,
+    // the remainder dropped toward zero.
     QVariantMap map;
-    map.insert(QStringLiteral("x"), float(s32(data, 0) / 1000.0));
-    map.insert(QStringLiteral("y"), float(s32(data, 4) / 1000.0));
-    map.insert(QStringLiteral("z"), float(s32(data, 8) / 1000.0));
+    map.insert(QStringLiteral("x"), float(s32(data, 0) / 1000));
+    map.insert(QStringLiteral("y"), float(s32(data, 4) / 1000));
+    map.insert(QStringLiteral("z"), float(s32(data, 8) / 1000));
     return map;
 }
 

@@ -2,6 +2,39 @@
 
 namespace {
 
+// Field spans of the laser block (offset, bytes): six single bytes, four
+// 32-bit numbers, a 16-bit number and a byte, 25 bytes in all.
+struct Span
+{
+    int offset;
+    int size;
+};
+constexpr Span kLaserFields[] = {{0, 1}, {1, 1}, {2, 1},  {3, 1},  {4, 1},  {5, 1},
+                                 {6, 4}, {10, 4}, {14, 4}, {18, 4}, {22, 2}, {24, 1}};
+constexpr int kLaserBytes = 25;
+constexpr int kLaserAlwaysTaken = 6; // the six single bytes come with every report
+
+// Older machines report the laser block short. A field the report does not
+// carry whole keeps the earlier report's value (0 when none); the six single
+// bytes are always the report's own. The report arrives with its cipher
+// padding, which is set aside first so that its length is the machine's.
+QByteArray mergeLaserReport(const QByteArray& previous, const QByteArray& data)
+{
+    QByteArray plain(1, char(LinkIds::REPLY_REPORT));
+    plain.append(char(LinkIds::PARAM_LASER));
+    plain.append(data);
+    const QByteArray report = LinkCodec::stripPkcs7(plain).mid(2);
+    QByteArray out = previous.left(kLaserBytes);
+    out.append(QByteArray(kLaserBytes - out.size(), '\0'));
+    for (const Span& f : kLaserFields) {
+        if (report.size() >= f.offset + f.size)
+            out.replace(f.offset, f.size, report.mid(f.offset, f.size));
+        else if (f.offset < kLaserAlwaysTaken)
+            out.replace(f.offset, f.size, QByteArray(f.size, '\0'));
+    }
+    return out;
+}
+
 bool isDecodedBlock(int param)
 {
     switch (param) {
@@ -25,7 +58,10 @@ bool isDecodedBlock(int param)
 void SerialControl::storeReport(uchar param, const QByteArray& data)
 {
     ++m_mapReportCount[param];
-    if (isDecodedBlock(param)) {
+    if (param == PARAM_LASER) {
+        m_mapDecoded[param] = mergeLaserReport(m_mapDecoded.value(param), data);
+        m_mapReadFlag[param] = true;
+    } else if (isDecodedBlock(param)) {
         // Kept as reported (padding included); each block's reader takes its
         // fields at fixed offsets.
         m_mapDecoded[param] = data;

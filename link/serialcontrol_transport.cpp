@@ -249,9 +249,12 @@ void SerialControl::resetParam(bool requestInfo)
 {
     for (auto it = m_mapReadFlag.begin(); it != m_mapReadFlag.end(); ++it)
         it.value() = false;
-    // Laser and motor values are forgotten, not only flagged.
-    m_mapDecoded.remove(PARAM_LASER);
-    m_mapDecoded.remove(PARAM_MOTOR);
+    // Laser, motor, fault, fault-stop, position, Z and function values are
+    // forgotten (they read 0), not only flagged; the hardware and Wi-Fi
+    // texts stay.
+    for (int p : {int(PARAM_LASER), int(PARAM_MOTOR), int(PARAM_ERROR), int(PARAM_ERROR_STOP), int(PARAM_XYZ),
+                  int(PARAM_Z_MM), int(PARAM_FUNC)})
+        m_mapDecoded.remove(p);
     for (int p : {int(PARAM_EXT_DATA), int(PARAM_DEV_MARK_PARAM_1), int(PARAM_DEV_MARK_PARAM_0)}) {
         m_mapReceived[p] = false;
         m_mapRawParam[p] = QByteArray();

@@ -36,6 +36,10 @@
         <translation>The connection was lost while marking; the job did not finish</translation>
     </message>
     <message>
+        <source>设备已停止：完成 %1 条记录，共发送 %2 条</source>
+        <translation>The machine stopped after %1 of the %2 records sent</translation>
+    </message>
+    <message>
         <source>编码器或电机参数无效，无法计算跟随比例，任务未发送</source>
         <translation>Encoder or motor settings are invalid, so the tracking scale cannot be computed; the job was not sent</translation>
     </message>

@@ -5,6 +5,7 @@
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "jobs/markopcodes.h"
+#include "jobs/paramblocks.h"
 #include "jobs/penfiles.h"
 #include "link/linkcodec.h"
 #include "link/serialcontrol.h"
@@ -22,6 +23,9 @@ private slots:
 
     void queuedBlocks();
     void reportsThroughCache();
+    void shortLaserReportKeepsEarlierFields_data();
+    void shortLaserReportKeepsEarlierFields();
+    void resetClearsDecodedValues();
     void calibrationOutOfRangeIsSaid();
     void devMarkParamNeedsSupport();
     void initPenParamAndSetMarkParam();
@@ -109,11 +113,90 @@ void TestParamFacade::reportsThroughCache()
     QVERIFY(qAbs(cali.value("dRedOffsetX").toDouble() - 1.0004) < 1e-4);
 
     feed(QByteArray::fromHex("1118" "000004d2" "fffffb2e" "00000000"));
-    QCOMPARE(m_view->getParamDataMap(24).value("x").toFloat(), 1.234f);
+    QCOMPARE(m_view->getParamDataMap(24).value("x").toFloat(), 1.0f); // whole millimetres
     feed(QByteArray::fromHex("1116" "00000005"));
     QCOMPARE(m_view->getErrorParam(false), 5);
     feed(QByteArray::fromHex("1106" "00012345"));
     QCOMPARE(m_view->getData(6), 0x12345u);
+}
+
+namespace {
+
+// Two laser reports whose every field differs: 25 data bytes each.
+const QByteArray kLaserFirst = QByteArray::fromHex("010001000000" "00007530" "00000078" "00004e20" "00013880" "012c" "01");
+const QByteArray kLaserSecond = QByteArray::fromHex("030102010101" "00009c40" "00000064" "00002710" "000186a0" "0190" "00");
+
+} // namespace
+
+void TestParamFacade::shortLaserReportKeepsEarlierFields_data()
+{
+    QTest::addColumn<int>("bytes"); // data bytes of the second report
+    QTest::addColumn<QStringList>("fresh");
+    const QStringList all{"previewFreq", "previewPower", "minFreq", "maxFreq", "maxPower", "enablePulsewidth"};
+    QTest::newRow("six bytes") << 6 << QStringList();
+    QTest::newRow("cut inside the preview frequency") << 8 << QStringList();
+    QTest::newRow("preview frequency") << 10 << all.mid(0, 1);
+    QTest::newRow("sixteen bytes") << 16 << all.mid(0, 2);
+    QTest::newRow("up to the maximum power") << 24 << all.mid(0, 5);
+    QTest::newRow("whole block") << 25 << all;
+}
+
+// Reports come through the link's parser with their cipher padding, as
+// from the machine; the fields a short one lacks keep the earlier values.
+void TestParamFacade::shortLaserReportKeepsEarlierFields()
+{
+    QFETCH(int, bytes);
+    QFETCH(QStringList, fresh);
+    feed(QByteArray::fromHex("1108") + kLaserFirst);
+    const QVariantMap first = m_view->getLaserParam();
+    QCOMPARE(first.value("maxPower").toInt(), 300);
+    QCOMPARE(first.value("enablePulsewidth").toInt(), 1);
+    const QVariantMap second = ParamBlocks::decodeLaser(kLaserSecond);
+
+    feed(QByteArray::fromHex("1108") + kLaserSecond.left(bytes));
+    const QVariantMap map = m_view->getLaserParam();
+    QVERIFY(map.value("bReadFlag").toBool());
+    // The six single bytes are always the report's own.
+    QCOMPARE(map.value("type").toInt(), 3);
+    QCOMPARE(map.value("moDelay").toInt(), 2);
+    for (const char* key : {"previewFreq", "previewPower", "minFreq", "maxFreq", "maxPower", "enablePulsewidth"}) {
+        const QVariantMap& want = fresh.contains(QLatin1String(key)) ? second : first;
+        QVERIFY2(map.value(key).toLongLong() == want.value(key).toLongLong(),
+                 qPrintable(QStringLiteral("%1: %2").arg(key).arg(map.value(key).toLongLong())));
+    }
+
+    // Cleared read flags forget the values: a short report then has zeros beside it.
+    m_view->getSerialControl()->resetParam(false);
+    QCOMPARE(m_view->getLaserParam().value("maxFreq").toUInt(), 0u);
+    feed(QByteArray::fromHex("1108") + kLaserSecond.left(16));
+    QCOMPARE(m_view->getLaserParam().value("previewPower").toUInt(), 100u);
+    QCOMPARE(m_view->getLaserParam().value("maxFreq").toUInt(), 0u);
+}
+
+void TestParamFacade::resetClearsDecodedValues()
+{
+    feed(QByteArray::fromHex("1116" "00000005"));
+    feed(QByteArray::fromHex("1117" "00000003"));
+    feed(QByteArray::fromHex("1118" "00002710" "ffffd8f0" "00001388"));
+    feed(QByteArray::fromHex("111c" "00000190"));
+    feed(QByteArray::fromHex("111d" "20000000"));
+    feed(QByteArray::fromHex("110b") + QByteArray("1;V2;K5 mini") + QByteArray(1, '\0'));
+    QCOMPARE(m_view->getErrorParam(false), 5);
+    QCOMPARE(m_view->getParamDataMap(24).value("y").toFloat(), -10.0f);
+
+    m_view->getSerialControl()->resetParam(false);
+    QCOMPARE(m_view->getErrorParam(false), 0);
+    for (int param : {22, 23, 24, 28, 29}) {
+        const QVariantMap map = m_view->getParamDataMap(uchar(param));
+        QCOMPARE(map.value("bReadFlag").toBool(), false);
+        for (const char* key : {"error", "x", "y", "z", "value"})
+            QVERIFY2(!map.contains(key) || map.value(key).toDouble() == 0,
+                     qPrintable(QStringLiteral("block %1, %2: %3").arg(param).arg(key).arg(map.value(key).toString())));
+    }
+    // The hardware text stays, flagged unread.
+    const QVariantMap hw = m_view->getHwInfoParam();
+    QCOMPARE(hw.value("bReadFlag").toBool(), false);
+    QCOMPARE(hw.value("dev").toString(), QStringLiteral("K5 mini"));
 }
 
 void TestParamFacade::calibrationOutOfRangeIsSaid()

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "app/services/globalcfg.h"
 #include "common/document_facadefixture.h"
@@ -13,7 +14,9 @@
 #include "common/testapp.h"
 #include "document/document.h"
 #include "jobs/markdata.h"
+#include "jobs/jobrunner.h"
 #include "jobs/markopcodes.h"
+#include "link/serialcontrol.h"
 #include "objects/cobj3d.h"
 #include "objects/cobjimageoutline.h"
 #include "objects/kindkeys.h"
@@ -31,6 +34,7 @@ private slots:
     void reliefLayers();
     void pointCloudChunks();
     void reliefMarkedOnMachine();
+    void zPositionReadOnTheGuiThread();
 };
 
 namespace {
@@ -236,6 +240,57 @@ void TestJobs3D::reliefMarkedOnMachine()
             (r <= 103 ? inside : outside) += 1;
         }
     QVERIFY2(inside > 20000 && outside < inside / 100, qPrintable(QString("%1 in, %2 out").arg(inside).arg(outside)));
+}
+
+// The Z position a 3D job starts from comes out of the link's cache, which
+// the reply parser writes on the GUI thread: the build's worker has it read
+// there, also the read after the wait dialog's minimum time, and that read
+// finds the machine's answer to the one before it.
+void TestJobs3D::zPositionReadOnTheGuiThread()
+{
+    FacadeFixture f;
+    MachineSim sim;
+    QVERIFY(f.startAndConnect(sim, true));
+    SerialControl* link = f.view->getSerialControl();
+    QVERIFY(QTest::qWaitFor([&] { return link->getCurWaitSendData() == 0; }, 5000));
+    f.params.setParam(QStringLiteral("MOTOR/motor2PulseMM"), 400.0);
+    sim.executor().tracer().setZ(1000); // 2.5 mm
+    GlobalCfg::getInstance()->setMotorCurZAxis(0);
+
+    auto* relief = new CObjImageOutline;
+    putOnField(relief);
+    QImage img(2, 1, QImage::Format_Grayscale8);
+    img.fill(128);
+    relief->m_imgOutline = img;
+    relief->m_fByteScal = 0.1f;
+    relief->m_n3DType = 4;
+    relief->m_d3DDotPitch = 0.1;
+    relief->m_d3DObjZLen = 1.0;
+    f.doc.addObjItem(relief);
+    f.sel()->Clear();
+    QVERIFY(f.view->isMark3DObjects());
+
+    struct Read
+    {
+        QThread* thread;
+        bool found;
+        double z;
+    };
+    QList<Read> reads;
+    f.view->getJobRunner()->setZPositionReader([&] {
+        const bool found = f.view->getParamZMM();
+        reads.append({QThread::currentThread(), found, GlobalCfg::getInstance()->motorCurZAxis()});
+        return found;
+    });
+    QSignalSpy errors(f.view, &EditObjectView::devErrorChanged);
+    QCOMPARE(f.view->startMark(0), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(sim.executor().jobsCompleted() == 1 || !errors.isEmpty(), 30000);
+    QVERIFY2(errors.isEmpty(), qPrintable(GlobalCfg::getInstance()->m_strErrReason));
+    QCOMPARE(reads.size(), 2);
+    for (const Read& r : reads)
+        QCOMPARE(r.thread, QCoreApplication::instance()->thread());
+    QVERIFY(reads.last().found);
+    QCOMPARE(reads.last().z, 2.5);
 }
 
 QTEST_MAIN(TestJobs3D)

@@ -304,8 +304,9 @@ void TestParamBlocks::statusReports()
 {
     const QVariantMap xyz = ParamBlocks::decodeBlock(LinkIds::PARAM_XYZ,
                                                      QByteArray::fromHex("000004d2" "fffffb2e" "00000000"), true, 0);
-    QCOMPARE(xyz.value("x").toFloat(), 1.234f); // the fraction stays
-    QCOMPARE(xyz.value("y").toFloat(), -1.234f);
+    // Whole millimetres: 1234 and -1234 thousandths lose their fractions.
+    QCOMPARE(xyz.value("x").toFloat(), 1.0f);
+    QCOMPARE(xyz.value("y").toFloat(), -1.0f);
     QCOMPARE(xyz.value("z").toFloat(), 0.0f);
 
     QCOMPARE(ParamBlocks::decodeBlock(LinkIds::PARAM_ERROR, QByteArray::fromHex("00000005"), true, 0)

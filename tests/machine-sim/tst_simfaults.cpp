@@ -20,6 +20,7 @@ private slots:
     void throttleToBaudRate();
     void splitReplyArrivesInPieces();
     void refuseOneBlock();
+    void shortCountAndLaserReport();
 };
 
 using C = SimTestClient;
@@ -219,6 +220,43 @@ void TestSimFaults::refuseOneBlock()
     // Used up: the same block again is taken.
     QVERIFY(client.request(block(1)).startsWith(QByteArray::fromHex("4701")));
     QCOMPARE(sim.executor().recordsReceived(), 2000);
+}
+
+// Set from the command line: the record count of a job falls short of what
+// ran, and laser reports carry only their first bytes.
+void TestSimFaults::shortCountAndLaserReport()
+{
+    SimOptions o = MachineSim::testOptions();
+    QString message;
+    const QStringList args{QStringLiteral("sim"), QStringLiteral("--no-discovery"), QStringLiteral("--count-short"),
+                           QStringLiteral("3"), QStringLiteral("--laser-report-bytes"), QStringLiteral("16")};
+    QVERIFY2(SimOptions::parse(args, o, &message), qPrintable(message));
+    QCOMPARE(o.faults.countShort, 3);
+    QCOMPARE(o.faults.laserReportBytes, 16);
+    o.tcpPort = 0;
+    MachineSim sim;
+    QVERIFY(sim.start(o));
+    C client;
+    QVERIFY(client.connectTo(sim.tcpPort()));
+
+    const QByteArray laser = QByteArray::fromHex("010001000000" "00007530" "00000078" "00004e20" "00013880" "012c" "01");
+    QVERIFY(client.request(C::setParam(LinkIds::PARAM_LASER, laser)).startsWith(QByteArray::fromHex("4701")));
+    const QByteArray report = LinkCodec::stripPkcs7(client.request(C::getParam(LinkIds::PARAM_LASER)));
+    QCOMPARE(report.toHex(), (QByteArray::fromHex("1108") + laser.left(16)).toHex());
+
+    // Before the job: never below 0.
+    QCOMPARE(LinkCodec::stripPkcs7(client.request(C::getParam(LinkIds::PARAM_MARK_PROGRESS))).toHex(),
+             QByteArray("110600000000"));
+    const auto block = [](int index, const QByteArray& data) {
+        return C::setParam(LinkIds::PARAM_MARK_DATA, C::u16(quint16(index)) + data);
+    };
+    QVERIFY(client.request(block(0, QByteArray(5000, char(0x02)))).startsWith(QByteArray::fromHex("4701")));
+    QVERIFY(client.request(block(1, QByteArray(5, char(0xFF)))).startsWith(QByteArray::fromHex("4701")));
+    QVERIFY(client.request(C::control(LinkIds::CONTROL_START_MARK)).startsWith(QByteArray::fromHex("4701")));
+    QTRY_COMPARE(sim.executor().jobsCompleted(), 1);
+    QCOMPARE(sim.executor().lastJobRecordsDone(), 1000);
+    QCOMPARE(LinkCodec::stripPkcs7(client.request(C::getParam(LinkIds::PARAM_MARK_PROGRESS))).toHex(),
+             QByteArray("1106000003e5"));
 }
 
 QTEST_MAIN(TestSimFaults)

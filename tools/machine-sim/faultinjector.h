@@ -30,6 +30,13 @@ public:
     // the connection at the next one; negative is off.
     int silentAfter = -1;
     int disconnectAfter = -1;
+    // The job's record count the machine reports (PARAM_MARK_PROGRESS)
+    // falls this many records short of the records it ran (never below 0),
+    // as a machine that lost count would.
+    int countShort = 0;
+    // Laser reports (PARAM_LASER) carry only their first this many data
+    // bytes, as older firmware sends them; negative is the whole block.
+    int laserReportBytes = -1;
     // Bytes per second of a serial line at this baud rate (8N1, ten bits per
     // byte) in both directions; 0 is unthrottled.
     int throttleBaud = 0;

@@ -259,8 +259,10 @@ QByteArray MachineSim::handleGet(int id)
     case LinkIds::PARAM_LENS: return m_state.lens;
     case LinkIds::PARAM_STATUS: return be32(m_executor.runState());
     case LinkIds::PARAM_MARK_TIME: return be32(m_executor.markTimeUs());
-    case LinkIds::PARAM_MARK_PROGRESS: return be32(m_executor.progress());
-    case LinkIds::PARAM_LASER: return m_state.laser;
+    case LinkIds::PARAM_MARK_PROGRESS:
+        return be32(quint32(qMax<qint64>(0, qint64(m_executor.progress()) - m_faults.countShort)));
+    case LinkIds::PARAM_LASER:
+        return m_faults.laserReportBytes >= 0 ? m_state.laser.left(m_faults.laserReportBytes) : m_state.laser;
     case LinkIds::PARAM_MOTOR_PULSE: return be32(quint32(t.axisPulses()));
     case LinkIds::PARAM_MOTOR: return m_state.motor;
     case LinkIds::PARAM_HW_INFO: return text(m_state.hwInfoText(), kHwInfoBytes);

@@ -15,6 +15,8 @@ const char* kHelp =
     "ota PERCENT                set the firmware update progress\n"
     "drop-commands N | drop-replies N | corrupt-replies N | split-replies N\n"
     "busy N | refuse N | delay MS | silent-after N | disconnect-after N | throttle BAUD (0 off)\n"
+    "count-short N              report N records fewer done than were run\n"
+    "laser-report-bytes N       report only N data bytes of the laser block (-1: all)\n"
     "silent off                 answer again\n"
     "disconnect                 drop every connection now\n"
     "dead on | dead off         the serial line goes dead / comes back\n"
@@ -113,6 +115,10 @@ bool SimConsole::execute(const QString& line)
         f.silentAfter = n;
     } else if (cmd == QLatin1String("disconnect-after") && need(ok)) {
         f.disconnectAfter = n;
+    } else if (cmd == QLatin1String("count-short") && need(ok && n >= 0)) {
+        f.countShort = n;
+    } else if (cmd == QLatin1String("laser-report-bytes") && need(ok)) {
+        f.laserReportBytes = n;
     } else if (cmd == QLatin1String("throttle") && need(ok)) {
         f.throttleBaud = n;
     } else if (cmd == QLatin1String("disconnect")) {

@@ -112,6 +112,12 @@ bool SimOptions::parse(const QStringList& arguments, SimOptions& out, QString* m
         {QStringLiteral("silent-after"), QStringLiteral("Stop answering after N more commands."), QStringLiteral("N")},
         {QStringLiteral("disconnect-after"), QStringLiteral("Drop the connection after N more commands."),
          QStringLiteral("N")},
+        {QStringLiteral("count-short"),
+         QStringLiteral("Report N records fewer done than were run (the job then never reads complete)."),
+         QStringLiteral("N")},
+        {QStringLiteral("laser-report-bytes"),
+         QStringLiteral("Report only the first N data bytes of the laser block, as older firmware does."),
+         QStringLiteral("N")},
         {QStringLiteral("throttle"), QStringLiteral("Limit both directions to a serial line's speed (see --baud).")},
         {QStringLiteral("baud"), QStringLiteral("Baud rate of --throttle (default 921600)."), QStringLiteral("RATE")},
     });
@@ -182,7 +188,9 @@ bool SimOptions::parse(const QStringList& arguments, SimOptions& out, QString* m
         || !intValue(p, QStringLiteral("refuse-block"), f.refuseBlock, message)
         || !intValue(p, QStringLiteral("refuse-block-delay"), f.refuseBlockDelayMs, message)
         || !intValue(p, QStringLiteral("silent-after"), f.silentAfter, message)
-        || !intValue(p, QStringLiteral("disconnect-after"), f.disconnectAfter, message))
+        || !intValue(p, QStringLiteral("disconnect-after"), f.disconnectAfter, message)
+        || !intValue(p, QStringLiteral("count-short"), f.countShort, message)
+        || !intValue(p, QStringLiteral("laser-report-bytes"), f.laserReportBytes, message))
         return false;
     if (p.isSet(QStringLiteral("throttle")) || p.isSet(QStringLiteral("baud"))) {
         f.throttleBaud = SimConst::kDefaultBaud;

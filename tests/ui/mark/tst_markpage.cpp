@@ -79,6 +79,7 @@ private slots:
     void linkCutMidJobIsAFailure();
     void linkCutKeepsTheControlsInView();
     void locationTakesTheLastPosition();
+    void machineCountingShortEndsTheJob();
 
 private:
     bool connectSim(bool grbl = false);
@@ -527,6 +528,46 @@ void TestMarkPage::locationTakesTheLastPosition()
     // The position the facade takes is the selection's centre.
     QCOMPARE(qRound(cx2 * 100), qRound((x + wd / 2) * 100));
     QCOMPARE(qRound(cy2 * 100), qRound((y - ht / 2) * 100));
+}
+
+// The machine goes idle with a record count short of the records sent: the
+// job never reads 100, yet the page does not wait for ever. After a while it
+// leaves marking, tells both counts, and the next job runs to its end.
+void TestMarkPage::machineCountingShortEndsTheJob()
+{
+    buildTextAndBarcode();
+    QVERIFY(connectSim());
+    m_sim->faults().countShort = 7;
+    QSignalSpy ends(m_page, &MarkPageWnd::markEnd);
+    QSignalSpy finished(m_sim, &MachineSim::jobFinished);
+    auto* mark = w<QPushButton>("btnMark");
+    auto* bar = w<QProgressBar>("progressBar");
+    BoxAnswers boxes;
+    QTest::mouseClick(mark, Qt::LeftButton);
+    QCOMPARE(mark->text(), QStringLiteral("停止标刻"));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    const int ran = m_sim->executor().lastJobRecordsDone();
+    QVERIFY(ran > 7);
+    // Idle, one count short: not done, and not over at once either.
+    QTest::qWait(500);
+    QCOMPARE(mark->text(), QStringLiteral("停止标刻"));
+    QTRY_COMPARE_WITH_TIMEOUT(mark->text(), QStringLiteral("开始标刻"), 10000);
+    QVERIFY(bar->value() < 100);
+    QCOMPARE(ends.count(), 0);
+    QCOMPARE(w<QLabel>("lblTime")->text(), QStringLiteral("标刻未完成: 设备已停止：完成 %1 条记录，共发送 %2 条")
+                                               .arg(ran - 7)
+                                               .arg(ran));
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QLatin1Char('|'))));
+    QVERIFY(!m_f->facade()->isJobRunning());
+
+    m_sim->faults().countShort = 0;
+    QVERIFY(mark->isEnabled());
+    QTest::mouseClick(mark, Qt::LeftButton);
+    QCOMPARE(mark->text(), QStringLiteral("停止标刻"));
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 100, 30000);
+    QVERIFY(w<QLabel>("lblTime")->text().startsWith(QStringLiteral("标刻时间:")));
+    QCOMPARE(ends.count(), 1);
+    QCOMPARE(finished.count(), 2);
 }
 
 // The offscreen screen is 800 x 600 device pixels; at a scale of 0.625 it is
