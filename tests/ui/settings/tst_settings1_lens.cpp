@@ -407,11 +407,15 @@ void TestSettingsLens::testMarkKeepsUserDesign()
     QCOMPARE(design.size(), 2);
     page();
 
+    // A job starts with its preview outline, then its records.
+    const auto jobData = [this] { return rig->sets("PARAM_PREVIEW_DATA").size() + rig->sets("PARAM_MARK_DATA").size(); };
+    const int before = jobData();
+    const auto jobSent = [&jobData, before] { return jobData() > before; };
     QString asked;
     answerNextBox(QMessageBox::Cancel, &asked);
     QTest::mouseClick(w<QPushButton>("btnMark"), Qt::LeftButton);
-    QTRY_COMPARE(asked, QStringLiteral("是否保存当前文件？"));
-    QVERIFY(!rig->waitControl("CONTROL_START_MARK", 1, 1500));
+    QVERIFY(!QTest::qWaitFor(jobSent, 3000)); // the design never reaches the machine
+    QCOMPARE(asked, QStringLiteral("是否保存当前文件？"));
     QCOMPARE(rig->f.doc()->getObjList(1), design);
 
     // Not saved: the test takes the design's place, untitled, and is marked.
