@@ -317,13 +317,16 @@ void Document::clear()
 {
     m_pSelectBuffer->m_listObject.clear();
     // The scene deletes its objects: no group may go on naming them.
-    GroupManage::getInstance()->unGroup(itemsTopFirst());
+    const QList<CObjBase*> objs = itemsTopFirst();
+    GroupManage::getInstance()->unGroup(objs);
     // Deleting a selected item announces a selection change of its own: the
     // selection goes first, in one change, not in one per selected object.
     m_pScene->clearSelection();
     m_pScene->clear();
     m_pSelectBuffer->m_listObject.clear();
     m_nObjCount = 0;
+    if (!objs.isEmpty())
+        emit objectsDeleted();
 }
 
 namespace {

@@ -99,6 +99,7 @@ public:
     // Takes the selection out of the scene; deletes the objects only with
     // bDelete, otherwise they stay alive for the caller (an undo command).
     void delSelObj(bool bDelete);
+    // Deletes every object; objectsDeleted() follows when there were any.
     void clear();
     // Top first. 1: all but group items; 2: group items and objects outside
     // any group item; other: all.
@@ -177,6 +178,9 @@ public:
 
 signals:
     void selChanged();
+    // clear() deleted the scene's objects: whatever still points at them
+    // (the undo commands) has to go as well.
+    void objectsDeleted();
     void changed(QList<QRectF> region);
 
 public slots:

@@ -195,6 +195,10 @@ signals:
     void receiveParamFile(QByteArray data);
     void scanDevFinishSignal(int connectType);
     void connectingChanged(bool connecting);
+    // A test job has just replaced the document. It is nobody's file: the
+    // window that names the current file shows it untitled. clearUndo: its
+    // undo history goes as well (every test but the lens test).
+    void testJobReplacedDocument(bool clearUndo);
 
 public slots:
     void serialDataRev();
@@ -344,7 +348,8 @@ public:
     // Test jobs replace the whole document. While it holds objects that are
     // not the last test job they refuse (false, nothing changed) unless
     // bDiscard says the caller has offered to save them. Afterwards the
-    // document has no file name, so a save never lands on the user's file.
+    // document has no file name, so a save never lands on the user's file
+    // (testJobReplacedDocument tells the main window).
     bool createLensTest(int size, float freq, float power, float markSpeed, bool bDiscard = false);
     bool createRectTest(int size, float freq, float power, float markSpeed, bool bDiscard = false);
     bool createFocusDepthTest(float power, float markSpeed, bool bDiscard = false);

@@ -1,7 +1,6 @@
 #include "document/editobjectview.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
@@ -54,15 +53,12 @@ bool EditObjectView::beginTestJob(bool bDiscard, bool clearUndo)
     if (!bDiscard && !canReplaceWithTestJob())
         return false;
     m_listTestJobObjs.clear();
+    // Objects deleted here take the undo commands that name them along
+    // (Document::objectsDeleted), the lens test's kept history included.
     m_pDocument->clear();
     // The test job is not the user's document: a later save must ask for a name.
     m_strCurFile.clear();
-    if (clearUndo) {
-        // The main window publishes itself as a 64-bit integer, not as a QObject*.
-        QObject* mainWindow = AppProperty::objectOf(AppProperty::MainWindowPtr);
-        if (mainWindow)
-            QMetaObject::invokeMethod(mainWindow, "clearUndoStack");
-    }
+    emit testJobReplacedDocument(clearUndo);
     return true;
 }
 

@@ -57,6 +57,10 @@ AppContext::AppContext(QObject* parent)
 
     m_pUndoStack = new QUndoStack(this);
     m_pUndoStack->setUndoLimit(kUndoLimit);
+    // The commands hold raw object pointers: when the document deletes its
+    // objects outside them (a new or opened file, a test job, an import
+    // that replaces the drawing), the history that names them goes too.
+    connect(m_pDocument, &Document::objectsDeleted, m_pUndoStack, &QUndoStack::clear);
 
     m_pCameraManager = CameraManager::getInstance();
 

@@ -25,6 +25,9 @@ class QUndoStack;
 // camera manager. Each application property is set as soon as its object
 // exists; teardown runs in reverse and clears every property it set.
 //
+// The undo stack is emptied whenever the document deletes its objects
+// outside the undo commands (Document::objectsDeleted).
+//
 // Ownership: the context owns the settings store, the facade and the undo
 // stack. It owns the document (a widget, made without a parent) until a window
 // puts it into its own widget tree; from then on that window's tree deletes

@@ -9,16 +9,6 @@
 #include "objects/cobjbase.h"
 #include "objects/selectbuffer.h"
 
-// Stands in for the main window's undo stack, reached by property.
-class UndoStackProbe : public QObject
-{
-    Q_OBJECT
-public:
-    int cleared = 0;
-public slots:
-    void clearUndoStack() { ++cleared; }
-};
-
 // The test jobs that replace the document, and what they leave there.
 class TestCanvasTestJobs : public QObject
 {
@@ -53,8 +43,6 @@ private:
     }
 
 private slots:
-    void init();
-    void cleanup();
     void lensTestLabels_data();
     void lensTestLabels();
     void cameraRectLabels();
@@ -64,23 +52,7 @@ private slots:
     void undoStackCleared_data();
     void undoStackCleared();
     void refusesToReplaceUserWork();
-
-private:
-    UndoStackProbe* m_probe = nullptr;
 };
-
-void TestCanvasTestJobs::init()
-{
-    m_probe = new UndoStackProbe;
-    // Published as the main window publishes itself: a 64-bit integer.
-    qApp->setProperty("mainwindow", QVariant::fromValue<qlonglong>(qlonglong(quintptr(m_probe))));
-}
-
-void TestCanvasTestJobs::cleanup()
-{
-    qApp->setProperty("mainwindow", QVariant());
-    delete m_probe;
-}
 
 void TestCanvasTestJobs::lensTestLabels_data()
 {
@@ -199,18 +171,20 @@ void TestCanvasTestJobs::focusDepthFillsField()
 void TestCanvasTestJobs::undoStackCleared_data()
 {
     QTest::addColumn<QString>("job");
-    QTest::addColumn<int>("cleared");
-    QTest::newRow("lens keeps the stack") << "lens" << 0;
-    QTest::newRow("rectangle") << "rect" << 1;
-    QTest::newRow("adjust focus") << "focus" << 1;
-    QTest::newRow("camera") << "camera" << 1;
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("lens keeps the stack") << "lens" << false;
+    QTest::newRow("rectangle") << "rect" << true;
+    QTest::newRow("adjust focus") << "focus" << true;
+    QTest::newRow("camera") << "camera" << true;
 }
 
+// Each job tells the main window once, and whether the history goes.
 void TestCanvasTestJobs::undoStackCleared()
 {
     QFETCH(QString, job);
-    QFETCH(int, cleared);
+    QFETCH(bool, cleared);
     CanvasFixture f;
+    QSignalSpy told(f.edit, &EditObjectView::testJobReplacedDocument);
     bool ok = false;
     if (job == "lens")
         ok = f.edit->createLensTest(30, 30, 50, 1000);
@@ -221,7 +195,8 @@ void TestCanvasTestJobs::undoStackCleared()
     else
         ok = f.edit->createCameraRectTest(40, 5000, 50, 100);
     QVERIFY(ok);
-    QCOMPARE(m_probe->cleared, cleared);
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(told.first().first().toBool(), cleared);
 }
 
 void TestCanvasTestJobs::refusesToReplaceUserWork()
@@ -231,6 +206,7 @@ void TestCanvasTestJobs::refusesToReplaceUserWork()
     f.edit->createRect();
     f.edit->createText("keep me");
     QVERIFY(f.edit->saveFile(userFile, QString()));
+    QSignalSpy told(f.edit, &EditObjectView::testJobReplacedDocument);
     const QByteArray saved = [&] {
         QFile file(userFile);
         file.open(QIODevice::ReadOnly);
@@ -240,7 +216,7 @@ void TestCanvasTestJobs::refusesToReplaceUserWork()
     QVERIFY(!f.edit->createRectTest(30, 5000, 100, 1000));
     QVERIFY(!f.edit->createLensTest(30, 30, 50, 1000));
     QCOMPARE(f.doc->getObjList(0).size(), 2);
-    QCOMPARE(m_probe->cleared, 0);
+    QCOMPARE(told.count(), 0);
 
     // Once the caller has offered to save, the job replaces the document,
     // which then has no file name: a save cannot land on the user's file.

@@ -136,6 +136,7 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
     connect(m_pDocument->getView(), &MyGraphicsView::cmdObjSignal, this, &QWMainWindow::cmdObjSlot);
     connect(m_pEditObject, &EditObjectView::cmdObjSignal, this, &QWMainWindow::cmdObjSlot);
     connect(m_pEditObject, &EditObjectView::cmdObjListSignal, this, &QWMainWindow::cmdObjListSlot);
+    connect(m_pEditObject, &EditObjectView::testJobReplacedDocument, this, &QWMainWindow::testJobReplacedDocument);
     connect(m_pEditObject, &EditObjectView::connectStatusChanged, this, &QWMainWindow::onConnectStatusChanged,
             Qt::QueuedConnection);
     connect(m_pEditObject, &EditObjectView::receiveParamFile, this, &QWMainWindow::onReceiveParamFile,

@@ -105,8 +105,7 @@ public:
     void newFile();
     bool saveFile();
     bool saveFileAs();
-    // Also reached by name from the engine (a test job replaces the document).
-    Q_INVOKABLE void clearUndoStack();
+    void clearUndoStack();
 
     // ---- document files: the name dialogs and the untitled path -------------
     enum class FileDialogKind { Open, Save };
@@ -175,6 +174,8 @@ public slots:
 
     void openFileSlot(QString fileName);
     void markEndSlot();
+    // A test job replaced the document: it becomes the untitled document.
+    void testJobReplacedDocument(bool clearUndo);
     void highParamClose();
     void showMarkHighParam();
 

@@ -98,6 +98,16 @@ void QWMainWindow::clearUndoStack()
     GroupManage::getInstance()->clear();
 }
 
+void QWMainWindow::testJobReplacedDocument(bool clearUndo)
+{
+    // The user's file stays as it was stored: a save of the test asks for a
+    // name, and the untitled file is not overwritten when the test ends
+    // (the facade holds no path for it).
+    setCurrentFile(untitledPath());
+    if (clearUndo)
+        clearUndoStack();
+}
+
 bool QWMainWindow::ensureSaveFile()
 {
     if (!m_bDocChanged)
@@ -141,8 +151,9 @@ void QWMainWindow::on_toolBtnOpen_clicked()
 void QWMainWindow::markEndSlot()
 {
     // Only the untitled document is kept this way, so the last job survives
-    // a restart; a named file is written only when the user saves it.
-    if (!isUntitled())
+    // a restart; a named file is written only when the user saves it, and a
+    // test job (no path in the facade) is not kept at all.
+    if (!isUntitled() || m_pEditObject->getCurFile().isEmpty())
         return;
     if (!m_pEditObject->saveFile(QString(), QString()))
         qWarning().noquote() << "job end: untitled document not stored:" << GlobalCfg::getInstance()->m_strErrReason;

@@ -322,9 +322,20 @@ void SettingLensWnd::on_btnMark_clicked()
     edit->setLensSize(int(ui->dspinLensSize->value()));
     edit->setLensParam();
     edit->setCalibration();
-    edit->createLensTest(int(ui->dspinRectSize->value()), float(ui->dspinMarkFreq->value()),
-                         float(ui->dspinMarkPower->value()), float(ui->dspinMarkSpeed->value()));
-    edit->startMark(0);
+    const int size = int(ui->dspinRectSize->value());
+    const float freq = float(ui->dspinMarkFreq->value());
+    const float power = float(ui->dspinMarkPower->value());
+    const float speed = float(ui->dspinMarkSpeed->value());
+    bool made = edit->createLensTest(size, freq, power, speed);
+    if (!made) {
+        // The document is the user's: it is offered for saving first, and a
+        // cancel keeps it. Either way a refused test marks nothing.
+        auto* main = AppProperty::objectOf<QWMainWindow>(AppProperty::MainWindowPtr);
+        if (main && main->ensureSaveFile())
+            made = edit->createLensTest(size, freq, power, speed, true);
+    }
+    if (made)
+        edit->startMark(0);
 }
 
 void SettingLensWnd::on_btnRedLaser_clicked()

@@ -81,6 +81,7 @@ private slots:
     void overlayLiesOverTheBurnedSquare();
     void saveNeedsFourPoints();
     void userDocumentOfferedForSaving();
+    void saveAfterTestSquareAsksForName();
 
 private:
     CameraManager* cam() { return CameraManager::getInstance(); }
@@ -105,6 +106,7 @@ void TestCameraTrace::init()
 
 void TestCameraTrace::cleanup()
 {
+    QWMainWindow::setFileDialogHook({});
     if (auto* p = m_f->child<CameraMain>("CameraMain"))
         p->hide();
     cam()->closeCamera();
@@ -288,6 +290,38 @@ void TestCameraTrace::userDocumentOfferedForSaving()
     QCOMPARE(m_f->doc()->getObjList(0).size(), 5);  // the square and its four numbers
     panel->hide();
     QVERIFY(m_f->doc()->getObjList(0).isEmpty());   // the test job leaves with the panel
+}
+
+// The test square replaces the user's saved drawing; a save afterwards asks
+// for a name instead of writing the square over the user's file.
+void TestCameraTrace::saveAfterTestSquareAsksForName()
+{
+    const QString mine = m_f->app.filePath("mine.bwf");
+    m_f->facade()->createText(QStringLiteral("MINE"));
+    QWMainWindow::setFileDialogHook([mine](QWMainWindow::FileDialogKind, const QString&) { return mine; });
+    QVERIFY(m_f->window->saveFileAs());
+    const auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray saved = bytes(mine);
+    QVERIFY(!saved.isEmpty());
+
+    m_f->window->popupCameraMain();
+    auto* panel = m_f->child<CameraMain>("CameraMain");
+    panel->findChild<QPushButton*>("btnLow")->click();
+    panel->tracePointsWnd()->findChild<QPushButton*>("btnPreview")->click(); // saved: nothing to ask
+    QVERIFY(cam()->rectTestCreated);
+    QCOMPARE(m_f->doc()->getObjList(0).size(), 5);
+
+    QStringList asked;
+    QWMainWindow::setFileDialogHook([&asked](QWMainWindow::FileDialogKind, const QString& caption) {
+        asked.append(caption);
+        return QString();
+    });
+    QVERIFY(!m_f->window->saveFile());
+    QCOMPARE(asked, QStringList{QStringLiteral("保存为")});
+    QCOMPARE(bytes(mine), saved);
 }
 
 QTEST_MAIN(TestCameraTrace)

@@ -156,6 +156,8 @@ private slots:
     void failedSaveKeepsDocument();
     void receivedDocument_data();
     void receivedDocument();
+    void testJobLeavesUserFile_data();
+    void testJobLeavesUserFile();
 };
 
 void TestMainFiles::initTestCase()
@@ -550,6 +552,66 @@ void TestMainFiles::receivedDocument()
         QCOMPARE(f.objects(), changed ? 1 : 0);
         QCOMPARE(f.window->isDocChanged(), changed);
     }
+}
+
+void TestMainFiles::testJobLeavesUserFile_data()
+{
+    QTest::addColumn<QString>("job");
+    for (const char* job : {"lens", "rectangle", "focus depth", "axis line", "adjust focus", "camera"})
+        QTest::newRow(job) << QString::fromLatin1(job);
+}
+
+// Whichever test job replaces the user's named drawing, the window shows the
+// test as untitled: Save asks for a name, and the end of the test's mark
+// stores nothing, neither over the user's file nor over the untitled one.
+void TestMainFiles::testJobLeavesUserFile()
+{
+    QFETCH(QString, job);
+    FilesFixture f;
+    f.edit(QStringLiteral("earlier job"));
+    f.window->markEndSlot();
+    const QByteArray earlier = fileBytes(f.untitled());
+    QVERIFY(!earlier.isEmpty());
+    const QString mine = f.app.filePath("mine.bwf");
+    {
+        DialogAnswers dialogs(mine);
+        QVERIFY(f.window->saveFileAs());
+    }
+    const QByteArray saved = fileBytes(mine);
+    QCOMPARE(f.window->undoStack()->count(), 1);
+
+    // Discarding: the callers have offered to save the drawing first.
+    EditObjectView* e = f.facade();
+    bool made = false;
+    if (job == "lens")
+        made = e->createLensTest(30, 30, 50, 1000, true);
+    else if (job == "rectangle")
+        made = e->createRectTest(30, 5000, 100, 1000, true);
+    else if (job == "focus depth")
+        made = e->createFocusDepthTest(60, 800, true);
+    else if (job == "axis line")
+        made = e->createMotorLineTest(40, 3, 50, true);
+    else if (job == "adjust focus")
+        made = e->createAdjustFocusTest(30, 100, 1000, 10, true);
+    else
+        made = e->createCameraRectTest(40, 5000, 50, 100, true);
+    QVERIFY(made);
+
+    QCOMPARE(f.window->curFile(), f.untitled());
+    QCOMPARE(f.top->getTitleText(), QStringLiteral("&"));
+    QCOMPARE(f.setting(), f.untitled());
+    QVERIFY(!f.window->isDocChanged());
+    // The drawing's objects are gone, and so is the history that named them.
+    QCOMPARE(f.window->undoStack()->count(), 0);
+
+    f.window->markEndSlot();
+    {
+        DialogAnswers dialogs{QString()};
+        QVERIFY(!f.window->saveFile());
+        QCOMPARE(dialogs.captions, QStringList{QStringLiteral("保存为")});
+    }
+    QCOMPARE(fileBytes(mine), saved);
+    QCOMPARE(fileBytes(f.untitled()), earlier);
 }
 
 QTEST_MAIN(TestMainFiles)

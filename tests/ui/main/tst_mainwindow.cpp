@@ -86,6 +86,8 @@ private slots:
     void editPushesUndo();
     void penButtonIsOneUndoStep();
     void testJobClearsUndo();
+    void editedTestJobReplaced_data();
+    void editedTestJobReplaced();
     void workArea_data();
     void workArea();
     void lensChange();
@@ -357,8 +359,8 @@ void TestMainWindow::editPushesUndo()
     QCOMPARE(f.doc()->getObjList(1).size(), 1);
 }
 
-// A test job replaces the document; the facade finds the main window by its
-// published property and empties its undo stack.
+// A test job replaces the document; the facade tells the main window, which
+// empties its undo stack.
 void TestMainWindow::testJobClearsUndo()
 {
     MainWindowFixture f;
@@ -367,6 +369,40 @@ void TestMainWindow::testJobClearsUndo()
     QCOMPARE(f.window->undoStack()->count(), 1);
     QVERIFY(f.facade()->createRectTest(10, 20, 50, 500, true));
     QCOMPARE(f.window->undoStack()->count(), 0);
+}
+
+void TestMainWindow::editedTestJobReplaced_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::newRow("lens test, which keeps the history") << "lens";
+    QTest::newRow("document cleared (trace-point window left)") << "clear";
+}
+
+// The user moves the focus test's circle (a step that names it); then the
+// circle is deleted outside the undo commands. No step may be left that
+// names it: undo would reach a deleted object.
+void TestMainWindow::editedTestJobReplaced()
+{
+    QFETCH(QString, next);
+    MainWindowFixture f;
+    f.window->initShow();
+    QUndoStack* stack = f.window->undoStack();
+    QVERIFY(f.facade()->createAdjustFocusTest(30, 100, 1000, 10, true));
+    f.facade()->selectAll();
+    f.facade()->setObjectsPos(10, 5);
+    QCOMPARE(stack->count(), 1);
+
+    if (next == "lens")
+        QVERIFY(f.facade()->createLensTest(30, 30, 50, 1000));
+    else
+        f.facade()->clear();
+    // The path a user takes next; under valgrind or the address sanitizer
+    // a step left over reads the deleted circle here.
+    const QList<CObjBase*> objs = f.doc()->getObjList(1);
+    stack->undo();
+    stack->redo();
+    QCOMPARE(f.doc()->getObjList(1), objs);
+    QCOMPARE(stack->count(), 0);
 }
 
 void TestMainWindow::penButtonIsOneUndoStep()

@@ -480,14 +480,23 @@ void TestParamDialogs::focusTestAsksAndRefuses()
     mark->setText(QStringLiteral("开始标刻"));
     QCOMPARE(m_f->doc()->getObjList(1).size(), 1);
 
+    // The drawing saved under a name, then changed again.
+    const QString mine = m_f->app.filePath(QStringLiteral("mine.bwf"));
+    QWMainWindow::setFileDialogHook([mine](QWMainWindow::FileDialogKind, const QString&) { return mine; });
+    QVERIFY(m_f->window->saveFileAs());
+    QWMainWindow::setFileDialogHook({});
+    addRectWithPen(0);
+
     // No: the test object takes the document's place, which has no file
-    // name afterwards, so the start's save cannot land on a user's file.
+    // name afterwards, so the start's save cannot land on a user's file,
+    // and the window shows it untitled, so neither can the user's Save.
     {
         BoxAnswers boxes(QMessageBox::No);
         QVERIFY(QMetaObject::invokeMethod(m_page, "on_btnAdjustFocus_clicked"));
         QCOMPARE(boxes.texts.first(), QStringLiteral("是否保存当前文件？"));
     }
     QVERIFY(m_f->facade()->getCurFile().isEmpty());
+    QVERIFY(m_f->window->isUntitled());
     QCOMPARE(m_f->store()->readParam(QLatin1String(SettingKeys::MarkMode)).toInt(), 1);
 }
 

@@ -8,6 +8,7 @@
 
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
+#include "objects/cobjbase.h"
 #include "ui/settings/realsizedialog.h"
 #include "ui/settings/redlaserparamdialog.h"
 #include "ui/settings/setlenotherdialog.h"
@@ -89,6 +90,7 @@ private slots:
     void lensTypeSwitch();
     void previewStopsOnHide();
     void testMark();
+    void testMarkKeepsUserDesign();
     void realSizeDialog();
     void redLaserParamDialog();
     void lensOffsetsReachTheMachine_data();
@@ -392,6 +394,38 @@ void TestSettingsLens::testMark()
     QCOMPARE(cali(1), kDefaultCali);
     QVERIFY(rig->waitControl("CONTROL_START_MARK", 1, 10000));
     QVERIFY(!rig->f.doc()->getScene()->items().isEmpty());
+}
+
+// The test refuses to replace the user's design on its own: the page asks
+// first, and a cancel marks nothing at all.
+void TestSettingsLens::testMarkKeepsUserDesign()
+{
+    QVERIFY(rig->connect());
+    rig->f.facade()->createRect();
+    rig->f.facade()->createText(QStringLiteral("USER"));
+    const QList<CObjBase*> design = rig->f.doc()->getObjList(1);
+    QCOMPARE(design.size(), 2);
+    page();
+
+    // A job starts with its preview outline, then its records.
+    const auto jobData = [this] { return rig->sets("PARAM_PREVIEW_DATA").size() + rig->sets("PARAM_MARK_DATA").size(); };
+    const int before = jobData();
+    const auto jobSent = [&jobData, before] { return jobData() > before; };
+    QString asked;
+    answerNextBox(QMessageBox::Cancel, &asked);
+    QTest::mouseClick(w<QPushButton>("btnMark"), Qt::LeftButton);
+    QVERIFY(!QTest::qWaitFor(jobSent, 3000)); // the design never reaches the machine
+    QCOMPARE(asked, QStringLiteral("是否保存当前文件？"));
+    QCOMPARE(rig->f.doc()->getObjList(1), design);
+
+    // Not saved: the test takes the design's place, untitled, and is marked.
+    asked.clear();
+    answerNextBox(QMessageBox::No, &asked);
+    QTest::mouseClick(w<QPushButton>("btnMark"), Qt::LeftButton);
+    QTRY_COMPARE(asked, QStringLiteral("是否保存当前文件？"));
+    QVERIFY(rig->waitControl("CONTROL_START_MARK", 1, 10000));
+    QCOMPARE(rig->f.doc()->getObjList(1).size(), 3); // square with its cross, "X+" and "Y+"
+    QVERIFY(rig->f.window->isUntitled());
 }
 
 void TestSettingsLens::realSizeDialog()
