@@ -37,10 +37,12 @@ public:
 
     // A number field sends on editingFinished, which also fires when the
     // field merely loses focus. Watching remembers the value the field shows
-    // after each fill (updating tells when); takeEdited answers whether the
-    // value differs from the one remembered and remembers the current one,
-    // so a field left unchanged writes nothing, not even a value it had to
-    // clamp.
+    // after each fill (updating tells when) and notes when the user works on
+    // the field; takeEdited answers whether the user did so (also typing the
+    // value shown, which may not be the selected objects' value) or the value
+    // differs from the one remembered, and starts over from the current one.
+    // A field left untouched writes nothing, not even a value it had to
+    // clamp; whether an edit changes anything is the facade's to tell.
     static void watchEdits(QDoubleSpinBox* box, const bool* updating);
     static bool takeEdited(QDoubleSpinBox* box);
 
@@ -57,6 +59,9 @@ protected:
     virtual void fillEditors(const QVariantMap& map) = 0;
 
     void showEvent(QShowEvent* event) override;
+
+    // Every watched field of the page starts over from what it shows.
+    void forgetEdits();
 
     // Keeps the scrolled rows as wide as the scroll area minus the vertical
     // bar while it shows, so rows never scroll sideways.

@@ -1,9 +1,15 @@
 #include <QtTest>
 #include <QDoubleSpinBox>
+#include <QGraphicsScene>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QTextEdit>
 #include <QTabWidget>
 #include <QUndoStack>
 
+#include "app/services/globalcfg.h"
 #include "document/document.h"
+#include "document/mygraphicsscene.h"
 #include "document/editobjectview.h"
 #include "document/undokeys.h"
 #include "objects/cobjbase.h"
@@ -11,6 +17,7 @@
 #include "objects/selectbuffer.h"
 #include "ui/main/objeditwnd.h"
 #include "ui/main/qwmainwindow.h"
+#include "ui/pages/edittextwnd.h"
 #include "ui/pages/editvecrectwnd.h"
 #include "ui/pages/pagefixture.h"
 
@@ -30,6 +37,15 @@ struct RectPageFixture : PageFixture {
                                     {KindKey::VectorRectTLRadius, tl}},
                                    CObjBase::TYPE_RECT);
         undo()->clear();
+    }
+    // Selects this object alone in one step, as a click on the canvas does
+    // (the selection is never empty in between).
+    void pick(CObjBase* obj) const
+    {
+        QPainterPath area;
+        area.addRect(obj->sceneBoundingRect().adjusted(-1, -1, 1, 1));
+        doc()->getScene()->setSelectionArea(area, Qt::ContainsItemBoundingRect);
+        QCoreApplication::processEvents();
     }
     // The page refreshes only when shown.
     void showPage() const
@@ -55,6 +71,7 @@ private slots:
     void clampedRadiusKeptUntilEdited();
     void twoObjectsOneStep();
     void otherKindKeepsPage();
+    void valueShownForAnotherRectCommits();
     void escapeKeepsPage();
 };
 
@@ -155,6 +172,38 @@ void TestRectPage::otherKindKeepsPage()
     QSignalSpy sent(f.facade(), &EditObjectView::cmdObjSignal);
     typeInto(f.box("dspinTLRadius"), QStringLiteral("1"));
     QCOMPARE(sent.count(), 0);
+}
+
+// The page is not refreshed for a new selection while it stays in front: a
+// value typed there is the user's for the rectangle now selected, also when
+// it is the one the page still shows for the previous rectangle.
+void TestRectPage::valueShownForAnotherRectCommits()
+{
+    RectPageFixture f;
+    f.makeRect(40, 10, 2);
+    CObjBase* a = f.selected(1);
+    f.makeRect(40, 10, 4);
+    CObjBase* b = f.selected(1);
+    b->Offset(0, 30, true); // apart on the canvas
+    f.undo()->clear();
+    f.pick(a);
+    f.showPage();
+    QDoubleSpinBox* tl = f.box("dspinTLRadius");
+    QCOMPARE(tl->value(), 2.0);
+    f.pick(b);
+    QCOMPARE(f.window->objEditWnd()->tabWidget()->currentWidget(), f.page());
+    QCOMPARE(tl->value(), 2.0); // still the first rectangle's
+
+    typeInto(tl, QStringLiteral("2"));
+    QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 2.0);
+    QCOMPARE(a->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 2.0);
+    QCOMPARE(f.undo()->count(), 1);
+    f.undo()->undo();
+    QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 4.0);
+    // Left without typing, the field writes nothing.
+    tl->setFocus();
+    emit tl->editingFinished();
+    QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 4.0);
 }
 
 void TestRectPage::escapeKeepsPage()
