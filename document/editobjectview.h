@@ -168,6 +168,10 @@ public:
     // Why the first selected object, a bar code, has no outline: the encoder
     // refused the settings it holds. Empty when it is drawn, or not a bar code.
     QString getBarcodeRefusal();
+    // Whether some selected object is of a kind in types (exclude: of a kind
+    // not in types), that is, whether the setter of those kinds has anything
+    // to change.
+    bool selectionHolds(const QList<int>& types, bool exclude = false);
 
     // ---- document files -----------------------------------------------------
     // Both report the real result. An open that is not Opened says why in

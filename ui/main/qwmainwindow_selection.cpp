@@ -22,6 +22,7 @@
 #include "ui/main/objeditwnd.h"
 #include "ui/main/placeholderpages.h"
 #include "ui/main/positionwnd.h"
+#include "ui/pages/propertypage.h"
 
 namespace {
 
@@ -131,6 +132,10 @@ void QWMainWindow::updateTimeout()
         tabs->setCurrentWidget(m_pEditVectorWnd);
         PlaceholderPages::callIfPresent(m_pEditVectorWnd, "updateProperty");
     }
+    // A page left in front for a selection it has nothing to change in
+    // (a vector path without a 3D machine, a date text) takes no edits.
+    if (auto* page = qobject_cast<PropertyPage*>(tabs->currentWidget()))
+        page->followSelection();
 
     m_pEditObject->updatePreview();
 }

@@ -110,6 +110,11 @@ void EditBarWnd::writeProperty(const QVariantMap& map)
         m_pEditObject->setBarcodePropery(map);
 }
 
+bool EditBarWnd::editsSelection()
+{
+    return m_pEditObject && m_pEditObject->selectionHolds({CObjBase::TYPE_BARCODE});
+}
+
 void EditBarWnd::fillEditors(const QVariantMap& map)
 {
     m_plane3D.updateProperty();

@@ -32,6 +32,7 @@ PropertyPage::PropertyPage(EditObjectView* edit, QWidget* parent)
 
 void PropertyPage::updateProperty()
 {
+    followSelection();
     bUpdating = true;
     const QVariantMap map = readProperty();
     if (!map.isEmpty()) {
@@ -41,6 +42,23 @@ void PropertyPage::updateProperty()
         forgetEdits();
     }
     bUpdating = false;
+}
+
+void PropertyPage::followSelection()
+{
+    const bool on = editsSelection();
+    // The rows go grey; the page itself and its scroll bar stay usable, so
+    // what it shows can still be read.
+    auto* area = findChild<QScrollArea*>(QStringLiteral("scrollArea"));
+    QWidget* rows = area && area->widget() ? area->widget() : this;
+    if (rows->isEnabled() == on)
+        return;
+    // A field that loses the focus as the rows go finishes its edit: that was
+    // for the objects the page showed, not for this selection.
+    bUpdating = true;
+    rows->setEnabled(on);
+    bUpdating = false;
+    forgetEdits();
 }
 
 void PropertyPage::setProperty(QVariantMap map)

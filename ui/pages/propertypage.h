@@ -26,6 +26,13 @@ public:
     // records an undo step, whatever the editors emit while being filled.
     Q_INVOKABLE void updateProperty();
 
+    // Enabled while the selection holds an object the page's setter changes;
+    // otherwise disabled, still showing what it showed (the page stays in
+    // front for a selection of a kind with no page of its own). The main
+    // window calls it for the page in front on every selection change; every
+    // refresh does as well.
+    void followSelection();
+
     // Hands the map to the facade unless the page is being filled.
     void setProperty(QVariantMap map);
     // Qt's dynamic properties stay reachable beside it.
@@ -57,6 +64,8 @@ protected:
     // Sets every editor from a non-empty map; keys missing read as 0, false
     // or empty text.
     virtual void fillEditors(const QVariantMap& map) = 0;
+    // Whether the selection holds an object of the kinds writeProperty changes.
+    virtual bool editsSelection() = 0;
 
     void showEvent(QShowEvent* event) override;
 

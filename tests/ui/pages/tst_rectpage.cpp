@@ -72,6 +72,8 @@ private slots:
     void twoObjectsOneStep();
     void otherKindKeepsPage();
     void valueShownForAnotherRectCommits();
+    void pageLeftInFront_data();
+    void pageLeftInFront();
     void escapeKeepsPage();
 };
 
@@ -204,6 +206,74 @@ void TestRectPage::valueShownForAnotherRectCommits()
     tl->setFocus();
     emit tl->editingFinished();
     QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 4.0);
+}
+
+void TestRectPage::pageLeftInFront_data()
+{
+    QTest::addColumn<QString>("first");   // the object whose page comes to the front
+    QTest::addColumn<QString>("then");    // selected next, with no page of its own
+    QTest::addColumn<bool>("takesEdits"); // whether the page's setter changes it
+    QTest::newRow("text page, vector path") << "text" << "path" << false;
+    QTest::newRow("text page, line") << "text" << "line" << false;
+    QTest::newRow("rectangle page, line") << "rect" << "line" << false;
+    // The rectangle page's setter changes vector paths as well.
+    QTest::newRow("rectangle page, vector path") << "rect" << "path" << true;
+}
+
+// A selection of a kind with no page leaves the previous page in front. It
+// takes edits only while the selection holds something it changes;
+// otherwise it is disabled, still showing what it showed.
+void TestRectPage::pageLeftInFront()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, then);
+    QFETCH(bool, takesEdits);
+    RectPageFixture f;
+    GlobalCfg::getInstance()->m_bDevSupport3D = false; // no vector page
+    QWidget* page = nullptr;
+    QDoubleSpinBox* field = nullptr;
+    if (first == "text") {
+        f.facade()->createText(QStringLiteral("KEEP"));
+        page = f.child<EditTextWnd>("EditTextWnd");
+        field = page->findChild<QDoubleSpinBox*>(QStringLiteral("dspinFontHigh"));
+    } else {
+        f.makeRect(40, 10, 3);
+        f.showPage();
+        page = f.page();
+        field = f.box("dspinTLRadius");
+    }
+    CObjBase* own = f.selected(1);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.currentPage(), page);
+    QWidget* rows = page->findChild<QScrollArea*>(QStringLiteral("scrollArea"))->widget();
+    QVERIFY(rows->isEnabled());
+    const double shown = field->value();
+
+    if (then == "path")
+        f.facade()->createLine(); // a vector path of one line
+    else
+        f.doc()->addObjItem(reinterpret_cast<CObjBase*>(f.doc()->createLine()));
+    f.selected(1)->Offset(0, 30, true); // apart from the first on the canvas
+    QCoreApplication::processEvents();
+    QVERIFY(f.selected(1) != own);
+    QCOMPARE(f.currentPage(), page);
+    QCOMPARE(rows->isEnabled(), takesEdits);
+    QCOMPARE(field->value(), shown);
+    if (first == "text")
+        QCOMPARE(page->findChild<QTextEdit*>(QStringLiteral("editMLineText"))->toPlainText(), QStringLiteral("KEEP"));
+
+    // What the user types into a disabled page goes nowhere.
+    if (!takesEdits) {
+        f.undo()->clear();
+        typeInto(field, QStringLiteral("1"));
+        QCOMPARE(f.undo()->count(), 0);
+        QCOMPARE(field->value(), shown);
+    }
+
+    // Its own kind selected again: the page takes edits.
+    f.pick(own);
+    QCOMPARE(f.currentPage(), page);
+    QVERIFY(rows->isEnabled());
 }
 
 void TestRectPage::escapeKeepsPage()
