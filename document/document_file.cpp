@@ -1,6 +1,7 @@
 #include "document/document.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
@@ -94,6 +95,13 @@ QVariantMap savedProperty(CObjBase* obj)
     QVariantMap map = obj->getProperty();
     map.remove(QLatin1String(ObjKey::ObjectSelfPtr));
     return map;
+}
+
+// The folder under "temp/" that holds a model of this content: hex digits
+// of its SHA-256, enough that two different models never meet.
+QString modelFolderOf(const QByteArray& content)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex().left(32));
 }
 
 bool failWith(const QString& reason, QString* errorText)
@@ -478,18 +486,21 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
                     lostModels.append(QStringLiteral("%1 (no model data)").arg(rec.strName));
                     break;
                 }
-                QDir().mkpath(folder);
-                QFile model(folder + name);
-                if (!model.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                    || model.write(rec.model) != rec.model.size() || !model.flush()) {
-                    lostModels.append(QStringLiteral("%1 (%2: %3)").arg(rec.strName, model.fileName(), model.errorString()));
-                    model.close();
-                    model.remove();
+                // Each model its own file: models of one name from different
+                // folders must not become one. The folder is named by the
+                // content, so the file keeps the model's own name (what the
+                // next save stores) and the same model reopened finds its file
+                // again instead of adding one.
+                const QString stored = folder + modelFolderOf(rec.model) + QLatin1Char('/') + name;
+                QString why;
+                if (!QDir().mkpath(QFileInfo(stored).path()))
+                    why = QStringLiteral("cannot create its folder");
+                if (!why.isEmpty() || !AtomicFile::write(stored, rec.model, &why)) {
+                    lostModels.append(QStringLiteral("%1 (%2: %3)").arg(rec.strName, stored, why));
                     break;
                 }
-                model.close();
                 CObj3D* m = createObj3D();
-                m->LoadFile(model.fileName(), 0);
+                m->LoadFile(stored, 0);
                 rec.mapProperty.insert(KindKey::ReOpenAllObject, true);
                 m->setProperty(rec.mapProperty, true);
                 obj = m;

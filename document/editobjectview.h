@@ -11,6 +11,7 @@
 #include <QVariantMap>
 
 #include "app/services/opresult.h"
+#include "document/openresult.h"
 #include "jobs/jobrunner.h"
 #include "jobs/markdata.h"
 #include "link/devfault.h"
@@ -164,11 +165,20 @@ public:
     QString getSelObjText();
     void setSelObjText(QString text);
 
+    // Why the first selected object, a bar code, has no outline: the encoder
+    // refused the settings it holds. Empty when it is drawn, or not a bar code.
+    QString getBarcodeRefusal();
+    // Whether some selected object is of a kind in types (exclude: of a kind
+    // not in types), that is, whether the setter of those kinds has anything
+    // to change.
+    bool selectionHolds(const QList<int>& types, bool exclude = false);
+
     // ---- document files -----------------------------------------------------
-    // Both report the real result. A failed open leaves the document, its
-    // path and the settings as they were.
+    // Both report the real result. An open that is not Opened says why in
+    // GlobalCfg::m_strErrReason; Kept leaves the document, its path and the
+    // settings as they were.
     bool saveFile(QString path, QString markTime);
-    bool openFile(QString path);
+    OpenResult openFile(QString path);
     bool newJobFile(QString path);
     QString getCurFile() const { return m_strCurFile; }
     void getCustomDeepSetInfo(QVariantMap& info);

@@ -111,13 +111,14 @@ bool EditObjectView::saveFile(QString path, QString markTime)
     return ok;
 }
 
-bool EditObjectView::openFile(QString path)
+OpenResult EditObjectView::openFile(QString path)
 {
     QVariantMap header;
     QString error;
+    // Only a file that could not be read fails with no object counted.
     const bool hasObjects = m_pDocument->open(path, header, &error);
     if (!hasObjects && !error.isEmpty())
-        return false; // the document, its path and the settings stay as they were
+        return OpenResult::Kept; // the document, its path and the settings stay as they were
 
     // Only the known job parameters, each checked, go back into the settings.
     if (m_pParamManage) {
@@ -134,7 +135,7 @@ bool EditObjectView::openFile(QString path)
     m_strCurFile = path;
     // Opened, but not all of it (a 3D model that could not be put back):
     // the reason is in the error text.
-    return error.isEmpty();
+    return error.isEmpty() ? OpenResult::Opened : OpenResult::Incomplete;
 }
 
 bool EditObjectView::newJobFile(QString path)

@@ -73,6 +73,13 @@ QVariantMap EditObjectView::getBarcodePropery()
     return selPropertyOf(m_pDocument, {CObjBase::TYPE_BARCODE}, false);
 }
 
+QString EditObjectView::getBarcodeRefusal()
+{
+    SelectBuffer* sb = m_pDocument->getSelectBuffer();
+    auto* code = sb->GetCount() > 0 ? qobject_cast<CObjBarCode*>(sb->GetObjectPtr(1)) : nullptr;
+    return code && code->isRefused() ? code->getLastError() : QString();
+}
+
 QVariantMap EditObjectView::getImagePropery()
 {
     return selPropertyOf(m_pDocument, {CObjBase::TYPE_IMAGE}, false);
@@ -143,15 +150,10 @@ bool EditObjectView::applyBarcodeEdit(CObjBase* obj, const QVariantMap& before, 
         change.remove(KindKey::BarCodeType);
     if (change.isEmpty())
         return false;
+    // What the encoder refuses is kept all the same (the code then has no
+    // outline and says why); undo brings back what it was.
     QVariantMap merged = Utils::mergeQMap(base, change);
     obj->setProperty(merged, true);
-    // A symbology the encoder refused leaves the code as it was, its width
-    // included.
-    if (code && change.contains(KindKey::BarCodeType)
-        && code->getProperty().value(KindKey::BarCodeType).toInt() != change.value(KindKey::BarCodeType).toInt()) {
-        QVariantMap width{{ObjKey::ObjectWidth, before.value(ObjKey::ObjectWidth)}};
-        obj->setProperty(width, true);
-    }
     return true;
 }
 

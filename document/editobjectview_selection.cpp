@@ -135,3 +135,12 @@ void EditObjectView::clearSelects()
     GroupManage::getInstance()->setCanSelectGroup(true);
     repaint();
 }
+
+bool EditObjectView::selectionHolds(const QList<int>& types, bool exclude)
+{
+    for (CObjBase* obj : m_pDocument->getSelectBuffer()->GetObjList()) {
+        if (types.contains(obj->getType()) != exclude)
+            return true;
+    }
+    return false;
+}

@@ -647,7 +647,7 @@ void FileView::clearDocument()
     m_pDocument->clear();
 }
 
-bool FileView::openFile(QString path)
+OpenResult FileView::openFile(QString path)
 {
     // The groups go with the objects the file replaces; they come back when
     // the file cannot be read and the document stays as it was.
@@ -658,11 +658,13 @@ bool FileView::openFile(QString path)
     if (!hasObjects && !error.isEmpty()) {
         restoreGroups(groups);
         updateShow();
-        return false;
+        return OpenResult::Kept;
     }
     m_strCurFile = path;
     updateShow();
-    return true;
+    // Opened, less a 3D model that could not be put back (the error says
+    // which): not a success the caller may pass over.
+    return error.isEmpty() ? OpenResult::Opened : OpenResult::Incomplete;
 }
 
 bool FileView::delFile(QString path)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "document/openresult.h"
 #include "objects/onegroup.h"
 
 class CObjBase;
@@ -62,10 +63,11 @@ public:
     float getDevHeight();
     void setLensSize(int);
 
-    // Documents. openFile: true when the file was read (also when it holds no
-    // object); a file that cannot be read leaves the document and the current
-    // path as they were and gives false.
-    bool openFile(QString path);
+    // Documents. openFile: Opened when the whole file was read (also when it
+    // holds no object); Kept, with the document and the current path as they
+    // were, when it cannot be read; Incomplete when it replaced the document
+    // but part of it was lost. The reason is in GlobalCfg::m_strErrReason.
+    OpenResult openFile(QString path);
     bool newJobFile(QString path);
     QString getCurFile() const { return m_strCurFile; }
     bool delFile(QString path);

@@ -61,19 +61,27 @@ CObjBarCode::Settings CObjBarCode::settings() const
     return {m_strBarCodeText, m_nBarCodeType, m_nBarCodeOption1, m_nBarCodeOption2, m_nBarCodeOption3};
 }
 
-void CObjBarCode::restore(const Settings& s)
+bool CObjBarCode::regenerate()
 {
-    m_strBarCodeText = s.text;
-    m_nBarCodeType = s.type;
-    m_nBarCodeOption1 = s.option1;
-    m_nBarCodeOption2 = s.option2;
-    m_nBarCodeOption3 = s.option3;
+    if (createSVGPath()) {
+        m_bRefused = false;
+        return true;
+    }
+    // What is marked agrees with what is stored: nothing, while the stored
+    // settings cannot be encoded. They stay as given, so that a file or an
+    // edit keeps them and a later change can make them valid.
+    m_bRefused = true;
+    m_listPath.clear();
+    m_listSvgPath.clear();
+    createPathForScene();
+    update();
+    GlobalCfg::getInstance()->m_strErrReason = m_strLastError;
+    return false;
 }
 
 void CObjBarCode::setProperty(QMap<QString, QVariant>& map, bool rebuild)
 {
     CObjBase::setProperty(map, rebuild);
-    const Settings before = settings();
 
     if (const QVariant* v = findKey(map, KindKey::BarCodeType))
         m_nBarCodeType = v->toInt();
@@ -99,16 +107,8 @@ void CObjBarCode::setProperty(QMap<QString, QVariant>& map, bool rebuild)
     m_rectBarCode.setWidth(m_fObjectWidth * GetDev2ScreenVirRatioX());
     m_rectBarCode.setHeight(m_fObjectHeight * GetDev2ScreenVirRatioY());
 
-    if (rebuild && !createSVGPath()) {
-        const QString reason = m_strLastError;
-        // Keep what is marked and what is reported in agreement: the refused
-        // settings go, the other changes (size, frame) still apply.
-        restore(before);
-        if (!m_listPath.isEmpty())
-            createSVGPath();
-        m_strLastError = reason;
-        GlobalCfg::getInstance()->m_strErrReason = reason;
-    }
+    if (rebuild)
+        regenerate();
 }
 
 QVariantMap CObjBarCode::getProperty()
@@ -129,15 +129,8 @@ QVariantMap CObjBarCode::getProperty()
 
 bool CObjBarCode::setText(QString text)
 {
-    const Settings before = settings();
     m_strBarCodeText = text;
-    if (createSVGPath())
-        return true;
-    const QString reason = m_strLastError;
-    restore(before);
-    m_strLastError = reason;
-    GlobalCfg::getInstance()->m_strErrReason = reason;
-    return false;
+    return regenerate();
 }
 
 bool CObjBarCode::isOneBarcode() const
@@ -349,6 +342,8 @@ CObjBase* CObjBarCode::cloneObj(CObjBase*)
     copy->m_fBarCodeBorderR = m_fBarCodeBorderR;
     copy->m_fBarCodeBorderT = m_fBarCodeBorderT;
     copy->m_fBarCodeBorderB = m_fBarCodeBorderB;
+    copy->m_strLastError = m_strLastError;
+    copy->m_bRefused = m_bRefused;
     return copy;
 }
 

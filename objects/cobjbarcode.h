@@ -25,8 +25,9 @@ public:
     static const QMap<int, QString> oneBarcodeTypes;
     static const QMap<int, QString> barcodeTypes;
 
-    // A text, symbology or option the encoder refuses is not taken: the
-    // object keeps its previous bar-code settings and outline, and
+    // A text, symbology or option the encoder refuses is kept as given (so
+    // that it is stored and saved unchanged), but the code has no outline
+    // until its settings can be encoded: isRefused() is then true and
     // getLastError() tells why.
     void setProperty(QMap<QString, QVariant>& map, bool rebuild) override;
     QVariantMap getProperty() override;
@@ -39,7 +40,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     QRectF boundingRect() const override;
 
-    // Replaces the text and regenerates; false (text unchanged) when refused.
+    // Replaces the text and regenerates; false when refused (the text is
+    // kept, the outline empty, as with setProperty).
     bool setText(QString text);
     QString getText() const { return m_strBarCodeText; }
     bool isOneBarcode() const;
@@ -60,6 +62,9 @@ public:
     // Why the last regeneration failed, or what it had to change in the text
     // (Code 39 encodes lower case as upper case); empty after a plain success.
     QString getLastError() const { return m_strLastError; }
+    // The settings held could not be encoded at the last regeneration: the
+    // code has no outline and marks nothing.
+    bool isRefused() const { return m_bRefused; }
 
 private:
     struct Settings
@@ -71,7 +76,9 @@ private:
     Settings settings() const;
     // The encoder set up for these settings, as every regeneration uses it.
     static ZintSymbol symbolFor(const Settings& s);
-    void restore(const Settings& s);
+    // Regenerates; when the settings cannot be encoded, drops the outline
+    // and records the refusal. False then.
+    bool regenerate();
     void ensureRect();
     // The symbol through a temporary vector file and the SVG reader, for
     // symbols the direct outline does not cover.
@@ -100,4 +107,5 @@ private:
     float m_fBarCodeBorderT = 1.0f;
     float m_fBarCodeBorderB = 1.0f;
     QString m_strLastError;
+    bool m_bRefused = false;
 };

@@ -188,16 +188,22 @@ bool CObjBase::GetBoundingBox(NM_RECT& rect)
     const GlobalCfg* cfg = GlobalCfg::getInstance();
     const double dw = cfg->m_nDevWidth;
     const double dh = cfg->m_nDevHeight;
-    const double real2virX = GetScreenReal2ScreenVirRatioX();
-    const double real2virY = GetScreenReal2ScreenVirRatioY();
     const double dev2virX = GetDev2ScreenVirRatioX();
     const double dev2virY = GetDev2ScreenVirRatioY();
+    // The item's position (scene units) to millimetres by the ratio Offset
+    // moves it with: an object placed by its centre then reports that centre
+    // again, where the detour through virtual units (two rounded ratios)
+    // made every open and save move it by some 1e-5 mm.
+    const double dev2realX = GetDev2ScreenRealRatioX();
+    const double dev2realY = GetDev2ScreenRealRatioY();
     const QPointF p = pos();
+    const double px = p.x() / dev2realX;
+    const double py = p.y() / dev2realY;
 
-    rect.fLeft = float((b.left() + p.x() * real2virX) / dev2virX - 0.5 * dw);
-    rect.fRight = float((b.right() + p.x() * real2virX) / dev2virX - 0.5 * dw);
-    rect.fTop = float(0.5 * dh - (b.top() + p.y() * real2virY) / dev2virY);
-    rect.fBottom = float(0.5 * dh - (b.bottom() + p.y() * real2virY) / dev2virY);
+    rect.fLeft = float(b.left() / dev2virX + px - 0.5 * dw);
+    rect.fRight = float(b.right() / dev2virX + px - 0.5 * dw);
+    rect.fTop = float(0.5 * dh - (b.top() / dev2virY + py));
+    rect.fBottom = float(0.5 * dh - (b.bottom() / dev2virY + py));
     return true;
 }
 

@@ -105,6 +105,37 @@ QByteArray oneVectorFile(const QPointF& centre, const QByteArray& pathBytes, con
     return bytes;
 }
 
+// One triangle, named so that two models differ in their bytes.
+QByteArray triangleStl(const char* name)
+{
+    return QByteArray("solid ") + name + "\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                                         "vertex 0 1 0\nendloop\nendfacet\nendsolid " + name + "\n";
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The record of the first object of the type in the file, as its bytes.
+QByteArray recordBytes(const QString& path, int type)
+{
+    BwfContent content;
+    if (!BwfReader::read(fileBytes(path), content))
+        return QByteArray();
+    for (const BwfObjectRecord& rec : qAsConst(content.objects)) {
+        if (rec.nType != type)
+            continue;
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(BwfFormat::StreamVersion);
+        out << rec.nType << rec.strName << rec.mapProperty << rec.ptCenter;
+        return bytes;
+    }
+    return QByteArray();
+}
+
 } // namespace
 
 class TestDocumentFile : public QObject
@@ -121,7 +152,10 @@ private slots:
     void modelNameLimitedInBytes_data();
     void modelNameLimitedInBytes();
     void modelSurvivesRepeatedSaves();
+    void modelsOfOneNameStayApart();
     void unrestorableModelReported();
+    void refusedCodeKeptThroughTheFile_data();
+    void refusedCodeKeptThroughTheFile();
     void savedFileHoldsNoAddresses();
     void oneRecordFileOpens();
     void variableRulesAndOlderFiles_data();
@@ -319,9 +353,11 @@ void TestDocumentFile::modelRecords()
     QCOMPARE(content.objects.size(), 3);
     QCOMPARE(content.objects.at(2).strName, QString("3D-0"));
     QCOMPARE(content.objects.at(2).strModelName, QString("part.stl"));
-    QFile copy(app.filePath("temp/part.stl"));
-    QVERIFY(copy.open(QIODevice::ReadOnly));
-    QCOMPARE(copy.readAll(), stl);
+    // Put back under its own name, in the application's "temp/" folder.
+    const QString copy = static_cast<CObj3D*>(back.getObjList(0).at(1))->getFilePath();
+    QVERIFY2(copy.startsWith(app.filePath("temp/")), qPrintable(copy));
+    QCOMPARE(QFileInfo(copy).fileName(), QString("part.stl"));
+    QCOMPARE(fileBytes(copy), stl);
 }
 
 void TestDocumentFile::modelNameLimitedInBytes_data()
@@ -382,6 +418,57 @@ void TestDocumentFile::modelSurvivesRepeatedSaves()
     qApp->setProperty("clientparampath", oldAppDir);
 }
 
+void TestDocumentFile::modelsOfOneNameStayApart()
+{
+    TestAppFolder app;
+    QVERIFY(QDir(m_dir.path()).mkpath("left") && QDir(m_dir.path()).mkpath("right"));
+    const QByteArray left = triangleStl("left");
+    const QByteArray right = triangleStl("right");
+    Document doc;
+    setUpDocument(doc);
+    QVERIFY(addModel(doc, m_dir.filePath("left/part.stl"), left));
+    QVERIFY(addModel(doc, m_dir.filePath("right/part.stl"), right));
+    const QString path = m_dir.filePath("two-parts.bwf");
+    QVERIFY(doc.save(path, {}));
+
+    // Each model's content by object name, as the document's files hold it.
+    auto models = [](Document& d) {
+        QMap<QString, QByteArray> out;
+        for (CObjBase* o : d.getObjList(0))
+            out.insert(o->getObjectName(), fileBytes(static_cast<CObj3D*>(o)->getFilePath()));
+        return out;
+    };
+    const QMap<QString, QByteArray> expected{{"3D-0", left}, {"3D-1", right}};
+    QCOMPARE(models(doc), expected);
+
+    Document back;
+    setUpDocument(back);
+    QVariantMap header;
+    QString error;
+    QVERIFY(back.open(path, header, &error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(models(back), expected);
+    for (CObjBase* o : back.getObjList(0))
+        QCOMPARE(QFileInfo(static_cast<CObj3D*>(o)->getFilePath()).fileName(), QString("part.stl"));
+
+    // Saved again and opened once more (the first open's files still in use):
+    // still two models, each its own.
+    const QString again = m_dir.filePath("two-parts-again.bwf");
+    QVERIFY(back.save(again, {}));
+    Document third;
+    setUpDocument(third);
+    QVERIFY(third.open(again, header, &error));
+    QCOMPARE(models(third), expected);
+    QCOMPARE(models(back), expected);
+    BwfContent content;
+    QVERIFY(BwfReader::read(fileBytes(again), content));
+    QCOMPARE(content.objects.size(), 2);
+    for (const BwfObjectRecord& rec : qAsConst(content.objects)) {
+        QCOMPARE(rec.strModelName, QString("part.stl"));
+        QCOMPARE(rec.model, expected.value(rec.strName));
+    }
+}
+
 void TestDocumentFile::unrestorableModelReported()
 {
     TestAppFolder app;
@@ -404,6 +491,63 @@ void TestDocumentFile::unrestorableModelReported()
     QVERIFY(back.open(path, header, &error));
     QVERIFY(error.contains("held.stl"));
     QCOMPARE(namesTopFirst(back), (QStringList{"T-1"}));
+}
+
+void TestDocumentFile::refusedCodeKeptThroughTheFile_data()
+{
+    QTest::addColumn<QVariantMap>("refused");
+    QTest::newRow("letters in UPC-A")
+        << QVariantMap{{KindKey::BarCodeType, 34}, {KindKey::BarCodeText, QString("PART-7")}};
+    QTest::newRow("Micro QR without level H")
+        << QVariantMap{{KindKey::BarCodeType, 97}, {KindKey::BarCodeText, QString("MQ")}, {KindKey::BarCodeOption1, 4}};
+}
+
+// A bar code whose settings the encoder refuses (a file of another version,
+// a text meant for another symbology) opens with them, says why, draws
+// nothing, and goes back into the file as it came.
+void TestDocumentFile::refusedCodeKeptThroughTheFile()
+{
+    QFETCH(QVariantMap, refused);
+    Document doc;
+    setUpDocument(doc);
+    addText(doc, "above", 0, 30);
+    CObjBarCode* code = addBarCode(doc, "valid", 12.5, -7.25);
+    // Taken without encoding, as such a file holds it.
+    QVariantMap settings = refused;
+    code->setProperty(settings, false);
+    addText(doc, "below", 0, -30);
+    const QString first = m_dir.filePath("refused.bwf");
+    QVERIFY(doc.save(first, {}));
+    const QByteArray record = recordBytes(first, CObjBase::TYPE_BARCODE);
+    QVERIFY(!record.isEmpty());
+    QVERIFY(fileBytes(first).contains(record));
+
+    Document back;
+    setUpDocument(back);
+    QVariantMap header;
+    QVERIFY(back.open(first, header));
+    CObjBarCode* opened = nullptr;
+    for (CObjBase* o : back.getObjList(0)) {
+        if (auto* b = qobject_cast<CObjBarCode*>(o))
+            opened = b;
+    }
+    QVERIFY(opened);
+    const QVariantMap props = opened->getProperty();
+    for (auto it = refused.cbegin(); it != refused.cend(); ++it)
+        QCOMPARE(props.value(it.key()), it.value());
+    QVERIFY(!opened->getLastError().isEmpty());
+    QVERIFY(opened->getPathList().isEmpty());
+
+    // Saved and opened again: the record is the same, byte for byte.
+    const QString second = m_dir.filePath("refused-again.bwf");
+    QVERIFY(back.save(second, {}));
+    QVERIFY(fileBytes(second).contains(record));
+    Document third;
+    setUpDocument(third);
+    QVERIFY(third.open(second, header));
+    const QString last = m_dir.filePath("refused-last.bwf");
+    QVERIFY(third.save(last, {}));
+    QCOMPARE(recordBytes(last, CObjBase::TYPE_BARCODE), record);
 }
 
 void TestDocumentFile::savedFileHoldsNoAddresses()

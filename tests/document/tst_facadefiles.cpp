@@ -4,6 +4,7 @@
 #include <QSettings>
 
 #include "common/document_facadefixture.h"
+#include "objects/cobj3d.h"
 
 // Saving and opening documents through the facade: the job parameters that
 // travel in the header, and opens that must not cost the user anything.
@@ -43,7 +44,7 @@ private slots:
         QCOMPARE(header.value(QStringLiteral("markTime")).toString(), QStringLiteral("00:01:00"));
 
         f.params.setParam(QStringLiteral("MARK_PARAM/power"), 20.0);
-        QVERIFY(f.view->openFile(path));
+        QCOMPARE(f.view->openFile(path), OpenResult::Opened);
         QCOMPARE(f.params.readParam(QStringLiteral("MARK_PARAM/power")).toDouble(), 80.0);
         QSettings ini(f.params.configFilePath(), QSettings::IniFormat);
         QCOMPARE(ini.value(QStringLiteral("MARK_PARAM/power")).toDouble(), 80.0);
@@ -80,7 +81,7 @@ private slots:
         f.view->createText(QStringLiteral("A"));
         const QString path = f.app.filePath(QStringLiteral("foreign.bwf"));
         QVERIFY(f.doc.save(path, {{key, value}, {QStringLiteral("markTime"), QStringLiteral("x")}}));
-        QVERIFY(f.view->openFile(path));
+        QCOMPARE(f.view->openFile(path), OpenResult::Opened);
         QCOMPARE(f.params.readParam(key), before);
         QCOMPARE(readAll(f.params.configFilePath()), iniBefore);
     }
@@ -113,7 +114,7 @@ private slots:
         }
         const QByteArray brokenBytes = readAll(broken);
 
-        QVERIFY(!f.view->openFile(broken));
+        QCOMPARE(f.view->openFile(broken), OpenResult::Kept);
         QCOMPARE(f.view->getCurFile(), mine);
         QCOMPARE(f.doc.getObjList(0).size(), 1);
         QCOMPARE(f.params.readParam(QStringLiteral("MARK_PARAM/power")).toDouble(), 40.0);
@@ -125,13 +126,44 @@ private slots:
         QCOMPARE(QFileInfo::exists(broken), kind != QLatin1String("missing"));
     }
 
+    // A file that replaced the document but lost a 3D model is told apart
+    // from one that left the document as it was: the caller must not take it
+    // for either a success or a document still the user's.
+    void lostModelIsToldApart()
+    {
+        FacadeFixture f;
+        f.params.setParam(QStringLiteral("MARK_PARAM/power"), 40.0);
+        const QString model = f.app.filePath(QStringLiteral("part.stl"));
+        writeAll(model, "solid p\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                        "vertex 0 1 0\nendloop\nendfacet\nendsolid p\n");
+        CObj3D* obj = f.doc.createObj3D();
+        QVERIFY(obj->LoadFile(model));
+        f.doc.addObjItem(obj);
+        f.view->createText(QStringLiteral("kept"));
+        const QString path = f.app.filePath(QStringLiteral("model.bwf"));
+        QVERIFY(f.doc.save(path, {{QStringLiteral("MARK_PARAM/power"), 70.0}}));
+        f.view->newJobFile(f.app.filePath(QStringLiteral("&.bwf")));
+        f.view->createText(QStringLiteral("mine"));
+        // "temp" is a file: the model cannot be put back.
+        writeAll(f.app.filePath(QStringLiteral("temp")), QByteArray());
+
+        GlobalCfg::getInstance()->m_strErrReason.clear();
+        QCOMPARE(f.view->openFile(path), OpenResult::Incomplete);
+        QVERIFY(GlobalCfg::getInstance()->m_strErrReason.contains(QStringLiteral("3D-0")));
+        // The file's document, less the model, is the one open now.
+        QCOMPARE(f.view->getCurFile(), path);
+        QCOMPARE(f.doc.getObjList(0).size(), 1);
+        QCOMPARE(f.doc.getObjList(0).first()->getType(), int(CObjBase::TYPE_TEXT));
+        QCOMPARE(f.params.readParam(QStringLiteral("MARK_PARAM/power")).toDouble(), 70.0);
+    }
+
     void emptyDocumentOpens()
     {
         FacadeFixture f;
         const QString path = f.app.filePath(QStringLiteral("empty.bwf"));
         QVERIFY(f.view->saveFile(path, QString()));
         f.view->createText(QStringLiteral("A"));
-        QVERIFY(f.view->openFile(path));
+        QCOMPARE(f.view->openFile(path), OpenResult::Opened);
         QVERIFY(f.doc.getObjList(0).isEmpty());
         QCOMPARE(f.view->getCurFile(), path);
     }

@@ -15,6 +15,7 @@
 #include "document/fileview.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
+#include "objects/cobj3d.h"
 #include "objects/cobjbarcode.h"
 #include "objects/cobjbase.h"
 #include "objects/groupmanage.h"
@@ -320,8 +321,9 @@ void TestFileView::barcodeWidthRule_data()
     QTest::newRow("2D made square") << 58 << "QR" << 30.0 << QVariantMap{{"BarCodeText", "QR2"}} << 58 << 20.0;
     QTest::newRow("linear symbology on a 2D code") << 58 << "QR" << 20.0
                                                    << QVariantMap{{one, true}, {"BarCodeType", 20}} << 58 << 20.0;
-    QTest::newRow("refused symbology keeps the width") << 20 << "ABC" << 30.0
-                                                       << QVariantMap{{one, true}, {"BarCodeType", 34}} << 20 << 30.0;
+    // Kept as chosen, like any other choice (the code then draws nothing).
+    QTest::newRow("refused symbology kept") << 20 << "ABC" << 30.0
+                                            << QVariantMap{{one, true}, {"BarCodeType", 34}} << 34 << 20.0;
 }
 
 // The light facade's bar-code setter follows the facade's width rule: the
@@ -532,19 +534,23 @@ void TestFileView::importVectorFile()
 void TestFileView::openFile_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("result"); // OpenResult
     QTest::addColumn<int>("count");
-    QTest::newRow("good") << "good" << true << 3;
-    QTest::newRow("without objects") << "empty" << true << 0;
-    QTest::newRow("missing") << "missing" << false << 2;
-    QTest::newRow("garbage") << "garbage" << false << 2;
-    QTest::newRow("truncated") << "truncated" << false << 2;
+    const int opened = int(OpenResult::Opened);
+    const int kept = int(OpenResult::Kept);
+    QTest::newRow("good") << "good" << opened << 3;
+    QTest::newRow("without objects") << "empty" << opened << 0;
+    QTest::newRow("missing") << "missing" << kept << 2;
+    QTest::newRow("garbage") << "garbage" << kept << 2;
+    QTest::newRow("truncated") << "truncated" << kept << 2;
+    // The file's three objects and a 3D model that cannot be put back.
+    QTest::newRow("model lost") << "model" << int(OpenResult::Incomplete) << 3;
 }
 
 void TestFileView::openFile()
 {
     QFETCH(QString, kind);
-    QFETCH(bool, ok);
+    QFETCH(int, result);
     QFETCH(int, count);
     CanvasFixture f;
     FileView view(f.doc);
@@ -555,6 +561,17 @@ void TestFileView::openFile()
             view.createRect();
             view.createRound();
         }
+        if (kind == "model") {
+            const QString model = f.app.filePath("part.stl");
+            QFile stl(model);
+            QVERIFY(stl.open(QIODevice::WriteOnly));
+            stl.write("solid p\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                      "vertex 0 1 0\nendloop\nendfacet\nendsolid p\n");
+            stl.close();
+            CObj3D* obj = f.doc->createObj3D();
+            QVERIFY(obj->LoadFile(model));
+            f.doc->addObjItem(obj);
+        }
         QVERIFY(f.doc->save(path, {}));
         view.clear();
         QFile file(path);
@@ -563,6 +580,11 @@ void TestFileView::openFile()
         if (kind == "garbage" || kind == "truncated") {
             QVERIFY(file.resize(0));
             file.write(kind == "garbage" ? QByteArray(good.size(), '\xa5') : good.left(good.size() / 2));
+        }
+        if (kind == "model") {
+            // "temp" is a file: no model can be put back under it.
+            QFile block(f.app.filePath("temp"));
+            QVERIFY(block.open(QIODevice::WriteOnly));
         }
     }
 
@@ -575,15 +597,17 @@ void TestFileView::openFile()
     CObjBase* b = f.doc->getSelectBuffer()->GetObjectPtr(1);
     GroupManage::getInstance()->createGroup({a, b});
 
-    QCOMPARE(view.openFile(path), ok);
+    GlobalCfg::getInstance()->m_strErrReason.clear();
+    QCOMPARE(int(view.openFile(path)), result);
     QCOMPARE(view.getObjCount(), count);
-    QCOMPARE(view.getCurFile(), ok ? path : mine);
-    if (ok) {
+    const bool replaced = result != int(OpenResult::Kept);
+    QCOMPARE(view.getCurFile(), replaced ? path : mine);
+    QCOMPARE(GlobalCfg::getInstance()->m_strErrReason.isEmpty(), result == int(OpenResult::Opened));
+    if (replaced) {
         // The replaced squares left no group behind them.
         QVERIFY(GroupManage::getInstance()->getAllGroup().isEmpty());
     } else {
         QVERIFY(groupHolds(a) && groupHolds(b));
-        QVERIFY(!GlobalCfg::getInstance()->m_strErrReason.isEmpty());
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <memory>
+
 #include "app/services/globalcfg.h"
 #include "common/objects_barcodedecode.h"
 #include "common/objects_kindfield.h"
@@ -31,8 +33,8 @@ private slots:
     void scans();
     void hatchScans_data();
     void hatchScans();
-    void refusedChangeKeepsCode_data();
-    void refusedChangeKeepsCode();
+    void refusedChangeIsKept_data();
+    void refusedChangeIsKept();
     void shownTextIsEncodedText_data();
     void shownTextIsEncodedText();
     void defaultSizeIs40mm();
@@ -156,7 +158,7 @@ void TestCObjBarCode::hatchScans()
     QCOMPARE(BarcodeDecode::decode(image), text);
 }
 
-void TestCObjBarCode::refusedChangeKeepsCode_data()
+void TestCObjBarCode::refusedChangeIsKept_data()
 {
     QTest::addColumn<QVariantMap>("change");
 
@@ -171,7 +173,10 @@ void TestCObjBarCode::refusedChangeKeepsCode_data()
                        {KindKey::BarCodeText, QString(200, QLatin1Char('q'))}};
 }
 
-void TestCObjBarCode::refusedChangeKeepsCode()
+// What the encoder refuses stays in the object as given, so that it is
+// stored and saved as the user or the file gave it; the code has no outline
+// (marks nothing) until its settings can be encoded again.
+void TestCObjBarCode::refusedChangeIsKept()
 {
     QFETCH(QVariantMap, change);
 
@@ -179,24 +184,38 @@ void TestCObjBarCode::refusedChangeKeepsCode()
     putOnField(&code);
     QVariantMap map = codeMap(20, "KEEP-ME", 40, 20);
     code.setProperty(map, true);
-    const QList<QPainterPath> before = code.m_listPath;
-    QCOMPARE(BarcodeDecode::decode(BarcodeDecode::renderPaths(before)), QString("KEEP-ME"));
+    QVERIFY(!code.isRefused());
+    QCOMPARE(BarcodeDecode::decode(BarcodeDecode::renderPaths(code.m_listPath)), QString("KEEP-ME"));
 
     GlobalCfg::getInstance()->m_strErrReason.clear();
     code.setProperty(change, true);
+    QVERIFY(code.isRefused());
     QVERIFY(!code.getLastError().isEmpty());
-    QVERIFY(!GlobalCfg::getInstance()->m_strErrReason.isEmpty());
+    QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, code.getLastError());
     const QVariantMap after = code.getProperty();
-    QCOMPARE(after.value(KindKey::BarCodeText).toString(), QString("KEEP-ME"));
-    QCOMPARE(after.value(KindKey::BarCodeType).toInt(), 20);
-    QCOMPARE(after.value(KindKey::BarCodeOption2).toInt(), 0);
-    QCOMPARE(code.m_listPath, before);
+    for (auto it = change.cbegin(); it != change.cend(); ++it)
+        QCOMPARE(after.value(it.key()), it.value());
+    QVERIFY(code.m_listPath.isEmpty());
+    QVERIFY(code.scenePaths().isEmpty());
+    // A copy is refused the same way.
+    std::unique_ptr<CObjBase> copy(code.cloneObj(nullptr));
+    QVERIFY(static_cast<CObjBarCode*>(copy.get())->isRefused());
 
-    // The text setter refuses the same way.
-    QVERIFY(!code.setText(QString::fromUtf8("\xE2\x82\xAC"))); // not in Code 128's character set
-    QCOMPARE(code.getText(), QString("KEEP-ME"));
-    QCOMPARE(code.m_listPath, before);
+    // Back to what the encoder takes: drawn again.
+    QVariantMap good = codeMap(20, "KEEP-ME", 40, 20);
+    good.insert(KindKey::BarCodeOption2, 0);
+    code.setProperty(good, true);
+    QVERIFY(!code.isRefused());
+    QCOMPARE(BarcodeDecode::decode(BarcodeDecode::renderPaths(code.m_listPath)), QString("KEEP-ME"));
+
+    // The text setter keeps a refused text the same way.
+    const QString euro = QString::fromUtf8("\xE2\x82\xAC"); // not in Code 128's character set
+    QVERIFY(!code.setText(euro));
+    QCOMPARE(code.getText(), euro);
+    QVERIFY(code.isRefused());
+    QVERIFY(code.m_listPath.isEmpty());
     QVERIFY(code.setText("NEXT-1"));
+    QVERIFY(!code.isRefused());
     QCOMPARE(BarcodeDecode::decode(BarcodeDecode::renderPaths(code.m_listPath)), QString("NEXT-1"));
 }
 

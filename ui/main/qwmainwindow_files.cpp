@@ -61,17 +61,8 @@ void QWMainWindow::openFileSlot(QString fileName)
     const QList<OneGroup> keptGroups = groups->getAllGroup();
     groups->clear();
 
-    // The facade answers false both for a file that left the document as it
-    // was and for one that replaced it but lost a 3D model; only the second
-    // makes the document announce its new selection.
-    bool replaced = false;
-    const QMetaObject::Connection watch =
-        connect(m_pDocument, &Document::selChanged, this, [&replaced]() { replaced = true; });
-    const bool opened = m_pEditObject->openFile(fileName);
-    disconnect(watch);
-    replaced = replaced || opened;
-
-    if (!replaced) {
+    const OpenResult result = m_pEditObject->openFile(fileName);
+    if (result == OpenResult::Kept) {
         for (const OneGroup& g : keptGroups) {
             QList<CObjBase*> members;
             for (qint64 address : g.m_listObj)
@@ -83,7 +74,7 @@ void QWMainWindow::openFileSlot(QString fileName)
     }
     setCurrentFile(fileName);
     m_pUndoStack->clear();
-    if (!opened) {
+    if (result == OpenResult::Incomplete) {
         showWarning(nullptr, tr("提示"),
                     tr("文件已打开,但有部分内容未能恢复:") + QLatin1Char('\n')
                         + GlobalCfg::getInstance()->m_strErrReason);

@@ -32,6 +32,7 @@
 #include "ui/pages/editvectorwnd.h"
 #include "ui/pages/objlistviewform.h"
 #include "ui/main/positionwnd.h"
+#include "ui/pages/propertypage.h"
 
 namespace {
 
@@ -142,6 +143,10 @@ void QWMainWindow::updateTimeout()
         tabs->setCurrentWidget(m_pEditVectorWnd);
         m_pEditVectorWnd->updateProperty();
     }
+    // A page left in front for a selection it has nothing to change in
+    // (a vector path without a 3D machine, a date text) takes no edits.
+    if (auto* page = qobject_cast<PropertyPage*>(tabs->currentWidget()))
+        page->followSelection();
 
     m_pEditObject->updatePreview();
 }

@@ -94,7 +94,9 @@ void QWMainWindow::initShow()
         openFileSlot(cfg->m_strOpenFile);
         cfg->m_strOpenFile.clear();
     } else if (const QString last = startupDocument(); !last.isEmpty()) {
-        if (m_pEditObject->openFile(last)) {
+        // A document that opened less a 3D model is not taken silently: the
+        // user's file stays untouched behind a new document.
+        if (m_pEditObject->openFile(last) == OpenResult::Opened) {
             m_strCurFile = last;
             setTitleText(QFileInfo(last).fileName().remove(QStringLiteral(".bwf")));
         } else {

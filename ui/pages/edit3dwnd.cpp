@@ -73,6 +73,11 @@ void Edit3DWnd::writeProperty(const QVariantMap& map)
     m_pEditObject->set3DPropery(map);
 }
 
+bool Edit3DWnd::editsSelection()
+{
+    return m_pEditObject && m_pEditObject->selectionHolds({CObjBase::TYPE_3D});
+}
+
 void Edit3DWnd::fillEditors(const QVariantMap& map)
 {
     using namespace ObjKey;

@@ -110,6 +110,11 @@ void EditBarWnd::writeProperty(const QVariantMap& map)
         m_pEditObject->setBarcodePropery(map);
 }
 
+bool EditBarWnd::editsSelection()
+{
+    return m_pEditObject && m_pEditObject->selectionHolds({CObjBase::TYPE_BARCODE});
+}
+
 void EditBarWnd::fillEditors(const QVariantMap& map)
 {
     m_plane3D.updateProperty();
@@ -151,9 +156,16 @@ void EditBarWnd::fillEditors(const QVariantMap& map)
     ui->dspinBarBorderWidthTop->setValue(map.value(key(KindKey::BarCodeBorderT)).toDouble());
     ui->dspinBarBorderWidthBottom->setValue(map.value(key(KindKey::BarCodeBorderB)).toDouble());
     ui->groupBoxBorder->setVisible(ui->chkBarReverse->isChecked());
-    // A note belongs to the code it was raised for.
-    if (map.value(key(ObjKey::ObjectSelfPtr)) != m_noteFor)
+    // A refused code says why whenever it is shown (also straight from a
+    // file); a note belongs to the code it was raised for.
+    const QVariant self = map.value(key(ObjKey::ObjectSelfPtr));
+    const QString refusal = m_pEditObject ? m_pEditObject->getBarcodeRefusal() : QString();
+    if (!refusal.isEmpty()) {
+        m_noteFor = self;
+        showEncoderNote(refusal, true);
+    } else if (self != m_noteFor || m_bNoteIsRefusal) {
         showEncoderNote(QString());
+    }
 }
 
 void EditBarWnd::sendEncoded(const QVariantMap& map)
@@ -171,7 +183,8 @@ void EditBarWnd::sendEncoded(const QVariantMap& map)
         cfg->m_strErrReason = earlier;
 
     // The page shows what the code holds: a refused text, symbology or level
-    // was not taken, and a text the symbology had to change is shown changed.
+    // is kept as given (the code then has no outline), and a text the
+    // symbology had to change is shown changed.
     const QVariantMap now = readProperty();
     const bool differs = !now.isEmpty()
         && (now.value(key(KindKey::BarCodeText)).toString() != ui->editMLineText->toPlainText()
@@ -190,11 +203,16 @@ void EditBarWnd::sendEncoded(const QVariantMap& map)
             button->setChecked(false);
         m_pOption1Group->setExclusive(true);
     }
-    showEncoderNote(note);
+    const QString refusal = m_pEditObject ? m_pEditObject->getBarcodeRefusal() : QString();
+    if (!refusal.isEmpty())
+        showEncoderNote(refusal, true);
+    else
+        showEncoderNote(note);
 }
 
-void EditBarWnd::showEncoderNote(const QString& note)
+void EditBarWnd::showEncoderNote(const QString& note, bool refusal)
 {
+    m_bNoteIsRefusal = refusal && !note.isEmpty();
     ui->lblBarError->setText(note);
     ui->lblBarError->setVisible(!note.isEmpty());
 }

@@ -57,6 +57,7 @@ protected:
     QVariantMap readProperty() override;
     void writeProperty(const QVariantMap& map) override;
     void fillEditors(const QVariantMap& map) override;
+    bool editsSelection() override;
 
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -66,7 +67,9 @@ private:
     // Sends a change the encoder judges (text, symbology, level) and shows
     // its verdict.
     void sendEncoded(const QVariantMap& map);
-    void showEncoderNote(const QString& note);
+    // refusal: the note says why the code has no outline (it stays while the
+    // code is refused); otherwise it is a passing remark about the last edit.
+    void showEncoderNote(const QString& note, bool refusal = false);
     void sendBorder(const char* key, QDoubleSpinBox* box);
     static void toggleSelect(QAbstractButton* button, QWidget* shown);
 
@@ -76,4 +79,5 @@ private:
     bool m_bOneBarcode = false;
     // The code (its "ObjectSelfPtr") the shown encoder note is about.
     QVariant m_noteFor;
+    bool m_bNoteIsRefusal = false;
 };

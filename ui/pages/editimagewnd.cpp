@@ -142,6 +142,11 @@ void EditImageWnd::writeProperty(const QVariantMap& map)
     m_pEditObject->setImagePropery(map);
 }
 
+bool EditImageWnd::editsSelection()
+{
+    return m_pEditObject && m_pEditObject->selectionHolds({CObjBase::TYPE_IMAGE});
+}
+
 void EditImageWnd::fillEditors(const QVariantMap& map)
 {
     m_plane3D.updateProperty();

@@ -40,6 +40,7 @@ protected:
     QVariantMap readProperty() override;
     void writeProperty(const QVariantMap& map) override;
     void fillEditors(const QVariantMap& map) override;
+    bool editsSelection() override;
     void showEvent(QShowEvent* event) override;
 
 private:

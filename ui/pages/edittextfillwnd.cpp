@@ -56,6 +56,12 @@ void EditTextFillWnd::writeProperty(const QVariantMap& map)
     m_pEditObject->setFillPropery(map, false);
 }
 
+// Images are the one kind the fill keys do not reach.
+bool EditTextFillWnd::editsSelection()
+{
+    return m_pEditObject && m_pEditObject->selectionHolds({CObjBase::TYPE_IMAGE}, true);
+}
+
 void EditTextFillWnd::fillEditors(const QVariantMap& map)
 {
     ui->dspinAngle->setValue(map.value(ObjKey::FillAngle).toFloat());

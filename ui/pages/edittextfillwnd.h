@@ -25,6 +25,7 @@ protected:
     QVariantMap readProperty() override;
     void writeProperty(const QVariantMap& map) override;
     void fillEditors(const QVariantMap& map) override;
+    bool editsSelection() override;
 
 private slots:
     void btnFillTypeClicked(int id);

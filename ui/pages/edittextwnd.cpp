@@ -105,6 +105,11 @@ void EditTextWnd::writeProperty(const QVariantMap& map)
         m_pEditObject->setTextPropery(map);
 }
 
+bool EditTextWnd::editsSelection()
+{
+    return m_pEditObject && m_pEditObject->selectionHolds({CObjBase::TYPE_TEXT});
+}
+
 void EditTextWnd::fillEditors(const QVariantMap& map)
 {
     m_plane3D.updateProperty();

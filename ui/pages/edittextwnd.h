@@ -62,6 +62,7 @@ protected:
     QVariantMap readProperty() override;
     void writeProperty(const QVariantMap& map) override;
     void fillEditors(const QVariantMap& map) override;
+    bool editsSelection() override;
 
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

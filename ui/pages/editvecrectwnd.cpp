@@ -99,6 +99,11 @@ void EditVecRectWnd::writeProperty(const QVariantMap& map)
     m_pEditObject->setVectorPropery(map, CObjBase::TYPE_RECT);
 }
 
+bool EditVecRectWnd::editsSelection()
+{
+    return m_pEditObject && m_pEditObject->selectionHolds({CObjBase::TYPE_VECTOR, CObjBase::TYPE_RECT});
+}
+
 void EditVecRectWnd::fillEditors(const QVariantMap& map)
 {
     m_plane3D.updateProperty();

@@ -63,6 +63,11 @@ void EditVectorWnd::writeProperty(const QVariantMap& map)
     m_pEditObject->setVectorPropery(map, CObjBase::TYPE_VECTOR);
 }
 
+bool EditVectorWnd::editsSelection()
+{
+    return m_pEditObject && m_pEditObject->selectionHolds({CObjBase::TYPE_VECTOR, CObjBase::TYPE_RECT});
+}
+
 void EditVectorWnd::fillEditors(const QVariantMap&)
 {
     // Only the 3D block shows anything; the hidden size rows stay untouched.

@@ -37,6 +37,7 @@ protected:
     QVariantMap readProperty() override;
     void writeProperty(const QVariantMap& map) override;
     void fillEditors(const QVariantMap& map) override;
+    bool editsSelection() override;
 
 private slots:
     void on_dspinWidth_editingFinished();

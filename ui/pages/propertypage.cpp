@@ -1,6 +1,7 @@
 #include "propertypage.h"
 
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -31,11 +32,33 @@ PropertyPage::PropertyPage(EditObjectView* edit, QWidget* parent)
 
 void PropertyPage::updateProperty()
 {
+    followSelection();
     bUpdating = true;
     const QVariantMap map = readProperty();
-    if (!map.isEmpty())
+    if (!map.isEmpty()) {
         fillEditors(map);
+        // What the fields show now is the object's; work begun on them
+        // before was for what they showed then.
+        forgetEdits();
+    }
     bUpdating = false;
+}
+
+void PropertyPage::followSelection()
+{
+    const bool on = editsSelection();
+    // The rows go grey; the page itself and its scroll bar stay usable, so
+    // what it shows can still be read.
+    auto* area = findChild<QScrollArea*>(QStringLiteral("scrollArea"));
+    QWidget* rows = area && area->widget() ? area->widget() : this;
+    if (rows->isEnabled() == on)
+        return;
+    // A field that loses the focus as the rows go finishes its edit: that was
+    // for the objects the page showed, not for this selection.
+    bUpdating = true;
+    rows->setEnabled(on);
+    bUpdating = false;
+    forgetEdits();
 }
 
 void PropertyPage::setProperty(QVariantMap map)
@@ -69,23 +92,52 @@ void PropertyPage::fitContentsWidth(QScrollArea* area)
     area->widget()->setFixedWidth(qMax(0, width));
 }
 
-// The value the field showed after its last fill or send.
+// The value the field showed after its last fill or send, and whether the
+// user has worked on it since (typed, stepped, wheeled).
 static const char kShown[] = "beamdeskShownValue";
+static const char kEdited[] = "beamdeskEdited";
 
 void PropertyPage::watchEdits(QDoubleSpinBox* box, const bool* updating)
 {
     box->setProperty(kShown, box->value());
+    box->setProperty(kEdited, false);
     QObject::connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), box, [box, updating](double value) {
-        if (*updating)
+        if (*updating) {
             box->setProperty(kShown, value);
+            box->setProperty(kEdited, false);
+        } else if (value != box->property(kShown).toDouble()) {
+            // Return re-emits the value unchanged; only a change counts.
+            box->setProperty(kEdited, true);
+        }
     });
+    // Typing counts even when it leaves the value as shown: the field may
+    // show what another object holds (the page is not refreshed for every
+    // selection, and shows only the first selected object).
+    if (auto* line = box->findChild<QLineEdit*>()) {
+        QObject::connect(line, &QLineEdit::textEdited, box, [box, updating]() {
+            if (!*updating)
+                box->setProperty(kEdited, true);
+        });
+    }
 }
 
 bool PropertyPage::takeEdited(QDoubleSpinBox* box)
 {
     const double shown = box->property(kShown).toDouble();
     const double value = box->value();
+    const bool edited = box->property(kEdited).toBool();
     box->setProperty(kShown, value);
+    box->setProperty(kEdited, false);
     // Within the field's own resolution: what it shows is what it holds.
-    return qAbs(value - shown) >= 0.5 * std::pow(10.0, -box->decimals());
+    return edited || qAbs(value - shown) >= 0.5 * std::pow(10.0, -box->decimals());
+}
+
+void PropertyPage::forgetEdits()
+{
+    for (QDoubleSpinBox* box : findChildren<QDoubleSpinBox*>()) {
+        if (box->property(kShown).isValid()) {
+            box->setProperty(kShown, box->value());
+            box->setProperty(kEdited, false);
+        }
+    }
 }

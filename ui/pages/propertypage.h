@@ -26,6 +26,13 @@ public:
     // records an undo step, whatever the editors emit while being filled.
     Q_INVOKABLE void updateProperty();
 
+    // Enabled while the selection holds an object the page's setter changes;
+    // otherwise disabled, still showing what it showed (the page stays in
+    // front for a selection of a kind with no page of its own). The main
+    // window calls it for the page in front on every selection change; every
+    // refresh does as well.
+    void followSelection();
+
     // Hands the map to the facade unless the page is being filled.
     void setProperty(QVariantMap map);
     // Qt's dynamic properties stay reachable beside it.
@@ -37,10 +44,12 @@ public:
 
     // A number field sends on editingFinished, which also fires when the
     // field merely loses focus. Watching remembers the value the field shows
-    // after each fill (updating tells when); takeEdited answers whether the
-    // value differs from the one remembered and remembers the current one,
-    // so a field left unchanged writes nothing, not even a value it had to
-    // clamp.
+    // after each fill (updating tells when) and notes when the user works on
+    // the field; takeEdited answers whether the user did so (also typing the
+    // value shown, which may not be the selected objects' value) or the value
+    // differs from the one remembered, and starts over from the current one.
+    // A field left untouched writes nothing, not even a value it had to
+    // clamp; whether an edit changes anything is the facade's to tell.
     static void watchEdits(QDoubleSpinBox* box, const bool* updating);
     static bool takeEdited(QDoubleSpinBox* box);
 
@@ -55,8 +64,13 @@ protected:
     // Sets every editor from a non-empty map; keys missing read as 0, false
     // or empty text.
     virtual void fillEditors(const QVariantMap& map) = 0;
+    // Whether the selection holds an object of the kinds writeProperty changes.
+    virtual bool editsSelection() = 0;
 
     void showEvent(QShowEvent* event) override;
+
+    // Every watched field of the page starts over from what it shows.
+    void forgetEdits();
 
     // Keeps the scrolled rows as wide as the scroll area minus the vertical
     // bar while it shows, so rows never scroll sideways.

@@ -41,6 +41,7 @@ private slots:
     void linearCodeKeepsItsWidth();
     void mixedSelectionEachFamilyItsOwn();
     void refusedTextIsShownWithTheReason();
+    void refusedCodeFromFileSaysWhy();
     void changedTextIsShownAsDrawn();
     void emptiedEditorIsRefilled();
     void optionOutsideTheButtonsLeavesThem();
@@ -199,18 +200,23 @@ void TestBarPage::typeChoice()
 
 void TestBarPage::refusedTypeIsShownWithTheReason()
 {
-    // UPC-A cannot hold letters: the code stays Code 128 and the page says so.
+    // UPC-A cannot hold letters: the code takes the choice all the same (the
+    // user's text and choice are kept), draws nothing, and the page says why.
     CObjBarCode* code = addCode(20, QStringLiteral("AB-1"), 30, 10);
     m_page->show();
     auto* combo = find<QComboBox>("cmbBarType");
     combo->setCurrentText(QStringLiteral("UPC-A"));
     emit combo->activated(QStringLiteral("UPC-A"));
-    QCOMPARE(code->getProperty().value(QLatin1String(KindKey::BarCodeType)).toInt(), 20);
-    QCOMPARE(code->getProperty().value(QLatin1String(ObjKey::ObjectWidth)).toDouble(), 30.0);
-    QVERIFY(m_f->maps.isEmpty());
-    QCOMPARE(combo->currentText(), QStringLiteral("Code 128"));
+    QCOMPARE(code->getProperty().value(QLatin1String(KindKey::BarCodeType)).toInt(), 34);
+    QCOMPARE(code->getText(), QStringLiteral("AB-1"));
+    QCOMPARE(combo->currentText(), QStringLiteral("UPC-A"));
     QVERIFY(shown("lblBarError"));
-    QCOMPARE(decodeObject(code), QStringLiteral("AB-1"));
+    QVERIFY(code->m_listPath.isEmpty());
+    // One undo step, which brings the Code 128 back as it was.
+    QCOMPARE(m_f->maps.size(), 1);
+    const QVariantMap old = m_f->maps.first().value(UndoKey::SetPropertyOldPropList).toList().value(0).toMap();
+    QCOMPARE(old.value(QLatin1String(KindKey::BarCodeType)).toInt(), 20);
+    QCOMPARE(old.value(QLatin1String(ObjKey::ObjectWidth)).toDouble(), 30.0);
 }
 
 void TestBarPage::payloadsDecode_data()
@@ -279,28 +285,61 @@ void TestBarPage::refusedTextIsShownWithTheReason()
     QCOMPARE(code->getText(), QStringLiteral("12"));
     QVERIFY(!shown("lblBarError"));
 
-    // UPC-A holds digits only: the letter is not taken and the page says why.
+    // UPC-A holds digits only: the letter is kept as typed, the code draws
+    // nothing and the page says why.
     QTest::keyClicks(editor(), QStringLiteral("x"));
-    QCOMPARE(code->getText(), QStringLiteral("12"));
-    QCOMPARE(editor()->toPlainText(), QStringLiteral("12"));
+    QCOMPARE(code->getText(), QStringLiteral("12x"));
+    QCOMPARE(editor()->toPlainText(), QStringLiteral("12x"));
+    QVERIFY(code->m_listPath.isEmpty());
     QVERIFY(shown("lblBarError"));
-    QVERIFY(!find<QLabel>("lblBarError")->text().isEmpty());
-    QCOMPARE(m_f->maps.size(), 1);
+    QCOMPARE(find<QLabel>("lblBarError")->text(), code->getLastError());
+    QVERIFY(!code->getLastError().isEmpty());
+    QCOMPARE(m_f->maps.size(), 2);
     // A refresh for the same code keeps the note.
     m_page->updateProperty();
     QVERIFY(shown("lblBarError"));
 
-    // The next edit the encoder takes clears the note.
-    QTest::keyClicks(editor(), QStringLiteral("3"));
-    QCOMPARE(code->getText(), QStringLiteral("123"));
+    // The next edit the encoder takes clears the note and draws the code.
+    QTest::keyClick(editor(), Qt::Key_Backspace);
+    QCOMPARE(code->getText(), QStringLiteral("12"));
     QVERIFY(!shown("lblBarError"));
+    QVERIFY(!code->m_listPath.isEmpty());
+    QVERIFY(decodeObject(code).contains(QStringLiteral("12")));
 
-    // Another code shown drops a note about this one.
+    // Another code shown drops the note about this one; shown again, the
+    // refused code says why once more.
     QTest::keyClicks(editor(), QStringLiteral("y"));
     QVERIFY(shown("lblBarError"));
     addCode(58, QStringLiteral("OTHER"));
     m_page->updateProperty();
     QVERIFY(!shown("lblBarError"));
+    m_f->select({code});
+    m_page->updateProperty();
+    QVERIFY(shown("lblBarError"));
+    QCOMPARE(editor()->toPlainText(), QStringLiteral("12y"));
+}
+
+// A refused code straight from a file: the page shows the kept text and the
+// encoder's reason.
+void TestBarPage::refusedCodeFromFileSaysWhy()
+{
+    CObjBarCode* code = addCode(20, QStringLiteral("FINE"), 30, 10);
+    // As another version may have written it: letters for UPC-A.
+    QVariantMap refused{{QLatin1String(KindKey::BarCodeType), 34}, {QLatin1String(KindKey::BarCodeText), QStringLiteral("LOT-9")}};
+    code->setProperty(refused, false);
+    const QString path = m_f->app.filePath(QStringLiteral("refused.bwf"));
+    QVERIFY(m_f->view->saveFile(path, QString()));
+    m_f->view->newJobFile(m_f->app.filePath(QStringLiteral("&.bwf")));
+
+    QCOMPARE(m_f->view->openFile(path), OpenResult::Opened);
+    QCOMPARE(m_f->sel()->GetCount(), 1);
+    m_page->show();
+    QCOMPARE(editor()->toPlainText(), QStringLiteral("LOT-9"));
+    QCOMPARE(find<QComboBox>("cmbBarType")->currentText(), QStringLiteral("UPC-A"));
+    QVERIFY(shown("lblBarError"));
+    QVERIFY(!find<QLabel>("lblBarError")->text().isEmpty());
+    QCOMPARE(find<QLabel>("lblBarError")->text(), m_f->view->getBarcodeRefusal());
+    QVERIFY(m_f->maps.isEmpty());
 }
 
 void TestBarPage::changedTextIsShownAsDrawn()
@@ -388,15 +427,19 @@ void TestBarPage::levelsEncode()
 
 void TestBarPage::refusedLevelIsShownWithTheReason()
 {
-    // Micro QR has no level H.
+    // Micro QR has no level H: the choice is kept, the code draws nothing and
+    // the page says why.
     CObjBarCode* code = addCode(97, QStringLiteral("MQ"));
-    const int option = code->getProperty().value(QLatin1String(KindKey::BarCodeOption1)).toInt();
     m_page->show();
     find<QRadioButton>("btnOption1Level4")->click();
-    QCOMPARE(code->getProperty().value(QLatin1String(KindKey::BarCodeOption1)).toInt(), option);
+    QCOMPARE(code->getProperty().value(QLatin1String(KindKey::BarCodeOption1)).toInt(), 4);
     QVERIFY(shown("lblBarError"));
-    QVERIFY(!find<QRadioButton>("btnOption1Level4")->isChecked());
-    QVERIFY(m_f->maps.isEmpty());
+    QVERIFY(find<QRadioButton>("btnOption1Level4")->isChecked());
+    QCOMPARE(m_f->maps.size(), 1);
+    QVERIFY(code->m_listPath.isEmpty());
+    // Back to a level it has: drawn again, the note gone.
+    find<QRadioButton>("btnOption1Level2")->click();
+    QVERIFY(!shown("lblBarError"));
     QCOMPARE(decodeObject(code), QStringLiteral("MQ"));
 }
 

@@ -1,9 +1,15 @@
 #include <QtTest>
 #include <QDoubleSpinBox>
+#include <QGraphicsScene>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QTextEdit>
 #include <QTabWidget>
 #include <QUndoStack>
 
+#include "app/services/globalcfg.h"
 #include "document/document.h"
+#include "document/mygraphicsscene.h"
 #include "document/editobjectview.h"
 #include "document/undokeys.h"
 #include "objects/cobjbase.h"
@@ -11,6 +17,7 @@
 #include "objects/selectbuffer.h"
 #include "ui/main/objeditwnd.h"
 #include "ui/main/qwmainwindow.h"
+#include "ui/pages/edittextwnd.h"
 #include "ui/pages/editvecrectwnd.h"
 #include "ui/pages/pagefixture.h"
 
@@ -30,6 +37,15 @@ struct RectPageFixture : PageFixture {
                                     {KindKey::VectorRectTLRadius, tl}},
                                    CObjBase::TYPE_RECT);
         undo()->clear();
+    }
+    // Selects this object alone in one step, as a click on the canvas does
+    // (the selection is never empty in between).
+    void pick(CObjBase* obj) const
+    {
+        QPainterPath area;
+        area.addRect(obj->sceneBoundingRect().adjusted(-1, -1, 1, 1));
+        doc()->getScene()->setSelectionArea(area, Qt::ContainsItemBoundingRect);
+        QCoreApplication::processEvents();
     }
     // The page refreshes only when shown.
     void showPage() const
@@ -55,6 +71,9 @@ private slots:
     void clampedRadiusKeptUntilEdited();
     void twoObjectsOneStep();
     void otherKindKeepsPage();
+    void valueShownForAnotherRectCommits();
+    void pageLeftInFront_data();
+    void pageLeftInFront();
     void escapeKeepsPage();
 };
 
@@ -155,6 +174,106 @@ void TestRectPage::otherKindKeepsPage()
     QSignalSpy sent(f.facade(), &EditObjectView::cmdObjSignal);
     typeInto(f.box("dspinTLRadius"), QStringLiteral("1"));
     QCOMPARE(sent.count(), 0);
+}
+
+// The page is not refreshed for a new selection while it stays in front: a
+// value typed there is the user's for the rectangle now selected, also when
+// it is the one the page still shows for the previous rectangle.
+void TestRectPage::valueShownForAnotherRectCommits()
+{
+    RectPageFixture f;
+    f.makeRect(40, 10, 2);
+    CObjBase* a = f.selected(1);
+    f.makeRect(40, 10, 4);
+    CObjBase* b = f.selected(1);
+    b->Offset(0, 30, true); // apart on the canvas
+    f.undo()->clear();
+    f.pick(a);
+    f.showPage();
+    QDoubleSpinBox* tl = f.box("dspinTLRadius");
+    QCOMPARE(tl->value(), 2.0);
+    f.pick(b);
+    QCOMPARE(f.window->objEditWnd()->tabWidget()->currentWidget(), f.page());
+    QCOMPARE(tl->value(), 2.0); // still the first rectangle's
+
+    typeInto(tl, QStringLiteral("2"));
+    QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 2.0);
+    QCOMPARE(a->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 2.0);
+    QCOMPARE(f.undo()->count(), 1);
+    f.undo()->undo();
+    QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 4.0);
+    // Left without typing, the field writes nothing.
+    tl->setFocus();
+    emit tl->editingFinished();
+    QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 4.0);
+}
+
+void TestRectPage::pageLeftInFront_data()
+{
+    QTest::addColumn<QString>("first");   // the object whose page comes to the front
+    QTest::addColumn<QString>("then");    // selected next, with no page of its own
+    QTest::addColumn<bool>("takesEdits"); // whether the page's setter changes it
+    QTest::newRow("text page, vector path") << "text" << "path" << false;
+    QTest::newRow("text page, line") << "text" << "line" << false;
+    QTest::newRow("rectangle page, line") << "rect" << "line" << false;
+    // The rectangle page's setter changes vector paths as well.
+    QTest::newRow("rectangle page, vector path") << "rect" << "path" << true;
+}
+
+// A selection of a kind with no page leaves the previous page in front. It
+// takes edits only while the selection holds something it changes;
+// otherwise it is disabled, still showing what it showed.
+void TestRectPage::pageLeftInFront()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, then);
+    QFETCH(bool, takesEdits);
+    RectPageFixture f;
+    GlobalCfg::getInstance()->m_bDevSupport3D = false; // no vector page
+    QWidget* page = nullptr;
+    QDoubleSpinBox* field = nullptr;
+    if (first == "text") {
+        f.facade()->createText(QStringLiteral("KEEP"));
+        page = f.child<EditTextWnd>("EditTextWnd");
+        field = page->findChild<QDoubleSpinBox*>(QStringLiteral("dspinFontHigh"));
+    } else {
+        f.makeRect(40, 10, 3);
+        f.showPage();
+        page = f.page();
+        field = f.box("dspinTLRadius");
+    }
+    CObjBase* own = f.selected(1);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.currentPage(), page);
+    QWidget* rows = page->findChild<QScrollArea*>(QStringLiteral("scrollArea"))->widget();
+    QVERIFY(rows->isEnabled());
+    const double shown = field->value();
+
+    if (then == "path")
+        f.facade()->createLine(); // a vector path of one line
+    else
+        f.doc()->addObjItem(reinterpret_cast<CObjBase*>(f.doc()->createLine()));
+    f.selected(1)->Offset(0, 30, true); // apart from the first on the canvas
+    QCoreApplication::processEvents();
+    QVERIFY(f.selected(1) != own);
+    QCOMPARE(f.currentPage(), page);
+    QCOMPARE(rows->isEnabled(), takesEdits);
+    QCOMPARE(field->value(), shown);
+    if (first == "text")
+        QCOMPARE(page->findChild<QTextEdit*>(QStringLiteral("editMLineText"))->toPlainText(), QStringLiteral("KEEP"));
+
+    // What the user types into a disabled page goes nowhere.
+    if (!takesEdits) {
+        f.undo()->clear();
+        typeInto(field, QStringLiteral("1"));
+        QCOMPARE(f.undo()->count(), 0);
+        QCOMPARE(field->value(), shown);
+    }
+
+    // Its own kind selected again: the page takes edits.
+    f.pick(own);
+    QCOMPARE(f.currentPage(), page);
+    QVERIFY(rows->isEnabled());
 }
 
 void TestRectPage::escapeKeepsPage()

@@ -42,6 +42,7 @@ private slots:
     void sweepSliderAndField();
     void unchangedOrClampedFieldWritesNothing();
     void twoTextsOneStep();
+    void shownValueTypedReachesEveryText();
     void otherKindLeavesThePage();
     void refreshRecordsNothing();
     void escapeKeepsThePage();
@@ -340,6 +341,34 @@ void TestTextPage::twoTextsOneStep()
     float cx1 = 0, cy1 = 0;
     m_f->sel()->GetCenterPos(cx1, cy1);
     QVERIFY(qAbs(cx1 - cx0) < 0.01f && qAbs(cy1 - cy0) < 0.01f);
+}
+
+// The page shows the first selected text; typing the value it shows is still
+// the user's value for every selected text.
+void TestTextPage::shownValueTypedReachesEveryText()
+{
+    CObjBase* a = addText(QStringLiteral("A"));
+    CObjBase* b = addText(QStringLiteral("B"));
+    m_f->select({b});
+    m_f->view->setTextPropery({{QLatin1String(KindKey::TextFontHeight), 8.0}});
+    m_f->select({a, b});
+    m_f->maps.clear();
+    m_page->show();
+    auto* height = find<QDoubleSpinBox>("dspinFontHigh");
+    const double first = a->getProperty().value(QLatin1String(KindKey::TextFontHeight)).toDouble();
+    QVERIFY(first != 8.0);
+    QCOMPARE(height->value(), first);
+
+    height->selectAll();
+    QTest::keyClicks(height, QString::number(first));
+    QTest::keyClick(height, Qt::Key_Return);
+    QCOMPARE(b->getProperty().value(QLatin1String(KindKey::TextFontHeight)).toDouble(), first);
+    QCOMPARE(m_f->maps.size(), 1);
+    // Typed again, it changes nothing and records nothing.
+    height->selectAll();
+    QTest::keyClicks(height, QString::number(first));
+    QTest::keyClick(height, Qt::Key_Return);
+    QCOMPARE(m_f->maps.size(), 1);
 }
 
 void TestTextPage::otherKindLeavesThePage()
