@@ -7,7 +7,10 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
 
+#include "app/services/appcontext.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/services/devicetype.h"
@@ -17,6 +20,7 @@
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsview.h"
+#include "app/widgets/messagebox.h"
 #include "ui/main/mainwindowkeys.h"
 #include "ui/main/placeholderpages.h"
 
@@ -99,6 +103,14 @@ void QWMainWindow::initShow()
     }
 
     PlaceholderPages::callIfPresent(m_pMarkPageWnd, "tryAvoidMarkPageScrollBar");
+
+    // Told once the window stands: the settings file this start set aside.
+    const QString notice = m_context.configNotice();
+    if (!notice.isEmpty()) {
+        QTimer::singleShot(0, this, [notice] {
+            showInformation(nullptr, tr("提示"), notice, QMessageBox::Ok, QMessageBox::Ok);
+        });
+    }
 }
 
 QString QWMainWindow::startupDocument() const
