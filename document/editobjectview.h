@@ -195,6 +195,9 @@ signals:
     void receiveParamFile(QByteArray data);
     void scanDevFinishSignal(int connectType);
     void connectingChanged(bool connecting);
+    // A pen file, template or the machine's copy of the mark parameters held
+    // values outside their ranges; reason names the source and the keys.
+    void paramFileRefused(QString reason);
 
 public slots:
     void serialDataRev();
