@@ -209,6 +209,9 @@ signals:
     // window that names the current file shows it untitled. clearUndo: its
     // undo history goes as well (every test but the lens test).
     void testJobReplacedDocument(bool clearUndo);
+    // A pen file, template or the machine's copy of the mark parameters held
+    // values outside their ranges; reason names the source and the keys.
+    void paramFileRefused(QString reason);
 
 public slots:
     void serialDataRev();

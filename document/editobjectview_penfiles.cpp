@@ -1,5 +1,6 @@
 #include "document/editobjectview.h"
 
+#include <QDebug>
 #include <QSettings>
 
 #include "app/services/parammanage.h"
@@ -8,6 +9,7 @@
 #include "jobs/jobparams.h"
 #include "jobs/marktimeestimate.h"
 #include "jobs/penfiles.h"
+#include "jobs/penlimits.h"
 
 namespace {
 
@@ -30,6 +32,14 @@ bool EditObjectView::setMarkParam(QMap<QString, QVariant> markParam)
     for (const char* key : TimingKeys)
         if (markParam.contains(QString::fromLatin1(key)))
             timing.insert(QString::fromLatin1(key), markParam.value(QString::fromLatin1(key)));
+    // The machine's own copy comes here too: a value outside its range goes
+    // neither into the pen file nor into a pen.
+    const QString refused = PenLimits::checkMap(timing, tr("标刻参数"), PenLimits::currentLaserType());
+    if (!refused.isEmpty()) {
+        qWarning().noquote() << "mark parameters refused:" << refused;
+        emit paramFileRefused(refused);
+        return false;
+    }
     const QString path = PenFiles::absolutePath(getParamPathByType(false));
     const bool written = path.isEmpty() || PenFiles::updateValues(path, timing);
     // A key the map lacks leaves the pen's own value alone.
@@ -76,16 +86,24 @@ QString EditObjectView::getLensStrByType()
 void EditObjectView::initPenParam()
 {
     const QString path = PenFiles::absolutePath(PenFiles::getParamPathByType(true));
-    for (int pen = 0; pen < PenCount; ++pen)
-        importPenParam(path, pen);
-    const float maxSpeed =
-        PenFiles::readValue(path, QStringLiteral("maxMarkSpeed"), DefaultMaxMarkSpeed).toFloat();
+    // One read for all 8 pens: the file is the same, and so is a refusal.
+    QString refused;
+    const PenFiles::PenMap pen = PenFiles::readPen(path, &refused);
+    for (int i = 0; i < PenCount; ++i)
+        setPenParam(i, pen);
+    // Checked with the rest of the file: a refused maximum reads as 6000.
+    const float maxSpeed = pen.value(QStringLiteral("maxMarkSpeed"), DefaultMaxMarkSpeed).toFloat();
     ParamManage::getParamManage()->setTmpParam(QString::fromLatin1(SettingKeys::TmpMaxMarkSpeed), maxSpeed);
+    if (!refused.isEmpty())
+        emit paramFileRefused(refused);
 }
 
 void EditObjectView::importPenParam(QString path, int pen)
 {
-    setPenParam(pen, PenFiles::readPen(PenFiles::absolutePath(path)));
+    QString refused;
+    setPenParam(pen, PenFiles::readPen(PenFiles::absolutePath(path), &refused));
+    if (!refused.isEmpty())
+        emit paramFileRefused(refused);
 }
 
 void EditObjectView::exportPenParam(int pen, QString path)

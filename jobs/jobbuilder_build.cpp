@@ -122,8 +122,9 @@ bool JobBuilder::reliefLayerCount(const QVariantMap& props, int& n)
     const double pitch = props.value(ObjKey::DotPitch3D, 0.1).toDouble();
     const float depth = props.value(ObjKey::ObjZLen3D, 10.0).toFloat();
     QString& reason = m_errReason;
-    if (!(pitch > 0)) {
-        reason = tr("浮雕层距必须大于0（当前 %1 mm），任务未发送").arg(pitch);
+    const QString noPitch = JobRefusal::reliefPitch(pitch);
+    if (!noPitch.isEmpty()) {
+        reason = noPitch;
         return false;
     }
     const double layers = double(depth) / pitch;

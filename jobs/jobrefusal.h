@@ -13,6 +13,10 @@ namespace JobRefusal {
 // infinite): it has no place in the field.
 QString unplaceable();
 
+// A relief's dot pitch (mm per layer) must be above 0: with none, its
+// layers cannot be counted. Empty when the pitch is sound.
+QString reliefPitch(double pitch);
+
 // Places coordinates in absolute virtual units (truncated toward zero) and
 // notes one that is not a finite number, for the builder to refuse the job.
 class Placement

@@ -180,6 +180,9 @@ private:
     // sendMarkData without the count of startMark's queued calls: a job
     // that waited for the one before it is one of those already counted.
     void runJob();
+    // Refuses the job (reason reported) when a pen value of a marked object
+    // is outside its range or a relief has no dot pitch; nothing is queued.
+    bool refusesJobValues(const QList<CObjBase*>& objects);
     void startBuild(JobSnapshot snapshot, const QList<CObjBase*>& objects);
     void takeStartSlice();
     void onStartTraceCut();

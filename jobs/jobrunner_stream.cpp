@@ -287,6 +287,8 @@ void JobRunner::runJob()
         return;
     }
     m_iEstimatedUs = 0;
+    if (refusesJobValues(m_pDocument->getMarkObjList()))
+        return;
     // One look at the document chooses among the roads that depend on it:
     // 3D work on the wait dialog's thread, the main job off the GUI thread.
     const int markMode = setting(SettingKeys::MarkMode).toInt();

@@ -1,6 +1,7 @@
 #include "jobs/penfiles.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -11,6 +12,7 @@
 #include "app/services/lasertype.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
+#include "jobs/penlimits.h"
 
 namespace {
 
@@ -102,7 +104,7 @@ QVariant PenFiles::readValue(const QString& path, const QString& key, const QVar
     return settings.value(key, defaultValue);
 }
 
-PenFiles::PenMap PenFiles::readPen(const QString& path)
+PenFiles::PenMap PenFiles::readPen(const QString& path, QString* refusal)
 {
     PenMap pen = defaults();
     if (path.isEmpty() || !QFileInfo::exists(path))
@@ -110,8 +112,28 @@ PenFiles::PenMap PenFiles::readPen(const QString& path)
     QSettings settings(path, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     settings.beginGroup(QString::fromLatin1(PenGroup));
-    for (const QString& key : penKeys())
-        pen.insert(key, settings.value(key, pen.value(key)).toFloat());
+    const int laserType = PenLimits::currentLaserType();
+    QStringList refused;
+    for (const QString& key : penKeys()) {
+        if (!settings.contains(key))
+            continue;
+        const QVariant value = settings.value(key);
+        const QString why = PenLimits::check(key, value, laserType);
+        if (!why.isEmpty()) {
+            refused << PenLimits::tr("%1，已改用默认值 %2").arg(why, pen.value(key).toString());
+            continue;
+        }
+        double number = 0;
+        PenLimits::numberOf(value, number);
+        pen.insert(key, float(number));
+    }
+    if (!refused.isEmpty()) {
+        const QString text = PenLimits::tr("参数文件 %1 中的数值超出范围，未使用:").arg(QDir::toNativeSeparators(path))
+                             + QLatin1Char('\n') + refused.join(QLatin1Char('\n'));
+        qWarning().noquote() << text;
+        if (refusal)
+            *refusal = text;
+    }
     return pen;
 }
 

@@ -25,7 +25,10 @@ public:
     static QString absolutePath(const QString& relative);
 
     // The 13 keys with their defaults for absent keys (or a missing file).
-    static PenMap readPen(const QString& path);
+    // A value outside its range (PenLimits: inf, nan, 1e308, a negative
+    // speed, 250 %) never reaches a pen: the key takes its default as if it
+    // were absent, and refusal, when given, names the file and each key.
+    static PenMap readPen(const QString& path, QString* refusal = nullptr);
     // One value of group "PARAM", or defaultValue.
     static QVariant readValue(const QString& path, const QString& key, const QVariant& defaultValue);
     // Writes the 13 keys (absent ones as 0), replacing the file at once.

@@ -8,6 +8,7 @@
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
+#include "app/services/settingsfilecheck.h"
 #include "camera/cameramanager.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
@@ -33,6 +34,12 @@ AppContext::AppContext(QObject* parent)
     m_pDocument = new Document;
     m_pDocumentAlive = m_pDocument;
     publishValue(AppProperty::DocumentPtr, pointerValue(m_pDocument));
+
+    // A file that cannot be read as written goes aside first (start-up may
+    // have done so already); the defaults then make a new one.
+    SettingsFileCheck::setAsideIfUnreadable(m_strParamPath + QStringLiteral("config.ini"),
+                                            SettingsFileCheck::kMaxConfigBytes);
+    m_strConfigNotice = SettingsFileCheck::takeNotice();
 
     // The defaults go into the file before the store reads it.
     m_configDefaults = ConfigDefaults::complete(m_strParamPath + QStringLiteral("config.ini"));

@@ -21,6 +21,7 @@
 #include "app/services/globalcfg.h"
 #include "app/services/savelog.h"
 #include "app/services/settingkeys.h"
+#include "app/services/settingsfilecheck.h"
 #include "app/services/settingstable.h"
 #include "jobs/markdatapool.h"
 
@@ -165,7 +166,14 @@ int Startup::run(const QStringList& args, const Options& options,
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     installFontSubstitutes();
 
-    QSettings settings(settingsFilePath(options.appDir, options.oldConfigPath), QSettings::IniFormat);
+    // A settings file the INI reader would misread is kept aside before
+    // anything reads or writes it; the program then starts from defaults.
+    const QString startupSettings = settingsFilePath(options.appDir, options.oldConfigPath);
+    SettingsFileCheck::setAsideIfUnreadable(startupSettings, SettingsFileCheck::kMaxConfigBytes);
+    const QString config = options.appDir + QStringLiteral("/config.ini");
+    if (config != startupSettings)
+        SettingsFileCheck::setAsideIfUnreadable(config, SettingsFileCheck::kMaxConfigBytes);
+    QSettings settings(startupSettings, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     app->setProperty("STYLE", QStringLiteral("STYLE1"));
 

@@ -6,6 +6,8 @@
 #include "app/services/appcontext.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
+#include "app/services/settingsfilecheck.h"
+#include "app/services/settingkeys.h"
 #include "common/testapp.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
@@ -34,6 +36,8 @@ private slots:
     void documentTakenByWindow_data();
     void documentTakenByWindow();
     void settingsNotWritable();
+    void unreadableSettingsAreSetAside_data();
+    void unreadableSettingsAreSetAside();
 };
 
 // The context completes the settings file before its store loads it, wires
@@ -133,6 +137,66 @@ void TestAppContext::settingsNotWritable()
     QVERIFY(context.configDefaults().reason.contains(app.filePath("params/config.ini")));
     QCOMPARE(context.paramManage()->readParam("MAIN/connectType").toInt(), 0);
     QVERIFY(context.editObject());
+}
+
+// A "config.ini" the INI reader would misread (saved as UTF-16, a binary,
+// a file far beyond any real one) is never rewritten into garbage: it is
+// kept aside byte for byte under a new name, the user is told, and the
+// program starts from the defaults. A file as the program writes it (a
+// UTF-8 byte-order mark included) is read as usual.
+void TestAppContext::unreadableSettingsAreSetAside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("setAside");
+
+    const QString text = QStringLiteral("[MARK]\nmarkMode=3\n[SYS]\nlang=ZH_CN\nname=\u6fc0\u5149\n");
+    QByteArray utf16le("\xff\xfe", 2);
+    utf16le.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QByteArray utf16be("\xfe\xff", 2);
+    for (const QChar c : text) {
+        utf16be.append(char(c.unicode() >> 8));
+        utf16be.append(char(c.unicode() & 0xFF));
+    }
+    QTest::newRow("UTF-16 LE") << utf16le << true;
+    QTest::newRow("UTF-16 BE") << utf16be << true;
+    QTest::newRow("Latin-1 text") << QByteArray("[MARK]\nmarkMode=3\n[SYS]\nname=Caf\xe9\n") << true;
+    QByteArray huge("[MARK]\nmarkMode=3\n[BULK]\n");
+    while (huge.size() <= SettingsFileCheck::kMaxConfigBytes)
+        huge += "k" + QByteArray::number(huge.size()) + "=0123456789abcdef\n";
+    QTest::newRow("beyond the size limit") << huge << true;
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << QByteArray("\xef\xbb\xbf[MARK]\nmarkMode=3\n[SYS]\nname=\xe6\xbf\x80\xe5\x85\x89\n") << false;
+    QTest::newRow("UTF-8") << text.toUtf8() << false;
+}
+
+void TestAppContext::unreadableSettingsAreSetAside()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, setAside);
+    TestAppFolder app;
+    const QString path = app.filePath("config.ini");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    AppContext context;
+    const QStringList aside = QDir(app.path()).entryList({"config.ini.unreadable-*"}, QDir::Files);
+    if (!setAside) {
+        QVERIFY(aside.isEmpty());
+        QVERIFY(context.configNotice().isEmpty());
+        QCOMPARE(context.paramManage()->readParam("MARK/markMode").toInt(), 3);
+        return;
+    }
+    QCOMPARE(aside.size(), 1);
+    QFile kept(app.filePath(aside.first()));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll() == bytes);
+    QVERIFY2(context.configNotice().contains(aside.first()), qPrintable(context.configNotice()));
+    // The defaults, in a new file the program can read.
+    QCOMPARE(context.paramManage()->readParam("MARK/markMode").toInt(), 0);
+    QVERIFY(context.paramManage()->isKeyExist(QLatin1String(SettingKeys::LensType)));
+    QVERIFY(SettingsFileCheck::checkFile(path, SettingsFileCheck::kMaxConfigBytes).ok);
 }
 
 QTEST_MAIN(TestAppContext)

@@ -29,6 +29,7 @@ private slots:
     void calibrationOutOfRangeIsSaid();
     void devMarkParamNeedsSupport();
     void initPenParamAndSetMarkParam();
+    void refusedValuesAreSaidAndNotUsed();
     void markTimeOnTheLensField();
 
 private:
@@ -260,6 +261,48 @@ void TestParamFacade::initPenParamAndSetMarkParam()
 
     m_view->exportPenParam(2, m_app->filePath("markParam/param/fiber/mine"));
     QCOMPARE(PenFiles::readPen(m_app->filePath("markParam/param/fiber/mine")).value("markEndDelay").toFloat(), 50.0f);
+}
+
+// The default pen file with 1e308 for the power and the machine's copy of
+// the mark parameters with an infinite frequency: neither reaches a pen or
+// the file, and the refusal is said, naming file (or source) and key.
+void TestParamFacade::refusedValuesAreSaidAndNotUsed()
+{
+    m_store->setParam("LASER/iLaserType", 1);
+    const QString file = m_app->filePath("markParam/param/fiber/default");
+    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+    QFile pens(file);
+    QVERIFY(pens.open(QIODevice::WriteOnly));
+    pens.write("[PARAM]\npower=1e308\nfreq=30\nmaxMarkSpeed=nan\n");
+    pens.close();
+
+    QSignalSpy said(m_view, &EditObjectView::paramFileRefused);
+    m_view->initPenParam();
+    QCOMPARE(said.count(), 1); // one file, one message for the 8 pens
+    const QString text = said.at(0).at(0).toString();
+    QVERIFY2(text.contains(QDir::toNativeSeparators(file)) && text.contains("power = ")
+                 && text.contains("maxMarkSpeed = "),
+             qPrintable(text));
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(m_doc->getPenParam(i).value("power").toFloat(), 100.0f);
+        QCOMPARE(m_doc->getPenParam(i).value("freq").toFloat(), 30.0f);
+    }
+    QCOMPARE(m_store->readParam("PARAM/maxMarkSpeed").toFloat(), 6000.0f);
+
+    said.clear();
+    QFile before(file);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    const QVariantMap device{{"freq", qInf()},      {"pulseWidth", 20.0},   {"jumpSpeed", 3000},  {"laserOnDelay", 10},
+                             {"laserOffDelay", 20}, {"jumpDelay", 30},      {"polygonDelay", 40}, {"markEndDelay", 50}};
+    QVERIFY(!m_view->setMarkParam(device));
+    QCOMPARE(said.count(), 1);
+    QVERIFY2(said.at(0).at(0).toString().contains("freq = "), qPrintable(said.at(0).at(0).toString()));
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    QCOMPARE(before.readAll(), bytes);
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(m_doc->getPenParam(i).value("jumpDelay").toFloat(), 500.0f);
 }
 
 void TestParamFacade::markTimeOnTheLensField()

@@ -3,6 +3,7 @@
 #include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
 #include "common/objects_kindfield.h"
+#include "jobs/penfiles.h"
 #include "objects/cobjimageoutline.h"
 
 // Jobs the facade must not send: settings the machine cannot be given and
@@ -20,6 +21,8 @@ private slots:
     }
     void refused_data();
     void refused();
+    void nothingQueued_data();
+    void nothingQueued();
 
 private:
     FacadeFixture* m_f = nullptr;
@@ -91,6 +94,89 @@ void TestJobRefusal::refused()
     QCOMPARE(errors.count(), 1);
     QCOMPARE(errors.at(0).at(1).toInt(), error);
     QVERIFY2(reason.contains(reasonPart), qPrintable(reason));
+}
+
+// Through the whole start, on the simulated machine: a relief without a
+// dot pitch in every mode (the 3D road of modes 0 and 1 included) and pen
+// values outside their ranges stop the job before a single block is
+// queued, with a reason; a sound pen still marks.
+void TestJobRefusal::nothingQueued_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QVariantMap>("pen"); // over the reader defaults of pen 1
+    QTest::addColumn<bool>("relief");
+    QTest::addColumn<double>("reliefPitch");
+    QTest::addColumn<int>("error"); // 0: the job is marked
+    QTest::addColumn<QString>("reasonPart");
+
+    const int settings = EditObjectView::JOB_ERR_SETTINGS;
+    const int notBuilt = EditObjectView::JOB_ERR_NOT_BUILT;
+    for (int mode : {0, 1, 5}) {
+        QTest::addRow("mode %d, relief pitch 0", mode) << mode << QVariantMap() << true << 0.0 << notBuilt << "浮雕层距";
+        QTest::addRow("mode %d, relief pitch -0.1", mode)
+            << mode << QVariantMap() << true << -0.1 << notBuilt << "浮雕层距";
+    }
+    QTest::newRow("power 250 %") << 0 << QVariantMap{{"power", 250.0}} << false << 0.0 << settings << "power = 250";
+    QTest::newRow("power nan") << 0 << QVariantMap{{"power", qQNaN()}} << false << 0.0 << settings << "power";
+    QTest::newRow("freq 1e308") << 0 << QVariantMap{{"freq", 1e308}} << false << 0.0 << settings << "freq";
+    QTest::newRow("speed -1500") << 0 << QVariantMap{{"markSpeed", -1500.0}} << false << 0.0 << settings
+                                 << "markSpeed";
+    QTest::newRow("jump speed inf") << 1 << QVariantMap{{"jumpSpeed", qInf()}} << false << 0.0 << settings
+                                    << "jumpSpeed";
+    QTest::newRow("100000000 passes") << 0 << QVariantMap{{"markCount", 100000000}} << false << 0.0 << settings
+                                      << "markCount";
+    QTest::newRow("sound pen") << 0 << QVariantMap{{"power", 45.5}} << false << 0.0 << 0 << "";
+}
+
+void TestJobRefusal::nothingQueued()
+{
+    QFETCH(int, mode);
+    QFETCH(QVariantMap, pen);
+    QFETCH(bool, relief);
+    QFETCH(double, reliefPitch);
+    QFETCH(int, error);
+    QFETCH(QString, reasonPart);
+    MachineSim sim;
+    QVERIFY(m_f->startAndConnect(sim, true));
+    m_f->params.setParam(QLatin1String(SettingKeys::MarkMode), mode);
+    m_f->params.setParam(QLatin1String(SettingKeys::MotorStepDeep), 0.1);
+    m_f->params.setParam(QLatin1String(SettingKeys::MotorDeep), 0.1);
+    QVariantMap map = PenFiles::defaults();
+    for (auto it = pen.cbegin(); it != pen.cend(); ++it)
+        map.insert(it.key(), it.value());
+    m_f->view->setPenParam(0, map);
+    m_f->addRect(10, 10, 0, 0);
+    if (relief) {
+        auto* obj = new CObjImageOutline;
+        putOnField(obj);
+        QImage img(8, 8, QImage::Format_Grayscale8);
+        img.fill(128);
+        obj->m_imgOutline = img;
+        obj->m_fByteScal = 0.1f;
+        obj->m_n3DType = 4;
+        obj->m_d3DDotPitch = reliefPitch;
+        obj->m_d3DObjZLen = 1.0;
+        m_f->doc.addObjItem(obj);
+    }
+    m_f->doc.setSelMark(false);
+    m_f->sel()->Clear();
+
+    QSignalSpy errors(m_f->view, &EditObjectView::devErrorChanged);
+    QCOMPARE(m_f->view->startMark(mode), 0);
+    if (error == 0) {
+        QTRY_VERIFY_WITH_TIMEOUT(sim.executor().jobsCompleted() == 1 || !errors.isEmpty(), 10000);
+        QVERIFY2(errors.isEmpty(), qPrintable(GlobalCfg::getInstance()->m_strErrReason));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 5000);
+    QCOMPARE(errors.at(0).at(1).toInt(), error);
+    const QString reason = GlobalCfg::getInstance()->m_strErrReason;
+    QVERIFY2(reason.contains(reasonPart), qPrintable(reason));
+    // Time for anything queued to reach the machine.
+    QTest::qWait(300);
+    QCOMPARE(sim.executor().blocksReceived(), 0);
+    QCOMPARE(sim.executor().recordsReceived(), 0);
+    QCOMPARE(sim.executor().jobsCompleted(), 0);
 }
 
 QTEST_MAIN(TestJobRefusal)

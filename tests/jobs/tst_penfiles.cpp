@@ -17,6 +17,8 @@ private slots:
     void paths_data();
     void paths();
     void readDefaultsAndPartialFile();
+    void valuesOutsideTheirRangeAreRefused_data();
+    void valuesOutsideTheirRangeAreRefused();
     void writeReplacesWholeFile();
     void updateKeepsOtherKeysAndLeavesNoTemporary();
     void unwritableFolderLeavesFileAlone();
@@ -88,6 +90,75 @@ void TestPenFiles::readDefaultsAndPartialFile()
     QCOMPARE(pen.value("power").toFloat(), 35.0f);
     QCOMPARE(pen.value("freq").toFloat(), 80.0f);
     QVERIFY(!pen.contains("unknown"));
+}
+
+// Hostile values in a pen file: none reaches a pen. The key keeps its
+// reader default, and the refusal names the file and the key.
+void TestPenFiles::valuesOutsideTheirRangeAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QVariantMap>("settings"); // laser settings
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<float>("expected");       // what the pen gets
+    QTest::addColumn<bool>("refused");
+
+    const QVariantMap none;
+    QTest::newRow("power 1e308") << QByteArray("power=1e308") << none << "power" << 100.0f << true;
+    QTest::newRow("power inf") << QByteArray("power=inf") << none << "power" << 100.0f << true;
+    QTest::newRow("power nan") << QByteArray("power=nan") << none << "power" << 100.0f << true;
+    QTest::newRow("power 250 %") << QByteArray("power=250") << none << "power" << 100.0f << true;
+    QTest::newRow("power -5") << QByteArray("power=-5") << none << "power" << 100.0f << true;
+    QTest::newRow("power not a number") << QByteArray("power=strong") << none << "power" << 100.0f << true;
+    QTest::newRow("power 45.5") << QByteArray("power=45.5") << none << "power" << 45.5f << false;
+    QTest::newRow("freq 1e308") << QByteArray("freq=1e308") << none << "freq" << 80.0f << true;
+    QTest::newRow("speed negative") << QByteArray("markSpeed=-1500") << none << "markSpeed" << 1500.0f << true;
+    QTest::newRow("speed 0") << QByteArray("markSpeed=0") << none << "markSpeed" << 1500.0f << true;
+    QTest::newRow("jump speed 1e39 (no float)") << QByteArray("jumpSpeed=1e39") << none << "jumpSpeed" << 4000.0f
+                                                << true;
+    QTest::newRow("max speed -inf") << QByteArray("maxMarkSpeed=-inf") << none << "maxMarkSpeed" << 6000.0f << true;
+    QTest::newRow("100000000 passes") << QByteArray("markCount=100000000") << none << "markCount" << 1.0f << true;
+    QTest::newRow("100000 passes") << QByteArray("markCount=100000") << none << "markCount" << 100000.0f << false;
+    QTest::newRow("laser-on delay -100") << QByteArray("laserOnDelay=-100") << none << "laserOnDelay" << -100.0f
+                                         << false;
+    QTest::newRow("laser-on delay -5000") << QByteArray("laserOnDelay=-5000") << none << "laserOnDelay" << 200.0f
+                                          << true;
+    QTest::newRow("laser-off delay -1") << QByteArray("laserOffDelay=-1") << none << "laserOffDelay" << 350.0f
+                                        << true;
+    // The fiber source's range, once set, bounds the frequency.
+    const QVariantMap fiber{{"LASER/iLaserType", 1}, {"LASER/iIPGMinFreq", 20}, {"LASER/iIPGMaxFreq", 60}};
+    QTest::newRow("freq 80 on a 20-60 kHz fiber") << QByteArray("freq=80") << fiber << "freq" << 80.0f << true;
+    QTest::newRow("freq 10 on a 20-60 kHz fiber") << QByteArray("freq=10") << fiber << "freq" << 80.0f << true;
+    QTest::newRow("freq 50 on a 20-60 kHz fiber") << QByteArray("freq=50") << fiber << "freq" << 50.0f << false;
+    const QVariantMap co2{{"LASER/iLaserType", 0}, {"LASER/iIPGMaxFreq", 60}};
+    QTest::newRow("freq 80 on a CO2 without a range") << QByteArray("freq=80") << co2 << "freq" << 80.0f << false;
+}
+
+void TestPenFiles::valuesOutsideTheirRangeAreRefused()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QVariantMap, settings);
+    QFETCH(QString, key);
+    QFETCH(float, expected);
+    QFETCH(bool, refused);
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        m_store->setParam(it.key(), it.value().toDouble());
+    const QString path = m_app->filePath("markParam/param/fiber/default");
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[PARAM]\n" + QByteArray(key == "power" ? "" : "power=35\n") + line + "\n");
+    file.close();
+
+    QString refusal;
+    const PenFiles::PenMap pen = PenFiles::readPen(path, &refusal);
+    QCOMPARE(pen.value(key).toFloat(), expected);
+    if (key != "power")
+        QCOMPARE(pen.value("power").toFloat(), 35.0f); // the sound values of the file stay
+    QCOMPARE(refusal.isEmpty(), !refused);
+    if (refused) {
+        QVERIFY2(refusal.contains(QDir::toNativeSeparators(path)), qPrintable(refusal));
+        QVERIFY2(refusal.contains(key + " = "), qPrintable(refusal));
+    }
 }
 
 void TestPenFiles::writeReplacesWholeFile()

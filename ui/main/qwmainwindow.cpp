@@ -143,6 +143,9 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
             Qt::QueuedConnection);
     connect(m_pEditObject, &EditObjectView::devErrorChanged, this, &QWMainWindow::devErrorChangedSlot,
             Qt::QueuedConnection);
+    // Queued: the pens are read below, before this window is shown.
+    connect(m_pEditObject, &EditObjectView::paramFileRefused, this, &QWMainWindow::paramFileRefusedSlot,
+            Qt::QueuedConnection);
 
     m_pEditObject->initPenParam();
     m_pDocument->getView()->setInfo(m_pEditObject, m_pPositionWnd);

@@ -183,6 +183,8 @@ public slots:
     void onConnectStatusChanged(char state);
     void onInitReadDevWhenConn(QSemaphore* connInitSemaphore);
     void devErrorChangedSlot(int type, int error);
+    // Pen or template values outside their ranges were not used.
+    void paramFileRefusedSlot(const QString& reason);
     void onReceiveParamFile(QByteArray data);
 
 private slots:

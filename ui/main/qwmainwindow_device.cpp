@@ -387,6 +387,11 @@ void QWMainWindow::devErrorChangedSlot(int type, int error)
     m_bDevErrorShowing = false;
 }
 
+void QWMainWindow::paramFileRefusedSlot(const QString& reason)
+{
+    showInformation(nullptr, tr("提示"), reason, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 void QWMainWindow::handleDevError(int type, int error)
 {
     const QString title = tr("提示");

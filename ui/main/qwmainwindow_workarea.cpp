@@ -7,7 +7,10 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
 
+#include "app/services/appcontext.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/services/devicetype.h"
@@ -17,6 +20,7 @@
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsview.h"
+#include "app/widgets/messagebox.h"
 #include "ui/main/mainwindowkeys.h"
 #include "ui/main/devwnd.h"
 #include "ui/mark/markpagewnd.h"
@@ -107,6 +111,14 @@ void QWMainWindow::initShow()
     }
 
     m_pMarkPageWnd->tryAvoidMarkPageScrollBar(m_pDevWnd);
+
+    // Told once the window stands: the settings file this start set aside.
+    const QString notice = m_context.configNotice();
+    if (!notice.isEmpty()) {
+        QTimer::singleShot(0, this, [notice] {
+            showInformation(nullptr, tr("提示"), notice, QMessageBox::Ok, QMessageBox::Ok);
+        });
+    }
 }
 
 QString QWMainWindow::startupDocument() const

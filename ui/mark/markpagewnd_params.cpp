@@ -124,6 +124,16 @@ void MarkPageWnd::on_cmbMode_activated(int index)
     if (index <= 0)
         return;
     const QString path = ParamTemplateFile::pathOf(ParamTemplateFile::folderPath(laserFolder()), ui->cmbMode->currentText());
+    QString refused;
+    QMap<QString, double> withMax = templateDefaults();
+    withMax.insert(QLatin1String(kMaxMarkSpeed), kMaxMarkSpeedDefault);
+    ParamTemplateFile::read(path, withMax, &refused);
+    if (!refused.isEmpty()) {
+        // A template with a value outside its range is not applied at all:
+        // the pen keeps what it has.
+        refuse(refused);
+        return;
+    }
     const QMap<QString, double> values = ParamTemplateFile::read(path, templateDefaults());
     for (auto it = values.begin(); it != values.end(); ++it)
         m_mapPenParam.insert(it.key(), it.value());
@@ -165,13 +175,18 @@ bool MarkPageWnd::changeLaserType()
     QMap<QString, double> defaults = templateDefaults();
     defaults.insert(QLatin1String(kMaxMarkSpeed), kMaxMarkSpeedDefault);
     const QString path = ParamTemplateFile::pathOf(ParamTemplateFile::folderPath(laserFolder()), QStringLiteral("default"));
-    const QMap<QString, double> values = ParamTemplateFile::read(path, defaults);
+    // The kind's default set: a refused value takes its default, and the
+    // user is told which.
+    QString refused;
+    const QMap<QString, double> values = ParamTemplateFile::read(path, defaults, &refused);
     for (auto it = values.begin(); it != values.end(); ++it)
         m_mapPenParam.insert(it.key(), it.value());
     for (int pen = 0; pen < ui->cmbPen->count(); ++pen)
         m_pEditObjectView->setPenParam(pen, m_mapPenParam);
     showPercentEditors();
     ui->cmbMode->setCurrentText(QStringLiteral("default"));
+    if (!refused.isEmpty())
+        refuse(refused);
     return true;
 }
 

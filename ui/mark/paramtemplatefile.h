@@ -34,11 +34,23 @@ QString pathOf(const QString& folder, const QString& name);
 
 // Each key of group "PARAM" as a single-precision real, or its default
 // when missing (a file that does not exist reads like one without keys).
-QMap<QString, double> read(const QString& path, const QMap<QString, double>& defaults);
+// With refusal given, the values are checked as pen values (PenLimits, for
+// the current laser kind): one outside its range keeps its default, and
+// refusal names the file and each such key; it stays empty when all pass.
+QMap<QString, double> read(const QString& path, const QMap<QString, double>& defaults,
+                           QString* refusal = nullptr);
 
-// Rewrites the file: group "PARAM" with values in their order, then the
-// group's other keys as they were. Creates missing folders, then syncs the
-// file system. False when the file could not be written.
+// Rewrites the file: the "PARAM" group's header is followed by values in
+// their order; every other line of the file (the group's other keys, other
+// groups, comments) stays byte for byte where it was. A new file is the
+// group alone. Creates missing folders, then syncs the file system. False
+// when the file could not be written, and when the earlier file is one the
+// settings reader would not read back as it stands (not UTF-8, too large,
+// a layout whose keys the rewrite would change): that file is left alone.
 bool write(const QString& path, const Values& values);
+
+// The new content write() would give the earlier bytes; false (and
+// nothing) when it cannot keep every other key and value as it was.
+bool rewrite(const QByteArray& old, const Values& values, QByteArray& out);
 
 } // namespace ParamTemplateFile

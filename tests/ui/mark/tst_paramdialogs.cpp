@@ -77,6 +77,11 @@ private slots:
     void advancedParamsPerLaserKind_data();
     void advancedParamsPerLaserKind();
     void pageAppliesTemplate();
+    void pageRefusesTemplateOutsideRanges_data();
+    void pageRefusesTemplateOutsideRanges();
+    void rewriteKeepsEveryOtherLine_data();
+    void rewriteKeepsEveryOtherLine();
+    void unreadableTemplateIsLeftAlone();
     void pageSpeedEditors();
     void pageLaserSwitch();
     void focusTestAsksAndRefuses();
@@ -410,6 +415,133 @@ void TestParamDialogs::pageAppliesTemplate()
     mode->setCurrentIndex(0);
     emit mode->activated(0);
     QCOMPARE(m_f->facade()->getPenParam(0), applied);
+}
+
+// A template holding a value the laser must never get: choosing it says
+// which file and key, and the pen keeps what it had.
+void TestParamDialogs::pageRefusesTemplateOutsideRanges_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("power 1e308") << QByteArray("power=1e308") << "power";
+    QTest::newRow("power inf") << QByteArray("power=inf") << "power";
+    QTest::newRow("power 250") << QByteArray("power=250") << "power";
+    QTest::newRow("speed -2000") << QByteArray("markSpeed=-2000") << "markSpeed";
+    QTest::newRow("freq nan") << QByteArray("freq=nan") << "freq";
+    QTest::newRow("100000000 passes") << QByteArray("markCount=100000000") << "markCount";
+    QTest::newRow("max speed 0") << QByteArray("maxMarkSpeed=0") << "maxMarkSpeed";
+}
+
+void TestParamDialogs::pageRefusesTemplateOutsideRanges()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, key);
+    m_f->store()->setParam(QLatin1String(SettingKeys::LaserType), 5);
+    const QString path = templateFolder("blue/") + QStringLiteral("Hostile");
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[PARAM]\nfreq=30\n" + line + "\n");
+    file.close();
+    const QVariantMap before = m_f->facade()->getPenParam(0);
+    m_page->updateParam();
+    m_page->updateShow();
+    auto* mode = m_page->findChild<QComboBox*>(QStringLiteral("cmbMode"));
+    const int at = mode->findText(QStringLiteral("Hostile"));
+    QVERIFY(at > 0);
+    BoxAnswers boxes(QMessageBox::Ok);
+    mode->setCurrentIndex(at);
+    emit mode->activated(at);
+    QCOMPARE(m_f->facade()->getPenParam(0), before);
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.at(0).contains(QDir::toNativeSeparators(path)) && boxes.texts.at(0).contains(key + " = "),
+             qPrintable(boxes.texts.at(0)));
+}
+
+// Rewriting a template changes the lines of the twelve keys and nothing
+// else: keys the program does not know, values with commas or backslashes,
+// comments, other groups and line ends stay byte for byte.
+void TestParamDialogs::rewriteKeepsEveryOtherLine_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QList<QByteArray>>("kept"); // lines found unchanged afterwards
+
+    QTest::newRow("unknown key") << QByteArray("[PARAM]\npower=20\nvendorTag=abc\n")
+                                 << QList<QByteArray>{"vendorTag=abc\n"};
+    QTest::newRow("value with commas") << QByteArray("[PARAM]\nmaxMarkSpeed=6000\nlist=1, 2, 3\npower=20\n")
+                                       << QList<QByteArray>{"maxMarkSpeed=6000\n", "list=1, 2, 3\n"};
+    QTest::newRow("backslashes") << QByteArray("[PARAM]\nnote=C:\\\\jobs\\\\a\npower=1\n")
+                                 << QList<QByteArray>{"note=C:\\\\jobs\\\\a\n"};
+    QTest::newRow("quoted, comment") << QByteArray("; made by hand\n[PARAM]\ntext=\"a;b\"\nfreq=30\n")
+                                     << QList<QByteArray>{"; made by hand\n", "text=\"a;b\"\n"};
+    QTest::newRow("other groups and general keys")
+        << QByteArray("top=1\n[Other]\npower=77\nx=\"q, r\"\n[PARAM]\npower=20\n")
+        << QList<QByteArray>{"top=1\n[Other]\npower=77\nx=\"q, r\"\n"};
+    QTest::newRow("CRLF") << QByteArray("[PARAM]\r\npower=20\r\nmaxMarkSpeed=9000\r\n")
+                          << QList<QByteArray>{"maxMarkSpeed=9000\r\n"};
+    QTest::newRow("no PARAM group") << QByteArray("[Other]\nk=v,w") << QList<QByteArray>{"[Other]\nk=v,w"};
+}
+
+void TestParamDialogs::rewriteKeepsEveryOtherLine()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QList<QByteArray>, kept);
+    const QString path = templateFolder("fiber/") + QStringLiteral("Kept");
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(before);
+    file.close();
+
+    QMap<QString, QVariant> old;
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setIniCodec("UTF-8");
+        for (const QString& k : ini.allKeys())
+            old.insert(k, ini.value(k));
+    }
+    ParamTemplateFile::Values values;
+    for (const QString& k : ParamTemplateFile::keys())
+        values.append({k, k == "power" ? 45.0 : 7.0});
+    QVERIFY(ParamTemplateFile::write(path, values));
+
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    file.close();
+    for (const QByteArray& line : kept)
+        QVERIFY2(after.contains(line), after.constData());
+    QVERIFY2(after.contains("power=45\n"), after.constData());
+    // Read back as the program reads it: every other key as it was.
+    QSettings ini(path + QString(), QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    QCOMPARE(ini.value("PARAM/power").toDouble(), 45.0);
+    QCOMPARE(ini.value("PARAM/freq").toDouble(), 7.0);
+    for (auto it = old.cbegin(); it != old.cend(); ++it) {
+        if (it.key().startsWith("PARAM/") && ParamTemplateFile::keys().contains(it.key().mid(6)))
+            continue;
+        QCOMPARE(ini.value(it.key()), it.value());
+    }
+}
+
+// A template saved in UTF-16 is nothing the settings reader can read back;
+// it is not rewritten into a mix of both.
+void TestParamDialogs::unreadableTemplateIsLeftAlone()
+{
+    const QString path = templateFolder("fiber/") + QStringLiteral("Wide");
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const QString text = QStringLiteral("[PARAM]\npower=20\nvendorTag=abc\n");
+    QByteArray utf16("\xff\xfe", 2);
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(utf16);
+    file.close();
+    ParamTemplateFile::Values values;
+    for (const QString& k : ParamTemplateFile::keys())
+        values.append({k, 1.0});
+    QVERIFY(!ParamTemplateFile::write(path, values));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), utf16);
 }
 
 void TestParamDialogs::pageSpeedEditors()

@@ -1,0 +1,159 @@
+#include "jobs/penlimits.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+#include "app/services/lasertype.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
+#include "jobs/penparamkeys.h"
+
+namespace {
+
+struct Row {
+    const char* key;
+    double min;
+    double max;
+    bool minExcluded;
+};
+
+// The editors' ranges (pen table, template dialog, advanced parameters).
+// Units: % , kHz, mm/s, ns, µs, passes.
+constexpr Row kRows[] = {
+    {PenKey::Power, 0, 100, false},
+    {PenKey::Freq, 0, 1000, false},
+    {PenKey::MarkSpeed, 0, 100000, true},
+    {"maxMarkSpeed", 0, 100000, true},
+    {PenKey::PulseWidth, 0, 100000, false},
+    {PenKey::JumpSpeed, 0, 100000, true},
+    {PenKey::LaserOnDelay, -3000, 70000, false},
+    {PenKey::LaserOffDelay, 0, 70000, false},
+    {PenKey::JumpDelay, 0, 100000, false},
+    {PenKey::PolygonDelay, 0, 10000, false},
+    {PenKey::MarkEndDelay, 0, 10000, false},
+    {PenKey::MarkCount, 0, 100000, false},
+    {PenKey::MarkPoint, 0, 10000, false},
+};
+
+// The laser settings' name of a laser kind ("LASER/i%1MinFreq").
+const char* freqSettingName(int laserType)
+{
+    switch (laserType) {
+    case LaserType::CO2: return "CO2";
+    case LaserType::Fiber:
+    case LaserType::FiberMopa: return "IPG";
+    case LaserType::UV: return "UV";
+    case LaserType::YAG: return "YAG";
+    case LaserType::BlueDiode: return "Blue";
+    default: return nullptr;
+    }
+}
+
+QString number(double v)
+{
+    return QString::number(v, 'g', 10);
+}
+
+} // namespace
+
+bool PenLimits::numberOf(const QVariant& value, double& out)
+{
+    bool ok = false;
+    switch (value.userType()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        out = value.toDouble(&ok);
+        return ok;
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        out = value.toString().trimmed().toDouble(&ok);
+        return ok;
+    default:
+        return false;
+    }
+}
+
+PenLimits::Range PenLimits::freqRange(int laserType)
+{
+    Range r{0, 1000, false};
+    const char* name = freqSettingName(laserType);
+    const ParamManage* store = ParamManage::getParamManage();
+    if (!name || !store)
+        return r;
+    const QVariant lo = store->readParam(QString::fromLatin1(SettingKeys::LaserMinFreq).arg(QLatin1String(name)));
+    const QVariant hi = store->readParam(QString::fromLatin1(SettingKeys::LaserMaxFreq).arg(QLatin1String(name)));
+    double min = 0, max = 0;
+    // A kind whose range was never set keeps the editors' range.
+    if (!numberOf(hi, max) || !(max > 0) || !std::isfinite(max))
+        return r;
+    if (!numberOf(lo, min) || !std::isfinite(min) || min < 0 || min > max)
+        min = 0;
+    r.min = min;
+    r.max = max;
+    return r;
+}
+
+int PenLimits::currentLaserType()
+{
+    const ParamManage* store = ParamManage::getParamManage();
+    return store ? store->readParam(QLatin1String(SettingKeys::LaserType)).toInt() : 0;
+}
+
+bool PenLimits::rangeOf(const QString& key, int laserType, Range& range)
+{
+    for (const Row& row : kRows) {
+        if (key != QLatin1String(row.key))
+            continue;
+        if (key == QLatin1String(PenKey::Freq))
+            range = freqRange(laserType);
+        else
+            range = Range{row.min, row.max, row.minExcluded};
+        return true;
+    }
+    return false;
+}
+
+QString PenLimits::check(const QString& key, const QVariant& value, int laserType)
+{
+    Range range;
+    if (!rangeOf(key, laserType, range))
+        return QString();
+    double v = 0;
+    const QString shown = value.canConvert<QString>() ? value.toString() : QString::fromLatin1(value.typeName());
+    if (!numberOf(value, v) || !std::isfinite(v) || !std::isfinite(double(float(v))))
+        return tr("%1 = %2 不是有限数值").arg(key, shown);
+    const auto inside = [&range](double x) {
+        return (range.minExcluded ? x > range.min : x >= range.min) && x <= range.max;
+    };
+    // 1e-50 is a speed above 0 but the single-precision 0 of a pen file.
+    if (!inside(v) || !inside(double(float(v)))) {
+        const QString bounds = range.minExcluded ? tr("大于 %1 且不超过 %2").arg(number(range.min), number(range.max))
+                                                 : tr("%1 至 %2").arg(number(range.min), number(range.max));
+        return tr("%1 = %2 超出范围（%3）").arg(key, shown, bounds);
+    }
+    return QString();
+}
+
+QString PenLimits::checkMap(const QVariantMap& map, const QString& source, int laserType)
+{
+    const bool percent = map.value(QLatin1String(PenKey::IsSpeedPercent)).toBool();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        QString why;
+        if (percent && it.key() == QLatin1String(PenKey::MarkSpeed)) {
+            double v = 0;
+            if (!numberOf(it.value(), v) || !(v > 0) || !(v <= 100))
+                why = tr("%1 = %2 超出范围（%3）").arg(it.key(), it.value().toString(), tr("1 至 100 %"));
+        } else {
+            why = check(it.key(), it.value(), laserType);
+        }
+        if (!why.isEmpty())
+            return source.isEmpty() ? why : source + QStringLiteral(": ") + why;
+    }
+    return QString();
+}

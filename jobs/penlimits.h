@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+// The ranges a pen value may take before it goes to the laser: those the
+// parameter pages allow (power 0-100 %, speeds above 0, delays and counts as
+// their editors). The frequency follows the laser kind's range of the laser
+// settings ("LASER/i<kind>MinFreq" .. "MaxFreq", kHz) once one is set, the
+// editors' 0-1000 kHz until then.
+class PenLimits
+{
+    Q_DECLARE_TR_FUNCTIONS(PenLimits)
+public:
+    struct Range {
+        double min = 0;
+        double max = 0;
+        bool minExcluded = false; // speeds: above min, not at it
+    };
+
+    // False for a key that is not a pen value.
+    static bool rangeOf(const QString& key, int laserType, Range& range);
+    // The laser kind's frequency range in kHz.
+    static Range freqRange(int laserType);
+    // The number in a value as the settings reader hands it: a number, or a
+    // text holding one and nothing else (a list, from commas, is none).
+    static bool numberOf(const QVariant& value, double& out);
+    // "LASER/iLaserType" of the settings store (0 without one).
+    static int currentLaserType();
+
+    // Empty when the value of a pen key is a finite number inside its range,
+    // in double precision and as the single-precision real a pen file keeps
+    // (keys that are not pen values always pass); otherwise why not, naming
+    // the key and the value as found.
+    static QString check(const QString& key, const QVariant& value, int laserType);
+    // The first refusal among the pen keys of map, prefixed with where the
+    // values came from; empty when all pass. A percent speed
+    // ("isSpeedPercent") is checked as 1-100 %.
+    static QString checkMap(const QVariantMap& map, const QString& source, int laserType);
+};
