@@ -6,8 +6,11 @@
 #include <QTextCodec>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include <opencv2/core.hpp>
 #include <opencv2/core/persistence.hpp>
 
 #include "app/services/appproperties.h"
@@ -17,6 +20,57 @@ namespace {
 
 constexpr int kDevRecordSize = 232;  // 29 little-endian doubles
 constexpr uchar kDevRecordType = 0;  // record type in the extension-data block
+
+// A calibration file is about 2 KB and three levels deep (the object, a
+// matrix, its data). OpenCV's JSON reader holds the whole file and recurses
+// once per level, so a file far beyond that is refused before it gets there.
+constexpr qint64 kMaxFileBytes = 256 * 1024;
+constexpr int kMaxNesting = 8;
+// Frame sizes in pixels a camera delivers: 8K video is 7680 x 4320.
+constexpr double kMinFrameSide = 16;
+constexpr double kMaxFrameSide = 8192;
+constexpr double kMaxFramePixels = 40e6;
+
+// Why the file must not reach the JSON reader, or empty. A file that cannot
+// be read here is left to the reader to report.
+QString structureProblem(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    if (file.size() > kMaxFileBytes)
+        return QStringLiteral("file of %1 bytes, at most %2").arg(file.size()).arg(kMaxFileBytes);
+    const QByteArray text = file.readAll();
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > kMaxNesting)
+                return QStringLiteral("nested deeper than %1 levels").arg(kMaxNesting);
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return QString();
+}
+
+bool finitePoints(const std::vector<cv::Point2f>& points)
+{
+    return std::all_of(points.begin(), points.end(),
+                       [](const cv::Point2f& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+}
 
 void writePoints(cv::FileStorage& fs, const char* key, const std::vector<cv::Point2f>& points)
 {
@@ -86,6 +140,11 @@ bool CameraManager::readCameraCalibrateFromFile()
         qDebug() << "read CameraCalibrateFile error" << QString::fromStdString(path);
         return false;
     }
+    const QString structure = structureProblem(QTextCodec::codecForLocale()->toUnicode(path.c_str()));
+    if (!structure.isEmpty()) {
+        qDebug() << "read CameraCalibrateFile error" << QString::fromStdString(path) << structure;
+        return false;
+    }
     try {
         cv::FileStorage fs(path, cv::FileStorage::READ | cv::FileStorage::FORMAT_JSON);
         if (!fs.isOpened()) {
@@ -114,16 +173,22 @@ bool CameraManager::readCameraCalibrateFromFile()
     }
     if (problem.isEmpty() && (bw < 2 || bh < 2 || bw > 100 || bh > 100))
         problem = QStringLiteral("board of %1 x %2 corners").arg(bw).arg(bh);
-    if (problem.isEmpty() && !(square > 0))
+    if (problem.isEmpty() && !(square > 0 && std::isfinite(square)))
         problem = QStringLiteral("square size %1").arg(square);
-    if (problem.isEmpty() && !(fw >= 16 && fh >= 16 && fw <= 16384 && fh <= 16384))
+    if (problem.isEmpty()
+        && !(fw >= kMinFrameSide && fh >= kMinFrameSide && fw <= kMaxFrameSide && fh <= kMaxFrameSide
+             && fw * fh <= kMaxFramePixels))
         problem = QStringLiteral("frame size %1 x %2").arg(fw).arg(fh);
+    if (problem.isEmpty() && !(finitePoints(low) && finitePoints(high) && finitePoints(find)))
+        problem = QStringLiteral("a trace point is not a finite number");
     if (problem.isEmpty() && low.size() != 4)
         problem = QStringLiteral("%1 low-plane trace points, 4 expected").arg(low.size());
     if (problem.isEmpty() && (matrix.rows != 3 || matrix.cols != 3 || matrix.type() != CV_64F))
         problem = QStringLiteral("camera matrix is not 3 x 3 doubles");
     if (problem.isEmpty() && (coeffs.total() != 12 || coeffs.type() != CV_64F))
         problem = QStringLiteral("distortion coefficients are not 12 doubles");
+    if (problem.isEmpty() && !(cv::checkRange(matrix) && cv::checkRange(coeffs)))
+        problem = QStringLiteral("a matrix element is not a finite number");
     if (!problem.isEmpty()) {
         qDebug() << "read CameraCalibrateFile error" << QString::fromStdString(path) << problem;
         return false;

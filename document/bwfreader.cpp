@@ -856,6 +856,10 @@ bool BwfReader::read(const QByteArray& data, BwfContent& out, QString* error)
             out.varRules.append(rule);
         }
     }
+    // Bytes left after a document that holds nothing at all: a file of
+    // zeros or of something else, not an empty document.
+    if (r.remaining() > 0 && out.header.isEmpty() && out.objects.isEmpty())
+        return done(r.fail(QStringLiteral("not a document: nothing in it, and %1 bytes after its end").arg(r.remaining())));
     return done(true);
 }
 

@@ -1,8 +1,11 @@
 #include "document/editobjectview.h"
 
+#include <QApplication>
+
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
+#include "app/widgets/waitdialog.h"
 #include "document/document.h"
 #include "objects/cobj3d.h"
 #include "objects/kindkeys.h"
@@ -10,13 +13,25 @@
 
 // 3D model import: one CObj3D centred on the field, one OBJ_NEW undo map.
 
+namespace {
+// The wait dialog stays up at least this long so that it does not flicker.
+constexpr int kModelWaitMs = 500;
+} // namespace
+
 void EditObjectView::import3DFile(QString path, bool clearFirst)
 {
     // Read before anything changes: a file that is no model must cost the
     // document nothing, not its objects, nor a name, nor an undo step.
+    // Read on the wait dialog's worker: a large model takes seconds, and the
+    // window keeps answering meanwhile.
     MeshModel mesh;
     QString why;
-    const bool read = CObj3D::readModel(path, mesh, &why);
+    bool read = false;
+    {
+        WaitDialog dialog([&] { read = CObj3D::readModel(path, mesh, &why); }, kModelWaitMs,
+                          QApplication::activeWindow());
+        dialog.exec();
+    }
     // Emptied by a success too, so that no earlier reason is shown later.
     GlobalCfg::setErrReason(read ? QString() : why);
     if (!read) {

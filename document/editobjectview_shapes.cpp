@@ -125,9 +125,13 @@ void EditObjectView::createOneBarcode(QString strText)
 
 bool EditObjectView::createImage(QString strPath)
 {
+    GlobalCfg::setErrReason(QString());
     CObjImage* obj = newImageObject(m_pDocument, strPath, false, 254);
-    if (!obj)
+    if (!obj) {
+        // The user chose this picture: say that it was refused, and why.
+        emit devErrorChanged(DevFault::Program, DevFault::ImportFailed);
         return false;
+    }
     addCreated(obj, false, true);
     return true;
 }

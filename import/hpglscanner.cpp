@@ -1,5 +1,8 @@
 #include "hpglscanner.h"
 
+#include <QCoreApplication>
+#include <QFile>
+
 #include "import/hpglstate.h"
 #include "import/plotter.h"
 
@@ -60,4 +63,26 @@ QPainterPath hpglDrawing(QByteArray data, float w, float h)
     HPGLScanner scanner(&plotter);
     scanner.scanHPGLCode(text.toUtf8().toStdString());
     return plotter.getAllPath(w, h);
+}
+
+bool readHpglFile(const QString& path, QByteArray& data, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    data.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QCoreApplication::translate("CObjVector", "无法读取文件"));
+    constexpr qint64 mib = 1024 * 1024;
+    if (file.size() > kMaxHpglFileBytes)
+        return fail(QCoreApplication::translate("HPGLScanner", "文件过大（%1 MB），PLT文件最大 %2 MB")
+                        .arg((file.size() + mib - 1) / mib)
+                        .arg(kMaxHpglFileBytes / mib));
+    data = file.readAll();
+    if (error)
+        error->clear();
+    return true;
 }

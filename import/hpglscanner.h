@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QPainterPath>
+#include <QString>
 
 #include <memory>
 #include <string>
@@ -52,3 +53,11 @@ private:
 // (w/2, h/2) (Plotter::getAllPath): the bytes up to the first zero byte,
 // read as Latin-1, without line breaks. Empty when nothing is drawn.
 QPainterPath hpglDrawing(QByteArray data, float w, float h);
+
+// The largest PLT/HPGL file read, in bytes. Its text is held about five
+// times over while it is scanned (bytes, Latin-1 text, UTF-8 copies).
+constexpr qint64 kMaxHpglFileBytes = qint64(128) * 1024 * 1024;
+
+// A PLT file's bytes for hpglDrawing. False with a reason, nothing read,
+// when it cannot be opened or is larger than kMaxHpglFileBytes.
+bool readHpglFile(const QString& path, QByteArray& data, QString* error = nullptr);

@@ -1,5 +1,6 @@
 #include "cobjimage.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QImageReader>
 #include <QPainter>
@@ -46,12 +47,33 @@ CObjImage::CObjImage(CObjBase* parent)
     m_nImageUserDpiY = int(cfg->m_fDevDpiY) / 2;
 }
 
+bool CObjImage::imageSizeAllowed(const QSize& size, QString* why)
+{
+    if (size.width() <= kMaxImageSide && size.height() <= kMaxImageSide
+        && qint64(size.width()) * size.height() <= kMaxImagePixels)
+        return true;
+    if (why)
+        *why = QCoreApplication::translate("CObjImage", "图片过大（%1 x %2 像素），最大每边 %3 像素、共 %4 百万像素")
+                   .arg(size.width())
+                   .arg(size.height())
+                   .arg(kMaxImageSide)
+                   .arg(kMaxImagePixels / 1000000);
+    return false;
+}
+
 bool CObjImage::LoadImageFile(const char* path, int)
 {
     m_strImageFilePath = QString::fromUtf8(path ? path : "");
     QImageReader reader(m_strImageFilePath);
     qDebug() << "LoadImageFile format" << reader.format();
+    // The size from the file's header, before any pixel is decoded.
+    QString why;
+    if (reader.size().isValid() && !imageSizeAllowed(reader.size(), &why)) {
+        GlobalCfg::setErrReason(why);
+        return false;
+    }
     const QImage image = reader.read();
+    const QString readError = reader.errorString();
 
     // A picture whose channels stay within 15 of each other is taken as a
     // height image.
@@ -74,7 +96,11 @@ bool CObjImage::LoadImageFile(const char* path, int)
     m_imgRaw = image;
     if (m_bHasAlpha && !m_imgGray.isNull() && m_imgRaw.size() != m_imgGray.size())
         m_imgRaw = m_imgRaw.scaled(m_imgGray.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    return !m_imgGray.isNull();
+    if (m_imgGray.isNull()) {
+        GlobalCfg::setErrReason(QCoreApplication::translate("CObjImage", "无法读取图片:%1").arg(readError));
+        return false;
+    }
+    return true;
 }
 
 void CObjImage::setImage(QImage image, bool convert)

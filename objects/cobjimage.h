@@ -33,6 +33,15 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     QRectF boundingRect() const override;
 
+    // Pictures a file may bring, in pixels: beyond these one costs
+    // gigabytes and a long wait on every change of its effect.
+    static constexpr int kMaxImageSide = 16384;
+    static constexpr qint64 kMaxImagePixels = qint64(64) * 1000 * 1000;
+    // Whether a picture of this size is taken; the reason when not.
+    static bool imageSizeAllowed(const QSize& size, QString* why = nullptr);
+
+    // False, with the reason as the last error reason, when the file is no
+    // picture or one larger than the limits above.
     bool LoadImageFile(const char* path, int);
     void setImage(QImage image, bool convert);
     QImage getImage() const { return m_imgRaw; }

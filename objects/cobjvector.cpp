@@ -633,10 +633,11 @@ bool CObjVector::LoadFile(QString path, int)
 
 bool CObjVector::loadPlt(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QCoreApplication::translate("CObjVector", "无法读取文件"));
-    const QPainterPath drawing = hpglDrawing(file.readAll(), kImportBox, kImportBox);
+    QByteArray data;
+    QString why;
+    if (!readHpglFile(path, data, &why))
+        return fail(why);
+    const QPainterPath drawing = hpglDrawing(std::move(data), kImportBox, kImportBox);
     if (drawing.isEmpty())
         return fail(QCoreApplication::translate("CObjVector", "文件中没有可导入的图形"));
     m_listPath.append(drawing);

@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -28,6 +31,44 @@ ReadFile fileReader()
     return read;
 }
 
+// Faces the file holds at least, counted without parsing it, stopping once
+// past `limit`: a binary STL states its count, an OBJ has one "f" line per
+// face. -1 where the file does not tell so cheaply.
+qint64 countedFaces(const QString& path, qint64 limit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("stl")) {
+        // Binary: an 80-byte header, a little-endian count, 50 bytes a face.
+        const QByteArray head = file.read(84);
+        if (head.size() < 84)
+            return -1;
+        const quint32 count = qFromLittleEndian<quint32>(head.constData() + 80);
+        return file.size() == 84 + qint64(count) * 50 ? qint64(count) : -1;
+    }
+    if (suffix != QLatin1String("obj"))
+        return -1;
+    qint64 faces = 0;
+    char previous = '\n';
+    QByteArray chunk;
+    while (!(chunk = file.read(1 << 20)).isEmpty()) {
+        const char* p = chunk.constData();
+        const char* end = p + chunk.size();
+        if (previous == '\n' && *p == 'f')
+            ++faces;
+        while ((p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr) {
+            if (++p < end && *p == 'f')
+                ++faces;
+        }
+        previous = chunk.at(chunk.size() - 1);
+        if (faces > limit)
+            break;
+    }
+    return faces;
+}
+
 } // namespace
 
 bool MeshModel::read(const QString& path, QString* error)
@@ -39,6 +80,11 @@ bool MeshModel::read(const QString& path, QString* error)
             *error = QCoreApplication::translate("MeshModel", "无法读取模型文件 %1：%2").arg(QFileInfo(path).fileName(), why);
         return false;
     };
+    const auto tooMany = [&] {
+        return fail(QCoreApplication::translate("MeshModel", "模型超过 %1 个三角面").arg(kMaxTriangles));
+    };
+    if (countedFaces(path, kMaxTriangles) > kMaxTriangles)
+        return tooMany();
     const ReadFile readFile = fileReader();
     if (!readFile)
         return fail(QStringLiteral("model file module not found"));
@@ -48,6 +94,8 @@ bool MeshModel::read(const QString& path, QString* error)
         return fail(QString::fromStdString(why));
     if (data.tris.empty())
         return fail(QCoreApplication::translate("MeshModel", "文件中没有三角面"));
+    if (qint64(data.tris.size()) > kMaxTriangles)
+        return tooMany();
     m_verts = std::move(data.verts);
     m_tris = std::move(data.tris);
     if (data.anyUv && !data.texture.isNull()) {

@@ -32,8 +32,13 @@ public:
         QImage texture;
     };
 
+    // Triangles a model may have: beyond this one costs gigabytes and many
+    // seconds to read and to slice.
+    static constexpr qint64 kMaxTriangles = 5000000;
+
     // Reads the file; false with a readable reason (which names the file)
-    // when the file is not a model or holds no triangle.
+    // when the file is not a model, holds no triangle or more than
+    // kMaxTriangles (counted before parsing where the file tells cheaply).
     bool read(const QString& path, QString* error);
     void clear();
 

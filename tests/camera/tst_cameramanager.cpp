@@ -250,8 +250,10 @@ void TestCameraManager::malformedFile_data()
         return f.readAll();
     }();
     QVERIFY(good.contains("cameraLowPoints"));
-    auto replaced = [&](const char* from, const char* to) {
+    auto replaced = [&](const QByteArray& from, const QByteArray& to) {
         QByteArray b = good;
+        if (!b.contains(from))
+            qFatal("the calibration file holds no %s", from.constData());
         return b.replace(from, to);
     };
     QTest::newRow("the defaults") << good << true;
@@ -264,6 +266,30 @@ void TestCameraManager::malformedFile_data()
     QTest::newRow("no board size: 10 x 7") << replaced("\"boardWidth\"", "\"bw\"").replace("\"boardHeight\"", "\"bh\"")
                                            << true;
     QTest::newRow("matrix 3 x 2") << replaced("\"cols\": 3,", "\"cols\": 2,") << false;
+
+    // Refused before OpenCV reads them: its reader recurses once per level.
+    const QByteArray deep = QByteArray(70000, '[') + QByteArray(70000, ']');
+    QTest::newRow("nested 70000 deep") << replaced("\"cameraDebug\"", "\"deep\": " + deep + ", \"cameraDebug\"")
+                                       << false;
+    QTest::newRow("larger than a calibration file")
+        << replaced("\"cameraDebug\"", QByteArray(300 * 1024, ' ') + "\"cameraDebug\"") << false;
+    QTest::newRow("brackets inside a string") << replaced("\"cameraDebug\"", "\"note\": \"" + deep.mid(69000, 2000) + "\", \"cameraDebug\"")
+                                              << true;
+
+    // Numbers that are no numbers, and frames no camera gives.
+    QTest::newRow("square size inf") << replaced("\"squareSize\": 15.0", "\"squareSize\": 1e999") << false;
+    QTest::newRow("square size NaN") << replaced("\"squareSize\": 15.0", "\"squareSize\": .Nan") << false;
+    QTest::newRow("trace point inf") << replaced("345.0,", "1e999,") << false;
+    QTest::newRow("trace point NaN") << replaced("345.0,", ".Nan,") << false;
+    QTest::newRow("matrix element NaN") << replaced("3.9755180744154268e+02", ".Nan") << false;
+    QTest::newRow("coefficient -inf") << replaced("3.0987842576779995e-01", "-1e999") << false;
+    QTest::newRow("frame 16384 x 16384")
+        << replaced("\"cameraFrameWidth\": 1280.0", "\"cameraFrameWidth\": 16384.")
+               .replace("\"cameraFrameHeight\": 960.0", "\"cameraFrameHeight\": 16384.")
+        << false;
+    QTest::newRow("frame 1920 x 1080") << replaced("\"cameraFrameWidth\": 1280.0", "\"cameraFrameWidth\": 1920.")
+                                              .replace("\"cameraFrameHeight\": 960.0", "\"cameraFrameHeight\": 1080.")
+                                       << true;
 }
 
 void TestCameraManager::malformedFile()

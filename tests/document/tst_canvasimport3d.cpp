@@ -23,6 +23,7 @@ private slots:
     void savePointCloudFlag();
     void unreadableAddsNothing_data();
     void unreadableAddsNothing();
+    void windowAnswersWhileReading();
 
 private:
     static QString writeCube(CanvasFixture& f, const QString& name)
@@ -111,6 +112,10 @@ void TestCanvasImport3D::unreadableAddsNothing_data()
     QTest::newRow("picture under a model suffix") << "picture.obj" << png << false;
     QTest::newRow("cut GLB") << "cut.glb" << glb.left(glb.size() / 2) << false;
     QTest::newRow("not a model suffix") << "cube.txt" << stl << true;
+    // Counted before it is parsed: parsing it costs seconds and gigabytes.
+    QTest::newRow("OBJ of 10 million faces")
+        << "huge.obj" << (QByteArray("v 0 0 0\nv 1 0 0\nv 0 1 0\n") + QByteArray("f 1 2 3\n").repeated(10000000))
+        << false;
 }
 
 void TestCanvasImport3D::unreadableAddsNothing()
@@ -158,6 +163,21 @@ void TestCanvasImport3D::unreadableAddsNothing()
         if (obj != rect)
             QCOMPARE(obj->getObjectName(), QStringLiteral("3D-%1").arg(rectNumber + 1));
     }
+}
+
+void TestCanvasImport3D::windowAnswersWhileReading()
+{
+    // The model is read on the wait dialog's worker: the GUI thread's timers
+    // keep running meanwhile.
+    CanvasFixture f;
+    const QString path = writeCube(f, "model.obj");
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    timer.start(10);
+    f.edit->import3DFile(path, false);
+    QVERIFY2(ticks > 5, qPrintable(QString::number(ticks)));
+    QCOMPARE(f.doc->getObjList(0).size(), 1);
 }
 
 QTEST_MAIN(TestCanvasImport3D)

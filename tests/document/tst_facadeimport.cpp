@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "common/document_facadefixture.h"
+#include "common/import_images.h"
 
 // The import's last error reason: the worker-thread task returns it, the GUI
 // thread alone stores it in GlobalCfg.
@@ -16,6 +17,8 @@ private slots:
     void taskOnWorkerLeavesTheReasonAlone();
     void importStoresTheReasonOnTheGuiThread();
     void reasonSetOnAWorkerArrivesOnTheGuiThread();
+    void refusedPictureIsTold_data();
+    void refusedPictureIsTold();
 };
 
 namespace {
@@ -122,6 +125,52 @@ void TestFacadeImport::reasonSetOnAWorkerArrivesOnTheGuiThread()
     delete worker;
     QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, kUntouched);
     QTRY_COMPARE(GlobalCfg::getInstance()->m_strErrReason, QStringLiteral("from the worker"));
+}
+
+void TestFacadeImport::refusedPictureIsTold_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size"); // a blank PNG of this size; none: the bytes below
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // how it begins; empty: taken
+    QTest::newRow("a picture") << "small.png" << QSize(40, 30) << QByteArray() << QString();
+    QTest::newRow("not a picture") << "words.png" << QSize() << QByteArray("no picture in here") << "无法读取图片:";
+    QTest::newRow("empty file") << "empty.jpg" << QSize() << QByteArray("") << "无法读取图片:";
+    QTest::newRow("no such file") << "gone.png" << QSize() << QByteArray() << "无法读取图片:";
+    QTest::newRow("30000 x 30000") << "huge.png" << QSize(30000, 30000) << QByteArray() << "图片过大（30000 x 30000 像素）";
+    QTest::newRow("20000 x 1 side") << "wide.png" << QSize(20000, 1) << QByteArray() << "图片过大（20000 x 1 像素）";
+    QTest::newRow("16384 x 100") << "longest.png" << QSize(16384, 100) << QByteArray() << QString();
+}
+
+void TestFacadeImport::refusedPictureIsTold()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    FacadeFixture f;
+    const QString path = f.app.path() + QLatin1Char('/') + name;
+    if (size.isValid())
+        QVERIFY(ImportImages::writeBlankPng(path, size.width(), size.height()));
+    else if (!bytes.isNull())
+        QVERIFY(!writeFile(f, name, bytes).isEmpty());
+
+    QList<QPair<int, int>> faults;
+    QString reasonAtSignal;
+    connect(f.view, &EditObjectView::devErrorChanged, this, [&](int type, int code) {
+        faults.append({type, code});
+        reasonAtSignal = GlobalCfg::getInstance()->m_strErrReason;
+    });
+    GlobalCfg::getInstance()->m_strErrReason = kUntouched;
+    const bool taken = f.view->createImage(path);
+    QCOMPARE(taken, reason.isEmpty());
+    QCOMPARE(f.scene()->items().size(), taken ? 1 : 0);
+    if (taken) {
+        QVERIFY(faults.isEmpty());
+        return;
+    }
+    QCOMPARE(faults, (QList<QPair<int, int>>{{DevFault::Program, DevFault::ImportFailed}}));
+    QVERIFY2(reasonAtSignal.startsWith(reason), qPrintable(reasonAtSignal));
 }
 
 QTEST_MAIN(TestFacadeImport)

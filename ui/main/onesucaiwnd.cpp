@@ -6,13 +6,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPushButton>
+
+#include <exception>
 
 #include "app/services/appcontext.h"
 #include "document/editobjectview.h"
 #include "import/hpglscanner.h"
+#include "objects/cobjimage.h"
 
 namespace {
 
@@ -92,20 +97,30 @@ void onesucaiWnd::convSucai(QString folder)
     for (const QFileInfo& info : entries) {
         if (!info.isFile() || !isDrawing(info))
             continue;
-        QFile file(info.absoluteFilePath());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QPainterPath drawing =
-            hpglDrawing(file.readAll(), kThumbFit, kThumbFit).translated(kThumbMargin, kThumbMargin);
+        // Runs at every start: a drawing that cannot be read, is too large
+        // or throws while it is drawn costs its own thumbnail, never the start.
+        const QString thumb = thumbnailPath(folder, info.fileName());
+        QString why;
+        try {
+            QByteArray data;
+            if (!readHpglFile(info.absoluteFilePath(), data, &why)) {
+                qWarning().noquote() << "sucai thumbnail skipped:" << info.absoluteFilePath() << why;
+                continue;
+            }
+            const QPainterPath drawing =
+                hpglDrawing(std::move(data), kThumbFit, kThumbFit).translated(kThumbMargin, kThumbMargin);
 
-        QDir().mkpath(convDir);
-        QImage image(kThumbImage, kThumbImage, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            painter.drawPath(drawing);
+            QDir().mkpath(convDir);
+            QImage image(kThumbImage, kThumbImage, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            {
+                QPainter painter(&image);
+                painter.drawPath(drawing);
+            }
+            image.save(thumb, "PNG");
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "sucai thumbnail skipped:" << info.absoluteFilePath() << e.what();
         }
-        image.save(thumbnailPath(folder, info.fileName()), "PNG");
     }
 }
 
@@ -153,7 +168,17 @@ void onesucaiWnd::lazyInit()
 
             auto* button = new QPushButton(this);
             button->setFixedSize(kThumbButton, kThumbButton);
-            button->setStyleSheet(QStringLiteral("QPushButton{image: url(%1);border:0px;}").arg(thumb));
+            // A picture beyond what an insert takes is not decoded for its
+            // thumbnail either (the style sheet would load it whole); its
+            // button shows the name, and a click says why it is refused.
+            const QSize size = vector ? QSize() : QImageReader(thumb).size();
+            if (size.isValid() && !CObjImage::imageSizeAllowed(size)) {
+                button->setStyleSheet(QStringLiteral("QPushButton{border:0px;}"));
+                button->setText(QFontMetrics(button->font()).elidedText(info.fileName(), Qt::ElideMiddle, kThumbButton));
+                button->setToolTip(info.fileName());
+            } else {
+                button->setStyleSheet(QStringLiteral("QPushButton{image: url(%1);border:0px;}").arg(thumb));
+            }
             button->setProperty(kPropFilePath, dir + info.fileName());
             button->setProperty(kPropVector, vector);
             connect(button, &QPushButton::clicked, this, &onesucaiWnd::btnClickedSlot);

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 #include <QUndoStack>
 
 #include "app/services/appcontext.h"
@@ -18,6 +20,7 @@
 #include "app/widgets/messagebox.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
+#include "document/receiveddocument.h"
 #include "objects/cobjbase.h"
 #include "objects/groupmanage.h"
 #include "ui/main/mainwindowkeys.h"
@@ -32,6 +35,29 @@ constexpr char DocumentFilter[] = "*.bwf"; // of the open and save dialogs
 // each named by its local arrival time.
 constexpr char UploadFolder[] = "uploadFile";
 constexpr char UploadTimeFormat[] = "yyyy-MM-dd-hh-mm-ss-zzz";
+// Arrivals kept in that folder (each a ".data" copy and maybe a ".bwf");
+// older ones are removed when a new one comes.
+constexpr int KeptArrivals = 10;
+
+// Removes all but the newest `keep` arrivals: files named by an arrival
+// time, which sort in the order they came. Other files stay.
+void pruneArrivals(const QString& folder, int keep)
+{
+    static const QRegularExpression name(
+        QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d{3})\\.(data|bwf)$"));
+    QMap<QString, QStringList> arrivals; // by time stamp, oldest first
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    for (const QString& file : files) {
+        const QRegularExpressionMatch m = name.match(file);
+        if (m.hasMatch())
+            arrivals[m.captured(1)].append(file);
+    }
+    while (arrivals.size() > keep) {
+        for (const QString& file : arrivals.first())
+            QFile::remove(folder + QLatin1Char('/') + file);
+        arrivals.erase(arrivals.begin());
+    }
+}
 
 QWMainWindow::FileDialogHook& fileDialogHook()
 {
@@ -209,19 +235,38 @@ void QWMainWindow::showFileError(const QString& text)
 
 void QWMainWindow::onReceiveParamFile(QByteArray data)
 {
-    const QByteArray document = qUncompress(data);
-    if (document.isEmpty())
-        showInformation(nullptr, tr("提示"), tr("收到文件,但是解压文件内容失败"), QMessageBox::Ok, QMessageBox::Ok);
+    // Unpacked within a bound and read as a document before anything is
+    // written or offered: a transfer may be damaged or hostile.
+    QByteArray document;
+    QString why;
+    const ReceivedDocument::Result result = ReceivedDocument::unpack(data, document, &why);
+    if (result != ReceivedDocument::Unpacked)
+        qWarning().noquote() << "received file refused:" << why;
 
     // Every arrival gets new files named by its local time; the folder keeps
-    // them all.
+    // the last few.
     const QString folder = m_context.paramPath() + QLatin1String(UploadFolder);
     QDir().mkpath(folder);
     const QString base =
         folder + QLatin1Char('/') + QDateTime::currentDateTime().toString(QLatin1String(UploadTimeFormat));
     AtomicFile::write(base + QStringLiteral(".data"), data);
-    if (document.isEmpty())
+    pruneArrivals(folder, KeptArrivals);
+    switch (result) {
+    case ReceivedDocument::Unpacked:
+        break;
+    case ReceivedDocument::NotCompressed:
+        showInformation(nullptr, tr("提示"), tr("收到文件,但是解压文件内容失败"), QMessageBox::Ok, QMessageBox::Ok);
         return;
+    case ReceivedDocument::TooLarge:
+        showInformation(nullptr, tr("提示"),
+                        tr("收到文件,但是解压后超过 %1 MB,已拒绝").arg(ReceivedDocument::kMaxBytes / (1024 * 1024)),
+                        QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    case ReceivedDocument::NotDocument:
+        showInformation(nullptr, tr("提示"), tr("收到文件,但不是文档,已拒绝") + QLatin1Char('\n') + why,
+                        QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
 
     const QString path = base + QLatin1String(DocumentSuffix);
     QString reason;

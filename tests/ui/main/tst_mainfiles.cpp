@@ -158,6 +158,9 @@ private slots:
     void receivedDocument();
     void testJobLeavesUserFile_data();
     void testJobLeavesUserFile();
+    void refusedArrival_data();
+    void refusedArrival();
+    void keepsTheLastArrivals();
 };
 
 void TestMainFiles::initTestCase()
@@ -359,6 +362,7 @@ void TestMainFiles::failedOpenKeepsDocument_data()
     QTest::newRow("missing file") << "missing.bwf";
     QTest::newRow("damaged file") << "damaged.bwf";
     QTest::newRow("folder") << "folder.bwf";
+    QTest::newRow("1 KB of zeros") << "zeros.bwf";
 }
 
 void TestMainFiles::failedOpenKeepsDocument()
@@ -369,6 +373,9 @@ void TestMainFiles::failedOpenKeepsDocument()
         QFile damaged(f.app.filePath("damaged.bwf"));
         QVERIFY(damaged.open(QIODevice::WriteOnly));
         damaged.write("not a document at all");
+        QFile zeros(f.app.filePath("zeros.bwf"));
+        QVERIFY(zeros.open(QIODevice::WriteOnly));
+        zeros.write(QByteArray(1024, '\0'));
     }
     QVERIFY(QDir().mkpath(f.app.filePath("folder.bwf")));
     const QString mine = f.writeDocument(QStringLiteral("mine.bwf"), 2);
@@ -612,6 +619,72 @@ void TestMainFiles::testJobLeavesUserFile()
     }
     QCOMPARE(fileBytes(mine), saved);
     QCOMPARE(fileBytes(f.untitled()), earlier);
+void TestMainFiles::refusedArrival_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("message"); // how the box begins
+    const QString tooLarge = QStringLiteral("收到文件,但是解压后超过 64 MB,已拒绝");
+    // 65 MiB of zeros behind a length that claims 16 bytes: inflated only
+    // as far as the bound.
+    QByteArray lying = qCompress(QByteArray(65 * 1024 * 1024, '\0'), 9);
+    lying.replace(0, 4, QByteArray("\x00\x00\x00\x10", 4));
+    QTest::newRow("unpacks beyond the bound") << lying << tooLarge;
+    QTest::newRow("states 512 MB") << (QByteArray("\x20\x00\x00\x00", 4) + qCompress(QByteArray(8, 'x')).mid(4))
+                                   << tooLarge;
+    QTest::newRow("1 KB of zeros") << qCompress(QByteArray(1024, '\0'))
+                                   << QStringLiteral("收到文件,但不是文档,已拒绝\n");
+    QTest::newRow("text") << qCompress(QByteArray("just some words, not a document"))
+                          << QStringLiteral("收到文件,但不是文档,已拒绝\n");
+}
+
+void TestMainFiles::refusedArrival()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, message);
+    FilesFixture f;
+    f.edit();
+    BoxAnswers boxes({QMessageBox::Ok});
+    emit f.facade()->receiveParamFile(data);
+    QTRY_VERIFY(boxes.allGiven());
+    QTest::qWait(50);
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().startsWith(message), qPrintable(boxes.texts.first()));
+
+    // The raw copy is kept, no document is written, the current one stays.
+    QDir upload(f.app.filePath("uploadFile"));
+    QCOMPARE(upload.entryList({QStringLiteral("*.data")}).size(), 1);
+    QCOMPARE(upload.entryList({QStringLiteral("*.bwf")}).size(), 0);
+    QCOMPARE(f.window->curFile(), f.untitled());
+    QCOMPARE(f.objects(), 1);
+    QVERIFY(f.window->isDocChanged());
+}
+
+void TestMainFiles::keepsTheLastArrivals()
+{
+    FilesFixture f;
+    const QByteArray data = qCompress(fileBytes(f.writeDocument(QStringLiteral("sent.bwf"))));
+    QDir upload(f.app.filePath("uploadFile"));
+    QVERIFY(upload.mkpath(QStringLiteral(".")));
+    // Not an arrival: left alone.
+    QFile other(upload.filePath(QStringLiteral("notes.txt")));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+
+    QStringList first;
+    for (int i = 0; i < 12; ++i) {
+        BoxAnswers boxes({QMessageBox::No});
+        emit f.facade()->receiveParamFile(data);
+        QTRY_VERIFY(boxes.allGiven());
+        QTest::qWait(5); // a new time stamp for the next one
+        if (i < 2)
+            first = upload.entryList({QStringLiteral("*.data")}, QDir::Files, QDir::Name);
+    }
+    const QStringList raw = upload.entryList({QStringLiteral("*.data")}, QDir::Files, QDir::Name);
+    QCOMPARE(raw.size(), 10);
+    QCOMPARE(upload.entryList({QStringLiteral("*.bwf")}).size(), 10);
+    for (const QString& old : first)
+        QVERIFY2(!raw.contains(old), qPrintable(old));
+    QVERIFY(upload.exists(QStringLiteral("notes.txt")));
 }
 
 QTEST_MAIN(TestMainFiles)

@@ -13,6 +13,7 @@
 
 #include "common/core_gui.h"
 #include "common/document_facadefixture.h"
+#include "common/import_images.h"
 #include "ui/main/onesucaiwnd.h"
 #include "ui/main/sucaiwnd.h"
 
@@ -31,6 +32,8 @@ private slots:
     void gridRowsAndOrder_data();
     void gridRowsAndOrder();
     void thumbnailPerWholeFileName();
+    void oversizedDrawingCostsOnlyItsThumbnail();
+    void oversizedPictureIsRefused();
     void clickInsertsIntoTheDocument_data();
     void clickInsertsIntoTheDocument();
     void expandAndCollapse();
@@ -329,6 +332,65 @@ void TestSucaiWnd::thumbnailPerWholeFileName()
     // A missing group folder is no error and makes no thumbnail folder.
     onesucaiWnd::convSucai(QStringLiteral("renwu"));
     QVERIFY(!QDir(onesucaiWnd::getSucaiConvRootDir() + QStringLiteral("renwu")).exists());
+}
+
+void TestSucaiWnd::oversizedDrawingCostsOnlyItsThumbnail()
+{
+    // A 1 GiB drawing: a real drawing at the start, then a hole (a sparse
+    // file). Refused unread, as the import refuses it; the other drawing of
+    // its group still gets its thumbnail, and the panel builds.
+    QFile star(shipped(QStringLiteral("jichu/star.plt")));
+    QVERIFY(star.open(QIODevice::ReadOnly));
+    const QByteArray drawing = star.readAll();
+    const QString dir = groupDir(QStringLiteral("jichu"));
+    writeFile(dir + QStringLiteral("good.plt"), drawing);
+    {
+        QFile big(dir + QStringLiteral("big.plt"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QCOMPARE(big.write(drawing), qint64(drawing.size()));
+        QVERIFY(big.resize(qint64(1) << 30));
+    }
+    QVERIFY(makePanel());
+    const QString good = onesucaiWnd::thumbnailPath(QStringLiteral("jichu"), QStringLiteral("good.plt"));
+    QVERIFY(inkedPixels(QImage(good)) > 0);
+    QVERIFY(!QFile::exists(onesucaiWnd::thumbnailPath(QStringLiteral("jichu"), QStringLiteral("big.plt"))));
+    QCOMPARE(thumbnails(view(QStringLiteral("jichu"), true)).size(), 2);
+
+    // The import says why.
+    const int before = m_f->scene()->items().size();
+    m_f->view->importVectorFile(dir + QStringLiteral("big.plt"), false);
+    QCOMPARE(m_f->scene()->items().size(), before);
+    QVERIFY2(GlobalCfg::getInstance()->m_strErrReason.contains(QStringLiteral("1024 MB")),
+             qPrintable(GlobalCfg::getInstance()->m_strErrReason));
+}
+
+void TestSucaiWnd::oversizedPictureIsRefused()
+{
+    // A 20000 x 20000 picture: its button does not decode it for a thumbnail,
+    // and a click says why nothing is inserted.
+    const QString dir = groupDir(QStringLiteral("jichu"));
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(ImportImages::writeBlankPng(dir + QStringLiteral("huge.png"), 20000, 20000));
+    writePicture(dir + QStringLiteral("small.png"));
+    QVERIFY(makePanel());
+    const QList<QPushButton*> buttons = thumbnails(view(QStringLiteral("jichu"), true));
+    QCOMPARE(buttons.size(), 2);  // small.png, huge.png
+    QVERIFY(buttons.at(0)->styleSheet().contains(QStringLiteral("small.png")));
+    QPushButton* huge = buttons.at(1);
+    QVERIFY2(!huge->styleSheet().contains(QStringLiteral("huge.png")), qPrintable(huge->styleSheet()));
+    QCOMPARE(huge->toolTip(), QStringLiteral("huge.png"));
+
+    QList<QPair<int, int>> faults;
+    connect(m_f->view, &EditObjectView::devErrorChanged, this,
+            [&faults](int type, int code) { faults.append({type, code}); });
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(huge, Qt::LeftButton);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(faults, (QList<QPair<int, int>>{{DevFault::Program, DevFault::ImportFailed}}));
+    QVERIFY2(GlobalCfg::getInstance()->m_strErrReason.startsWith(QStringLiteral("图片过大（20000 x 20000 像素）")),
+             qPrintable(GlobalCfg::getInstance()->m_strErrReason));
+    QCOMPARE(m_f->scene()->items().size(), 0);
 }
 
 void TestSucaiWnd::clickInsertsIntoTheDocument_data()
