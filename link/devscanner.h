@@ -35,7 +35,7 @@ public:
     static constexpr int kNamesPerHost = 4;
     // Characters of a name shown in the list text; a longer one is cut with
     // an ellipsis there (the name itself stays whole: the link keys on it).
-    static constexpr int kNameShownMax = 40;
+    static constexpr int kNameShownMax = 24;
 
     using EntryProvider = std::function<QList<QNetworkAddressEntry>()>;
     using PortProvider = std::function<QStringList()>;
