@@ -24,6 +24,9 @@ void DxfBlock::addText(const DL_TextData& data)
         t.ipx *= m_dScaleX;
         t.ipy *= m_dScaleY;
         t.ipz *= m_dScaleZ;
+        t.apx *= m_dScaleX;
+        t.apy *= m_dScaleY;
+        t.apz *= m_dScaleZ;
         t.height *= m_dScaleY;
     }
     m_listText.append(t);

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QPainter>
+#include <QPolygonF>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 
@@ -16,6 +17,105 @@
 
 namespace {
 
+// Within rect, give or take rounding.
+bool inside(const QRectF& box, const QRectF& rect)
+{
+    const double e = 1e-9 * qMax(rect.width(), rect.height());
+    return box.left() >= rect.left() - e && box.right() <= rect.right() + e && box.top() >= rect.top() - e
+           && box.bottom() <= rect.bottom() + e;
+}
+
+// A straight piece as a cubic segment, control points at a third and two thirds.
+void cubicLine(QPainterPath& out, const QPointF& to)
+{
+    const QPointF from = out.currentPosition();
+    out.cubicTo(from + (to - from) / 3.0, from + (to - from) * (2.0 / 3.0), to);
+}
+
+// The parts of a polyline inside rect (Liang-Barsky per segment), each run
+// of them an open sub-path.
+void clipPolyline(const QPolygonF& line, const QRectF& rect, QPainterPath& out)
+{
+    bool open = false; // a run is going on at out's current point
+    for (int i = 0; i + 1 < line.size(); ++i) {
+        const QPointF a = line.at(i);
+        const QPointF d = line.at(i + 1) - a;
+        double t0 = 0.0, t1 = 1.0;
+        const double p[4] = {-d.x(), d.x(), -d.y(), d.y()};
+        const double q[4] = {a.x() - rect.left(), rect.right() - a.x(), a.y() - rect.top(), rect.bottom() - a.y()};
+        bool visible = true;
+        for (int k = 0; k < 4 && visible; ++k) {
+            if (p[k] == 0.0) {
+                visible = q[k] >= 0.0;
+                continue;
+            }
+            const double t = q[k] / p[k];
+            if (p[k] < 0.0)
+                t0 = qMax(t0, t);
+            else
+                t1 = qMin(t1, t);
+            visible = t0 <= t1;
+        }
+        if (!visible) {
+            open = false;
+            continue;
+        }
+        const QPointF from = a + d * t0;
+        const QPointF to = a + d * t1;
+        if (!open || t0 > 0.0 || out.currentPosition() != from)
+            out.moveTo(from);
+        cubicLine(out, to);
+        open = t1 >= 1.0;
+    }
+}
+
+// What of the drawing lies in the viewport rect. A closed outline becomes
+// the outline of its area inside (the viewport's edge closes it, so it can
+// still be filled); an open one keeps the pieces inside. Sub-paths wholly
+// inside stay as they are.
+QPainterPath clipToViewport(const QPainterPath& path, const QRectF& rect)
+{
+    QPainterPath window;
+    window.addRect(rect);
+    QPainterPath out;
+    int i = 0;
+    while (i < path.elementCount()) {
+        QPainterPath sub;
+        sub.moveTo(path.elementAt(i));
+        int j = i + 1;
+        for (; j < path.elementCount() && !path.elementAt(j).isMoveTo(); ++j) {
+            const QPainterPath::Element e = path.elementAt(j);
+            if (e.isLineTo()) {
+                sub.lineTo(e);
+            } else if (e.type == QPainterPath::CurveToElement && j + 2 < path.elementCount()) {
+                sub.cubicTo(e, path.elementAt(j + 1), path.elementAt(j + 2));
+                j += 2;
+            }
+        }
+        const bool closed = j - i > 1 && QPointF(path.elementAt(i)) == QPointF(path.elementAt(j - 1));
+        i = j;
+        if (inside(sub.controlPointRect(), rect)) {
+            out.addPath(sub);
+            continue;
+        }
+        if (closed) {
+            for (const QPolygonF& ring : sub.intersected(window).toSubpathPolygons()) {
+                if (ring.size() < 3)
+                    continue;
+                out.moveTo(ring.first());
+                for (int k = 1; k < ring.size(); ++k)
+                    if (ring.at(k) != out.currentPosition())
+                        cubicLine(out, ring.at(k));
+                out.closeSubpath();
+            }
+        } else {
+            for (const QPolygonF& line : sub.toSubpathPolygons())
+                clipPolyline(line, rect, out);
+        }
+    }
+    return out;
+}
+
 // Renders the document onto the capture device: px at dpi, origin top-left.
 bool parseSvg(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, float& width,
               float& height)
@@ -25,6 +125,7 @@ bool parseSvg(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, fl
     QString aspectRatio;
     SvgCaptureDevice device;
     QRectF target;
+    QRectF seen; // the viewport, where the viewBox overflows it
     {
         QSvgRenderer renderer;
         bool loaded = false;
@@ -69,6 +170,10 @@ bool parseSvg(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, fl
             const QSizeF viewport(size.width() > 0 ? size.width() : viewBox.width(),
                                   size.height() > 0 ? size.height() : viewBox.height());
             target = SvgOutlineSource::viewBoxTarget(viewBox, viewport, aspectRatio);
+            // "slice" fills the viewport and overflows it; the viewport shows
+            // only what lies in it.
+            if (!inside(target, QRectF(QPointF(0, 0), viewport)))
+                seen = QRectF(QPointF(0, 0), viewport);
         } else {
             // Without a viewBox user units are px as they stand.
             renderer.setViewBox(QRectF(0, 0, 1, 1));
@@ -86,6 +191,15 @@ bool parseSvg(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, fl
     width = static_cast<float>(size.width() > 0 ? size.width() : qMax(0.0, bounds.right()));
     height = static_cast<float>(size.height() > 0 ? size.height() : qMax(0.0, bounds.bottom()));
     paths = engine->takePaths();
+    if (!seen.isNull()) {
+        QList<QPainterPath> kept;
+        for (const QPainterPath& p : qAsConst(paths)) {
+            const QPainterPath clipped = clipToViewport(p, seen);
+            if (clipped.elementCount() > 0)
+                kept.append(clipped);
+        }
+        paths.swap(kept);
+    }
     return true;
 }
 

@@ -12,7 +12,9 @@ struct NSVGimage;
 // cubic segments, closed sub-paths closed. What the drawing does not show
 // (display:none, hidden visibility) is left out. Units are px at the given dpi
 // (1 user unit = 1 px; "mm" = dpi / 25.4 px); the root's viewBox and nested
-// viewports are placed by their preserveAspectRatio. On failure the list,
+// viewports are placed by their preserveAspectRatio; where the root's viewBox
+// overflows its viewport ("slice"), what lies outside the viewport is cut
+// away, as the drawing shows it. On failure the list,
 // width and height are left unchanged.
 
 // A file: false when it cannot be opened, is empty, cannot be read whole or

@@ -56,6 +56,30 @@ bool isText(const QStringRef& name)
     return oneOf(name, {"text", "tspan", "textPath", "textArea", "tref"});
 }
 
+// Declarations of a style attribute that set how text is laid out (font,
+// spacing, anchor): the only ones kept where the style itself gives way to
+// the forced one. Containers pass them on to their text.
+bool isTextLayoutProperty(const QStringRef& property)
+{
+    return property.startsWith(QLatin1String("font"), Qt::CaseInsensitive)
+           || oneOf(property, {"text-anchor", "letter-spacing", "word-spacing", "kerning"});
+}
+
+// The text layout declarations of a style attribute, empty when it has none.
+QString textLayoutStyle(const QStringRef& style)
+{
+    QString kept;
+    for (const QStringRef& declaration : style.split(QLatin1Char(';'))) {
+        const int colon = declaration.indexOf(QLatin1Char(':'));
+        if (colon < 0 || !isTextLayoutProperty(declaration.left(colon).trimmed()))
+            continue;
+        if (!kept.isEmpty())
+            kept += QLatin1Char(';');
+        kept += declaration.trimmed();
+    }
+    return kept;
+}
+
 bool isStyleAttribute(const QStringRef& name)
 {
     return oneOf(name, {"style", "fill", "stroke", "stroke-width", "display", "visibility",
@@ -526,10 +550,18 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
                     && oneOf(attribute, {"x", "y", "width", "height", "viewBox",
                                          "preserveAspectRatio", "transform"}))
                     continue;
-                if ((text || restyled) && isStyleAttribute(attribute))
+                const bool style = attribute == QLatin1String("style");
+                if (((text || restyled) && isStyleAttribute(attribute)) || (style && isContainer(elementName))) {
+                    // The forced style replaces it; what sizes and places
+                    // text stays (a font size given here is the text's size).
+                    if (style) {
+                        const QString layout = textLayoutStyle(a.value());
+                        if (!layout.isEmpty())
+                            writer.attribute(attribute, QStringRef(&layout));
+                    }
                     continue;
-                if (attribute == QLatin1String("visibility")
-                    || (attribute == QLatin1String("style") && isContainer(elementName)))
+                }
+                if (attribute == QLatin1String("visibility"))
                     continue;
                 writer.attribute(attribute, a.value());
             }

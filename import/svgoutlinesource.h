@@ -44,7 +44,8 @@ public:
     static QRectF parseViewBox(const QString& text);
     // Where a viewBox is drawn in a viewport of the given size (origin at its
     // top-left) by a preserveAspectRatio value ("xMidYMid meet" when empty or
-    // invalid; "slice" overflows the viewport, which is not clipped).
+    // invalid; "slice" overflows the viewport, and the import clips what
+    // lies outside it).
     static QRectF viewBoxTarget(const QRectF& viewBox, const QSizeF& viewport,
                                 const QString& preserveAspectRatio);
 };

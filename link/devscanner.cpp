@@ -84,6 +84,7 @@ void DevScanner::startScanDev()
     m_bScanWindowOpen = false;
     m_udpDevList.clear();
     m_udpDevInfo.clear();
+    m_crowdedHosts.clear();
     if (m_nConnectType == 3)
         startScanUdpDev();
     else if (m_nConnectType == 2)
@@ -157,12 +158,34 @@ void DevScanner::processPendingDatagrams()
             qWarning() << "discovery reply names another address than its sender; ignored";
             continue;
         }
-        const QString entry = fields.at(1) + QLatin1Char(',') + fields.at(2);
-        m_udpDevList.append(entry);
-        m_udpDevInfo.append(QVariantMap{{QStringLiteral("name"), fields.at(1)},
-                                        {QStringLiteral("address"), fields.at(2)},
-                                        {QStringLiteral("UIDisplayStr"), entry}});
+        fileUdpDev(fields.at(1), fields.at(2), a);
     }
+}
+
+void DevScanner::fileUdpDev(const QString& name, const QString& address, quint32 host)
+{
+    // The sender is the named address (checked above): the address is the host.
+    int namesOfHost = 0;
+    for (const QVariantMap& dev : qAsConst(m_udpDevInfo)) {
+        if (QHostAddress(dev.value(QStringLiteral("address")).toString().trimmed()).toIPv4Address() != host)
+            continue;
+        if (dev.value(QStringLiteral("name")).toString() == name)
+            return; // the same machine answering another request
+        ++namesOfHost;
+    }
+    if (namesOfHost >= kNamesPerHost) {
+        if (!m_crowdedHosts.contains(host)) {
+            m_crowdedHosts.insert(host);
+            qWarning() << "discovery: host" << address << "names more than" << kNamesPerHost
+                       << "machines; further names ignored";
+        }
+        return;
+    }
+    const QString shown = name.size() > kNameShownMax ? name.left(kNameShownMax - 1) + QChar(0x2026) : name;
+    m_udpDevList.append(name + QLatin1Char(',') + address);
+    m_udpDevInfo.append(QVariantMap{{QStringLiteral("name"), name},
+                                    {QStringLiteral("address"), address},
+                                    {QStringLiteral("UIDisplayStr"), shown + QLatin1Char(',') + address}});
 }
 
 void DevScanner::startScanSerialDev()

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QNetworkAddressEntry>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -30,6 +31,11 @@ public:
     static constexpr int kValidateMs = 500;
     static constexpr quint16 kUsbVendorId = 0x303A; // 12346
     static constexpr int kHwTextMax = 50;
+    // A host answers for itself; a real one is one machine, a gateway a few.
+    static constexpr int kNamesPerHost = 4;
+    // Characters of a name shown in the list text; a longer one is cut with
+    // an ellipsis there (the name itself stays whole: the link keys on it).
+    static constexpr int kNameShownMax = 24;
 
     using EntryProvider = std::function<QList<QNetworkAddressEntry>()>;
     using PortProvider = std::function<QStringList()>;
@@ -59,10 +65,12 @@ public:
     // Files a validated device; one USB device listed as "tty.X" and "cu.X"
     // is kept once, under its "cu" name.
     void fileSerialDev(QVariantMap dev);
+    // One entry per machine: a machine answers every request of a scan, and
+    // the answers naming the same name and address are one machine.
     QStringList getDevInfo() const { return m_udpDevList; }
     // The same network machines, in the same order, with "name" and
     // "address" kept apart (a name may hold a comma) and the list text as
-    // "UIDisplayStr".
+    // "UIDisplayStr" (the name cut to kNameShownMax characters).
     QList<QVariantMap> getUdpDevInfo() const { return m_udpDevInfo; }
     QList<QVariantMap> getSerialDevInfo() const { return m_serialDevList; }
     QString getCurConnectDev() const;
@@ -84,6 +92,7 @@ public slots:
 private:
     void validationCycleDone();
     static QList<QNetworkAddressEntry> hostEntries();
+    void fileUdpDev(const QString& name, const QString& address, quint32 host);
 
     SerialControl* m_pLink;
     int m_nConnectType = 2;
@@ -99,6 +108,7 @@ private:
     int m_scanTickCount = 0;
     QStringList m_udpDevList;
     QList<QVariantMap> m_udpDevInfo;
+    QSet<quint32> m_crowdedHosts; // hosts that named too many machines this scan
     bool m_bScanWindowOpen = false;
     EntryProvider m_entryProvider;
     PortProvider m_portProvider;

@@ -10,7 +10,36 @@
 #endif
 #include <sys/auxv.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#ifdef __GLIBC__
+namespace {
+
+// The file this process runs from, named as it was started where that path
+// still names it (the kernel names the process after the path it is started
+// from, so "/proc/self/exe" would make it "exe"); else its resolved path.
+std::string ownPath(const char* argv0)
+{
+    static const char kSelf[] = "/proc/self/exe";
+    struct stat self {};
+    if (stat(kSelf, &self) != 0)
+        return kSelf;
+    struct stat named {};
+    // A name without a slash was found on PATH, not in the current folder.
+    if (std::strchr(argv0, '/') && stat(argv0, &named) == 0 && named.st_dev == self.st_dev
+        && named.st_ino == self.st_ino)
+        return argv0;
+    char buf[4096];
+    const ssize_t n = readlink(kSelf, buf, sizeof(buf) - 1);
+    if (n <= 0)
+        return kSelf;
+    buf[n] = '\0';
+    return buf;
+}
+
+} // namespace
+#endif
 
 void* HugePages::allocate(std::size_t bytes)
 {
@@ -51,6 +80,7 @@ void HugePages::useForHeap(char** argv)
     const std::string value = (before.empty() ? std::string() : before + ':') + kSwitch + "=1";
     if (setenv(kName, value.c_str(), 1) != 0)
         return;
+    execv(ownPath(argv[0]).c_str(), argv);
     execv("/proc/self/exe", argv);
     if (tunables)
         setenv(kName, before.c_str(), 1);

@@ -11,6 +11,7 @@
 namespace {
 
 const char kProbeLog[] = "BEAMDESK_HUGEPAGES_PROBE";
+const char kNameLog[] = "BEAMDESK_HUGEPAGES_NAMES";
 
 bool systemHasHugePages()
 {
@@ -56,11 +57,13 @@ void TestHugePages::startsAgainOnce()
         QSKIP("this system gives no huge pages");
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("starts.txt"));
+    const QString names = dir.filePath(QStringLiteral("names.txt"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("GLIBC_TUNABLES"));
     if (set)
         env.insert(QStringLiteral("GLIBC_TUNABLES"), tunables);
     env.insert(QLatin1String(kProbeLog), log);
+    env.insert(QLatin1String(kNameLog), names);
     QProcess child;
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("probe")});
@@ -72,6 +75,16 @@ void TestHugePages::startsAgainOnce()
     QStringList seen = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
     seen.removeLast();
     QCOMPARE(seen, starts);
+    // Started again, it keeps its name (the kernel's, as ps shows it).
+    QFile n(names);
+    QVERIFY(n.open(QIODevice::ReadOnly));
+    QStringList named = QString::fromUtf8(n.readAll()).split(QLatin1Char('\n'));
+    named.removeLast();
+    const QString own = QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15);
+    QStringList expected;
+    for (int i = 0; i < starts.size(); ++i)
+        expected << own;
+    QCOMPARE(named, expected);
 }
 
 void TestHugePages::probe()
@@ -83,6 +96,11 @@ void TestHugePages::probe()
     QVERIFY(f.open(QIODevice::Append));
     f.write(qgetenv("GLIBC_TUNABLES") + '\n');
     f.close();
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    QFile names(QString::fromLocal8Bit(qgetenv(kNameLog)));
+    if (comm.open(QIODevice::ReadOnly) && names.open(QIODevice::Append))
+        names.write(comm.readAll());
+    names.close(); // before the process is replaced
     const QStringList args = QCoreApplication::arguments();
     std::vector<QByteArray> bytes;
     for (const QString& a : args)

@@ -94,8 +94,8 @@ private slots:
         reply("DEVINFO;Laser-B;10.0.0.7");   // names a host it is not
         reply("DEVINFO;Laser-C");
         reply(QByteArray("DEVINFO;Laser-A;127.0.0.1\0junk", 30));
-        QCOMPARE(f.view->getDevInfo(), (QStringList{QStringLiteral("Laser-A,127.0.0.1"),
-                                                    QStringLiteral("Laser-A,127.0.0.1")}));
+        // The machine's second answer is the same machine.
+        QCOMPARE(f.view->getDevInfo(), QStringList{QStringLiteral("Laser-A,127.0.0.1")});
         f.view->stopScanDev();
     }
 };

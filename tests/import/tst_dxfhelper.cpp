@@ -445,8 +445,9 @@ void TestDxfHelper::outputPinned_data()
     QTest::addColumn<int>("records");
     QTest::addColumn<QByteArray>("digest");
 
+    // Its MTEXT is attached top left: the capitals of its first line hang from the insertion point.
     QTest::newRow("drawing with text and hatches") << QString(BEAMDESK_TEST_DATA) + "/import/drawing.dxf" << true << 7
-                                                   << QByteArray("af3d52bf1440ad59");
+                                                   << QByteArray("af0f81b44ffadc3f");
     QTest::newRow("every kind, placed blocks") << QString() << false << 141 << QByteArray("512a0d9eb0466bc7");
 }
 

@@ -15,10 +15,21 @@
 namespace {
 constexpr double kHeight = 40.0;
 
+// Both alignment points at (100, 200), as a writer gives them for text that
+// is left and baseline justified.
 DL_TextData text(const std::string& s, int hj = 0, int vj = 0, double angle = 0.0)
 {
-    return DL_TextData(100, 200, 0, 0, 0, 0, kHeight, 1, 0, hj, vj, s, DxfFixture::testFontFamily().toStdString(),
+    return DL_TextData(100, 200, 0, 100, 200, 0, kHeight, 1, 0, hj, vj, s, DxfFixture::testFontFamily().toStdString(),
                        angle);
+}
+
+// First alignment point (group 10) at (3, 7), second (group 11) at (100, 200).
+DL_TextData textOnSecond(const std::string& s, int hj, int vj)
+{
+    DL_TextData t = text(s, hj, vj);
+    t.ipx = 3;
+    t.ipy = 7;
+    return t;
 }
 
 DL_MTextData mtext(const std::string& s, int attachment = 7, double angle = 0.0, double dirx = 1.0, double diry = 0.0)
@@ -73,6 +84,10 @@ private slots:
     void initTestCase() { QVERIFY(!DxfFixture::testFontFamily().isEmpty()); }
     void textJustification_data();
     void textJustification();
+    void textAlignmentPointsFromFile_data();
+    void textAlignmentPointsFromFile();
+    void textAlignedAndFit_data();
+    void textAlignedAndFit();
     void textCentred_data();
     void textCentred();
     void capitalsAtTextHeight_data();
@@ -81,10 +96,16 @@ private slots:
     void textRotation();
     void mtextCodes_data();
     void mtextCodes();
+    void mtextParagraph_data();
     void mtextParagraph();
     void mtextAttachment_data();
     void mtextAttachment();
+    void mtextTopLeftHangsFromInsertion();
+    void mtextLinesAligned_data();
+    void mtextLinesAligned();
     void mtextVerticalDirection();
+    void mtextDirection_data();
+    void mtextDirection();
     void mtextChunksKept();
     void mtextManyCodes();
     void emptyTextStillAppended();
@@ -100,16 +121,22 @@ void TestDxfText::textJustification_data()
     QTest::addColumn<double>("dy");
 
     // Horizontally by the advance width at the text's size; vertically by
-    // the text height, which the capitals fill.
+    // the text height, which the capitals fill, or by the font's descent
+    // below the baseline (bottom).
     const double w = QFontMetricsF(testFont()).boundingRect(QStringLiteral("Mark")).width() * capScale();
+    const double d = QFontMetricsF(testFont()).descent() * capScale();
     QTest::newRow("centre") << 1 << 0 << -w / 2 << 0.0;
     QTest::newRow("right") << 2 << 0 << -w << 0.0;
     QTest::newRow("top") << 0 << 3 << 0.0 << -kHeight;
     QTest::newRow("middle") << 0 << 2 << 0.0 << -kHeight / 2;
-    QTest::newRow("aligned ignores vertical") << 3 << 3 << 0.0 << 0.0;
-    QTest::newRow("fit ignores vertical") << 5 << 3 << 0.0 << 0.0;
+    QTest::newRow("bottom") << 0 << 1 << 0.0 << d;
+    QTest::newRow("top right") << 2 << 3 << -w << -kHeight;
+    QTest::newRow("middle centre") << 1 << 2 << -w / 2 << -kHeight / 2;
+    QTest::newRow("bottom centre") << 1 << 1 << -w / 2 << d;
 }
 
+// Justified text stands on its second alignment point (group 11), wherever
+// the first (group 10) is.
 void TestDxfText::textJustification()
 {
     QFETCH(int, hj);
@@ -117,9 +144,81 @@ void TestDxfText::textJustification()
     QFETCH(double, dx);
     QFETCH(double, dy);
     const QPainterPath plain = textPath(text("Mark"));
-    const QPainterPath moved = textPath(text("Mark", hj, vj));
+    const QPainterPath moved = textPath(textOnSecond("Mark", hj, vj));
     QVERIFY(!plain.isEmpty());
     QVERIFY(samePath(plain.translated(dx, dy), moved));
+    // Where both points coincide, the same.
+    QVERIFY(samePath(plain.translated(dx, dy), textPath(text("Mark", hj, vj))));
+}
+
+// As read from a file: the second point is used only for justified text and
+// only where the file gives one.
+void TestDxfText::textAlignmentPointsFromFile_data()
+{
+    QTest::addColumn<QStringList>("groups"); // code=value pairs after the first point
+    QTest::addColumn<double>("dx");
+    QTest::addColumn<double>("dy");
+    const double w = QFontMetricsF(testFont()).boundingRect(QStringLiteral("Mark")).width() * capScale();
+    QTest::newRow("left baseline, no second point") << QStringList{} << 0.0 << 0.0;
+    QTest::newRow("left baseline ignores a second point")
+        << QStringList{"11=300", "21=400", "31=0"} << 0.0 << 0.0;
+    QTest::newRow("centred on the second point")
+        << QStringList{"72=1", "11=300", "21=400", "31=0"} << 200 - w / 2 << 200.0;
+    QTest::newRow("top right on the second point")
+        << QStringList{"72=2", "73=3", "11=300", "21=400", "31=0"} << 200 - w << 200 - kHeight;
+    QTest::newRow("centred, no second point") << QStringList{"72=1"} << -w / 2 << 0.0;
+}
+
+void TestDxfText::textAlignmentPointsFromFile()
+{
+    QFETCH(QStringList, groups);
+    QFETCH(double, dx);
+    QFETCH(double, dy);
+    QList<QPair<int, QString>> records{{0, "TEXT"}, {8, "0"}, {10, "100"}, {20, "200"}, {30, "0"}, {40, "40"},
+                                       {1, "Mark"}, {7, DxfFixture::testFontFamily()}};
+    for (const QString& g : groups)
+        records.append({g.section('=', 0, 0).toInt(), g.section('=', 1)});
+    QTemporaryDir dir;
+    const QString path = DxfFixture::write(dir, QStringLiteral("aligned.dxf"), DxfFixture::document(records));
+    DxfReader reader(path, true, 1, 1, 1);
+    QList<QPainterPath> paths;
+    DxfBlock* block = reader.block(DxfReader::kDefaultBlock);
+    block->generateDxfText(block->m_listText, paths);
+    QCOMPARE(paths.size(), 1);
+    QVERIFY(samePath(textPath(text("Mark")).translated(dx, dy), paths.first(), 1e-6));
+}
+
+// Aligned (3) and fit (5) run the baseline from the first point to the
+// second: aligned scales the text evenly, fit only along the baseline.
+void TestDxfText::textAlignedAndFit_data()
+{
+    QTest::addColumn<int>("hj");
+    QTest::addColumn<int>("vj");
+    QTest::addColumn<double>("angle");  // of the baseline, degrees
+    QTest::addColumn<double>("stretch"); // baseline length over the text's width
+    QTest::newRow("aligned, three times as long") << 3 << 0 << 0.0 << 3.0;
+    QTest::newRow("aligned, half as long, upwards") << 3 << 0 << 90.0 << 0.5;
+    QTest::newRow("fit, twice as long") << 5 << 0 << 0.0 << 2.0;
+    QTest::newRow("fit, slanted, vertical ignored") << 5 << 3 << 30.0 << 1.5;
+}
+
+void TestDxfText::textAlignedAndFit()
+{
+    QFETCH(int, hj);
+    QFETCH(int, vj);
+    QFETCH(double, angle);
+    QFETCH(double, stretch);
+    const double w = QFontMetricsF(testFont()).boundingRect(QStringLiteral("Mark")).width() * capScale();
+    const double length = w * stretch;
+    DL_TextData t = text("Mark", hj, vj);
+    t.apx = 100 + length * std::cos(angle * M_PI / 180);
+    t.apy = 200 + length * std::sin(angle * M_PI / 180);
+    const QTransform expected = QTransform::fromTranslate(-100, -200)
+                                * QTransform::fromScale(stretch, hj == 3 ? stretch : 1.0)
+                                * QTransform().rotate(angle) * QTransform::fromTranslate(100, 200);
+    QVERIFY(samePath(expected.map(textPath(text("Mark"))), textPath(t), 1e-6));
+    // Both points in one place: drawn as it stands, from the first.
+    QVERIFY(samePath(textPath(text("Mark")), textPath(text("Mark", hj, vj))));
 }
 
 // MIDDLE (horizontal 4) centres the glyphs on the insertion point.
@@ -216,45 +315,89 @@ void TestDxfText::mtextCodes()
     QCOMPARE(got.isEmpty(), shown.isEmpty());
 }
 
+// Lines step down by 5/3 of the text height times the line spacing factor.
+void TestDxfText::mtextParagraph_data()
+{
+    QTest::addColumn<double>("factor");
+    QTest::newRow("single spacing") << 1.0;
+    QTest::newRow("one and a half") << 1.5;
+    QTest::newRow("no factor reads as single") << 0.0;
+}
+
 void TestDxfText::mtextParagraph()
 {
-    const QPainterPath both = mtextPath(mtext("one\\Ptwo"));
-    const QPainterPath one = mtextPath(mtext("one"));
-    const QPainterPath two = mtextPath(mtext("two"));
-    const double L = QFontMetricsF(testFont()).height() * capScale();
-    // y up: the second line one line height below the first.
-    QPainterPath expected = one;
-    expected.addPath(two.translated(0, -L));
+    QFETCH(double, factor);
+    DL_MTextData m = mtext("one\\Ptwo");
+    m.lineSpacingFactor = factor;
+    const QPainterPath both = mtextPath(m);
+    const double pitch = kHeight * 5.0 / 3.0 * (factor > 0 ? factor : 1.0);
+    // Bottom left: the last line on the insertion point, the first above it.
+    QPainterPath expected = mtextPath(mtext("one")).translated(0, pitch);
+    expected.addPath(mtextPath(mtext("two")));
     QVERIFY(samePath(both, expected, 1e-6));
 }
 
 void TestDxfText::mtextAttachment_data()
 {
     QTest::addColumn<int>("attachment");
-    QTest::addColumn<int>("dx");
-    QTest::addColumn<int>("dy");
+    QTest::addColumn<double>("dx");
+    QTest::addColumn<double>("dy");
 
-    const QFontMetrics fm(testFont());
-    const int W = fm.boundingRect(QRect(0, 0, 0, 0), Qt::TextWordWrap, QStringLiteral("Place")).width();
-    const int D = fm.descent();
-    // The anchor moves by (dx, dy) in the drawing's y-up frame: the vertical
-    // extent subtracted from y turns into a shift downwards.
-    QTest::newRow("1 top left") << 1 << 0 << D;
-    QTest::newRow("3 top right") << 3 << -W << D;
-    QTest::newRow("5 middle centre") << 5 << -(W / 2) << D / 2;
-    QTest::newRow("9 bottom right") << 9 << -W << 0;
-    QTest::newRow("unknown") << 42 << 0 << 0;
+    const double w = QFontMetricsF(testFont()).boundingRect(QStringLiteral("Place")).width() * capScale();
+    // From bottom left (the baseline on the insertion point), y up: the top
+    // row hangs the capitals below the point, the middle row half as far.
+    QTest::newRow("1 top left") << 1 << 0.0 << -kHeight;
+    QTest::newRow("2 top centre") << 2 << -w / 2 << -kHeight;
+    QTest::newRow("3 top right") << 3 << -w << -kHeight;
+    QTest::newRow("5 middle centre") << 5 << -w / 2 << -kHeight / 2;
+    QTest::newRow("6 middle right") << 6 << -w << -kHeight / 2;
+    QTest::newRow("9 bottom right") << 9 << -w << 0.0;
+    QTest::newRow("unknown") << 42 << 0.0 << 0.0;
 }
 
 void TestDxfText::mtextAttachment()
 {
     QFETCH(int, attachment);
-    QFETCH(int, dx);
-    QFETCH(int, dy);
+    QFETCH(double, dx);
+    QFETCH(double, dy);
     const QPainterPath base = mtextPath(mtext("Place", 7));
     const QPainterPath placed = mtextPath(mtext("Place", attachment));
-    // Laid out in the font's size, then scaled to the text height.
-    QVERIFY(samePath(base.translated(dx * capScale(), -dy * capScale()), placed));
+    QVERIFY(samePath(base.translated(dx, dy), placed, 1e-6));
+}
+
+// Top left: the capitals' top on the insertion point, the baseline one text
+// height below it (not a line height and a descent, as a drawing's title
+// block shows when it is off).
+void TestDxfText::mtextTopLeftHangsFromInsertion()
+{
+    const QRectF box = mtextPath(mtext("HE", 1)).boundingRect();
+    QVERIFY2(std::fabs(box.bottom() - 200) <= kHeight * 0.01, qPrintable(QString::number(box.bottom())));
+    QVERIFY2(std::fabs(box.top() - (200 - kHeight)) <= kHeight * 0.01, qPrintable(QString::number(box.top())));
+    QVERIFY(std::fabs(box.left() - 100) < kHeight * 0.2);
+}
+
+// Every line is aligned on the insertion point by itself; the block hangs
+// from it by the attachment's row.
+void TestDxfText::mtextLinesAligned_data()
+{
+    QTest::addColumn<int>("attachment");
+    QTest::addColumn<double>("firstUp"); // first line above its single-line place
+    QTest::addColumn<double>("lastUp");
+    const double pitch = kHeight * 5.0 / 3.0;
+    QTest::newRow("2 top centre") << 2 << 0.0 << -pitch;
+    QTest::newRow("3 top right") << 3 << 0.0 << -pitch;
+    QTest::newRow("6 middle right") << 6 << pitch / 2 << -pitch / 2;
+    QTest::newRow("9 bottom right") << 9 << pitch << 0.0;
+}
+
+void TestDxfText::mtextLinesAligned()
+{
+    QFETCH(int, attachment);
+    QFETCH(double, firstUp);
+    QFETCH(double, lastUp);
+    QPainterPath expected = mtextPath(mtext("one", attachment)).translated(0, firstUp);
+    expected.addPath(mtextPath(mtext("three", attachment)).translated(0, lastUp));
+    QVERIFY(samePath(mtextPath(mtext("one\\Pthree", attachment)), expected, 1e-6));
 }
 
 void TestDxfText::mtextVerticalDirection()
@@ -266,6 +409,38 @@ void TestDxfText::mtextVerticalDirection()
     const QRectF box = byDirection.boundingRect();
     QVERIFY(box.height() > box.width());
     QVERIFY(box.bottom() > 200);
+}
+
+// The x-axis direction (group 11) turns the text where the file gives no
+// rotation (dxflib then hands its angle in radians); the rotation is degrees.
+void TestDxfText::mtextDirection_data()
+{
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<double>("degrees");
+    QTest::newRow("rotation 30") << QStringList{"50=30"} << 30.0;
+    QTest::newRow("direction (1, 1)") << QStringList{"11=1", "21=1", "31=0"} << 45.0;
+    QTest::newRow("direction (-1, 0)") << QStringList{"11=-1", "21=0", "31=0"} << 180.0;
+    QTest::newRow("direction (1, 0)") << QStringList{"11=1", "21=0", "31=0"} << 0.0;
+}
+
+void TestDxfText::mtextDirection()
+{
+    QFETCH(QStringList, groups);
+    QFETCH(double, degrees);
+    QList<QPair<int, QString>> records{{0, "MTEXT"}, {8, "0"}, {10, "100"}, {20, "200"}, {30, "0"}, {40, "40"},
+                                       {71, "7"}, {1, "Turn"}, {7, DxfFixture::testFontFamily()}};
+    for (const QString& g : groups)
+        records.append({g.section('=', 0, 0).toInt(), g.section('=', 1)});
+    QTemporaryDir dir;
+    const QString path = DxfFixture::write(dir, QStringLiteral("turned.dxf"), DxfFixture::document(records));
+    DxfReader reader(path, true, 1, 1, 1);
+    QList<QPainterPath> paths;
+    DxfBlock* block = reader.block(DxfReader::kDefaultBlock);
+    block->generateDxfMText(block->m_listMText, paths);
+    QCOMPARE(paths.size(), 1);
+    const QTransform about = QTransform::fromTranslate(-100, -200) * QTransform().rotate(degrees)
+                             * QTransform::fromTranslate(100, 200);
+    QVERIFY(samePath(about.map(mtextPath(mtext("Turn", 7))), paths.first(), 1e-3));
 }
 
 void TestDxfText::mtextChunksKept()

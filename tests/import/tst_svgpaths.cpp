@@ -103,6 +103,8 @@ private slots:
     void hiddenContent();
     void textAsOutlines_data();
     void textAsOutlines();
+    void sliceShowsOnlyTheViewport_data();
+    void sliceShowsOnlyTheViewport();
 };
 
 void TestSvgPaths::millimetreDrawingAtDpi()
@@ -196,8 +198,9 @@ void TestSvgPaths::rootSize_data()
                                    << QSizeF(1000, 500) << QRectF(50, 50, 100, 50);
     QTest::newRow("xMaxYMid") << square + R"(preserveAspectRatio="xMaxYMid")" << 254.0f
                               << QSizeF(1000, 500) << QRectF(550, 50, 100, 50);
+    // Sliced, the rectangle lies above the viewport (at y -150..-50): cut away.
     QTest::newRow("xMidYMid slice") << square + R"(preserveAspectRatio="xMidYMid slice")" << 254.0f
-                                    << QSizeF(1000, 500) << QRectF(100, -150, 200, 100);
+                                    << QSizeF(1000, 500) << QRectF();
     QTest::newRow("xMinYMin slice, deferred")
         << square + R"(preserveAspectRatio="defer xMinYMin slice")" << 254.0f << QSizeF(1000, 500)
         << QRectF(100, 100, 200, 100);
@@ -229,7 +232,9 @@ void TestSvgPaths::rootSize()
     QVERIFY(svg2QPainterPath(doc.data(), doc.size(), dpi, paths, w, h));
     QVERIFY2(qAbs(w - size.width()) < 0.01 && qAbs(h - size.height()) < 0.01,
              qPrintable(QStringLiteral("%1 x %2").arg(w).arg(h)));
-    QCOMPARE(paths.size(), 1);
+    QCOMPARE(paths.size(), rect.isNull() ? 0 : 1);
+    if (rect.isNull())
+        return;
     QVERIFY2(near(paths[0].controlPointRect(), rect), qPrintable(text(paths[0].controlPointRect())));
 }
 
@@ -618,6 +623,19 @@ void TestSvgPaths::textAsOutlines_data()
     QTest::newRow("in a nested viewport")
         << R"svg(<svg x="20" y="10" width="50" height="50" viewBox="0 0 100 100">)svg" + hi + "</svg>"
         << QTransform(0.5, 0, 0, 0.5, 20, 10);
+    // The size as a style gives it, beside the style the capture replaces.
+    QTest::newRow("font size in a style")
+        << QByteArray(R"svg(<text x="10" y="50" style="fill:red; font-size:20px;stroke:#00f">Hi</text>)svg")
+        << QTransform();
+    QTest::newRow("font size in a style, twice as large")
+        << QByteArray(R"svg(<text x="10" y="50" style="font-size:40px">Hi</text>)svg")
+        << QTransform(2, 0, 0, 2, -10, -50);
+    QTest::newRow("font size in a group's style")
+        << QByteArray(R"svg(<g style="font-size:20px;fill:#123"><text x="10" y="50">Hi</text></g>)svg")
+        << QTransform();
+    QTest::newRow("font size in a tspan's style")
+        << QByteArray(R"svg(<text x="10" y="50" style="font-size:8px"><tspan style="font-size:20px">Hi</tspan></text>)svg")
+        << QTransform();
 }
 
 // Glyph shapes depend on the installed fonts: the plain text's outline is
@@ -643,6 +661,56 @@ void TestSvgPaths::textAsOutlines()
     QVERIFY2(near(paths[0].controlPointRect(), placed.mapRect(glyphs)),
              qPrintable(text(paths[0].controlPointRect())));
     QCOMPARE(paths[0].elementCount(), plain[0].elementCount());
+}
+
+// A square viewBox sliced into a 1000 x 500 px viewport: scaled by 10, it
+// overflows the viewport by 500 px, which the viewport hides.
+void TestSvgPaths::sliceShowsOnlyTheViewport_data()
+{
+    QTest::addColumn<QByteArray>("aspect");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QList<QRectF>>("shown"); // each path's control points
+    QTest::addColumn<bool>("closed");
+
+    const QByteArray minMin = "xMinYMin slice";
+    const QByteArray midMid = "xMidYMid slice";
+    // User y 40..60 is px 400..600 at the top, 150..350 centred.
+    const QByteArray square = R"svg(<rect x="10" y="40" width="20" height="20"/>)svg";
+    QTest::newRow("closed, cut at the bottom edge")
+        << minMin << square << QList<QRectF>{QRectF(100, 400, 200, 100)} << true;
+    QTest::newRow("closed, inside when centred")
+        << midMid << square << QList<QRectF>{QRectF(100, 150, 200, 200)} << true;
+    QTest::newRow("closed, wholly outside") << minMin << QByteArray(R"svg(<rect x="10" y="60" width="20" height="20"/>)svg")
+                                            << QList<QRectF>{} << true;
+    QTest::newRow("open, cut at the bottom edge")
+        << minMin << QByteArray(R"svg(<path d="M 10 10 L 10 90"/>)svg") << QList<QRectF>{QRectF(100, 100, 0, 400)}
+        << false;
+    QTest::newRow("open, cut at both edges when centred")
+        << midMid << QByteArray(R"svg(<path d="M 10 10 L 10 90"/>)svg") << QList<QRectF>{QRectF(100, 0, 0, 500)}
+        << false;
+    QTest::newRow("a circle, its lower half cut")
+        << minMin << QByteArray(R"svg(<circle cx="50" cy="50" r="20"/>)svg")
+        << QList<QRectF>{QRectF(300, 300, 400, 200)} << true;
+}
+
+void TestSvgPaths::sliceShowsOnlyTheViewport()
+{
+    QFETCH(QByteArray, aspect);
+    QFETCH(QByteArray, body);
+    QFETCH(QList<QRectF>, shown);
+    QFETCH(bool, closed);
+    QList<QPainterPath> paths;
+    QSizeF size;
+    QVERIFY(readBody(body, paths, size,
+                     R"(width="1000" height="500" viewBox="0 0 100 100" preserveAspectRatio=")" + aspect + "\""));
+    QCOMPARE(size, QSizeF(1000, 500));
+    QCOMPARE(paths.size(), shown.size());
+    for (int i = 0; i < paths.size(); ++i) {
+        QVERIFY2(near(paths[i].controlPointRect(), shown[i]), qPrintable(text(paths[i].controlPointRect())));
+        QVERIFY(onlyCubics(paths[i]));
+        QCOMPARE(subpathCount(paths[i]), 1);
+        QCOMPARE(closedAtEnd(paths[i]), closed);
+    }
 }
 
 QTEST_MAIN(TestSvgPaths)

@@ -195,19 +195,46 @@ void TestDevScanner::replies_data()
     QTest::addColumn<QList<QByteArray>>("datagrams");
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("shown");
     QTest::newRow("three fields") << QList<QByteArray>{"DEVINFO;Laser-1;127.0.0.1"} << QStringList{"Laser-1,127.0.0.1"}
-                                  << QStringList{"Laser-1"};
-    QTest::newRow("twice gives two") << QList<QByteArray>{"DEVINFO;L;127.0.0.1", "DEVINFO;L;127.0.0.1"}
-                                     << QStringList{"L,127.0.0.1", "L,127.0.0.1"} << QStringList{"L", "L"};
+                                  << QStringList{"Laser-1"} << QStringList{"Laser-1,127.0.0.1"};
+    // A machine answers each of the scan's requests: one line for it.
+    QTest::newRow("one machine answering twelve requests")
+        << QVector<QByteArray>(12, "DEVINFO;L;127.0.0.1").toList() << QStringList{"L,127.0.0.1"} << QStringList{"L"}
+        << QStringList{"L,127.0.0.1"};
+    QTest::newRow("two names of one host stay two")
+        << QList<QByteArray>{"DEVINFO;L;127.0.0.1", "DEVINFO;M;127.0.0.1", "DEVINFO;L;127.0.0.1"}
+        << QStringList{"L,127.0.0.1", "M,127.0.0.1"} << QStringList{"L", "M"}
+        << QStringList{"L,127.0.0.1", "M,127.0.0.1"};
+    QList<QByteArray> many;
+    QStringList firstNames, firstEntries;
+    for (int i = 0; i < 40; ++i) {
+        many << "DEVINFO;Fake-" + QByteArray::number(i) + ";127.0.0.1";
+        if (i < DevScanner::kNamesPerHost) {
+            firstNames << QStringLiteral("Fake-%1").arg(i);
+            firstEntries << QStringLiteral("Fake-%1,127.0.0.1").arg(i);
+        }
+    }
+    QTest::newRow("a host naming forty machines") << many << firstEntries << firstNames << firstEntries;
+    // Kept whole (the link keys on the name), cut in the list text.
+    const QString longName(60000, QLatin1Char('N'));
+    QTest::newRow("a name of 60000 characters")
+        << QList<QByteArray>{"DEVINFO;" + longName.toLatin1() + ";127.0.0.1"}
+        << QStringList{longName + ",127.0.0.1"} << QStringList{longName}
+        << QStringList{QString(DevScanner::kNameShownMax - 1, QLatin1Char('N')) + QChar(0x2026) + ",127.0.0.1"};
     QTest::newRow("a comma in the name") << QList<QByteArray>{"DEVINFO;Laser, hall 2;127.0.0.1"}
-                                         << QStringList{"Laser, hall 2,127.0.0.1"} << QStringList{"Laser, hall 2"};
-    QTest::newRow("two fields") << QList<QByteArray>{"DEVINFO;L"} << QStringList{} << QStringList{};
-    QTest::newRow("four fields") << QList<QByteArray>{"DEVINFO;L;127.0.0.1;x"} << QStringList{} << QStringList{};
-    QTest::newRow("no tag") << QList<QByteArray>{"INFO;L;127.0.0.1"} << QStringList{} << QStringList{};
+                                         << QStringList{"Laser, hall 2,127.0.0.1"} << QStringList{"Laser, hall 2"}
+                                         << QStringList{"Laser, hall 2,127.0.0.1"};
+    QTest::newRow("two fields") << QList<QByteArray>{"DEVINFO;L"} << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("four fields") << QList<QByteArray>{"DEVINFO;L;127.0.0.1;x"} << QStringList{} << QStringList{}
+                                 << QStringList{};
+    QTest::newRow("no tag") << QList<QByteArray>{"INFO;L;127.0.0.1"} << QStringList{} << QStringList{}
+                            << QStringList{};
     QTest::newRow("text ends at a zero byte") << QList<QByteArray>{QByteArray("DEVINFO;L;127.0.0.1\0;x", 23)}
-                                              << QStringList{"L,127.0.0.1"} << QStringList{"L"};
+                                              << QStringList{"L,127.0.0.1"} << QStringList{"L"}
+                                              << QStringList{"L,127.0.0.1"};
     QTest::newRow("names another host than its sender")
-        << QList<QByteArray>{"DEVINFO;Evil;10.9.8.7"} << QStringList{} << QStringList{};
+        << QList<QByteArray>{"DEVINFO;Evil;10.9.8.7"} << QStringList{} << QStringList{} << QStringList{};
 }
 
 void TestDevScanner::replies()
@@ -215,6 +242,7 @@ void TestDevScanner::replies()
     QFETCH(QList<QByteArray>, datagrams);
     QFETCH(QStringList, entries);
     QFETCH(QStringList, names);
+    QFETCH(QStringList, shown);
     DevScanner scanner(nullptr, nullptr, QHostAddress::LocalHost, 0);
     scanner.setEntryProvider([] { return QList<QNetworkAddressEntry>{}; });
     scanner.setConnectType(3);
@@ -231,7 +259,7 @@ void TestDevScanner::replies()
     for (int i = 0; i < devs.size(); ++i) {
         QCOMPARE(devs.at(i).value("name").toString(), names.at(i));
         QCOMPARE(devs.at(i).value("address").toString(), QString("127.0.0.1"));
-        QCOMPARE(devs.at(i).value("UIDisplayStr").toString(), entries.at(i));
+        QCOMPARE(devs.at(i).value("UIDisplayStr").toString(), shown.at(i));
     }
 }
 

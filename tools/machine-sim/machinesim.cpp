@@ -180,6 +180,8 @@ QString MachineSim::ptyPath() const { return m_pty ? m_pty->slavePath() : QStrin
 
 quint16 MachineSim::discoveryPort() const { return m_discovery ? m_discovery->port() : 0; }
 
+int MachineSim::discoveryRequestsAnswered() const { return m_discovery ? m_discovery->requestsAnswered() : 0; }
+
 int MachineSim::clientCount() const
 {
     int n = 0;

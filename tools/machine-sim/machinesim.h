@@ -58,6 +58,8 @@ public:
     quint16 tcpPort() const;
     QString ptyPath() const;
     quint16 discoveryPort() const;
+    // Discovery requests answered since start (every one is answered).
+    int discoveryRequestsAnswered() const;
     QString name() const { return m_name; }
     int clientCount() const;
 

@@ -119,13 +119,14 @@ void CommonScanDev::on_btnRefresh_clicked()
     wait.exec();
 }
 
-void CommonScanDev::addDevItem(const QString& text, const QVariantMap& dev)
+QListWidgetItem* CommonScanDev::addDevItem(const QString& text, const QVariantMap& dev)
 {
     auto* item = new QListWidgetItem(text, ui->listWidget);
     item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Connect takes the machine from here, never from the text: a name may
     // hold a comma, and machines alike show the same text.
     item->setData(Qt::UserRole, dev);
+    return item;
 }
 
 void CommonScanDev::updateDevListShow()
@@ -137,8 +138,10 @@ void CommonScanDev::updateDevListShow()
     if (type == ConnectType::Network) {
         ui->listWidget->clear();
         // The entries of getDevInfo(), each with its name and address apart.
+        // A long name is cut in the list text; the tool tip holds all of it.
         for (const QVariantMap& dev : scanner ? scanner->getUdpDevInfo() : QList<QVariantMap>())
-            addDevItem(dev.value(QStringLiteral("UIDisplayStr")).toString(), dev);
+            addDevItem(dev.value(QStringLiteral("UIDisplayStr")).toString(), dev)
+                ->setToolTip(dev.value(QStringLiteral("name")).toString());
     } else if (type == ConnectType::UsbSerial) {
         ui->listWidget->clear();
         for (const QVariantMap& dev : m_pEditObject->getSerialDevInfo())

@@ -10,6 +10,7 @@
 class EditObjectView;
 class ParamManage;
 class QButtonGroup;
+class QListWidgetItem;
 
 namespace Ui {
 class CommonScanDev;
@@ -46,7 +47,7 @@ protected:
 private:
     int connectType() const;
     void clearList();
-    void addDevItem(const QString& text, const QVariantMap& dev);
+    QListWidgetItem* addDevItem(const QString& text, const QVariantMap& dev);
 
     Ui::CommonScanDev* ui;
     bool m_bOnlyUSB = false;

@@ -309,6 +309,8 @@ void TestDevConnect::networkScanDialog_data()
     // The answers to the first requests come after the dialog's scan time,
     // still inside the network scan.
     QTest::newRow("answers after five seconds") << QString() << 5200;
+    // Cut in the line, whole in its tool tip and for the link.
+    QTest::newRow("a name of 90 characters") << QStringLiteral("Laser-").append(QString(84, QLatin1Char('x'))) << 0;
 }
 
 void TestDevConnect::networkScanDialog()
@@ -334,8 +336,14 @@ void TestDevConnect::networkScanDialog()
     auto* list = dialog->findChild<QListWidget*>("listWidget");
     // The scan runs under a wait dialog for its whole time.
     QTRY_VERIFY_WITH_TIMEOUT(dialog->findChild<QPushButton*>("btnConnect")->isEnabled(), 10000);
-    QVERIFY(list->count() >= 1);
-    QCOMPARE(list->currentItem()->text(), d.sim.name() + ",127.0.0.1");
+    // The machine answered each of the scan's requests: one line for it.
+    QVERIFY(d.sim.discoveryRequestsAnswered() > 1);
+    QCOMPARE(list->count(), 1);
+    const QString shown = d.sim.name().size() > DevScanner::kNameShownMax
+                              ? d.sim.name().left(DevScanner::kNameShownMax - 1) + QChar(0x2026)
+                              : d.sim.name();
+    QCOMPARE(list->currentItem()->text(), shown + ",127.0.0.1");
+    QCOMPARE(list->currentItem()->toolTip(), d.sim.name());
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget()
                                  || QApplication::activeModalWidget() == dialog, 3000);
     QTest::mouseClick(dialog->findChild<QPushButton*>("btnConnect"), Qt::LeftButton);
