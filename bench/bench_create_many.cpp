@@ -1,8 +1,10 @@
 // Creating many objects at once: a rectangular array of a text and a paste
 // (the facade's copy) of a whole document, each with its undo step pushed the
 // way the main window pushes it, on the application context.
+// Undo and redo of each are timed too, once the event loop has run (the
+// scene settles its new items there, before a user can ask for the undo).
 // Usage: bench_create_many [rows] [objects] [undo]   (default a 100 x 100 array,
-// 10000 objects; undo 1 also times undo and redo of both)
+// 10000 objects; undo 0 leaves undo and redo out)
 #include <QApplication>
 #include <QGraphicsItem>
 #include <QElapsedTimer>
@@ -88,11 +90,17 @@ void undoRedo(QUndoStack* stack)
     QCoreApplication::processEvents();
     std::printf("%-28s %27lld ms\n", "  scene settles", t.elapsed());
     t.restart();
+    double cpu = threadCpuMs();
     stack->undo();
-    std::printf("%-28s %27lld ms\n", "  undo", t.elapsed());
+    qint64 ms = t.elapsed();
+    std::printf("%-28s %20lld ms (cpu %4.0f ms)   (target < %.0f ms)  %s\n", "  undo", ms, threadCpuMs() - cpu,
+                kTargetMs, ms < kTargetMs ? "ok" : "SLOW");
     t.restart();
+    cpu = threadCpuMs();
     stack->redo();
-    std::printf("%-28s %27lld ms\n", "  redo", t.elapsed());
+    ms = t.elapsed();
+    std::printf("%-28s %20lld ms (cpu %4.0f ms)   (target < %.0f ms)  %s\n", "  redo", ms, threadCpuMs() - cpu,
+                kTargetMs, ms < kTargetMs ? "ok" : "SLOW");
 }
 
 } // namespace
@@ -104,7 +112,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100;
     const int count = argc > 2 ? QByteArray(argv[2]).toInt() : 10000;
-    const bool timeUndo = argc > 3 && QByteArray(argv[3]).toInt() != 0;
+    const bool timeUndo = argc <= 3 || QByteArray(argv[3]).toInt() != 0;
 
     QTemporaryDir folder;
     app.setProperty(AppProperty::ClientParamPath, folder.path() + QLatin1Char('/'));

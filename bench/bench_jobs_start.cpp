@@ -1,12 +1,15 @@
-// Starting a job on the 10,000-object document (0.5 mm squares on a 100 mm
-// field) against the simulated machine over loopback TCP: from startMark to
-// the first mark-data block on the wire, and the longest time the GUI thread
-// was away from its event loop from startMark until the whole job (outline
-// and blocks) is on the wire, measured as the largest gap between the ticks
-// of a 2 ms timer (startMark itself counts). Targets: under 100 ms to the
-// first block, no gap over 50 ms.
-// Usage: bench_jobs_start [runs]   (default 5; the first meets the document
-// as it was made, the others repeat the job)
+// Starting a job against the simulated machine over loopback TCP: from
+// startMark to the first mark-data block on the wire, and the longest time
+// the GUI thread was away from its event loop from startMark until the whole
+// job (outline and blocks) is on the wire, measured as the largest gap
+// between the ticks of a 2 ms timer (startMark itself counts). Targets:
+// under 100 ms to the first block, no gap over 50 ms.
+// Two documents: 10,000 objects (0.5 mm squares on a 100 mm field), all
+// marked; then the 5 MB DXF of the import benchmarks, held as read, beside
+// one small text that alone is selected and marked (mark-selected mode):
+// the drawing's paths are not to be made for that job.
+// Usage: bench_jobs_start [runs]   (default 5 per document; the first meets
+// the document as it was made, the others repeat the job)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,15 +25,18 @@
 #include "app/services/parammanage.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
+#include "import/dxfcfg.h"
 #include "jobs/markdatapool.h"
 #include "jobs/penfiles.h"
 #include "link/linkids.h"
 #include "link/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "objects/cobjvector.h"
+#include "objects/objkeys.h"
 #include "objects/selectbuffer.h"
 #include "tools/machine-sim/machinesim.h"
 
+#include "benchdxf.h"
 #include "benchmachine.h"
 #include "benchprocess.h"
 
@@ -39,46 +45,10 @@ namespace {
 constexpr qint64 kFirstBlockTargetMs = 100;
 constexpr qint64 kStallTargetMs = 50;
 
-} // namespace
-
-int main(int argc, char** argv)
+// Runs jobs of the document as it stands; the number of them that missed a
+// target or sent nothing.
+int runJobs(EditObjectView& view, SerialControl* link, int runs)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    HugePages::useForHeap(argv); // as the application starts
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    app.setProperty(AppProperty::ClientParamPath, dir.path() + QLatin1Char('/'));
-    ParamManage pm;
-    MachineSim sim;
-    if (!BenchMachine::start(sim, pm, dir, MachineSim::testOptions(), true))
-        return 2;
-    GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
-    // As the program does at start-up (long before a user starts a job).
-    MarkDataPool::instance().reserveInBackground();
-
-    Document doc;
-    doc.setRealSize(1000, 1000, 10000, 10000);
-    doc.setDevSize(100, 100);
-    doc.setVirSize(65535, 65535);
-    EditObjectView view(&doc, &pm);
-    for (int i = 0; i < Document::PEN_COUNT; ++i)
-        doc.setPenParam(i, PenFiles::defaults());
-    for (int i = 0; i < 10000; ++i) {
-        CObjVector* obj = doc.createObjVector();
-        obj->AppendRectangle(0.5f, 0.5f, -45.0f + (i % 100) * 0.9f, -45.0f + (i / 100) * 0.9f);
-        doc.addObjItem(obj);
-    }
-    doc.getSelectBuffer()->Clear();
-    SerialControl* link = view.getSerialControl();
-    link->setCommniType(SerialControl::COMMNI_TCP);
-    view.setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
-    if (!BenchProcess::waitFor([&] { return link->getStatus() == 1 && link->getCurWaitSendData() == 0; }, 5000)) {
-        std::printf("not connected\n");
-        return 2;
-    }
-    std::printf("10,000 objects, load average %s\n", BenchProcess::loadAverage().constData());
-
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     int failures = 0;
     for (int run = 0; run < runs; ++run) {
         bool seen = false;
@@ -135,6 +105,85 @@ int main(int argc, char** argv)
         view.stopMark();
         BenchProcess::waitFor([&] { return link->getCurWaitSendData() == 0; }, 60000);
     }
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    HugePages::useForHeap(argv); // as the application starts
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    app.setProperty(AppProperty::ClientParamPath, dir.path() + QLatin1Char('/'));
+    ParamManage pm;
+    MachineSim sim;
+    if (!BenchMachine::start(sim, pm, dir, MachineSim::testOptions(), true))
+        return 2;
+    GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
+    // As the program does at start-up (long before a user starts a job).
+    MarkDataPool::instance().reserveInBackground();
+
+    Document doc;
+    doc.setRealSize(1000, 1000, 10000, 10000);
+    doc.setDevSize(100, 100);
+    doc.setVirSize(65535, 65535);
+    EditObjectView view(&doc, &pm);
+    for (int i = 0; i < Document::PEN_COUNT; ++i)
+        doc.setPenParam(i, PenFiles::defaults());
+    for (int i = 0; i < 10000; ++i) {
+        CObjVector* obj = doc.createObjVector();
+        obj->AppendRectangle(0.5f, 0.5f, -45.0f + (i % 100) * 0.9f, -45.0f + (i / 100) * 0.9f);
+        doc.addObjItem(obj);
+    }
+    doc.getSelectBuffer()->Clear();
+    SerialControl* link = view.getSerialControl();
+    link->setCommniType(SerialControl::COMMNI_TCP);
+    view.setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
+    if (!BenchProcess::waitFor([&] { return link->getStatus() == 1 && link->getCurWaitSendData() == 0; }, 5000)) {
+        std::printf("not connected\n");
+        return 2;
+    }
+    std::printf("10,000 objects, load average %s\n", BenchProcess::loadAverage().constData());
+
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    int failures = runJobs(view, link, runs);
+
+    // The large drawing beside a small text, the text alone selected, on
+    // a 150 mm field (the drawing is about 100 mm wide).
+    doc.clear();
+    GlobalCfg::getInstance()->Init(150, 150, 1000, 1000);
+    doc.setDevSize(150, 150);
+    DxfCfg::getInstance()->m_fArcTolerance = 19.66f; // 0.03 mm on a 100 mm field
+    DxfCfg::getInstance()->m_bHatchToPath = true;
+    int entities = 0;
+    qint64 bytes = 0;
+    const QString path = dir.filePath(QStringLiteral("big.dxf"));
+    if (!BenchDxf::writeDrawing(path, 5, entities, bytes))
+        return 2;
+    CObjVector* drawing = doc.createObjVector();
+    if (!drawing->LoadFile(path, 0)) {
+        std::printf("import FAILED\n");
+        return 2;
+    }
+    QVariantMap outline{{ObjKey::FillMode, 1}, {ObjKey::FillType, 1}};
+    drawing->setProperty(outline, true);
+    doc.addObjItem(drawing);
+    float cx = 0, cy = 0;
+    doc.getSelectBuffer()->GetCenterPos(cx, cy);
+    doc.getSelectBuffer()->Offset(-cx, -cy);
+    view.createText(QStringLiteral("7"));
+    doc.setSelMark(true);
+    std::printf("%.1f MB DXF (%d entities%s) and one text, the text selected and marked alone; load average %s\n",
+                bytes / (1024.0 * 1024.0), entities, drawing->outlineDeferred() ? ", held as read" : "",
+                BenchProcess::loadAverage().constData());
+    const qint64 made = CObjVector::deferredOutlinesMade();
+    failures += runJobs(view, link, runs);
+    const qint64 drawingsMade = CObjVector::deferredOutlinesMade() - made;
+    std::printf("paths of the drawing made for those jobs: %lld (target 0: %s)\n",
+                static_cast<long long>(drawingsMade), drawingsMade == 0 ? "ok" : "MADE");
+    failures += drawingsMade == 0 ? 0 : 1;
     std::printf("load average %s\n", BenchProcess::loadAverage().constData());
     link->disconnectDev();
     return failures == 0 ? 0 : 1;

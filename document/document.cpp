@@ -475,6 +475,12 @@ void Document::selectChanged()
     }
 }
 
+void Document::announceEdit(quint64 serial)
+{
+    if (m_nSelectionSerial == serial)
+        emit selChanged();
+}
+
 void Document::releaseCombineImage()
 {
     delete m_pCombineImage;

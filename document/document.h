@@ -175,6 +175,12 @@ public:
     // Counts the scene selections mirrored into the selection buffer (each
     // one announced by selChanged).
     quint64 selectionSerial() const { return m_nSelectionSerial; }
+    // A batch holds a selection change back that it announces when it closes.
+    bool selectionPending() const { return m_nBatchDepth > 0 && m_bSelectionPending; }
+    // After an edit of the selected objects made inside a batch: selChanged,
+    // unless the batch, closing, announced a selection mirrored since serial
+    // (whose refresh saw the whole edit).
+    void announceEdit(quint64 serial);
 
 signals:
     void selChanged();

@@ -67,9 +67,10 @@ void EditObjectView::finishArray(QList<QVariantMap> maps, const QList<CObjBase*>
         return;
     SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
     QGraphicsScene* scene = m_pDocument->m_pScene;
+    QVariantMap group;
     {
-        // The document mirrors the selection once, and the scene announces
-        // it once, not once per copy.
+        // The document mirrors the selection once, with the group made, and
+        // the scene announces it once, not once per copy.
         Document::Batch batch(m_pDocument);
         HeldSelection held(scene);
         for (CObjBase* obj : made) {
@@ -80,12 +81,11 @@ void EditObjectView::finishArray(QList<QVariantMap> maps, const QList<CObjBase*>
             obj->setSelected(true);
         }
         held.changed();
+        group = GroupManage::getInstance()->createGroup(sb->GetObjList());
     }
-    QVariantMap group = GroupManage::getInstance()->createGroup(sb->GetObjList());
     group[UndoKey::CmdTypeKey] = UndoKey::CMD_OBJ_GROUP;
     maps.append(group);
     repaint();
-    emit scene->selectionChanged();
     maps.append(newObjMap(made));
     emit cmdObjListSignal(maps);
 }

@@ -47,14 +47,18 @@ void EditObjectView::createText(QString strText)
         map[KindKey::TextFontHeight] = double(W * 0.2f);
         map[KindKey::Text] = strText;
         obj->setProperty(map, true);
-        m_pDocument->addObjItem(obj);
-
-        SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
-        float cx = 0;
-        float cy = 0;
-        sb->GetCenterPos(cx, cy);
-        sb->Offset(-cx, -cy);
-        emit m_pDocument->selChanged();
+        const quint64 serial = m_pDocument->selectionSerial();
+        {
+            // The new selection is told of once, with the text centred.
+            Document::Batch batch(m_pDocument);
+            m_pDocument->addObjItem(obj);
+            SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
+            float cx = 0;
+            float cy = 0;
+            sb->GetCenterPos(cx, cy);
+            sb->Offset(-cx, -cy);
+        }
+        m_pDocument->announceEdit(serial);
         made.append(obj);
     }
     repaint();

@@ -252,12 +252,13 @@ void ObjUndoCommand::placeListed(const QList<QPointF>& positions)
     }
 }
 
-void ObjUndoCommand::notifyChanged()
+void ObjUndoCommand::notifyChanged(quint64 serial)
 {
     if (m_pEditObject)
         callUpdateShow(m_pEditObject, 0);
+    // The batch the edit ran in may have announced its selection already.
     if (m_pDocument)
-        emit m_pDocument->selChanged();
+        m_pDocument->announceEdit(serial);
 }
 
 void ObjUndoCommand::redo()
@@ -268,13 +269,14 @@ void ObjUndoCommand::redo()
     }
     if (!m_pDocument)
         return;
+    const quint64 serial = m_pDocument->selectionSerial();
     {
         // The document answers the selection once, not once per object.
         Document::Batch batch(m_pDocument);
         if (!redoEdit())
             return;
     }
-    notifyChanged();
+    notifyChanged(serial);
 }
 
 bool ObjUndoCommand::redoEdit()
@@ -333,12 +335,13 @@ void ObjUndoCommand::undo()
 {
     if (!m_pDocument)
         return;
+    const quint64 serial = m_pDocument->selectionSerial();
     {
         Document::Batch batch(m_pDocument);
         if (!undoEdit())
             return;
     }
-    notifyChanged();
+    notifyChanged(serial);
 }
 
 bool ObjUndoCommand::undoEdit()
@@ -438,7 +441,7 @@ void ObjUndoCommand::execGroup()
     m_bOwnObjects = false;
     m_pDocument->m_pScene->addItem(m_pGroupItem);
     m_bOwnGroupItem = false;
-    notifyChanged();
+    notifyChanged(m_pDocument->selectionSerial());
 }
 
 void ObjUndoCommand::execUnGroup()
@@ -458,7 +461,7 @@ void ObjUndoCommand::execUnGroup()
     if (m_pGroupItem->scene())
         m_pGroupItem->scene()->removeItem(m_pGroupItem);
     m_bOwnGroupItem = true;
-    notifyChanged();
+    notifyChanged(m_pDocument->selectionSerial());
 }
 
 QString ObjUndoCommand::toString()

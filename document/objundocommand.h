@@ -66,7 +66,9 @@ private:
     bool propertyKindKnown() const;
     void applyProperties(const QList<QVariantMap>& maps);
     void placeListed(const QList<QPointF>& positions);
-    void notifyChanged();
+    // Repaints and announces the edit, unless a selection mirrored since
+    // serial was announced after it.
+    void notifyChanged(quint64 serial);
     QList<CObjBase*> selection() const;
 
     Document* m_pDocument = nullptr;

@@ -7,6 +7,7 @@
 #include <dl_exception.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <optional>
@@ -27,6 +28,7 @@ constexpr const char* kHatchSuffix = "_hatch_vb";
 constexpr qint64 kMaxPlacements = 1000000;
 constexpr qint64 kMaxElements = 20000000;
 constexpr size_t kMaxNesting = 128;
+std::atomic<qint64> s_deferredReads{0};
 
 qint64 elementCount(const QVector<QVector<QPointF> >& polylines, const QList<QPainterPath>& paths)
 {
@@ -109,8 +111,7 @@ bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz
     m_nPlaced = 0;
     m_nElements = 0;
     m_bOverBudget = false;
-    if (m_bDeferred)
-        m_pScreen = std::make_shared<ScreenOutline>();
+    m_bDeferred = false;
 
     const auto shared = std::make_shared<DxfReader>(path, true, sx, sy, sz, nullptr);
     DxfReader& reader = *shared;
@@ -118,6 +119,16 @@ bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz
         return fail(QCoreApplication::translate("DxfHelper", "无法打开文件"));
     if (reader.parseFailed())
         return fail(QCoreApplication::translate("DxfHelper", "DXF文件已损坏"));
+    if (m_nDeferFrom == 0) {
+        m_bDeferred = true;
+    } else if (m_nDeferFrom > 0) {
+        std::vector<std::string> counted;
+        m_bDeferred = elementsAtMost(reader, DxfReader::kDefaultBlock, m_nDeferFrom, counted) >= m_nDeferFrom;
+    }
+    if (m_bDeferred) {
+        m_pScreen = std::make_shared<ScreenOutline>();
+        ++s_deferredReads;
+    }
 
     DL_InsertData root(DxfReader::kDefaultBlock, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 0.0, 0, 0, 0.0, 0.0);
     const int firstRecord = m_listBlockGeometry.size();
@@ -135,6 +146,33 @@ bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz
     if (!drawn)
         return fail(QCoreApplication::translate("DxfHelper", "文件中没有可导入的图形"));
     return true;
+}
+
+qint64 DxfHelper::deferredReads()
+{
+    return s_deferredReads;
+}
+
+qint64 DxfHelper::elementsAtMost(DxfReader& reader, const std::string& name, qint64 limit,
+                                 std::vector<std::string>& chain)
+{
+    DxfBlock* block = reader.block(name);
+    // What expandInsert leaves out counts nothing.
+    if (!block || chain.size() >= kMaxNesting || std::find(chain.begin(), chain.end(), name) != chain.end())
+        return 0;
+    // Hatch boundaries are not counted ahead.
+    if (DxfCfg::getInstance()->m_bHatchToPath && !block->m_listHatch.isEmpty())
+        return limit;
+    qint64 n = block->estimateElements();
+    chain.push_back(name);
+    for (int i = 0; i < block->m_listInsert.size() && n < limit; ++i) {
+        const DL_InsertData& insert = block->m_listInsert.at(i);
+        const qint64 cells = qint64(std::max(1, insert.cols)) * qint64(std::max(1, insert.rows));
+        const qint64 one = elementsAtMost(reader, insert.name, limit, chain);
+        n = one > 0 && cells >= (limit - n + one - 1) / one ? limit : n + cells * one;
+    }
+    chain.pop_back();
+    return std::min(n, limit);
 }
 
 bool DxfHelper::generateOneBlock(DxfReader& reader, DL_InsertData& insert, double sx, double sy, double sz)

@@ -69,7 +69,16 @@ public:
     // takeJoinedPathList makes the paths when they are asked for. What it
     // keeps instead is a float copy of the outline for the canvas and, per
     // record, what the box of its joined path is made of.
-    void setDeferred(bool on) { m_bDeferred = on; }
+    void setDeferred(bool on) { m_nDeferFrom = on ? 0 : -1; }
+    // The same, only for a drawing that may reach this many points and path
+    // elements: the file read, what its blocks and inserts can make at most
+    // is counted before anything is made, and a drawing below it is joined
+    // at once (no float copy, no record of pieces made and let go). -1 never.
+    void setDeferredFrom(qint64 elements) { m_nDeferFrom = elements; }
+    // Whether the last generateDxf kept the drawing as read.
+    bool deferred() const { return m_bDeferred; }
+    // generateDxf runs that kept their drawing as read, by any helper.
+    static qint64 deferredReads();
     // After a deferred generateDxf: the float copy, y down as the joined
     // paths will be (the helper keeps none).
     std::shared_ptr<ScreenOutline> takeScreenOutline();
@@ -217,6 +226,12 @@ private:
     CurveHold m_curveHold;
     // noted: the path's piece made already, or null.
     void deferPath(const QPainterPath& path, const DeferredPiece* noted = nullptr);
+    // At least the points and path elements expanding the insert makes, at
+    // most limit (counting stops there); limit for a drawing that may make
+    // more than is counted beforehand (hatches made into paths).
+    static qint64 elementsAtMost(DxfReader& reader, const std::string& name, qint64 limit,
+                                 std::vector<std::string>& chain);
+    qint64 m_nDeferFrom = -1;
     bool m_bDeferred = false;
     DeferredRecord m_deferredRecord;
     std::vector<DeferredRecord> m_vecDeferred;   // parallel to m_vecJoin

@@ -650,14 +650,14 @@ bool CObjVector::loadDxf(const QString& path)
     DxfHelper& dxf = *helper;
     const double rX = GetDev2ScreenVirRatioX();
     const double rY = GetDev2ScreenVirRatioY();
-    // Read without joining the paths: a large drawing is kept as read and
-    // its paths made when they are asked for (a small one's at once).
-    dxf.setDeferred(true);
+    // A large drawing is kept as read and its paths made when they are
+    // asked for; a small one's are joined as it is read.
+    dxf.setDeferredFrom(m_listPath.isEmpty() ? s_deferredMinElements : -1);
     if (!dxf.generateDxf(path, rX, rY, rX)) {
         const QString reason = dxf.errorString();
         return fail(reason.isEmpty() ? QCoreApplication::translate("CObjVector", "无法解析DXF文件") : reason);
     }
-    if (dxf.importedElements() >= s_deferredMinElements && m_listPath.isEmpty()) {
+    if (dxf.deferred() && dxf.importedElements() >= s_deferredMinElements && m_listPath.isEmpty()) {
         auto deferred = std::make_shared<DeferredOutline>();
         deferred->screen = dxf.takeScreenOutline();
         const QList<QPainterPath> proxies = dxf.boundsProxies();

@@ -1,9 +1,12 @@
 #include <QtTest>
 
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUndoStack>
 
 #include "common/document_facadefixture.h"
+#include "document/bwfformat.h"
 #include "document/objundocommand.h"
 #include "objects/cobjbarcode.h"
 #include "objects/kindkeys.h"
@@ -60,6 +63,41 @@ private:
             groups.append(g.m_listObj.size());
         objs.append(QVariantMap{{QStringLiteral("groups"), groups}});
         return objs;
+    }
+
+    // The document as its file holds it, the time of the save left out, and
+    // the name counter too unless counter.
+    static QByteArray savedBytes(Undoable& u, bool counter = true)
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.bwf"));
+        if (!u.doc.save(path, QVariantMap()))
+            return QByteArray();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        QByteArray bytes = file.readAll();
+        // The header's "yyyy-MM-dd hh:mm:ss", UTF-16 big-endian.
+        static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+        constexpr int kStampBytes = 19 * 2;
+        for (int i = 0; i + kStampBytes <= bytes.size(); ++i) {
+            QString text;
+            for (int k = 0; k < kStampBytes; k += 2)
+                text += QChar(ushort(uchar(bytes.at(i + k)) << 8 | uchar(bytes.at(i + k + 1))));
+            if (stamp.match(text).hasMatch()) {
+                bytes.replace(i, kStampBytes, QByteArray(kStampBytes, '\0'));
+                break;
+            }
+        }
+        if (!counter) {
+            // The counter follows the header.
+            QDataStream in(bytes);
+            in.setVersion(BwfFormat::StreamVersion);
+            QVariantMap header;
+            in >> header;
+            bytes.replace(int(in.device()->pos()), 4, QByteArray(4, '\0'));
+        }
+        return bytes;
     }
 
     // The selection buffer holds what the scene has selected.
@@ -193,6 +231,49 @@ private slots:
         QVERIFY(mirrorsScene(u));
         QCOMPARE(u.doc.getObjList(0).size(), made);
         QVERIFY(snapshot(u) == after);
+    }
+
+    void undoGivesTheSavedDocumentBack_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("array of a text") << "array";
+        QTest::newRow("paste") << "paste";
+    }
+
+    void undoGivesTheSavedDocumentBack()
+    {
+        // Undo leaves the document as it was saved before the edit, to the
+        // byte; redo as it was saved after it. The copies a paste makes take
+        // names from the document's counter, which undo does not take back.
+        QFETCH(QString, operation);
+        const bool counter = operation == "array";
+        Undoable u;
+        u.addRect(4, 3, 30, 30);
+        QList<CObjBase*> sources;
+        if (operation == "array") {
+            u.view->createText(QStringLiteral("BeamDesk"));
+        } else {
+            for (int i = 0; i < 40; ++i)
+                sources.append(u.addRect(0.6f, 0.4f, -20 + (i % 10), -10 + (i / 10)));
+            u.select(sources);
+        }
+        u.stack.clear();
+        const QByteArray before = savedBytes(u, counter);
+        QVERIFY(!before.isEmpty());
+        if (operation == "array")
+            u.view->cloneObjByRectArray(6, 1, 6, 1);
+        else
+            u.view->copy(sources);
+        QCOMPARE(u.stack.count(), 1);
+        const QByteArray after = savedBytes(u, counter);
+        QVERIFY(after.size() > before.size());
+
+        u.stack.undo();
+        QCOMPARE(savedBytes(u, counter), before);
+        u.stack.redo();
+        QCOMPARE(savedBytes(u, counter), after);
+        u.stack.undo();
+        QCOMPARE(savedBytes(u, counter), before);
     }
 
     void copyCombineGroup()

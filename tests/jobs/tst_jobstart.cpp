@@ -5,11 +5,14 @@
 #include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
 #include "common/jobs_linkfixture.h"
+#include "common/import_dxffixture.h"
 #include "common/jobs_markdocument.h"
 #include "jobs/jobrunner.h"
 #include "jobs/penfiles.h"
 #include "link/linkids.h"
 #include "link/serialcontrol.h"
+#include "objects/itempaintcache.h"
+#include "objects/objkeys.h"
 #include "objects/selectbuffer.h"
 #include "tools/machine-sim/machinesim.h"
 
@@ -28,6 +31,7 @@ private slots:
     void stopDropsTheJob_data();
     void stopDropsTheJob();
     void objectDeletedWhileTaken();
+    void unmarkedDrawingKeptAsRead();
 
 private:
     // The document of a row.
@@ -200,6 +204,48 @@ void TestJobStart::objectDeletedWhileTaken()
     delete bottom;
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->executor().jobsCompleted(), 1, 30000);
     QCOMPARE(m_sim->executor().jobData(), wire(view->buildMarkList()));
+}
+
+void TestJobStart::unmarkedDrawingKeptAsRead()
+{
+    // A drawing held as read beside one small text; the text alone is
+    // selected and the job marks the selection only: the drawing's paths
+    // are not made for it.
+    DxfFixture::Pairs entities;
+    for (int i = 0; i < 40; ++i)
+        entities += DxfFixture::circle(10 + i % 8 * 5, 10 + i / 8 * 5, 2) + DxfFixture::line(i, 0, i + 3, 40);
+    QTemporaryDir dir;
+    const QString path = DxfFixture::write(dir, QStringLiteral("drawing.dxf"), DxfFixture::document(entities));
+    CObjVector::setDeferredMinElements(0);
+    CObjVector* drawing = m_f->doc.createObjVector();
+    const bool loaded = drawing->LoadFile(path, 0);
+    CObjVector::setDeferredMinElements(OutlineScreenCache::kMinElements);
+    QVERIFY(loaded);
+    QVERIFY(drawing->outlineDeferred());
+    QVariantMap outline{{ObjKey::FillMode, 1}, {ObjKey::FillType, 1}};
+    drawing->setProperty(outline, true);
+    m_f->doc.addObjItem(drawing);
+    float cx = 0, cy = 0;
+    m_f->sel()->GetCenterPos(cx, cy);
+    m_f->sel()->Offset(-cx, -cy);
+    m_f->view->createText(QStringLiteral("7"));
+    QCOMPARE(m_f->sel()->GetCount(), 1);
+    QVERIFY(m_f->sel()->GetObjList().first() != drawing);
+    m_f->doc.setSelMark(true);
+    QVERIFY(m_j->connectSim());
+    EditObjectView* view = m_f->view;
+
+    const qint64 made = CObjVector::deferredOutlinesMade();
+    QSignalSpy errors(view, &EditObjectView::devErrorChanged);
+    QCOMPARE(view->startMark(0), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->executor().jobsCompleted() == 1 || !errors.isEmpty(), 20000);
+    QVERIFY2(errors.isEmpty(), qPrintable(GlobalCfg::getInstance()->m_strErrReason));
+    m_j->waitIdle();
+    QCOMPARE(CObjVector::deferredOutlinesMade(), made);
+    QVERIFY(drawing->outlineDeferred());
+    // What goes is the text's job, as built in place.
+    QCOMPARE(m_sim->executor().jobData(), wire(view->buildMarkList()));
+    QCOMPARE(CObjVector::deferredOutlinesMade(), made);
 }
 
 QTEST_MAIN(TestJobStart)

@@ -15,6 +15,7 @@
 #include "common/objects_samepath.h"
 #include "common/objects_straypixels.h"
 #include "import/dxfcfg.h"
+#include "import/dxfhelper.h"
 #include "objects/cobjvector.h"
 #include "objects/itempaintcache.h"
 #include "objects/objkeys.h"
@@ -119,6 +120,8 @@ private slots:
     void editsMakeThePathsFirst_data();
     void editsMakeThePathsFirst();
     void drawnWhereThePathsLie();
+    void countedBeforeItIsMade_data();
+    void countedBeforeItIsMade();
 
 private:
     void drawings();
@@ -244,6 +247,37 @@ void TestDxfAsRead::editsMakeThePathsFirst()
     QVERIFY(sameElements(late.obj.getPathList(), now.obj.getPathList()));
     QVERIFY(sameBox(boxOf(now.obj), boxOf(late.obj)));
     QVERIFY(sameElements(markList(late.obj), markList(now.obj)));
+}
+
+void TestDxfAsRead::countedBeforeItIsMade_data()
+{
+    drawings();
+}
+
+void TestDxfAsRead::countedBeforeItIsMade()
+{
+    QFETCH(QString, path);
+    // At the program's own size: a small drawing is joined as it is read,
+    // nothing is kept for later and let go.
+    const qint64 reads = DxfHelper::deferredReads();
+    CObjVector plain;
+    putOnField(&plain);
+    QVERIFY(plain.LoadFile(path, 0));
+    const qint64 elements = plain.outlineElementCount();
+    const bool large = elements >= OutlineScreenCache::kMinElements;
+    QCOMPARE(plain.outlineDeferred(), large);
+    QCOMPARE(DxfHelper::deferredReads(), reads + (large ? 1 : 0));
+
+    // From its own size on it is kept as read: what is counted before the
+    // drawing is made is never less than what it makes.
+    CObjVector::setDeferredMinElements(elements);
+    CObjVector asRead;
+    putOnField(&asRead);
+    const bool loaded = asRead.LoadFile(path, 0);
+    CObjVector::setDeferredMinElements(OutlineScreenCache::kMinElements);
+    QVERIFY(loaded);
+    QVERIFY(asRead.outlineDeferred());
+    QVERIFY(sameElements(asRead.getPathList(), plain.getPathList()));
 }
 
 void TestDxfAsRead::drawnWhereThePathsLie()

@@ -72,6 +72,9 @@ public:
     PositionWnd* positionWnd() const { return m_pPositionWnd; }
     ObjEditWnd* objEditWnd() const { return m_pObjEditWnd; }
     bool isDocChanged() const { return m_bDocChanged; }
+    // For inspection: how often updateTimeout has brought the window in
+    // step with the selection.
+    int refreshCount() const { return m_nRefreshCount; }
     QString curFile() const { return m_strCurFile; }
     float realWidth() const { return m_fRealWidth; }
     float realHeight() const { return m_fRealHeight; }
@@ -379,5 +382,6 @@ public:
     // the last one the scene's selectionChanged saw.
     quint64 m_nRefreshedSelection = 0;
     quint64 m_nSceneSelection = 0;
+    int m_nRefreshCount = 0;
     double m_dShownHeight = 0.0;
 };

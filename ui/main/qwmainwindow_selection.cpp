@@ -47,6 +47,7 @@ bool selectionHolds(Document* doc, std::initializer_list<CObjBase::TYPE> kinds)
 
 void QWMainWindow::updateTimeout()
 {
+    ++m_nRefreshCount;
     const int kind = m_pEditObject->getObjType();
     if (kind == -1) {
         for (QAction* act : {ui->actFill, ui->actDelete, ui->actCopy, ui->actOffset, ui->actArray, ui->actAlign,
@@ -169,12 +170,13 @@ void QWMainWindow::sceneSelectionChanged()
 {
     // The document mirrors a scene selection first and announces it, which
     // refreshes the window (objSelChanged); the same change arriving here
-    // right after needs no second refresh. A change the document holds back
-    // (a batch) or took no notice of is refreshed here.
+    // right after needs no second refresh. Nor does a change the document
+    // holds back (a batch): it announces it when the batch closes. A change
+    // the document took no notice of is refreshed here.
     const quint64 serial = m_pDocument->selectionSerial();
     const bool justRefreshed = serial != m_nSceneSelection && serial == m_nRefreshedSelection;
     m_nSceneSelection = serial;
-    if (!justRefreshed)
+    if (!justRefreshed && !m_pDocument->selectionPending())
         updateTimeout();
 }
 

@@ -99,6 +99,8 @@ private slots:
     void startupDocument();
     void positionPanel();
     void sizeBoxesActOnlyOnChange();
+    void oneRefreshPerSelectionChange_data();
+    void oneRefreshPerSelectionChange();
     void screenshot();
 };
 
@@ -686,6 +688,70 @@ void TestMainWindow::sizeBoxesActOnlyOnChange()
     typeInto(panel->dspinWidth(), 10);
     f.facade()->getObjectsPosSize(x, y, w, h);
     QCOMPARE(qRound(w * 100), 1000);
+}
+
+void TestMainWindow::oneRefreshPerSelectionChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("canvas selects an object") << "item";
+    QTest::newRow("canvas clears the selection") << "scene clear";
+    QTest::newRow("select all") << "all";
+    QTest::newRow("clear the selection") << "clear";
+    QTest::newRow("object list picks an object") << "list";
+    QTest::newRow("create a text") << "create";
+    QTest::newRow("undo a creation") << "undo";
+    QTest::newRow("redo a creation") << "redo";
+    QTest::newRow("array") << "array";
+}
+
+// Each change of the selection brings the window in step once, whether the
+// scene or the document tells of it (both do).
+void TestMainWindow::oneRefreshPerSelectionChange()
+{
+    QFETCH(QString, change);
+    MainWindowFixture f;
+    f.top->show();
+    f.window->initShow();
+    f.facade()->createText(QStringLiteral("a"));
+    f.facade()->createText(QStringLiteral("b"));
+    CObjBase* first = f.doc()->getObjList(1).last();
+    if (change == "item" || change == "list") {
+        f.facade()->clearSelects();
+    }
+    QCoreApplication::processEvents();
+    QUndoStack* stack = f.window->undoStack();
+    if (change == "redo")
+        stack->undo();
+    QCoreApplication::processEvents();
+
+    const int before = f.window->refreshCount();
+    if (change == "item")
+        first->setSelected(true);
+    else if (change == "scene clear")
+        f.doc()->getScene()->clearSelection();
+    else if (change == "all")
+        f.facade()->selectAll();
+    else if (change == "clear")
+        f.facade()->clearSelects();
+    else if (change == "list")
+        f.window->editObj(qulonglong(quintptr(first)));
+    else if (change == "create")
+        f.facade()->createText(QStringLiteral("c"));
+    else if (change == "undo")
+        stack->undo();
+    else if (change == "redo")
+        stack->redo();
+    else if (change == "array")
+        f.facade()->cloneObjByRectArray(3, 1, 3, 1);
+    QCOMPARE(f.window->refreshCount() - before, 1);
+    // The window shows the selection as it now is.
+    float x = 0, y = 0, w = 0, h = 0;
+    f.facade()->getObjectsPosSize(x, y, w, h);
+    if (f.facade()->getSelCount() > 0) {
+        QVERIFY(qAbs(f.window->positionWnd()->dspinWidth()->value() - double(w)) < 0.01);
+        QVERIFY(qAbs(f.window->positionWnd()->dspinPosX()->value() - double(x)) < 0.01);
+    }
+    QCOMPARE(f.window->findChild<QAction*>("actDelete")->isEnabled(), f.facade()->getSelCount() > 0);
 }
 
 // A picture of the main window in English with a text selected, for a person
