@@ -50,12 +50,14 @@ public:
     static constexpr int kFaultReadMs = 2000;
 
 public slots:
-    void updateShow();
+    // The page's refresh and its job start, position and preview entries are
+    // virtual: a test puts a page of its own in their place.
+    virtual void updateShow();
     void updateParam();
     void paramDiaClose();
     // Every machine-settings page and the machine's own key reach these.
-    void on_btnMark_clicked();
-    void on_btnPreview_clicked();
+    virtual void on_btnMark_clicked();
+    virtual void on_btnPreview_clicked();
     void on_btnPauseMark_clicked();
     // Stops a running job; nothing when none runs, so it never starts one.
     void stopMarking();
@@ -63,7 +65,7 @@ public slots:
     void triSignalSlot(int type);
     void markTimeOut();
     void updateXYZ();
-    void startXYZTimer();
+    virtual void startXYZTimer();
     void stopXYZTimer();
     void reject() override {}
 

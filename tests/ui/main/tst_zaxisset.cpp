@@ -17,20 +17,22 @@
 #include "tools/machine-sim/machinesim.h"
 #include "ui/main/commonzaxisset.h"
 #include "ui/main/qwmainwindow.h"
+#include "ui/mark/markpagewnd.h"
 
 namespace {
 
 // A marking page whose start button starts the job through the facade, as
 // the real page does once its checks pass.
-class StartingMarkPage : public QWidget
+class StartingMarkPage : public MarkPageWnd
 {
     Q_OBJECT
 public:
-    explicit StartingMarkPage(EditObjectView* facade, bool starts = true) : m_facade(facade), m_starts(starts) {}
+    explicit StartingMarkPage(EditObjectView* facade, bool starts = true)
+        : MarkPageWnd(facade, nullptr), m_facade(facade), m_starts(starts) {}
     int clicks = 0;
 public slots:
-    void updateShow() {}
-    void on_btnMark_clicked()
+    void updateShow() override {}
+    void on_btnMark_clicked() override
     {
         ++clicks;
         if (!m_starts)

@@ -30,23 +30,24 @@
 #include "ui/settings/settinglenshparamwnd.h"
 #include "ui/settings/settingmotor2wnd.h"
 #include "ui/settings/settingmotorwnd.h"
+#include "ui/mark/markpagewnd.h"
 
 namespace {
 
 // Stands in for the marking page: starts what the settings pages ask for
 // in the stored mark mode.
-class MarkPageStandIn : public QObject
+class MarkPageStandIn : public MarkPageWnd
 {
     Q_OBJECT
 public:
-    MarkPageStandIn(EditObjectView* v, ParamManage* p) : view(v), store(p) {}
+    MarkPageStandIn(EditObjectView* v, ParamManage* p) : MarkPageWnd(v, nullptr), view(v), store(p) {}
     EditObjectView* view;
     ParamManage* store;
     int updates = 0;
     QList<int> modes;
 public slots:
-    void updateShow() { ++updates; }
-    void on_btnMark_clicked()
+    void updateShow() override { ++updates; }
+    void on_btnMark_clicked() override
     {
         const int mode = store->readParam(QLatin1String(SettingKeys::MarkMode)).toInt();
         modes.append(mode);

@@ -28,32 +28,33 @@
 #include "ui/settings/settingcaliwnd.h"
 #include "ui/settings/settingfocusdepthwnd.h"
 #include "ui/settings/settingmain.h"
+#include "ui/mark/markpagewnd.h"
 
 namespace {
 
 constexpr char kDrawing[] = "other/FocusDepthTest.dxf";
 
-class MarkPageStandIn : public QObject
+class MarkPageStandIn : public MarkPageWnd
 {
     Q_OBJECT
 public:
-    explicit MarkPageStandIn(EditObjectView* v) : view(v) {}
+    explicit MarkPageStandIn(EditObjectView* v) : MarkPageWnd(v, nullptr), view(v) {}
     EditObjectView* view;
     int marks = 0;
     int previews = 0;
 public slots:
-    void updateShow() {}
-    void on_btnMark_clicked()
+    void updateShow() override {}
+    void on_btnMark_clicked() override
     {
         ++marks;
         view->startMark(0);
     }
-    void on_btnPreview_clicked()
+    void on_btnPreview_clicked() override
     {
         ++previews;
         view->startPreview();
     }
-    void startXYZTimer() {}
+    void startXYZTimer() override {}
 };
 
 struct ProgramFixture : MainWindowFixture
