@@ -136,9 +136,9 @@ void TestParamFacade::shortLaserReportKeepsEarlierFields_data()
     const QStringList all{"previewFreq", "previewPower", "minFreq", "maxFreq", "maxPower", "enablePulsewidth"};
     QTest::newRow("six bytes") << 6 << QStringList();
     QTest::newRow("cut inside the preview frequency") << 8 << QStringList();
-    QTest::newRow("preview frequency") << 10 << all.mid(0, 1);
-    QTest::newRow("sixteen bytes") << 16 << all.mid(0, 2);
-    QTest::newRow("up to the maximum power") << 24 << all.mid(0, 5);
+    QTest::newRow("preview frequency") << 10 << QStringList(all.mid(0, 1));
+    QTest::newRow("sixteen bytes") << 16 << QStringList(all.mid(0, 2));
+    QTest::newRow("up to the maximum power") << 24 << QStringList(all.mid(0, 5));
     QTest::newRow("whole block") << 25 << all;
 }
 
