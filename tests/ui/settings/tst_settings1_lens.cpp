@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 
 #include "document/document.h"
@@ -407,14 +408,12 @@ void TestSettingsLens::testMarkKeepsUserDesign()
     QCOMPARE(design.size(), 2);
     page();
 
-    // A job starts with its preview outline, then its records.
-    const auto jobData = [this] { return rig->sets("PARAM_PREVIEW_DATA").size() + rig->sets("PARAM_MARK_DATA").size(); };
-    const int before = jobData();
-    const auto jobSent = [&jobData, before] { return jobData() > before; };
+    // An accepted start is announced at once; the job's data follows, queued.
+    QSignalSpy started(rig->f.facade(), &EditObjectView::sendMarkDataSig);
     QString asked;
     answerNextBox(QMessageBox::Cancel, &asked);
     QTest::mouseClick(w<QPushButton>("btnMark"), Qt::LeftButton);
-    QVERIFY(!QTest::qWaitFor(jobSent, 3000)); // the design never reaches the machine
+    QCOMPARE(started.count(), 0); // the design is not marked
     QCOMPARE(asked, QStringLiteral("是否保存当前文件？"));
     QCOMPARE(rig->f.doc()->getObjList(1), design);
 
@@ -423,6 +422,7 @@ void TestSettingsLens::testMarkKeepsUserDesign()
     answerNextBox(QMessageBox::No, &asked);
     QTest::mouseClick(w<QPushButton>("btnMark"), Qt::LeftButton);
     QTRY_COMPARE(asked, QStringLiteral("是否保存当前文件？"));
+    QCOMPARE(started.count(), 1);
     QVERIFY(rig->waitControl("CONTROL_START_MARK", 1, 10000));
     QCOMPARE(rig->f.doc()->getObjList(1).size(), 3); // square with its cross, "X+" and "Y+"
     QVERIFY(rig->f.window->isUntitled());
