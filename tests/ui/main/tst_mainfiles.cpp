@@ -619,6 +619,8 @@ void TestMainFiles::testJobLeavesUserFile()
     }
     QCOMPARE(fileBytes(mine), saved);
     QCOMPARE(fileBytes(f.untitled()), earlier);
+}
+
 void TestMainFiles::refusedArrival_data()
 {
     QTest::addColumn<QByteArray>("data");
