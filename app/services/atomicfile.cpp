@@ -9,8 +9,6 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
-#include "app/services/settingsfilecheck.h"
-
 namespace {
 
 bool failWith(QString* reason, const QString& text)
@@ -99,10 +97,6 @@ bool AtomicFile::writeSettings(const QString& path, bool keepOld, const std::fun
         QFile old(path);
         if (old.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = old.readAll();
-            // What the settings class would misread is not rewritten.
-            const OpResult readable = SettingsFileCheck::checkBytes(bytes);
-            if (!readable.ok)
-                return failWith(reason, QStringLiteral("not rewriting %1: %2").arg(path, readable.reason));
             if (scratch.write(bytes) != bytes.size() || !scratch.flush())
                 return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, scratch.errorString()));
         }

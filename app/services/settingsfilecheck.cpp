@@ -60,8 +60,8 @@ SettingsFileCheck::SetAside SettingsFileCheck::setAsideIfUnreadable(const QStrin
         out.message = tr("设置文件 %1 无法读取（%2），已原样保留为 %3，本次使用默认设置。")
                           .arg(QDir::toNativeSeparators(path), check.reason, QDir::toNativeSeparators(target));
     } else {
-        // Not even renamed (a read-only folder): the settings writes refuse
-        // to rewrite it as well (AtomicFile checks the earlier content).
+        // Not even renamed: a folder that refuses the rename refuses the
+        // settings writes' replacement of the file as well.
         out.message = tr("设置文件 %1 无法读取（%2），且无法改名保留；本次使用默认设置。")
                           .arg(QDir::toNativeSeparators(path), check.reason);
     }

@@ -10,8 +10,9 @@
 // UTF-8 byte-order mark is allowed), no zero bytes, and no larger than a
 // limit. The INI reader would take any other file (UTF-16, a binary, a
 // 100 MB file) as a few garbage keys or read it for minutes, and the next
-// write would replace what the user had with that; such a file is never
-// rewritten.
+// write would replace what the user had with that; start-up sets such a
+// file aside before anything reads it, and the template rewrite leaves it
+// alone.
 class SettingsFileCheck
 {
     Q_DECLARE_TR_FUNCTIONS(SettingsFileCheck)
