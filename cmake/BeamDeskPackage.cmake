@@ -35,6 +35,8 @@ install(CODE "
 # --- programs on the path and the desktop -------------------------------------
 install(PROGRAMS "${BEAMDESK_PACKAGING_DIR}/beamdesk-launcher.sh" DESTINATION bin RENAME beamdesk)
 install(TARGETS beamdesk-machine-sim RUNTIME DESTINATION bin)
+# The simulated machine runs on the engine library.
+install(TARGETS beamdesk_shared LIBRARY DESTINATION ${BEAMDESK_INSTALL_APPDIR})
 install(FILES "${BEAMDESK_PACKAGING_DIR}/beamdesk.desktop" DESTINATION share/applications)
 install(FILES "${BEAMDESK_PACKAGING_DIR}/beamdesk-mime.xml" DESTINATION share/mime/packages RENAME beamdesk.xml)
 foreach(size 16 24 32 48 64 128 256)
