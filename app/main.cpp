@@ -2,7 +2,7 @@
 #include <QStringList>
 
 #include "app/services/hugepages.h"
-#include "app/services/startup.h"
+#include "app/startup.h"
 #include "ui/main/mainframeless.h"
 
 int main(int argc, char* argv[])

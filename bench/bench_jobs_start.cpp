@@ -29,7 +29,7 @@
 #include "jobs/markdatapool.h"
 #include "jobs/penfiles.h"
 #include "link/linkids.h"
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "objects/cobjvector.h"
 #include "objects/objkeys.h"

@@ -19,7 +19,7 @@
 #include "document/editobjectview.h"
 #include "jobs/penfiles.h"
 #include "link/linkids.h"
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "objects/cobjvector.h"
 #include "objects/selectbuffer.h"

@@ -9,7 +9,7 @@
 
 #include "app/services/hugepages.h"
 #include "app/services/parammanage.h"
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "tools/machine-sim/machinesim.h"
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "app/services/parammanage.h"
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 #include "tools/machine-sim/machinesim.h"
 
 namespace BenchMachine {

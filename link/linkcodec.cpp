@@ -3,7 +3,7 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingstable.h"
 #include "link/linkids.h"
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 #include "link/qaesencryption.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "link/linkcodec.h"
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 #include "link/qaesencryption.h"
 
 namespace {

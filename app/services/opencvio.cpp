@@ -5,7 +5,6 @@
 #include <dlfcn.h>
 
 #include "app/services/loadablemodule.h"
-#include "camera/capturedevice.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 #include "app/services/savelog.h"
-#include "app/services/startup.h"
+#include "app/startup.h"
 #include "common/testpaths.h"
 #include "common/uimain_boxanswers.h"
 #include "ui/main/mainframeless.h"

@@ -9,7 +9,7 @@
 #include "common/jobs_markdocument.h"
 #include "common/objects_barcodedecode.h"
 #include "jobs/penfiles.h"
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "objects/selectbuffer.h"
 #include "tools/machine-sim/machinesim.h"

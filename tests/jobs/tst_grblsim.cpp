@@ -9,7 +9,7 @@
 #include "document/document.h"
 #include "jobs/markopcodes.h"
 #include "link/linkids.h"
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "objects/cobjimageoutline.h"
 #include "objects/cobjvector.h"

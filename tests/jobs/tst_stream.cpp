@@ -7,7 +7,7 @@
 #include "common/objects_pathobj.h"
 #include "jobs/markopcodes.h"
 #include "link/linkcodec.h"
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "objects/cobjvector.h"
 #include "tools/machine-sim/machinesim.h"

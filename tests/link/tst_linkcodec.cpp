@@ -3,7 +3,7 @@
 #include "app/services/parammanage.h"
 #include "link/linkcodec.h"
 #include "link/linkids.h"
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 #include "link/linkreassembler.h"
 #include "common/testapp.h"
 

@@ -12,7 +12,7 @@
 #include "link/devscanner.h"
 #include "link/firmwareupload.h"
 #include "link/linkcodec.h"
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 #include "link/qaesencryption.h"
 #include "link/serialcontrol.h"
 #include "tools/machine-sim/machinesim.h"

@@ -4,7 +4,7 @@
 
 #include "app/services/parammanage.h"
 #include "common/testapp.h"
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 #include "link/myencrypt.h"
 
 class TestMyEncrypt : public QObject

@@ -10,7 +10,7 @@
 #include "link/linkcodec.h"
 #include "app/services/parammanage.h"
 #include "link/linkids.h"
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 #include "link/linkreassembler.h"
 #include "tools/machine-sim/machinesim.h"
 #include "tools/machine-sim/simconstants.h"

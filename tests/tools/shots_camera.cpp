@@ -11,7 +11,7 @@
 
 #include <opencv2/calib3d.hpp>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "app/services/globalcfg.h"
 #include "document/document.h"
 #include "app/services/parammanage.h"
@@ -22,7 +22,7 @@
 #include "camera/cameratracepointswnd.h"
 #include "camera/editcamerawnd.h"
 #include "document/editobjectview.h"
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "app/widgets/messagebox.h"
 #include "tests/tools/shots.h"

@@ -20,7 +20,7 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
-#include "app/services/appcontext.h"
+#include "document/enginecontext.h"
 #include "app/services/configdefaults.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
@@ -86,7 +86,7 @@ const KeyMove kKeyMoves[] = {
 
 } // namespace
 
-QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
+QWMainWindow::QWMainWindow(EngineContext& context, mainframeless* topWnd)
     : QMainWindow(topWnd)
     , ui(new Ui::QWMainWindow)
     , m_context(context)

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class AppContext;
+class EngineContext;
 class CameraMain;
 class CircleArrayWnd;
 class CommonScanDev;
@@ -62,10 +62,10 @@ class QWMainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    QWMainWindow(AppContext& context, mainframeless* topWnd);
+    QWMainWindow(EngineContext& context, mainframeless* topWnd);
     ~QWMainWindow() override;
 
-    AppContext& context() const { return m_context; }
+    EngineContext& context() const { return m_context; }
     Document* document() const { return m_pDocument; }
     EditObjectView* editObject() const { return m_pEditObject; }
     QUndoStack* undoStack() const { return m_pUndoStack; }
@@ -282,7 +282,7 @@ public:
     Ui::QWMainWindow* ui;
 
 private:
-    AppContext& m_context;
+    EngineContext& m_context;
 
 public:
     mainframeless* m_pTopWnd = nullptr;

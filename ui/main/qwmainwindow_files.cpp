@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 #include <QUndoStack>
 
-#include "app/services/appcontext.h"
+#include "document/enginecontext.h"
 #include "app/services/atomicfile.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"

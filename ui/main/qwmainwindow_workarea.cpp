@@ -10,7 +10,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "app/services/appcontext.h"
+#include "document/enginecontext.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/services/devicetype.h"

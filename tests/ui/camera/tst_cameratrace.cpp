@@ -30,7 +30,7 @@
 #include "document/editobjectview.h"
 #include "objects/cobjvector.h"
 #include "link/linkids.h"
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "tools/machine-sim/machinesim.h"
 #include "tools/machine-sim/simcamera.h"

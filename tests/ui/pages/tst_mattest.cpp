@@ -17,7 +17,7 @@
 #include "objects/selectbuffer.h"
 #include "ui/main/mattestarraywnd.h"
 #include "ui/main/qwmainwindow.h"
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "tools/machine-sim/machinesim.h"
 

@@ -20,7 +20,7 @@
 #include "common/core_gui.h"
 #include "common/uimain_fixture.h"
 #include "document/editobjectview.h"
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "tools/machine-sim/machinesim.h"
 #include "ui/main/qwmainwindow.h"

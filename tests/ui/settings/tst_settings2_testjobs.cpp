@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
@@ -19,7 +19,7 @@
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "objects/cobjbase.h"
 #include "tools/machine-sim/machinesim.h"
