@@ -25,9 +25,9 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
-#include "camera/cameramain.h"
+#include "camera/windows/cameramain.h"
 #include "camera/cameramanager.h"
-#include "camera/editcamerawnd.h"
+#include "camera/windows/editcamerawnd.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"
@@ -154,7 +154,7 @@ QWMainWindow::QWMainWindow(EngineContext& context, mainframeless* topWnd)
 
     m_pSettingMain = new SettingMain(this);
     m_pSettingMain->hide();
-    m_pCameraMain = new CameraMain(this);
+    m_pCameraMain = new CameraMain([this] { return ensureSaveFile(); }, this);
     m_pCameraMain->hide();
 
     m_pObjListViewForm = new ObjListViewForm(m_pEditObject, this);
@@ -321,6 +321,10 @@ void QWMainWindow::createPages()
     m_pEditVecRectWnd = new EditVecRectWnd(m_pEditObject, stack);
     // A dialog of its own: addTab makes it a child of the stack.
     m_pEditCameraWnd = new EditCameraWnd(m_pEditObject, this);
+    connect(m_pEditCameraWnd, &EditCameraWnd::cameraOpenStarted, this, &QWMainWindow::popupWaitDialog2);
+    connect(m_pEditCameraWnd, &EditCameraWnd::cameraOpenFinished, this, &QWMainWindow::hideWaitDialog2);
+    connect(m_pEditCameraWnd, &EditCameraWnd::calibrationRequested, this, &QWMainWindow::popupCameraMain);
+    connect(this, &QWMainWindow::connectStatusChangedUI, m_pEditCameraWnd, &EditCameraWnd::onConnectStatusChanged);
     m_pEditTextFillWnd = new EditTextFillWnd(m_pEditObject, stack);
     tabs->addTab(m_pEditTextWnd, tr("文本"));
     tabs->addTab(m_pEditBarWnd, tr("条码"));

@@ -20,7 +20,7 @@
 #include "objects/cobjbase.h"
 #include "objects/selectbuffer.h"
 #include "ui/main/objeditwnd.h"
-#include "camera/editcamerawnd.h"
+#include "camera/windows/editcamerawnd.h"
 #include "ui/mark/editparamtabledialog.h"
 #include "ui/mark/markpagewnd.h"
 #include "ui/pages/edit3dwnd.h"
