@@ -9,8 +9,8 @@
 
 #include <cstdio>
 
-#include "app/services/parammanage.h"
 #include "app/services/linkkeys.h"
+#include "app/services/parammanage.h"
 #include "tools/machine-sim/machinesim.h"
 
 namespace BenchMachine {

@@ -6,10 +6,10 @@
 #include <QTimer>
 
 #include "app/appcontext.h"
+#include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "common/uimain_loopbackscanner.h"
 #include "document/editobjectview.h"
-#include "app/services/linkkeys.h"
 #include "tools/machine-sim/machinesim.h"
 #include "tools/shots.h"
 #include "ui/main/commonscandev.h"

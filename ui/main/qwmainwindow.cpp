@@ -20,16 +20,17 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
-#include "document/enginecontext.h"
+#include "app/services/appproperties.h"
 #include "app/services/configdefaults.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
-#include "camera/windows/cameramain.h"
 #include "camera/cameramanager.h"
+#include "camera/windows/cameramain.h"
 #include "camera/windows/editcamerawnd.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
+#include "document/enginecontext.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
 #include "objects/groupmanage.h"
@@ -42,19 +43,19 @@
 #include "ui/main/positionwnd.h"
 #include "ui/main/sucaiwnd.h"
 #include "ui/main/textdocactions.h"
-#include "ui/pages/editimagewnd.h"
-#include "ui/pages/objlistviewform.h"
 #include "ui/main/waitdialog2.h"
+#include "ui/mark/editparamtabledialog.h"
+#include "ui/mark/markpagewnd.h"
 #include "ui/pages/edit3dwnd.h"
 #include "ui/pages/editbarwnd.h"
+#include "ui/pages/editimagewnd.h"
 #include "ui/pages/edittextfillwnd.h"
 #include "ui/pages/edittextwnd.h"
 #include "ui/pages/editvecrectwnd.h"
 #include "ui/pages/editvectorwnd.h"
+#include "ui/pages/objlistviewform.h"
 #include "ui/settings/customdeepmarkset.h"
 #include "ui/settings/settingmain.h"
-#include "ui/mark/editparamtabledialog.h"
-#include "ui/mark/markpagewnd.h"
 
 namespace {
 

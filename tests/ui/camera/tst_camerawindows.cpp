@@ -15,20 +15,20 @@
 
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
+#include "camera/cameramanager.h"
 #include "camera/windows/cameracalibratewnd.h"
 #include "camera/windows/cameramain.h"
-#include "camera/cameramanager.h"
 #include "camera/windows/cameratracepointswnd.h"
 #include "camera/windows/editcamerawnd.h"
 #include "common/core_gui.h"
 #include "common/uimain_boxanswers.h"
-#include "ui/camera/nextbox.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsview.h"
 #include "link/serialcontrol.h"
 #include "tools/machine-sim/simcamera.h"
+#include "ui/camera/nextbox.h"
 #include "ui/main/qwmainwindow.h"
 
 class TestCameraWindows : public QObject

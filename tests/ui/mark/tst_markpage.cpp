@@ -12,6 +12,7 @@
 
 #include "app/appcontext.h"
 #include "app/services/globalcfg.h"
+#include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/startup.h"
@@ -25,7 +26,6 @@
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "jobs/penfiles.h"
-#include "app/services/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "objects/selectbuffer.h"
 #include "tools/machine-sim/machinesim.h"
