@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "app/appcontext.h"
 #include "app/services/hugepages.h"
 #include "app/startup.h"
 #include "ui/main/mainframeless.h"

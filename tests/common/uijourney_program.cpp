@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/appcontext.h"
 #include "app/services/savelog.h"
 #include "app/startup.h"
 #include "common/testpaths.h"
