@@ -330,8 +330,9 @@ public:
 
     QList<MarkData> buildMarkParam();
     // False when the laser type's pen file could not be written; the pens
-    // are updated either way.
-    bool setMarkParam(QMap<QString, QVariant> markParam);
+    // are updated either way. Values outside their ranges go nowhere: the
+    // result is false, paramFileRefused tells why and so does *refusal.
+    bool setMarkParam(QMap<QString, QVariant> markParam, QString* refusal = nullptr);
     void setPenParam(int index, QMap<QString, QVariant> param);
     QMap<QString, QVariant> getMarkParam();
     QString getParamPathByType(bool grbl);

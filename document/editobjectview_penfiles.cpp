@@ -26,7 +26,7 @@ QList<MarkData> EditObjectView::buildMarkParam()
     return JobParams::buildMarkParam(getLensizeByType(false));
 }
 
-bool EditObjectView::setMarkParam(QMap<QString, QVariant> markParam)
+bool EditObjectView::setMarkParam(QMap<QString, QVariant> markParam, QString* refusal)
 {
     PenFiles::PenMap timing;
     for (const char* key : TimingKeys)
@@ -37,6 +37,8 @@ bool EditObjectView::setMarkParam(QMap<QString, QVariant> markParam)
     const QString refused = PenLimits::checkMap(timing, tr("标刻参数"), PenLimits::currentLaserType());
     if (!refused.isEmpty()) {
         qWarning().noquote() << "mark parameters refused:" << refused;
+        if (refusal)
+            *refusal = refused;
         emit paramFileRefused(refused);
         return false;
     }

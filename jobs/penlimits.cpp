@@ -50,6 +50,9 @@ const char* freqSettingName(int laserType)
     }
 }
 
+// The frequency record carries hertz as a 32-bit integer.
+constexpr double kRecordMaxFreqKHz = 2147483.0;
+
 QString number(double v)
 {
     return QString::number(v, 'g', 10);
@@ -105,13 +108,13 @@ int PenLimits::currentLaserType()
     return store ? store->readParam(QLatin1String(SettingKeys::LaserType)).toInt() : 0;
 }
 
-bool PenLimits::rangeOf(const QString& key, int laserType, Range& range)
+bool PenLimits::rangeOf(const QString& key, int laserType, Range& range, FreqBound freqBound)
 {
     for (const Row& row : kRows) {
         if (key != QLatin1String(row.key))
             continue;
         if (key == QLatin1String(PenKey::Freq))
-            range = freqRange(laserType);
+            range = freqBound == FreqBound::Record ? Range{0, kRecordMaxFreqKHz, false} : freqRange(laserType);
         else
             range = Range{row.min, row.max, row.minExcluded};
         return true;
@@ -119,10 +122,10 @@ bool PenLimits::rangeOf(const QString& key, int laserType, Range& range)
     return false;
 }
 
-QString PenLimits::check(const QString& key, const QVariant& value, int laserType)
+QString PenLimits::check(const QString& key, const QVariant& value, int laserType, FreqBound freqBound)
 {
     Range range;
-    if (!rangeOf(key, laserType, range))
+    if (!rangeOf(key, laserType, range, freqBound))
         return QString();
     double v = 0;
     const QString shown = value.canConvert<QString>() ? value.toString() : QString::fromLatin1(value.typeName());
@@ -140,7 +143,7 @@ QString PenLimits::check(const QString& key, const QVariant& value, int laserTyp
     return QString();
 }
 
-QString PenLimits::checkMap(const QVariantMap& map, const QString& source, int laserType)
+QString PenLimits::checkMap(const QVariantMap& map, const QString& source, int laserType, FreqBound freqBound)
 {
     const bool percent = map.value(QLatin1String(PenKey::IsSpeedPercent)).toBool();
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -150,7 +153,7 @@ QString PenLimits::checkMap(const QVariantMap& map, const QString& source, int l
             if (!numberOf(it.value(), v) || !(v > 0) || !(v <= 100))
                 why = tr("%1 = %2 超出范围（%3）").arg(it.key(), it.value().toString(), tr("1 至 100 %"));
         } else {
-            why = check(it.key(), it.value(), laserType);
+            why = check(it.key(), it.value(), laserType, freqBound);
         }
         if (!why.isEmpty())
             return source.isEmpty() ? why : source + QStringLiteral(": ") + why;

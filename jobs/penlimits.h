@@ -9,7 +9,9 @@
 // parameter pages allow (power 0-100 %, speeds above 0, delays and counts as
 // their editors). The frequency follows the laser kind's range of the laser
 // settings ("LASER/i<kind>MinFreq" .. "MaxFreq", kHz) once one is set, the
-// editors' 0-1000 kHz until then.
+// editors' 0-1000 kHz until then. Just before a job is queued the frequency
+// is held only to what its record can carry: the program's own test
+// patterns mark at 5000 kHz, above every laser kind's range.
 class PenLimits
 {
     Q_DECLARE_TR_FUNCTIONS(PenLimits)
@@ -20,8 +22,13 @@ public:
         bool minExcluded = false; // speeds: above min, not at it
     };
 
+    // Which frequency bound applies: the laser kind's (values read from a
+    // file or typed) or the record's (a job about to be queued).
+    enum class FreqBound { LaserKind, Record };
+
     // False for a key that is not a pen value.
-    static bool rangeOf(const QString& key, int laserType, Range& range);
+    static bool rangeOf(const QString& key, int laserType, Range& range,
+                        FreqBound freqBound = FreqBound::LaserKind);
     // The laser kind's frequency range in kHz.
     static Range freqRange(int laserType);
     // The number in a value as the settings reader hands it: a number, or a
@@ -34,9 +41,11 @@ public:
     // in double precision and as the single-precision real a pen file keeps
     // (keys that are not pen values always pass); otherwise why not, naming
     // the key and the value as found.
-    static QString check(const QString& key, const QVariant& value, int laserType);
+    static QString check(const QString& key, const QVariant& value, int laserType,
+                         FreqBound freqBound = FreqBound::LaserKind);
     // The first refusal among the pen keys of map, prefixed with where the
     // values came from; empty when all pass. A percent speed
     // ("isSpeedPercent") is checked as 1-100 %.
-    static QString checkMap(const QVariantMap& map, const QString& source, int laserType);
+    static QString checkMap(const QVariantMap& map, const QString& source, int laserType,
+                            FreqBound freqBound = FreqBound::LaserKind);
 };

@@ -23,6 +23,7 @@ private slots:
     void refused();
     void nothingQueued_data();
     void nothingQueued();
+    void testPatternMarks();
 
 private:
     FacadeFixture* m_f = nullptr;
@@ -177,6 +178,20 @@ void TestJobRefusal::nothingQueued()
     QCOMPARE(sim.executor().blocksReceived(), 0);
     QCOMPARE(sim.executor().recordsReceived(), 0);
     QCOMPARE(sim.executor().jobsCompleted(), 0);
+}
+
+// The program's own test square marks at 5000 kHz, above the laser kind's
+// range: the check before queuing lets it through.
+void TestJobRefusal::testPatternMarks()
+{
+    MachineSim sim;
+    QVERIFY(m_f->startAndConnect(sim, true));
+    m_f->params.setParam(QLatin1String(SettingKeys::MarkMode), 0);
+    QVERIFY(m_f->view->createRectTest(30, 5000, 100, 1000));
+    QSignalSpy errors(m_f->view, &EditObjectView::devErrorChanged);
+    QCOMPARE(m_f->view->startMark(0), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(sim.executor().jobsCompleted() == 1 || !errors.isEmpty(), 10000);
+    QVERIFY2(errors.isEmpty(), qPrintable(GlobalCfg::getInstance()->m_strErrReason));
 }
 
 QTEST_MAIN(TestJobRefusal)

@@ -144,7 +144,12 @@ void SettingLensHParamWnd::on_btnSave_clicked()
         if (f.saved)
             pen.insert(QLatin1String(f.key), f.spin->value());
     }
-    const bool written = m_pEditObject->setMarkParam(pen);
+    QString refusal;
+    const bool written = m_pEditObject->setMarkParam(pen, &refusal);
+    // Values outside their ranges reach neither the pens nor the machine;
+    // the main window shows why.
+    if (!refusal.isEmpty())
+        return;
     m_pEditObject->setDevMarkParam(false, pen);
     if (auto* markPage = AppProperty::objectOf<MarkPageWnd>(AppProperty::MarkPageWndPtr))
         markPage->updateShow();

@@ -78,6 +78,12 @@ struct SimFixture : FacadeFixture
         return all.isEmpty() ? QJsonObject() : all.last().value("fields").toObject();
     }
     int count(const QString& name) const { return sim.commandsNamed(name).size(); }
+    // The pens as the default pen file gives them.
+    void defaultPens()
+    {
+        for (int pen = 0; pen < 8; ++pen)
+            view->setPenParam(pen, PenFiles::defaults());
+    }
     double key(const QString& k) const { return params.readParam(k).toDouble(); }
 
     MachineSim sim;
@@ -145,6 +151,7 @@ private slots:
     void zDistanceMeasurement();
     void markParamsSaved();
     void markParamsUnwritableFile();
+    void markParamsRefused();
     void caliPointsSavedAndLoaded();
     void caliJogsMoveTheBeam();
     void deepMarkZReadOut();
@@ -467,6 +474,7 @@ void TestSettings2Pages::markParamsSaved()
     QVERIFY(f.started);
     f.params.setParam(QLatin1String(SettingKeys::LaserType), 1);
     GlobalCfg::getInstance()->m_bDevSupportMarkParam = true;
+    f.defaultPens();
     QVariantMap pen0 = f.view->getPenParam(0);
     pen0.insert("freq", 80.4);
     pen0.insert("power", 33);
@@ -500,6 +508,7 @@ void TestSettings2Pages::markParamsUnwritableFile()
     QVERIFY(f.started);
     f.params.setParam(QLatin1String(SettingKeys::LaserType), 1);
     // A folder where the pen file should be: it cannot be written.
+    f.defaultPens();
     const QString file = PenFiles::absolutePath(f.view->getParamPathByType(false));
     QDir().mkpath(file);
     SettingLensHParamWnd page;
@@ -511,6 +520,33 @@ void TestSettings2Pages::markParamsUnwritableFile()
     QTRY_VERIFY(told.contains(QStringLiteral("参数文件写入失败")));
     // The pens are still updated.
     QCOMPARE(f.view->getPenParam(3).value("jumpDelay").toDouble(), 321.0);
+}
+
+// A value the machine must not get (a jump speed of 0) goes neither into
+// the pens nor into the pen file nor to the machine.
+void TestSettings2Pages::markParamsRefused()
+{
+    SimFixture f;
+    QVERIFY(f.started);
+    f.params.setParam(QLatin1String(SettingKeys::LaserType), 1);
+    GlobalCfg::getInstance()->m_bDevSupportMarkParam = true;
+    f.defaultPens();
+    SettingLensHParamWnd page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    typeInto(child<QDoubleSpinBox>(page, "dspinJumpDelay"), 450);
+    typeInto(child<QDoubleSpinBox>(page, "dspinJumpSpeed"), 0);
+    QSignalSpy refused(f.view, &EditObjectView::paramFileRefused);
+    QTest::mouseClick(child<QPushButton>(page, "btnSave"), Qt::LeftButton);
+    QCOMPARE(refused.count(), 1);
+    QVERIFY(refused.at(0).at(0).toString().contains("jumpSpeed"));
+    for (int pen = 0; pen < 8; ++pen)
+        QCOMPARE(f.view->getPenParam(pen).value("jumpDelay").toDouble(), 500.0);
+    const QString file = PenFiles::absolutePath(f.view->getParamPathByType(false));
+    QVERIFY(PenFiles::readValue(file, "jumpDelay", 0).toDouble() != 450.0);
+    QTest::qWait(500);
+    QCOMPARE(f.count("PARAM_DEV_MARK_PARAM_0"), 0);
+    GlobalCfg::getInstance()->m_bDevSupportMarkParam = false;
 }
 
 void TestSettings2Pages::caliPointsSavedAndLoaded()
