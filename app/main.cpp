@@ -1,8 +1,9 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "app/appcontext.h"
 #include "app/services/hugepages.h"
-#include "app/services/startup.h"
+#include "app/startup.h"
 #include "ui/main/mainframeless.h"
 
 int main(int argc, char* argv[])

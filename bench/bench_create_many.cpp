@@ -13,7 +13,7 @@
 
 #include <cstdio>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"

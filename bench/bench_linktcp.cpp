@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "app/services/hugepages.h"
+#include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
-#include "link/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "tools/machine-sim/machinesim.h"
 

@@ -20,7 +20,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "app/services/appproperties.h"
 #include "app/services/hugepages.h"
 #include "document/document.h"

@@ -9,8 +9,8 @@
 
 #include <cstdio>
 
+#include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
-#include "link/linkkeys.h"
 #include "tools/machine-sim/machinesim.h"
 
 namespace BenchMachine {

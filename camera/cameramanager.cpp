@@ -158,7 +158,7 @@ bool CameraManager::openCamera(int index)
 
 bool CameraManager::isCameraOpen() const
 {
-    return m_bOpenSeam || m_bDeviceOpen;
+    return m_bDeviceOpen;
 }
 
 bool CameraManager::setCameraParam(int propId, double value)
@@ -273,20 +273,6 @@ QImage CameraManager::getLatestCorrectImage()
     QImage shared = latestCorrectImage;
     imageMutex.unlock();
     return shared;
-}
-
-void CameraManager::setLatestCorrectImage(const QImage& img)
-{
-    QMutexLocker lock(&imageMutex);
-    latestCorrectImage = img;
-    captureOk = true;
-}
-
-void CameraManager::setCaptureFailed()
-{
-    QMutexLocker lock(&imageMutex);
-    latestCorrectImage = QImage();
-    captureOk = false;
 }
 
 QString CameraManager::debugDir(const char* folder) const

@@ -87,14 +87,6 @@ public:
     QByteArray createCameraCalibrateDataToDev();
     void updateDevCameraCalibrateToFile(QMap<uchar, QByteArray> extData);
 
-    // Test seams of the canvas overlay: a camera marked open without a
-    // device, a published frame, a failed read.
-    void setCameraOpen(bool open) { m_bOpenSeam = open; }
-    void setVideoThreadRun(bool run) { videoThreadRun = run; }
-    void setLatestCorrectImage(const QImage& img);
-    void setCaptureFailed();
-    QMutex& frameMutex() { return imageMutex; }
-
     // Puts every member back to the constructor's values (tests).
     void resetToDefaults();
 
@@ -148,7 +140,6 @@ private:
     // Guards the maps and the homography, which the GUI thread replaces while
     // the capture thread corrects with them.
     mutable QMutex m_correctMutex;
-    bool m_bOpenSeam = false;
     std::atomic<bool> m_bDeviceOpen{false};  // capture is open; read without the device lock
     bool m_bLastWriteOk = true;
 };

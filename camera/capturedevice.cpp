@@ -28,7 +28,7 @@ std::unique_ptr<CaptureDevice> CaptureDevice::create()
         params ? params->readParam(QLatin1String(SettingKeys::CameraSimFrame)).toString() : QString();
     if (!simFrame.isEmpty())
         return std::make_unique<SimCameraDevice>(simFrame);
-    if (std::unique_ptr<CaptureDevice> camera = OpenCvIo::newVideoCapture())
+    if (std::unique_ptr<CaptureDevice> camera{OpenCvIo::newVideoCapture()})
         return camera;
     return std::make_unique<NoCaptureDevice>();
 }

@@ -7,6 +7,7 @@
 #include "app/services/globalcfg.h"
 #include "app/services/logmanager.h"
 #include "document/document.h"
+#include "document/documentjobadapter.h"
 #include "import/dxfcfg.h"
 #include "jobs/jobrunner.h"
 #include "link/serialcontrol.h"
@@ -20,7 +21,7 @@ constexpr quint32 kRunPreviewing = 2;
 
 void EditObjectView::initJobRunner()
 {
-    m_pJobRunner = new JobRunner(m_pDocument, m_pSerialControl, m_pParamManage, this);
+    m_pJobRunner = new JobRunner(std::make_unique<DocumentJobAdapter>(m_pDocument), m_pSerialControl, m_pParamManage, this);
     m_pJobRunner->setZPositionReader([this] { return getParamZMM(); });
     // The runner's signals leave through the facade's; the facade's own
     // queued connections then bring the work back to the runner.

@@ -17,7 +17,7 @@
 #include "import/dxfcfg.h"
 #include "import/dxfreader.h"
 #include "import/polygoncorners.h"
-#include "objects/screenoutline.h"
+#include "import/screenoutline.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/screenoutline.h"
+#include "import/screenoutline.h"
 
 class DxfReader;
 

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "objects/screenoutline.h"
+#include "import/screenoutline.h"
 
 namespace {
 // Virtual units the canvas copy's curves stay within (0.003 mm on a 100 mm

@@ -10,12 +10,13 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
+#include "jobs/jobdocument.h"
 #include "jobs/jobsnapshot.h"
 #include "jobs/markdata.h"
 
 class CObjBase;
-class Document;
 class MainJobBuild;
 class ParamManage;
 class SerialControl;
@@ -63,7 +64,7 @@ struct JobCodes
 };
 
 // Runs jobs and red-light previews on the machine: builds the record list
-// through the document's builders, cuts it into numbered blocks on the link,
+// through the document's builders (JobDocument), cuts it into numbered blocks on the link,
 // places the start command and the progress reads, and answers progress,
 // pause, resume and stop. Everything here only queues commands on the link's
 // ring, on the GUI thread.
@@ -82,7 +83,9 @@ class JobRunner : public QObject, public JobCodes
 {
     Q_OBJECT
 public:
-    JobRunner(Document* doc, SerialControl* link, ParamManage* manage, QObject* parent = nullptr);
+    // doc is the document to mark, as the job runner sees it; the runner
+    // owns that view (not the document).
+    JobRunner(std::unique_ptr<JobDocument> doc, SerialControl* link, ParamManage* manage, QObject* parent = nullptr);
     ~JobRunner() override;
 
     // Takes the Z position from the machine into the global configuration
@@ -228,7 +231,7 @@ private:
     // The same, with the document's field standing in for a size never set.
     static int fieldMm();
 
-    Document* m_pDocument;
+    const std::unique_ptr<JobDocument> m_pDocument;
     SerialControl* m_pSerialControl;
     ParamManage* m_pParamManage;
     std::function<bool()> m_readZPosition;

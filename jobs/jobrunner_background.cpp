@@ -11,7 +11,6 @@
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
-#include "document/document.h"
 #include "jobs/jobbuilder.h"
 #include "jobs/mainjobbuild.h"
 #include "jobs/markmode.h"
@@ -47,14 +46,14 @@ JobRunner::~JobRunner()
 
 void JobRunner::startBuild(JobSnapshot snapshot, const QList<CObjBase*>& objects)
 {
-    Document* doc = m_pDocument;
+    JobDocument* doc = m_pDocument.get();
     ParamManage* pm = ParamManage::getParamManage();
     GlobalCfg::getInstance()->m_strErrReason.clear();
 
     MainJobBuild::Request r;
     r.snapshot = std::move(snapshot);
-    r.settings = Document::jobSettings();
-    r.lastMarkParam = doc->m_mapLastMarkParam;
+    r.settings = doc->jobSettings();
+    r.lastMarkParam = doc->lastMarkParam();
     const int motor = setting(SettingKeys::MotorType).toInt();
     r.k = pm->getMotor1PulseMM();
     r.zMarkSpeed = pm->readParam(QString::fromLatin1(SettingKeys::MotorMaxSpeed).arg(motor)).toInt();

@@ -8,10 +8,9 @@
 #include <QDebug>
 
 #include "app/services/globalcfg.h"
-#include "document/document.h"
 #include "jobs/jobrefusal.h"
-#include "jobs/penlimits.h"
 #include "jobs/jobsnapshot.h"
+#include "jobs/penlimits.h"
 #include "objects/cobjbase.h"
 #include "objects/kindkeys.h"
 

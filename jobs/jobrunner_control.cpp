@@ -3,7 +3,6 @@
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
-#include "document/document.h"
 #include "jobs/jobparams.h"
 #include "jobs/markmode.h"
 #include "jobs/paramblocks.h"
@@ -19,9 +18,9 @@ constexpr int kRingKeptOnStop = 2; // a stop behind at most this many waiting co
 
 } // namespace
 
-JobRunner::JobRunner(Document* doc, SerialControl* link, ParamManage* manage, QObject* parent)
+JobRunner::JobRunner(std::unique_ptr<JobDocument> doc, SerialControl* link, ParamManage* manage, QObject* parent)
     : QObject(parent)
-    , m_pDocument(doc)
+    , m_pDocument(std::move(doc))
     , m_pSerialControl(link)
     , m_pParamManage(manage)
 {

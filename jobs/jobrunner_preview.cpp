@@ -3,15 +3,13 @@
 #include <QDebug>
 #include <QSettings>
 
-#include <optional>
+#include <memory>
 
+#include "app/services/devicetype.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
-#include "app/services/devicetype.h"
 #include "app/services/settingkeys.h"
 #include "app/services/virtualfield.h"
-#include "document/document.h"
-#include "document/jobscope.h"
 #include "jobs/markmode.h"
 #include "jobs/markopcodes.h"
 #include "jobs/penfiles.h"
@@ -118,7 +116,7 @@ float JobRunner::getPreviewPower()
 
 QList<MarkData> JobRunner::buildPreviewList(bool* emptyDocument)
 {
-    Document* doc = m_pDocument;
+    JobDocument* doc = m_pDocument.get();
     if (emptyDocument)
         *emptyDocument = false;
     const int mode = setting(SettingKeys::MarkMode).toInt();
@@ -137,9 +135,9 @@ QList<MarkData> JobRunner::buildPreviewList(bool* emptyDocument)
     // Modes 4 and 6 normalise the document for moving work; the scope puts
     // the user's objects back afterwards. The other previews change nothing,
     // and a scope costs a snapshot of every object.
-    std::optional<JobScope> scope;
+    std::unique_ptr<JobDocument::Scope> scope;
     if (mode == MarkMode::OneDimMoving || mode == MarkMode::RotaryFlying) {
-        scope.emplace(doc);
+        scope = doc->keepAsIs();
         doc->setFlyChanged();
     }
     const double d = double(VirtualField::kSpan) / fieldMm();

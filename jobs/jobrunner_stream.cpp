@@ -9,15 +9,12 @@
 
 #include <cmath>
 
+#include "app/services/devicetype.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
-#include "app/services/devicetype.h"
 #include "app/services/settingkeys.h"
 #include "app/services/virtualfield.h"
 #include "app/widgets/waitdialog.h"
-#include "document/document.h"
-#include "document/jobscope.h"
-#include "document/mygraphicsscene.h"
 #include "jobs/jobsnapshot.h"
 #include "jobs/markmode.h"
 #include "jobs/markopcodes.h"
@@ -147,14 +144,14 @@ QByteArray JobRunner::moveTrackBlock(int mode)
 
 QList<MarkData> JobRunner::buildMarkList()
 {
-    Document* doc = m_pDocument;
+    JobDocument* doc = m_pDocument.get();
     QList<MarkData> list;
     // A builder that refuses the job says why here.
     QString& reason = GlobalCfg::getInstance()->m_strErrReason;
     reason.clear();
     if (getDevType() == unsigned(DevType::Gcode)) {
         bool ownParams = false;
-        for (QGraphicsItem* item : doc->m_pScene->items(Qt::DescendingOrder)) {
+        for (QGraphicsItem* item : doc->sceneItems()) {
             CObjBase* obj = dynamic_cast<CObjBase*>(item);
             if (obj && !obj->getMarkProperty().isEmpty()) {
                 ownParams = true;
@@ -169,7 +166,7 @@ QList<MarkData> JobRunner::buildMarkList()
             const float pulses = pm->getMotor1PulseMM();
             // checkFileMarkType turns hatches to 90 degrees: the scope puts
             // them back.
-            JobScope scope(doc);
+            const std::unique_ptr<JobDocument::Scope> scope = doc->keepAsIs();
             if (doc->checkFileMarkType()) {
                 list = doc->buildMotorData1(doc->getSelectOrAllItem(), pulses);
             } else {
@@ -178,15 +175,15 @@ QList<MarkData> JobRunner::buildMarkList()
                 doc->releaseCombineImage();
             }
         } else if (mode == MarkMode::Flying) {
-            JobScope scope(doc);
+            const std::unique_ptr<JobDocument::Scope> scope = doc->keepAsIs();
             list = doc->buildFlyData();
         } else if (mode == MarkMode::OneDimMoving) {
             const float perMm = setting(SettingKeys::MotorMovePerPulse).toFloat();
             const float delay = setting(SettingKeys::MotorMoveDelay).toFloat();
-            JobScope scope(doc);
+            const std::unique_ptr<JobDocument::Scope> scope = doc->keepAsIs();
             list = doc->buildMotorMoveData(perMm, int(delay * perMm));
         } else if (mode == MarkMode::RotaryFlying) {
-            JobScope scope(doc);
+            const std::unique_ptr<JobDocument::Scope> scope = doc->keepAsIs();
             list = doc->buildRotateMoveData(pm->getMotor1PulseMM(), 0);
         } else if (mode == MarkMode::DeepEngraving && !(setting(SettingKeys::MotorStepDeep).toFloat() > 0)) {
             // The machine counts the layers as depth / step.
@@ -238,7 +235,7 @@ void JobRunner::sendMarkDataAsync()
     const int zReturn = motorSetting(SettingKeys::MotorReturnSpeed, 2).toInt();
     if (m_readZPosition)
         m_readZPosition();
-    Document* doc = m_pDocument;
+    JobDocument* doc = m_pDocument.get();
     const auto task = [this, doc, k, zMark, zReturn] {
         QElapsedTimer clock;
         clock.start();

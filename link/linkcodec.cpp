@@ -1,9 +1,9 @@
 #include "linkcodec.h"
 
+#include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingstable.h"
 #include "link/linkids.h"
-#include "link/linkkeys.h"
 #include "link/qaesencryption.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <unistd.h>
 
+#include "app/services/linkkeys.h"
 #include "link/linkcodec.h"
-#include "link/linkkeys.h"
 #include "link/qaesencryption.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QSerialPort>
 #include <QTcpSocket>
 
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 
 QByteArray SerialControl::getEncyData(int variant, QByteArray payload)
 {

@@ -5,7 +5,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include "link/linkkeys.h"
+#include "app/services/linkkeys.h"
 
 int SerialControl::tcpPort()
 {

@@ -12,10 +12,10 @@
 #include "app/services/globalcfg.h"
 #include "import/dxfhelper.h"
 #include "import/hpglscanner.h"
+#include "import/screenoutline.h"
 #include "import/svg2qpainterpath.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
-#include "objects/screenoutline.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "objects/screenoutline.h"
+#include "import/screenoutline.h"
 
 namespace {
 // Largest cached drawing, device pixels per side: bigger items on screen are

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Asserts that each settings key, mark mode and device type value is written
-# down once: keys in app/services/settingkeys.h and link/linkkeys.h with their type and
+# down once: keys in app/services/settingkeys.h and app/services/linkkeys.h with their type and
 # default in app/services/settingstable.cpp, mark modes in jobs/markmode.h, device
 # types in app/services/devicetype.h. Looks at the program's sources (not the tests,
 # which spell values out on purpose, nor the simulated machine, which is the
@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 sources=(app objects document import jobs link camera ui)
-keyHeaders=(app/services/settingkeys.h link/linkkeys.h)
+keyHeaders=(app/services/settingkeys.h app/services/linkkeys.h)
 table=app/services/settingstable.cpp
 
 # Files that still carry their own copies; drop each entry once the file uses

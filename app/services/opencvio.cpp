@@ -5,7 +5,6 @@
 #include <dlfcn.h>
 
 #include "app/services/loadablemodule.h"
-#include "camera/capturedevice.h"
 
 namespace {
 
@@ -66,9 +65,9 @@ bool OpenCvIo::imwrite(const std::string& name, const cv::Mat& image, QString* e
     return ok;
 }
 
-std::unique_ptr<CaptureDevice> OpenCvIo::newVideoCapture()
+CaptureDevice* OpenCvIo::newVideoCapture()
 {
     if (!module().loaded())
         return nullptr;
-    return std::unique_ptr<CaptureDevice>(module().newVideoCapture());
+    return module().newVideoCapture();
 }

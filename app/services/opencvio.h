@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <memory>
 #include <string>
 
 #include <opencv2/core.hpp>
@@ -19,7 +18,8 @@ namespace OpenCvIo {
 cv::Mat imread(const std::string& name, int flags);
 // cv::imwrite; OpenCV's exception text goes to error.
 bool imwrite(const std::string& name, const cv::Mat& image, QString* error = nullptr);
-// A camera through OpenCV's video capture; null without the module.
-std::unique_ptr<CaptureDevice> newVideoCapture();
+// A camera through OpenCV's video capture (camera/videocapturedevice.h),
+// owned by the caller; null without the module.
+CaptureDevice* newVideoCapture();
 
 } // namespace OpenCvIo

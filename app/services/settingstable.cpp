@@ -1,7 +1,7 @@
 #include "settingstable.h"
 
+#include "app/services/linkkeys.h"
 #include "app/services/settingkeys.h"
-#include "link/linkkeys.h"
 
 namespace SettingsTable {
 

@@ -4,7 +4,7 @@
 #include <QVector>
 
 // Every key of "config.ini" with its type and default value. The key texts
-// are the constants of app/services/settingkeys.h and link/linkkeys.h; a key with "%1"
+// are the constants of app/services/settingkeys.h and app/services/linkkeys.h; a key with "%1"
 // is a pattern filled by its reader (motor number, laser source name).
 namespace SettingsTable {
 

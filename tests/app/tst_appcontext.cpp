@@ -3,11 +3,11 @@
 
 #include <memory>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
-#include "app/services/settingsfilecheck.h"
 #include "app/services/settingkeys.h"
+#include "app/services/settingsfilecheck.h"
 #include "common/testapp.h"
 #include "document/document.h"
 #include "document/editobjectview.h"

@@ -1,9 +1,9 @@
 #include <QtTest>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "app/services/globalcfg.h"
 #include "app/services/savelog.h"
-#include "app/services/startup.h"
+#include "app/startup.h"
 #include "common/testapp.h"
 #include "ui/main/mainframeless.h"
 
@@ -264,7 +264,7 @@ void TestStartup::run()
         if (shown)
             topFlags = shown->windowFlags();
         if (shown)
-            handed = &qobject_cast<mainframeless*>(shown)->context();
+            handed = dynamic_cast<AppContext*>(&qobject_cast<mainframeless*>(shown)->context());
         publishedFacade = qApp->property(AppProperty::EditObjectPtr).toLongLong();
         qDebug("running");
         if (exitCode != 0)

@@ -4,7 +4,7 @@
 #include <QLibraryInfo>
 #include <QXmlStreamReader>
 
-#include "app/services/startup.h"
+#include "app/startup.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "camera/cameramanager.h"
+#include "common/camera_standin.h"
 #include "common/testapp.h"
 #include "common/testpaths.h"
 #include "tools/machine-sim/simcamera.h"
@@ -465,9 +466,9 @@ void TestCameraManager::captureThread()
     QTest::ignoreMessage(QtDebugMsg, "videoThread is already running");
     cam()->startVideoThread();
     QVERIFY(QTest::qWaitFor([this] { return !cam()->getLatestCorrectImage().isNull(); }, 5000));
-    cam()->frameMutex().lock();
+    CameraStandIn::frameLock().lock();
     QVERIFY(cam()->getLatestCorrectImage().isNull());  // busy: at once, no wait
-    cam()->frameMutex().unlock();
+    CameraStandIn::frameLock().unlock();
     cam()->stopVideoThread();
     QVERIFY(!cam()->isVideoThreadRun());
     QVERIFY(cam()->isCameraOpen());

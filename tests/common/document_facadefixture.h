@@ -13,14 +13,14 @@
 
 #include <memory>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "app/services/globalcfg.h"
+#include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "common/testapp.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"
-#include "link/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "objects/cobjbase.h"
 #include "objects/cobjvector.h"

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 
 TestAppFolder::TestAppFolder()
 {

@@ -5,7 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
+#include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "common/uijourney_machine.h"
@@ -13,7 +14,6 @@
 #include "common/uimain_loopbackscanner.h"
 #include "document/editobjectview.h"
 #include "link/devscanner.h"
-#include "link/linkkeys.h"
 #include "ui/main/devwnd.h"
 #include "ui/main/mainframeless.h"
 #include "ui/main/qwmainwindow.h"

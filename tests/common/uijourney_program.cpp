@@ -11,8 +11,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/appcontext.h"
 #include "app/services/savelog.h"
-#include "app/services/startup.h"
+#include "app/startup.h"
 #include "common/testpaths.h"
 #include "common/uimain_boxanswers.h"
 #include "ui/main/mainframeless.h"

@@ -5,7 +5,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "ui/main/objeditwnd.h"
 #include "ui/main/qwmainwindow.h"
 

@@ -1,13 +1,14 @@
 #include <QGraphicsRectItem>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QtTest>
 
 #include "app/services/globalcfg.h"
-#include "camera/cameramanager.h"
+#include "common/camera_standin.h"
 #include "common/document_canvasfixture.h"
 #include "common/meshfiles.h"
 #include "document/document.h"
@@ -471,7 +472,7 @@ void TestCanvasView::rulersFollowView()
 void TestCanvasView::cameraOverlay()
 {
     CanvasFixture f;
-    CameraManager* cam = CameraManager::getInstance();
+    QTemporaryDir frames;
     MyGraphicsView* v = f.view();
     QSignalSpy errSpy(f.edit, &EditObjectView::devErrorChanged);
     QCOMPARE(v->viewportUpdateMode(), QGraphicsView::FullViewportUpdate);
@@ -481,15 +482,15 @@ void TestCanvasView::cameraOverlay()
     QCOMPARE(v->videoTimer()->interval(), 100);
 
     // Camera closed: ticks change nothing.
-    cam->setCameraOpen(false);
+    CameraStandIn::close();
     v->updateVideo();
     QVERIFY(v->videoImage().isNull());
 
     QImage frame(64, 64, QImage::Format_RGB32);
     frame.fill(QColor(200, 30, 30));
-    cam->setCameraOpen(true);
-    cam->setVideoThreadRun(true);
-    cam->setLatestCorrectImage(frame);
+    QVERIFY(CameraStandIn::open(frames.path()));
+    CameraStandIn::setThreadRunning(true);
+    CameraStandIn::publishFrame(frame);
     v->updateVideo();
     QCOMPARE(v->videoImage().pixel(3, 3), frame.pixel(3, 3));
     QCOMPARE(errSpy.count(), 0);
@@ -497,11 +498,11 @@ void TestCanvasView::cameraOverlay()
     QCOMPARE(QColor(shot.pixel(f.toView(QPointF(250, 250)))).red(), 200);
 
     // Busy frame lock: no error; failed capture: one error per tick.
-    cam->frameMutex().lock();
+    CameraStandIn::frameLock().lock();
     v->updateVideo();
-    cam->frameMutex().unlock();
+    CameraStandIn::frameLock().unlock();
     QCOMPARE(errSpy.count(), 0);
-    cam->setCaptureFailed();
+    CameraStandIn::failCapture();
     v->updateVideo();
     QCOMPARE(errSpy.count(), 1);
     QCOMPARE(errSpy.first().at(0).toInt(), 2);
@@ -509,9 +510,9 @@ void TestCanvasView::cameraOverlay()
 
     v->setVideoVisable(false);
     QVERIFY(!v->videoTimer()->isActive());
-    cam->setCameraOpen(false);
-    cam->setVideoThreadRun(false);
-    cam->setLatestCorrectImage(QImage());
+    CameraStandIn::close();
+    CameraStandIn::setThreadRunning(false);
+    CameraStandIn::publishFrame(QImage());
 }
 
 void TestCanvasView::screenshot()

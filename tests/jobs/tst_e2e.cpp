@@ -3,13 +3,13 @@
 #include <QGraphicsScene>
 #include <QPainter>
 
+#include "app/services/linkkeys.h"
 #include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
 #include "common/jobs_burncompare.h"
 #include "common/jobs_markdocument.h"
 #include "common/objects_barcodedecode.h"
 #include "jobs/penfiles.h"
-#include "link/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "objects/selectbuffer.h"
 #include "tools/machine-sim/machinesim.h"

@@ -2,11 +2,11 @@
 
 #include <QPainter>
 
+#include "app/services/linkkeys.h"
 #include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
 #include "common/document_fixture.h"
 #include "document/jobscope.h"
-#include "link/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "objects/cobjtext.h"
 #include "objects/objkeys.h"

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "app/services/linkkeys.h"
 #include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
 #include "common/document_fixture.h"
@@ -9,7 +10,6 @@
 #include "document/document.h"
 #include "jobs/markopcodes.h"
 #include "link/linkids.h"
-#include "link/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "objects/cobjimageoutline.h"
 #include "objects/cobjvector.h"

@@ -2,12 +2,12 @@
 
 #include <QThread>
 
+#include "app/services/linkkeys.h"
 #include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
 #include "common/objects_pathobj.h"
 #include "jobs/markopcodes.h"
 #include "link/linkcodec.h"
-#include "link/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "objects/cobjvector.h"
 #include "tools/machine-sim/machinesim.h"

@@ -1,11 +1,11 @@
 #include <QtTest>
 
+#include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
+#include "common/testapp.h"
 #include "link/linkcodec.h"
 #include "link/linkids.h"
-#include "link/linkkeys.h"
 #include "link/linkreassembler.h"
-#include "common/testapp.h"
 
 class TestLinkCodec : public QObject
 {

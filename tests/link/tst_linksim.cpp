@@ -7,12 +7,12 @@
 
 #include <memory>
 
+#include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "common/testapp.h"
 #include "link/devscanner.h"
 #include "link/firmwareupload.h"
 #include "link/linkcodec.h"
-#include "link/linkkeys.h"
 #include "link/qaesencryption.h"
 #include "link/serialcontrol.h"
 #include "tools/machine-sim/machinesim.h"

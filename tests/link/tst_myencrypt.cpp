@@ -2,9 +2,9 @@
 
 #include <QStandardPaths>
 
+#include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "common/testapp.h"
-#include "link/linkkeys.h"
 #include "link/myencrypt.h"
 
 class TestMyEncrypt : public QObject

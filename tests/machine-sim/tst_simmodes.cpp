@@ -5,12 +5,12 @@
 #include <QSerialPort>
 #include <QUdpSocket>
 
+#include "app/services/linkkeys.h"
+#include "app/services/parammanage.h"
 #include "common/machinesim_client.h"
 #include "common/machinesim_jobs.h"
 #include "link/linkcodec.h"
-#include "app/services/parammanage.h"
 #include "link/linkids.h"
-#include "link/linkkeys.h"
 #include "link/linkreassembler.h"
 #include "tools/machine-sim/machinesim.h"
 #include "tools/machine-sim/simconstants.h"

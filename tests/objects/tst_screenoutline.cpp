@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "objects/screenoutline.h"
+#include "import/screenoutline.h"
 
 using Run = QVector<QPointF>;
 Q_DECLARE_METATYPE(QVector<Run>)

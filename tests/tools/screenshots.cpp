@@ -21,9 +21,9 @@
 #include <functional>
 #include <map>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "app/services/settingkeys.h"
-#include "app/services/startup.h"
+#include "app/startup.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"

@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
+#include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "common/uimain_loopbackscanner.h"
 #include "document/editobjectview.h"
-#include "link/linkkeys.h"
 #include "tools/machine-sim/machinesim.h"
 #include "tools/shots.h"
 #include "ui/main/commonscandev.h"

@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <QGraphicsView>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "common/meshfiles.h"
 #include "document/editobjectview.h"
 #include "objects/cobj3d.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "document/editobjectview.h"
 #include "tools/shots.h"
 #include "ui/main/mainframeless.h"

@@ -14,13 +14,13 @@
 
 #include <cstdio>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "app/services/globalcfg.h"
-#include "app/widgets/messagebox.h"
+#include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
+#include "app/widgets/messagebox.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
-#include "link/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "objects/selectbuffer.h"
 #include "tests/tools/shots.h"

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QTextEdit>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "app/services/globalcfg.h"
 #include "document/document.h"
 #include "document/editobjectview.h"

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPushButton>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "objects/cobjbase.h"

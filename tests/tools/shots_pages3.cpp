@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QDockWidget>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "app/services/globalcfg.h"
 #include "common/meshfiles.h"
 #include "document/document.h"

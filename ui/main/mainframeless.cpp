@@ -27,7 +27,7 @@ QString GenBtnStyleSheet(QString name)
            + QStringLiteral("QPushButton:pressed{background-color: #B9B9C9;}");
 }
 
-mainframeless::mainframeless(AppContext& context, QWidget* parent)
+mainframeless::mainframeless(EngineContext& context, QWidget* parent)
     : CFramelessDialog(parent)
     , ui(new Ui::mainframeless)
     , m_context(context)

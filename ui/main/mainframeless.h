@@ -2,7 +2,7 @@
 
 #include "app/widgets/cframelessdialog.h"
 
-class AppContext;
+class EngineContext;
 class QTimer;
 class QWMainWindow;
 
@@ -22,10 +22,10 @@ class mainframeless : public CFramelessDialog
 {
     Q_OBJECT
 public:
-    explicit mainframeless(AppContext& context, QWidget* parent = nullptr);
+    explicit mainframeless(EngineContext& context, QWidget* parent = nullptr);
     ~mainframeless() override;
 
-    AppContext& context() const { return m_context; }
+    EngineContext& context() const { return m_context; }
     QWMainWindow* mainWindow() const { return m_pMainWindow; }
 
     void setTitleText(QString text);
@@ -55,7 +55,7 @@ private slots:
 
 private:
     Ui::mainframeless* ui;
-    AppContext& m_context;
+    EngineContext& m_context;
     QWMainWindow* m_pMainWindow = nullptr;
     QTimer* m_pInitTimer = nullptr;
 

@@ -14,7 +14,7 @@
 
 #include <exception>
 
-#include "app/services/appcontext.h"
+#include "app/services/appproperties.h"
 #include "document/editobjectview.h"
 #include "import/hpglscanner.h"
 #include "objects/cobjimage.h"

@@ -20,16 +20,17 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
-#include "app/services/appcontext.h"
+#include "app/services/appproperties.h"
 #include "app/services/configdefaults.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
-#include "camera/cameramain.h"
 #include "camera/cameramanager.h"
-#include "camera/editcamerawnd.h"
+#include "camera/windows/cameramain.h"
+#include "camera/windows/editcamerawnd.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
+#include "document/enginecontext.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
 #include "objects/groupmanage.h"
@@ -42,19 +43,19 @@
 #include "ui/main/positionwnd.h"
 #include "ui/main/sucaiwnd.h"
 #include "ui/main/textdocactions.h"
-#include "ui/pages/editimagewnd.h"
-#include "ui/pages/objlistviewform.h"
 #include "ui/main/waitdialog2.h"
+#include "ui/mark/editparamtabledialog.h"
+#include "ui/mark/markpagewnd.h"
 #include "ui/pages/edit3dwnd.h"
 #include "ui/pages/editbarwnd.h"
+#include "ui/pages/editimagewnd.h"
 #include "ui/pages/edittextfillwnd.h"
 #include "ui/pages/edittextwnd.h"
 #include "ui/pages/editvecrectwnd.h"
 #include "ui/pages/editvectorwnd.h"
+#include "ui/pages/objlistviewform.h"
 #include "ui/settings/customdeepmarkset.h"
 #include "ui/settings/settingmain.h"
-#include "ui/mark/editparamtabledialog.h"
-#include "ui/mark/markpagewnd.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ const KeyMove kKeyMoves[] = {
 
 } // namespace
 
-QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
+QWMainWindow::QWMainWindow(EngineContext& context, mainframeless* topWnd)
     : QMainWindow(topWnd)
     , ui(new Ui::QWMainWindow)
     , m_context(context)
@@ -154,7 +155,7 @@ QWMainWindow::QWMainWindow(AppContext& context, mainframeless* topWnd)
 
     m_pSettingMain = new SettingMain(this);
     m_pSettingMain->hide();
-    m_pCameraMain = new CameraMain(this);
+    m_pCameraMain = new CameraMain([this] { return ensureSaveFile(); }, this);
     m_pCameraMain->hide();
 
     m_pObjListViewForm = new ObjListViewForm(m_pEditObject, this);
@@ -321,6 +322,10 @@ void QWMainWindow::createPages()
     m_pEditVecRectWnd = new EditVecRectWnd(m_pEditObject, stack);
     // A dialog of its own: addTab makes it a child of the stack.
     m_pEditCameraWnd = new EditCameraWnd(m_pEditObject, this);
+    connect(m_pEditCameraWnd, &EditCameraWnd::cameraOpenStarted, this, &QWMainWindow::popupWaitDialog2);
+    connect(m_pEditCameraWnd, &EditCameraWnd::cameraOpenFinished, this, &QWMainWindow::hideWaitDialog2);
+    connect(m_pEditCameraWnd, &EditCameraWnd::calibrationRequested, this, &QWMainWindow::popupCameraMain);
+    connect(this, &QWMainWindow::connectStatusChangedUI, m_pEditCameraWnd, &EditCameraWnd::onConnectStatusChanged);
     m_pEditTextFillWnd = new EditTextFillWnd(m_pEditObject, stack);
     tabs->addTab(m_pEditTextWnd, tr("文本"));
     tabs->addTab(m_pEditBarWnd, tr("条码"));

@@ -7,7 +7,9 @@
 
 #include <functional>
 
-class AppContext;
+#include "app/widgets/mainwindowservices.h"
+
+class EngineContext;
 class CameraMain;
 class CircleArrayWnd;
 class CommonScanDev;
@@ -58,14 +60,15 @@ class QWMainWindow;
 // store, facade, undo stack) and wires it to its widgets; it creates no
 // engine object of its own. Work-area sizes are scene units (real size),
 // device millimetres (lens) and the virtual 0..65535 range.
-class QWMainWindow : public QMainWindow
+class QWMainWindow : public QMainWindow, public MainWindowServices
 {
     Q_OBJECT
 public:
-    QWMainWindow(AppContext& context, mainframeless* topWnd);
+    QWMainWindow(EngineContext& context, mainframeless* topWnd);
     ~QWMainWindow() override;
 
-    AppContext& context() const { return m_context; }
+    EngineContext& context() const { return m_context; }
+    QWidget* widget() override { return this; }
     Document* document() const { return m_pDocument; }
     EditObjectView* editObject() const { return m_pEditObject; }
     QUndoStack* undoStack() const { return m_pUndoStack; }
@@ -75,7 +78,7 @@ public:
     // For inspection: how often updateTimeout has brought the window in
     // step with the selection.
     int refreshCount() const { return m_nRefreshCount; }
-    QString curFile() const { return m_strCurFile; }
+    QString curFile() const override { return m_strCurFile; }
     float realWidth() const { return m_fRealWidth; }
     float realHeight() const { return m_fRealHeight; }
 
@@ -91,7 +94,7 @@ public:
     // the document, fit, start-up document.
     void initShow();
     // A new lens (field) size in mm; 0 or less stands for 100 mm.
-    void updateUIWithLensize(int lensSize);
+    void updateUIWithLensize(int lensSize) override;
     // The lens size the settings give for the current device type, in mm;
     // 100 when they hold none that can be divided by.
     int lensSizeFromSettings() const;
@@ -104,11 +107,11 @@ public:
 
     // ---- document files -----------------------------------------------------
     // False when the user chose to stop (the caller then keeps the document).
-    bool ensureSaveFile();
-    void newFile();
-    bool saveFile();
+    bool ensureSaveFile() override;
+    void newFile() override;
+    bool saveFile() override;
     bool saveFileAs();
-    void clearUndoStack();
+    void clearUndoStack() override;
 
     // ---- document files: the name dialogs and the untitled path -------------
     enum class FileDialogKind { Open, Save };
@@ -119,7 +122,7 @@ public:
     static void setFileDialogHook(FileDialogHook hook);
     // "jobs/&.bwf" in the settings folder: the document that has no name yet.
     QString untitledPath() const;
-    bool isUntitled() const { return m_strCurFile == untitledPath(); }
+    bool isUntitled() const override { return m_strCurFile == untitledPath(); }
 
     // ---- the first device read (after the machine answers) -------------------
     // One attempt of the read, 500 ms after its requests were queued.
@@ -132,7 +135,7 @@ public:
 
     // ---- pop-up services for other windows -----------------------------------
     void setCameraEnable(bool enable);
-    void popupCommonZAxisSet(bool showOrigin);
+    void popupCommonZAxisSet(bool showOrigin) override;
     void popupCommonScanDev();
     void popupWaitDialog2();
     void hideWaitDialog2();
@@ -175,7 +178,7 @@ public slots:
     void paramChanged(QString key);
     void editShowUpdate();
 
-    void openFileSlot(QString fileName);
+    void openFileSlot(QString fileName) override;
     void markEndSlot();
     // A test job replaced the document: it becomes the untitled document.
     void testJobReplacedDocument(bool clearUndo);
@@ -282,7 +285,7 @@ public:
     Ui::QWMainWindow* ui;
 
 private:
-    AppContext& m_context;
+    EngineContext& m_context;
 
 public:
     mainframeless* m_pTopWnd = nullptr;

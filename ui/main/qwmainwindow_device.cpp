@@ -14,15 +14,15 @@
 
 #include <cstring>
 
-#include "app/services/globalcfg.h"
 #include "app/services/devicetype.h"
+#include "app/services/globalcfg.h"
 #include "app/services/lasertype.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
-#include "camera/cameramain.h"
 #include "camera/cameramanager.h"
-#include "camera/editcamerawnd.h"
+#include "camera/windows/cameramain.h"
+#include "camera/windows/editcamerawnd.h"
 #include "document/editobjectview.h"
 #include "link/devfault.h"
 #include "link/serialcontrol.h"

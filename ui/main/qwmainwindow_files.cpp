@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <QUndoStack>
 
-#include "app/services/appcontext.h"
 #include "app/services/atomicfile.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
@@ -20,6 +19,7 @@
 #include "app/widgets/messagebox.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
+#include "document/enginecontext.h"
 #include "document/receiveddocument.h"
 #include "objects/cobjbase.h"
 #include "objects/groupmanage.h"

@@ -14,13 +14,14 @@
 #include <QUndoStack>
 
 #include "app/services/globalcfg.h"
+#include "camera/windows/editcamerawnd.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/objundocommand.h"
 #include "objects/cobjbase.h"
 #include "objects/selectbuffer.h"
 #include "ui/main/objeditwnd.h"
-#include "camera/editcamerawnd.h"
+#include "ui/main/positionwnd.h"
 #include "ui/mark/editparamtabledialog.h"
 #include "ui/mark/markpagewnd.h"
 #include "ui/pages/edit3dwnd.h"
@@ -31,7 +32,6 @@
 #include "ui/pages/editvecrectwnd.h"
 #include "ui/pages/editvectorwnd.h"
 #include "ui/pages/objlistviewform.h"
-#include "ui/main/positionwnd.h"
 #include "ui/pages/propertypage.h"
 
 namespace {

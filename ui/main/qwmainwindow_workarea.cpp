@@ -10,19 +10,19 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "app/services/appcontext.h"
+#include "app/services/devicetype.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
-#include "app/services/devicetype.h"
 #include "app/services/settingkeys.h"
 #include "app/services/settingstable.h"
+#include "app/widgets/messagebox.h"
 #include "camera/cameramanager.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
+#include "document/enginecontext.h"
 #include "document/mygraphicsview.h"
-#include "app/widgets/messagebox.h"
-#include "ui/main/mainwindowkeys.h"
 #include "ui/main/devwnd.h"
+#include "ui/main/mainwindowkeys.h"
 #include "ui/mark/markpagewnd.h"
 
 namespace {

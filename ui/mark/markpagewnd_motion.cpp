@@ -1,3 +1,4 @@
+#include "app/widgets/mainwindowservices.h"
 #include "ui/mark/markpagewnd.h"
 
 #include <QDebug>
@@ -14,7 +15,6 @@
 #include "app/widgets/messagebox.h"
 #include "document/editobjectview.h"
 #include "jobs/markmode.h"
-#include "ui/main/qwmainwindow.h"
 #include "ui/mark/markpageform.h"
 
 // The page's direct machine controls (G-code jog, homing, laser on and off),
@@ -99,7 +99,7 @@ void MarkPageWnd::on_btnAdjustFocus_clicked()
         return;
     }
     if (!m_pEditObjectView->canReplaceWithTestJob()) {
-        auto* window = AppProperty::objectOf<QWMainWindow>(AppProperty::MainWindowPtr);
+        MainWindowServices* window = MainWindowServices::published();
         if (!window || !window->ensureSaveFile())
             return;
     }

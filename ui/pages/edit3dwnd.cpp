@@ -5,13 +5,13 @@
 #include <QButtonGroup>
 
 #include "app/services/appproperties.h"
+#include "app/widgets/mainwindowservices.h"
 #include "app/widgets/messagebox.h"
 #include "app/widgets/waitdialog.h"
 #include "document/editobjectview.h"
 #include "objects/cobj3d.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
-#include "ui/main/qwmainwindow.h"
 #include "ui/pages/editorcommit.h"
 
 namespace {
@@ -21,10 +21,9 @@ constexpr int kTypeRelief = KindValue::Obj3DTypeKeepZ; // 3
 // The wait dialog of the trial stays up at least this long.
 constexpr int kTrialMinimumMs = 500;
 
-QWMainWindow* mainWindow()
+MainWindowServices* mainWindow()
 {
-    return reinterpret_cast<QWMainWindow*>(
-        quintptr(qApp->property(AppProperty::MainWindowPtr).toLongLong()));
+    return MainWindowServices::published();
 }
 
 } // namespace
@@ -247,7 +246,7 @@ void Edit3DWnd::on_dspin3DMatIOR_editingFinished()
 
 void Edit3DWnd::on_btnZAxis_clicked()
 {
-    if (QWMainWindow* window = mainWindow())
+    if (MainWindowServices* window = mainWindow())
         window->popupCommonZAxisSet(false);
 }
 
@@ -311,9 +310,10 @@ void Edit3DWnd::on_btnView3DMesh_clicked()
     if (!map.contains(QLatin1String(ObjKey::ObjectSelfPtr)))
         return;
     auto* obj = reinterpret_cast<CObj3D*>(quintptr(map.value(ObjKey::ObjectSelfPtr).toULongLong()));
-    QWMainWindow* window = mainWindow();
-    if (!obj || !window)
+    MainWindowServices* main = mainWindow();
+    if (!obj || !main)
         return;
+    QWidget* window = main->widget();
     obj->view3DMesh(window->width() - 50, window->height() - 50, 25, 25, window);
 }
 

@@ -12,10 +12,10 @@
 #include <QRadioButton>
 
 #include "app/services/globalcfg.h"
+#include "app/widgets/mainwindowservices.h"
 #include "document/editobjectview.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
-#include "ui/main/qwmainwindow.h"
 #include "ui/pages/propertypage.h"
 
 namespace {
@@ -364,10 +364,8 @@ void EditPlane3D::on_chk3DAntiMark_clicked()
 
 void EditPlane3D::on_btnZAxis_clicked()
 {
-    const qlonglong address = qApp->property("mainwindow").toLongLong();
-    if (address == 0)
-        return;
-    reinterpret_cast<QWMainWindow*>(quintptr(address))->popupCommonZAxisSet(false);
+    if (MainWindowServices* window = MainWindowServices::published())
+        window->popupCommonZAxisSet(false);
 }
 
 void EditPlane3D::btn3DTypeClicked(int id)

@@ -1,3 +1,4 @@
+#include "app/widgets/mainwindowservices.h"
 #include "ui/settings/customdeepmarkset.h"
 
 #include <QCheckBox>
@@ -19,7 +20,6 @@
 #include "app/services/settingkeys.h"
 #include "document/editobjectview.h"
 #include "link/serialcontrol.h"
-#include "ui/main/qwmainwindow.h"
 #include "ui/mark/markpagewnd.h"
 #include "ui/settings/settingsform.h"
 
@@ -317,7 +317,7 @@ void CustomDeepMarkSet::storeValue(const char* key, double value)
 
 void CustomDeepMarkSet::saveDocument()
 {
-    if (auto* mw = AppProperty::objectOf<QWMainWindow>(AppProperty::MainWindowPtr))
+    if (MainWindowServices* mw = MainWindowServices::published())
         mw->saveFile();
 }
 

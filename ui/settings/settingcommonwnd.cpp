@@ -10,11 +10,11 @@
 #include "app/services/appproperties.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
+#include "app/widgets/mainwindowservices.h"
 #include "document/editobjectview.h"
 #include "import/dxfcfg.h"
 #include "jobs/penfiles.h"
 #include "link/serialcontrol.h"
-#include "ui/main/qwmainwindow.h"
 #include "ui/settings/faultchecks.h"
 
 namespace {
@@ -144,7 +144,7 @@ void SettingCommonWnd::on_cmbLang_activated(int index)
     if (!ask(tr("需重启软件才生效,是否立即重启?")))
         return;
     // A save the user cancelled keeps the program running: nothing is lost.
-    if (auto* main = AppProperty::objectOf<QWMainWindow>(AppProperty::MainWindowPtr)) {
+    if (MainWindowServices* main = MainWindowServices::published()) {
         if (!main->ensureSaveFile())
             return;
     }
@@ -209,7 +209,7 @@ void SettingCommonWnd::on_dspinGRBLLens_editingFinished()
     storeParam(QLatin1String(SettingKeys::GrblLensSize), ui->dspinGRBLLens->value());
     if (EditObjectView* edit = editObject())
         edit->setLensParam(size, false, false, false);
-    if (auto* main = AppProperty::objectOf<QWMainWindow>(AppProperty::MainWindowPtr))
+    if (MainWindowServices* main = MainWindowServices::published())
         main->updateUIWithLensize(size);
 }
 

@@ -8,8 +8,8 @@
 #include "app/services/appproperties.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
+#include "app/widgets/mainwindowservices.h"
 #include "document/editobjectview.h"
-#include "ui/main/qwmainwindow.h"
 #include "ui/settings/lenslimits.h"
 #include "ui/settings/realsizedialog.h"
 #include "ui/settings/redlaserparamdialog.h"
@@ -165,7 +165,7 @@ void SettingLensWnd::on_dspinRedLaserOffsetY_editingFinished() { storeCoefficien
 
 void SettingLensWnd::updateMainWindowLens(int size)
 {
-    if (auto* main = AppProperty::objectOf<QWMainWindow>(AppProperty::MainWindowPtr))
+    if (MainWindowServices* main = MainWindowServices::published())
         main->updateUIWithLensize(size);
 }
 
@@ -330,7 +330,7 @@ void SettingLensWnd::on_btnMark_clicked()
     if (!made) {
         // The document is the user's: it is offered for saving first, and a
         // cancel keeps it. Either way a refused test marks nothing.
-        auto* main = AppProperty::objectOf<QWMainWindow>(AppProperty::MainWindowPtr);
+        MainWindowServices* main = MainWindowServices::published();
         if (main && main->ensureSaveFile())
             made = edit->createLensTest(size, freq, power, speed, true);
     }

@@ -1,3 +1,4 @@
+#include "app/widgets/mainwindowservices.h"
 #include "ui/settings/settingmotor2wnd.h"
 
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "document/editobjectview.h"
-#include "ui/main/qwmainwindow.h"
 #include "ui/settings/motortestzdialog.h"
 #include "ui/settings/settingsform.h"
 
@@ -161,7 +161,7 @@ void SettingMotor2Wnd::on_btnMotorTest_clicked()
 
 void SettingMotor2Wnd::on_btnZAxis_clicked()
 {
-    if (auto* mw = AppProperty::objectOf<QWMainWindow>(AppProperty::MainWindowPtr))
+    if (MainWindowServices* mw = MainWindowServices::published())
         mw->popupCommonZAxisSet(true);
 }
 

@@ -1,3 +1,4 @@
+#include "app/widgets/mainwindowservices.h"
 #include "ui/settings/settingstestjob.h"
 
 #include <QCoreApplication>
@@ -8,15 +9,14 @@
 
 #include "app/services/appproperties.h"
 #include "document/editobjectview.h"
-#include "ui/main/qwmainwindow.h"
 
 namespace {
 constexpr char kKeepName[] = "temp/settings-test-keep.bwf"; // under the application folder
 constexpr int kIdlePollMs = 500;
 
-QWMainWindow* mainWindow()
+MainWindowServices* mainWindow()
 {
-    return AppProperty::objectOf<QWMainWindow>(AppProperty::MainWindowPtr);
+    return MainWindowServices::published();
 }
 } // namespace
 
@@ -35,7 +35,7 @@ bool SettingsTestJob::isActive()
 bool SettingsTestJob::prepare(EditObjectView* view)
 {
     SettingsTestJob* self = instance();
-    QWMainWindow* mw = mainWindow();
+    MainWindowServices* mw = mainWindow();
     if (!view)
         return false;
     if (!mw)
@@ -85,7 +85,7 @@ void SettingsTestJob::restoreWhenIdle()
         return;
     }
     m_bActive = false;
-    QWMainWindow* mw = mainWindow();
+    MainWindowServices* mw = mainWindow();
     if (!mw || !m_pView->canReplaceWithTestJob())
         return; // the user has made something of their own meanwhile
     if (!m_strKeep.isEmpty()) {

@@ -16,24 +16,24 @@
 
 #include <opencv2/calib3d.hpp>
 
+#include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
-#include "camera/cameracalibratewnd.h"
-#include "camera/cameramain.h"
 #include "camera/cameramanager.h"
-#include "camera/cameratracepointswnd.h"
-#include "camera/editcamerawnd.h"
+#include "camera/windows/cameracalibratewnd.h"
+#include "camera/windows/cameramain.h"
+#include "camera/windows/cameratracepointswnd.h"
+#include "camera/windows/editcamerawnd.h"
 #include "common/core_gui.h"
-#include "ui/camera/nextbox.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
-#include "objects/cobjvector.h"
 #include "link/linkids.h"
-#include "link/linkkeys.h"
 #include "link/serialcontrol.h"
+#include "objects/cobjvector.h"
 #include "tools/machine-sim/machinesim.h"
 #include "tools/machine-sim/simcamera.h"
+#include "ui/camera/nextbox.h"
 #include "ui/main/qwmainwindow.h"
 
 namespace {

@@ -11,8 +11,9 @@
 #include <cstring>
 #include <memory>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "app/services/globalcfg.h"
+#include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "app/widgets/messagebox.h"
 #include "camera/cameramanager.h"
@@ -22,7 +23,6 @@
 #include "document/editobjectview.h"
 #include "link/devscanner.h"
 #include "link/linkcodec.h"
-#include "link/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "tools/machine-sim/machinesim.h"
 #include "ui/main/commonscandev.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/widgets/messagebox.h"

@@ -5,7 +5,7 @@
 #include <QToolButton>
 #include <QTranslator>
 
-#include "app/services/startup.h"
+#include "app/startup.h"
 #include "app/widgets/customstyle.h"
 #include "common/core_gui.h"
 #include "common/uimain_fixture.h"

@@ -15,10 +15,10 @@
 
 #include <memory>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
-#include "app/services/startup.h"
+#include "app/startup.h"
 #include "common/core_gui.h"
 #include "common/testapp.h"
 #include "common/uimain_fixture.h"

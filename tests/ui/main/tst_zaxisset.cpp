@@ -5,15 +5,15 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
+#include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "app/widgets/messagebox.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
-#include "link/linkkeys.h"
 #include "tools/machine-sim/machinesim.h"
 #include "ui/main/commonzaxisset.h"
 #include "ui/main/qwmainwindow.h"

@@ -10,11 +10,12 @@
 #include <QTranslator>
 #include <QSpinBox>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "app/services/globalcfg.h"
+#include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
-#include "app/services/startup.h"
+#include "app/startup.h"
 #include "app/widgets/messagebox.h"
 #include "common/core_gui.h"
 #include "common/document_facadefixture.h"
@@ -25,7 +26,6 @@
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "jobs/penfiles.h"
-#include "link/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "objects/selectbuffer.h"
 #include "tools/machine-sim/machinesim.h"

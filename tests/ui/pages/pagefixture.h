@@ -4,7 +4,7 @@
 #include <QtTest>
 #include <QUndoStack>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"

@@ -5,21 +5,21 @@
 #include <QSpinBox>
 #include <QUndoStack>
 
+#include "app/services/linkkeys.h"
 #include "common/document_facadefixture.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
+#include "link/serialcontrol.h"
 #include "objects/cobjbase.h"
 #include "objects/cobjtext.h"
 #include "objects/cobjvector.h"
 #include "objects/groupmanage.h"
 #include "objects/kindkeys.h"
 #include "objects/selectbuffer.h"
+#include "tools/machine-sim/machinesim.h"
 #include "ui/main/mattestarraywnd.h"
 #include "ui/main/qwmainwindow.h"
-#include "link/linkkeys.h"
-#include "link/serialcontrol.h"
-#include "tools/machine-sim/machinesim.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QTabWidget>
 #include <QUndoStack>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "app/services/globalcfg.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"

@@ -15,12 +15,12 @@
 #include <functional>
 #include <memory>
 
+#include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "app/widgets/messagebox.h"
 #include "common/core_gui.h"
 #include "common/uimain_fixture.h"
 #include "document/editobjectview.h"
-#include "link/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "tools/machine-sim/machinesim.h"
 #include "ui/main/qwmainwindow.h"

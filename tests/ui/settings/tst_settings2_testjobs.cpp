@@ -10,7 +10,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
+#include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
@@ -19,16 +20,15 @@
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
-#include "link/linkkeys.h"
 #include "link/serialcontrol.h"
 #include "objects/cobjbase.h"
 #include "tools/machine-sim/machinesim.h"
 #include "ui/main/qwmainwindow.h"
+#include "ui/mark/markpagewnd.h"
 #include "ui/settings/customdeepmarkset.h"
 #include "ui/settings/settingcaliwnd.h"
 #include "ui/settings/settingfocusdepthwnd.h"
 #include "ui/settings/settingmain.h"
-#include "ui/mark/markpagewnd.h"
 
 namespace {
 

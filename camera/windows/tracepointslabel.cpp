@@ -1,4 +1,4 @@
-#include "camera/tracepointslabel.h"
+#include "camera/windows/tracepointslabel.h"
 
 #include <QMouseEvent>
 #include <QPixmap>

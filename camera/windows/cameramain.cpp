@@ -1,4 +1,4 @@
-#include "camera/cameramain.h"
+#include "camera/windows/cameramain.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,9 +13,9 @@
 #include "app/services/appproperties.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
-#include "camera/cameracalibratewnd.h"
 #include "camera/cameramanager.h"
-#include "camera/cameratracepointswnd.h"
+#include "camera/windows/cameracalibratewnd.h"
+#include "camera/windows/cameratracepointswnd.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsview.h"
@@ -24,7 +24,9 @@ namespace {
 constexpr float kJogFeed = 1000;  // mm/min of the G-code jog
 }
 
-CameraMain::CameraMain(QWidget* parent) : QDialog(parent)
+CameraMain::CameraMain(CameraTracePointsWnd::SaveCheck ensureDocumentSaved, QWidget* parent)
+    : QDialog(parent)
+    , m_ensureDocumentSaved(std::move(ensureDocumentSaved))
 {
     buildForm();
     setAttribute(Qt::WA_StyledBackground);
@@ -181,7 +183,7 @@ bool CameraMain::openCameraWnd(CameraMain::WND_TYPE type)
         m_pTracePointsWnd->hide();
     if (type == WND_TRACE_POINTS) {
         if (!m_pTracePointsWnd) {
-            m_pTracePointsWnd = new CameraTracePointsWnd(widgetSetting);
+            m_pTracePointsWnd = new CameraTracePointsWnd(m_ensureDocumentSaved, widgetSetting);
             widgetSetting->layout()->addWidget(m_pTracePointsWnd);
         }
         m_pTracePointsWnd->show();

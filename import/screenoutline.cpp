@@ -1,4 +1,4 @@
-#include "objects/screenoutline.h"
+#include "import/screenoutline.h"
 
 #include <algorithm>
 #include <cmath>

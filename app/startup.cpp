@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/services/appcontext.h"
+#include "app/appcontext.h"
 #include "app/services/globalcfg.h"
 #include "app/services/savelog.h"
 #include "app/services/settingkeys.h"

@@ -2,8 +2,9 @@
 
 #include <QDialog>
 
+#include "camera/windows/cameratracepointswnd.h"
+
 class CameraCalibrateWnd;
-class CameraTracePointsWnd;
 class Document;
 class EditObjectView;
 class ParamManage;
@@ -21,7 +22,9 @@ class CameraMain : public QDialog
 public:
     enum WND_TYPE { WND_CALIBRATE = 0, WND_TRACE_POINTS = 1 };
 
-    explicit CameraMain(QWidget* parent = nullptr);
+    // ensureDocumentSaved goes to the trace-point step (see
+    // CameraTracePointsWnd).
+    explicit CameraMain(CameraTracePointsWnd::SaveCheck ensureDocumentSaved = {}, QWidget* parent = nullptr);
     bool openCameraWnd(CameraMain::WND_TYPE type);
 
     CameraCalibrateWnd* calibrateWnd() const { return m_pCalibrateWnd; }
@@ -54,6 +57,7 @@ private:
     WND_TYPE m_type = WND_CALIBRATE;
     CameraCalibrateWnd* m_pCalibrateWnd = nullptr;
     CameraTracePointsWnd* m_pTracePointsWnd = nullptr;
+    CameraTracePointsWnd::SaveCheck m_ensureDocumentSaved;
 
     QPushButton* btnCalibrate = nullptr;
     QPushButton* btnLow = nullptr;

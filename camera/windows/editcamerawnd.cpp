@@ -1,4 +1,4 @@
-#include "camera/editcamerawnd.h"
+#include "camera/windows/editcamerawnd.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -20,7 +20,6 @@
 #include "camera/cameramanager.h"
 #include "document/document.h"
 #include "document/mygraphicsview.h"
-#include "ui/main/qwmainwindow.h"
 
 namespace {
 // Message titles are translated as the other camera windows' messages are.
@@ -237,6 +236,8 @@ void EditCameraWnd::closeCamera()
 
 void EditCameraWnd::onConnectStatusChanged(char status)
 {
+    if (!m_bFollowLink)
+        return;
     if (status == 0 && CameraManager::getInstance()->isCameraOpen())
         closeCamera();
 }
@@ -257,12 +258,7 @@ void EditCameraWnd::on_btnRefresh_clicked()
 
 void EditCameraWnd::on_btnOpenCamera_clicked()
 {
-    if (!m_bMainConnected) {
-        m_bMainConnected = true;
-        m_pMainWindow = AppProperty::objectOf<QWMainWindow>(AppProperty::MainWindowPtr);
-        if (m_pMainWindow)
-            connect(m_pMainWindow, &QWMainWindow::connectStatusChangedUI, this, &EditCameraWnd::onConnectStatusChanged);
-    }
+    m_bFollowLink = true;
     if (CameraManager::getInstance()->isCameraOpen()) {
         closeCamera();
         return;
@@ -272,8 +268,7 @@ void EditCameraWnd::on_btnOpenCamera_clicked()
     const int index = cmbCamera->currentData().toInt();
     if (index < 0)
         return;
-    if (m_pMainWindow)
-        m_pMainWindow->popupWaitDialog2();
+    emit cameraOpenStarted();
     QThread* worker = QThread::create([this, index] {
         bool ok = false;
         try {
@@ -299,14 +294,12 @@ void EditCameraWnd::cameraOpenedSlot(bool openResult)
             tr("打开摄像头失败,请确认:") + "\n" + tr("设备摄像头已连接电脑") + "\n" + tr("摄像头未被其他应用占用");
         showInformation(nullptr, messageTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
     }
-    if (m_pMainWindow)
-        m_pMainWindow->hideWaitDialog2();
+    emit cameraOpenFinished();
 }
 
 void EditCameraWnd::on_btnCalibrateCamera_clicked()
 {
-    if (auto* main = AppProperty::objectOf<QWMainWindow>(AppProperty::MainWindowPtr))
-        main->popupCameraMain();
+    emit calibrationRequested();
 }
 
 void EditCameraWnd::on_sliderBrightness_valueChanged(int value)

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 class EditObjectView;
 class QPushButton;
 class TracePointsLabel;
@@ -18,7 +20,11 @@ class CameraTracePointsWnd : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CameraTracePointsWnd(QWidget* parent = nullptr);
+    // ensureDocumentSaved offers the user's document for saving before the
+    // test square replaces it; false when the user cancels. Without one the
+    // document is kept.
+    using SaveCheck = std::function<bool()>;
+    explicit CameraTracePointsWnd(SaveCheck ensureDocumentSaved = {}, QWidget* parent = nullptr);
 
     const QList<QPointF>& points() const { return m_points; }
     float zoom() const { return m_fZoom; }
@@ -49,6 +55,7 @@ private:
     bool m_bFirstFrame = true;
     int m_nWatchCount = 0;
     EditObjectView* m_pEditObject = nullptr;
+    SaveCheck m_ensureDocumentSaved;
     QTimer m_videoTimer;
     float m_fZoom = 0.5787037f;  // 1 / 1.728
     QList<QPointF> m_points;

@@ -11,7 +11,6 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QSlider;
-class QWMainWindow;
 
 // The camera page (tab "摄像头"): lists the cameras, opens or closes one,
 // drives five camera properties and opens the camera panel. Opening runs on
@@ -33,6 +32,12 @@ public:
 
 signals:
     void cameraOpenedSignal(bool openResult);
+    // Opening a camera began and ended (the window that holds the page shows
+    // its wait dialog meanwhile).
+    void cameraOpenStarted();
+    void cameraOpenFinished();
+    // The user asked for the camera panel.
+    void calibrationRequested();
 
 public slots:
     void onConnectStatusChanged(char status);
@@ -61,8 +66,8 @@ private:
 
     EditObjectView* m_pEditObject;
     Document* m_pDocument = nullptr;
-    QWMainWindow* m_pMainWindow = nullptr;
-    bool m_bMainConnected = false;
+    // The link's status is followed from the first opening on.
+    bool m_bFollowLink = false;
 
     QLabel* lblTitle = nullptr;
     QScrollArea* scrollArea = nullptr;

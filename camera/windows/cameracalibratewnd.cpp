@@ -1,4 +1,4 @@
-#include "camera/cameracalibratewnd.h"
+#include "camera/windows/cameracalibratewnd.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "camera/cameratracepointswnd.h"
+#include "camera/windows/cameratracepointswnd.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -14,11 +14,10 @@
 #include "app/services/appproperties.h"
 #include "app/widgets/messagebox.h"
 #include "camera/cameramanager.h"
-#include "camera/tracepointslabel.h"
-#include "camera/tracepointsscrollarea.h"
+#include "camera/windows/tracepointslabel.h"
+#include "camera/windows/tracepointsscrollarea.h"
 #include "document/editobjectview.h"
 #include "link/devfault.h"
-#include "ui/main/qwmainwindow.h"
 
 namespace {
 constexpr int kVideoMs = 200;
@@ -40,7 +39,9 @@ void inform(const QString& text)
 }
 } // namespace
 
-CameraTracePointsWnd::CameraTracePointsWnd(QWidget* parent) : QWidget(parent)
+CameraTracePointsWnd::CameraTracePointsWnd(SaveCheck ensureDocumentSaved, QWidget* parent)
+    : QWidget(parent)
+    , m_ensureDocumentSaved(std::move(ensureDocumentSaved))
 {
     buildForm();
     m_videoTimer.setInterval(kVideoMs);
@@ -202,8 +203,7 @@ bool CameraTracePointsWnd::createRectTestOnce()
     if (!created) {
         // The document is the user's: it is offered for saving first, and a
         // cancel keeps it (and marks nothing).
-        auto* main = AppProperty::objectOf<QWMainWindow>(AppProperty::MainWindowPtr);
-        if (main && main->ensureSaveFile())
+        if (m_ensureDocumentSaved && m_ensureDocumentSaved())
             created = m_pEditObject->createCameraRectTest(side, kRectFreq, kRectPower, kRectSpeed, true);
     }
     cam->rectTestCreated = created;

@@ -7,6 +7,7 @@
 
 #include "app/services/appproperties.h"
 #include "app/services/configdefaults.h"
+#include "document/enginecontext.h"
 
 class CameraManager;
 class Document;
@@ -17,7 +18,8 @@ class QUndoStack;
 // The running engine of one program instance: the document, the settings
 // store over "config.ini", the editing facade, the undo stack and the camera
 // manager. main builds one, the tests build the same on a temporary folder,
-// and every window is handed it instead of creating engine objects itself.
+// and the top window is handed it (as EngineContext) instead of creating
+// engine objects itself.
 //
 // Construction order: the document, the stored defaults of "config.ini", the
 // settings store loading the completed file, the process-wide configuration
@@ -33,7 +35,7 @@ class QUndoStack;
 // puts it into its own widget tree; from then on that window's tree deletes
 // it, and the context only forgets it. The camera manager is process-wide;
 // the context hands out the one instance.
-class AppContext : public QObject
+class AppContext : public QObject, public EngineContext
 {
     Q_OBJECT
 public:
@@ -43,23 +45,23 @@ public:
     ~AppContext() override;
 
     // Null once a window that took the document has deleted it.
-    Document* document() const { return m_pDocumentAlive ? m_pDocument : nullptr; }
-    ParamManage* paramManage() const { return m_pParamManage; }
-    EditObjectView* editObject() const { return m_pEditObject; }
-    QUndoStack* undoStack() const { return m_pUndoStack; }
-    CameraManager* cameraManager() const { return m_pCameraManager; }
+    Document* document() const override { return m_pDocumentAlive ? m_pDocument : nullptr; }
+    ParamManage* paramManage() const override { return m_pParamManage; }
+    EditObjectView* editObject() const override { return m_pEditObject; }
+    QUndoStack* undoStack() const override { return m_pUndoStack; }
+    CameraManager* cameraManager() const override { return m_pCameraManager; }
 
     // The settings folder, with the closing "/"; "config.ini" lies in it.
-    QString paramPath() const { return m_strParamPath; }
+    QString paramPath() const override { return m_strParamPath; }
     // How completing the stored defaults went; a failed write leaves the
     // missing keys absent, so they read as 0, false or empty.
     const ConfigDefaults::Result& configDefaults() const { return m_configDefaults; }
     // Why "config.ini" was set aside at this start; empty when it was not.
-    const QString& configNotice() const { return m_strConfigNotice; }
+    const QString& configNotice() const override { return m_strConfigNotice; }
 
     // Lets a window made later ("mainwindow", "MarkPageWnd") publish itself
     // as an application property; cleared again by the context's teardown.
-    void publish(const char* property, const QObject* object);
+    void publish(const char* property, const QObject* object) override;
 
 private:
     void publishValue(const char* property, const QVariant& value);

@@ -1,4 +1,4 @@
-#include "camera/tracepointsscrollarea.h"
+#include "camera/windows/tracepointsscrollarea.h"
 
 #include <QWheelEvent>
 

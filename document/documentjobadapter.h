@@ -1,0 +1,49 @@
+#pragma once
+
+#include "jobs/jobdocument.h"
+
+class Document;
+
+// The job runner's view of a Document (jobs/jobdocument.h): each call goes to
+// the document's function of the same name. The editing facade owns one
+// beside its job runner.
+class DocumentJobAdapter : public JobDocument
+{
+public:
+    explicit DocumentJobAdapter(Document* doc) : m_pDocument(doc) {}
+
+    std::unique_ptr<Scope> keepAsIs() override;
+
+    QList<CObjBase*> getObjList(int kind) override;
+    QList<CObjBase*> getMarkObjList() override;
+    QList<QGraphicsItem*> sceneItems() const override;
+    QList<QGraphicsItem*> getSelectOrAllItem() override;
+    void getBoundingBox(NM_RECT& rect) override;
+    bool checkFileMarkType() override;
+    QVariantMap getPenParam(int pen) const override;
+    QVariantMap lastMarkParam() const override;
+
+    JobSnapshot jobSnapshot() const override;
+    JobSettings jobSettings() const override;
+    void takeJobState(JobBuilder& builder) override;
+
+    QList<MarkData> buildData(float k, int zMarkSpeed, int zReturnSpeed) override;
+    QList<MarkData> buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed) override;
+    QList<MarkData> buildGrblData() override;
+    QList<MarkData> buildDJGrblDataByPen(float pitch) override;
+    QList<MarkData> buildFlyData() override;
+    QList<MarkData> buildMotorMoveData(float k, int n) override;
+    QList<MarkData> buildRotateMoveData(float k, int n) override;
+    QList<MarkData> buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm) override;
+    QList<QGraphicsItem*> combineOutlinePathToImg(int dpi) override;
+    void releaseCombineImage() override;
+    void setFlyChanged() override;
+
+    QList<MarkData> buildPreviewData(int maxRecords) override;
+    QList<MarkData> buildPreviewSizeData() override;
+    QList<MarkData> buildPreviewSelectSizeData2() override;
+    QList<MarkData> buildMotorPreviewSizeData(float pulsesPerMm) override;
+
+private:
+    Document* m_pDocument;
+};

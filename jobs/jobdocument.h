@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QVariantMap>
+
+#include <memory>
+
+#include "jobs/jobsettings.h"
+#include "jobs/jobsnapshot.h"
+#include "jobs/markdata.h"
+#include "objects/nm_rect.h"
+
+class CObjBase;
+class JobBuilder;
+class QGraphicsItem;
+
+// The document as the job runner sees it: the objects to mark, the
+// document's builders for each mark mode, and a scope that keeps the user's
+// objects as they were while a build normalises them in place. The document
+// side implements it (document/documentjobadapter.h) over the Document's own
+// functions of the same names, which say what each one does.
+class JobDocument
+{
+public:
+    virtual ~JobDocument() = default;
+
+    // While one lives, every change made to the objects is undone when it
+    // ends (document/jobscope.h).
+    class Scope
+    {
+    public:
+        virtual ~Scope() = default;
+    };
+    virtual std::unique_ptr<Scope> keepAsIs() = 0;
+
+    // ---- objects
+    virtual QList<CObjBase*> getObjList(int kind) = 0;
+    virtual QList<CObjBase*> getMarkObjList() = 0;
+    // Every scene item, topmost first.
+    virtual QList<QGraphicsItem*> sceneItems() const = 0;
+    virtual QList<QGraphicsItem*> getSelectOrAllItem() = 0;
+    virtual void getBoundingBox(NM_RECT& rect) = 0;
+    virtual bool checkFileMarkType() = 0;
+    virtual QVariantMap getPenParam(int pen) const = 0;
+    virtual QVariantMap lastMarkParam() const = 0;
+
+    // ---- what a build reads and leaves
+    virtual JobSnapshot jobSnapshot() const = 0;
+    virtual JobSettings jobSettings() const = 0;
+    virtual void takeJobState(JobBuilder& builder) = 0;
+
+    // ---- the builders
+    virtual QList<MarkData> buildData(float k, int zMarkSpeed, int zReturnSpeed) = 0;
+    virtual QList<MarkData> buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed) = 0;
+    virtual QList<MarkData> buildGrblData() = 0;
+    virtual QList<MarkData> buildDJGrblDataByPen(float pitch) = 0;
+    virtual QList<MarkData> buildFlyData() = 0;
+    virtual QList<MarkData> buildMotorMoveData(float k, int n) = 0;
+    virtual QList<MarkData> buildRotateMoveData(float k, int n) = 0;
+    virtual QList<MarkData> buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm) = 0;
+    virtual QList<QGraphicsItem*> combineOutlinePathToImg(int dpi) = 0;
+    virtual void releaseCombineImage() = 0;
+    virtual void setFlyChanged() = 0;
+
+    // ---- the previews' outlines
+    virtual QList<MarkData> buildPreviewData(int maxRecords) = 0;
+    virtual QList<MarkData> buildPreviewSizeData() = 0;
+    virtual QList<MarkData> buildPreviewSelectSizeData2() = 0;
+    virtual QList<MarkData> buildMotorPreviewSizeData(float pulsesPerMm) = 0;
+};
