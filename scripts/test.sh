@@ -15,9 +15,7 @@ fi
 
 build="${BEAMDESK_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen
-# Most tests spend their time waiting on the program's own timers and the
-# simulated machine, not computing: two at a time per core.
-jobs=${BEAMDESK_TEST_JOBS:-$(( $(nproc) * 2 ))}
+jobs=${BEAMDESK_JOBS:-$(nproc)}
 run_ctest="cd '$build' && ctest --output-on-failure --no-tests=error -j $jobs $*"
 
 if [ "${BEAMDESK_IN_NETNS:-}" != 1 ] && unshare -n true 2>/dev/null; then

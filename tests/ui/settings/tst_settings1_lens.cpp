@@ -296,8 +296,10 @@ void TestSettingsLens::offsetsFitTheBlock()
     typeInto(box("dspinScaleX"), "2");
     QCOMPARE(box("dspinRedLaserOffsetX")->maximum(), 24.99);
     QCOMPARE(rig->config().value("LENSTYPE1_PREVIEW/fRedLaserOffsetX").toDouble(), 24.99);
-    const QByteArray block = cali(2);
-    QCOMPARE(block.left(2).toHex(), s16s({20000}).toHex());
+    // The block with the new scale need not be the second one sent (the
+    // offset box's own edits send blocks too): wait for it.
+    QTRY_COMPARE(rig->sim.state().cali.left(2).toHex(), s16s({20000}).toHex());
+    const QByteArray block = rig->sim.state().cali;
     QCOMPARE(block.mid(20, 2).toHex(), s16s({qRound(24.99 * 2 * 655.35)}).toHex());
     // The engine had nothing to clamp.
     QVERIFY(qAbs(qRound(24.99 * 2 * 655.35)) <= 32767);
