@@ -401,7 +401,29 @@ void DxfReader::addSolid(const DL_SolidData& data)
 void DxfReader::addTrace(const DL_TraceData& data) { forwardEntity(data, &DxfBlock::addTrace); }
 void DxfReader::addTextStyle(const DL_StyleData& data) { DXF_FORWARD(addTextStyle(data)); }
 void DxfReader::addMTextChunk(const std::string& text) { forwardEntity(text, &DxfBlock::addMTextChunk); }
-void DxfReader::addMText(const DL_MTextData& data) { forwardEntity(data, &DxfBlock::addMText); }
+void DxfReader::addMText(const DL_MTextData& data)
+{
+    // dxflib passes an MTEXT's group 50 on as written or turned into radians
+    // depending on a version it may never have read; the file's own degrees
+    // decide. Without a rotation dxflib's angle comes from the direction.
+    DL_MTextData turned = data;
+    if (m_rotationFinished.given)
+        turned.angle = m_rotationFinished.degrees;
+    forwardEntity(turned, &DxfBlock::addMText);
+}
+
+void DxfReader::processCodeValuePair(unsigned int groupCode, const std::string& groupValue)
+{
+    if (groupCode == 0) {
+        m_rotationFinished = m_rotationReading;
+        m_rotationReading = RawRotation();
+    } else if (groupCode == 50) {
+        bool ok = false;
+        const double degrees = QByteArray::fromStdString(groupValue).trimmed().toDouble(&ok);
+        m_rotationReading.given = ok && std::isfinite(degrees);
+        m_rotationReading.degrees = m_rotationReading.given ? degrees : 0.0;
+    }
+}
 void DxfReader::addArcAlignedText(const DL_ArcAlignedTextData& data) { DXF_FORWARD(addArcAlignedText(data)); }
 void DxfReader::addAttribute(const DL_AttributeData& data) { DXF_FORWARD(addAttribute(data)); }
 void DxfReader::addDimAlign(const DL_DimensionData& d, const DL_DimAlignedData& e) { DXF_FORWARD(addDimAlign(d, e)); }

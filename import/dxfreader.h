@@ -111,8 +111,14 @@ public:
     void add3dFace(const DL_3dFaceData& data) override;
     void addComment(const std::string& comment) override;
     void endSequence() override;
+    void processCodeValuePair(unsigned int groupCode, const std::string& groupValue) override;
 
 private:
+    // The rotation (group 50) of an entity as the file gives it, degrees.
+    struct RawRotation {
+        bool given = false;
+        double degrees = 0;
+    };
     // The block that receives the next record; null while a duplicate BLOCK
     // definition is being skipped.
     DxfBlock* current() const;
@@ -132,6 +138,10 @@ private:
     template <typename Data>
     void forwardEntity(const Data& data, void (DxfBlock::*add)(const Data&));
 
+    // dxflib reports an entity once the next one begins: the rotation of
+    // the entity being read and of the one last finished.
+    RawRotation m_rotationReading;
+    RawRotation m_rotationFinished;
     QString m_strPath;
     bool m_bScale;
     double m_dScaleX;
