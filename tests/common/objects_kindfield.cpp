@@ -2,6 +2,9 @@
 
 #include "app/services/globalcfg.h"
 #include "objects/cobjbase.h"
+#include "objects/cobjimageoutline.h"
+
+#include <QImage>
 
 void initField(int lensMm)
 {
@@ -16,4 +19,18 @@ void putOnField(CObjBase* obj, int lensMm)
     obj->setDevSize(lensMm, lensMm);
     obj->setVirSize(65535, 65535);
     obj->setRealSize(10.0f * lensMm, 10.0f * lensMm);
+}
+
+CObjImageOutline* greyRelief(int width, int height, double dotPitch, double depth)
+{
+    auto* relief = new CObjImageOutline;
+    putOnField(relief);
+    QImage img(width, height, QImage::Format_Grayscale8);
+    img.fill(128);
+    relief->m_imgOutline = img;
+    relief->m_fByteScal = 0.1f;
+    relief->m_n3DType = 4;
+    relief->m_d3DDotPitch = dotPitch;
+    relief->m_d3DObjZLen = depth;
+    return relief;
 }

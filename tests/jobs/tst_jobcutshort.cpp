@@ -280,16 +280,7 @@ void TestJobCutShort::cutDuringWaitDialog_data()
 void TestJobCutShort::cutDuringWaitDialog()
 {
     QFETCH(bool, linkLost);
-    auto* relief = new CObjImageOutline;
-    putOnField(relief);
-    QImage img(2, 1, QImage::Format_Grayscale8);
-    img.fill(128);
-    relief->m_imgOutline = img;
-    relief->m_fByteScal = 0.1f;
-    relief->m_n3DType = 4;
-    relief->m_d3DDotPitch = 0.1;
-    relief->m_d3DObjZLen = 1.0;
-    m_f->doc.addObjItem(relief);
+    m_f->doc.addObjItem(greyRelief(2, 1, 0.1, 1.0));
     m_f->sel()->Clear();
     QVERIFY(m_j->connectSim());
     EditObjectView* view = m_f->view;

@@ -71,16 +71,7 @@ void TestJobRefusal::refused()
         m_f->params.setParam(it.key(), it.value().toDouble());
     m_f->addRect(10, 10, 0, 0);
     if (reliefPitch != 0) {
-        auto* relief = new CObjImageOutline;
-        putOnField(relief);
-        QImage img(2, 1, QImage::Format_Grayscale8);
-        img.fill(128);
-        relief->m_imgOutline = img;
-        relief->m_fByteScal = 0.1f;
-        relief->m_n3DType = 4;
-        relief->m_d3DDotPitch = reliefPitch;
-        relief->m_d3DObjZLen = reliefDepth;
-        m_f->doc.addObjItem(relief);
+        m_f->doc.addObjItem(greyRelief(2, 1, reliefPitch, reliefDepth));
     }
     m_f->doc.setSelMark(false);
 
@@ -148,16 +139,7 @@ void TestJobRefusal::nothingQueued()
     m_f->view->setPenParam(0, map);
     m_f->addRect(10, 10, 0, 0);
     if (relief) {
-        auto* obj = new CObjImageOutline;
-        putOnField(obj);
-        QImage img(8, 8, QImage::Format_Grayscale8);
-        img.fill(128);
-        obj->m_imgOutline = img;
-        obj->m_fByteScal = 0.1f;
-        obj->m_n3DType = 4;
-        obj->m_d3DDotPitch = reliefPitch;
-        obj->m_d3DObjZLen = 1.0;
-        m_f->doc.addObjItem(obj);
+        m_f->doc.addObjItem(greyRelief(8, 8, reliefPitch, 1.0));
     }
     m_f->doc.setSelMark(false);
     m_f->sel()->Clear();

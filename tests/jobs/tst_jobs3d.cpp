@@ -257,16 +257,7 @@ void TestJobs3D::zPositionReadOnTheGuiThread()
     sim.executor().tracer().setZ(1000); // 2.5 mm
     GlobalCfg::getInstance()->setMotorCurZAxis(0);
 
-    auto* relief = new CObjImageOutline;
-    putOnField(relief);
-    QImage img(2, 1, QImage::Format_Grayscale8);
-    img.fill(128);
-    relief->m_imgOutline = img;
-    relief->m_fByteScal = 0.1f;
-    relief->m_n3DType = 4;
-    relief->m_d3DDotPitch = 0.1;
-    relief->m_d3DObjZLen = 1.0;
-    f.doc.addObjItem(relief);
+    f.doc.addObjItem(greyRelief(2, 1, 0.1, 1.0));
     f.sel()->Clear();
     QVERIFY(f.view->isMark3DObjects());
 
