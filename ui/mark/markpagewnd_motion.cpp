@@ -2,6 +2,7 @@
 #include "ui/mark/markpagewnd.h"
 
 #include <QDebug>
+#include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPointer>
@@ -143,5 +144,18 @@ void MarkPageWnd::applyMarkPageMinimumWidth(MarkPageWnd* page, QWidget* widget)
     if (page->width() < m) {
         qDebug() << "tryAvoidMarkPageScrollBar true" << m;
         page->setMinimumWidth(m);
+    }
+    // The dock holding the panel may have its width pinned (the main window
+    // pins the device dock when the properties dock opens beside it). A
+    // pinned dock narrower than the widened panel would leave the panel's
+    // right side past the window's edge: the pin gives way to the panel.
+    for (QWidget* p = widget->parentWidget(); p; p = p->parentWidget()) {
+        auto* dock = qobject_cast<QDockWidget*>(p);
+        if (!dock)
+            continue;
+        const int need = qMax(m, widget->minimumWidth()) + (dock->width() - widget->width());
+        if (dock->maximumWidth() < need)
+            dock->setMaximumWidth(need);
+        break;
     }
 }

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "document/editobjectview.h"
 #include "jobs/penfiles.h"
 #include "link/serialcontrol.h"
+#include "objects/cobjbase.h"
 #include "objects/selectbuffer.h"
 #include "tools/machine-sim/machinesim.h"
 #include "ui/main/qwmainwindow.h"
@@ -53,6 +55,20 @@ QString outOfView(QScrollArea* area, QWidget* w)
             .arg(w->objectName())
             .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
             .arg(area->viewport()->width()).arg(area->viewport()->height());
+    return QString();
+}
+
+// The widget lies whole inside the top window: a panel wider than the room
+// the window leaves it is cut at the window's edge, whatever its own scroll
+// area shows.
+QString outOfWindow(QWidget* top, QWidget* w)
+{
+    const QRect r(w->mapTo(top, QPoint(0, 0)), w->size());
+    if (!top->rect().contains(r))
+        return QStringLiteral("%1 at %2,%3 %4x%5 outside the window's %6x%7")
+            .arg(w->objectName())
+            .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+            .arg(top->width()).arg(top->height());
     return QString();
 }
 
@@ -474,12 +490,25 @@ void TestMarkPage::linkCutKeepsTheControlsInView()
     // of the panel among it.
     m_f->top->initShow();
     buildTextAndBarcode();
+    // The object list and a bar code's properties open beside the panel:
+    // the most the window's right side has to share.
+    m_f->window->findChild<QDockWidget*>("objListDock")->show();
+    CObjBase* code = nullptr;
+    for (CObjBase* obj : m_f->doc()->getObjList(1))
+        if (obj->getType() == CObjBase::TYPE_BARCODE)
+            code = obj;
+    QVERIFY(code);
+    m_f->facade()->clearSelects();
+    m_f->doc()->getSelectBuffer()->Append(code);
+    QTRY_VERIFY(m_f->window->findChild<QDockWidget*>("objEditDock")->isVisible());
     QVERIFY(connectSim());
     auto* area = w<QScrollArea>("scrollArea");
     const auto checkInView = [this, area](const char* when) {
         QVERIFY2(!area->horizontalScrollBar()->isVisible(), when);
-        for (const char* name : {"btnMark", "lblRepeatCount", "spinRepeatCount", "btnPauseMark"}) {
-            const QString why = outOfView(area, w<QWidget>(name));
+        for (const char* name : {"btnMark", "lblRepeatCount", "spinRepeatCount", "btnPauseMark", "lblTime"}) {
+            QString why = outOfView(area, w<QWidget>(name));
+            if (why.isEmpty())
+                why = outOfWindow(m_f->top.get(), w<QWidget>(name));
             QVERIFY2(why.isEmpty(), qPrintable(QLatin1String(when) + QStringLiteral(": ") + why));
         }
     };
