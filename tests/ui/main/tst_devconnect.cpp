@@ -123,6 +123,12 @@ struct DevFixture {
         f.facade()->setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
         return waitReady();
     }
+    // For the tests that need a machine on the link, not the first read.
+    bool connectTcpQuickly()
+    {
+        f.askBlocksOnConnect();
+        return connectTcp();
+    }
     bool waitReady(int ms = 8000)
     {
         return QTest::qWaitFor([this] { return panel->status() == 1; }, ms);
@@ -632,7 +638,7 @@ void TestDevConnect::faultMessages()
     SimOptions o = MachineSim::testOptions();
     o.model = model;
     QVERIFY(d.startSim(o));
-    QVERIFY(d.connectTcp());
+    QVERIFY(d.connectTcpQuickly());
     BoxRecorder boxes;
     d.sim.raiseFault(quint32(bits));
     if (texts.isEmpty()) {
@@ -649,7 +655,7 @@ void TestDevConnect::safetyFaultWhileBoxOpen()
     SimOptions o = MachineSim::testOptions();
     o.model = QStringLiteral("K5 mini");
     QVERIFY(d.startSim(o));
-    QVERIFY(d.connectTcp());
+    QVERIFY(d.connectTcpQuickly());
     BoxRecorder boxes;
     boxes.hold(true);
     // While the first box is open the machine reports a flame; the box
@@ -664,7 +670,7 @@ void TestDevConnect::queueFullWhileBoxOpen()
 {
     DevFixture d;
     QVERIFY(d.startSim());
-    QVERIFY(d.connectTcp());
+    QVERIFY(d.connectTcpQuickly());
     d.sim.clearCommandLog();
     BoxRecorder boxes;
     boxes.hold(true);
@@ -686,7 +692,7 @@ void TestDevConnect::queueFullKeepsProgram()
 {
     DevFixture d;
     QVERIFY(d.startSim());
-    QVERIFY(d.connectTcp());
+    QVERIFY(d.connectTcpQuickly());
     d.f.facade()->createText(QStringLiteral("kept"));
     const int objects = d.f.doc()->getObjList(1).size();
     d.sim.clearCommandLog();
