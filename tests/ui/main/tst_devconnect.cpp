@@ -279,6 +279,7 @@ void TestDevConnect::usbScanFromPanel()
         QTest::mouseClick(dialog->findChild<QPushButton*>("btnConnect"), Qt::LeftButton);
     });
     poll.start(20);
+    d.f.askBlocksOnConnect();
     QTest::mouseClick(d.connectBtn(), Qt::LeftButton);
     if (machines == 0) {
         QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList{"未发现设备!"}, 3000);
@@ -336,6 +337,13 @@ void TestDevConnect::networkScanDialog()
     d.f.facade()->setConnectType(3);
     auto* dialog = d.f.child<CommonScanDev>("CommonScanDev");
     QVERIFY(dialog);
+    // Answers that come at once need no scan of the full length; the late
+    // answers need it, and show that it lasts that long.
+    if (answerDelayMs == 0) {
+        dialog->setScanTime(0);
+        d.scanner->setScanTickMs(50);
+    }
+    d.f.askBlocksOnConnect();
     QTest::mouseClick(d.connectBtn(), Qt::LeftButton);
     QVERIFY(dialog->isVisible());
     QVERIFY(dialog->findChild<QToolButton*>("toolBtnWiFi")->isChecked());
