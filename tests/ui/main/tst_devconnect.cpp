@@ -480,7 +480,7 @@ void TestDevConnect::connectionChangeWidensMarkPage()
     QVERIFY(page->width() < wide + 4);
     QVERIFY(page->minimumWidth() < wide + 4);
     QVERIFY(d.startSim());
-    QVERIFY(d.connectTcp());
+    QVERIFY(d.connectTcpQuickly());
     QTRY_COMPARE_WITH_TIMEOUT(page->minimumWidth(), content->width() + 4, 2000);
     QVERIFY(page->minimumWidth() >= wide + 4);
 }
