@@ -56,6 +56,12 @@ DevScanner::DevScanner(SerialControl* link, QObject* parent, const QHostAddress&
     };
 }
 
+void DevScanner::setScanTickMs(int ms)
+{
+    m_scanTimer->setInterval(ms);
+    m_windowTimer->setInterval(ms);
+}
+
 quint16 DevScanner::boundPort() const
 {
     return m_udpSocket->localPort();

@@ -49,6 +49,10 @@ public:
     void setEntryProvider(EntryProvider provider) { m_entryProvider = std::move(provider); }
     void setTargetPort(quint16 port) { m_nTargetPort = port; }
     void setPortProvider(PortProvider provider) { m_portProvider = std::move(provider); }
+    // The time between a network scan's requests, kScanTickMs unless a test
+    // on loopback, where answers come at once, shortens it; the number of
+    // requests stays kScanTicks.
+    void setScanTickMs(int ms);
     quint16 boundPort() const;
     bool isScanWindowOpen() const { return m_bScanWindowOpen; }
     // A network scan runs while its answers still count (past its last

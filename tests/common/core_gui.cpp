@@ -23,6 +23,9 @@ void coreInstallStyleSheet()
         return;
     const QString sheet = QString::fromLatin1(file.readAll())
                           + QStringLiteral("\nQDialog[frametype=frameless] QScrollArea{border: 0px solid #122A88;}");
+    // Setting the same sheet again would only repolish every widget there is.
+    if (qApp->styleSheet() == sheet)
+        return;
     qApp->setStyleSheet(sheet);
 }
 

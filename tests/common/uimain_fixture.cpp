@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include "app/appcontext.h"
+#include "document/editobjectview.h"
+#include "link/serialcontrol.h"
 #include "ui/main/objeditwnd.h"
 #include "ui/main/qwmainwindow.h"
 
@@ -57,4 +59,14 @@ QDockWidget* MainWindowFixture::dock(const char* name) const
 bool MainWindowFixture::waitMachineReady(int ms) const
 {
     return QTest::qWaitFor([this] { return *m_machineState == 1; }, ms);
+}
+
+void MainWindowFixture::askBlocksOnConnect() const
+{
+    EditObjectView* view = facade();
+    QObject::connect(window, &QWMainWindow::initReadDevWhenConnSignal, window, [view](QSemaphore*) {
+        for (uchar block : {SerialControl::PARAM_CALI, SerialControl::PARAM_MOTOR, SerialControl::PARAM_EXT_DATA,
+                            SerialControl::PARAM_DEV_MARK_PARAM_0})
+            view->getParamDataMap(block);
+    });
 }

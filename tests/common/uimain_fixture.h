@@ -37,6 +37,12 @@ struct MainWindowFixture {
     // Once the link is up, the program reads the machine's blocks behind a
     // wait dialog; a user works on only once the panels are told it is ready.
     bool waitMachineReady(int ms = 8000) const;
+    // For tests that need a connected machine rather than the first read
+    // itself: as the link comes up, asks for the blocks the read looks at
+    // beyond the ones it asks for itself (calibration, motor, extension data,
+    // kept mark parameters), so its first attempt finds them all. Unhelped,
+    // the read learns of one missing block per attempt, half a second each.
+    void askBlocksOnConnect() const;
 
     TestAppFolder app;
     std::unique_ptr<AppContext> context;

@@ -123,6 +123,12 @@ struct DevFixture {
         f.facade()->setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
         return waitReady();
     }
+    // For the tests that need a machine on the link, not the first read.
+    bool connectTcpQuickly()
+    {
+        f.askBlocksOnConnect();
+        return connectTcp();
+    }
     bool waitReady(int ms = 8000)
     {
         return QTest::qWaitFor([this] { return panel->status() == 1; }, ms);
@@ -273,6 +279,7 @@ void TestDevConnect::usbScanFromPanel()
         QTest::mouseClick(dialog->findChild<QPushButton*>("btnConnect"), Qt::LeftButton);
     });
     poll.start(20);
+    d.f.askBlocksOnConnect();
     QTest::mouseClick(d.connectBtn(), Qt::LeftButton);
     if (machines == 0) {
         QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList{"未发现设备!"}, 3000);
@@ -330,6 +337,13 @@ void TestDevConnect::networkScanDialog()
     d.f.facade()->setConnectType(3);
     auto* dialog = d.f.child<CommonScanDev>("CommonScanDev");
     QVERIFY(dialog);
+    // Answers that come at once need no scan of the full length; the late
+    // answers need it, and show that it lasts that long.
+    if (answerDelayMs == 0) {
+        dialog->setScanTime(0);
+        d.scanner->setScanTickMs(50);
+    }
+    d.f.askBlocksOnConnect();
     QTest::mouseClick(d.connectBtn(), Qt::LeftButton);
     QVERIFY(dialog->isVisible());
     QVERIFY(dialog->findChild<QToolButton*>("toolBtnWiFi")->isChecked());
@@ -466,7 +480,7 @@ void TestDevConnect::connectionChangeWidensMarkPage()
     QVERIFY(page->width() < wide + 4);
     QVERIFY(page->minimumWidth() < wide + 4);
     QVERIFY(d.startSim());
-    QVERIFY(d.connectTcp());
+    QVERIFY(d.connectTcpQuickly());
     QTRY_COMPARE_WITH_TIMEOUT(page->minimumWidth(), content->width() + 4, 2000);
     QVERIFY(page->minimumWidth() >= wide + 4);
 }
@@ -632,7 +646,7 @@ void TestDevConnect::faultMessages()
     SimOptions o = MachineSim::testOptions();
     o.model = model;
     QVERIFY(d.startSim(o));
-    QVERIFY(d.connectTcp());
+    QVERIFY(d.connectTcpQuickly());
     BoxRecorder boxes;
     d.sim.raiseFault(quint32(bits));
     if (texts.isEmpty()) {
@@ -649,7 +663,7 @@ void TestDevConnect::safetyFaultWhileBoxOpen()
     SimOptions o = MachineSim::testOptions();
     o.model = QStringLiteral("K5 mini");
     QVERIFY(d.startSim(o));
-    QVERIFY(d.connectTcp());
+    QVERIFY(d.connectTcpQuickly());
     BoxRecorder boxes;
     boxes.hold(true);
     // While the first box is open the machine reports a flame; the box
@@ -664,7 +678,7 @@ void TestDevConnect::queueFullWhileBoxOpen()
 {
     DevFixture d;
     QVERIFY(d.startSim());
-    QVERIFY(d.connectTcp());
+    QVERIFY(d.connectTcpQuickly());
     d.sim.clearCommandLog();
     BoxRecorder boxes;
     boxes.hold(true);
@@ -686,7 +700,7 @@ void TestDevConnect::queueFullKeepsProgram()
 {
     DevFixture d;
     QVERIFY(d.startSim());
-    QVERIFY(d.connectTcp());
+    QVERIFY(d.connectTcpQuickly());
     d.f.facade()->createText(QStringLiteral("kept"));
     const int objects = d.f.doc()->getObjList(1).size();
     d.sim.clearCommandLog();

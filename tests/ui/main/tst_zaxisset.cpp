@@ -64,6 +64,7 @@ struct ZFixture {
         }
         f.store()->setParam(QLatin1String(LinkKeys::kTcpPort), double(sim.tcpPort()));
         QSignalSpy ready(f.window, &QWMainWindow::connectStatusChangedUI);
+        f.askBlocksOnConnect();
         f.facade()->setConnectType(3);
         f.facade()->setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
         // Ready once the first device read is done (it writes the Z motor's

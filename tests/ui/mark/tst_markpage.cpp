@@ -154,6 +154,8 @@ bool TestMarkPage::connectSim(bool grbl)
         qWarning() << "simulated machine did not start:" << why;
         return false;
     }
+    // The page's tests need the machine, not the first device read.
+    m_f->askBlocksOnConnect();
     if (!FacadeFixture::connectFacade(m_f->facade(), *m_f->store(), *m_sim) || !m_f->waitMachineReady())
         return false;
     SerialControl* link = m_f->facade()->getSerialControl();

@@ -45,7 +45,6 @@ class TestSettingsAbout : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { rig = std::make_unique<Rig>(); }
     void cleanup()
     {
         SettingAboutWnd::setFilePickHook({});
@@ -93,7 +92,7 @@ private:
         QTest::mouseClick(w<QPushButton>("btnOtaFirmwareInfo"), Qt::LeftButton);
     }
     int otaBlocks() const { return rig->sets("PARAM_OTA_DATA").size(); }
-    std::unique_ptr<Rig> rig;
+    RigHolder rig;
 };
 
 void TestSettingsAbout::notConnected()

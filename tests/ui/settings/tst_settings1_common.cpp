@@ -17,7 +17,6 @@ class TestSettingsCommon : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { rig = std::make_unique<Rig>(); }
     void cleanup()
     {
         SettingCommonWnd::setRestartHook({});
@@ -44,7 +43,7 @@ private:
         return rig->dialog()->findChild<T*>(QLatin1String(name));
     }
     bool shown(const char* name) { return w<QWidget>(name)->isVisible(); }
-    std::unique_ptr<Rig> rig;
+    RigHolder rig;
 };
 
 void TestSettingsCommon::notConnected()

@@ -61,7 +61,7 @@ private:
     }
     QDoubleSpinBox* box(const char* name) { return w<QDoubleSpinBox>(name); }
     QByteArray laser(int n) { return rig->waitSets("PARAM_LASER", n) ? rig->sim.state().laser : QByteArray("timed out"); }
-    std::unique_ptr<Rig> rig;
+    RigHolder rig;
 };
 
 void TestSettingsLaser::freshSettings()

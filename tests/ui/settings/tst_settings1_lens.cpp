@@ -74,7 +74,6 @@ class TestSettingsLens : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { rig = std::make_unique<Rig>(); }
     void cleanup() { rig.reset(); }
 
     void defaultBlocks();
@@ -115,7 +114,7 @@ private:
     {
         return rig->waitSets("PARAM_LENS", n) ? rig->sim.state().lens : QByteArray("timed out");
     }
-    std::unique_ptr<Rig> rig;
+    RigHolder rig;
 };
 
 void TestSettingsLens::defaultBlocks()

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
@@ -35,8 +36,13 @@ namespace SettingsTest {
 // "GROUP/key" -> the text stored.
 inline QMap<QString, QString> configByPython(const QString& path)
 {
+    // Debian's interpreter when it is there: a version manager's shim in
+    // front of it on the PATH costs far more than the read itself.
+    const QString interpreter = QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable()
+                                    ? QStringLiteral("/usr/bin/python3")
+                                    : QStringLiteral("python3");
     QProcess python;
-    python.start(QStringLiteral("python3"),
+    python.start(interpreter,
                  {QStringLiteral("-c"),
                   QStringLiteral("import configparser,sys\n"
                                  "c=configparser.ConfigParser(interpolation=None)\n"
@@ -152,6 +158,29 @@ struct Rig {
     MachineSim sim;
     MainWindowFixture f;
     bool started = false;
+};
+
+// The rig of one test function, built with the default settings on first
+// use unless the function builds its own with a seed first: a whole program
+// takes long enough to build that one per function is all a test can afford.
+class RigHolder
+{
+public:
+    Rig* operator->() const
+    {
+        if (!m_rig)
+            m_rig = std::make_unique<Rig>();
+        return m_rig.get();
+    }
+    RigHolder& operator=(std::unique_ptr<Rig> rig)
+    {
+        m_rig = std::move(rig);
+        return *this;
+    }
+    void reset() { m_rig.reset(); }
+
+private:
+    mutable std::unique_ptr<Rig> m_rig;
 };
 
 // The one window of that class, if any (the lens page's dialogs are

@@ -60,8 +60,12 @@ struct SimFixture : FacadeFixture
     SimFixture()
     {
         started = sim.start(MachineSim::testOptions()) && connectTo(sim);
-        // The first reads after connecting are done.
-        QTest::qWait(300);
+        // The first reads after connecting are done: answered, nothing queued.
+        SerialControl* link = view->getSerialControl();
+        started = started && QTest::qWaitFor([link] {
+            return link->getCurWaitSendData() == 0
+                   && link->readParamDataMap(SerialControl::PARAM_HW_INFO).value("bReadFlag").toBool();
+        }, 3000);
         sim.clearCommandLog();
     }
     // Fields of the newest command of that name, empty when none came.
