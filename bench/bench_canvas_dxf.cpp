@@ -66,6 +66,9 @@ int main(int argc, char* argv[])
     QElapsedTimer t;
     t.start();
     double cpu = threadCpuMs();
+    // All threads too: the helpers make most of the drawing, some of it
+    // while the file is still read.
+    const double allCpu = processCpuMs();
     CObjVector* obj = doc.createObjVector();
     if (!obj->LoadFile(path, 0)) {
         std::printf("import FAILED\n");
@@ -82,11 +85,15 @@ int main(int argc, char* argv[])
     sb->Offset(-cx, -cy);
     const qint64 importMs = t.elapsed();
     const double importCpu = threadCpuMs() - cpu;
+    const double importAll = processCpuMs() - allCpu;
     vp->render(&img);
     const qint64 firstMs = t.elapsed();
-    std::printf("%-40s %6lld ms (cpu %5.0f ms)\n", "import", (long long)importMs, importCpu);
-    std::printf("%-40s %6lld ms (cpu %5.0f ms)   target < 1000\n", "import to the first painted frame",
-                (long long)firstMs, threadCpuMs() - cpu);
+    const double firstCpu = threadCpuMs() - cpu;
+    const double firstAll = processCpuMs() - allCpu;
+    std::printf("%-40s %6lld ms (cpu %5.0f ms, all threads %5.0f ms)\n", "import", (long long)importMs, importCpu,
+                importAll);
+    std::printf("%-40s %6lld ms (cpu %5.0f ms, all threads %5.0f ms)   target < 1000\n",
+                "import to the first painted frame", (long long)firstMs, firstCpu, firstAll);
 
     auto repaint = [&](const char* what, const char* target) {
         t.restart();
