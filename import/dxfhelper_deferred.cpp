@@ -162,6 +162,7 @@ void DxfHelper::notePiece(const QPainterPath& path, DeferredPiece& piece)
     piece.endsOnMove = path.elementAt(n - 1).isMoveTo();
     if (piece.endsOnMove)
         piece.move = path.elementAt(n - 1);
+    piece.screen.expect(size_t(n));
     QPointF cur;
     for (int i = 0; i < n; ++i) {
         const QPainterPath::Element& e = path.elementAt(i);

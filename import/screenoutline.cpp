@@ -55,6 +55,8 @@ void ScreenOutline::moveTo(double x, double y)
         m_parts.emplace_back();
         if (m_sizedParts)
             m_parts.back().reserve(2 * kPointsPerPart + 4096);
+        else if (m_expected > 0)
+            m_parts.back().reserve(std::min(2 * m_expected + 8, 2 * kPointsPerPart + 4096));
         m_extremes.push_back(Extremes{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL});
     }
     absolute(kMove, x, y);

@@ -31,6 +31,9 @@ public:
     // set once all of it is read); decode applies it.
     void moveTo(double x, double y);
     void lineTo(double x, double y);
+    // A copy made apart that is about to get about this many points: its
+    // words are sized for them at once instead of growing to them.
+    void expect(size_t points) { m_expected = points; }
     // A piece made apart (on another thread), added whole: its points go on
     // as if they had been added here.
     void append(const ScreenOutline& piece);
@@ -90,6 +93,7 @@ private:
     QRectF m_bounds;
     long long m_pairs = 0;   // decoded, pen lifts included
     bool m_sizedParts = true;
+    size_t m_expected = 0;
     double m_x = 0, m_y = 0; // the last point as decoding will find it
     QTransform m_map;
 };
