@@ -82,9 +82,14 @@ struct SimFixture : FacadeFixture
         return all.isEmpty() ? QJsonObject() : all.last().value("fields").toObject();
     }
     int count(const QString& name) const { return sim.commandsNamed(name).size(); }
-    // The pens as the default pen file gives them.
-    void defaultPens()
+    ~SimFixture() { GlobalCfg::getInstance()->m_bDevSupportMarkParam = false; }
+    // The advanced parameters page's machine: laser kind 1, the pens as the
+    // default pen file gives them; keepsMarkParams, the machine keeps mark
+    // parameters of its own (until the fixture goes).
+    void markParamRig(bool keepsMarkParams)
     {
+        params.setParam(QLatin1String(SettingKeys::LaserType), 1);
+        GlobalCfg::getInstance()->m_bDevSupportMarkParam = keepsMarkParams;
         for (int pen = 0; pen < 8; ++pen)
             view->setPenParam(pen, PenFiles::defaults());
     }
@@ -476,9 +481,7 @@ void TestSettings2Pages::markParamsSaved()
 {
     SimFixture f;
     QVERIFY(f.started);
-    f.params.setParam(QLatin1String(SettingKeys::LaserType), 1);
-    GlobalCfg::getInstance()->m_bDevSupportMarkParam = true;
-    f.defaultPens();
+    f.markParamRig(true);
     QVariantMap pen0 = f.view->getPenParam(0);
     pen0.insert("freq", 80.4);
     pen0.insert("power", 33);
@@ -503,16 +506,14 @@ void TestSettings2Pages::markParamsSaved()
     QCOMPARE(PenFiles::readValue(file, "freq", 0).toDouble(), 80.0);
     QVERIFY(!f.sim.commandsNamed("PARAM_DEV_MARK_PARAM_0").isEmpty()
             || QTest::qWaitFor([&] { return !f.sim.commandsNamed("PARAM_DEV_MARK_PARAM_0").isEmpty(); }, 3000));
-    GlobalCfg::getInstance()->m_bDevSupportMarkParam = false;
 }
 
 void TestSettings2Pages::markParamsUnwritableFile()
 {
     SimFixture f;
     QVERIFY(f.started);
-    f.params.setParam(QLatin1String(SettingKeys::LaserType), 1);
+    f.markParamRig(false);
     // A folder where the pen file should be: it cannot be written.
-    f.defaultPens();
     const QString file = PenFiles::absolutePath(f.view->getParamPathByType(false));
     QDir().mkpath(file);
     SettingLensHParamWnd page;
@@ -532,9 +533,7 @@ void TestSettings2Pages::markParamsRefused()
 {
     SimFixture f;
     QVERIFY(f.started);
-    f.params.setParam(QLatin1String(SettingKeys::LaserType), 1);
-    GlobalCfg::getInstance()->m_bDevSupportMarkParam = true;
-    f.defaultPens();
+    f.markParamRig(true);
     SettingLensHParamWnd page;
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -550,7 +549,6 @@ void TestSettings2Pages::markParamsRefused()
     QVERIFY(PenFiles::readValue(file, "jumpDelay", 0).toDouble() != 450.0);
     QTest::qWait(500);
     QCOMPARE(f.count("PARAM_DEV_MARK_PARAM_0"), 0);
-    GlobalCfg::getInstance()->m_bDevSupportMarkParam = false;
 }
 
 void TestSettings2Pages::caliPointsSavedAndLoaded()
