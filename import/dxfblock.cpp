@@ -73,11 +73,15 @@ void DxfBlock::addCircle(const DL_CircleData& data)
 // Ellipses are stored as read and scaled at conversion.
 void DxfBlock::addEllipse(const DL_EllipseData& data) { m_listEllipse.append(data); }
 
+// A polyline takes the vertices that follow it, counted here: dxflib's
+// count is what an LWPOLYLINE declared, which may be more than it gives,
+// and for a POLYLINE whatever the last LWPOLYLINE before it left behind.
 void DxfBlock::addPolyline(const DL_PolylineData& data)
 {
     m_bInPolyline = true;
     m_nVertexCount = 0;
     m_listPolyline.append(data);
+    m_listPolyline.last().number = 0;
 }
 
 void DxfBlock::addPoint(const DL_PointData& data)
@@ -117,8 +121,8 @@ void DxfBlock::addRay(const DL_RayData& data) { m_listRay.append(data); }
 
 void DxfBlock::addVertex(const DL_VertexData& data)
 {
-    if (m_bInPolyline)
-        ++m_nVertexCount;
+    if (m_bInPolyline && !m_listPolyline.isEmpty())
+        m_listPolyline.last().number = unsigned(++m_nVertexCount);
     DL_VertexData v = data;
     if (m_bScale) {
         v.x *= m_dScaleX;
@@ -290,12 +294,8 @@ void DxfBlock::addComment(const std::string&) {}
 
 void DxfBlock::endSequence()
 {
-    if (m_bInPolyline) {
-        if (!m_listPolyline.isEmpty() && m_listPolyline.last().number == 0)
-            m_listPolyline.last().number = unsigned(m_nVertexCount);
-        m_bInPolyline = false;
-        m_nVertexCount = 0;
-    }
+    m_bInPolyline = false;
+    m_nVertexCount = 0;
 }
 
 void DxfBlock::fixSplineNControl()

@@ -8,14 +8,26 @@
 #include <dl_dxf.h>
 #include <dl_exception.h>
 
+#include <QThread>
+
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "import/dxfblock.h"
 #include "import/dxfcounts.h"
+#include "import/dxfpieces.h"
+#include "import/dxfrecorder.h"
 
 namespace {
 // Header values of a drawing without entities.
@@ -31,6 +43,27 @@ constexpr int kLayerFrozen = 1;
 // polygon mesh, polyface mesh), which no extrusion turns.
 constexpr int kPolylineWorld = 8 | 16 | 64;
 constexpr double kAxisTiny = 1e-9;
+// A file is read in pieces from this size on, each of at least
+// kMinPieceBytes of entities, by up to kMaxPieces readers.
+constexpr int kPiecesFrom = 1 << 20;
+constexpr int kMinPieceBytes = 256 << 10;
+constexpr int kMaxPieces = 8;
+int s_nPieces = 0;
+int s_nPiecesFrom = kPiecesFrom;
+int s_nMinPieceBytes = kMinPieceBytes;
+
+// The cores this process may run on: more readers than that only take
+// turns.
+int usableCores()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        return CPU_COUNT(&set);
+#endif
+    return QThread::idealThreadCount();
+}
 
 std::string upper(std::string s)
 {
@@ -57,26 +90,170 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
     source.close();
     m_pCodec = codecOf(readable, bytes);
 
-    // A file that declares more points than it could hold is read from a
-    // copy with those counts capped; dxflib would allocate them up front.
-    QTemporaryFile capped;
-    bool parseable = true;
-    if (readable && DxfCounts::capDeclaredCounts(bytes)) {
-        parseable = capped.open() && capped.write(bytes) == bytes.size() && capped.flush();
-        fileName = QFile::encodeName(capped.fileName());
+    // A file that declares more points than it could hold is read with
+    // those counts capped; dxflib would allocate them up front.
+    const bool capped = readable && DxfCounts::capDeclaredCounts(bytes);
+    if (!readable || !readInPieces(bytes)) {
+        QTemporaryFile copy;
+        bool parseable = true;
+        if (capped) {
+            parseable = copy.open() && copy.write(bytes) == bytes.size() && copy.flush();
+            fileName = QFile::encodeName(copy.fileName());
+        }
+        bytes.clear();
+        if (parseable)
+            readWhole(fileName.toStdString(), this);
     }
-    bytes.clear();
+    if (!m_bOpened)
+        fprintf(stderr, "%s could not be opened.\n", path.toUtf8().constData());
+}
 
+bool DxfReader::readWhole(const std::string& file, DL_CreationInterface* into)
+{
     auto dxf = std::make_unique<DL_Dxf>();
     try {
-        m_bOpened = parseable && dxf->in(fileName.toStdString(), this);
+        m_bOpened = dxf->in(file, into);
     } catch (const DL_Exception&) {
         // dxflib gave up inside a damaged file; what was read so far stays.
         m_bOpened = true;
         m_bParseFailed = true;
     }
-    if (!m_bOpened)
-        fprintf(stderr, "%s could not be opened.\n", path.toUtf8().constData());
+    return m_bOpened && !m_bParseFailed;
+}
+
+// A large drawing's entities are read by several dxflib readers at once,
+// each over a piece of the file: the first piece (with the header, tables
+// and blocks) straight into this reader, the others into recorders whose
+// reports are then made here in the file's order, then what follows the
+// entities. Each piece ends with an EOF group, so that its last entity is
+// reported. False, with nothing read, where the file is not read that way.
+bool DxfReader::readInPieces(const QByteArray& bytes)
+{
+    const int threads = s_nPieces > 0 ? s_nPieces : std::min(usableCores(), kMaxPieces);
+    if (bytes.size() < s_nPiecesFrom || threads < 2)
+        return false;
+    const DxfPieces::Plan plan = DxfPieces::plan(bytes, threads, s_nMinPieceBytes);
+    const int pieces = plan.pieces();
+    if (pieces < 2)
+        return false;
+    const auto from = [&](int k) { return k < pieces ? plan.starts[size_t(k)] : plan.entitiesEnd; };
+    const auto to = [&](int k) {
+        return k + 1 < pieces ? plan.starts[size_t(k) + 1] : k + 1 == pieces ? plan.entitiesEnd : bytes.size();
+    };
+
+    std::vector<std::unique_ptr<DxfRecorder>> recorders;
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(pieces));
+    for (int k = 0; k < pieces; ++k)
+        recorders.push_back(std::make_unique<DxfRecorder>(&DxfReader::readsPair));
+    auto readPiece = [&](int k) {
+        try {
+            readGroups(bytes, from(k), to(k), true, recorders[size_t(k)].get());
+        } catch (...) {
+            failures[size_t(k)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    int started = 1;
+    for (; started < pieces; ++started) {
+        try {
+            helpers.emplace_back(readPiece, started);
+        } catch (const std::system_error&) {
+            break;  // no more threads: the rest are read here
+        }
+    }
+    m_bOpened = true;
+    m_nPieces = pieces;
+    bool read = false;
+    try {
+        read = readGroups(bytes, 0, to(0), true, this);
+    } catch (...) {
+        for (std::thread& t : helpers)
+            t.join();
+        throw;
+    }
+    for (int k = started; read && k < pieces; ++k)
+        readPiece(k);
+    for (std::thread& t : helpers)
+        t.join();
+    for (int k = 1; read && k < pieces; ++k) {
+        recorders[size_t(k)]->replay(*this);
+        recorders[size_t(k)].reset();
+        if (failures[size_t(k)]) {
+            try {
+                std::rethrow_exception(failures[size_t(k)]);
+            } catch (const DL_Exception&) {
+                read = false;
+            }
+        }
+    }
+    if (read)
+        read = readGroups(bytes, from(pieces), to(pieces), false, this);
+    m_bParseFailed = !read;
+    return true;
+}
+
+// dxflib's read of the bytes [from, to), from a stream over them: what its
+// file reader does, which hands each code and value pair (the code line
+// without surrounding blanks, the value line without its line end) to
+// processCodeValuePair first. dxflib's stream reader does not, so the pairs
+// are taken here too, line for line with it: the plan has made sure that
+// every line is whole, shorter than dxflib's read and without a NUL, and
+// that the file has a value line for every code line. False where dxflib
+// gave up (a damaged file).
+bool DxfReader::readGroups(const QByteArray& bytes, int from, int to, bool closeWithEof, DL_CreationInterface* into)
+{
+    struct Span : std::streambuf
+    {
+        Span(const char* begin, const char* end)
+        {
+            char* b = const_cast<char*>(begin);
+            setg(b, b, const_cast<char*>(end));
+        }
+    };
+    const char* data = bytes.constData();
+    Span span(data + from, data + to);
+    std::istream stream(&span);
+    DL_Dxf dxf;
+    std::istringstream none;
+    dxf.in(none, into);  // dxflib's state for a new file, nothing read
+    std::string code;
+    std::string value;
+    const auto nextLine = [&](int& pos, std::string& line, bool strip) {
+        const void* lf = std::memchr(data + pos, '\n', size_t(to - pos));
+        const int end = lf ? int(static_cast<const char*>(lf) - data) : to;
+        int a = pos, b = end;
+        while (b > a && (data[b - 1] == '\r' || (strip && (data[b - 1] == ' ' || data[b - 1] == '\t'))))
+            --b;
+        while (strip && a < b && (data[a] == ' ' || data[a] == '\t'))
+            ++a;
+        line.assign(data + a, size_t(b - a));
+        pos = lf ? end + 1 : to;
+    };
+    try {
+        int pos = from;
+        while (pos < to) {
+            nextLine(pos, code, true);
+            nextLine(pos, value, false);
+            into->processCodeValuePair(static_cast<unsigned int>(std::strtol(code.c_str(), nullptr, 10)), value);
+            dxf.readDxfGroups(stream, into);
+        }
+        if (closeWithEof) {
+            static const std::string kEof("EOF");
+            std::istringstream eof("  0\nEOF\n");
+            into->processCodeValuePair(0, kEof);
+            dxf.readDxfGroups(eof, into);
+        }
+    } catch (const DL_Exception&) {
+        return false;
+    }
+    return true;
+}
+
+void DxfReader::setPieceReading(int pieces, int fromBytes, int minPieceBytes)
+{
+    s_nPieces = pieces;
+    s_nPiecesFrom = fromBytes;
+    s_nMinPieceBytes = minPieceBytes;
 }
 
 DxfReader::~DxfReader()

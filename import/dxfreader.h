@@ -41,6 +41,17 @@ public:
     // dxflib's own exception, caught inside the parse (damaged file).
     bool parseFailed() const { return m_bParseFailed; }
 
+    // A large file's entities are read in pieces by several dxflib readers
+    // at once, as many as the cores the process may use (up to eight), from
+    // a file of fromBytes on, each piece with at least minPieceBytes of
+    // entities; pieces > 0 asks for that many whatever the cores.
+    static void setPieceReading(int pieces, int fromBytes, int minPieceBytes);
+    // The pieces the file was read in; 1 where it was read whole.
+    int piecesRead() const { return m_nPieces; }
+
+    // The code and value pairs the reader looks at (processCodeValuePair).
+    static bool readsPair(unsigned int groupCode) { return groupCode == 0 || groupCode == 50; }
+
     QTextCodec* initCodecFromFile();
     QTextCodec* getCodecFromFile() const { return m_pCodec; }
     void fixScaleFactorWhenScopeLarge();
@@ -123,6 +134,11 @@ private:
     // definition is being skipped.
     DxfBlock* current() const;
     static QTextCodec* codecOf(bool readable, const QByteArray& bytes);
+    // dxflib's read of file into into; false where it could not be opened
+    // or gave up inside it.
+    bool readWhole(const std::string& file, DL_CreationInterface* into);
+    bool readInPieces(const QByteArray& bytes);
+    static bool readGroups(const QByteArray& bytes, int from, int to, bool closeWithEof, DL_CreationInterface* into);
     // Whether the entity dxflib is reporting is left out: in paper space or
     // on a layer that is off or frozen. Inside a BLOCK definition layer "0"
     // stands for the layer of each INSERT, which is checked on the INSERT.
@@ -168,4 +184,5 @@ private:
     bool m_bMirrorVertices = false;
     bool m_bOpened = false;
     bool m_bParseFailed = false;
+    int m_nPieces = 1;
 };

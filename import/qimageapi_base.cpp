@@ -237,15 +237,6 @@ QImage QImageAPI::SetBlankImgByDpi(const QImage& image, int devDpiX, int devDpiY
     return result;
 }
 
-namespace {
-
-int clampByte(int v)
-{
-    return std::min(255, std::max(0, v));
-}
-
-} // namespace
-
 QImage QImageAPI::lightContrastImage(const QImage& image, int percent, int level)
 {
     if (image.isNull())
@@ -253,7 +244,7 @@ QImage QImageAPI::lightContrastImage(const QImage& image, int percent, int level
     uchar table[256];
     for (int c = 0; c < 256; ++c) {
         const float v = static_cast<float>(c * percent * 0.01 - 150 + level);
-        table[c] = static_cast<uchar>(clampByte(static_cast<int>(v)));
+        table[c] = static_cast<uchar>(std::clamp(static_cast<int>(v), 0, 255));
     }
     const bool grey = image.format() == QImage::Format_Grayscale8;
     QImage out = grey ? image.copy() : image.convertToFormat(QImage::Format_ARGB32);
@@ -281,7 +272,7 @@ QImage QImageAPI::adjustBrightnessContrast(QImage& image, int brightness, int co
     for (int y = 0; y < out.height(); ++y) {
         QRgb* px = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {
-            auto f = [&](int c) { return clampByte(c * (contrast + 100) / 100 + brightness); };
+            auto f = [&](int c) { return std::clamp(c * (contrast + 100) / 100 + brightness, 0, 255); };
             px[x] = qRgb(f(qRed(px[x])), f(qGreen(px[x])), f(qBlue(px[x])));
         }
     }

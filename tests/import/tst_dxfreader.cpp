@@ -2,6 +2,8 @@
 
 #include <QTextCodec>
 
+#include <numeric>
+
 #include "import/dxfblock.h"
 #include "import/dxfcounts.h"
 #include "import/dxfhelper.h"
@@ -33,6 +35,10 @@ private slots:
     void declaredCountBeyondFile();
     void honestCountsUntouched_data();
     void honestCountsUntouched();
+    void piecesReadAsWhole_data();
+    void piecesReadAsWhole();
+    void polylineTakesItsOwnVertices_data();
+    void polylineTakesItsOwnVertices();
 
 private:
     QTemporaryDir m_dir;
@@ -510,6 +516,143 @@ void TestDxfReader::honestCountsUntouched()
     QByteArray data = bytes;
     QVERIFY(!DxfCounts::capDeclaredCounts(data));
     QCOMPARE(data, bytes);
+}
+
+namespace {
+Pairs oldPolyline(int vertices)
+{
+    Pairs p{{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "1"}, {10, "0"}, {20, "0"}, {30, "0"}};
+    for (int i = 0; i < vertices; ++i)
+        p += Pairs{{0, "VERTEX"}, {8, "0"}, {10, QString::number(i * 4)}, {20, QString::number(i % 2 * 3)}, {30, "0"}};
+    p += Pairs{{0, "SEQEND"}, {8, "0"}};
+    return p;
+}
+
+// Every kind the reader routes, also what it leaves out or mirrors, many
+// times over, so that a file of it can be cut in many places.
+Pairs mixed(int copies)
+{
+    Pairs p;
+    for (int i = 0; i < copies; ++i) {
+        const double x = i * 37 % 90, y = i * 53 % 90;
+        p += DxfFixture::line(x, y, x + 3, y + 1);
+        p += DxfFixture::circle(x, y, 1 + i % 3);
+        p += DxfFixture::arc(x, y, 2, i % 360, i * 7 % 360);
+        p += lwpolyline("3");
+        p += DxfFixture::insert("B", x, y, 1, 1, i % 90);
+        p += spline("8", "4", "0");
+        p += oldPolyline(3 + i % 3);
+        p += Pairs{{0, "MTEXT"}, {8, "0"}, {10, QString::number(x)}, {20, QString::number(y)}, {40, "2"},
+                   {1, "AB"}, {7, DxfFixture::testFontFamily()}, {50, QString::number(i % 180)}};
+        p += DxfFixture::onLayer(DxfFixture::line(x, 0, x, 5), "HIDDEN");
+        p += DxfFixture::with(DxfFixture::circle(x, y, 4), {{67, "1"}});
+        p += DxfFixture::with(DxfFixture::arc(x, y, 3, 10, 80), {{210, "0"}, {220, "0"}, {230, "-1"}});
+        p += Pairs{{0, "ELLIPSE"}, {8, "0"}, {10, QString::number(x)}, {20, QString::number(y)}, {11, "3"},
+                   {21, "1"}, {40, "0.5"}, {41, "0"}, {42, "6.283185307179586"}};
+        p += Pairs{{0, "TEXT"}, {8, "0"}, {10, QString::number(x)}, {20, QString::number(y)}, {40, "2"},
+                   {1, "T"}, {7, DxfFixture::testFontFamily()}};
+        p += Pairs{{0, "POINT"}, {8, "0"}, {10, QString::number(x)}, {20, QString::number(y)}};
+        p += Pairs{{0, "HATCH"}, {8, "0"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "1"}, {92, "2"}, {72, "0"},
+                   {73, "1"}, {93, "3"}, {10, QString::number(x)}, {20, QString::number(y)}, {10, QString::number(x + 4)},
+                   {20, QString::number(y)}, {10, QString::number(x)}, {20, QString::number(y + 4)}, {97, "0"},
+                   {75, "0"}, {76, "1"}, {98, "0"}};
+    }
+    return p;
+}
+
+QByteArray mixedDocument(const Pairs& entities)
+{
+    const DxfFixture::Block b{"B", 0, 0, DxfFixture::line(0, 0, 1, 1) + DxfFixture::circle(0.5, 0.5, 0.4)};
+    return DxfFixture::document(entities, {b}, {}, DxfFixture::layerTable({{"HIDDEN", -7, 0}}));
+}
+
+// The drawing a file makes, element by element, exactly.
+QByteArray drawingOf(const QString& path)
+{
+    DxfHelper helper;
+    if (!helper.generateDxf(path, 1, 1, 1))
+        return QByteArray("failed");
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    for (const QPainterPath& p : helper.takeJoinedPathList()) {
+        stream << p.elementCount();
+        for (int i = 0; i < p.elementCount(); ++i)
+            stream << int(p.elementAt(i).type) << p.elementAt(i).x << p.elementAt(i).y;
+    }
+    return out;
+}
+}
+
+void TestDxfReader::piecesReadAsWhole_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<bool>("cut");
+    const QByteArray drawing = mixedDocument(mixed(40));
+    QTest::newRow("two pieces") << drawing << 2 << true;
+    QTest::newRow("seven pieces") << drawing << 7 << true;
+    // dxflib reuses what an earlier entity of the kind left where a later
+    // one declares no count of its own; such a file is read whole.
+    Pairs noFitCount = spline("8", "4", "0");
+    noFitCount.removeAll({74, "0"});
+    QTest::newRow("spline without a fit point count after one with")
+        << mixedDocument(mixed(20) + spline("8", "4", "2") + DxfFixture::line(0, 0, 5, 5) + noFitCount + mixed(20))
+        << 3 << false;
+    // A spline that declares none in between sets dxflib's count back.
+    QTest::newRow("spline without a fit point count after one without")
+        << mixedDocument(mixed(20) + spline("8", "4", "2") + spline("8", "4", "0") + noFitCount + mixed(20)) << 3
+        << true;
+    Pairs noVertexCount = lwpolyline("3");
+    noVertexCount.removeAll({90, "3"});
+    QTest::newRow("light polyline without a vertex count")
+        << mixedDocument(mixed(20) + noVertexCount + mixed(20)) << 3 << false;
+    QTest::newRow("written by dxflib") << QByteArray("999\ndxflib 3.26.4\n") + drawing << 3 << false;
+}
+
+void TestDxfReader::piecesReadAsWhole()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, pieces);
+    QFETCH(bool, cut);
+    const QString path = DxfFixture::write(m_dir, QStringLiteral("pieces.dxf"), bytes);
+    DxfReader::setPieceReading(1, 0, 1);
+    const QByteArray whole = drawingOf(path);
+    DxfReader::setPieceReading(pieces, 0, 1);
+    const QByteArray inPieces = drawingOf(path);
+    const int read = DxfReader(path, true, 1, 1, 1).piecesRead();
+    DxfReader::setPieceReading(0, 1 << 20, 256 << 10);
+    QVERIFY(whole.size() > 1000);
+    QCOMPARE(read > 1, cut);
+    if (cut)
+        QCOMPARE(read, pieces);
+    QCOMPARE(inPieces.size(), whole.size());
+    QVERIFY(inPieces == whole);
+}
+
+// Each polyline takes the vertices that follow it, whatever count dxflib
+// hands on with it.
+void TestDxfReader::polylineTakesItsOwnVertices_data()
+{
+    QTest::addColumn<Pairs>("entities");
+    QTest::addColumn<QList<int> >("counts");
+    QTest::newRow("polyline after a light polyline") << lwpolyline("3") + oldPolyline(5) << QList<int>{3, 5};
+    QTest::newRow("light polyline declaring more than it gives")
+        << lwpolyline("5") + lwpolyline("3") << QList<int>{3, 3};
+    QTest::newRow("polyline first") << oldPolyline(4) + lwpolyline("3") << QList<int>{4, 3};
+}
+
+void TestDxfReader::polylineTakesItsOwnVertices()
+{
+    QFETCH(Pairs, entities);
+    QFETCH(QList<int>, counts);
+    const QString path = DxfFixture::write(m_dir, QStringLiteral("polylines.dxf"), DxfFixture::document(entities));
+    DxfReader reader(path, true, 1, 1, 1);
+    const DxfBlock* model = reader.block(DxfReader::kDefaultBlock);
+    QList<int> numbers;
+    for (const DL_PolylineData& p : model->m_listPolyline)
+        numbers << int(p.number);
+    QCOMPARE(numbers, counts);
+    QCOMPARE(model->m_listVertex.size(), std::accumulate(counts.begin(), counts.end(), 0));
 }
 
 QTEST_MAIN(TestDxfReader)

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+// A DXF file's text as dxflib reads it: fgets into a buffer of kReadBuffer
+// bytes, one read a "line", the group code and the group value taken in
+// turn. For the checks made on the raw bytes before dxflib sees them.
+namespace DxfLines {
+
+constexpr int kReadBuffer = 1024;
+
+struct Chunk
+{
+    int start = 0;
+    int length = 0;  // without the line end
+    bool whole = true;  // ended by a line feed (or the file's end)
+};
+
+// The next read as fgets makes it: up to kReadBuffer - 1 bytes, ending
+// after a line feed.
+inline bool nextChunk(const QByteArray& data, int& pos, Chunk& chunk)
+{
+    if (pos >= data.size())
+        return false;
+    const int limit = std::min(data.size(), pos + kReadBuffer - 1);
+    const char* base = data.constData();
+    const void* lf = std::memchr(base + pos, '\n', size_t(limit - pos));
+    const int end = lf ? int(static_cast<const char*>(lf) - base) + 1 : limit;
+    chunk.start = pos;
+    chunk.length = end - pos;
+    chunk.whole = lf != nullptr || end == data.size();
+    while (chunk.length > 0 && (base[chunk.start + chunk.length - 1] == '\n'
+                                || base[chunk.start + chunk.length - 1] == '\r'))
+        --chunk.length;
+    pos = end;
+    return true;
+}
+
+// A chunk's bytes as dxflib's value reader sees them: up to the first NUL,
+// without surrounding blanks (the C locale's white space).
+struct Text
+{
+    const char* p;
+    int n;
+};
+
+inline bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+inline Text stripped(const QByteArray& data, const Chunk& c)
+{
+    const char* p = data.constData() + c.start;
+    const void* nul = std::memchr(p, '\0', size_t(c.length));
+    int n = nul ? int(static_cast<const char*>(nul) - p) : c.length;
+    while (n > 0 && isBlank(*p)) {
+        ++p;
+        --n;
+    }
+    while (n > 0 && isBlank(p[n - 1]))
+        --n;
+    return Text{p, n};
+}
+
+// A value line as dxflib keeps it: up to the first NUL, without the line
+// end; blanks stay.
+inline Text raw(const QByteArray& data, const Chunk& c)
+{
+    const char* p = data.constData() + c.start;
+    const void* nul = std::memchr(p, '\0', size_t(c.length));
+    return Text{p, nul ? int(static_cast<const char*>(nul) - p) : c.length};
+}
+
+inline bool equals(const Text& t, const char* literal)
+{
+    const size_t n = std::strlen(literal);
+    return size_t(t.n) == n && std::memcmp(t.p, literal, n) == 0;
+}
+
+// The value dxflib takes from a line: strtol (saturating at the range of
+// long), then narrowed to int. Parsed in place: a read of a large file
+// makes this call for every group.
+inline long long dxfInt(const Text& t)
+{
+    int i = 0;
+    bool negative = false;
+    if (i < t.n && (t.p[i] == '+' || t.p[i] == '-'))
+        negative = t.p[i++] == '-';
+    const unsigned long long limit =
+        negative ? static_cast<unsigned long long>(LONG_MAX) + 1 : static_cast<unsigned long long>(LONG_MAX);
+    unsigned long long magnitude = 0;
+    for (; i < t.n && t.p[i] >= '0' && t.p[i] <= '9'; ++i) {
+        const unsigned digit = unsigned(t.p[i] - '0');
+        magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
+    }
+    const long value = negative ? (magnitude == limit ? LONG_MIN : -static_cast<long>(magnitude))
+                                : static_cast<long>(magnitude);
+    return static_cast<int>(value);
+}
+
+}

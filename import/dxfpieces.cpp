@@ -1,0 +1,198 @@
+#include "import/dxfpieces.h"
+
+#include <cstring>
+
+#include "import/dxflines.h"
+
+namespace {
+
+using DxfLines::Chunk;
+using DxfLines::Text;
+using DxfLines::dxfInt;
+using DxfLines::equals;
+using DxfLines::nextChunk;
+using DxfLines::raw;
+using DxfLines::stripped;
+
+enum class Kind { Other, Spline, LwPolyline, Leader, Hatch, Child };
+
+Kind kindOf(const Text& name)
+{
+    if (equals(name, "SPLINE"))
+        return Kind::Spline;
+    if (equals(name, "LWPOLYLINE"))
+        return Kind::LwPolyline;
+    if (equals(name, "LEADER"))
+        return Kind::Leader;
+    if (equals(name, "HATCH"))
+        return Kind::Hatch;
+    // Parts of the entity before them.
+    if (equals(name, "VERTEX") || equals(name, "SEQEND") || equals(name, "ATTRIB"))
+        return Kind::Child;
+    return Kind::Other;
+}
+
+// What dxflib keeps from one entity to the next: the counts last declared.
+struct Held
+{
+    long long knots = 0;     // SPLINE group 72
+    long long controls = 0;  // 73
+    long long fits = 0;      // 74
+    long long leader = 0;    // LEADER group 76
+    bool loops = false;      // a HATCH declared loops (92 or 93)
+};
+
+// The groups of the entity being read that set what Held holds.
+struct Entity
+{
+    Kind kind = Kind::Other;
+    bool knots = false, controls = false, fits = false, vertices = false, leader = false, loops = false;
+    long long knotCount = 0, controlCount = 0, fitCount = 0, leaderCount = 0;
+};
+
+// Whether the entity reads nothing dxflib held over from an earlier one;
+// held then takes what it leaves behind.
+bool standsAlone(const Entity& e, Held& held)
+{
+    switch (e.kind) {
+    case Kind::Spline:
+        if ((!e.knots && held.knots > 0) || (!e.controls && held.controls > 0) || (!e.fits && held.fits > 0))
+            return false;
+        if (e.knots)
+            held.knots = e.knotCount;
+        if (e.controls)
+            held.controls = e.controlCount;
+        if (e.fits)
+            held.fits = e.fitCount;
+        return true;
+    case Kind::LwPolyline:
+        // Its vertex array is also cut down to what it read.
+        return e.vertices;
+    case Kind::Leader:
+        if (!e.leader && held.leader > 0)
+            return false;
+        if (e.leader)
+            held.leader = e.leaderCount;
+        return true;
+    case Kind::Hatch:
+        if (!e.loops && held.loops)
+            return false;
+        held.loops = held.loops || e.loops;
+        return true;
+    default:
+        return true;
+    }
+}
+
+void noteGroup(Entity& e, long long code, const Text& value)
+{
+    switch (e.kind) {
+    case Kind::Spline:
+        if (code == 72) {
+            e.knots = true;
+            e.knotCount = dxfInt(value);
+        } else if (code == 73) {
+            e.controls = true;
+            e.controlCount = dxfInt(value);
+        } else if (code == 74) {
+            e.fits = true;
+            e.fitCount = dxfInt(value);
+        }
+        break;
+    case Kind::LwPolyline:
+        e.vertices = e.vertices || code == 90;
+        break;
+    case Kind::Leader:
+        if (code == 76) {
+            e.leader = true;
+            e.leaderCount = dxfInt(value);
+        }
+        break;
+    case Kind::Hatch:
+        e.loops = e.loops || code == 92 || code == 93;
+        break;
+    default:
+        break;
+    }
+}
+
+}
+
+DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes)
+{
+    Plan none;
+    none.starts.push_back(0);
+    if (pieces < 2 || data.isEmpty() || std::memchr(data.constData(), '\0', size_t(data.size())))
+        return none;
+
+    std::vector<int> cuts;  // code lines where an entity of ENTITIES begins
+    int entitiesStart = -1;
+    int entitiesEnd = -1;
+    bool sectionNamed = false;  // the last group was 0 SECTION
+    bool inEntities = false;
+    Held held;
+    Entity entity;
+    int pos = 0;
+    Chunk code, value;
+    while (nextChunk(data, pos, code)) {
+        // A code line without a value line: dxflib's file reader would
+        // take the value before it.
+        if (!nextChunk(data, pos, value))
+            return none;
+        // A line longer than one read is taken by dxflib as two lines.
+        if (!code.whole || !value.whole)
+            return none;
+        const long long groupCode = dxfInt(stripped(data, code));
+        const Text text = raw(data, value);
+        if (groupCode == 999 && text.n >= 6 && std::memcmp(text.p, "dxflib", 6) == 0)
+            return none;  // names the dxflib version that wrote it: MTEXT angles follow it
+        if (groupCode == 2 && sectionNamed && equals(text, "ENTITIES") && entitiesStart < 0) {
+            inEntities = true;
+            sectionNamed = false;
+            continue;
+        }
+        if (groupCode != 0) {
+            sectionNamed = false;
+            noteGroup(entity, groupCode, stripped(data, value));
+            continue;
+        }
+        if (!standsAlone(entity, held))
+            return none;
+        entity = Entity();
+        entity.kind = kindOf(text);
+        sectionNamed = equals(text, "SECTION");
+        if (!inEntities)
+            continue;
+        if (equals(text, "ENDSEC")) {
+            inEntities = false;
+            entitiesEnd = code.start;
+        } else if (entitiesStart < 0) {
+            entitiesStart = code.start;
+        } else if (entity.kind != Kind::Child) {
+            cuts.push_back(code.start);
+        }
+    }
+    if (!standsAlone(entity, held) || entitiesStart < 0 || entitiesEnd < 0)
+        return none;
+
+    const int entityBytes = entitiesEnd - entitiesStart;
+    const int count = std::min(pieces, minBytes > 0 ? entityBytes / minBytes : pieces);
+    if (count < 2)
+        return none;
+    // Pieces of about the same size, the first with what comes before the
+    // entities as well.
+    Plan plan;
+    plan.starts.push_back(0);
+    plan.entitiesEnd = entitiesEnd;
+    size_t next = 0;
+    for (int k = 1; k < count; ++k) {
+        const long long target = (long long)entitiesEnd * k / count;
+        while (next < cuts.size() && cuts[next] < target)
+            ++next;
+        if (next == cuts.size())
+            break;
+        if (cuts[next] > plan.starts.back())
+            plan.starts.push_back(cuts[next]);
+    }
+    return plan.starts.size() < 2 ? none : plan;
+}

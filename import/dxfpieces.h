@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <vector>
+
+// Where a large DXF file's model space can be cut, so that separate dxflib
+// readers, one a piece, report what one reader of the whole file reports.
+// dxflib holds some of an entity's arrays over to the next entity of its
+// kind (the knots, control points and fit points of a SPLINE, the vertices
+// of a LEADER, the loops of a HATCH), used again where the next one does
+// not declare its own; a file that relies on that is read whole.
+namespace DxfPieces {
+
+struct Plan
+{
+    // starts[0] is 0; each further start is the offset of a group code 0
+    // line inside the ENTITIES section. Piece k runs to starts[k + 1], the
+    // last one to entitiesEnd, the code line of the section's ENDSEC.
+    std::vector<int> starts;
+    int entitiesEnd = 0;
+
+    int pieces() const { return int(starts.size()); }
+};
+
+// At most pieces pieces of at least minBytes of entities each; fewer than
+// two starts where the file can't be cut.
+Plan plan(const QByteArray& data, int pieces, int minBytes);
+
+}

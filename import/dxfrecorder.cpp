@@ -1,0 +1,180 @@
+#include "import/dxfrecorder.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <utility>
+
+namespace {
+// Reports of one piece of a large file take some megabytes.
+constexpr size_t kBlockBytes = size_t(1) << 20;
+constexpr size_t kAlign = alignof(std::max_align_t);
+
+size_t aligned(size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
+}
+
+DxfRecorder::DxfRecorder(std::function<bool(unsigned int)> wantsPair) : m_wantsPair(std::move(wantsPair)) {}
+
+DxfRecorder::~DxfRecorder() { forget(nullptr); }
+
+void* DxfRecorder::place(size_t bytes)
+{
+    if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < bytes) {
+        // Mapped, not from the heap: the blocks are given back whole, and
+        // the thread that reads leaves no heap of its own holding them.
+        const size_t size = std::max(kBlockBytes, aligned(bytes));
+        void* base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED)
+            throw std::bad_alloc();
+        m_blocks.push_back(Block{static_cast<char*>(base), size, 0});
+    }
+    Block& b = m_blocks.back();
+    void* at = b.base + b.used;
+    b.used += bytes;
+    return at;
+}
+
+template <typename Call>
+void DxfRecorder::keep(Call&& call)
+{
+    using Kept = std::decay_t<Call>;
+    static_assert(alignof(Kept) <= kAlign, "a report's data is placed at the block's alignment");
+    const size_t size = aligned(sizeof(Header)) + aligned(sizeof(Kept));
+    void* at = place(size);
+    auto* header = static_cast<Header*>(at);
+    void* kept = static_cast<char*>(at) + aligned(sizeof(Header));
+    new (kept) Kept(std::forward<Call>(call));
+    header->play = [](void* k, DL_CreationInterface& target) { (*static_cast<Kept*>(k))(target); };
+    header->drop = [](void* k) { static_cast<Kept*>(k)->~Kept(); };
+    header->size = size;
+    ++m_nReports;
+}
+
+template <typename Call>
+void DxfRecorder::report(Call&& call)
+{
+    if (!m_bAttributesRead) {
+        m_bAttributesRead = true;
+        const double* d = extrusion->getDirection();
+        keep([a = attributes, dx = d[0], dy = d[1], dz = d[2], e = extrusion->getElevation()](DL_CreationInterface& t) {
+            t.setAttributes(a);
+            t.setExtrusion(dx, dy, dz, e);
+        });
+    }
+    keep(std::forward<Call>(call));
+}
+
+void DxfRecorder::forget(DL_CreationInterface* target)
+{
+    // Each block is given back once its reports are made; after a report
+    // that throws, the rest are destroyed unmade.
+    std::exception_ptr failure;
+    for (Block& b : m_blocks) {
+        for (size_t at = 0; at < b.used;) {
+            auto* header = reinterpret_cast<Header*>(b.base + at);
+            void* kept = b.base + at + aligned(sizeof(Header));
+            if (target && !failure) {
+                try {
+                    header->play(kept, *target);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            header->drop(kept);
+            at += header->size;
+        }
+        munmap(b.base, b.size);
+    }
+    m_blocks.clear();
+    m_nReports = 0;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void DxfRecorder::replay(DL_CreationInterface& target) { forget(&target); }
+
+// What the receiver looks at of the pairs; a code 0 begins the next
+// entity, whose attributes dxflib sets before it reports the last one.
+void DxfRecorder::processCodeValuePair(unsigned int groupCode, const std::string& groupValue)
+{
+    if (groupCode == 0)
+        m_bAttributesRead = false;
+    if (m_wantsPair && m_wantsPair(groupCode))
+        keep([groupCode, v = groupValue](DL_CreationInterface& t) { t.processCodeValuePair(groupCode, v); });
+}
+
+#define DXF_RECORD(Signature, ...) \
+    void DxfRecorder::Signature \
+    { \
+        report([=](DL_CreationInterface& t) { t.__VA_ARGS__; }); \
+    }
+
+DXF_RECORD(endSection(), endSection())
+DXF_RECORD(addLayer(const DL_LayerData& data), addLayer(data))
+DXF_RECORD(addLinetype(const DL_LinetypeData& data), addLinetype(data))
+DXF_RECORD(addLinetypeDash(double length), addLinetypeDash(length))
+DXF_RECORD(addBlock(const DL_BlockData& data), addBlock(data))
+DXF_RECORD(endBlock(), endBlock())
+DXF_RECORD(addTextStyle(const DL_StyleData& data), addTextStyle(data))
+DXF_RECORD(addPoint(const DL_PointData& data), addPoint(data))
+DXF_RECORD(addLine(const DL_LineData& data), addLine(data))
+DXF_RECORD(addXLine(const DL_XLineData& data), addXLine(data))
+DXF_RECORD(addRay(const DL_RayData& data), addRay(data))
+DXF_RECORD(addArc(const DL_ArcData& data), addArc(data))
+DXF_RECORD(addCircle(const DL_CircleData& data), addCircle(data))
+DXF_RECORD(addEllipse(const DL_EllipseData& data), addEllipse(data))
+DXF_RECORD(addPolyline(const DL_PolylineData& data), addPolyline(data))
+DXF_RECORD(addVertex(const DL_VertexData& data), addVertex(data))
+DXF_RECORD(addSpline(const DL_SplineData& data), addSpline(data))
+DXF_RECORD(addControlPoint(const DL_ControlPointData& data), addControlPoint(data))
+DXF_RECORD(addFitPoint(const DL_FitPointData& data), addFitPoint(data))
+DXF_RECORD(addKnot(const DL_KnotData& data), addKnot(data))
+DXF_RECORD(addInsert(const DL_InsertData& data), addInsert(data))
+DXF_RECORD(addTrace(const DL_TraceData& data), addTrace(data))
+DXF_RECORD(add3dFace(const DL_3dFaceData& data), add3dFace(data))
+DXF_RECORD(addSolid(const DL_SolidData& data), addSolid(data))
+DXF_RECORD(addMText(const DL_MTextData& data), addMText(data))
+DXF_RECORD(addMTextChunk(const std::string& text), addMTextChunk(text))
+DXF_RECORD(addText(const DL_TextData& data), addText(data))
+DXF_RECORD(addArcAlignedText(const DL_ArcAlignedTextData& data), addArcAlignedText(data))
+DXF_RECORD(addAttribute(const DL_AttributeData& data), addAttribute(data))
+DXF_RECORD(addDimAlign(const DL_DimensionData& data, const DL_DimAlignedData& edata), addDimAlign(data, edata))
+DXF_RECORD(addDimLinear(const DL_DimensionData& data, const DL_DimLinearData& edata), addDimLinear(data, edata))
+DXF_RECORD(addDimRadial(const DL_DimensionData& data, const DL_DimRadialData& edata), addDimRadial(data, edata))
+DXF_RECORD(addDimDiametric(const DL_DimensionData& data, const DL_DimDiametricData& edata),
+           addDimDiametric(data, edata))
+DXF_RECORD(addDimAngular(const DL_DimensionData& data, const DL_DimAngular2LData& edata), addDimAngular(data, edata))
+DXF_RECORD(addDimAngular3P(const DL_DimensionData& data, const DL_DimAngular3PData& edata),
+           addDimAngular3P(data, edata))
+DXF_RECORD(addDimOrdinate(const DL_DimensionData& data, const DL_DimOrdinateData& edata), addDimOrdinate(data, edata))
+DXF_RECORD(addLeader(const DL_LeaderData& data), addLeader(data))
+DXF_RECORD(addLeaderVertex(const DL_LeaderVertexData& data), addLeaderVertex(data))
+DXF_RECORD(addHatch(const DL_HatchData& data), addHatch(data))
+DXF_RECORD(addImage(const DL_ImageData& data), addImage(data))
+DXF_RECORD(linkImage(const DL_ImageDefData& data), linkImage(data))
+DXF_RECORD(addHatchLoop(const DL_HatchLoopData& data), addHatchLoop(data))
+DXF_RECORD(addHatchEdge(const DL_HatchEdgeData& data), addHatchEdge(data))
+DXF_RECORD(addXRecord(const std::string& handle), addXRecord(handle))
+DXF_RECORD(addXRecordString(int code, const std::string& value), addXRecordString(code, value))
+DXF_RECORD(addXRecordReal(int code, double value), addXRecordReal(code, value))
+DXF_RECORD(addXRecordInt(int code, int value), addXRecordInt(code, value))
+DXF_RECORD(addXRecordBool(int code, bool value), addXRecordBool(code, value))
+DXF_RECORD(addXDataApp(const std::string& appId), addXDataApp(appId))
+DXF_RECORD(addXDataString(int code, const std::string& value), addXDataString(code, value))
+DXF_RECORD(addXDataReal(int code, double value), addXDataReal(code, value))
+DXF_RECORD(addXDataInt(int code, int value), addXDataInt(code, value))
+DXF_RECORD(addDictionary(const DL_DictionaryData& data), addDictionary(data))
+DXF_RECORD(addDictionaryEntry(const DL_DictionaryEntryData& data), addDictionaryEntry(data))
+DXF_RECORD(endEntity(), endEntity())
+DXF_RECORD(addComment(const std::string& comment), addComment(comment))
+DXF_RECORD(setVariableVector(const std::string& key, double v1, double v2, double v3, int code),
+           setVariableVector(key, v1, v2, v3, code))
+DXF_RECORD(setVariableString(const std::string& key, const std::string& value, int code),
+           setVariableString(key, value, code))
+DXF_RECORD(setVariableInt(const std::string& key, int value, int code), setVariableInt(key, value, code))
+DXF_RECORD(setVariableDouble(const std::string& key, double value, int code), setVariableDouble(key, value, code))
+DXF_RECORD(endSequence(), endSequence())
+
+#undef DXF_RECORD

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <dl_creationadapter.h>
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+// Keeps what dxflib reports while it reads one piece of a file, in its
+// order, so that another creation interface can be given the same calls
+// later, on another thread: each report with the attributes and extrusion
+// dxflib had set when it made it, and the code and value pairs the
+// receiver asks for. The reports live in blocks of their own, given back
+// to the system as a whole once they are handed over.
+class DxfRecorder : public DL_CreationAdapter
+{
+public:
+    explicit DxfRecorder(std::function<bool(unsigned int)> wantsPair);
+    ~DxfRecorder() override;
+    DxfRecorder(const DxfRecorder&) = delete;
+    DxfRecorder& operator=(const DxfRecorder&) = delete;
+
+    // Makes every report kept on target, in the order they came, and
+    // forgets them.
+    void replay(DL_CreationInterface& target);
+    size_t reports() const { return m_nReports; }
+
+    void processCodeValuePair(unsigned int groupCode, const std::string& groupValue) override;
+    void endSection() override;
+    void addLayer(const DL_LayerData& data) override;
+    void addLinetype(const DL_LinetypeData& data) override;
+    void addLinetypeDash(double length) override;
+    void addBlock(const DL_BlockData& data) override;
+    void endBlock() override;
+    void addTextStyle(const DL_StyleData& data) override;
+    void addPoint(const DL_PointData& data) override;
+    void addLine(const DL_LineData& data) override;
+    void addXLine(const DL_XLineData& data) override;
+    void addRay(const DL_RayData& data) override;
+    void addArc(const DL_ArcData& data) override;
+    void addCircle(const DL_CircleData& data) override;
+    void addEllipse(const DL_EllipseData& data) override;
+    void addPolyline(const DL_PolylineData& data) override;
+    void addVertex(const DL_VertexData& data) override;
+    void addSpline(const DL_SplineData& data) override;
+    void addControlPoint(const DL_ControlPointData& data) override;
+    void addFitPoint(const DL_FitPointData& data) override;
+    void addKnot(const DL_KnotData& data) override;
+    void addInsert(const DL_InsertData& data) override;
+    void addTrace(const DL_TraceData& data) override;
+    void add3dFace(const DL_3dFaceData& data) override;
+    void addSolid(const DL_SolidData& data) override;
+    void addMText(const DL_MTextData& data) override;
+    void addMTextChunk(const std::string& text) override;
+    void addText(const DL_TextData& data) override;
+    void addArcAlignedText(const DL_ArcAlignedTextData& data) override;
+    void addAttribute(const DL_AttributeData& data) override;
+    void addDimAlign(const DL_DimensionData& data, const DL_DimAlignedData& edata) override;
+    void addDimLinear(const DL_DimensionData& data, const DL_DimLinearData& edata) override;
+    void addDimRadial(const DL_DimensionData& data, const DL_DimRadialData& edata) override;
+    void addDimDiametric(const DL_DimensionData& data, const DL_DimDiametricData& edata) override;
+    void addDimAngular(const DL_DimensionData& data, const DL_DimAngular2LData& edata) override;
+    void addDimAngular3P(const DL_DimensionData& data, const DL_DimAngular3PData& edata) override;
+    void addDimOrdinate(const DL_DimensionData& data, const DL_DimOrdinateData& edata) override;
+    void addLeader(const DL_LeaderData& data) override;
+    void addLeaderVertex(const DL_LeaderVertexData& data) override;
+    void addHatch(const DL_HatchData& data) override;
+    void addImage(const DL_ImageData& data) override;
+    void linkImage(const DL_ImageDefData& data) override;
+    void addHatchLoop(const DL_HatchLoopData& data) override;
+    void addHatchEdge(const DL_HatchEdgeData& data) override;
+    void addXRecord(const std::string& handle) override;
+    void addXRecordString(int code, const std::string& value) override;
+    void addXRecordReal(int code, double value) override;
+    void addXRecordInt(int code, int value) override;
+    void addXRecordBool(int code, bool value) override;
+    void addXDataApp(const std::string& appId) override;
+    void addXDataString(int code, const std::string& value) override;
+    void addXDataReal(int code, double value) override;
+    void addXDataInt(int code, int value) override;
+    void addDictionary(const DL_DictionaryData& data) override;
+    void addDictionaryEntry(const DL_DictionaryEntryData& data) override;
+    void endEntity() override;
+    void addComment(const std::string& comment) override;
+    void setVariableVector(const std::string& key, double v1, double v2, double v3, int code) override;
+    void setVariableString(const std::string& key, const std::string& value, int code) override;
+    void setVariableInt(const std::string& key, int value, int code) override;
+    void setVariableDouble(const std::string& key, double value, int code) override;
+    void endSequence() override;
+
+private:
+    struct Block
+    {
+        char* base = nullptr;
+        size_t size = 0;
+        size_t used = 0;
+    };
+    // One report: how to make it on a target and how to destroy what it
+    // keeps, followed by what it keeps; size runs to the next header.
+    struct Header
+    {
+        void (*play)(void* kept, DL_CreationInterface& target);
+        void (*drop)(void* kept);
+        size_t size;
+    };
+
+    template <typename Call>
+    void keep(Call&& call);
+    // The report carries the attributes and extrusion of the group code 0
+    // last read, kept once after each such group.
+    template <typename Call>
+    void report(Call&& call);
+    void* place(size_t bytes);
+    // Makes the reports on target (none where it is null) and frees them.
+    void forget(DL_CreationInterface* target);
+
+    std::function<bool(unsigned int)> m_wantsPair;
+    std::vector<Block> m_blocks;
+    size_t m_nReports = 0;
+    bool m_bAttributesRead = true;
+};
