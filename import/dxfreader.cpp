@@ -152,30 +152,35 @@ bool DxfReader::readInPieces(const QByteArray& bytes)
             failures[size_t(k)] = std::current_exception();
         }
     };
-    std::vector<std::thread> helpers;
-    int started = 1;
-    for (; started < pieces; ++started) {
+    // Piece k is read by helpers[k - 1], or here where no thread could be
+    // started; each is made here as soon as it is read, the later ones
+    // still being read meanwhile.
+    struct Helpers
+    {
+        std::vector<std::thread> threads;
+        ~Helpers()
+        {
+            for (std::thread& t : threads) {
+                if (t.joinable())
+                    t.join();
+            }
+        }
+    } helpers;
+    for (int k = 1; k < pieces; ++k) {
         try {
-            helpers.emplace_back(readPiece, started);
+            helpers.threads.emplace_back(readPiece, k);
         } catch (const std::system_error&) {
             break;  // no more threads: the rest are read here
         }
     }
     m_bOpened = true;
     m_nPieces = pieces;
-    bool read = false;
-    try {
-        read = readGroups(bytes, 0, to(0), true, this);
-    } catch (...) {
-        for (std::thread& t : helpers)
-            t.join();
-        throw;
-    }
-    for (int k = started; read && k < pieces; ++k)
-        readPiece(k);
-    for (std::thread& t : helpers)
-        t.join();
+    bool read = readGroups(bytes, 0, to(0), true, this);
     for (int k = 1; read && k < pieces; ++k) {
+        if (size_t(k) <= helpers.threads.size())
+            helpers.threads[size_t(k) - 1].join();
+        else
+            readPiece(k);
         recorders[size_t(k)]->replay(*this);
         recorders[size_t(k)].reset();
         if (failures[size_t(k)]) {
