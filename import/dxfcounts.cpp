@@ -11,42 +11,30 @@
 namespace {
 
 using DxfLines::Chunk;
+using DxfLines::Kind;
+using DxfLines::kindOf;
 using DxfLines::Text;
 using DxfLines::dxfInt;
-using DxfLines::equals;
 using DxfLines::nextChunk;
 using DxfLines::stripped;
 
 // A vertex takes four doubles; keep 4 * count inside an int.
 constexpr long kMaxCount = INT_MAX / 4;
 
-enum class Entity { Other, Spline, LwPolyline, Leader };
-
-Entity entityOf(const Text& name)
-{
-    if (equals(name, "SPLINE"))
-        return Entity::Spline;
-    if (equals(name, "LWPOLYLINE"))
-        return Entity::LwPolyline;
-    if (equals(name, "LEADER"))
-        return Entity::Leader;
-    return Entity::Other;
-}
-
 // The group code whose groups a declared count counts, or -1 when code
 // declares no count in this entity.
-int pointCode(Entity entity, long long code)
+int pointCode(Kind entity, long long code)
 {
-    if (entity == Entity::Spline) {
+    if (entity == Kind::Spline) {
         if (code == 72)
             return 40;  // knots
         if (code == 73)
             return 10;  // control points
         if (code == 74)
             return 11;  // fit points
-    } else if (entity == Entity::LwPolyline && code == 90) {
+    } else if (entity == Kind::LwPolyline && code == 90) {
         return 10;
-    } else if (entity == Entity::Leader && code == 76) {
+    } else if (entity == Kind::Leader && code == 76) {
         return 10;
     }
     return -1;
@@ -76,7 +64,7 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
 
     QVector<Patch> patches;
     QVector<Pending> pending;
-    Entity entity = Entity::Other;
+    Kind entity = Kind::Other;
     long long points[3] = {0, 0, 0};  // groups 10, 11 and 40 of this entity
     const auto pointCount = [&points](int code) { return code == 10 ? points[0] : code == 11 ? points[1] : points[2]; };
     // An impossible count becomes the number of points the entity really
@@ -95,7 +83,7 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
         const long long groupCode = dxfInt(stripped(data, code));
         if (groupCode == 0) {
             closeEntity();
-            entity = entityOf(stripped(data, value));
+            entity = kindOf(stripped(data, value));
             continue;
         }
         if (groupCode == 10)

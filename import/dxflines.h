@@ -82,6 +82,25 @@ inline bool equals(const Text& t, const char* literal)
     return size_t(t.n) == n && std::memcmp(t.p, literal, n) == 0;
 }
 
+// The entity kinds whose groups the checks look at; Child for the parts
+// that follow their entity.
+enum class Kind { Other, Spline, LwPolyline, Leader, Hatch, Child };
+
+inline Kind kindOf(const Text& name)
+{
+    if (equals(name, "SPLINE"))
+        return Kind::Spline;
+    if (equals(name, "LWPOLYLINE"))
+        return Kind::LwPolyline;
+    if (equals(name, "LEADER"))
+        return Kind::Leader;
+    if (equals(name, "HATCH"))
+        return Kind::Hatch;
+    if (equals(name, "VERTEX") || equals(name, "SEQEND") || equals(name, "ATTRIB"))
+        return Kind::Child;
+    return Kind::Other;
+}
+
 // The value dxflib takes from a line: strtol (saturating at the range of
 // long), then narrowed to int. Parsed in place: a read of a large file
 // makes this call for every group.

@@ -7,30 +7,14 @@
 namespace {
 
 using DxfLines::Chunk;
+using DxfLines::Kind;
+using DxfLines::kindOf;
 using DxfLines::Text;
 using DxfLines::dxfInt;
 using DxfLines::equals;
 using DxfLines::nextChunk;
 using DxfLines::raw;
 using DxfLines::stripped;
-
-enum class Kind { Other, Spline, LwPolyline, Leader, Hatch, Child };
-
-Kind kindOf(const Text& name)
-{
-    if (equals(name, "SPLINE"))
-        return Kind::Spline;
-    if (equals(name, "LWPOLYLINE"))
-        return Kind::LwPolyline;
-    if (equals(name, "LEADER"))
-        return Kind::Leader;
-    if (equals(name, "HATCH"))
-        return Kind::Hatch;
-    // Parts of the entity before them.
-    if (equals(name, "VERTEX") || equals(name, "SEQEND") || equals(name, "ATTRIB"))
-        return Kind::Child;
-    return Kind::Other;
-}
 
 // What dxflib keeps from one entity to the next: the counts last declared.
 struct Held
