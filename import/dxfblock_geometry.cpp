@@ -91,6 +91,7 @@ constexpr qint64 kTextElementsPerChar = 96;
 
 // Entities of one kind made into paths by one helper at a time.
 constexpr int kEntitiesPerRun = 128;
+constexpr int kTextsPerRun = 8;
 
 // The paths of the runs [0, runs), made by make(run, out) on helper threads
 // (each into its own list, a few runs ahead at most) and handed to take in
@@ -235,12 +236,10 @@ void DxfBlock::streamDxfBlock(const Sink& sink)
             for (const QVector<QPointF>& line : out)
                 sink.polyline(line);
         });
-    generateDxfText(m_listText, paths);
-    generateDxfMText(m_listMText, paths);
-    // Arcs, circles, ellipses and polylines are made on helper threads, a
-    // run of entities each, and handed over in their order: making them
-    // reads the block and writes only the run's own list. Each path's boxes
-    // are measured there too (the path keeps them for the sink).
+    // Texts, arcs, circles, ellipses and polylines are made on helper
+    // threads, a run of entities each, and handed over in their order:
+    // making them reads the block and writes only the run's own list. Each
+    // path's boxes are measured there too (the path keeps them for the sink).
     struct PathRun
     {
         QList<QPainterPath> paths;
@@ -263,6 +262,16 @@ void DxfBlock::streamDxfBlock(const Sink& sink)
         }
     };
     const auto runsOf = [](int n) { return (n + kEntitiesPerRun - 1) / kEntitiesPerRun; };
+    // A text's outline costs the font engine far more than an arc.
+    const auto textRunsOf = [](int n) { return (n + kTextsPerRun - 1) / kTextsPerRun; };
+    inRunOrder<PathRun>(textRunsOf(m_listText.size()), [this, &measured](int k, PathRun& out) {
+        generateDxfText(m_listText.mid(k * kTextsPerRun, kTextsPerRun), out.paths);
+        measured(out);
+    }, hand);
+    inRunOrder<PathRun>(textRunsOf(m_listMText.size()), [this, &measured](int k, PathRun& out) {
+        generateDxfMText(m_listMText.mid(k * kTextsPerRun, kTextsPerRun), out.paths);
+        measured(out);
+    }, hand);
     inRunOrder<PathRun>(runsOf(m_listArc.size()), [this, &measured](int k, PathRun& out) {
         QList<DL_ArcData> run = m_listArc.mid(k * kEntitiesPerRun, kEntitiesPerRun);
         generateDxfArcs(run, out.paths);

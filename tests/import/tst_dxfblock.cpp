@@ -6,6 +6,7 @@
 #include "import/dxfblock.h"
 #include "import/dxfhelper.h"
 #include "import/dxfcfg.h"
+#include "common/import_dxffixture.h"
 #include "common/objects_samepath.h"
 
 Q_DECLARE_METATYPE(QVector<QLineF>)
@@ -418,6 +419,13 @@ void TestDxfBlock::streamedAsMade()
         block.addArc(DL_ArcData(x, y, 0, 40 + i % 90, i % 360, (i * 7) % 360));
         block.addCircle(DL_CircleData(x, y, 0, 5 + i % 60));
         block.addEllipse(DL_EllipseData(x, y, 0, 30 + i % 20, 10, 0, 0.4, 0.1 * (i % 7), 2 * kPi));
+        const std::string family = DxfFixture::testFontFamily().toStdString();
+        if (i % 7 == 0) {
+            block.addText(DL_TextData(x, y, 0, x + 5, y, 0, 10 + i % 20, 1, 0, i % 3, i % 4,
+                                      "T" + std::to_string(i), family, 0.01 * (i % 50)));
+            block.addMText(DL_MTextData(x, y, 0, 1, 0, 0, 8 + i % 9, 0, 1 + i % 9, 1, 1, 1,
+                                        "M\\P" + std::to_string(i), family, i % 90));
+        }
         const bool last = i == count - 1;
         block.addPolyline(DL_PolylineData(last ? 100 : 2 + i % 4, 0, 0, i % 2));
         for (int k = 0; k < 2 + i % 4; ++k)
@@ -445,6 +453,7 @@ void TestDxfBlock::streamedAsMade()
     sink.path = [&paths](const QPainterPath& path) { paths.append(path); };
     block.streamDxfBlock(sink);
     QVERIFY(madePaths.size() > 4 * count / 2);
+    QVERIFY(block.m_listText.size() > count / 8);
     QCOMPARE(lines.size(), madeLines.size());
     for (int i = 0; i < lines.size(); ++i) {
         QCOMPARE(lines.at(i).size(), madeLines.at(i).size());
