@@ -109,6 +109,9 @@ public:
         // notedPath with it instead of the path alone.
         std::function<std::shared_ptr<const void>(const QPainterPath&)> note;
         std::function<void(const QPainterPath&, const std::shared_ptr<const void>&)> notedPath;
+        // The same for polylines.
+        std::function<std::shared_ptr<const void>(const QVector<QPointF>&)> notePolyline;
+        std::function<void(const QVector<QPointF>&, const std::shared_ptr<const void>&)> notedPolyline;
     };
     void streamDxfBlock(const Sink& sink);
     // At least as many points and path elements as generateDxfBlock makes

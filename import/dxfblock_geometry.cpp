@@ -203,10 +203,38 @@ void DxfBlock::streamDxfBlock(const Sink& sink)
     m_pSinkPolylines = &polylines;
     m_pSinkPaths = &paths;
     // Polylines and paths go to separate lists, so making the polylines
-    // first keeps both orders; only the lines carry state (m_lastPoint).
+    // first keeps both orders; only the lines carry state (m_lastPoint):
+    // they are joined here, and what the sink makes of each on its own is
+    // made on helper threads, a run at a time.
+    struct PolylineRun
+    {
+        QVector<QVector<QPointF> > lines;
+        std::vector<std::shared_ptr<const void>> notes;
+    };
+    auto handPolylines = [&sink](const PolylineRun& out) {
+        for (int i = 0; i < out.lines.size(); ++i) {
+            if (sink.notedPolyline)
+                sink.notedPolyline(out.lines.at(i), out.notes[size_t(i)]);
+            else
+                sink.polyline(out.lines.at(i));
+        }
+    };
+    auto notedPolylines = [&sink](PolylineRun& out) {
+        if (sink.notedPolyline) {
+            for (const QVector<QPointF>& line : qAsConst(out.lines))
+                out.notes.push_back(sink.notePolyline(line));
+        }
+    };
+    const auto runsOf = [](int n) { return (n + kEntitiesPerRun - 1) / kEntitiesPerRun; };
+    QVector<QVector<QPointF> > joined;
     m_lastPoint = QPointF(9999.99, 9999.99);
-    generateDxfLines(m_listLine, polylines);
-    generateDxfPoints(m_listPoint, polylines);
+    generateDxfLines(m_listLine, joined);
+    generateDxfPoints(m_listPoint, joined);
+    inRunOrder<PolylineRun>(runsOf(joined.size()), [&joined, &notedPolylines](int k, PolylineRun& out) {
+        out.lines = joined.mid(k * kEntitiesPerRun, kEntitiesPerRun);
+        notedPolylines(out);
+    }, handPolylines);
+    joined.clear();
     // Splines on helper threads too, each run with the control points and
     // knots its splines take, as generateDxfSplines counts them.
     std::vector<int> firstControl, firstKnot;
@@ -222,20 +250,18 @@ void DxfBlock::streamDxfBlock(const Sink& sink)
     }
     firstControl.push_back(controls);
     firstKnot.push_back(knotsTaken);
-    inRunOrder<QVector<QVector<QPointF> >>(
+    inRunOrder<PolylineRun>(
         (m_listSpline.size() + kEntitiesPerRun - 1) / kEntitiesPerRun,
-        [this, &firstControl, &firstKnot](int k, QVector<QVector<QPointF> >& out) {
+        [this, &firstControl, &firstKnot, &notedPolylines](int k, PolylineRun& out) {
             QList<DL_SplineData> run = m_listSpline.mid(k * kEntitiesPerRun, kEntitiesPerRun);
             const size_t r = size_t(k);
             QList<DL_ControlPointData> ctrl =
                 m_listControlPoint.mid(firstControl[r], firstControl[r + 1] - firstControl[r]);
             QList<DL_KnotData> knots = m_listKnot.mid(firstKnot[r], firstKnot[r + 1] - firstKnot[r]);
-            generateDxfSplines(run, ctrl, knots, out);
+            generateDxfSplines(run, ctrl, knots, out.lines);
+            notedPolylines(out);
         },
-        [&sink](const QVector<QVector<QPointF> >& out) {
-            for (const QVector<QPointF>& line : out)
-                sink.polyline(line);
-        });
+        handPolylines);
     // Texts, arcs, circles, ellipses and polylines are made on helper
     // threads, a run of entities each, and handed over in their order:
     // making them reads the block and writes only the run's own list. Each
@@ -261,7 +287,6 @@ void DxfBlock::streamDxfBlock(const Sink& sink)
                 out.notes.push_back(sink.note(p));
         }
     };
-    const auto runsOf = [](int n) { return (n + kEntitiesPerRun - 1) / kEntitiesPerRun; };
     // A text's outline costs the font engine far more than an arc.
     const auto textRunsOf = [](int n) { return (n + kTextsPerRun - 1) / kTextsPerRun; };
     inRunOrder<PathRun>(textRunsOf(m_listText.size()), [this, &measured](int k, PathRun& out) {

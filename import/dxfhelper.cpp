@@ -295,9 +295,22 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
                     if (!m_bOverBudget && finiteRect(path.controlPointRect()))
                         addRecordPath(path);
                 };
+                // What a record keeps of each polyline, and a deferred one of
+                // each path, is made where the polyline or path is made.
+                const bool deferred = m_bDeferred;
+                sink.notePolyline = [deferred](const QVector<QPointF>& line) -> std::shared_ptr<const void> {
+                    auto piece = std::make_shared<PolylinePiece>();
+                    notePolyline(line, deferred, *piece);
+                    return piece;
+                };
+                sink.notedPolyline = [this](const QVector<QPointF>& line, const std::shared_ptr<const void>& note) {
+                    const auto* piece = static_cast<const PolylinePiece*>(note.get());
+                    m_nElements += line.size();
+                    m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
+                    if (!m_bOverBudget && piece->finite)
+                        addNotedPolyline(line, *piece);
+                };
                 if (m_bDeferred) {
-                    // What a deferred record keeps of each path is made
-                    // where the path is made.
                     sink.note = [](const QPainterPath& path) -> std::shared_ptr<const void> {
                         if (path.isEmpty())
                             return nullptr;
@@ -450,49 +463,83 @@ void DxfHelper::beginRecord(qint64 estimate)
 // Drawn y up as the flip would later draw it y down (see Join).
 void DxfHelper::addRecordPolyline(const QVector<QPointF>& line)
 {
-    PathBounds& b = m_vecPathBounds.last();
+    PolylinePiece piece;
+    // Here the points go straight onto the canvas copy.
+    notePolyline(line, m_bDeferred, piece, m_bDeferred ? m_pScreen.get() : nullptr);
+    addNotedPolyline(line, piece, false);
+}
+
+void DxfHelper::notePolyline(const QVector<QPointF>& line, bool deferred, PolylinePiece& piece, ScreenOutline* screen)
+{
+    if (!screen)
+        screen = &piece.screen;
     for (const QPointF& q : line) {
-        take(b, q.x(), q.y());
-        m_join.maxAbs = std::max(m_join.maxAbs, std::max(std::fabs(q.x()), std::fabs(q.y())));
+        piece.finite = piece.finite && finitePoint(q);
+        if (std::isfinite(q.x()) && std::isfinite(q.y()))
+            piece.anyPoint = true;
+        take(piece.bounds, q.x(), q.y());
+        piece.maxAbs = std::max(piece.maxAbs, std::max(std::fabs(q.x()), std::fabs(q.y())));
     }
     if (line.isEmpty())
         return;
-    m_join.drawn = true;
-    QPainterPath p;
-    if (!m_bDeferred) {
-        p.reserve(line.size());
-        p.moveTo(line.at(0));
+    if (!deferred) {
+        piece.path.reserve(line.size());
+        piece.path.moveTo(line.at(0));
+    } else if (screen == &piece.screen) {
+        piece.screen.expect(size_t(line.size()));
     }
     QPointF kept = line.at(0);
-    bool started = false;
     for (int i = 1; i < line.size(); ++i) {
         const QPointF& q = line.at(i);
         if (q == kept) {
             // lineTo drops it; the flipped points are as equal only when
             // these are exactly so.
-            m_join.nearDuplicates = m_join.nearDuplicates || q.x() != kept.x() || q.y() != kept.y();
+            piece.nearDuplicates = piece.nearDuplicates || q.x() != kept.x() || q.y() != kept.y();
             continue;
         }
-        m_join.minStep = std::min(m_join.minStep, std::max(std::fabs(q.x() - kept.x()), std::fabs(q.y() - kept.y())));
-        if (!m_bDeferred) {
-            p.lineTo(q);
+        piece.minStep = std::min(piece.minStep, std::max(std::fabs(q.x() - kept.x()), std::fabs(q.y() - kept.y())));
+        if (!deferred) {
+            piece.path.lineTo(q);
         } else {
             // The points the join would hold; a lone start point is no
             // piece of it (addPath leaves such a path out).
-            if (!started) {
-                started = true;
-                m_deferredRecord.elements += line.size();
-                deferPieceStart();
-                m_deferredRecord.box.take(kept.x(), kept.y());
-                deferScreenPoint(kept.x(), kept.y(), true);
+            if (!piece.started) {
+                piece.started = true;
+                piece.box.take(kept.x(), kept.y());
+                screen->moveTo(kept.x(), kept.y());
             }
-            m_deferredRecord.box.take(q.x(), q.y());
-            deferScreenPoint(q.x(), q.y(), false);
+            piece.box.take(q.x(), q.y());
+            screen->lineTo(q.x(), q.y());
         }
         kept = q;
     }
-    if (!m_bDeferred)
-        joinPath(p);
+}
+
+void DxfHelper::addNotedPolyline(const QVector<QPointF>& line, const PolylinePiece& piece, bool appendScreen)
+{
+    PathBounds& b = m_vecPathBounds.last();
+    if (piece.anyPoint) {
+        take(b, piece.bounds.minX, piece.bounds.minY);
+        take(b, piece.bounds.maxX, piece.bounds.maxY);
+    }
+    m_join.maxAbs = std::max(m_join.maxAbs, piece.maxAbs);
+    if (line.isEmpty())
+        return;
+    m_join.drawn = true;
+    m_join.nearDuplicates = m_join.nearDuplicates || piece.nearDuplicates;
+    m_join.minStep = std::min(m_join.minStep, piece.minStep);
+    if (!m_bDeferred) {
+        joinPath(piece.path);
+        return;
+    }
+    if (piece.started) {
+        m_deferredRecord.elements += line.size();
+        deferPieceStart();
+        m_deferredRecord.box.take(piece.box.minX, piece.box.minY);
+        m_deferredRecord.box.take(piece.box.maxX, piece.box.maxY);
+        if (appendScreen)
+            m_pScreen->append(piece.screen);
+    }
 }
 
 void DxfHelper::addRecordPath(const QPainterPath& path, const DeferredPiece* noted)

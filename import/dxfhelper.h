@@ -14,6 +14,7 @@
 
 #include <dl_entities.h>
 
+#include <cfloat>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -192,7 +193,6 @@ private:
         bool regenerate = false;   // not made through a join: its box is taken from the path made again
     };
     void deferPieceStart();
-    void deferScreenPoint(double x, double y, bool penUp);
     // What deferPath makes of one path on its own: its element count, its
     // kind, the extremes of its points (but curves and a trailing move) and
     // its piece of the canvas copy. Any thread.
@@ -206,6 +206,28 @@ private:
         ScreenOutline screen{false};
     };
     static void notePiece(const QPainterPath& path, DeferredPiece& piece);
+    // What addRecordPolyline makes of one polyline on its own (any thread):
+    // whether all its points are finite, its bounds and largest coordinate,
+    // the steps between the points the join keeps and, deferred, their
+    // extremes and piece of the canvas copy, else the polyline as a path.
+    struct PolylinePiece
+    {
+        bool finite = true;
+        bool anyPoint = false;
+        PathBounds bounds{DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX};
+        double maxAbs = 0.0;
+        bool nearDuplicates = false;
+        double minStep = HUGE_VAL;
+        bool started = false;   // a point other than the first is kept
+        Extremes box;
+        ScreenOutline screen{false};
+        QPainterPath path;
+    };
+    // The canvas copy's points go to screen where it is given, else to the
+    // piece's own, which addNotedPolyline then appends.
+    static void notePolyline(const QVector<QPointF>& line, bool deferred, PolylinePiece& piece,
+                             ScreenOutline* screen = nullptr);
+    void addNotedPolyline(const QVector<QPointF>& line, const PolylinePiece& piece, bool appendScreen = true);
     // Keeps a piece with curves for the box unless it lies within reach;
     // now and then lets go of those held that reach has since overtaken.
     void holdCurvePiece(const QPainterPath& path, bool endsOnMove);

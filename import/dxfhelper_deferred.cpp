@@ -145,14 +145,6 @@ bool DxfHelper::withinReach(const Extremes& hull, double margin) const
            && hull.maxY + margin < around.maxY;
 }
 
-void DxfHelper::deferScreenPoint(double x, double y, bool penUp)
-{
-    if (penUp)
-        m_pScreen->moveTo(x, y);
-    else
-        m_pScreen->lineTo(x, y);
-}
-
 void DxfHelper::notePiece(const QPainterPath& path, DeferredPiece& piece)
 {
     const int n = path.elementCount();
