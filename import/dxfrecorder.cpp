@@ -45,7 +45,12 @@ void DxfRecorder::keep(Call&& call)
     void* at = place(size);
     auto* header = static_cast<Header*>(at);
     void* kept = static_cast<char*>(at) + aligned(sizeof(Header));
-    new (kept) Kept(std::forward<Call>(call));
+    try {
+        new (kept) Kept(std::forward<Call>(call));
+    } catch (...) {
+        m_blocks.back().used -= size;   // nothing kept: no report there
+        throw;
+    }
     header->play = [](void* k, DL_CreationInterface& target) { (*static_cast<Kept*>(k))(target); };
     header->drop = [](void* k) { static_cast<Kept*>(k)->~Kept(); };
     header->size = size;
