@@ -475,8 +475,6 @@ void DxfHelper::notePolyline(const QVector<QPointF>& line, bool deferred, Polyli
         screen = &piece.screen;
     for (const QPointF& q : line) {
         piece.finite = piece.finite && finitePoint(q);
-        if (std::isfinite(q.x()) && std::isfinite(q.y()))
-            piece.anyPoint = true;
         take(piece.bounds, q.x(), q.y());
         piece.maxAbs = std::max(piece.maxAbs, std::max(std::fabs(q.x()), std::fabs(q.y())));
     }
@@ -518,7 +516,8 @@ void DxfHelper::notePolyline(const QVector<QPointF>& line, bool deferred, Polyli
 void DxfHelper::addNotedPolyline(const QVector<QPointF>& line, const PolylinePiece& piece, bool appendScreen)
 {
     PathBounds& b = m_vecPathBounds.last();
-    if (piece.anyPoint) {
+    // Bounds that took no finite point have nothing to add.
+    if (piece.bounds.minX <= piece.bounds.maxX) {
         take(b, piece.bounds.minX, piece.bounds.minY);
         take(b, piece.bounds.maxX, piece.bounds.maxY);
     }

@@ -213,7 +213,6 @@ private:
     struct PolylinePiece
     {
         bool finite = true;
-        bool anyPoint = false;
         PathBounds bounds{DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX};
         double maxAbs = 0.0;
         bool nearDuplicates = false;

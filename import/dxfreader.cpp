@@ -26,6 +26,7 @@
 
 #include "import/dxfblock.h"
 #include "import/dxfcounts.h"
+#include "import/dxflines.h"
 #include "import/dxfpieces.h"
 #include "import/dxfrecorder.h"
 
@@ -43,14 +44,11 @@ constexpr int kLayerFrozen = 1;
 // polygon mesh, polyface mesh), which no extrusion turns.
 constexpr int kPolylineWorld = 8 | 16 | 64;
 constexpr double kAxisTiny = 1e-9;
-// A file is read in pieces from this size on, each of at least
-// kMinPieceBytes of entities, by up to kMaxPieces readers.
-constexpr int kPiecesFrom = 1 << 20;
-constexpr int kMinPieceBytes = 256 << 10;
+// Readers of one file at most; what setPieceReading asks for.
 constexpr int kMaxPieces = 8;
 int s_nPieces = 0;
-int s_nPiecesFrom = kPiecesFrom;
-int s_nMinPieceBytes = kMinPieceBytes;
+int s_nPiecesFrom = DxfReader::kPiecesFrom;
+int s_nMinPieceBytes = DxfReader::kMinPieceBytes;
 
 // The cores this process may run on: more readers than that only take
 // turns.
@@ -221,25 +219,17 @@ bool DxfReader::readGroups(const QByteArray& bytes, int from, int to, bool close
     DL_Dxf dxf;
     std::istringstream none;
     dxf.in(none, into);  // dxflib's state for a new file, nothing read
-    std::string code;
     std::string value;
-    const auto nextLine = [&](int& pos, std::string& line, bool strip) {
-        const void* lf = std::memchr(data + pos, '\n', size_t(to - pos));
-        const int end = lf ? int(static_cast<const char*>(lf) - data) : to;
-        int a = pos, b = end;
-        while (b > a && (data[b - 1] == '\r' || (strip && (data[b - 1] == ' ' || data[b - 1] == '\t'))))
-            --b;
-        while (strip && a < b && (data[a] == ' ' || data[a] == '\t'))
-            ++a;
-        line.assign(data + a, size_t(b - a));
-        pos = lf ? end + 1 : to;
-    };
     try {
+        // Pieces begin and end on a line start, so the lines are read
+        // up to to.
         int pos = from;
-        while (pos < to) {
-            nextLine(pos, code, true);
-            nextLine(pos, value, false);
-            into->processCodeValuePair(static_cast<unsigned int>(std::strtol(code.c_str(), nullptr, 10)), value);
+        DxfLines::Chunk code, line;
+        while (pos < to && DxfLines::nextChunk(bytes, pos, code) && DxfLines::nextChunk(bytes, pos, line)) {
+            const DxfLines::Text text = DxfLines::raw(bytes, line);
+            value.assign(text.p, size_t(text.n));
+            const auto groupCode = static_cast<unsigned int>(DxfLines::dxfInt(DxfLines::stripped(bytes, code)));
+            into->processCodeValuePair(groupCode, value);
             dxf.readDxfGroups(stream, into);
         }
         if (closeWithEof) {

@@ -45,7 +45,9 @@ public:
     // at once, as many as the cores the process may use (up to eight), from
     // a file of fromBytes on, each piece with at least minPieceBytes of
     // entities; pieces > 0 asks for that many whatever the cores.
-    static void setPieceReading(int pieces, int fromBytes, int minPieceBytes);
+    static constexpr int kPiecesFrom = 1 << 20;
+    static constexpr int kMinPieceBytes = 256 << 10;
+    static void setPieceReading(int pieces, int fromBytes = kPiecesFrom, int minPieceBytes = kMinPieceBytes);
     // The pieces the file was read in; 1 where it was read whole.
     int piecesRead() const { return m_nPieces; }
 

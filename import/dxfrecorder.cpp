@@ -15,7 +15,7 @@ constexpr size_t kAlign = alignof(std::max_align_t);
 size_t aligned(size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
 }
 
-DxfRecorder::DxfRecorder(std::function<bool(unsigned int)> wantsPair) : m_wantsPair(std::move(wantsPair)) {}
+DxfRecorder::DxfRecorder(bool (*wantsPair)(unsigned int)) : m_wantsPair(wantsPair) {}
 
 DxfRecorder::~DxfRecorder() { forget(nullptr); }
 
@@ -54,7 +54,6 @@ void DxfRecorder::keep(Call&& call)
     header->play = [](void* k, DL_CreationInterface& target) { (*static_cast<Kept*>(k))(target); };
     header->drop = [](void* k) { static_cast<Kept*>(k)->~Kept(); };
     header->size = size;
-    ++m_nReports;
 }
 
 template <typename Call>
@@ -93,7 +92,6 @@ void DxfRecorder::forget(DL_CreationInterface* target)
         munmap(b.base, b.size);
     }
     m_blocks.clear();
-    m_nReports = 0;
     if (failure)
         std::rethrow_exception(failure);
 }

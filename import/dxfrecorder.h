@@ -3,7 +3,6 @@
 #include <dl_creationadapter.h>
 
 #include <cstddef>
-#include <functional>
 #include <vector>
 
 // Keeps what dxflib reports while it reads one piece of a file, in its
@@ -15,7 +14,7 @@
 class DxfRecorder : public DL_CreationAdapter
 {
 public:
-    explicit DxfRecorder(std::function<bool(unsigned int)> wantsPair);
+    explicit DxfRecorder(bool (*wantsPair)(unsigned int));
     ~DxfRecorder() override;
     DxfRecorder(const DxfRecorder&) = delete;
     DxfRecorder& operator=(const DxfRecorder&) = delete;
@@ -23,7 +22,6 @@ public:
     // Makes every report kept on target, in the order they came, and
     // forgets them.
     void replay(DL_CreationInterface& target);
-    size_t reports() const { return m_nReports; }
 
     void processCodeValuePair(unsigned int groupCode, const std::string& groupValue) override;
     void endSection() override;
@@ -114,8 +112,7 @@ private:
     // Makes the reports on target (none where it is null) and frees them.
     void forget(DL_CreationInterface* target);
 
-    std::function<bool(unsigned int)> m_wantsPair;
+    bool (*m_wantsPair)(unsigned int);
     std::vector<Block> m_blocks;
-    size_t m_nReports = 0;
     bool m_bAttributesRead = true;
 };

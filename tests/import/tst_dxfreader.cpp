@@ -18,6 +18,8 @@ class TestDxfReader : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    // Each test reads as the program does, whatever the one before asked.
+    void cleanup() { DxfReader::setPieceReading(0); }
     void codec_data();
     void codec();
     void headerScale_data();
@@ -620,7 +622,6 @@ void TestDxfReader::piecesReadAsWhole()
     DxfReader::setPieceReading(pieces, 0, 1);
     const QByteArray inPieces = drawingOf(path);
     const int read = DxfReader(path, true, 1, 1, 1).piecesRead();
-    DxfReader::setPieceReading(0, 1 << 20, 256 << 10);
     QVERIFY(whole.size() > 1000);
     QCOMPARE(read > 1, cut);
     if (cut)
