@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <random>
 
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
@@ -69,6 +70,45 @@ struct Model
     }
 };
 
+// The four sides of a tetrahedron over a 40 x 40 mm base, each side
+// repeated times times.
+MeshModel repeatedTetrahedron(int times)
+{
+    const MeshModel::Triangle sides[4] = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}};
+    std::vector<MeshModel::Triangle> tris;
+    for (int i = 0; i < 4 * times; ++i)
+        tris.push_back(sides[i % 4]);
+    MeshModel m;
+    m.setMesh({{0, 0, 0}, {40, 0, 0}, {0, 40, 0}, {10, 10, 30}}, std::move(tris));
+    return m;
+}
+
+// Faces between random points of a 40 mm cube, most of them large.
+MeshModel randomFaces(int faces)
+{
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> at(0, 40);
+    std::vector<QVector3D> verts(300);
+    for (QVector3D& v : verts)
+        v = QVector3D(at(rng), at(rng), at(rng));
+    std::uniform_int_distribution<unsigned> pick(0, unsigned(verts.size() - 1));
+    std::vector<MeshModel::Triangle> tris(static_cast<size_t>(faces));
+    for (MeshModel::Triangle& t : tris)
+        t = {pick(rng), pick(rng), pick(rng)};
+    MeshModel m;
+    m.setMesh(std::move(verts), std::move(tris));
+    return m;
+}
+
+int opaquePixels(const QImage& img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += qAlpha(img.pixel(x, y)) == 255;
+    return n;
+}
+
 } // namespace
 
 class TestCObj3D : public QObject
@@ -96,6 +136,9 @@ private slots:
     void hemisphereRelief();
     void texturedPreview_data();
     void texturedPreview();
+    void costlyModelPreview_data();
+    void costlyModelPreview();
+    void previewFollowsProportions();
 };
 
 void TestCObj3D::defaults()
@@ -557,6 +600,65 @@ void TestCObj3D::texturedPreview()
     const int diff = left - right;
     QVERIFY2((leftMinusRight == 0 && diff == 0) || (leftMinusRight * diff > 100),
              qPrintable(QString("left %1, right %2").arg(left).arg(right)));
+}
+
+void TestCObj3D::costlyModelPreview_data()
+{
+    QTest::addColumn<int>("model"); // 0: the tetrahedron's sides repeated, 1: random large faces
+    QTest::addColumn<bool>("fullSize");
+
+    QTest::newRow("80,000 faces over 4 vertices") << 0 << true;
+    QTest::newRow("100,000 large faces") << 1 << false;
+}
+
+// Faces that cover the picture many times over: repeats are drawn once, to
+// the same picture as the model without them; distinct faces make the
+// picture smaller, never below 16 pixels, still showing the surface.
+void TestCObj3D::costlyModelPreview()
+{
+    QFETCH(int, model);
+    QFETCH(bool, fullSize);
+
+    CObj3D obj;
+    putOnField(&obj);
+    obj.takeModel("costly.obj", model == 0 ? repeatedTetrahedron(20000) : randomFaces(100000));
+    QVariantMap size{{ObjKey::ObjXLen3D, 40.0}, {ObjKey::ObjYLen3D, 40.0}, {ObjKey::ObjZLen3D, 30.0}};
+    obj.setProperty(size, true);
+    const QImage img = obj.previewImage();
+    QVERIFY(!img.isNull());
+    QCOMPARE(img.width(), img.height());
+    if (fullSize) {
+        CObj3D once;
+        putOnField(&once);
+        once.takeModel("once.obj", repeatedTetrahedron(1));
+        once.setProperty(size, true);
+        QCOMPARE(img.width(), 512);
+        QCOMPARE(img, once.previewImage());
+    } else {
+        QVERIFY2(img.width() >= 16 && img.width() < 512, qPrintable(QString::number(img.width())));
+        // Random points fill most of the box; so do their faces.
+        QVERIFY(opaquePixels(img) > img.width() * img.height() / 2);
+    }
+}
+
+// The picture is drawn again when the proportions change, and kept when the
+// lengths keep them.
+void TestCObj3D::previewFollowsProportions()
+{
+    Model m;
+    putOnField(&m.obj);
+    QVERIFY(m.load("cube.stl", MeshFiles::binaryStl(MeshFiles::cube(4))));
+    m.setLengths(20, 20, 20, 1);
+    const QImage square = m.obj.previewImage();
+    QCOMPARE(square.width(), square.height());
+    m.setLengths(40, 40, 40, 1);
+    QCOMPARE(m.obj.previewImage().cacheKey(), square.cacheKey());
+    m.setLengths(40, 20, 40, 1);
+    const QImage wide = m.obj.previewImage();
+    QCOMPARE(wide.width(), 2 * wide.height());
+    QVariantMap texture{{KindKey::ImageLight, 50}};
+    m.obj.setProperty(texture, true);
+    QCOMPARE(m.obj.previewImage().cacheKey(), wide.cacheKey()); // no texture: nothing to show
 }
 
 QTEST_MAIN(TestCObj3D)
