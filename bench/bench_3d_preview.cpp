@@ -28,6 +28,7 @@ struct Figures
 {
     qint64 ms = 0;
     qint64 longestGapMs = 0;
+    double cpuMs = 0; // all threads: on a shared core the wall time runs high
 };
 
 // Runs step while a timer beats on this thread; the step's wall time and
@@ -45,10 +46,11 @@ Figures timed(const std::function<void()>& step)
     QElapsedTimer t;
     t.start();
     sinceBeat.start();
+    const double cpu = BenchProcess::processCpuMs();
     step();
     const qint64 ms = t.elapsed();
     longest = std::max(longest, sinceBeat.elapsed());
-    return {ms, longest};
+    return {ms, longest, BenchProcess::processCpuMs() - cpu};
 }
 
 MeshModel tetrahedronRepeated(size_t faces)
@@ -98,18 +100,21 @@ MeshModel fromTris(const std::vector<MeshFiles::Tri>& tris)
 
 void report(const char* what, size_t faces, const QList<Figures>& runs, const CObj3D& obj)
 {
-    QList<qint64> ms, gaps;
+    QList<qint64> ms, gaps, cpu;
     for (const Figures& f : runs) {
         ms.append(f.ms);
         gaps.append(f.longestGapMs);
+        cpu.append(qint64(f.cpuMs));
     }
     std::sort(ms.begin(), ms.end());
     std::sort(gaps.begin(), gaps.end());
+    std::sort(cpu.begin(), cpu.end());
     const QImage& img = obj.previewImage();
-    std::printf("%-28s %8zu faces  picture %3d x %3d  top view min/median/max %5lld/%5lld/%5lld ms "
+    std::printf("%-26s %7zu faces  picture %3d x %3d  min/median/max %4lld/%4lld/%4lld ms (cpu %4lld/%4lld/%4lld) "
                 "(target < 2000 ms) %s  GUI longest wait %3lld ms (target < 100 ms) %s\n",
-                what, faces, img.width(), img.height(), ms.first(), ms.at(ms.size() / 2), ms.last(),
-                ms.last() < 2000 ? "ok" : "OVER", gaps.last(), gaps.last() < 100 ? "ok" : "OVER");
+                what, faces, img.width(), img.height(), ms.first(), ms.at(ms.size() / 2), ms.last(), cpu.first(),
+                cpu.at(cpu.size() / 2), cpu.last(), ms.last() < 2000 ? "ok" : "OVER", gaps.last(),
+                gaps.last() < 100 ? "ok" : "OVER");
 }
 
 // Hands the object a fresh copy of mesh runs times (each a new model, so
@@ -173,8 +178,8 @@ int main(int argc, char** argv)
     constexpr size_t kCap = size_t(MeshModel::kMaxTriangles);
     measure("cap, 4 vertices", tetrahedronRepeated(kCap), runs);
     measure("cap, random large faces", randomLarge(kCap), runs);
-    // Rings / 2 rings of 2 x rings segments: rings^2 faces.
-    const int rings = int(std::sqrt(double(kCap)));
+    // Rings / 2 rings of 2 x rings segments, two faces a quad: 2 x rings^2.
+    const int rings = int(std::sqrt(double(kCap) / 2));
     measure("cap, fine dome", fromTris(MeshFiles::sphere(20, rings, 2 * rings, true)), runs);
     std::printf("load average %s\n", BenchProcess::loadAverage().constData());
     return 0;

@@ -82,7 +82,10 @@ bool CObj3D::readModel(const QString& path, MeshModel& mesh, QString* error)
 
 void CObj3D::takeModel(const QString& path, MeshModel mesh)
 {
-    mesh.turn(m_n3DObjDirection);
+    // Turning works out every face's normal again, a second for a large
+    // model: on the worker too. Direction 0 keeps the model as read.
+    if (m_n3DObjDirection != 0)
+        WaitDialog::runQuietly([&] { mesh.turn(m_n3DObjDirection); }, kPreviewQuietMs, QApplication::activeWindow());
     m_slicer.reset();
     m_mesh = std::move(mesh);
     static std::atomic<quint64> s_models{0};

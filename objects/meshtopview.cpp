@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cmath>
 
 namespace {
@@ -14,23 +15,69 @@ constexpr double kRowSteps = 6;
 // The picture's longer side never drops below this, whatever it costs.
 constexpr int kMinPreviewSide = 16;
 
-// The faces whose three corners (in any order) no earlier face has, in
-// their order.
-std::vector<unsigned> distinctFaces(const std::vector<MeshModel::Triangle>& tris)
+// A position's bits, -0 as 0, mixed into 64 bits.
+quint64 positionHash(const QVector3D& p)
 {
-    std::vector<std::array<unsigned, 4>> keys(tris.size());
+    quint64 h = 1469598103934665603ull;
+    for (float v : {p.x(), p.y(), p.z()}) {
+        quint32 bits;
+        v = v == 0.0f ? 0.0f : v;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+    }
+    return h ^ (h >> 29);
+}
+
+// The faces whose three corners (in any order) lie where no earlier
+// face's do, in their order. Positions, not vertex numbers: a file that
+// gives every face vertices of its own repeats faces as well.
+std::vector<unsigned> distinctFaces(const std::vector<QVector3D>& verts, const std::vector<MeshModel::Triangle>& tris)
+{
+    const auto corners = [&](unsigned t) {
+        std::array<QVector3D, 3> c{verts[tris[t].a], verts[tris[t].b], verts[tris[t].c]};
+        std::sort(c.begin(), c.end(), [](const QVector3D& p, const QVector3D& q) {
+            return p.x() != q.x() ? p.x() < q.x() : p.y() != q.y() ? p.y() < q.y() : p.z() < q.z();
+        });
+        return c;
+    };
+    // By a hash that does not depend on the corners' order; the faces of
+    // one hash are compared in full.
+    std::vector<std::pair<quint64, unsigned>> keys(tris.size());
     for (size_t t = 0; t < tris.size(); ++t) {
-        std::array<unsigned, 4> k{tris[t].a, tris[t].b, tris[t].c, unsigned(t)};
-        std::sort(k.begin(), k.begin() + 3);
-        keys[t] = k;
+        const quint64 a = positionHash(verts[tris[t].a]), b = positionHash(verts[tris[t].b]),
+                      c = positionHash(verts[tris[t].c]);
+        keys[t] = {(a + b + c) * 0x9e3779b97f4a7c15ull ^ (a ^ b ^ c), unsigned(t)};
     }
     std::sort(keys.begin(), keys.end());
-    std::vector<unsigned> faces;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (i == 0 || !std::equal(keys[i].begin(), keys[i].begin() + 3, keys[i - 1].begin()))
-            faces.push_back(keys[i][3]);
+    std::vector<char> keep(tris.size(), 0);
+    std::vector<unsigned> kept;
+    for (size_t i = 0; i < keys.size();) {
+        // A run of equal hashes is one face, or copies of one: each face
+        // unless one kept from the run has its corners.
+        size_t end = i + 1;
+        while (end < keys.size() && keys[end].first == keys[i].first)
+            ++end;
+        kept.clear();
+        for (size_t j = i; j < end; ++j) {
+            const unsigned t = keys[j].second;
+            bool seen = false;
+            if (end - i > 1) {
+                const std::array<QVector3D, 3> c = corners(t);
+                for (size_t k = 0; k < kept.size() && !seen; ++k)
+                    seen = corners(kept[k]) == c;
+            }
+            if (!seen) {
+                keep[t] = 1;
+                kept.push_back(t);
+            }
+        }
+        i = end;
     }
-    std::sort(faces.begin(), faces.end());
+    std::vector<unsigned> faces;
+    for (size_t t = 0; t < keep.size(); ++t) {
+        if (keep[t])
+            faces.push_back(unsigned(t));
+    }
     return faces;
 }
 
@@ -64,30 +111,34 @@ MeshTopView::MeshTopView(const MeshModel& mesh, const MeshFit& fit, int width, i
 
 MeshTopView MeshTopView::preview(const MeshModel& mesh, const MeshFit& fit, int width, int height, double maxSteps)
 {
+    MeshTopView view(mesh, fit, width, height, true, Empty());
     std::vector<unsigned> distinct;
     const std::vector<unsigned>* faces = nullptr;
-    double scale = 1;
-    {
-        const MeshTopView probe(mesh, fit, width, height, true, Empty());
-        Cost c = probe.cost(nullptr);
-        if (c.at(1) > maxSteps) {
-            // Faces repeated over the same corners (a file of 80,000 faces
-            // on four vertices) would each cover the same pixels again.
-            distinct = distinctFaces(mesh.triangles());
-            faces = &distinct;
-            c = probe.cost(faces);
-        }
-        if (c.at(1) > maxSteps) {
-            // The largest scale whose cost stays within the bound.
-            const double a = c.area, b = c.rows;
-            scale = a > 0 ? (-b + std::sqrt(b * b + 4 * a * maxSteps)) / (2 * a) : maxSteps / std::max(1.0, b);
-            const int longer = std::max(probe.m_w, probe.m_h);
-            scale = std::clamp(scale, std::min(1.0, double(kMinPreviewSide) / longer), 1.0);
-        }
+    Cost c = view.cost(nullptr);
+    if (c.at(1) > maxSteps) {
+        // Faces repeated over the same corners (a file of 80,000 faces on
+        // four points) would each cover the same pixels again.
+        distinct = distinctFaces(mesh.vertices(), mesh.triangles());
+        faces = &distinct;
+        c = view.cost(faces);
     }
-    const int w = std::max(1, int(std::lround(std::max(1, width) * scale)));
-    const int h = std::max(1, int(std::lround(std::max(1, height) * scale)));
-    MeshTopView view(mesh, fit, w, h, true, Empty());
+    if (c.at(1) > maxSteps) {
+        // The largest scale whose cost stays within the bound; the
+        // vertices are scaled with the picture.
+        const double a = c.area, b = c.rows;
+        double scale = a > 0 ? (-b + std::sqrt(b * b + 4 * a * maxSteps)) / (2 * a) : maxSteps / std::max(1.0, b);
+        const int longer = std::max(view.m_w, view.m_h);
+        scale = std::clamp(scale, std::min(1.0, double(kMinPreviewSide) / longer), 1.0);
+        const int w = std::max(1, int(std::lround(view.m_w * scale)));
+        const int h = std::max(1, int(std::lround(view.m_h * scale)));
+        const float fx = float(w) / float(view.m_w), fy = float(h) / float(view.m_h);
+        for (QVector3D& p : view.m_pixel)
+            p = QVector3D(p.x() * fx, p.y() * fy, p.z());
+        view.m_pitchX /= fx;
+        view.m_pitchY /= fy;
+        view.m_w = w;
+        view.m_h = h;
+    }
     view.rasterise(faces, true);
     view.m_pixel = std::vector<QVector3D>();
     return view;
@@ -165,6 +216,13 @@ void MeshTopView::rasteriseFace(unsigned t, bool points)
     const int r0 = std::max(0, int(std::floor(std::min({p[0].y(), p[1].y(), p[2].y()}))));
     const int r1 = std::min(m_h - 1, int(std::ceil(std::max({p[0].y(), p[1].y(), p[2].y()}))));
     const float inv = 1.0f / area;
+    // Each edge's x per unit of y, worked out once for all rows.
+    float slope[3];
+    for (int k = 0; k < 3; ++k) {
+        const QVector3D& u = p[k];
+        const QVector3D& v = p[(k + 1) % 3];
+        slope[k] = u.y() != v.y() ? (v.x() - u.x()) / (v.y() - u.y()) : 0;
+    }
     for (int r = r0; r <= r1; ++r) {
         const float y = float(r) + 0.5f;
         // The row's stretch inside the triangle (a pixel wider each side,
@@ -176,7 +234,7 @@ void MeshTopView::rasteriseFace(unsigned t, bool points)
             const QVector3D& v = p[(k + 1) % 3];
             if ((u.y() <= y) == (v.y() <= y))
                 continue;
-            const float x = u.x() + (y - u.y()) * (v.x() - u.x()) / (v.y() - u.y());
+            const float x = u.x() + (y - u.y()) * slope[k];
             xl = std::min(xl, x);
             xr = std::max(xr, x);
         }
