@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 #include <sched.h>
 
 #include "app/services/globalcfg.h"
@@ -21,6 +20,7 @@
 #include "objects/cobj3d.h"
 #include "objects/objkeys.h"
 #include "tests/common/meshfiles.h"
+#include "tests/common/meshmodels.h"
 
 namespace {
 
@@ -51,34 +51,6 @@ Figures timed(const std::function<void()>& step)
     const qint64 ms = t.elapsed();
     longest = std::max(longest, sinceBeat.elapsed());
     return {ms, longest, BenchProcess::processCpuMs() - cpu};
-}
-
-MeshModel tetrahedronRepeated(size_t faces)
-{
-    std::vector<QVector3D> v{{0, 0, 0}, {40, 0, 0}, {0, 40, 0}, {10, 10, 30}};
-    const MeshModel::Triangle sides[4] = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}};
-    std::vector<MeshModel::Triangle> t(faces);
-    for (size_t i = 0; i < faces; ++i)
-        t[i] = sides[i % 4];
-    MeshModel m;
-    m.setMesh(std::move(v), std::move(t));
-    return m;
-}
-
-MeshModel randomLarge(size_t faces)
-{
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> at(0, 40);
-    std::vector<QVector3D> v(3000);
-    for (QVector3D& p : v)
-        p = QVector3D(at(rng), at(rng), at(rng) / 4);
-    std::uniform_int_distribution<unsigned> pick(0, unsigned(v.size() - 1));
-    std::vector<MeshModel::Triangle> t(faces);
-    for (MeshModel::Triangle& f : t)
-        f = {pick(rng), pick(rng), pick(rng)};
-    MeshModel m;
-    m.setMesh(std::move(v), std::move(t));
-    return m;
 }
 
 MeshModel fromTris(const std::vector<MeshFiles::Tri>& tris)
@@ -176,8 +148,8 @@ int main(int argc, char** argv)
     file = MeshModel();
 
     constexpr size_t kCap = size_t(MeshModel::kMaxTriangles);
-    measure("cap, 4 vertices", tetrahedronRepeated(kCap), runs);
-    measure("cap, random large faces", randomLarge(kCap), runs);
+    measure("cap, 4 vertices", MeshModels::repeatedTetrahedron(kCap), runs);
+    measure("cap, random large faces", MeshModels::randomFaces(kCap, 3000, 10), runs);
     // Rings / 2 rings of 2 x rings segments, two faces a quad: 2 x rings^2.
     const int rings = int(std::sqrt(double(kCap) / 2));
     measure("cap, fine dome", fromTris(MeshFiles::sphere(20, rings, 2 * rings, true)), runs);

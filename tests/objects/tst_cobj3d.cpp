@@ -5,11 +5,11 @@
 #include <QTemporaryDir>
 
 #include <cmath>
-#include <random>
 
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
 #include "common/meshfiles.h"
+#include "common/meshmodels.h"
 #include "common/objects_kindfield.h"
 #include "objects/cobj3d.h"
 #include "objects/kindkeys.h"
@@ -69,36 +69,6 @@ struct Model
         return all;
     }
 };
-
-// The four sides of a tetrahedron over a 40 x 40 mm base, each side
-// repeated times times.
-MeshModel repeatedTetrahedron(int times)
-{
-    const MeshModel::Triangle sides[4] = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}};
-    std::vector<MeshModel::Triangle> tris;
-    for (int i = 0; i < 4 * times; ++i)
-        tris.push_back(sides[i % 4]);
-    MeshModel m;
-    m.setMesh({{0, 0, 0}, {40, 0, 0}, {0, 40, 0}, {10, 10, 30}}, std::move(tris));
-    return m;
-}
-
-// Faces between random points of a 40 mm cube, most of them large.
-MeshModel randomFaces(int faces)
-{
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<float> at(0, 40);
-    std::vector<QVector3D> verts(300);
-    for (QVector3D& v : verts)
-        v = QVector3D(at(rng), at(rng), at(rng));
-    std::uniform_int_distribution<unsigned> pick(0, unsigned(verts.size() - 1));
-    std::vector<MeshModel::Triangle> tris(static_cast<size_t>(faces));
-    for (MeshModel::Triangle& t : tris)
-        t = {pick(rng), pick(rng), pick(rng)};
-    MeshModel m;
-    m.setMesh(std::move(verts), std::move(tris));
-    return m;
-}
 
 int opaquePixels(const QImage& img)
 {
@@ -621,7 +591,8 @@ void TestCObj3D::costlyModelPreview()
 
     CObj3D obj;
     putOnField(&obj);
-    obj.takeModel("costly.obj", model == 0 ? repeatedTetrahedron(20000) : randomFaces(100000));
+    obj.takeModel("costly.obj", model == 0 ? MeshModels::repeatedTetrahedron(80000)
+                                            : MeshModels::randomFaces(100000, 300, 40));
     QVariantMap size{{ObjKey::ObjXLen3D, 40.0}, {ObjKey::ObjYLen3D, 40.0}, {ObjKey::ObjZLen3D, 30.0}};
     obj.setProperty(size, true);
     const QImage img = obj.previewImage();
@@ -630,7 +601,7 @@ void TestCObj3D::costlyModelPreview()
     if (fullSize) {
         CObj3D once;
         putOnField(&once);
-        once.takeModel("once.obj", repeatedTetrahedron(1));
+        once.takeModel("once.obj", MeshModels::repeatedTetrahedron(4));
         once.setProperty(size, true);
         QCOMPARE(img.width(), 512);
         QCOMPARE(img, once.previewImage());
