@@ -165,6 +165,10 @@ bool parseSvg(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, fl
                 return false;
         }
         if (viewBox.isValid()) {
+            // A page in mm and the like without a viewBox has its size in
+            // user units as one, which Qt Svg does not know of.
+            if (renderer.viewBoxF() != viewBox)
+                renderer.setViewBox(viewBox);
             // The viewBox maps onto the drawing's size as preserveAspectRatio
             // places it.
             const QSizeF viewport(size.width() > 0 ? size.width() : viewBox.width(),

@@ -176,8 +176,14 @@ void TestSvgPaths::rootSize_data()
                                << QSizeF(1000, 500) << QRectF(100, 100, 200, 100);
     QTest::newRow("inches") << R"(width="2in" height="1in" viewBox="0 0 100 50")" << 100.0f
                             << QSizeF(200, 100) << QRectF(20, 20, 40, 20);
+    // Without a viewBox the page is 96 x 96 user units (1/96 inch each),
+    // so a user unit is 254 / 96 px.
+    const double unit = 254.0 / 96;
     QTest::newRow("cm and pt") << R"(width="2.54cm" height="72pt")" << 254.0f << QSizeF(254, 254)
-                               << QRectF(10, 10, 20, 10);
+                               << QRectF(10 * unit, 10 * unit, 20 * unit, 10 * unit);
+    QTest::newRow("mm across, px down") << R"(width="25.4mm" height="50")" << 254.0f
+                                        << QSizeF(254, 50 * unit)
+                                        << QRectF(10 * unit, 10 * unit, 20 * unit, 10 * unit);
     QTest::newRow("plain numbers are px") << R"(width="300" height="150" viewBox="0 0 100 50")"
                                           << 254.0f << QSizeF(300, 150) << QRectF(30, 30, 60, 30);
     QTest::newRow("viewBox origin") << R"(width="100" height="50" viewBox="10 10 100 50")"
