@@ -12,8 +12,10 @@
 #include "import/nsvgimage.h"
 #include "import/svgcapturedevice.h"
 #include "import/svgcaptureengine.h"
+#include "import/svgclipregions.h"
 #include "import/svgoutlinepipe.h"
 #include "import/svgoutlinesource.h"
+#include "import/svgrewriter.h"
 
 namespace {
 
@@ -117,9 +119,13 @@ QPainterPath clipToViewport(const QPainterPath& path, const QRectF& rect)
 }
 
 // Renders the document onto the capture device: px at dpi, origin top-left.
-bool parseSvg(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, float& width,
+bool parseSvg(const QByteArray& original, float dpi, QList<QPainterPath>& paths, float& width,
               float& height)
 {
+    // What Qt Svg would not draw as the drawing shows it is rewritten first.
+    QByteArray rewritten;
+    const bool rewrite = SvgRewriter::needed(original) && SvgRewriter::rewrite(original, rewritten);
+    const QByteArray& bytes = rewrite ? rewritten : original;
     QSizeF size;
     QRectF viewBox;
     QString aspectRatio;
@@ -194,7 +200,10 @@ bool parseSvg(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, fl
     // A root without any size: the drawing reaches as far as its shapes.
     width = static_cast<float>(size.width() > 0 ? size.width() : qMax(0.0, bounds.right()));
     height = static_cast<float>(size.height() > 0 ? size.height() : qMax(0.0, bounds.bottom()));
-    paths = engine->takePaths();
+    std::vector<SvgCaptureEngine::Kind> kinds;
+    paths = engine->takePaths(&kinds);
+    if (rewrite)
+        applyClipRegions(paths, kinds);
     if (!seen.isNull()) {
         QList<QPainterPath> kept;
         for (const QPainterPath& p : qAsConst(paths)) {

@@ -647,7 +647,8 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
                     }
                     continue;
                 }
-                if (attribute == QLatin1String("visibility"))
+                if (attribute == QLatin1String("visibility")
+                    || attribute == QLatin1String(SvgOutlineSource::kOutlineColour))
                     continue;
                 const QString units = userUnits(elementName, attribute, a.value(), element.viewport);
                 if (!units.isNull()) {
@@ -658,11 +659,21 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
             }
             if (nested)
                 writer.attribute(QStringRef(&kTransformName), QStringRef(&placement));
+            QStringRef colour = attributes.value(QLatin1String(SvgOutlineSource::kOutlineColour));
+            if (!oneOf(colour, {SvgCaptureEngine::kClipBegin, SvgCaptureEngine::kClipBeginBox,
+                                SvgCaptureEngine::kClipShape, SvgCaptureEngine::kClipEnd}))
+                colour = QStringRef();
             const bool inherits = restyled && !allElements && !open.empty() && open.back().passes;
-            if (text)
+            if (text) {
                 writer.raw(kTextStyle.constData());
-            else if (restyled && !inherits)
+            } else if (restyled && !colour.isEmpty()) {
+                const QString marked = QStringLiteral(" fill=\"none\" stroke=\"%1\" stroke-width=\"1\""
+                                                      " opacity=\"1\" stroke-opacity=\"1\"")
+                                           .arg(colour);
+                writer.raw(marked.toLatin1().constData());
+            } else if (restyled && !inherits) {
                 writer.raw(kOutlineStyle);
+            }
             if (element.hidden && !isContainer(elementName))
                 writer.raw(" visibility=\"hidden\"");
             // Only along an unbroken chain of such containers from the root:

@@ -17,6 +17,10 @@ class SvgOutlinePipe;
 class SvgOutlineSource
 {
 public:
+    // An attribute that gives an element the forced style stroked in its
+    // value's colour instead of black (the clip markers of SvgRewriter).
+    static constexpr const char* kOutlineColour = "data-beamdesk-outline";
+
     // False when the document does not parse as XML or its root is not <svg>.
     // size is in px at dpi (user units are px; 0 where the root gives none);
     // viewBox is null when the root has no usable one (a page in mm, cm, in,
