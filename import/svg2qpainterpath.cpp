@@ -80,25 +80,10 @@ QPainterPath clipToViewport(const QPainterPath& path, const QRectF& rect)
     QPainterPath window;
     window.addRect(rect);
     QPainterPath out;
-    int i = 0;
-    while (i < path.elementCount()) {
-        QPainterPath sub;
-        sub.moveTo(path.elementAt(i));
-        int j = i + 1;
-        for (; j < path.elementCount() && !path.elementAt(j).isMoveTo(); ++j) {
-            const QPainterPath::Element e = path.elementAt(j);
-            if (e.isLineTo()) {
-                sub.lineTo(e);
-            } else if (e.type == QPainterPath::CurveToElement && j + 2 < path.elementCount()) {
-                sub.cubicTo(e, path.elementAt(j + 1), path.elementAt(j + 2));
-                j += 2;
-            }
-        }
-        const bool closed = j - i > 1 && QPointF(path.elementAt(i)) == QPointF(path.elementAt(j - 1));
-        i = j;
+    forEachSubpath(path, [&](const QPainterPath& sub, bool closed) {
         if (inside(sub.controlPointRect(), rect)) {
             out.addPath(sub);
-            continue;
+            return;
         }
         if (closed) {
             for (const QPolygonF& ring : sub.intersected(window).toSubpathPolygons()) {
@@ -114,7 +99,7 @@ QPainterPath clipToViewport(const QPainterPath& path, const QRectF& rect)
             for (const QPolygonF& line : sub.toSubpathPolygons())
                 clipPolyline(line, rect, out);
         }
-    }
+    });
     return out;
 }
 

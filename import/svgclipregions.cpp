@@ -72,25 +72,10 @@ Area areaOf(const QList<QPainterPath>& shapes)
 QPainterPath clipped(const QPainterPath& path, const Area& area)
 {
     QPainterPath out;
-    int i = 0;
-    while (i < path.elementCount()) {
-        QPainterPath sub;
-        sub.moveTo(path.elementAt(i));
-        int j = i + 1;
-        for (; j < path.elementCount() && !path.elementAt(j).isMoveTo(); ++j) {
-            const QPainterPath::Element e = path.elementAt(j);
-            if (e.isLineTo()) {
-                sub.lineTo(e);
-            } else if (e.type == QPainterPath::CurveToElement && j + 2 < path.elementCount()) {
-                sub.cubicTo(e, path.elementAt(j + 1), path.elementAt(j + 2));
-                j += 2;
-            }
-        }
-        const bool closed = j - i > 1 && QPointF(path.elementAt(i)) == QPointF(path.elementAt(j - 1));
-        i = j;
+    forEachSubpath(path, [&](const QPainterPath& sub, bool closed) {
         if (area.path.contains(sub.controlPointRect())) {
             out.addPath(sub);
-            continue;
+            return;
         }
         ClipperLib::Clipper c;
         for (const QPolygonF& line : sub.toSubpathPolygons())
@@ -105,7 +90,7 @@ QPainterPath clipped(const QPainterPath& path, const Area& area)
             ClipperLib::OpenPathsFromPolyTree(tree, pieces);
         for (const ClipperLib::Path& piece : pieces)
             appendPolyline(out, piece, closed);
-    }
+    });
     return out;
 }
 
@@ -130,6 +115,28 @@ QTransform placementOf(const QPainterPath& marker)
 }
 
 } // namespace
+
+void forEachSubpath(const QPainterPath& path, const std::function<void(const QPainterPath&, bool)>& take)
+{
+    int i = 0;
+    while (i < path.elementCount()) {
+        QPainterPath sub;
+        sub.moveTo(path.elementAt(i));
+        int j = i + 1;
+        for (; j < path.elementCount() && !path.elementAt(j).isMoveTo(); ++j) {
+            const QPainterPath::Element e = path.elementAt(j);
+            if (e.isLineTo()) {
+                sub.lineTo(e);
+            } else if (e.type == QPainterPath::CurveToElement && j + 2 < path.elementCount()) {
+                sub.cubicTo(e, path.elementAt(j + 1), path.elementAt(j + 2));
+                j += 2;
+            }
+        }
+        const bool closed = j - i > 1 && QPointF(path.elementAt(i)) == QPointF(path.elementAt(j - 1));
+        i = j;
+        take(sub, closed);
+    }
+}
 
 void applyClipRegions(QList<QPainterPath>& paths, const std::vector<SvgCaptureEngine::Kind>& kinds)
 {

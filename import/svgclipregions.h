@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPainterPath>
 
+#include <functional>
 #include <vector>
 
 #include "import/svgcaptureengine.h"
@@ -15,3 +16,6 @@
 // inside; sub-paths wholly inside stay as they are. The markers and region
 // shapes leave the list. kinds has one entry a path.
 void applyClipRegions(QList<QPainterPath>& paths, const std::vector<SvgCaptureEngine::Kind>& kinds);
+
+// Each sub-path of path on its own, and whether it ends where it starts.
+void forEachSubpath(const QPainterPath& path, const std::function<void(const QPainterPath&, bool)>& take);

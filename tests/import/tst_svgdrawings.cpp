@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 
 #include "app/services/globalcfg.h"
+#include "common/import_svgcheck.h"
 #include "objects/cobjvector.h"
 
 // SVG drawings imported as the program imports them (the vector object's
@@ -12,23 +13,8 @@ namespace {
 
 constexpr double kImportBox = 26214; // virtual units the page is fitted into
 
-QString dataFile(const QString& name)
-{
-    return QString(BEAMDESK_TEST_DATA) + "/import/" + name;
-}
-
-int subpathCount(const QPainterPath& path)
-{
-    int n = 0;
-    for (int i = 0; i < path.elementCount(); ++i)
-        n += path.elementAt(i).isMoveTo();
-    return n;
-}
-
-QString text(const QRectF& r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
+using ImportSvgCheck::dataFile;
+using ImportSvgCheck::subpathCount;
 
 // The import's outline: one joined path.
 bool import(const QString& file, QPainterPath& outline)
@@ -134,7 +120,7 @@ void TestSvgDrawings::drawnAsTheReaderDraws()
     QVERIFY2(qAbs(got.left() - expected.left()) <= tolerance && qAbs(got.top() - expected.top()) <= tolerance
                  && qAbs(got.right() - expected.right()) <= tolerance
                  && qAbs(got.bottom() - expected.bottom()) <= tolerance,
-             qPrintable(QStringLiteral("%1, expected %2").arg(text(got), text(expected))));
+             qPrintable(QStringLiteral("%1, expected %2").arg(ImportSvgCheck::rectText(got), ImportSvgCheck::rectText(expected))));
     QCOMPARE(subpathCount(outline), subpaths);
 }
 

@@ -3,24 +3,15 @@
 #include <QTextCodec>
 
 #include "app/services/globalcfg.h"
+#include "common/import_svgcheck.h"
 #include "import/nsvgimage.h"
 #include "import/svg2qpainterpath.h"
 #include "objects/cobjvector.h"
 
 namespace {
 
-QString dataFile(const QString& name)
-{
-    return QString(BEAMDESK_TEST_DATA) + "/import/" + name;
-}
-
-int subpathCount(const QPainterPath& path)
-{
-    int n = 0;
-    for (int i = 0; i < path.elementCount(); ++i)
-        n += path.elementAt(i).isMoveTo();
-    return n;
-}
+using ImportSvgCheck::dataFile;
+using ImportSvgCheck::subpathCount;
 
 // Only moves and cubic segments.
 bool onlyCubics(const QPainterPath& path)
@@ -49,7 +40,7 @@ bool near(const QRectF& a, const QRectF& b)
 
 QString text(const QRectF& r)
 {
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    return ImportSvgCheck::rectText(r);
 }
 
 // body in a 200 x 100 px drawing (or a root with the given attributes), read
