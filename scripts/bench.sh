@@ -42,7 +42,7 @@ fi
 programs=()
 if [ $# -eq 0 ]; then
   for exe in "$build"/bench/bench_*; do
-    [ -x "$exe" ] && programs+=("$exe")
+    [ -f "$exe" ] && [ -x "$exe" ] && programs+=("$exe")   # not the *_autogen folders
   done
 else
   for topic in "$@"; do
