@@ -228,6 +228,9 @@ void TestSettings2TestJobs::untitledWorkComesBack()
     f.facade()->createText(QStringLiteral("DRAFT"));
     QVERIFY(f.window->isUntitled());
     QVERIFY(f.window->isDocChanged());
+    MachineSim sim;
+    QVERIFY(sim.start(MachineSim::testOptions()));
+    QVERIFY(f.connectTo(sim));
     SettingCaliWnd page;
     page.show();
     // Not saved when asked: the draft stays aside, untitled, and comes back.
