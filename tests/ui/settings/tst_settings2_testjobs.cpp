@@ -233,6 +233,7 @@ void TestSettings2TestJobs::untitledWorkComesBack()
     QVERIFY(f.connectTo(sim));
     SettingCaliWnd page;
     page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     // Not saved when asked: the draft stays aside, untitled, and comes back.
     answer(QMessageBox::No);
     QTest::mouseClick(page.findChild<QPushButton*>("btnPreview"), Qt::LeftButton);
