@@ -39,6 +39,18 @@ struct RectPageFixture : PageFixture {
                                    CObjBase::TYPE_RECT);
         undo()->clear();
     }
+    // Two rectangles apart on the canvas with no undo steps: a of 40 x 20 mm
+    // with a top-left radius of 2, b of 30 x 20 with 6; b is selected.
+    std::pair<CObjBase*, CObjBase*> makeTwoRects() const
+    {
+        makeRect(40, 20, 2);
+        CObjBase* a = selected(1);
+        makeRect(30, 20, 6);
+        CObjBase* b = selected(1);
+        b->Offset(0, 30, true);
+        undo()->clear();
+        return {a, b};
+    }
     // Selects this object alone in one step, as a click on the canvas does
     // (the selection is never empty in between).
     void pick(CObjBase* obj) const
@@ -188,9 +200,9 @@ void TestRectPage::otherKindKeepsPage()
 
 void TestRectPage::followsObject_data()
 {
-    // Two rectangles apart on the canvas: "a" with a top-left radius of 2,
-    // "b" with 6. Steps: "canvas X" and "list X" select X alone, "edit N"
-    // types N into the top-left corner, "undo" and "redo" use the stack.
+    // The two rectangles of makeTwoRects. Steps: "canvas X" and "list X"
+    // select X alone, "edit N" types N into the top-left corner, "undo" and
+    // "redo" use the stack.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<double>("shown"); // the top-left corner afterwards
     QTest::addColumn<double>("width"); // the hidden width box afterwards
@@ -211,12 +223,7 @@ void TestRectPage::followsObject()
     QFETCH(double, shown);
     QFETCH(double, width);
     RectPageFixture f;
-    f.makeRect(40, 20, 2);
-    CObjBase* a = f.selected(1);
-    f.makeRect(30, 20, 6);
-    CObjBase* b = f.selected(1);
-    b->Offset(0, 30, true); // apart on the canvas
-    f.undo()->clear();
+    const auto [a, b] = f.makeTwoRects();
     f.pick(b);
     f.showPage();
     QDoubleSpinBox* tl = f.box("dspinTLRadius");
@@ -254,34 +261,29 @@ void TestRectPage::followsObject()
 void TestRectPage::valueTypedGoesToRectShown()
 {
     RectPageFixture f;
-    f.makeRect(40, 10, 2);
-    CObjBase* a = f.selected(1);
-    f.makeRect(40, 10, 4);
-    CObjBase* b = f.selected(1);
-    b->Offset(0, 30, true); // apart on the canvas
-    f.undo()->clear();
+    const auto [a, b] = f.makeTwoRects();
     f.pick(a);
     f.showPage();
     QDoubleSpinBox* tl = f.box("dspinTLRadius");
     QCOMPARE(tl->value(), 2.0);
     f.pick(b);
     QCOMPARE(f.window->objEditWnd()->tabWidget()->currentWidget(), f.page());
-    QCOMPARE(tl->value(), 4.0);
+    QCOMPARE(tl->value(), 6.0);
 
-    typeInto(tl, QStringLiteral("4"));
-    QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 4.0);
+    typeInto(tl, QStringLiteral("6"));
+    QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 6.0);
     QCOMPARE(a->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 2.0);
     typeInto(tl, QStringLiteral("3"));
     QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 3.0);
     QCOMPARE(a->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 2.0);
     QCOMPARE(f.undo()->count(), 1);
     f.undo()->undo();
-    QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 4.0);
-    QCOMPARE(tl->value(), 4.0);
+    QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 6.0);
+    QCOMPARE(tl->value(), 6.0);
     // Left without typing, the field writes nothing.
     tl->setFocus();
     emit tl->editingFinished();
-    QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 4.0);
+    QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 6.0);
     QCOMPARE(f.undo()->count(), 1);
 }
 
