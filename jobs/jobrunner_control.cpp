@@ -64,7 +64,7 @@ bool JobRunner::outsideField(bool xAlways, double tolerance)
     return double(box.fTop) - tolerance > halfH || -halfH > double(box.fBottom) + tolerance;
 }
 
-int JobRunner::startMark(int mode)
+int JobRunner::startMark(int mode, JobOrigin origin)
 {
     if (m_pSerialControl->getStatus() != kLinkConnected)
         return -2;
@@ -75,6 +75,7 @@ int JobRunner::startMark(int mode)
     // The job now queued is the last job: an earlier one's failure is not its.
     m_bJobFailed = false;
     ++m_iStartsQueued;
+    m_startOrigins.append(origin);
     emit sendMarkDataSig();
     m_bPreview = false;
     return 0;

@@ -226,7 +226,7 @@ void CameraTracePointsWnd::on_btnMark_clicked()
     }
     if (!createRectTestOnce())
         return;
-    m_pEditObject->startMark(0);
+    m_pEditObject->startTestPatternMark(0);
     m_pEditObject->getParamDataMap(kRunStateParam);
     m_nWatchCount = 0;
     QTimer::singleShot(1000, this, &CameraTracePointsWnd::watchStep);

@@ -479,7 +479,7 @@ void SettingCaliWnd::on_btnMark_clicked()
     if (!prepareTest()
         || !m_pEditObject->createRectTest(squareSide(), kTestFreq, m_pMarkPower->value(), kTestSpeed))
         return;
-    m_pEditObject->startMark(MarkMode::Single);
+    m_pEditObject->startTestPatternMark(MarkMode::Single);
 }
 
 void SettingCaliWnd::on_spinPreviewPower_editingFinished()

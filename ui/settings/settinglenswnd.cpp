@@ -335,7 +335,7 @@ void SettingLensWnd::on_btnMark_clicked()
             made = edit->createLensTest(size, freq, power, speed, true);
     }
     if (made)
-        edit->startMark(0);
+        edit->startTestPatternMark(0);
 }
 
 void SettingLensWnd::on_btnRedLaser_clicked()
