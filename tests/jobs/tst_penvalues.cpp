@@ -229,6 +229,24 @@ Wire ownWire()
             {14, 8},     {3, 45000}, {10, 450}, {4, 682}, {11, 75}, {15, 1}};
 }
 
+// The 12 records as the machine's log gives them, in the order they are sent.
+QByteArray wireText(const Wire& wire)
+{
+    QJsonArray out;
+    for (int op : kOps)
+        out.append(QJsonArray{op, double(wire.value(op))});
+    return QJsonDocument(out).toJson(QJsonDocument::Compact);
+}
+
+// CO2 5-100 kHz, fiber 20-200 kHz.
+void setFreqRanges(ParamManage& store)
+{
+    store.setParam(QStringLiteral("LASER/iCO2MinFreq"), 5);
+    store.setParam(QStringLiteral("LASER/iCO2MaxFreq"), 100);
+    store.setParam(QStringLiteral("LASER/iIPGMinFreq"), 20);
+    store.setParam(QStringLiteral("LASER/iIPGMaxFreq"), 200);
+}
+
 int opOf(const QString& key)
 {
     static const QMap<QString, int> ops{{"markSpeed", 5}, {"pulseWidth", 6},   {"laserOnDelay", 8},
@@ -345,10 +363,7 @@ void TestPenValues::openedAndMarked()
     QFETCH(QString, refusal);
 
     m_f->params.setParam(QLatin1String(SettingKeys::LaserType), laserType);
-    m_f->params.setParam(QStringLiteral("LASER/iCO2MinFreq"), 5);
-    m_f->params.setParam(QStringLiteral("LASER/iCO2MaxFreq"), 100);
-    m_f->params.setParam(QStringLiteral("LASER/iIPGMinFreq"), 20);
-    m_f->params.setParam(QStringLiteral("LASER/iIPGMaxFreq"), 200);
+    setFreqRanges(m_f->params);
     // Where the program looks for them: below its application folder.
     writeDefaultPen(PenFiles::absolutePath("markParam/param/co2/default"), defaultPen(0));
     writeDefaultPen(PenFiles::absolutePath("markParam/param/fiber/default"), defaultPen(1));
@@ -406,11 +421,7 @@ void TestPenValues::openedAndMarked()
     Wire expected = own ? ownWire() : penWire();
     for (auto it = wire.cbegin(); it != wire.cend(); ++it)
         expected.insert(it.key().toInt(), it.value().toLongLong());
-    QJsonArray want;
-    for (int op : kOps)
-        want.append(QJsonArray{op, double(expected.value(op))});
-    QCOMPARE(QJsonDocument(m.params).toJson(QJsonDocument::Compact),
-             QJsonDocument(want).toJson(QJsonDocument::Compact));
+    QCOMPARE(QJsonDocument(m.params).toJson(QJsonDocument::Compact), wireText(expected));
     const double minHz = laserType == 0 ? 5000 : 20000;
     const double maxHz = laserType == 0 ? 100000 : 200000;
     for (const QJsonValue& r : m.params) {
@@ -443,8 +454,7 @@ void TestPenValues::testPatternRoad()
     QFETCH(bool, userObject);
     QFETCH(QString, refusal);
     m_f->params.setParam(QLatin1String(SettingKeys::LaserType), 0);
-    m_f->params.setParam(QStringLiteral("LASER/iCO2MinFreq"), 5);
-    m_f->params.setParam(QStringLiteral("LASER/iCO2MaxFreq"), 100);
+    setFreqRanges(m_f->params);
     m_f->view->setPenParam(0, completePen());
     QVERIFY(m_f->view->createRectTest(30, 5000, 100, 1000));
     if (userObject)
@@ -464,11 +474,7 @@ void TestPenValues::testPatternRoad()
     Wire expected = penWire();
     expected.insert(4, 1000);
     expected.insert(3, 5000000);
-    QJsonArray want;
-    for (int op : kOps)
-        want.append(QJsonArray{op, double(expected.value(op))});
-    QCOMPARE(QJsonDocument(m.params).toJson(QJsonDocument::Compact),
-             QJsonDocument(want).toJson(QJsonDocument::Compact));
+    QCOMPARE(QJsonDocument(m.params).toJson(QJsonDocument::Compact), wireText(expected));
 }
 
 QTEST_MAIN(TestPenValues)
