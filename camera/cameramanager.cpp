@@ -101,6 +101,10 @@ void CameraManager::closeCamera()
     QMutexLocker lock(&m_deviceMutex);
     if (capture && capture->isOpened())
         capture->release();
+    // The device may come from the video-capture module; dropping it here
+    // leaves nothing of that module for this instance's destructor at exit,
+    // after the module's own statics are gone. An open makes a new one.
+    capture.reset();
     m_bDeviceOpen = false;
 }
 

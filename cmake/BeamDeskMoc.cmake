@@ -1,12 +1,46 @@
-# Runs moc on each of a target's headers as a build step of its own, with
-# only the source tree on moc's include path: moc reads our own headers (it
-# needs them to know which signal and slot arguments are QObject pointers)
-# but not Qt's, which made the generic moc step take about half a second a
-# header, every time in a new build folder. One generated file includes
-# every output and is compiled once; a header without Q_OBJECT gives an
-# empty output, so a header that gains one later needs no new configure.
+# Runs moc on each of a target's headers as a build step of its own, which
+# the build runs beside the compiles. moc gets the source tree and Qt's own
+# include folders, and no other library's: it needs our headers and Qt's to
+# know which signal and slot arguments are QObject pointers (for those it
+# registers the pointer's meta type, which a queued connection needs), and
+# parsing OpenCV or Eigen would only slow it down. Each step writes a
+# dependency file, so that a change to any header a moc'd header includes
+# runs moc again. One generated file includes every output and is compiled
+# once; a header without Q_OBJECT gives an empty output, so a header that
+# gains one later needs no new configure.
 #
 # beamdesk_moc(<target>)
+# beamdesk_moc_command(<output> <input> [moc options...])
+
+# Qt's include folders for moc, from the modules the program uses.
+function(_beamdesk_moc_qt_includes out_var)
+  set(dirs)
+  foreach(module Core Gui Widgets Network SerialPort Svg Test)
+    if(TARGET Qt5::${module})
+      get_target_property(module_dirs Qt5::${module} INTERFACE_INCLUDE_DIRECTORIES)
+      if(module_dirs)
+        list(APPEND dirs ${module_dirs})
+      endif()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  list(TRANSFORM dirs PREPEND "-I")
+  set(${out_var} ${dirs} PARENT_SCOPE)
+endfunction()
+
+# One moc step: <input> (a header or a source) to <output>, with the source
+# tree and Qt on the include path and a dependency file beside the output.
+# Further arguments go to moc before the include path.
+function(beamdesk_moc_command out input)
+  _beamdesk_moc_qt_includes(qt_includes)
+  add_custom_command(OUTPUT "${out}"
+    COMMAND Qt5::moc ${ARGN} "-I${CMAKE_SOURCE_DIR}" ${qt_includes}
+            --output-dep-file --dep-file-path "${out}.d" "${input}" -o "${out}"
+    DEPENDS "${input}" Qt5::moc
+    DEPFILE "${out}.d"
+    VERBATIM)
+endfunction()
+
 function(beamdesk_moc target)
   get_target_property(sources ${target} SOURCES)
   set(outdir "${CMAKE_CURRENT_BINARY_DIR}/${target}_moc")
@@ -22,9 +56,7 @@ function(beamdesk_moc target)
     set(out "${outdir}/moc_${key}.cpp")
     # The output includes the header by its path below the tree, so that
     # a checkout in another folder compiles the same text.
-    add_custom_command(OUTPUT "${out}"
-      COMMAND Qt5::moc --no-notes "-I${CMAKE_SOURCE_DIR}" "-f${rel}" "${src}" -o "${out}"
-      DEPENDS "${src}" Qt5::moc VERBATIM)
+    beamdesk_moc_command("${out}" "${src}" --no-notes "-f${rel}")
     list(APPEND outputs "${out}")
     string(APPEND body "#include \"moc_${key}.cpp\"\n")
   endforeach()

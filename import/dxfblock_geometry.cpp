@@ -354,7 +354,7 @@ void DxfBlock::emitPath(QList<QPainterPath>& paths, const QPainterPath& path)
 qint64 DxfBlock::estimateElements() const
 {
     const double tolerance = arcTolerance();
-    qint64 n = 2 * qint64(m_listLine.size()) + m_listPoint.size() + 6 * qint64(m_listSolid.size())
+    qint64 n = 2 * qint64(m_listLine.size()) + 2 * qint64(m_listPoint.size()) + 6 * qint64(m_listSolid.size())
                + kEllipseElements * (qint64(m_listCircle.size()) + m_listEllipse.size());
     for (const DL_TextData& t : m_listText)
         n += kTextElementsPerChar * qint64(t.text.size() + 1);

@@ -30,11 +30,15 @@ constexpr qint64 kMaxElements = 20000000;
 constexpr size_t kMaxNesting = 128;
 std::atomic<qint64> s_deferredReads{0};
 
+// The path elements a polyline becomes: a point is a move and a line of no
+// length (dotTo).
+qint64 polylineElements(const QVector<QPointF>& line) { return line.size() == 1 ? 2 : line.size(); }
+
 qint64 elementCount(const QVector<QVector<QPointF> >& polylines, const QList<QPainterPath>& paths)
 {
     qint64 n = 0;
     for (const auto& p : polylines)
-        n += p.size();
+        n += polylineElements(p);
     for (const auto& p : paths)
         n += p.elementCount();
     return n;
@@ -52,10 +56,28 @@ bool finiteRect(const QRectF& r)
 // their size (or of 1 near zero), and the flip moves each by a rounding.
 constexpr double kFrameFreeStep = 1e-9;
 
+// A point of the drawing (a polyline of one point) as a line of no length
+// from it to it: a path of a lone move is left out wherever paths are added
+// together, and a move that ends a path is dropped by the next one added.
+// The marking takes a sub-path that stays on one place as a dot.
+void dotTo(QPainterPath& p, const QPointF& q)
+{
+    p.moveTo(q);
+    // lineTo leaves out a point equal to the last one: a line somewhere else,
+    // then moved back onto the point.
+    p.lineTo(q.x() * 2 + 1, q.y() * 2 + 1);
+    if (p.elementCount() > 1 && p.elementAt(p.elementCount() - 1).isLineTo())
+        p.setElementPositionAt(p.elementCount() - 1, q.x(), q.y());
+}
+
 // A polyline as a path of its flipped points.
 QPainterPath flippedPolyline(const QVector<QPointF>& line, const QTransform& flip)
 {
     QPainterPath p;
+    if (line.size() == 1) {
+        dotTo(p, flip.map(line.first()));
+        return p;
+    }
     p.reserve(line.size());
     for (int i = 0; i < line.size(); ++i) {
         if (i == 0)
@@ -284,7 +306,7 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
                 beginRecord(block->estimateElements());
                 DxfBlock::Sink sink;
                 sink.polyline = [this](const QVector<QPointF>& line) {
-                    m_nElements += line.size();
+                    m_nElements += polylineElements(line);
                     m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
                     if (!m_bOverBudget && std::all_of(line.begin(), line.end(), finitePoint))
                         addRecordPolyline(line);
@@ -305,7 +327,7 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
                 };
                 sink.notedPolyline = [this](const QVector<QPointF>& line, const std::shared_ptr<const void>& note) {
                     const auto* piece = static_cast<const PolylinePiece*>(note.get());
-                    m_nElements += line.size();
+                    m_nElements += polylineElements(line);
                     m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
                     if (!m_bOverBudget && piece->finite)
                         addNotedPolyline(line, *piece);
@@ -480,6 +502,19 @@ void DxfHelper::notePolyline(const QVector<QPointF>& line, bool deferred, Polyli
     }
     if (line.isEmpty())
         return;
+    if (line.size() == 1) {
+        // A point: a line of no length (dotTo), from it to it.
+        const QPointF& q = line.first();
+        if (!deferred) {
+            dotTo(piece.path, q);
+            return;
+        }
+        piece.started = true;
+        piece.box.take(q.x(), q.y());
+        screen->moveTo(q.x(), q.y());
+        screen->lineTo(q.x(), q.y());
+        return;
+    }
     if (!deferred) {
         piece.path.reserve(line.size());
         piece.path.moveTo(line.at(0));
@@ -532,7 +567,7 @@ void DxfHelper::addNotedPolyline(const QVector<QPointF>& line, const PolylinePie
         return;
     }
     if (piece.started) {
-        m_deferredRecord.elements += line.size();
+        m_deferredRecord.elements += polylineElements(line);
         deferPieceStart();
         m_deferredRecord.box.take(piece.box.minX, piece.box.minY);
         m_deferredRecord.box.take(piece.box.maxX, piece.box.maxY);

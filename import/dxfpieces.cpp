@@ -135,6 +135,15 @@ DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes
             sectionNamed = false;
             continue;
         }
+        if (groupCode == 9) {
+            // dxflib ends the entity on a variable's name too; the groups
+            // that follow are the variable's.
+            sectionNamed = false;
+            if (!standsAlone(entity, held))
+                return none;
+            entity = Entity();
+            continue;
+        }
         if (groupCode != 0) {
             sectionNamed = false;
             noteGroup(entity, groupCode, stripped(data, value));

@@ -10,7 +10,10 @@
 
 #include <QThread>
 
+#include <dlfcn.h>
 #include <sched.h>
+#include <climits>
+#include <cstdlib>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +64,29 @@ int usableCores()
         return CPU_COUNT(&set);
 #endif
     return QThread::idealThreadCount();
+}
+
+// The dxflib the reading in pieces was made for and checked against: its
+// stream reader hands the groups on without processCodeValuePair, the arrays
+// a reader holds over from one entity to the next are those DxfPieces looks
+// for, and what its readers share is a line count its group reader adds to
+// and nothing reads. Where another one is loaded, files are read whole.
+constexpr const char* kPieceDxflib = "libdxflib.so.3.26.4";
+
+bool piecesDxflibLoaded()
+{
+    static const bool loaded = [] {
+        Dl_info info{};
+        const auto inLibrary = static_cast<bool (*)(char**, bool)>(&DL_Dxf::stripWhiteSpace);
+        if (!dladdr(reinterpret_cast<void*>(inLibrary), &info) || !info.dli_fname)
+            return false;
+        char real[PATH_MAX];
+        if (!realpath(info.dli_fname, real))
+            return false;
+        const char* name = std::strrchr(real, '/');
+        return std::strcmp(name ? name + 1 : real, kPieceDxflib) == 0;
+    }();
+    return loaded;
 }
 
 std::string upper(std::string s)
@@ -128,7 +154,7 @@ bool DxfReader::readWhole(const std::string& file, DL_CreationInterface* into)
 bool DxfReader::readInPieces(const QByteArray& bytes)
 {
     const int threads = s_nPieces > 0 ? s_nPieces : std::min(usableCores(), kMaxPieces);
-    if (bytes.size() < s_nPiecesFrom || threads < 2)
+    if (bytes.size() < s_nPiecesFrom || threads < 2 || !piecesDxflibLoaded())
         return false;
     const DxfPieces::Plan plan = DxfPieces::plan(bytes, threads, s_nMinPieceBytes);
     const int pieces = plan.pieces();
@@ -586,7 +612,7 @@ void DxfReader::addMText(const DL_MTextData& data)
 
 void DxfReader::processCodeValuePair(unsigned int groupCode, const std::string& groupValue)
 {
-    if (groupCode == 0) {
+    if (groupCode == 0 || groupCode == 9) {
         m_rotationFinished = m_rotationReading;
         m_rotationReading = RawRotation();
     } else if (groupCode == 50) {

@@ -52,7 +52,7 @@ public:
     int piecesRead() const { return m_nPieces; }
 
     // The code and value pairs the reader looks at (processCodeValuePair).
-    static bool readsPair(unsigned int groupCode) { return groupCode == 0 || groupCode == 50; }
+    static bool readsPair(unsigned int groupCode) { return groupCode == 0 || groupCode == 9 || groupCode == 50; }
 
     QTextCodec* initCodecFromFile();
     QTextCodec* getCodecFromFile() const { return m_pCodec; }
@@ -156,8 +156,9 @@ private:
     template <typename Data>
     void forwardEntity(const Data& data, void (DxfBlock::*add)(const Data&));
 
-    // dxflib reports an entity once the next one begins: the rotation of
-    // the entity being read and of the one last finished.
+    // dxflib reports an entity once the next one (or a variable, group 9)
+    // begins: the rotation of the entity being read and of the one last
+    // finished.
     RawRotation m_rotationReading;
     RawRotation m_rotationFinished;
     QString m_strPath;

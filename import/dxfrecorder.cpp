@@ -98,11 +98,12 @@ void DxfRecorder::forget(DL_CreationInterface* target)
 
 void DxfRecorder::replay(DL_CreationInterface& target) { forget(&target); }
 
-// What the receiver looks at of the pairs; a code 0 begins the next
-// entity, whose attributes dxflib sets before it reports the last one.
+// What the receiver looks at of the pairs. dxflib ends an entity on a code
+// 0 and on a code 9 (a header variable's name) alike: it sets the attributes
+// of the entity it has read, then reports it.
 void DxfRecorder::processCodeValuePair(unsigned int groupCode, const std::string& groupValue)
 {
-    if (groupCode == 0)
+    if (groupCode == 0 || groupCode == 9)
         m_bAttributesRead = false;
     if (m_wantsPair && m_wantsPair(groupCode))
         keep([groupCode, v = groupValue](DL_CreationInterface& t) { t.processCodeValuePair(groupCode, v); });

@@ -104,8 +104,8 @@ private:
 
     template <typename Call>
     void keep(Call&& call);
-    // The report carries the attributes and extrusion of the group code 0
-    // last read, kept once after each such group.
+    // The report carries the attributes and extrusion dxflib set at the
+    // entity end (group code 0 or 9) last read, kept once after each.
     template <typename Call>
     void report(Call&& call);
     void* place(size_t bytes);

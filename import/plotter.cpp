@@ -22,16 +22,23 @@ void Plotter::penSetPoint(int x, int y)
 {
     // Negate in double: -INT_MIN does not fit an int.
     const QPointF p(x, -static_cast<double>(y));
+    if (m_ePenState == PenNone)
+        return;
+    // The move to the origin is made only once a line needs it: a trailing
+    // IN adds nothing to the drawing's extent.
+    if (m_bAtOrigin && m_ePenState == PenDown)
+        m_penPath.moveTo(0, 0);
+    m_bAtOrigin = false;
     if (m_ePenState == PenDown)
         m_penPath.lineTo(p);
-    else if (m_ePenState == PenUp)
+    else
         m_penPath.moveTo(p);
 }
 
 void Plotter::initialize()
 {
     m_ePenState = PenNone;
-    m_penPath = QPainterPath();
+    m_bAtOrigin = m_penPath.elementCount() > 0;
 }
 
 QPainterPath Plotter::getAllPath(float w, float h)

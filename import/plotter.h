@@ -17,7 +17,8 @@ public:
     // Pen down: a line to (x, -y). Pen up: a move to (x, -y). No pen state:
     // nothing.
     void penSetPoint(int x, int y);
-    // No pen state, empty path.
+    // No pen state, the pen back at the origin. What was drawn stays: plot
+    // files end with IN as well as begin with it.
     void initialize();
     // The pen path without repeated sub-paths, scaled uniformly to fit w x h
     // and centred on (w/2, h/2). Leaves the pen path de-duplicated.
@@ -29,6 +30,9 @@ public:
 private:
     PenState m_ePenState = PenNone;
     QPainterPath m_penPath;
+    // The next line starts at the origin rather than where the last one
+    // ended (IN moved the pen there without drawing).
+    bool m_bAtOrigin = false;
 };
 
 // Same element count and, element by element, same kind and coordinates equal

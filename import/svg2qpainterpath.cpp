@@ -12,8 +12,10 @@
 #include "import/nsvgimage.h"
 #include "import/svgcapturedevice.h"
 #include "import/svgcaptureengine.h"
+#include "import/svgclipregions.h"
 #include "import/svgoutlinepipe.h"
 #include "import/svgoutlinesource.h"
+#include "import/svgrewriter.h"
 
 namespace {
 
@@ -78,25 +80,10 @@ QPainterPath clipToViewport(const QPainterPath& path, const QRectF& rect)
     QPainterPath window;
     window.addRect(rect);
     QPainterPath out;
-    int i = 0;
-    while (i < path.elementCount()) {
-        QPainterPath sub;
-        sub.moveTo(path.elementAt(i));
-        int j = i + 1;
-        for (; j < path.elementCount() && !path.elementAt(j).isMoveTo(); ++j) {
-            const QPainterPath::Element e = path.elementAt(j);
-            if (e.isLineTo()) {
-                sub.lineTo(e);
-            } else if (e.type == QPainterPath::CurveToElement && j + 2 < path.elementCount()) {
-                sub.cubicTo(e, path.elementAt(j + 1), path.elementAt(j + 2));
-                j += 2;
-            }
-        }
-        const bool closed = j - i > 1 && QPointF(path.elementAt(i)) == QPointF(path.elementAt(j - 1));
-        i = j;
+    forEachSubpath(path, [&](const QPainterPath& sub, bool closed) {
         if (inside(sub.controlPointRect(), rect)) {
             out.addPath(sub);
-            continue;
+            return;
         }
         if (closed) {
             for (const QPolygonF& ring : sub.intersected(window).toSubpathPolygons()) {
@@ -112,14 +99,18 @@ QPainterPath clipToViewport(const QPainterPath& path, const QRectF& rect)
             for (const QPolygonF& line : sub.toSubpathPolygons())
                 clipPolyline(line, rect, out);
         }
-    }
+    });
     return out;
 }
 
 // Renders the document onto the capture device: px at dpi, origin top-left.
-bool parseSvg(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, float& width,
+bool parseSvg(const QByteArray& original, float dpi, QList<QPainterPath>& paths, float& width,
               float& height)
 {
+    // What Qt Svg would not draw as the drawing shows it is rewritten first.
+    QByteArray rewritten;
+    const bool rewrite = SvgRewriter::needed(original) && SvgRewriter::rewrite(original, rewritten);
+    const QByteArray& bytes = rewrite ? rewritten : original;
     QSizeF size;
     QRectF viewBox;
     QString aspectRatio;
@@ -165,6 +156,10 @@ bool parseSvg(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, fl
                 return false;
         }
         if (viewBox.isValid()) {
+            // A page in mm and the like without a viewBox has its size in
+            // user units as one, which Qt Svg does not know of.
+            if (renderer.viewBoxF() != viewBox)
+                renderer.setViewBox(viewBox);
             // The viewBox maps onto the drawing's size as preserveAspectRatio
             // places it.
             const QSizeF viewport(size.width() > 0 ? size.width() : viewBox.width(),
@@ -190,7 +185,10 @@ bool parseSvg(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, fl
     // A root without any size: the drawing reaches as far as its shapes.
     width = static_cast<float>(size.width() > 0 ? size.width() : qMax(0.0, bounds.right()));
     height = static_cast<float>(size.height() > 0 ? size.height() : qMax(0.0, bounds.bottom()));
-    paths = engine->takePaths();
+    std::vector<SvgCaptureEngine::Kind> kinds;
+    paths = engine->takePaths(&kinds);
+    if (rewrite)
+        applyClipRegions(paths, kinds);
     if (!seen.isNull()) {
         QList<QPainterPath> kept;
         for (const QPainterPath& p : qAsConst(paths)) {

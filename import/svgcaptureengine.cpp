@@ -20,6 +20,8 @@ constexpr size_t kBlockFloats = 8192;
 bool SvgCaptureEngine::begin(QPaintDevice*)
 {
     m_records.clear();
+    m_kinds.clear();
+    m_marked = false;
     m_blocks.clear();
     m_blockUsed = 0;
     m_bounds = QRectF();
@@ -48,8 +50,15 @@ void SvgCaptureEngine::store(const float* p, size_t n)
     }
 }
 
-QList<QPainterPath> SvgCaptureEngine::takePaths()
+QList<QPainterPath> SvgCaptureEngine::takePaths(std::vector<Kind>* kinds)
 {
+    if (kinds) {
+        if (m_marked)
+            kinds->swap(m_kinds);
+        else
+            kinds->assign(m_kinds.size(), Outline);
+    }
+    m_kinds.clear();
     QList<QPainterPath> out;
     size_t block = 0;
     size_t at = 0;
@@ -91,6 +100,24 @@ bool SvgCaptureEngine::fillingText() const
     // Qt Svg fills glyph outlines as paths, with a pen that draws nothing.
     return painter() && !stroking() && painter()->brush().style() == Qt::SolidPattern
            && painter()->brush().color() == QColor(kTextFill);
+}
+
+SvgCaptureEngine::Kind SvgCaptureEngine::kind() const
+{
+    // Every shape is stroked in black (text filled in kTextFill): any other
+    // colour is a marker.
+    const QRgb rgb = painter()->pen().color().rgb() & 0xffffff;
+    if ((rgb & 0xff0000) != 0xc10000 && (rgb & 0xff0000) != 0xc20000 && (rgb & 0xff0000) != 0xc30000)
+        return Outline;
+    if (rgb == (QColor(kClipBegin).rgb() & 0xffffff))
+        return ClipBegin;
+    if (rgb == (QColor(kClipBeginBox).rgb() & 0xffffff))
+        return ClipBeginBox;
+    if (rgb == (QColor(kClipShape).rgb() & 0xffffff))
+        return ClipShape;
+    if (rgb == (QColor(kClipEnd).rgb() & 0xffffff))
+        return ClipEnd;
+    return Outline;
 }
 
 bool SvgCaptureEngine::stroking() const
@@ -204,7 +231,12 @@ void SvgCaptureEngine::keepMapped(const QPainterPath& path, const QTransform& tr
     subpaths += finishSubpath();
     if (subpaths > 0) {
         m_records[countAt] = subpaths;
-        m_bounds |= QRectF(minX, minY, maxX - minX, maxY - minY);
+        const Kind k = stroking() ? kind() : Outline;
+        m_kinds.push_back(k);
+        if (k == Outline)
+            m_bounds |= QRectF(minX, minY, maxX - minX, maxY - minY);
+        else
+            m_marked = true;
     } else {
         m_records.pop_back();
     }

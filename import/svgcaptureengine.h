@@ -26,6 +26,15 @@ public:
     // The fill that text is drawn with for capture ("#rrggbb"); no shape is
     // filled with it.
     static constexpr const char* kTextFill = "#000001";
+    // Stroke colours of what marks a clip region in the drawing: where a
+    // region starts (its shapes in user space, or in the clipped element's
+    // bounding box), its shapes, and where it ends. No outline is kept of
+    // them; each is kept as a marker beside the outlines (see kinds()).
+    static constexpr const char* kClipBegin = "#c10000";
+    static constexpr const char* kClipBeginBox = "#c10001";
+    static constexpr const char* kClipShape = "#c20000";
+    static constexpr const char* kClipEnd = "#c30000";
+    enum Kind : quint8 { Outline, ClipBegin, ClipBeginBox, ClipShape, ClipEnd };
 
     SvgCaptureEngine();
 
@@ -48,13 +57,16 @@ public:
     Type type() const override;
 
     // The kept outlines in drawing order; the engine is empty afterwards.
-    QList<QPainterPath> takePaths();
+    // kinds, when given, gets what each is (all Outline unless the drawing
+    // has clip regions).
+    QList<QPainterPath> takePaths(std::vector<Kind>* kinds = nullptr);
     // The union of the mapped control points of every kept outline (before
-    // rounding, lone start points included).
+    // rounding, lone start points included), markers left out.
     QRectF bounds() const { return m_bounds; }
 
 private:
     bool stroking() const;
+    Kind kind() const;
     bool fillingText() const;
     void keep(const QPainterPath& path);
     void keepMapped(const QPainterPath& path, const QTransform& transform);
@@ -69,6 +81,8 @@ private:
     // its float count times 2, plus 1 when closed; the floats in blocks small
     // enough to come from the heap.
     std::vector<quint32> m_records;
+    std::vector<Kind> m_kinds; // one a kept outline
+    bool m_marked = false;     // any kind but Outline kept
     std::vector<std::unique_ptr<float[]>> m_blocks;
     size_t m_blockUsed = 0;
 };

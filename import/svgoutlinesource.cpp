@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <cmath>
 #include <initializer_list>
 #include <vector>
 
@@ -320,7 +321,74 @@ bool SvgOutlineSource::parseLength(const QString& text, float dpi, double refere
     return qIsFinite(px);
 }
 
+bool SvgOutlineSource::parseUserLength(const QString& text, double reference, double& units)
+{
+    return parseLength(text, 96.0f, reference, units);
+}
+
 namespace {
+
+// A length in mm, cm, in, pt or pc (not px, a plain number or a percentage).
+bool isAbsoluteLength(const QStringRef& text)
+{
+    const QStringRef t = text.trimmed();
+    for (const char* unit : {"mm", "cm", "in", "pt", "pc"})
+        if (t.endsWith(QLatin1String(unit)))
+            return true;
+    return false;
+}
+
+// A length Qt Svg reads as written: a plain number, or one in px.
+bool isPlainLength(const QStringRef& text)
+{
+    if (text.isEmpty())
+        return true;
+    const QChar first = text.front();
+    const QChar last = text.back();
+    if (first.isSpace() || last.isSpace() || last == QLatin1Char('%'))
+        return false;
+    return !last.isLetter() || text.endsWith(QLatin1String("px"));
+}
+
+// Which way a geometry attribute's percentage goes: 'x' of the viewport's
+// width, 'y' of its height, 'd' of its normalised diagonal; 0 when the
+// attribute is no length of the element.
+char lengthAxis(const QStringRef& element, const QStringRef& attribute)
+{
+    static const char* const xs[] = {"x", "width", "cx", "rx", "x1", "x2"};
+    static const char* const ys[] = {"y", "height", "cy", "ry", "y1", "y2"};
+    if (!oneOf(element, {"rect", "circle", "ellipse", "line", "image", "use", "text", "tspan",
+                         "textArea"}))
+        return 0;
+    for (const char* n : xs)
+        if (attribute == QLatin1String(n))
+            return 'x';
+    for (const char* n : ys)
+        if (attribute == QLatin1String(n))
+            return 'y';
+    return attribute == QLatin1String("r") ? 'd' : 0;
+}
+
+// A shape's length that Qt Svg would misread (white space around it, a
+// percentage, a unit it converts at another resolution) as a plain number of
+// user units; null when it reads it right or it is no single length.
+QString userUnits(const QStringRef& element, const QStringRef& attribute, const QStringRef& value,
+                  const QSizeF& viewport)
+{
+    const char axis = lengthAxis(element, attribute);
+    if (!axis || isPlainLength(value) || value.contains(QLatin1String("em"))
+        || value.contains(QLatin1String("ex")))
+        return QString();
+    const double reference = axis == 'x'   ? viewport.width()
+                             : axis == 'y' ? viewport.height()
+                                           : std::sqrt((viewport.width() * viewport.width()
+                                                        + viewport.height() * viewport.height())
+                                                       / 2);
+    double units = 0;
+    if (!SvgOutlineSource::parseUserLength(value.toString(), reference, units))
+        return QString();
+    return QString::number(units, 'g', 17);
+}
 
 // A property's value in a style attribute ("a:b; c:d"), null when it has none;
 // the last declaration counts, as in CSS.
@@ -371,8 +439,7 @@ bool isContainer(const QStringRef& name)
 // viewBox mapped onto that viewport. The transform is written into transform;
 // false when the viewport is given as empty (nothing of it is drawn).
 // viewport becomes the size that the nested drawing's percentages refer to.
-bool nestedViewport(const QXmlStreamAttributes& attributes, float dpi, QSizeF& viewport,
-                    QString& transform)
+bool nestedViewport(const QXmlStreamAttributes& attributes, QSizeF& viewport, QString& transform)
 {
     const QRectF viewBox = SvgOutlineSource::parseViewBox(attributes.value("viewBox").toString());
     // Missing sizes are the parent's viewport; in a drawing without any size
@@ -381,8 +448,7 @@ bool nestedViewport(const QXmlStreamAttributes& attributes, float dpi, QSizeF& v
     auto length = [&](const char* name, double reference, double fallback, bool extent) {
         double px = fallback;
         if (!attributes.hasAttribute(name)
-            || !SvgOutlineSource::parseLength(attributes.value(name).toString(), dpi, reference,
-                                              px))
+            || !SvgOutlineSource::parseUserLength(attributes.value(name).toString(), reference, px))
             return fallback;
         if (extent && !(px > 0))
             empty = true;
@@ -509,6 +575,26 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
                     h = hasWidth && viewBox.isValid() ? w * viewBox.height() / viewBox.width()
                                                       : viewBox.height();
                 size = QSizeF(qMax(0.0, w), qMax(0.0, h));
+                // Without a viewBox a user unit is 1/96 inch: a page in mm,
+                // cm, in, pt or pc holds its size in user units, as if that
+                // were its viewBox, and a side in px or plain numbers beside
+                // one in such a unit is as many user units. A page in px or
+                // plain numbers alone keeps its user units as px, whatever
+                // the dpi.
+                double uw = 0;
+                double uh = 0;
+                if (!viewBox.isValid() && hasWidth && hasHeight && w > 0 && h > 0
+                    && (isAbsoluteLength(attributes.value("width"))
+                        || isAbsoluteLength(attributes.value("height")))
+                    && SvgOutlineSource::parseUserLength(attributes.value("width").toString(), 0, uw)
+                    && SvgOutlineSource::parseUserLength(attributes.value("height").toString(), 0, uh)
+                    && uw > 0 && uh > 0) {
+                    if (!isAbsoluteLength(attributes.value("width")))
+                        size.setWidth(uw * dpi / 96.0);
+                    if (!isAbsoluteLength(attributes.value("height")))
+                        size.setHeight(uh * dpi / 96.0);
+                    viewBox = QRectF(0, 0, uw, uh);
+                }
                 element.viewport = viewBox.isValid() ? viewBox.size() : size;
             } else {
                 element.viewport = open.empty() ? QSizeF() : open.back().viewport;
@@ -520,7 +606,7 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
                 break;
             }
             QString placement;
-            if (nested && !nestedViewport(attributes, dpi, element.viewport, placement)) {
+            if (nested && !nestedViewport(attributes, element.viewport, placement)) {
                 skipped = 1;
                 break;
             }
@@ -561,17 +647,33 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
                     }
                     continue;
                 }
-                if (attribute == QLatin1String("visibility"))
+                if (attribute == QLatin1String("visibility")
+                    || attribute == QLatin1String(SvgOutlineSource::kOutlineColour))
                     continue;
+                const QString units = userUnits(elementName, attribute, a.value(), element.viewport);
+                if (!units.isNull()) {
+                    writer.attribute(attribute, QStringRef(&units));
+                    continue;
+                }
                 writer.attribute(attribute, a.value());
             }
             if (nested)
                 writer.attribute(QStringRef(&kTransformName), QStringRef(&placement));
+            QStringRef colour = attributes.value(QLatin1String(SvgOutlineSource::kOutlineColour));
+            if (!oneOf(colour, {SvgCaptureEngine::kClipBegin, SvgCaptureEngine::kClipBeginBox,
+                                SvgCaptureEngine::kClipShape, SvgCaptureEngine::kClipEnd}))
+                colour = QStringRef();
             const bool inherits = restyled && !allElements && !open.empty() && open.back().passes;
-            if (text)
+            if (text) {
                 writer.raw(kTextStyle.constData());
-            else if (restyled && !inherits)
+            } else if (restyled && !colour.isEmpty()) {
+                const QString marked = QStringLiteral(" fill=\"none\" stroke=\"%1\" stroke-width=\"1\""
+                                                      " opacity=\"1\" stroke-opacity=\"1\"")
+                                           .arg(colour);
+                writer.raw(marked.toLatin1().constData());
+            } else if (restyled && !inherits) {
                 writer.raw(kOutlineStyle);
+            }
             if (element.hidden && !isContainer(elementName))
                 writer.raw(" visibility=\"hidden\"");
             // Only along an unbroken chain of such containers from the root:

@@ -17,9 +17,14 @@ class SvgOutlinePipe;
 class SvgOutlineSource
 {
 public:
+    // An attribute that gives an element the forced style stroked in its
+    // value's colour instead of black (the clip markers of SvgRewriter).
+    static constexpr const char* kOutlineColour = "data-beamdesk-outline";
+
     // False when the document does not parse as XML or its root is not <svg>.
     // size is in px at dpi (user units are px; 0 where the root gives none);
-    // viewBox is null when the root has no usable one; aspectRatio, when
+    // viewBox is null when the root has no usable one (a page in mm, cm, in,
+    // pt or pc without one has its size in user units as its viewBox); aspectRatio, when
     // given, gets the root's preserveAspectRatio as written.
     static bool prepare(const QByteArray& svg, float dpi, QByteArray& outlines, QSizeF& size,
                         QRectF& viewBox, QString* aspectRatio = nullptr);
@@ -39,6 +44,9 @@ public:
     // A length such as "100mm", "2in", "30" or "50%" in px at dpi; percentages
     // are of the reference length. False when it does not read as a length.
     static bool parseLength(const QString& text, float dpi, double reference, double& px);
+
+    // The same in user units (1/96 inch), as lengths inside the drawing are.
+    static bool parseUserLength(const QString& text, double reference, double& units);
 
     // "x y width height", null unless the width and height are positive.
     static QRectF parseViewBox(const QString& text);

@@ -9,6 +9,7 @@
 #include "jobs/grblpoints.h"
 #include "jobs/grblraster.h"
 #include "jobs/markopcodes.h"
+#include "jobs/pathmarkwalker.h"
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
 
@@ -85,9 +86,10 @@ QList<MarkData> JobBuilder::buildGrblData()
                         qint32 lastX = f.pathX(pos, poly.first().x());
                         qint32 lastY = f.pathY(pos, poly.first().y());
                         point(MarkOp::JumpTo, lastX, lastY);
-                        if (poly.size() == 1)
+                        const bool dot = marksDot(poly);
+                        if (dot)
                             point(MarkOp::Dot, lastX, lastY);
-                        for (int i = 1; i < poly.size(); ++i) {
+                        for (int i = 1; !dot && i < poly.size(); ++i) {
                             const qint32 x = f.pathX(pos, poly.at(i).x());
                             const qint32 y = f.pathY(pos, poly.at(i).y());
                             const double dx = double(x) - lastX;

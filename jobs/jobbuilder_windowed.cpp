@@ -8,6 +8,7 @@
 
 #include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"
+#include "jobs/pathmarkwalker.h"
 #include "jobs/polygonsort.h"
 #include "jobs/windowwriter.h"
 #include "objects/cobjbase.h"
@@ -140,9 +141,10 @@ QList<MarkData> JobBuilder::buildWindowedJob(WindowedJob kind, float k, int n)
                     w.point(MarkOp::JumpTo, x, y);
                     lastX = x;
                     lastY = y;
-                    if (poly.size() == 1)
+                    const bool dot = marksDot(poly);
+                    if (dot)
                         w.point(MarkOp::Dot, x, y);
-                    for (int i = 1; i < poly.size(); ++i) {
+                    for (int i = 1; !dot && i < poly.size(); ++i) {
                         toVirtual(pos, poly.at(i), x, y);
                         const double dx = double(x - lastX);
                         const double dy = double(y - lastY);

@@ -27,6 +27,18 @@ qint32 truncToInt(double v)
     return qint32(v);
 }
 
+bool marksDot(const QPolygonF& polygon)
+{
+    if (polygon.isEmpty())
+        return false;
+    const QPointF& first = polygon.first();
+    for (const QPointF& p : polygon) {
+        if (p.x() != first.x() || p.y() != first.y())
+            return false;
+    }
+    return true;
+}
+
 void PathMarkWalker::walkPath(const QPainterPath& path, double originX, double originY)
 {
     const int count = path.elementCount();
@@ -71,7 +83,7 @@ void PathMarkWalker::walkPath(const QPainterPath& path, double originX, double o
 
 void PathMarkWalker::walkPolygon(const QPolygonF& polygon, double originX, double originY)
 {
-    const int n = polygon.size();
+    const int n = marksDot(polygon) ? 1 : polygon.size();
     if (n == 0)
         return;
     const double minDist = double(m_opt.minDistance);

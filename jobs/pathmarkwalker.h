@@ -3,8 +3,14 @@
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
+#include <QPolygonF>
 
 #include "jobs/markrecordlist.h"
+
+// Whether a sub-path marks a dot: it stays on its first point (a lone
+// point, or a point of a drawing kept as a line of no length so that adding
+// paths together keeps it).
+bool marksDot(const QPolygonF& polygon);
 
 // Turns paths in item-local virtual units into jumps, marks, dots and corner
 // records. Kept for a whole build: the last emitted point and the last

@@ -505,6 +505,22 @@ QVariantMap CObjVector::markPathMap()
     return map;
 }
 
+namespace {
+// A point of a drawing is a line of no length from it to it, which a
+// cosmetic pen leaves undrawn: each is drawn as a point.
+void drawDots(QPainter* painter, const QPainterPath& path)
+{
+    const int n = path.elementCount();
+    for (int i = 0; i + 1 < n; ++i) {
+        const QPainterPath::Element a = path.elementAt(i);
+        const QPainterPath::Element b = path.elementAt(i + 1);
+        if (a.isMoveTo() && b.isLineTo() && b.x == a.x && b.y == a.y
+            && (i + 2 == n || path.elementAt(i + 2).isMoveTo()))
+            painter->drawPoint(QPointF(a.x, a.y));
+    }
+}
+} // namespace
+
 void CObjVector::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     const QColor colour(QRgb(getColorFormPen(m_nPenNumber)));
@@ -545,8 +561,10 @@ void CObjVector::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
         if (elements < OutlineScreenCache::kMinElements)
             m_screenOutline.clear();
         if (!screen) {
-            for (const QPainterPath& path : paths)
+            for (const QPainterPath& path : paths) {
                 painter->drawPath(path);
+                drawDots(painter, path);
+            }
         }
     } else {
         m_screenOutline.clear();

@@ -448,7 +448,8 @@ void TestDxfHelper::outputPinned_data()
     // Its MTEXT is attached top left: the capitals of its first line hang from the insertion point.
     QTest::newRow("drawing with text and hatches") << QString(BEAMDESK_TEST_DATA) + "/import/drawing.dxf" << true << 7
                                                    << QByteArray("af0f81b44ffadc3f");
-    QTest::newRow("every kind, placed blocks") << QString() << false << 141 << QByteArray("512a0d9eb0466bc7");
+    // Its points are lines of no length (before, lone moves the join left out).
+    QTest::newRow("every kind, placed blocks") << QString() << false << 141 << QByteArray("4b2c8754e40e9419");
 }
 
 void TestDxfHelper::outputPinned()
@@ -520,9 +521,9 @@ void TestDxfHelper::joinedPaths_data()
         << document(pairs({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "0.00000000001"}, {21, "0"}})
                     + line(-1000, 5, -999, 6))
         << false << 1.0 << 2;
-    QTest::newRow("points only: an empty join") << QString()
-                                                << document(pairs({{0, "POINT"}, {8, "0"}, {10, "1"}, {20, "2"}}))
-                                                << false << 655.35 << 0;
+    // A point is kept as a line of no length: a move and a line.
+    QTest::newRow("a lone point") << QString() << document(pairs({{0, "POINT"}, {8, "0"}, {10, "1"}, {20, "2"}}))
+                                  << false << 655.35 << 2;
 }
 
 void TestDxfHelper::joinedPaths()

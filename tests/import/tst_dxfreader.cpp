@@ -41,6 +41,7 @@ private slots:
     void piecesReadAsWhole();
     void polylineTakesItsOwnVertices_data();
     void polylineTakesItsOwnVertices();
+    void entityEndedByVariable();
 
 private:
     QTemporaryDir m_dir;
@@ -609,6 +610,11 @@ void TestDxfReader::piecesReadAsWhole_data()
     QTest::newRow("light polyline without a vertex count")
         << mixedDocument(mixed(20) + noVertexCount + mixed(20)) << 3 << false;
     QTest::newRow("written by dxflib") << QByteArray("999\ndxflib 3.26.4\n") + drawing << 3 << false;
+    // dxflib ends an entity on a variable's name (group 9) as on a group 0:
+    // each line of the hidden layer stays hidden in every piece.
+    const Pairs stray = DxfFixture::onLayer(DxfFixture::line(1, 1, 2, 2), "HIDDEN") + Pairs{{9, "$FOO"}, {1, "x"}};
+    QTest::newRow("variable names among the entities")
+        << mixedDocument(mixed(10) + stray + mixed(10) + stray + mixed(10) + stray + mixed(10)) << 4 << true;
 }
 
 void TestDxfReader::piecesReadAsWhole()
@@ -654,6 +660,24 @@ void TestDxfReader::polylineTakesItsOwnVertices()
         numbers << int(p.number);
     QCOMPARE(numbers, counts);
     QCOMPARE(model->m_listVertex.size(), std::accumulate(counts.begin(), counts.end(), 0));
+}
+
+// A variable's name among the entities ends the entity before it, as dxflib
+// reads it: that entity keeps its own layer and rotation.
+void TestDxfReader::entityEndedByVariable()
+{
+    const Pairs entities = DxfFixture::onLayer(DxfFixture::line(0, 0, 5, 5), "HIDDEN") + Pairs{{9, "$FOO"}, {1, "x"}}
+                           + Pairs{{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "2"}, {1, "AB"}, {50, "30"}}
+                           + Pairs{{9, "$BAR"}, {1, "y"}} + DxfFixture::line(0, 0, 1, 0);
+    const QString path = DxfFixture::write(
+        m_dir, QStringLiteral("variables.dxf"),
+        DxfFixture::document(entities, {}, {}, DxfFixture::layerTable({{"HIDDEN", -7, 0}})));
+    DxfReader reader(path, true, 1, 1, 1);
+    const DxfBlock* model = reader.block(DxfReader::kDefaultBlock);
+    QCOMPARE(model->m_listLine.size(), 1);
+    QCOMPARE(model->m_listLine.first().x2, 1.0);
+    QCOMPARE(model->m_listMText.size(), 1);
+    QCOMPARE(model->m_listMText.first().angle, 30.0);
 }
 
 QTEST_MAIN(TestDxfReader)

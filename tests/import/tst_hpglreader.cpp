@@ -81,10 +81,16 @@ void TestHpglReader::commands_data()
     QTest::newRow("line breaks instead of semicolons")
         << prepared("IN\r\nPU0,0\r\nPD10,10\r\n") << "";
     QTest::newRow("PA before any pen command") << QByteArray("PA10,10;PA20,20;") << "";
-    QTest::newRow("PA right after IN") << QByteArray("PD1,1;IN;PA10,10;") << "";
+    QTest::newRow("PA right after IN") << QByteArray("PD1,1;IN;PA10,10;") << "M0,0 L1,-1";
     QTest::newRow("PA keeps pen down") << QByteArray("IN;PD1,1;PA10,10;") << "M0,0 L1,-1 L10,-10";
-    QTest::newRow("IN empties the drawing") << QByteArray("PU10,10;PD20,20;IN;PD5,5;")
-                                            << "M0,0 L5,-5";
+    // IN lifts the pen and puts it back at the origin; what was drawn stays.
+    QTest::newRow("IN keeps the drawing, next line from the origin")
+        << QByteArray("PU10,10;PD20,20;IN;PD5,5;") << "M10,-10 L20,-20 M0,0 L5,-5";
+    QTest::newRow("IN then a pen-up move") << QByteArray("PU10,10;PD20,20;IN;PU30,30;PD40,40;")
+                                           << "M10,-10 L20,-20 M30,-30 L40,-40";
+    // What an SVG editor's plot export ends with.
+    QTest::newRow("closing IN") << QByteArray("IN;SP1;PU0,0;PD4000,0,4000,2000,0,2000,0,0;SP0;IN;")
+                                << "M0,0 L4000,0 L4000,-2000 L0,-2000 L0,0";
     QTest::newRow("empty") << QByteArray("") << "";
     QTest::newRow("bytes above 127") << QByteArray("IN;\xc3\xa4\xff;PD1,1;") << "M0,0 L1,-1";
     QTest::newRow("largest coordinates") << QByteArray("IN;PD2147483647,-2147483647;")
@@ -134,6 +140,9 @@ void TestHpglReader::fit_data()
     // The trailing pen-up move counts in the extent but is not part of the result.
     QTest::newRow("pen-up move widens the extent") << QByteArray("IN;PU0,0;PD100,0;PU300,0;")
                                                    << 300.0f << QRectF(100, 150, 100, 0);
+    // The origin IN returns the pen to is no point of the drawing.
+    QTest::newRow("closing IN adds no extent") << QByteArray("IN;PU100,0;PD200,0,200,100;IN;")
+                                               << 100.0f << QRectF(0, 0, 100, 100);
 }
 
 void TestHpglReader::fit()

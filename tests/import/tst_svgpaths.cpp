@@ -3,24 +3,15 @@
 #include <QTextCodec>
 
 #include "app/services/globalcfg.h"
+#include "common/import_svgcheck.h"
 #include "import/nsvgimage.h"
 #include "import/svg2qpainterpath.h"
 #include "objects/cobjvector.h"
 
 namespace {
 
-QString dataFile(const QString& name)
-{
-    return QString(BEAMDESK_TEST_DATA) + "/import/" + name;
-}
-
-int subpathCount(const QPainterPath& path)
-{
-    int n = 0;
-    for (int i = 0; i < path.elementCount(); ++i)
-        n += path.elementAt(i).isMoveTo();
-    return n;
-}
+using ImportSvgCheck::dataFile;
+using ImportSvgCheck::subpathCount;
 
 // Only moves and cubic segments.
 bool onlyCubics(const QPainterPath& path)
@@ -49,7 +40,7 @@ bool near(const QRectF& a, const QRectF& b)
 
 QString text(const QRectF& r)
 {
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    return ImportSvgCheck::rectText(r);
 }
 
 // body in a 200 x 100 px drawing (or a root with the given attributes), read
@@ -176,8 +167,14 @@ void TestSvgPaths::rootSize_data()
                                << QSizeF(1000, 500) << QRectF(100, 100, 200, 100);
     QTest::newRow("inches") << R"(width="2in" height="1in" viewBox="0 0 100 50")" << 100.0f
                             << QSizeF(200, 100) << QRectF(20, 20, 40, 20);
+    // Without a viewBox the page is 96 x 96 user units (1/96 inch each),
+    // so a user unit is 254 / 96 px.
+    const double unit = 254.0 / 96;
     QTest::newRow("cm and pt") << R"(width="2.54cm" height="72pt")" << 254.0f << QSizeF(254, 254)
-                               << QRectF(10, 10, 20, 10);
+                               << QRectF(10 * unit, 10 * unit, 20 * unit, 10 * unit);
+    QTest::newRow("mm across, px down") << R"(width="25.4mm" height="50")" << 254.0f
+                                        << QSizeF(254, 50 * unit)
+                                        << QRectF(10 * unit, 10 * unit, 20 * unit, 10 * unit);
     QTest::newRow("plain numbers are px") << R"(width="300" height="150" viewBox="0 0 100 50")"
                                           << 254.0f << QSizeF(300, 150) << QRectF(30, 30, 60, 30);
     QTest::newRow("viewBox origin") << R"(width="100" height="50" viewBox="10 10 100 50")"

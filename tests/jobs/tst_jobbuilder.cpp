@@ -181,6 +181,7 @@ private slots:
     void walkTakesSelectionTopmostFirst();
     void pathRecords_data();
     void pathRecords();
+    void subpathOfNoLengthIsDot();
     void directionCarriesAcrossObjects();
     void polygonRecords();
     void bitmapRecords();
@@ -371,6 +372,22 @@ void TestJobBuilder::pathRecords()
     prepare(doc);
     addDataObj(doc, pos)->paths = {path};
     QCOMPARE(fmt(builderFor(doc).buildData(100, 1, 1)), records);
+}
+
+// A point of a drawing comes as a line of no length (so that joining paths
+// keeps it) and is marked as a dot, like a lone point.
+void TestJobBuilder::subpathOfNoLengthIsDot()
+{
+    QPainterPath path;
+    path.moveTo(500, 600);
+    path.lineTo(501, 600);
+    path.setElementPositionAt(1, 500, 600);
+    path.addPath(polyline({{1000, 1000}, {2000, 1000}}));
+    Document doc;
+    prepare(doc);
+    addDataObj(doc, QPointF())->paths = {path};
+    QCOMPARE(fmt(builderFor(doc).buildData(100, 1, 1)),
+             QString("29:0,0 2:500,600 0:500,600 2:1000,1000 1:2000,1000 2:2000,1000 30:2000,1000 255:2000,1000"));
 }
 
 void TestJobBuilder::directionCarriesAcrossObjects()

@@ -9,9 +9,12 @@
 #include "common/import_dxffixture.h"
 #include "common/objects_kindfield.h"
 #include "common/objects_samepath.h"
+#include "jobs/pathmarkwalker.h"
 #include "objects/cobjvector.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
+
+Q_DECLARE_METATYPE(DxfFixture::Pairs)
 
 using Points = QList<QPointF>;
 
@@ -134,6 +137,8 @@ private slots:
     void loadSvgKeepsProportions_data();
     void loadSvgKeepsProportions();
     void loadDxfKeepsRealSize();
+    void loadDxfPoints_data();
+    void loadDxfPoints();
     void loadFailures_data();
     void loadFailures();
     void largeOutlineWithoutSceneCopies_data();
@@ -350,6 +355,11 @@ void TestCObjVector::loadPltFit_data()
     QTest::newRow("line breaks and NUL")
         << "crlf.plt" << QByteArray("IN;PU0,0;\r\nPD200,0,\r\n200,100,0,100,0,0;\0PD999,999;", 48)
         << QRectF(0, 6553.5, 26214, 13107);
+    // An SVG editor's plot export ends with IN: 4000 x 2000 plotter units
+    // (100 mm x 50 mm at 40 units a mm) fitted into the 40 % box, 40 x 20 mm.
+    QTest::newRow("closing IN") << "export.plt"
+                                << QByteArray("IN;SP1;PU0,0;PD4000,0,4000,2000,0,2000,0,0;SP0;IN;")
+                                << QRectF(0, 6553.5, 26214, 13107);
 }
 
 void TestCObjVector::loadPltFit()
@@ -428,6 +438,55 @@ void TestCObjVector::loadDxfKeepsRealSize()
         b |= p.boundingRect();
     QVERIFY2(qAbs(b.width() - 10 * kVirPerMm) < 1 && qAbs(b.height() - 10 * kVirPerMm) < 1,
              qPrintable(QString("%1 x %2").arg(b.width()).arg(b.height())));
+}
+
+// DXF POINT entities are dots of the drawing: each is a sub-path of its own
+// in the outline and in what is marked. Expected figures by hand from the
+// entities (a CAD reader's extents of lines and points, in mm; 655.35
+// virtual units a mm).
+void TestCObjVector::loadDxfPoints_data()
+{
+    QTest::addColumn<DxfFixture::Pairs>("entities");
+    QTest::addColumn<QSizeF>("sizeMm");
+    QTest::addColumn<int>("subpaths");
+    QTest::addColumn<int>("dots");
+
+    const DxfFixture::Pairs point5{{0, "POINT"}, {8, "0"}, {10, "5"}, {20, "5"}, {30, "0"}};
+    const DxfFixture::Pairs point10{{0, "POINT"}, {8, "0"}, {10, "10"}, {20, "10"}, {30, "0"}};
+    QTest::newRow("a lone point") << point5 << QSizeF(0, 0) << 1 << 1;
+    QTest::newRow("a line and two points") << DxfFixture::line(0, 0, 10, 0) + point5 + point10 << QSizeF(10, 10)
+                                           << 3 << 2;
+    QTest::newRow("points only") << point5 + point10 << QSizeF(5, 5) << 2 << 2;
+}
+
+void TestCObjVector::loadDxfPoints()
+{
+    QFETCH(DxfFixture::Pairs, entities);
+    QFETCH(QSizeF, sizeMm);
+    QFETCH(int, subpaths);
+    QFETCH(int, dots);
+
+    QTemporaryDir dir;
+    const QString path = DxfFixture::write(dir, "points.dxf", DxfFixture::document(entities));
+    CObjVector obj;
+    putOnField(&obj);
+    QVERIFY2(obj.LoadFile(path, 0), qPrintable(GlobalCfg::getInstance()->m_strErrReason));
+    const QRectF b = CObjBase::outlineBounds(obj.m_listPath);
+    QVERIFY2(qAbs(b.width() - sizeMm.width() * kVirPerMm) < 1 && qAbs(b.height() - sizeMm.height() * kVirPerMm) < 1,
+             qPrintable(QString("%1 x %2").arg(b.width()).arg(b.height())));
+
+    const QVariantMap data = obj.getAllData();
+    const auto* list = static_cast<const QList<QPainterPath>*>(data.value(DataKey::DataAll).value<void*>());
+    QVERIFY(list);
+    QCOMPARE(list->size(), 1);
+    int moves = 0;
+    int onePlace = 0;
+    for (const QPolygonF& part : list->first().toSubpathPolygons()) {
+        ++moves;
+        onePlace += marksDot(part);
+    }
+    QCOMPARE(moves, subpaths);
+    QCOMPARE(onePlace, dots);
 }
 
 void TestCObjVector::loadFailures_data()

@@ -1,6 +1,7 @@
 #include "mainframeless.h"
 #include "ui_mainframeless.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QMenu>
 #include <QTimer>
@@ -113,6 +114,15 @@ bool mainframeless::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return CFramelessDialog::eventFilter(watched, event);
+}
+
+void mainframeless::closeEvent(QCloseEvent* event)
+{
+    // The event filter has offered to save, so the window goes. The main
+    // window's own close stops the camera: its capture thread is joined here,
+    // while the program is whole, not by a static destructor at exit.
+    m_pMainWindow->close();
+    CFramelessDialog::closeEvent(event);
 }
 
 void mainframeless::on_toolBtnNew_clicked()

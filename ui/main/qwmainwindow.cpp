@@ -212,6 +212,9 @@ QWMainWindow::~QWMainWindow()
     m_pDocument->disconnect(this);
     m_pEditObject->disconnect(this);
     m_pParamManage->disconnect(this);
+    // A program that quits without closing this window (a restart for a new
+    // language) still joins the capture thread before the exit handlers run.
+    CameraManager::getInstance()->destroy();
     delete ui;
 }
 

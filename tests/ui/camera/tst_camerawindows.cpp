@@ -5,10 +5,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <opencv2/videoio.hpp>
@@ -43,6 +45,7 @@ private slots:
     void panelStepsAndCaptureThread();
     void distortionCalibration();
     void unpluggedCameraReported();
+    void closingTheMainWindowReleasesTheCamera_data();
     void closingTheMainWindowReleasesTheCamera();
     void panelJogsTheMachine_data();
     void panelJogsTheMachine();
@@ -71,7 +74,7 @@ void TestCameraWindows::init()
 
 void TestCameraWindows::cleanup()
 {
-    if (panel())
+    if (m_f->top && panel())
         panel()->hide();
     cam()->closeCamera();
     m_f.reset();
@@ -287,12 +290,41 @@ void TestCameraWindows::unpluggedCameraReported()
     QVERIFY(pageChild<QSlider>("sliderGain")->isHidden());
 }
 
+void TestCameraWindows::closingTheMainWindowReleasesTheCamera_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("panelShown");
+    QTest::newRow("main window closed") << "main" << false;
+    QTest::newRow("top window closed") << "top" << false;
+    // The panel's hide, on the way out, would start the thread again on an
+    // open camera.
+    QTest::newRow("top window closed, panel shown") << "top" << true;
+    // A quit without a close (the restart for a new language).
+    QTest::newRow("top window deleted") << "delete" << false;
+}
+
 void TestCameraWindows::closingTheMainWindowReleasesTheCamera()
 {
+    QFETCH(QString, how);
+    QFETCH(bool, panelShown);
     QVERIFY(m_sim->writeFrame());
     page()->show();
     QVERIFY(openFromPage());
-    QVERIFY(m_f->window->close());
+    QPointer<QThread> thread = cam()->videoThread;
+    QVERIFY(thread && thread->isRunning());
+    if (panelShown) {
+        m_f->window->popupCameraMain();
+        QVERIFY(panel()->isVisible());
+    }
+    if (how == QLatin1String("main"))
+        QVERIFY(m_f->window->close());
+    else if (how == QLatin1String("top"))
+        QVERIFY(m_f->top->close());
+    else
+        m_f->top.reset();
+    // Joined and deleted before anything of the program goes.
+    QVERIFY(!cam()->videoThread);
+    QVERIFY(!thread);
     QVERIFY(!cam()->isVideoThreadRun());
     QVERIFY(!cam()->isCameraOpen());
 }

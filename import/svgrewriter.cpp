@@ -1,0 +1,778 @@
+#include "svgrewriter.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "import/svgcaptureengine.h"
+#include "import/svgoutlinesource.h"
+
+namespace {
+
+// One element, or one run of character data (empty name).
+struct Node
+{
+    QString name; // qualified, as written
+    QVector<QPair<QString, QString>> attributes;
+    QString text;
+    bool cdata = false;
+    std::vector<std::unique_ptr<Node>> children;
+    Node* parent = nullptr;
+
+    bool isElement() const { return !name.isEmpty(); }
+    QStringRef local() const
+    {
+        const int colon = name.lastIndexOf(QLatin1Char(':'));
+        return name.midRef(colon + 1);
+    }
+    bool is(const char* localName) const { return isElement() && local() == QLatin1String(localName); }
+    bool has(const QString& key) const
+    {
+        for (const auto& a : attributes)
+            if (a.first == key)
+                return true;
+        return false;
+    }
+    QString value(const QString& key) const
+    {
+        for (const auto& a : attributes)
+            if (a.first == key)
+                return a.second;
+        return QString();
+    }
+    void set(const QString& key, const QString& v)
+    {
+        for (auto& a : attributes)
+            if (a.first == key) {
+                a.second = v;
+                return;
+            }
+        attributes.append({key, v});
+    }
+    void remove(const QString& key)
+    {
+        for (int i = attributes.size() - 1; i >= 0; --i)
+            if (attributes[i].first == key)
+                attributes.remove(i);
+    }
+    Node* append(std::unique_ptr<Node> child)
+    {
+        child->parent = this;
+        children.push_back(std::move(child));
+        return children.back().get();
+    }
+};
+
+std::unique_ptr<Node> element(const QString& name)
+{
+    auto n = std::make_unique<Node>();
+    n->name = name;
+    return n;
+}
+
+std::unique_ptr<Node> clone(const Node& from)
+{
+    auto n = std::make_unique<Node>();
+    n->name = from.name;
+    n->attributes = from.attributes;
+    n->text = from.text;
+    n->cdata = from.cdata;
+    for (const auto& c : from.children)
+        n->append(clone(*c));
+    return n;
+}
+
+// The same prefix as like, for a new element beside it.
+QString named(const Node& like, const char* localName)
+{
+    const int colon = like.name.lastIndexOf(QLatin1Char(':'));
+    return like.name.left(colon + 1) + QLatin1String(localName);
+}
+
+// A property as the element gives it: its style attribute first, then the
+// presentation attribute; null when it gives none.
+QString ownProperty(const Node& n, const QString& property)
+{
+    QString found;
+    for (const QString& declaration : n.value(QStringLiteral("style")).split(QLatin1Char(';'))) {
+        const int colon = declaration.indexOf(QLatin1Char(':'));
+        if (colon >= 0 && declaration.left(colon).trimmed().compare(property, Qt::CaseInsensitive) == 0)
+            found = declaration.mid(colon + 1).trimmed();
+    }
+    if (!found.isNull())
+        return found;
+    return n.has(property) ? n.value(property).trimmed() : QString();
+}
+
+// The inherited value: the nearest element that gives it.
+QString property(const Node* n, const QString& name)
+{
+    for (; n; n = n->parent) {
+        const QString v = ownProperty(*n, name);
+        if (!v.isNull() && v != QLatin1String("inherit"))
+            return v;
+    }
+    return QString();
+}
+
+// Takes a property off an element, from its style and as an attribute.
+void dropProperty(Node& n, const QString& property)
+{
+    n.remove(property);
+    if (!n.has(QStringLiteral("style")))
+        return;
+    QStringList kept;
+    for (const QString& declaration : n.value(QStringLiteral("style")).split(QLatin1Char(';'))) {
+        const int colon = declaration.indexOf(QLatin1Char(':'));
+        if (colon >= 0 && declaration.left(colon).trimmed().compare(property, Qt::CaseInsensitive) == 0)
+            continue;
+        kept << declaration;
+    }
+    n.set(QStringLiteral("style"), kept.join(QLatin1Char(';')));
+}
+
+// "url(#id)" (with or without quotes) to "id"; empty for anything else.
+QString urlId(const QString& value)
+{
+    static const QRegularExpression url(QStringLiteral("^\\s*url\\(\\s*['\"]?#([^)'\"]+)['\"]?\\s*\\)"));
+    const QRegularExpressionMatch m = url.match(value);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+QString href(const Node& n)
+{
+    QString link = n.value(QStringLiteral("xlink:href"));
+    if (link.isEmpty())
+        link = n.value(QStringLiteral("href"));
+    link = link.trimmed();
+    return link.startsWith(QLatin1Char('#')) ? link.mid(1) : QString();
+}
+
+// The first number of a length list ("10 20 30" gives "10"), null when none.
+QString firstOf(const QString& list)
+{
+    const QStringList parts = list.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+    return parts.isEmpty() ? QString() : parts.first();
+}
+
+double userLength(const QString& text, double reference, double fallback)
+{
+    double v = fallback;
+    if (text.isEmpty() || !SvgOutlineSource::parseUserLength(text, reference, v))
+        return fallback;
+    return v;
+}
+
+QString number(double v)
+{
+    return QString::number(v, 'g', 12);
+}
+
+bool isShape(const Node& n)
+{
+    for (const char* s : {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon", "use"})
+        if (n.is(s))
+            return true;
+    return false;
+}
+
+class Rewriter
+{
+public:
+    explicit Rewriter(QSizeF viewport) : m_viewport(viewport) {}
+
+    bool read(const QByteArray& svg);
+    void write(QByteArray& out) const;
+    void run();
+
+private:
+    void index(Node& n);
+    void expandSymbols(Node& n, int depth);
+    void rewriteText(Node& n);
+    void wrapClips(Node& n);
+
+    void positionedRuns(Node& text);
+    void flowed(Node& text, const Node& frame, const std::vector<const Node*>& paragraphs,
+                bool byParagraphElements);
+    QRectF frameBox(const Node& frame) const;
+    std::unique_ptr<Node> clipContent(const Node& clip, const char* colour, int depth) const;
+    static std::unique_ptr<Node> marker(const Node& like, const char* colour);
+
+    void writeNode(const Node& n, QByteArray& out) const;
+
+    Node m_root; // holds the document element
+    QHash<QString, Node*> m_ids;
+    QSizeF m_viewport; // of the root, in user units, for percentages
+    int m_expansions = 0;
+};
+
+bool Rewriter::read(const QByteArray& svg)
+{
+    QXmlStreamReader reader(svg);
+    reader.setNamespaceProcessing(false);
+    Node* at = &m_root;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            auto n = element(reader.qualifiedName().toString());
+            for (const QXmlStreamAttribute& a : reader.attributes())
+                n->attributes.append({a.qualifiedName().toString(), a.value().toString()});
+            at = at->append(std::move(n));
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (at->parent)
+                at = at->parent;
+            break;
+        case QXmlStreamReader::Characters: {
+            auto n = std::make_unique<Node>();
+            n->text = reader.text().toString();
+            n->cdata = reader.isCDATA();
+            at->append(std::move(n));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return !reader.hasError() && !m_root.children.empty();
+}
+
+void Rewriter::index(Node& n)
+{
+    if (n.isElement() && n.has(QStringLiteral("id")) && !m_ids.contains(n.value(QStringLiteral("id"))))
+        m_ids.insert(n.value(QStringLiteral("id")), &n);
+    for (auto& c : n.children)
+        index(*c);
+}
+
+void Rewriter::run()
+{
+    index(m_root);
+    expandSymbols(m_root, 0);
+    rewriteText(m_root);
+    wrapClips(m_root);
+}
+
+// A <use> of a <symbol>: a group at the use's place, its own transform
+// first, the symbol's viewBox mapped onto the use's width and height (the
+// symbol's own, else 100 %), the symbol's style on an inner group.
+void Rewriter::expandSymbols(Node& n, int depth)
+{
+    for (auto& child : n.children) {
+        if (child->is("use") && depth < 16 && m_expansions < 100000) {
+            const auto found = m_ids.constFind(href(*child));
+            if (found != m_ids.constEnd() && (*found)->is("symbol")) {
+                const Node& symbol = **found;
+                const Node& use = *child;
+                auto group = element(named(use, "g"));
+                for (const auto& a : use.attributes)
+                    if (!QStringList{"x", "y", "width", "height", "href", "xlink:href", "transform"}.contains(a.first))
+                        group->attributes.append(a);
+                const double x = userLength(use.value("x"), m_viewport.width(), 0);
+                const double y = userLength(use.value("y"), m_viewport.height(), 0);
+                const double w = userLength(use.has("width") ? use.value("width") : symbol.value("width"),
+                                            m_viewport.width(), m_viewport.width());
+                const double h = userLength(use.has("height") ? use.value("height") : symbol.value("height"),
+                                            m_viewport.height(), m_viewport.height());
+                QString transform = use.value("transform").trimmed();
+                transform += QStringLiteral(" translate(%1,%2)").arg(number(x), number(y));
+                const QRectF viewBox = SvgOutlineSource::parseViewBox(symbol.value("viewBox"));
+                if (viewBox.isValid() && w > 0 && h > 0) {
+                    const QRectF target = SvgOutlineSource::viewBoxTarget(
+                        viewBox, QSizeF(w, h), symbol.value("preserveAspectRatio"));
+                    const double sx = target.width() / viewBox.width();
+                    const double sy = target.height() / viewBox.height();
+                    transform += QStringLiteral(" matrix(%1,0,0,%2,%3,%4)")
+                                     .arg(number(sx), number(sy), number(target.x() - viewBox.x() * sx),
+                                          number(target.y() - viewBox.y() * sy));
+                }
+                group->set(QStringLiteral("transform"), transform.trimmed());
+                auto inner = element(named(use, "g"));
+                for (const auto& a : symbol.attributes)
+                    if (!QStringList{"id", "x", "y", "width", "height", "viewBox", "preserveAspectRatio"}.contains(a.first))
+                        inner->attributes.append(a);
+                for (const auto& c : symbol.children)
+                    inner->append(clone(*c));
+                group->append(std::move(inner));
+                group->parent = &n;
+                child = std::move(group);
+                ++m_expansions;
+                expandSymbols(*child, depth + 1);
+                continue;
+            }
+        }
+        expandSymbols(*child, depth);
+    }
+}
+
+void Rewriter::rewriteText(Node& n)
+{
+    for (size_t i = 0; i < n.children.size(); ++i) {
+        Node& c = *n.children[i];
+        if (c.is("flowRoot")) {
+            const Node* frame = nullptr;
+            std::vector<const Node*> paragraphs;
+            std::function<void(const Node&)> collect = [&](const Node& e) {
+                for (const auto& k : e.children) {
+                    if (k->is("flowRegion")) {
+                        for (const auto& s : k->children)
+                            if (!frame && s->isElement() && isShape(*s))
+                                frame = s.get();
+                    } else if (k->is("flowPara")) {
+                        paragraphs.push_back(k.get());
+                    } else if (k->is("flowDiv")) {
+                        collect(*k);
+                    }
+                }
+            };
+            collect(c);
+            if (frame)
+                flowed(c, *frame, paragraphs, true);
+            continue;
+        }
+        if (!c.is("text")) {
+            rewriteText(c);
+            continue;
+        }
+        const QString shapeInside = urlId(ownProperty(c, QStringLiteral("shape-inside")));
+        const auto frame = shapeInside.isEmpty() ? m_ids.constEnd() : m_ids.constFind(shapeInside);
+        bool positioned = false;
+        for (const auto& k : c.children)
+            positioned = positioned || (k->is("tspan") && (k->has("x") || k->has("y")));
+        // The lines an editor laid out itself are kept where it put them.
+        if (!positioned && frame != m_ids.constEnd() && (*frame)->isElement() && isShape(**frame))
+            flowed(c, **frame, {}, false);
+        else if (positioned)
+            positionedRuns(c);
+    }
+}
+
+// Direct <tspan> children with an x or a y start a new run there; what
+// follows them up to the next one belongs to it.
+void Rewriter::positionedRuns(Node& text)
+{
+    struct Run
+    {
+        QString x, y, anchor;
+        std::vector<std::unique_ptr<Node>> content;
+    };
+    std::vector<Run> runs(1);
+    runs[0].x = firstOf(text.value("x"));
+    runs[0].y = firstOf(text.value("y"));
+    for (auto& k : text.children) {
+        if (k->is("tspan") && (k->has("x") || k->has("y"))) {
+            Run run;
+            run.x = k->has("x") ? firstOf(k->value("x")) : runs.back().x;
+            run.y = k->has("y") ? firstOf(k->value("y")) : runs.back().y;
+            run.anchor = ownProperty(*k, QStringLiteral("text-anchor"));
+            for (const char* a : {"x", "y", "dx", "dy", "sodipodi:role"})
+                k->remove(QLatin1String(a));
+            runs.push_back(std::move(run));
+        }
+        runs.back().content.push_back(std::move(k));
+    }
+    std::vector<std::unique_ptr<Node>> replaced;
+    bool first = true;
+    for (Run& run : runs) {
+        std::function<bool(const Node&)> hasText = [&](const Node& e) {
+            if (!e.isElement())
+                return !e.text.trimmed().isEmpty();
+            for (const auto& k : e.children)
+                if (hasText(*k))
+                    return true;
+            return false;
+        };
+        bool any = false;
+        for (const auto& k : run.content)
+            any = any || hasText(*k);
+        if (!any)
+            continue;
+        auto t = element(text.name);
+        for (const auto& a : text.attributes)
+            if (a.first != QLatin1String("x") && a.first != QLatin1String("y")
+                && (first || a.first != QLatin1String("id")))
+                t->attributes.append(a);
+        first = false;
+        if (!run.x.isEmpty())
+            t->set(QStringLiteral("x"), run.x);
+        if (!run.y.isEmpty())
+            t->set(QStringLiteral("y"), run.y);
+        if (!run.anchor.isEmpty())
+            t->set(QStringLiteral("text-anchor"), run.anchor);
+        // Laid out already: not to be flowed again.
+        dropProperty(*t, QStringLiteral("shape-inside"));
+        for (auto& k : run.content)
+            t->append(std::move(k));
+        replaced.push_back(std::move(t));
+    }
+    // The runs take the text's place among its siblings.
+    Node& parent = *text.parent;
+    for (size_t i = 0; i < parent.children.size(); ++i) {
+        if (parent.children[i].get() != &text)
+            continue;
+        std::vector<std::unique_ptr<Node>> out;
+        for (size_t j = 0; j < parent.children.size(); ++j) {
+            if (j != i) {
+                out.push_back(std::move(parent.children[j]));
+                continue;
+            }
+            for (auto& r : replaced) {
+                r->parent = &parent;
+                out.push_back(std::move(r));
+            }
+        }
+        parent.children = std::move(out);
+        return;
+    }
+}
+
+// The frame's bounding box in the text's user units, as Qt Svg draws the
+// shape (its own transform included).
+QRectF Rewriter::frameBox(const Node& frame) const
+{
+    auto copy = clone(frame);
+    copy->set(QStringLiteral("id"), QStringLiteral("frame"));
+    QByteArray doc = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">";
+    writeNode(*copy, doc);
+    doc += "</svg>";
+    QSvgRenderer renderer(doc);
+    return renderer.isValid() ? renderer.boundsOnElement(QStringLiteral("frame")) : QRectF();
+}
+
+// Greedy word wrap into the frame's box with the font as Qt Svg chooses it;
+// the first baseline half the leading and the ascent below the top, the
+// next ones a line height apart; lines below the box are not shown.
+void Rewriter::flowed(Node& text, const Node& frame, const std::vector<const Node*>& paragraphElements,
+                      bool byParagraphElements)
+{
+    QRectF box = frameBox(frame);
+    const double padding = userLength(property(&text, QStringLiteral("shape-padding")), 0, 0);
+    box.adjust(padding, padding, -padding, -padding);
+    auto group = element(named(text, "g"));
+    for (const auto& a : text.attributes)
+        if (a.first != QLatin1String("x") && a.first != QLatin1String("y"))
+            group->attributes.append(a);
+
+    struct Paragraph
+    {
+        QString text;
+        const Node* style;
+    };
+    std::vector<Paragraph> paragraphs;
+    std::function<void(const Node&, QString&)> gather = [&](const Node& e, QString& into) {
+        for (const auto& k : e.children) {
+            if (!k->isElement())
+                into += k->text;
+            else if (!k->is("flowRegion"))
+                gather(*k, into);
+        }
+    };
+    if (byParagraphElements) {
+        for (const Node* p : paragraphElements) {
+            QString t;
+            gather(*p, t);
+            paragraphs.push_back({t, p});
+        }
+    } else {
+        QString all;
+        gather(text, all);
+        for (const QString& p : all.split(QLatin1Char('\n')))
+            paragraphs.push_back({p, &text});
+    }
+
+    QImage probe(1, 1, QImage::Format_ARGB32);
+    probe.setDotsPerMeterX(2835); // 72 dpi: a point is a px
+    probe.setDotsPerMeterY(2835);
+    double y = box.top();
+    for (const Paragraph& paragraph : paragraphs) {
+        const Node* s = paragraph.style;
+        const double size = userLength(property(s, QStringLiteral("font-size")), 16, 16);
+        QString family = property(s, QStringLiteral("font-family"));
+        if (family.size() > 1 && (family.startsWith(QLatin1Char('\'')) || family.startsWith(QLatin1Char('"'))))
+            family = family.mid(1, family.size() - 2);
+        const QString weight = property(s, QStringLiteral("font-weight"));
+        const QString italic = property(s, QStringLiteral("font-style"));
+        QFont font(family.isEmpty() ? QStringLiteral("sans-serif") : family);
+        font.setPointSizeF(100);
+        if (weight == QLatin1String("bold") || weight.toInt() >= 600)
+            font.setBold(true);
+        if (italic == QLatin1String("italic") || italic == QLatin1String("oblique"))
+            font.setItalic(true);
+        const QFontMetricsF metrics(font, &probe);
+        const double k = size / 100;
+        const QString lh = property(s, QStringLiteral("line-height"));
+        double lineHeight = metrics.lineSpacing() * k;
+        bool plain = false;
+        const double factor = lh.toDouble(&plain);
+        if (plain)
+            lineHeight = factor * size;
+        else if (lh.endsWith(QLatin1Char('%')))
+            lineHeight = lh.chopped(1).toDouble() / 100 * size;
+        else if (!lh.isEmpty() && lh != QLatin1String("normal"))
+            lineHeight = userLength(lh, size, lineHeight);
+        const double baseline = (lineHeight - (metrics.ascent() + metrics.descent()) * k) / 2 + metrics.ascent() * k;
+        QString align = property(s, QStringLiteral("text-align"));
+        if (align.isEmpty()) {
+            const QString anchor = property(s, QStringLiteral("text-anchor"));
+            align = anchor == QLatin1String("middle") ? QStringLiteral("center")
+                    : anchor == QLatin1String("end")  ? QStringLiteral("end")
+                                                      : QString();
+        }
+
+        // Words with the spaces that follow them.
+        const QStringList words = paragraph.text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QStringList lines;
+        QString line;
+        for (const QString& word : words) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && metrics.horizontalAdvance(longer) * k > box.width()) {
+                lines << line;
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        lines << line; // an empty paragraph is an empty line
+        for (const QString& l : lines) {
+            if (y + lineHeight > box.bottom() + 1e-6 * qMax(1.0, box.height()))
+                break;
+            if (!l.isEmpty()) {
+                auto t = element(named(text, "text"));
+                double x = box.left();
+                QString anchor = QStringLiteral("start");
+                if (align == QLatin1String("center")) {
+                    x = box.center().x();
+                    anchor = QStringLiteral("middle");
+                } else if (align == QLatin1String("end") || align == QLatin1String("right")) {
+                    x = box.right();
+                    anchor = QStringLiteral("end");
+                }
+                t->set(QStringLiteral("x"), number(x));
+                t->set(QStringLiteral("y"), number(y + baseline));
+                t->set(QStringLiteral("font-size"), number(size));
+                if (!family.isEmpty())
+                    t->set(QStringLiteral("font-family"), family);
+                if (font.bold())
+                    t->set(QStringLiteral("font-weight"), QStringLiteral("bold"));
+                if (font.italic())
+                    t->set(QStringLiteral("font-style"), QStringLiteral("italic"));
+                t->set(QStringLiteral("text-anchor"), anchor);
+                auto run = std::make_unique<Node>();
+                run->text = l;
+                t->append(std::move(run));
+                group->append(std::move(t));
+            }
+            y += lineHeight;
+        }
+    }
+    Node& parent = *text.parent;
+    for (auto& c : parent.children)
+        if (c.get() == &text) {
+            group->parent = &parent;
+            c = std::move(group);
+            return;
+        }
+}
+
+// A shape that Qt Svg strokes in the given colour (see SvgCaptureEngine): a
+// start on the y axis, the origin and a point on the x axis, so that where it
+// is drawn tells the transform.
+std::unique_ptr<Node> Rewriter::marker(const Node& like, const char* colour)
+{
+    auto m = element(named(like, "path"));
+    m->set(QStringLiteral("d"), QStringLiteral("M0 1L0 0L1 0"));
+    m->set(QLatin1String(SvgOutlineSource::kOutlineColour), QLatin1String(colour));
+    return m;
+}
+
+// The shapes of a clip path or mask, each stroked in colour; what they use is
+// copied in, so that it is drawn in that colour too.
+std::unique_ptr<Node> Rewriter::clipContent(const Node& clip, const char* colour, int depth) const
+{
+    auto group = element(named(clip, "g"));
+    if (clip.has("transform"))
+        group->set(QStringLiteral("transform"), clip.value("transform"));
+    for (const auto& c : clip.children) {
+        if (!c->isElement() || c->is("text") || c->is("title") || c->is("desc"))
+            continue;
+        if (c->is("use") && depth < 8) {
+            const auto found = m_ids.constFind(href(*c));
+            if (found == m_ids.constEnd())
+                continue;
+            Node holder;
+            holder.append(clone(**found));
+            auto placed = clipContent(holder, colour, depth + 1);
+            const QString transform = c->value("transform") + QStringLiteral(" translate(%1,%2)")
+                                          .arg(number(userLength(c->value("x"), m_viewport.width(), 0)),
+                                               number(userLength(c->value("y"), m_viewport.height(), 0)));
+            placed->set(QStringLiteral("transform"), transform.trimmed());
+            group->append(std::move(placed));
+            continue;
+        }
+        auto copy = clone(*c);
+        if (isShape(*copy)) {
+            copy->set(QLatin1String(SvgOutlineSource::kOutlineColour), QLatin1String(colour));
+            dropProperty(*copy, QStringLiteral("clip-path"));
+            group->append(std::move(copy));
+        } else if (copy->is("g")) {
+            Node holder;
+            holder.attributes = copy->attributes;
+            for (auto& k : copy->children)
+                holder.append(std::move(k));
+            auto inner = clipContent(holder, colour, depth + 1);
+            group->append(std::move(inner));
+        }
+    }
+    return group;
+}
+
+// An element with a clip-path or a mask: a group with its transform holds a
+// start marker, the region's shapes, the element itself and an end marker.
+void Rewriter::wrapClips(Node& n)
+{
+    for (auto& child : n.children) {
+        Node& c = *child;
+        if (!c.isElement() || c.is("clipPath") || c.is("mask") || c.is("defs") || c.is("symbol")
+            || c.is("style"))
+            continue;
+        wrapClips(c);
+        struct Region
+        {
+            const Node* node;
+            bool box;
+        };
+        std::vector<Region> regions;
+        for (const char* kind : {"clip-path", "mask"}) {
+            const auto found = m_ids.constFind(urlId(ownProperty(c, QLatin1String(kind))));
+            if (found == m_ids.constEnd())
+                continue;
+            const Node& region = **found;
+            if (region.is("clipPath"))
+                regions.push_back({&region, region.value("clipPathUnits") == QLatin1String("objectBoundingBox")});
+            else if (region.is("mask"))
+                regions.push_back({&region, region.value("maskContentUnits") == QLatin1String("objectBoundingBox")});
+        }
+        if (regions.empty())
+            continue;
+        auto wrapper = element(named(c, "g"));
+        if (c.has("transform"))
+            wrapper->set(QStringLiteral("transform"), c.value("transform"));
+        if (c.has("id"))
+            wrapper->set(QStringLiteral("id"), c.value("id"));
+        for (const Region& r : regions) {
+            wrapper->append(marker(c, r.box ? SvgCaptureEngine::kClipBeginBox : SvgCaptureEngine::kClipBegin));
+            wrapper->append(clipContent(*r.node, SvgCaptureEngine::kClipShape, 0));
+        }
+        c.remove(QStringLiteral("transform"));
+        c.remove(QStringLiteral("id"));
+        dropProperty(c, QStringLiteral("clip-path"));
+        dropProperty(c, QStringLiteral("mask"));
+        wrapper->append(std::move(child));
+        for (size_t i = 0; i < regions.size(); ++i)
+            wrapper->append(marker(*wrapper, SvgCaptureEngine::kClipEnd));
+        wrapper->parent = &n;
+        child = std::move(wrapper);
+    }
+}
+
+void escape(const QString& s, bool attribute, QByteArray& out)
+{
+    QString e;
+    e.reserve(s.size());
+    for (const QChar ch : s) {
+        switch (ch.unicode()) {
+        case '<': e += QLatin1String("&lt;"); break;
+        case '>': e += QLatin1String("&gt;"); break;
+        case '&': e += QLatin1String("&amp;"); break;
+        case '"': e += attribute ? QLatin1String("&quot;") : QLatin1String("\""); break;
+        case '\t': e += attribute ? QLatin1String("&#9;") : QLatin1String("\t"); break;
+        case '\n': e += attribute ? QLatin1String("&#10;") : QLatin1String("\n"); break;
+        case '\r': e += QLatin1String("&#13;"); break;
+        default: e += ch;
+        }
+    }
+    out += e.toUtf8();
+}
+
+void Rewriter::writeNode(const Node& n, QByteArray& out) const
+{
+    if (!n.isElement()) {
+        if (n.cdata && !n.text.contains(QLatin1String("]]>"))) {
+            out += "<![CDATA[";
+            out += n.text.toUtf8();
+            out += "]]>";
+        } else {
+            escape(n.text, false, out);
+        }
+        return;
+    }
+    out += '<';
+    out += n.name.toUtf8();
+    for (const auto& a : n.attributes) {
+        out += ' ';
+        out += a.first.toUtf8();
+        out += "=\"";
+        escape(a.second, true, out);
+        out += '"';
+    }
+    if (n.children.empty()) {
+        out += "/>";
+        return;
+    }
+    out += '>';
+    for (const auto& c : n.children)
+        writeNode(*c, out);
+    out += "</";
+    out += n.name.toUtf8();
+    out += '>';
+}
+
+void Rewriter::write(QByteArray& out) const
+{
+    out.clear();
+    for (const auto& c : m_root.children)
+        if (c->isElement())
+            writeNode(*c, out);
+}
+
+} // namespace
+
+bool SvgRewriter::needed(const QByteArray& svg)
+{
+    for (const char* sign : {"symbol", "clip-path", "mask", "flowRoot", "shape-inside", "tspan"})
+        if (svg.contains(sign))
+            return true;
+    return false;
+}
+
+bool SvgRewriter::rewrite(const QByteArray& svg, QByteArray& out)
+{
+    // Percentages of the root's viewport: its viewBox, else its size.
+    QSizeF viewport;
+    {
+        QXmlStreamReader reader(svg);
+        while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {
+        }
+        if (reader.isStartElement()) {
+            const QXmlStreamAttributes a = reader.attributes();
+            const QRectF viewBox = SvgOutlineSource::parseViewBox(a.value("viewBox").toString());
+            viewport = viewBox.isValid() ? viewBox.size()
+                                         : QSizeF(userLength(a.value("width").toString(), 0, 0),
+                                                  userLength(a.value("height").toString(), 0, 0));
+        }
+    }
+    Rewriter rewriter(viewport);
+    if (!rewriter.read(svg))
+        return false;
+    rewriter.run();
+    rewriter.write(out);
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+
+// Rewrites what Qt Svg does not draw as the drawing shows it into what it
+// draws, before the outline restyling:
+// - a <use> of a <symbol> becomes a group with the symbol's content, its
+//   viewBox mapped onto the use's place and size;
+// - text whose <tspan>s carry their own x or y (lines) becomes one <text> a
+//   positioned run;
+// - flowed text (a <flowRoot>, or <text> with shape-inside) is wrapped into
+//   lines inside the bounding box of its frame shape, one <text> a line;
+// - an element with a clip-path or a mask is wrapped in marker shapes around
+//   the shapes of its clip region (see SvgCaptureEngine's clip colours), so
+//   that its outlines can be clipped once they are captured.
+class SvgRewriter
+{
+public:
+    // Whether the document may hold any of these (a quick look at its bytes).
+    static bool needed(const QByteArray& svg);
+    // False when the document does not read as XML; out is then untouched.
+    static bool rewrite(const QByteArray& svg, QByteArray& out);
+};

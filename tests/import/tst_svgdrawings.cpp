@@ -1,0 +1,163 @@
+#include <QtTest>
+#include <QTemporaryDir>
+
+#include "app/services/globalcfg.h"
+#include "common/import_svgcheck.h"
+#include "objects/cobjvector.h"
+
+// SVG drawings imported as the program imports them (the vector object's
+// LoadFile at the resolution of a 100 mm field), their outline compared with
+// what an SVG reader that follows the SVG rules draws.
+
+namespace {
+
+constexpr double kImportBox = 26214; // virtual units the page is fitted into
+
+using ImportSvgCheck::dataFile;
+using ImportSvgCheck::subpathCount;
+
+// The import's outline: one joined path.
+bool import(const QString& file, QPainterPath& outline)
+{
+    CObjVector obj;
+    if (!obj.LoadFile(file, 0) || obj.m_listPath.size() != 1)
+        return false;
+    outline = obj.m_listPath.first();
+    return true;
+}
+
+} // namespace
+
+class TestSvgDrawings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void drawnAsTheReaderDraws_data();
+    void drawnAsTheReaderDraws();
+    void rightDrawingsKeepTheirOutline_data();
+    void rightDrawingsKeepTheirOutline();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestSvgDrawings::initTestCase()
+{
+    // A 100 mm field: 65535 virtual units over 100 mm.
+    GlobalCfg::getInstance()->m_fDpi = float(65535 * 25.4 / 100);
+    QVERIFY(m_dir.isValid());
+}
+
+void TestSvgDrawings::drawnAsTheReaderDraws_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("page");       // the page's larger side, px
+    QTest::addColumn<QRectF>("bounds");     // px, as the reader draws it
+    QTest::addColumn<int>("subpaths");
+    // Text: the same glyphs as plain one-line <text>s at the places the reader
+    // puts each line (the font's own widths then need no guessing); bounds and
+    // sub-paths are those of that drawing.
+    QTest::addColumn<QByteArray>("lines");
+
+    // The numbers follow the SVG rules, worked by hand: user units of 1/96 in
+    // (100 mm = 377.95 px); percentages of the viewport (r of its normalised
+    // diagonal, sqrt((w^2 + h^2) / 2)); a symbol's viewBox mapped onto the
+    // use's width and height; a clip path in the user space of the element
+    // that uses it, its transform included; a mask as the area its shapes
+    // cover; flowed text with CSS line boxes of line-height 1.25 (the first
+    // baseline half the leading and the ascent below the frame's top: 29.7
+    // for a 10 px sans font in a frame at y 20, then 12.5 px a line).
+    QTest::newRow("page in mm, no viewBox") << "page_mm.svg" << 377.95 << QRectF(0, 0, 50, 50) << 1
+                                            << QByteArray();
+    QTest::newRow("tspan lines") << "tspan_lines.svg" << 200.0 << QRectF() << 0
+                                 << QByteArray(R"(<text x="10" y="20">HIH</text><text x="10" y="40">IHI</text>)"
+                                               R"(<text x="10" y="60">HH</text>)");
+    // Two words a line in a 100 px frame (a word about 37 px).
+    const QByteArray twoLines = R"(<text x="20" y="29.7">HHHHH HHHHH</text><text x="20" y="42.2">HHHHH HHHHH</text>)";
+    QTest::newRow("text in a shape") << "shape_inside.svg" << 200.0 << QRectF() << 0 << twoLines;
+    QTest::newRow("flowRoot, its frame not drawn") << "flowroot.svg" << 200.0 << QRectF() << 0 << twoLines;
+    QTest::newRow("circle clipped to a square") << "clip_path.svg" << 200.0 << QRectF(85, 85, 30, 30) << 1
+                                                << QByteArray();
+    QTest::newRow("open paths clipped, in a moved group")
+        << "clip_open_path.svg" << 200.0 << QRectF(95, 85, 30, 30) << 2 << QByteArray();
+    QTest::newRow("circle masked to a square") << "mask.svg" << 200.0 << QRectF(85, 85, 30, 30) << 1
+                                               << QByteArray();
+    QTest::newRow("symbol at the use's size") << "symbol.svg" << 200.0 << QRectF(20, 30, 100, 50) << 1
+                                              << QByteArray();
+    QTest::newRow("white space around numbers") << "leading_space.svg" << 200.0 << QRectF(40, 10, 50, 20) << 1
+                                                << QByteArray();
+    QTest::newRow("percentages") << "percentages.svg" << 200.0
+                                 << QRectF(QPointF(20, 10), QPointF(120, 50 + 15.811)) << 2 << QByteArray();
+}
+
+void TestSvgDrawings::drawnAsTheReaderDraws()
+{
+    QFETCH(QString, file);
+    QFETCH(double, page);
+    QFETCH(QRectF, bounds);
+    QFETCH(int, subpaths);
+    QFETCH(QByteArray, lines);
+    const double k = kImportBox / page;
+    QRectF expected(bounds.x() * k, bounds.y() * k, bounds.width() * k, bounds.height() * k);
+    if (!lines.isEmpty()) {
+        // The same page, the same font, plain text lines.
+        const QString reference = m_dir.filePath(QStringLiteral("lines_") + file);
+        QFile f(reference);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">)"
+                R"(<g style="font-size:10px;font-family:sans-serif">)" + lines + "</g></svg>");
+        f.close();
+        QPainterPath drawn;
+        QVERIFY(import(reference, drawn));
+        expected = drawn.boundingRect();
+        subpaths = subpathCount(drawn);
+    }
+    QPainterPath outline;
+    QVERIFY(import(dataFile("svgcases/" + file), outline));
+    const QRectF got = outline.boundingRect();
+    const double tolerance = 0.01 * qMax(expected.width(), expected.height());
+    QVERIFY2(qAbs(got.left() - expected.left()) <= tolerance && qAbs(got.top() - expected.top()) <= tolerance
+                 && qAbs(got.right() - expected.right()) <= tolerance
+                 && qAbs(got.bottom() - expected.bottom()) <= tolerance,
+             qPrintable(QStringLiteral("%1, expected %2").arg(ImportSvgCheck::rectText(got), ImportSvgCheck::rectText(expected))));
+    QCOMPARE(subpathCount(outline), subpaths);
+}
+
+void TestSvgDrawings::rightDrawingsKeepTheirOutline_data()
+{
+    QTest::addColumn<QString>("name");
+    // Each .outline was written by the import before clip paths, symbols,
+    // text lines and page units were read.
+    for (const char* name : {"editor_mm", "icon", "px_page", "style_sheet"})
+        QTest::newRow(name) << QString(name);
+}
+
+// Every element of the joined outline, its coordinates to the last bit.
+void TestSvgDrawings::rightDrawingsKeepTheirOutline()
+{
+    QFETCH(QString, name);
+    CObjVector obj;
+    QVERIFY(obj.LoadFile(dataFile("svgkeep/" + name + ".svg"), 0));
+    QString dump;
+    QTextStream s(&dump);
+    for (const QPainterPath& p : obj.m_listPath) {
+        s << "path " << p.elementCount() << "\n";
+        for (int i = 0; i < p.elementCount(); ++i) {
+            const QPainterPath::Element e = p.elementAt(i);
+            s << "MLCc"[e.type] << ' ' << QString::number(e.x, 'g', 17) << ' '
+              << QString::number(e.y, 'g', 17) << "\n";
+        }
+    }
+    s.flush();
+    QFile recorded(dataFile("svgkeep/" + name + ".outline"));
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    const QStringList want = QString::fromUtf8(recorded.readAll()).split('\n');
+    const QStringList have = dump.split('\n');
+    QCOMPARE(have.size(), want.size());
+    for (int i = 0; i < have.size(); ++i)
+        QCOMPARE(have[i], want[i]);
+}
+
+QTEST_MAIN(TestSvgDrawings)
+#include "tst_svgdrawings.moc"
