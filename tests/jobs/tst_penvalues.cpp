@@ -33,9 +33,11 @@ private:
         int error = 0;     // devErrorChanged's code, 0 when the job ran
         QString reason;
     };
-    // Saves the document and opens it again (with reopen), then marks it:
+    // Saves the document and opens it again; reopen opens the file as the
+    // main window does, all objects to be marked. mark marks the document:
     // what the machine got of it.
     bool saveAndOpen();
+    void reopen(const QString& path);
     Marked mark(bool testPattern = false);
     QJsonArray markReopened();
 
@@ -85,11 +87,16 @@ bool TestPenValues::saveAndOpen()
     const QString path = m_f->app.filePath(QStringLiteral("job.bwf"));
     if (!m_f->view->saveFile(path, QStringLiteral("00:00:01")))
         return false;
+    reopen(path);
+    return true;
+}
+
+void TestPenValues::reopen(const QString& path)
+{
     m_f->doc.clear();
     m_f->view->openFile(path);
     m_f->doc.setSelMark(false);
     m_f->sel()->Clear();
-    return true;
 }
 
 TestPenValues::Marked TestPenValues::mark(bool testPattern)
@@ -388,13 +395,13 @@ void TestPenValues::openedAndMarked()
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray onDisk = saved.readAll();
     saved.close();
-    QVERIFY(saveAndOpen());
+    reopen(path);
     const QString message = m_f->view->openReplacedValues();
     if (replaced.isEmpty())
         QVERIFY2(message.isEmpty(), qPrintable(message));
     else
         QVERIFY2(message.contains(replaced), qPrintable(message));
-    // saveAndOpen saved the same document again: the file is what it was.
+    // Replaced in the document only: the file is what it was.
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), onDisk);
     saved.close();
