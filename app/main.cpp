@@ -2,6 +2,7 @@
 #include <QStringList>
 
 #include "app/appcontext.h"
+#include "app/idlereporter.h"
 #include "app/services/hugepages.h"
 #include "app/startup.h"
 #include "ui/main/mainframeless.h"
@@ -23,7 +24,14 @@ int main(int argc, char* argv[])
     const int closeAfterMs = qEnvironmentVariableIntValue("BEAMDESK_CLOSE_AFTER_MS", &timed);
     if (timed)
         options.closeAfterMs = closeAfterMs;
-    // The start-up benchmark waits for the line this prints.
-    options.reportIdle = qEnvironmentVariableIsSet("BEAMDESK_REPORT_IDLE");
-    return Startup::run(args, options, [](AppContext& context) { return new mainframeless(context); });
+    // The start-up benchmark waits for the line the idle reporter prints.
+    const bool reportIdle = qEnvironmentVariableIsSet("BEAMDESK_REPORT_IDLE");
+    return Startup::run(args, options, [reportIdle](AppContext& context) {
+        auto* top = new mainframeless(context);
+        if (reportIdle) {
+            auto* reporter = new IdleReporter(top);
+            QObject::connect(top, &mainframeless::initShown, reporter, &IdleReporter::start);
+        }
+        return top;
+    });
 }

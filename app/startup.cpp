@@ -30,52 +30,6 @@ namespace {
 const char* const kStyleSheet = ":/style-1.qss";
 const char* const kFramelessScrollRule = "QDialog[frametype=frameless] QScrollArea{border: 0px solid #122A88;}";
 
-// The benchmark hook of Options::reportIdle. The top window's start-up work
-// ends with its initShown() signal; from then on a zero timer looks after
-// each pass of the event loop whether anything but itself was delivered in
-// that pass (layout, the first paint of the document, other timers) and
-// reports the first pass with nothing else.
-class IdleReporter : public QObject
-{
-public:
-    explicit IdleReporter(QWidget* top)
-        : QObject(top)
-        , m_top(top)
-    {
-        m_pass.setSingleShot(true);
-        m_pass.setInterval(0);
-        QObject::connect(&m_pass, &QTimer::timeout, this, &IdleReporter::passDone);
-        QObject::connect(top, SIGNAL(initShown()), &m_pass, SLOT(start()));
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent*) override
-    {
-        if (watched != &m_pass)
-            ++m_delivered;
-        return false;
-    }
-
-private:
-    void passDone()
-    {
-        if (m_delivered > 0) {
-            m_delivered = 0;
-            m_pass.start();
-            return;
-        }
-        qApp->removeEventFilter(this);
-        std::printf("beamdesk idle\n");
-        std::fflush(stdout);
-        m_top->close();
-    }
-
-    QWidget* m_top;
-    QTimer m_pass;
-    int m_delivered = 0;
-};
-
 } // namespace
 
 QString Startup::acceptDocument(const QStringList& args)
@@ -199,8 +153,6 @@ int Startup::run(const QStringList& args, const Options& options,
     topWindow->show();
     if (options.closeAfterMs >= 0)
         QTimer::singleShot(options.closeAfterMs, topWindow.get(), &QWidget::close);
-    if (options.reportIdle)
-        new IdleReporter(topWindow.get());
     const int result = app->exec();
     // The top window (and all it owns) goes first, then the engine, the
     // translator and the settings, which write what is pending.

@@ -23,10 +23,6 @@ public:
         // When not negative, the top window is closed that many milliseconds
         // after it was shown, so the whole program can run unattended.
         int closeAfterMs = -1;
-        // Benchmark hook: once the top window has emitted initShown() and the
-        // event loop next has nothing to do, "beamdesk idle" is printed on
-        // stdout and the top window is closed.
-        bool reportIdle = false;
     };
 
     // The first argument when it names an existing ".bwf" file (any letter

@@ -301,32 +301,34 @@ bool readDocumentFile(const QString& path, BwfContent& c, QString& reason)
     return true;
 }
 
-// What a file looked like when its reading began: a prefetched content is
-// used only for the same file unchanged since.
-struct FileStamp
-{
-    explicit FileStamp(const QString& path)
-    {
-        const QFileInfo info(path);
-        absolute = info.absoluteFilePath();
-        exists = info.exists();
-        size = info.size();
-        modified = info.lastModified();
-    }
-    bool operator==(const FileStamp& o) const
-    {
-        return exists && o.exists && absolute == o.absolute && size == o.size && modified == o.modified;
-    }
-    QString absolute;
-    bool exists = false;
-    qint64 size = 0;
-    QDateTime modified;
-};
-
 } // namespace
 
+// Named in document.h, so it and its members' types live outside the
+// anonymous namespace.
 struct DocumentPrefetch
 {
+    // What a file looked like when its reading began: a prefetched content is
+    // used only for the same file unchanged since.
+    struct FileStamp
+    {
+        explicit FileStamp(const QString& path)
+        {
+            const QFileInfo info(path);
+            absolute = info.absoluteFilePath();
+            exists = info.exists();
+            size = info.size();
+            modified = info.lastModified();
+        }
+        bool operator==(const FileStamp& o) const
+        {
+            return exists && o.exists && absolute == o.absolute && size == o.size && modified == o.modified;
+        }
+        QString absolute;
+        bool exists = false;
+        qint64 size = 0;
+        QDateTime modified;
+    };
+
     explicit DocumentPrefetch(const QString& path)
         : stamp(path)
     {
@@ -359,7 +361,7 @@ bool Document::takePrefetched(const QString& path, BwfContent& c, QString& reaso
     if (!job)
         return false;
     job->done.wait();
-    if (!(job->stamp == FileStamp(path)))
+    if (!(job->stamp == DocumentPrefetch::FileStamp(path)))
         return false;
     reason = job->reason;
     c = std::move(job->content);

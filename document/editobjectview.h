@@ -383,6 +383,18 @@ public:
     bool createCameraRectTest(int size, float freq, float power, float markSpeed, bool bDiscard = false);
     // True when a test job may replace the document without losing work.
     bool canReplaceWithTestJob() const;
+    // Whether a test job covering `box` (device mm) could be started now,
+    // checked before it replaces the document: empty when it can, otherwise
+    // the reason to tell the user (link not connected, or the test does not
+    // fit the field). A start result other than 0 (startMark, startPreview)
+    // with the test's box gives the same reasons.
+    QString testJobRefusal(const NM_RECT& box);
+    QString testJobRefusal(int startResult, const NM_RECT& box) const;
+    // Boxes (device mm, Y up) of the test jobs as they will be built: a
+    // square of `size` mm centred on the field, and the camera's test square
+    // with its corner numbers.
+    static NM_RECT centredBox(float width, float height);
+    NM_RECT cameraRectTestBox(int size);
 
     // A model file that cannot be read adds nothing and leaves the document
     // as it was (not cleared either); its reason is stored before
@@ -418,6 +430,7 @@ private:
     void endTestJob();
     CObjVector* newTestVector(float fillMode, float fillSpace, float fillAngle);
     CObjBase* addTestLabel(const QString& text, int height, const QVariantMap& markParam);
+    static QVariantMap testLabelProperties(const QString& text, int height);
     QList<CObjBase*> m_listTestJobObjs; // what the last test job left in the document
     QString m_strOpenReplaced; // the values the last open replaced, listed
     QString replaceRefusedPenValues(const QString& path);

@@ -1,6 +1,9 @@
 #include "document/editobjectview.h"
 
 #include <QCoreApplication>
+#include <QPointF>
+
+#include <memory>
 
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
@@ -31,6 +34,84 @@ QVariantMap objectParams(Document* doc, const QVariantMap& values)
         p.insert(it.key(), float(it.value().toDouble()));
     return p;
 }
+}
+
+NM_RECT EditObjectView::centredBox(float width, float height)
+{
+    NM_RECT b;
+    b.fLeft = -width / 2;
+    b.fRight = width / 2;
+    b.fTop = height / 2;
+    b.fBottom = -height / 2;
+    return b;
+}
+
+namespace {
+// Where the camera test's number `corner` (0 top-left, then clockwise) goes:
+// the offset that puts a label whose own box is b just outside that corner
+// of the square of half side s, 5 mm off each edge.
+QPointF cameraLabelOffset(int corner, int s, const NM_RECT& b)
+{
+    switch (corner) {
+    case 0: return QPointF(-s - 5 - b.fRight, s + 5 - b.fBottom);
+    case 1: return QPointF(s + 5 - b.fLeft, s + 5 - b.fBottom);
+    case 2: return QPointF(s + 5 - b.fLeft, -s - 5 - b.fTop);
+    default: return QPointF(-s - 5 - b.fRight, -s - 5 - b.fTop);
+    }
+}
+
+const QString kCameraLabels[4] = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                  QStringLiteral("4")};
+} // namespace
+
+NM_RECT EditObjectView::cameraRectTestBox(int size)
+{
+    NM_RECT box = centredBox(size, size);
+    const int s = size / 2;
+    // The numbers' sizes come from the font: each is laid out once aside,
+    // in no scene, and thrown away (its name taken back).
+    for (int i = 0; i < 4; ++i) {
+        const int names = m_pDocument->m_nObjCount;
+        std::unique_ptr<CObjText> label(m_pDocument->createObjText());
+        m_pDocument->m_nObjCount = names;
+        if (!label)
+            continue;
+        QVariantMap map = testLabelProperties(kCameraLabels[i], kCameraLabelHeight);
+        label->setProperty(map, true);
+        NM_RECT b;
+        label->GetBoundingBox(b);
+        const QPointF d = cameraLabelOffset(i, s, b);
+        box.fLeft = qMin(box.fLeft, float(b.fLeft + d.x()));
+        box.fRight = qMax(box.fRight, float(b.fRight + d.x()));
+        box.fTop = qMax(box.fTop, float(b.fTop + d.y()));
+        box.fBottom = qMin(box.fBottom, float(b.fBottom + d.y()));
+    }
+    return box;
+}
+
+QString EditObjectView::testJobRefusal(const NM_RECT& box)
+{
+    return testJobRefusal(m_pJobRunner->startCheck(box), box);
+}
+
+QString EditObjectView::testJobRefusal(int startResult, const NM_RECT& box) const
+{
+    switch (startResult) {
+    case 0:
+        return QString();
+    case -2:
+        return tr("设备未连接，测试未开始");
+    case -1: {
+        const GlobalCfg* cfg = GlobalCfg::getInstance();
+        return tr("测试图形 %1 x %2 mm 超出加工范围 %3 x %4 mm，测试未开始")
+            .arg(double(box.fRight - box.fLeft), 0, 'f', 1)
+            .arg(double(box.fTop - box.fBottom), 0, 'f', 1)
+            .arg(cfg->m_nDevWidth)
+            .arg(cfg->m_nDevHeight);
+    }
+    default:
+        return tr("测试未能开始");
+    }
 }
 
 bool EditObjectView::canReplaceWithTestJob() const
@@ -90,12 +171,8 @@ CObjVector* EditObjectView::newTestVector(float fillMode, float fillSpace, float
     return obj;
 }
 
-CObjBase* EditObjectView::addTestLabel(const QString& text, int height, const QVariantMap& markParam)
+QVariantMap EditObjectView::testLabelProperties(const QString& text, int height)
 {
-    m_pDocument->getSelectBuffer()->Clear();
-    CObjText* obj = m_pDocument->createObjText();
-    if (!obj)
-        return nullptr;
     QVariantMap map;
     map.insert(QStringLiteral("result"), true);
     map.insert(QStringLiteral("FillMode"), 1);
@@ -108,6 +185,16 @@ CObjBase* EditObjectView::addTestLabel(const QString& text, int height, const QV
     map.insert(QStringLiteral("TextLineSpacing"), 0);
     map.insert(QStringLiteral("TextFontHeight"), height);
     map.insert(QStringLiteral("Text"), text);
+    return map;
+}
+
+CObjBase* EditObjectView::addTestLabel(const QString& text, int height, const QVariantMap& markParam)
+{
+    m_pDocument->getSelectBuffer()->Clear();
+    CObjText* obj = m_pDocument->createObjText();
+    if (!obj)
+        return nullptr;
+    QVariantMap map = testLabelProperties(text, height);
     obj->setProperty(map, true);
     obj->setMarkProperty(markParam);
     m_pDocument->addObjItem(obj);
@@ -250,19 +337,13 @@ bool EditObjectView::createCameraRectTest(int size, float freq, float power, flo
     }
     const int s = size / 2;
     SelectBuffer* sel = m_pDocument->getSelectBuffer();
-    const QString labels[4] = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                               QStringLiteral("4")};
     for (int i = 0; i < 4; ++i) {
-        if (!addTestLabel(labels[i], kCameraLabelHeight, p))
+        if (!addTestLabel(kCameraLabels[i], kCameraLabelHeight, p))
             continue;
         NM_RECT b;
         sel->GetBoundingBox(b);
-        switch (i) {
-        case 0: sel->Offset(-s - 5 - b.fRight, s + 5 - b.fBottom); break;
-        case 1: sel->Offset(s + 5 - b.fLeft, s + 5 - b.fBottom); break;
-        case 2: sel->Offset(s + 5 - b.fLeft, -s - 5 - b.fTop); break;
-        default: sel->Offset(-s - 5 - b.fRight, -s - 5 - b.fTop); break;
-        }
+        const QPointF d = cameraLabelOffset(i, s, b);
+        sel->Offset(float(d.x()), float(d.y()));
     }
     endTestJob();
     return true;

@@ -8,9 +8,6 @@
 namespace {
 // Points of one part, about: helpers draw a part each.
 constexpr size_t kPointsPerPart = 65536;
-constexpr std::int16_t kMove = ScreenOutline::kMove;
-constexpr std::int16_t kAbsolute = ScreenOutline::kAbsolute;
-constexpr double kQuantum = ScreenOutline::kQuantum;
 // Steps beyond this go to a whole position: the two smallest words are the
 // markers.
 constexpr double kMaxStep = 32766;

@@ -9,6 +9,7 @@
 
 #include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"
+#include "jobs/pathmarkwalker.h"
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
 
@@ -149,7 +150,10 @@ QList<MarkData> JobBuilder::buildMotorData1(QList<QGraphicsItem*> items, float p
             for (int pi = 0; paths && pi < paths->size(); ++pi) {
                 const QList<QPolygonF> polys = paths->at(pi).toSubpathPolygons(QTransform());
                 for (const QPolygonF& poly : polys) {
-                    for (int i = 0; i < poly.size(); ++i) {
+                    // A sub-path that stays on one point (a drawing's point) is one dot.
+                    const bool dot = marksDot(poly);
+                    const int n = dot ? 1 : poly.size();
+                    for (int i = 0; i < n; ++i) {
                         const qint64 x = place(pos.x() * double(real2virX) + poly.at(i).x());
                         const qint32 y = qint32(place(pos.y() * double(real2virY) + poly.at(i).y()));
                         if (i > 0) {
@@ -169,7 +173,7 @@ QList<MarkData> JobBuilder::buildMotorData1(QList<QGraphicsItem*> items, float p
                         pointRec(MarkOp::JumpTo, fx, y);
                         if (r != 0)
                             out.append(MarkData::value(MarkOp::AxisMove, r));
-                        if (poly.size() == 1)
+                        if (dot)
                             pointRec(MarkOp::Dot, fx, y);
                     }
                 }

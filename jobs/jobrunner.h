@@ -101,6 +101,9 @@ public:
     // startMark: 0 queued, -1 content outside the field, -2 link not
     // connected.
     int startMark(int mode, JobOrigin origin = JobOrigin::Document);
+    // What startMark would answer now for a document whose box (device mm)
+    // is `box`, without starting anything: 0, -1 or -2.
+    int startCheck(const NM_RECT& box) const;
     void bootMark();
     void stopMark();
     void markPause(bool pause);
@@ -220,13 +223,18 @@ private:
     // refused a command.
     bool streamInto(const QList<MarkData>& records, int from, int startBlock, QByteArray& block, quint16& index,
                     bool& started, const QByteArray& startPayload);
-    bool queueMarkStart(const QByteArray& startPayload);
+    // lastBlock: index of the block queued right before the start.
+    bool queueMarkStart(const QByteArray& startPayload, int lastBlock);
     // Queues a job whose records before `from` are queued already (as
     // complete blocks, no start among them) in block and index; as
     // streamMarkList otherwise.
     bool streamRest(const QList<MarkData>& list, int from, QByteArray& block, quint16& index);
     bool finishStream(QByteArray& block, quint16& index, bool started, const QByteArray& startPayload);
     bool outsideField(bool xAlways, double tolerance);
+    bool outsideField(const NM_RECT& box, bool xAlways, double tolerance) const;
+    // The machine has been sent the running job's start command (see
+    // getMarkProgress): its idle state tells that the job has ended.
+    bool startTaken();
     // getMarkProgress's watch of a machine that reads idle with a count
     // other than the records sent: true once it has waited long enough
     // (the job is then failed with both counts as its reason).
@@ -247,6 +255,9 @@ private:
     quint32 m_nIdleCount = 0;
     quint64 m_nIdleJob = 0;
     int m_nIdleStatusReports = 0;
+    // Index of the block queued right before the running job's start
+    // command; -1 while the start is not queued.
+    int m_iStartAfterBlock = -1;
 
     // The main job being built, with the objects still to take.
     MainJobBuild* m_pStart = nullptr;

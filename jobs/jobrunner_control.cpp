@@ -52,6 +52,11 @@ bool JobRunner::outsideField(bool xAlways, double tolerance)
 {
     NM_RECT box;
     m_pDocument->getBoundingBox(box);
+    return outsideField(box, xAlways, tolerance);
+}
+
+bool JobRunner::outsideField(const NM_RECT& box, bool xAlways, double tolerance) const
+{
     const GlobalCfg* cfg = GlobalCfg::getInstance();
     const double halfW = cfg->m_nDevWidth / 2.0;
     const double halfH = cfg->m_nDevHeight / 2.0;
@@ -62,6 +67,13 @@ bool JobRunner::outsideField(bool xAlways, double tolerance)
     if (testX && (-halfW > double(box.fLeft) + tolerance || double(box.fRight) - tolerance > halfW))
         return true;
     return double(box.fTop) - tolerance > halfH || -halfH > double(box.fBottom) + tolerance;
+}
+
+int JobRunner::startCheck(const NM_RECT& box) const
+{
+    if (m_pSerialControl->getStatus() != kLinkConnected)
+        return -2;
+    return outsideField(box, false, 0.001) ? -1 : 0;
 }
 
 int JobRunner::startMark(int mode, JobOrigin origin)
@@ -120,30 +132,38 @@ int JobRunner::getMarkProgress()
     m_pSerialControl->getParamData(SerialControl::PARAM_MARK_PROGRESS);
     const quint32 done = quint32(SerialControl::dataToInt(m_pSerialControl->readParamData(SerialControl::PARAM_MARK_PROGRESS)));
     const int p = int(float(done) / float(m_iSendDataCount) * 100);
-    if (p <= 0) {
+    const quint32 run = quint32(SerialControl::dataToInt(m_pSerialControl->readParamData(SerialControl::PARAM_STATUS)));
+    // With nothing counted yet the idle state tells only once the machine
+    // has been sent the start: before, it is idle because it has not begun.
+    if (run != kRunIdle || (p <= 0 && !startTaken())) {
         m_idleOtherCount.invalidate();
         return p;
     }
-    const quint32 run = quint32(SerialControl::dataToInt(m_pSerialControl->readParamData(SerialControl::PARAM_STATUS)));
-    if (run == kRunIdle) {
-        // Finished only when the machine carried out every record sent: a
-        // job that lost a block on the way is not reported as done (a count
-        // read before the end catches up at the next read). One that stays
-        // so ends as a failure, so that nobody waits for it.
-        if (done != quint32(m_iSendDataCount)) {
-            const int shown = qMin(p, kNotDonePercent);
-            if (idleWithOtherCount(done)) {
-                const int sent = m_iSendDataCount;
-                failJob(JOB_ERR_COUNT_DIFFERS, tr("设备已停止：完成 %1 条记录，共发送 %2 条").arg(done).arg(sent), false);
-            }
-            return shown;
-        }
+    // Finished only when the machine carried out every record sent: a job
+    // that lost a block on the way is not reported as done (a count read
+    // before the end catches up at the next read). One that stays so, a
+    // count of 0 included, ends as a failure, so that nobody waits for it.
+    if (done == quint32(m_iSendDataCount)) {
         m_idleOtherCount.invalidate();
         m_bJobRunning = false;
         return 100;
     }
-    m_idleOtherCount.invalidate();
-    return p;
+    const int shown = qMin(p, kNotDonePercent);
+    if (idleWithOtherCount(done)) {
+        const int sent = m_iSendDataCount;
+        failJob(JOB_ERR_COUNT_DIFFERS, tr("设备已停止：完成 %1 条记录，共发送 %2 条").arg(done).arg(sent), false);
+    }
+    return shown;
+}
+
+bool JobRunner::startTaken()
+{
+    // The link sends one command at a time, in order: once the block queued
+    // right before the start command (or a later one) is acknowledged, every
+    // status report still to come answers a read sent after the start.
+    // Before that the machine may be idle only because it has not begun.
+    return m_iStartAfterBlock >= 0 && m_pSerialControl->hasSendPos()
+           && m_pSerialControl->getSendPos() >= m_iStartAfterBlock;
 }
 
 bool JobRunner::idleWithOtherCount(quint32 done)

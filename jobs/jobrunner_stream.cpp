@@ -346,11 +346,12 @@ void JobRunner::queueBuiltJob(const QList<MarkData>& list, const QList<MarkData>
     emit jobQueued();
 }
 
-bool JobRunner::queueMarkStart(const QByteArray& startPayload)
+bool JobRunner::queueMarkStart(const QByteArray& startPayload, int lastBlock)
 {
     SerialControl* link = m_pSerialControl;
     if (!link->setControlCmd(SerialControl::CONTROL_START_MARK, startPayload))
         return false;
+    m_iStartAfterBlock = lastBlock;
     link->getParamData(SerialControl::PARAM_MARK_PROGRESS);
     link->getParamData(SerialControl::PARAM_STATUS);
     return true;
@@ -377,7 +378,7 @@ bool JobRunner::streamInto(const QList<MarkData>& records, int from, int startBl
         block.clear();
         ++index;
         if (index == startBlock) {
-            if (!queueMarkStart(startPayload))
+            if (!queueMarkStart(startPayload, index - 1))
                 return false;
             started = true;
         }
@@ -398,8 +399,11 @@ bool JobRunner::finishStream(QByteArray& block, quint16& index, bool started, co
     }
     if (!link->setParamData(SerialControl::PARAM_MARK_DATA, endBlock(index)))
         return false;
-    if (!started && !link->setControlCmd(SerialControl::CONTROL_START_MARK, startPayload))
-        return false;
+    if (!started) {
+        if (!link->setControlCmd(SerialControl::CONTROL_START_MARK, startPayload))
+            return false;
+        m_iStartAfterBlock = index; // the end block
+    }
     link->clearParamData(SerialControl::PARAM_MARK_PROGRESS);
     return true;
 }
@@ -422,13 +426,14 @@ bool JobRunner::streamRest(const QList<MarkData>& list, int from, QByteArray& bl
     m_iMarkSendPos = n <= kStartBlock * kRecordsPerBlock - 1 ? n / kRecordsPerBlock + 1 : kStartBlock;
     m_iSendDataCount = n;
     m_pSerialControl->clearStatusData();
+    m_iStartAfterBlock = -1;
     m_bJobFailed = false;
     m_bJobRunning = true;
 
     const QByteArray payload = markStartPayload();
     bool started = false;
     // The blocks queued before ended on the start block: the start goes now.
-    bool ok = from == 0 || index != m_iMarkSendPos || (started = queueMarkStart(payload));
+    bool ok = from == 0 || index != m_iMarkSendPos || (started = queueMarkStart(payload, index - 1));
     ok = ok && streamInto(list, from, m_iMarkSendPos, block, index, started, payload)
          && finishStream(block, index, started, payload);
     if (!ok) {
@@ -455,6 +460,7 @@ void JobRunner::asyncDataReceiver(int asyncDataType, QList<MarkData>& data)
         m_bJobFailed = false;
         m_bJobRunning = true;
         m_pSerialControl->clearStatusData();
+        m_iStartAfterBlock = -1;
         break;
     case ASYNC_DATA_BATCH: {
         if (m_bAsyncFailed)

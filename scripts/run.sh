@@ -34,12 +34,27 @@ machine_if=bd-machine
 sim=""
 read -r -a sim_args <<<"${BEAMDESK_SIM_ARGS:-}"
 
+# Qt keeps its per-session files in XDG_RUNTIME_DIR, which a desktop login
+# sets and an ssh, sudo or container shell often does not (Qt then warns
+# "QStandardPaths: XDG_RUNTIME_DIR not set" and falls back to /tmp). Such a
+# run gets a private one (mode 0700, as Qt wants it), removed at the end.
+own_runtime=""
+if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
+  own_runtime=$(mktemp -d "${TMPDIR:-/tmp}/beamdesk-runtime.XXXXXX")
+  export XDG_RUNTIME_DIR="$own_runtime"
+fi
+
 stop_sim() {
   if [ -n "$sim" ]; then
     kill "$sim" 2>/dev/null || true
     wait "$sim" 2>/dev/null || true
   fi
   sim=""
+}
+
+finish() {
+  stop_sim
+  [ -z "$own_runtime" ] || rm -rf "$own_runtime"
 }
 
 # The machine in a namespace of its own, on the far end of a veth pair.
@@ -82,7 +97,7 @@ start_sim_on_lan() {
 }
 
 # The machine goes with the program, however the script ends.
-trap stop_sim EXIT
+trap finish EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 

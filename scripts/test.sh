@@ -15,11 +15,19 @@ fi
 
 build="${BEAMDESK_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen
+# The GUI tests' Qt wants a runtime folder; a shell without a desktop
+# session has none, and every test would warn about it.
+if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
+  own_runtime=$(mktemp -d "${TMPDIR:-/tmp}/beamdesk-runtime.XXXXXX")
+  trap 'rm -rf "$own_runtime"' EXIT
+  export XDG_RUNTIME_DIR="$own_runtime"
+fi
 jobs=${BEAMDESK_JOBS:-$(nproc)}
 run_ctest="cd '$build' && ctest --output-on-failure --no-tests=error -j $jobs $*"
 
 if [ "${BEAMDESK_IN_NETNS:-}" != 1 ] && unshare -n true 2>/dev/null; then
-  exec unshare -n bash -c "ip link set lo up && BEAMDESK_IN_NETNS=1 $run_ctest"
+  unshare -n bash -c "ip link set lo up && BEAMDESK_IN_NETNS=1 $run_ctest"
+  exit 0
 fi
 echo "test.sh: no network namespace available here; running on loopback as it is" >&2
 bash -c "$run_ctest"

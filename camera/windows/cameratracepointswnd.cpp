@@ -121,9 +121,14 @@ void CameraTracePointsWnd::showEvent(QShowEvent* event)
 void CameraTracePointsWnd::hideEvent(QHideEvent* event)
 {
     m_videoTimer.stop();
-    // The document holds the test job at this point.
-    if (CameraManager::getInstance()->rectTestCreated && editObject())
-        m_pEditObject->clear();
+    // The test job leaves with the window; anything the user made meanwhile
+    // stays. The next preview or mark builds the square again.
+    CameraManager* cam = CameraManager::getInstance();
+    if (cam->rectTestCreated && editObject()) {
+        if (m_pEditObject->canReplaceWithTestJob())
+            m_pEditObject->clear();
+        cam->rectTestCreated = false;
+    }
     QWidget::hideEvent(event);
 }
 
@@ -199,6 +204,13 @@ bool CameraTracePointsWnd::createRectTestOnce()
     if (!editObject())
         return false;
     const int side = int(cam->rectTestSizeMM);
+    // A square that could not be marked (no link, larger than the field)
+    // does not take the user's drawing's place.
+    const QString refusal = m_pEditObject->testJobRefusal(m_pEditObject->cameraRectTestBox(side));
+    if (!refusal.isEmpty()) {
+        inform(refusal);
+        return false;
+    }
     bool created = m_pEditObject->createCameraRectTest(side, kRectFreq, kRectPower, kRectSpeed);
     if (!created) {
         // The document is the user's: it is offered for saving first, and a
@@ -210,10 +222,19 @@ bool CameraTracePointsWnd::createRectTestOnce()
     return created;
 }
 
+bool CameraTracePointsWnd::startRefused(int result)
+{
+    if (result == 0)
+        return false;
+    const int side = int(CameraManager::getInstance()->rectTestSizeMM);
+    inform(m_pEditObject->testJobRefusal(result, m_pEditObject->cameraRectTestBox(side)));
+    return true;
+}
+
 void CameraTracePointsWnd::on_btnPreview_clicked()
 {
     if (createRectTestOnce())
-        m_pEditObject->startPreview();
+        startRefused(m_pEditObject->startPreview());
 }
 
 void CameraTracePointsWnd::on_btnMark_clicked()
@@ -224,9 +245,8 @@ void CameraTracePointsWnd::on_btnMark_clicked()
         inform(qobjectTr("设备正在标刻中"));
         return;
     }
-    if (!createRectTestOnce())
+    if (!createRectTestOnce() || startRefused(m_pEditObject->startTestPatternMark(0)))
         return;
-    m_pEditObject->startTestPatternMark(0);
     m_pEditObject->getParamDataMap(kRunStateParam);
     m_nWatchCount = 0;
     QTimer::singleShot(1000, this, &CameraTracePointsWnd::watchStep);

@@ -50,6 +50,8 @@ protected:
 private:
     void buildForm();
     void watchStep();
+    // Tells why a start of the test square failed; false for a start.
+    bool startRefused(int result);
     EditObjectView* editObject();
 
     bool m_bFirstFrame = true;

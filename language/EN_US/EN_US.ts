@@ -151,6 +151,18 @@
         <source>数值无效</source>
         <translation>The value is not a valid number</translation>
     </message>
+    <message>
+        <source>设备未连接，测试未开始</source>
+        <translation>The machine is not connected; the test was not started</translation>
+    </message>
+    <message>
+        <source>测试图形 %1 x %2 mm 超出加工范围 %3 x %4 mm，测试未开始</source>
+        <translation>The %1 x %2 mm test pattern does not fit the %3 x %4 mm field; the test was not started</translation>
+    </message>
+    <message>
+        <source>测试未能开始</source>
+        <translation>The test could not be started</translation>
+    </message>
 </context>
 <context>
     <name>DevScanner</name>

@@ -16,10 +16,6 @@
         <translation>Save as</translation>
     </message>
     <message>
-        <source>打开文件</source>
-        <translation>Open document</translation>
-    </message>
-    <message>
         <source>错误</source>
         <translation>Error</translation>
     </message>

@@ -137,6 +137,7 @@ private slots:
     void checker_data();
     void checker();
     void programHasEnglish();
+    void programHasOneEntryPerText();
     void chineseFont();
 };
 
@@ -215,6 +216,28 @@ void TestTranslations::programHasEnglish()
     for (const QString& text : missing)
         qWarning().noquote() << "no English for" << text;
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 texts without English (listed above)").arg(missing.size())));
+}
+
+// lrelease keeps one of two entries with the same context and source (and
+// says so on every build); which one depends on the order it reads the files.
+void TestTranslations::programHasOneEntryPerText()
+{
+    const QString root = QString::fromUtf8(BEAMDESK_SOURCE_DIR);
+    QHash<QString, QString> firstFile;
+    QStringList twice;
+    const QFileInfoList files = QDir(root + "/language/EN_US").entryInfoList({"*.ts"}, QDir::Files, QDir::Name);
+    for (const QFileInfo& info : files) {
+        for (const Message& m : readTs(info.absoluteFilePath())) {
+            const auto seen = firstFile.constFind(m.key());
+            if (seen != firstFile.constEnd())
+                twice << m.context + QStringLiteral(": ") + m.source + QStringLiteral(" in ") + *seen
+                             + QStringLiteral(" and ") + info.fileName();
+            else
+                firstFile.insert(m.key(), info.fileName());
+        }
+    }
+    QVERIFY(!firstFile.isEmpty());
+    QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QLatin1Char('\n'))));
 }
 
 void TestTranslations::chineseFont()

@@ -75,6 +75,17 @@ void TestMotorAxis::axisMoves_data()
         << 100.0f
         << QList<MarkData>{{29, 0, 0}, {2, 32767, 1000}, {1, 32867, 1000}, {2, 32772, 2000}, {1, 32872, 2000},
                            {2, 32872, 2000}, {30, 32872, 2000}, v(23, 0), {255, 0, 0}};
+    // A drawing's point (a sub-path that stays on one point) is one dot
+    // after its jump, not a mark of no length. (lineTo skips a line to the
+    // current point, so the end is moved back onto the start.)
+    QPainterPath point;
+    point.moveTo(30000.5, 1000.5);
+    point.lineTo(30001.5, 1000.5);
+    point.setElementPositionAt(1, 30000.5, 1000.5);
+    QTest::newRow("a point is a dot")
+        << QList<QPainterPath>{point} << 100.0f
+        << QList<MarkData>{{29, 0, 0}, {2, 32767, 1000}, {0, 32767, 1000}, {2, 32767, 1000},
+                           {30, 32767, 1000}, v(23, 0), {255, 0, 0}};
     // Refused, nothing built: without pulses the axis stays and x runs past
     // the field.
     const QList<QPainterPath> apart{polyline({{30000.5, 1000.5}, {30100.5, 1000.5}}),

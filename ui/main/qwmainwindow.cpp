@@ -160,6 +160,12 @@ QWMainWindow::QWMainWindow(EngineContext& context, mainframeless* topWnd)
 
     m_pObjListViewForm = new ObjListViewForm(m_pEditObject, this);
     connect(m_pObjListViewForm, &ObjListViewForm::editObj, this, &QWMainWindow::editObj, Qt::QueuedConnection);
+    // A document emptied under the list (a test job taken away, a new or
+    // opened file) leaves no row naming a deleted object.
+    connect(m_pDocument, &Document::objectsDeleted, m_pObjListViewForm, [this] {
+        if (m_pObjListViewForm->isVisible())
+            m_pObjListViewForm->updateProperty();
+    });
     createLeftDockWindows();
 
     // The plain-text document windows behind the hidden actions.

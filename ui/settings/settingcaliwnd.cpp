@@ -456,7 +456,29 @@ int SettingCaliWnd::squareSide() const
 
 bool SettingCaliWnd::prepareTest()
 {
-    return m_pEditObject && SettingsTestJob::prepare(m_pEditObject);
+    if (!m_pEditObject)
+        return false;
+    // A square that cannot be marked does not take the user's document's
+    // place (nor ask to save it).
+    const QString refusal = m_pEditObject->testJobRefusal(squareBox());
+    if (!refusal.isEmpty()) {
+        notice(refusal);
+        return false;
+    }
+    return SettingsTestJob::prepare(m_pEditObject);
+}
+
+NM_RECT SettingCaliWnd::squareBox() const
+{
+    return EditObjectView::centredBox(squareSide(), squareSide());
+}
+
+bool SettingCaliWnd::startRefused(int result)
+{
+    if (result == 0)
+        return false;
+    notice(m_pEditObject->testJobRefusal(result, squareBox()));
+    return true;
 }
 
 void SettingCaliWnd::on_btnPreview_clicked()
@@ -466,7 +488,8 @@ void SettingCaliWnd::on_btnPreview_clicked()
     if (m_pBtnPreview->text() == tr("预览")) {
         if (!prepareTest() || !m_pEditObject->createRectTest(squareSide(), kTestFreq, kPreviewTestPower, kTestSpeed))
             return;
-        m_pEditObject->startPreview();
+        if (startRefused(m_pEditObject->startPreview()))
+            return;
         m_pBtnPreview->setText(tr("停止预览"));
     } else {
         m_pBtnPreview->setText(tr("预览"));
@@ -479,7 +502,7 @@ void SettingCaliWnd::on_btnMark_clicked()
     if (!prepareTest()
         || !m_pEditObject->createRectTest(squareSide(), kTestFreq, m_pMarkPower->value(), kTestSpeed))
         return;
-    m_pEditObject->startTestPatternMark(MarkMode::Single);
+    startRefused(m_pEditObject->startTestPatternMark(MarkMode::Single));
 }
 
 void SettingCaliWnd::on_spinPreviewPower_editingFinished()

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QPointF>
+
+#include "objects/nm_rect.h"
 #include "ui/settings/settingpage.h"
 
 class EditObjectView;
@@ -74,7 +76,13 @@ private:
     void fillTable();
     void setControlCell(int row);
     int squareSide() const;
+    // The test square's box on the field (device mm).
+    NM_RECT squareBox() const;
+    // Checks that the square can start, then offers the user's document for
+    // saving; false (and said why) when the test does not go ahead.
     bool prepareTest();
+    // Tells why a start of the square failed; false for a start.
+    bool startRefused(int result);
     void endWrite(bool ok);
 
     QComboBox* m_pCmbPoint = nullptr;

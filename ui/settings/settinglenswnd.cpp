@@ -326,6 +326,13 @@ void SettingLensWnd::on_btnMark_clicked()
     const float freq = float(ui->dspinMarkFreq->value());
     const float power = float(ui->dspinMarkPower->value());
     const float speed = float(ui->dspinMarkSpeed->value());
+    // A test that cannot start leaves the user's design where it is.
+    const NM_RECT box = EditObjectView::centredBox(size, size);
+    const QString refusal = edit->testJobRefusal(box);
+    if (!refusal.isEmpty()) {
+        notice(refusal);
+        return;
+    }
     bool made = edit->createLensTest(size, freq, power, speed);
     if (!made) {
         // The document is the user's: it is offered for saving first, and a
@@ -334,8 +341,11 @@ void SettingLensWnd::on_btnMark_clicked()
         if (main && main->ensureSaveFile())
             made = edit->createLensTest(size, freq, power, speed, true);
     }
-    if (made)
-        edit->startTestPatternMark(0);
+    if (!made)
+        return;
+    const int started = edit->startTestPatternMark(0);
+    if (started != 0)
+        notice(edit->testJobRefusal(started, box));
 }
 
 void SettingLensWnd::on_btnRedLaser_clicked()

@@ -12,10 +12,12 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWheelEvent>
 
 #include <opencv2/calib3d.hpp>
 
+#include "app/services/globalcfg.h"
 #include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
@@ -35,6 +37,7 @@
 #include "tools/machine-sim/simcamera.h"
 #include "ui/camera/nextbox.h"
 #include "ui/main/qwmainwindow.h"
+#include "ui/pages/objlistviewform.h"
 
 namespace {
 
@@ -82,10 +85,16 @@ private slots:
     void saveNeedsFourPoints();
     void userDocumentOfferedForSaving();
     void saveAfterTestSquareAsksForName();
+    void squareThatCannotStartKeepsTheDrawing_data();
+    void squareThatCannotStartKeepsTheDrawing();
+    void objectListFollowsTheTestSquare();
 
 private:
     CameraManager* cam() { return CameraManager::getInstance(); }
+    // The simulated machine connected, its field `field` mm square.
+    bool connectMachine(int field = kField);
     bool connectAndOpen();
+    int listRows() const;
 
     std::unique_ptr<MainWindowFixture> m_f;
     std::unique_ptr<MachineSim> m_machine;
@@ -116,18 +125,30 @@ void TestCameraTrace::cleanup()
     cam()->resetToDefaults();
 }
 
-bool TestCameraTrace::connectAndOpen()
+bool TestCameraTrace::connectMachine(int field)
 {
     if (!m_machine->start(MachineSim::testOptions()))
         return false;
     // The first read after connecting takes the lens size from the machine.
-    const char lens[5] = {char(kField >> 8), char(kField & 0xff), 0, 0, 0};
+    const char lens[5] = {char(field >> 8), char(field & 0xff), 0, 0, 0};
     m_machine->state().lens = QByteArray(lens, 5);
     m_f->store()->setParam(QLatin1String(LinkKeys::kTcpPort), double(m_machine->tcpPort()));
     SerialControl* link = m_f->facade()->getSerialControl();
     link->setCommniType(SerialControl::COMMNI_TCP);
     m_f->facade()->setCurDev(m_machine->name(), QStringLiteral("127.0.0.1"));
-    if (!QTest::qWaitFor([link] { return link->getStatus() == 1; }, 5000))
+    return QTest::qWaitFor([link] { return link->getStatus() == 1; }, 5000) && m_f->waitMachineReady()
+           && QTest::qWaitFor([field] { return GlobalCfg::getInstance()->m_nDevWidth == field; }, 5000);
+}
+
+int TestCameraTrace::listRows() const
+{
+    auto* list = m_f->top->findChild<ObjListViewForm*>();
+    return list ? list->findChild<QTreeView*>(QStringLiteral("treeView"))->model()->rowCount() : -1;
+}
+
+bool TestCameraTrace::connectAndOpen()
+{
+    if (!connectMachine())
         return false;
     if (!m_camera->writeFrame())
         return false;
@@ -267,6 +288,7 @@ void TestCameraTrace::saveNeedsFourPoints()
 
 void TestCameraTrace::userDocumentOfferedForSaving()
 {
+    QVERIFY(connectMachine());
     // A changed document of the user's.
     CObjVector* obj = m_f->doc()->createObjVector();
     obj->AppendRectangle(20, 20, 0, 0);
@@ -306,6 +328,7 @@ void TestCameraTrace::saveAfterTestSquareAsksForName()
     };
     const QByteArray saved = bytes(mine);
     QVERIFY(!saved.isEmpty());
+    QVERIFY(connectMachine());
 
     m_f->window->popupCameraMain();
     auto* panel = m_f->child<CameraMain>("CameraMain");
@@ -322,6 +345,73 @@ void TestCameraTrace::saveAfterTestSquareAsksForName()
     QVERIFY(!m_f->window->saveFile());
     QCOMPARE(asked, QStringList{QStringLiteral("保存为")});
     QCOMPARE(bytes(mine), saved);
+}
+
+// A test square that could not be marked does not take the user's drawing's
+// place: the window says why, sends nothing, and the drawing is still there
+// when the window closes.
+void TestCameraTrace::squareThatCannotStartKeepsTheDrawing_data()
+{
+    QTest::addColumn<int>("field"); // mm of the machine's field; 0: no machine connected
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("reason");
+    const QString noLink = QStringLiteral("设备未连接，测试未开始");
+    // The 150 mm square and its numbers on a 120 mm field.
+    const QString tooLarge = QStringLiteral("超出加工范围 120 x 120 mm，测试未开始");
+    QTest::newRow("mark, no machine") << 0 << "btnMark" << noLink;
+    QTest::newRow("preview, no machine") << 0 << "btnPreview" << noLink;
+    QTest::newRow("mark, field smaller than the square") << 120 << "btnMark" << tooLarge;
+    QTest::newRow("preview, field smaller than the square") << 120 << "btnPreview" << tooLarge;
+}
+
+void TestCameraTrace::squareThatCannotStartKeepsTheDrawing()
+{
+    QFETCH(int, field);
+    QFETCH(QString, button);
+    QFETCH(QString, reason);
+    if (field > 0)
+        QVERIFY(connectMachine(field));
+    m_f->top->show();
+    CObjVector* obj = m_f->doc()->createObjVector();
+    obj->AppendRectangle(20, 20, 0, 0);
+    m_f->doc()->addObjItem(obj);
+    m_f->window->cmdObjSlot({{"CmdType", 0}, {"CommonObjList", QVariantList{qlonglong(quintptr(obj))}}});
+    QSignalSpy marks(m_f->facade(), &EditObjectView::sendMarkDataSig);
+    QSignalSpy previews(m_f->facade(), &EditObjectView::sendPreviewSig);
+    m_f->window->popupCameraMain();
+    auto* panel = m_f->child<CameraMain>("CameraMain");
+    panel->findChild<QPushButton*>("btnLow")->click();
+    CameraTracePointsWnd* tw = panel->tracePointsWnd();
+
+    NextBox told;
+    tw->findChild<QPushButton*>(qPrintable(button))->click();
+    const QString text = told.get();
+    QVERIFY2(text.endsWith(reason), qPrintable(text));
+    QVERIFY(!cam()->rectTestCreated);
+    QCOMPARE(m_f->doc()->getObjList(0), QList<CObjBase*>{obj});
+    QCOMPARE(marks.count() + previews.count(), 0);
+    panel->hide();
+    QCOMPARE(m_f->doc()->getObjList(0), QList<CObjBase*>{obj});
+    QCOMPARE(listRows(), 1);
+}
+
+// The object list shows the test square while it is the document, and
+// nothing once the closing window has taken it away.
+void TestCameraTrace::objectListFollowsTheTestSquare()
+{
+    QVERIFY(connectMachine());
+    m_f->top->show();
+    m_f->window->popupCameraMain();
+    auto* panel = m_f->child<CameraMain>("CameraMain");
+    panel->findChild<QPushButton*>("btnLow")->click();
+    panel->tracePointsWnd()->findChild<QPushButton*>("btnPreview")->click();
+    QVERIFY(cam()->rectTestCreated);
+    QCOMPARE(m_f->doc()->getObjList(0).size(), 5);
+    QCOMPARE(listRows(), 5);
+    panel->hide();
+    QVERIFY(m_f->doc()->getObjList(0).isEmpty());
+    QCOMPARE(listRows(), 0);
+    QVERIFY(!cam()->rectTestCreated);
 }
 
 QTEST_MAIN(TestCameraTrace)

@@ -95,6 +95,7 @@ private slots:
     void linkCutMidJobIsAFailure();
     void linkCutKeepsTheControlsInView();
     void locationTakesTheLastPosition();
+    void machineCountingShortEndsTheJob_data();
     void machineCountingShortEndsTheJob();
 
 private:
@@ -563,12 +564,21 @@ void TestMarkPage::locationTakesTheLastPosition()
 
 // The machine goes idle with a record count short of the records sent: the
 // job never reads 100, yet the page does not wait for ever. After a while it
-// leaves marking, tells both counts, and the next job runs to its end.
+// leaves marking, tells both counts, and the next job runs to its end. A
+// count of 0 (progress 0 throughout) ends so too.
+void TestMarkPage::machineCountingShortEndsTheJob_data()
+{
+    QTest::addColumn<int>("shortBy");
+    QTest::newRow("seven short") << 7;
+    QTest::newRow("none counted") << 1000000; // more than the job has: the machine reports 0
+}
+
 void TestMarkPage::machineCountingShortEndsTheJob()
 {
+    QFETCH(int, shortBy);
     buildTextAndBarcode();
     QVERIFY(connectSim());
-    m_sim->faults().countShort = 7;
+    m_sim->faults().countShort = shortBy;
     QSignalSpy ends(m_page, &MarkPageWnd::markEnd);
     QSignalSpy finished(m_sim, &MachineSim::jobFinished);
     auto* mark = w<QPushButton>("btnMark");
@@ -586,7 +596,7 @@ void TestMarkPage::machineCountingShortEndsTheJob()
     QVERIFY(bar->value() < 100);
     QCOMPARE(ends.count(), 0);
     QCOMPARE(w<QLabel>("lblTime")->text(), QStringLiteral("标刻未完成: 设备已停止：完成 %1 条记录，共发送 %2 条")
-                                               .arg(ran - 7)
+                                               .arg(qMax(0, ran - shortBy))
                                                .arg(ran));
     QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QLatin1Char('|'))));
     QVERIFY(!m_f->facade()->isJobRunning());

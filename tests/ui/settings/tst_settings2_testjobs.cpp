@@ -228,8 +228,12 @@ void TestSettings2TestJobs::untitledWorkComesBack()
     f.facade()->createText(QStringLiteral("DRAFT"));
     QVERIFY(f.window->isUntitled());
     QVERIFY(f.window->isDocChanged());
+    MachineSim sim;
+    QVERIFY(sim.start(MachineSim::testOptions()));
+    QVERIFY(f.connectTo(sim));
     SettingCaliWnd page;
     page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     // Not saved when asked: the draft stays aside, untitled, and comes back.
     answer(QMessageBox::No);
     QTest::mouseClick(page.findChild<QPushButton*>("btnPreview"), Qt::LeftButton);
