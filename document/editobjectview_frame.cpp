@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 
+#include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
+#include "link/devfault.h"
 #include "link/devscanner.h"
 #include "link/firmwareupload.h"
 #include "link/grblcontrols.h"
@@ -38,6 +40,13 @@ EditObjectView::EditObjectView(Document* doc, ParamManage* manage)
     });
     connect(m_pSerialControl, &SerialControl::statusChanged, this, &EditObjectView::connectStatusChanged);
     connect(m_pSerialControl, &SerialControl::devErrorChanged, this, &EditObjectView::devErrorChanged);
+    // The settings store sits below the fault channel; its failures join it here.
+    if (m_pParamManage) {
+        connect(m_pParamManage, &ParamManage::paramNotStored, this, [this](const QString& reason) {
+            GlobalCfg::getInstance()->m_strErrReason = reason;
+            emit devErrorChanged(DevFault::Program, DevFault::SettingsNotStored);
+        });
+    }
     connect(m_pSerialControl, &SerialControl::connectingChanged, this, &EditObjectView::connectingChanged);
     connect(m_pSerialControl, &SerialControl::triSignal, this, &EditObjectView::triSignal);
     connect(m_pSerialControl, &SerialControl::receiveParamFile, this, &EditObjectView::receiveParamFile,

@@ -16,6 +16,7 @@ enum Code : int {
     CameraLost = 4,          // the camera stopped delivering frames to the canvas
     ImportFailed = 5,        // a drawing or model file could not be imported
     SerialOpenFailed = 6,    // the serial port the user chose to connect did not open
+    SettingsNotStored = 7,   // a setting did not reach "config.ini"; the reason is in GlobalCfg::m_strErrReason
 };
 
 } // namespace DevFault

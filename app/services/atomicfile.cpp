@@ -6,16 +6,40 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStorageInfo>
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
+
+// What a file system without room may still show free: less than a block.
+constexpr qint64 kNoRoomBytes = 4096;
 
 bool failWith(QString* reason, const QString& text)
 {
     if (reason)
         *reason = text;
     return false;
+}
+
+// Why a write to path stopped, in the system's words. A write the disk
+// takes only in part leaves no error of its own behind (Qt does not ask
+// again for the rest), and the settings class keeps its reason to itself:
+// a disk without room is then told by its free space. Read while the
+// partial file is still there.
+QString writeError(const QString& path, const QFileDevice* file, const QString& fallback)
+{
+    if (file && file->error() == QFileDevice::ResourceError)
+        return file->errorString();
+    const QStorageInfo disk(QFileInfo(path).absolutePath());
+    if (disk.isValid() && disk.isReady() && disk.bytesAvailable() < kNoRoomBytes)
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    if (file && file->error() != QFileDevice::NoError)
+        return file->errorString();
+    return fallback;
 }
 
 // Every key of `written` is in `read` with an equal value, and no other.
@@ -45,23 +69,22 @@ bool AtomicFile::write(const QString& path, const std::function<bool(QIODevice&)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    if (!produce(file)) {
+    // The first error the writes met, read before the cancel, which puts
+    // a text of its own in its place.
+    auto cancel = [&](const QString& fallback) {
+        const QString why = writeError(path, &file, fallback);
         file.cancelWriting();
-        return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    }
+        return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, why));
+    };
+    if (!produce(file))
+        return cancel(QStringLiteral("the content could not be made"));
     // commit() does not notice when the last flush of its buffer fails (a
     // full disk): the rename would then replace the file with a short one.
     const qint64 expected = file.pos();
-    if (!file.flush()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, why));
-    }
-    if (file.size() != expected) {
-        file.cancelWriting();
-        return failWith(reason, QStringLiteral("cannot write %1: %2 of %3 bytes written")
-                                    .arg(path).arg(file.size()).arg(expected));
-    }
+    if (!file.flush())
+        return cancel(QStringLiteral("the last bytes did not reach the disk"));
+    if (file.size() != expected)
+        return cancel(QStringLiteral("%1 of %2 bytes written").arg(file.size()).arg(expected));
     // A reader that caches by size and time (QSettings) must see the change
     // even when both sizes match and the clock has not moved on.
     if (timeBefore.isValid()) {
@@ -69,7 +92,7 @@ bool AtomicFile::write(const QString& path, const std::function<bool(QIODevice&)
         file.setFileTime(now > timeBefore ? now : timeBefore.addMSecs(1), QFileDevice::FileModificationTime);
     }
     if (!file.commit())
-        return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, writeError(path, &file, QString())));
     return true;
 }
 
@@ -98,7 +121,8 @@ bool AtomicFile::writeSettings(const QString& path, bool keepOld, const std::fun
         if (old.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = old.readAll();
             if (scratch.write(bytes) != bytes.size() || !scratch.flush())
-                return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, scratch.errorString()));
+                return failWith(reason, QStringLiteral("cannot write %1: %2")
+                                            .arg(path, writeError(path, &scratch, scratch.errorString())));
         }
     }
     scratch.close();
@@ -110,7 +134,8 @@ bool AtomicFile::writeSettings(const QString& path, bool keepOld, const std::fun
         fill(written);
         written.sync();
         if (written.status() == QSettings::AccessError)
-            return failWith(reason, QStringLiteral("cannot write %1").arg(path));
+            return failWith(reason, QStringLiteral("cannot write %1: %2")
+                                        .arg(path, writeError(path, nullptr, QStringLiteral("access refused"))));
         QFile back(scratch.fileName());
         if (!back.open(QIODevice::ReadOnly))
             return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, back.errorString()));
@@ -123,8 +148,9 @@ bool AtomicFile::writeSettings(const QString& path, bool keepOld, const std::fun
         if (!QFile::link(scratch.fileName(), checkName)) {
             QFile copy(checkName);
             if (!copy.open(QIODevice::WriteOnly) || copy.write(content) != content.size() || !copy.flush()) {
+                const QString why = writeError(path, &copy, copy.errorString());
                 copy.remove();
-                return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, copy.errorString()));
+                return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, why));
             }
         }
         bool same = false;
@@ -135,7 +161,9 @@ bool AtomicFile::writeSettings(const QString& path, bool keepOld, const std::fun
         }
         QFile::remove(checkName);
         if (!same)
-            return failWith(reason, QStringLiteral("cannot write %1: the settings did not reach the disk").arg(path));
+            return failWith(reason, QStringLiteral("cannot write %1: %2")
+                                        .arg(path, writeError(path, nullptr,
+                                                              QStringLiteral("the settings did not reach the disk"))));
     }
     return write(path, content, reason);
 }

@@ -131,13 +131,27 @@ void ParamManage::writeThrough(const QString& key, const QVariant& value, const 
     emit paramChanged(key);
 }
 
-bool ParamManage::writeKey(const QString& key, const QVariant& value) const
+bool ParamManage::writeKey(const QString& key, const QVariant& value)
 {
     QString reason;
-    if (AtomicFile::writeSettings(configFilePath(), true, [&](QSettings& s) { s.setValue(key, value); }, &reason))
-        return true;
-    qWarning() << reason;
-    return false;
+    const bool written
+        = AtomicFile::writeSettings(configFilePath(), true, [&](QSettings& s) { s.setValue(key, value); }, &reason);
+    if (!written)
+        qWarning() << reason;
+    noteWrite(written, reason);
+    return written;
+}
+
+void ParamManage::noteWrite(bool written, const QString& reason)
+{
+    if (written) {
+        m_bNotStoredTold = false;
+        return;
+    }
+    if (m_bNotStoredTold)
+        return;
+    m_bNotStoredTold = true;
+    emit paramNotStored(reason);
 }
 
 void ParamManage::setParam(const QString& key, double value)
@@ -190,8 +204,10 @@ void ParamManage::removeParam(const QString& key)
         qWarning() << "config.ini could not be written, setting not removed:" << key << configFilePath();
         for (auto it = removed.cbegin(); it != removed.cend(); ++it)
             m_mapCache.insert(it.key(), it.value());
+        noteWrite(false, reason);
         return;
     }
+    noteWrite(true, QString());
     syncFileSystem();
 }
 

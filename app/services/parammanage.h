@@ -49,14 +49,21 @@ public:
 
 signals:
     void paramChanged(QString key);
+    // A set or remove that did not reach "config.ini" (a full disk, a
+    // read-only folder): the cache kept the earlier value. Emitted for the
+    // first such failure only, again after a write has succeeded since, so
+    // that a page storing many keys on a failing disk is told once.
+    void paramNotStored(QString reason);
 
 private:
     bool storeInCache(const QString& key, const QVariant& value, bool differs);
     void writeThrough(const QString& key, const QVariant& value, const QVariant& previous, bool wasCached,
                       bool wasListed);
-    bool writeKey(const QString& key, const QVariant& value) const;
+    bool writeKey(const QString& key, const QVariant& value);
+    void noteWrite(bool written, const QString& reason);
 
     QString m_strParamPath;
     QMap<QString, QVariant> m_mapCache;
     QStringList m_listChangedKeys;
+    bool m_bNotStoredTold = false;
 };

@@ -2,10 +2,21 @@
 #include "ui_messagebox.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 
 #include "app/services/coreresources.h"
+
+namespace {
+
+// The form's size: the least a box takes.
+constexpr int kFormWidth = 420;
+constexpr int kFormHeight = 230;
+
+} // namespace
 
 MessageBox::MessageBox(QWidget* parent, const QString& title, const QString& text,
                        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
@@ -14,6 +25,10 @@ MessageBox::MessageBox(QWidget* parent, const QString& title, const QString& tex
 {
     initCoreResources();
     ui->setupUi(this);
+    // The text lies on the box's own background; a scroll area fills its
+    // contents with the window colour.
+    ui->scrollText->viewport()->setAutoFillBackground(false);
+    ui->scrollTextContents->setAutoFillBackground(false);
     // Without a window type a box given a parent would turn into a child
     // widget of it; a parentless box is a window either way.
     Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
@@ -38,6 +53,35 @@ MessageBox::MessageBox(QWidget* parent, const QString& title, const QString& tex
 MessageBox::~MessageBox()
 {
     delete ui;
+}
+
+void MessageBox::setVisible(bool visible)
+{
+    // Before the dialog places itself: it centres the size it has then.
+    if (visible && !isVisible())
+        fitToText();
+    QDialog::setVisible(visible);
+}
+
+void MessageBox::fitToText()
+{
+    // The style sheet may give the text another font: measure it as shown.
+    ensurePolished();
+    ui->lblText->ensurePolished();
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    const QSize form = minimumSizeHint().expandedTo(QSize(kFormWidth, kFormHeight));
+
+    // As wide as the longest run the text cannot break (a path), as high as
+    // the text wrapped at that width, with the title bar and the buttons.
+    QWidget* label = ui->lblText;
+    const int chrome = layout()->minimumSize().height() - ui->scrollText->minimumSizeHint().height();
+    int width = qMin(room.width(), qMax(form.width(), label->minimumSizeHint().width()));
+    const int wanted = chrome + label->heightForWidth(width);
+    // Beyond the screen the text scrolls, beside a bar of its own.
+    if (wanted > room.height())
+        width = qMin(room.width(), width + ui->scrollText->verticalScrollBar()->sizeHint().width());
+    resize(width, qBound(form.height(), wanted, room.height()));
 }
 
 void MessageBox::setTitle(const QString& title)

@@ -12,7 +12,9 @@ class MessageBox;
 
 // The program's own message box: frameless, always on top, application-modal,
 // a coloured title bar with icon and title, the message, and a centred row of
-// standard buttons with the program's captions.
+// standard buttons with the program's captions. The box is at least the
+// form's size and grows with its text up to the screen; a text longer than
+// that scrolls.
 class MessageBox : public QDialog
 {
     Q_OBJECT
@@ -35,10 +37,15 @@ public:
 
     void translateUI();
 
+    // Sized to the text just before it shows, on the screen it shows on.
+    void setVisible(bool visible) override;
+
 private slots:
     void onButtonClicked(QAbstractButton* button);
 
 private:
+    void fitToText();
+
     Ui::MessageBox* ui;
     QAbstractButton* m_pClickedButton = nullptr;
     QAbstractButton* m_pDefaultButton = nullptr;

@@ -183,5 +183,9 @@
         <source>错误原因</source>
         <translation>Reason</translation>
     </message>
+    <message>
+        <source>设置无法保存到磁盘，更改未生效</source>
+        <translation>The setting could not be saved to the disk; the change did not take effect</translation>
+    </message>
 </context>
 </TS>

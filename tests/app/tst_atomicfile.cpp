@@ -2,6 +2,9 @@
 
 #include <sys/statvfs.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "app/services/atomicfile.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
@@ -129,6 +132,8 @@ void TestAtomicFile::fullDiskKeepsEarlierFile()
     // The earlier file, then a disk with `room` bytes left, then the write.
     bool written = true;
     QByteArray earlier;
+    QString reason; // what the user is told
+    QSignalSpy notStored(&store, &ParamManage::paramNotStored);
     if (kind == "document") {
         path = disk + "/job.bwf";
         addRect(doc, 5, 5);
@@ -137,7 +142,7 @@ void TestAtomicFile::fullDiskKeepsEarlierFile()
         QVERIFY(fillDisk(disk, room));
         addOutline(doc, size);
         written = doc.save(path, {});
-        QVERIFY(!cfg->m_strErrReason.isEmpty());
+        reason = cfg->m_strErrReason;
     } else if (kind == "pen file") {
         path = disk + "/markParam/default";
         QVERIFY(PenFiles::writePen(path, PenFiles::defaults()));
@@ -157,8 +162,13 @@ void TestAtomicFile::fullDiskKeepsEarlierFile()
         store.setParam(QStringLiteral("SYS/name"), QString(size, 'n'));
         // Not written, so not set: the cache keeps what the file holds.
         written = store.readParam(QStringLiteral("SYS/name")).toString() != QStringLiteral("before");
+        QCOMPARE(notStored.count(), 1);
+        reason = notStored.first().first().toString();
     }
     QVERIFY(!written);
+    // The disk's own words for the first write that failed.
+    if (kind != "pen file")
+        QVERIFY2(reason.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(reason));
     QVERIFY(earlier.size() > 0);
     QCOMPARE(readAll(path), earlier);
     // Nothing is left behind on the disk besides the earlier file.

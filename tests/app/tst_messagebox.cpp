@@ -3,7 +3,11 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
+#include "app/services/settingsfilecheck.h"
 #include "app/widgets/messagebox.h"
 #include "common/core_gui.h"
 #include "common/testpaths.h"
@@ -41,6 +45,8 @@ private slots:
     void answers();
     void windowAndTexts();
     void shownAtFormSize();
+    void growsWithText_data();
+    void growsWithText();
     void captionsFollowTheLanguage();
 };
 
@@ -205,6 +211,62 @@ void TestMessageBox::shownAtFormSize()
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QCOMPARE(box.size(), QSize(420, 230));
     coreGrab(&box, QStringLiteral("messagebox"));
+}
+
+void TestMessageBox::growsWithText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("scrolls");
+
+    // The notice of a "config.ini" saved as UTF-16, set aside at start-up.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("home/operator/.local/share/BeamDesk/参数"));
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/config.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\xff\xfe[\0M\0A\0R\0K\0]\0", 14));
+    file.close();
+    const QString notice = SettingsFileCheck::setAsideIfUnreadable(file.fileName(), 1024).message;
+    QVERIFY(notice.endsWith(QStringLiteral("本次使用默认设置。")));
+    QTest::newRow("settings file set aside") << notice << false;
+    QTest::newRow("one long path") << QStringLiteral("无法读取 /") + QString(45, QLatin1Char('x')) << false;
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i)
+        lines << QStringLiteral("第 %1 行").arg(i);
+    QTest::newRow("200 lines") << lines.join(QLatin1Char('\n')) << true;
+}
+
+// The whole text shows, within the screen; beyond it, the text scrolls.
+void TestMessageBox::growsWithText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, scrolls);
+    MessageBox box(nullptr, QStringLiteral("提示"), text, QMessageBox::Ok, QMessageBox::Ok);
+    box.setIcon(QStringLiteral(":/images/common/information.png"));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QRect room = box.screen()->availableGeometry();
+    QVERIFY(room.contains(box.frameGeometry()));
+    QVERIFY(box.width() >= 420 && box.height() >= 230);
+    if (QTest::currentDataTag() == QByteArray("one long path"))
+        QVERIFY(box.width() > 420);
+
+    auto* label = box.findChild<QLabel*>(QStringLiteral("lblText"));
+    auto* area = box.findChild<QScrollArea*>(QStringLiteral("scrollText"));
+    QCOMPARE(label->text(), text);
+    // Every line of the text, at its full width, lies in the label.
+    QVERIFY(label->width() >= label->minimumSizeHint().width());
+    QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+             qPrintable(QStringLiteral("%1 < %2").arg(label->height()).arg(label->heightForWidth(label->width()))));
+    QVERIFY(!area->horizontalScrollBar()->isVisible());
+    QCOMPARE(area->verticalScrollBar()->isVisible(), scrolls);
+    if (scrolls) {
+        QCOMPARE(box.height(), room.height());
+    } else {
+        // Nothing cut off: the label shows in full in the box.
+        QVERIFY(area->viewport()->rect().contains(QRect(label->mapTo(area->viewport(), QPoint(0, 0)), label->size())));
+    }
+    coreGrab(&box, QStringLiteral("messagebox-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
 }
 
 void TestMessageBox::captionsFollowTheLanguage()

@@ -69,6 +69,7 @@ private slots:
     void cacheAndFileAgree();
     void removeKeepsAgreement_data();
     void removeKeepsAgreement();
+    void notStoredToldOnce();
     void badFileLoadsDefaults_data();
     void badFileLoadsDefaults();
     void exportImport();
@@ -321,6 +322,41 @@ void TestParamManage::removeKeepsAgreement()
         QVERIFY(!fileValue(app.path(), "DXF/hatchToPath").isValid());
         QCOMPARE(fileValue(app.path(), "MARK/markMode").toInt(), 2);
     }
+}
+
+// A store that cannot reach the disk says so once for a run of failures
+// (a settings page stores many keys), with the first reason, and again
+// for a failure after a write has gone through.
+void TestParamManage::notStoredToldOnce()
+{
+    TestAppFolder app;
+    ParamManage store;
+    store.setParamPath(app.path());
+    store.readParamFromFile();
+    QSignalSpy told(&store, &ParamManage::paramNotStored);
+    QDir(app.path()).mkpath(QStringLiteral("config.ini"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be written.*SYS/lang"));
+    store.setParam(QStringLiteral("SYS/lang"), QStringLiteral("EN_US"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be written.*SYS/fScale"));
+    store.setParam(QStringLiteral("SYS/fScale"), 2.5);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not removed"));
+    store.removeParam(QStringLiteral("SYS"));
+    QCOMPARE(told.count(), 1);
+    QVERIFY2(told.first().first().toString().contains(QStringLiteral("config.ini")),
+             qPrintable(told.first().first().toString()));
+
+    QVERIFY(QDir(app.path()).rmdir(QStringLiteral("config.ini")));
+    store.setParam(QStringLiteral("SYS/lang"), QStringLiteral("EN_US"));
+    QCOMPARE(told.count(), 1);
+    QFile::remove(app.filePath(QStringLiteral("config.ini")));
+    QDir(app.path()).mkpath(QStringLiteral("config.ini"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be written.*SYS/lang"));
+    store.setParam(QStringLiteral("SYS/lang"), QStringLiteral("ZH_CN"));
+    QCOMPARE(told.count(), 2);
 }
 
 void TestParamManage::badFileLoadsDefaults_data()

@@ -288,6 +288,26 @@ void TestCameraManager::malformedFile_data()
         << replaced("\"cameraFrameWidth\": 1280.0", "\"cameraFrameWidth\": 16384.")
                .replace("\"cameraFrameHeight\": 960.0", "\"cameraFrameHeight\": 16384.")
         << false;
+    // Every number by its type and a range a calibration can have: OpenCV
+    // itself reads a text as 3.4e38 and a real as an integer.
+    QTest::newRow("square size as text") << replaced("\"squareSize\": 15.0", "\"squareSize\": \"15\"") << false;
+    QTest::newRow("square size 1e30") << replaced("\"squareSize\": 15.0", "\"squareSize\": 1e30") << false;
+    QTest::newRow("square size negative") << replaced("\"squareSize\": 15.0", "\"squareSize\": -15.") << false;
+    QTest::newRow("square size an integer") << replaced("\"squareSize\": 15.0", "\"squareSize\": 15") << true;
+    QTest::newRow("board width as text") << replaced("\"boardWidth\": 10", "\"boardWidth\": \"10\"") << false;
+    QTest::newRow("board width 10.5") << replaced("\"boardWidth\": 10", "\"boardWidth\": 10.5") << false;
+    QTest::newRow("debug as text") << replaced("\"cameraDebug\": 0", "\"cameraDebug\": \"0\"") << false;
+    QTest::newRow("frame width as text")
+        << replaced("\"cameraFrameWidth\": 1280.0", "\"cameraFrameWidth\": \"1280\"") << false;
+    QTest::newRow("low plane as text") << replaced("\"cameraLowMM\": 1", "\"cameraLowMM\": \"1\"") << false;
+    QTest::newRow("low plane 1e9 mm") << replaced("\"cameraLowMM\": 1", "\"cameraLowMM\": 1000000000") << false;
+    QTest::newRow("high plane -25 mm") << replaced("\"cameraHighMM\": 25", "\"cameraHighMM\": -25") << true;
+    QTest::newRow("trace point as text") << replaced("345.0,", "\"345\",") << false;
+    QTest::newRow("trace point a frame away") << replaced("345.0,", "1e7,") << false;
+    QTest::newRow("focal length negative")
+        << replaced("3.9755180744154268e+02", "-3.9755180744154268e+02") << false;
+    QTest::newRow("principal point off the frame") << replaced("6.4560221896423275e+02", "6.4560221896423275e+05") << false;
+    QTest::newRow("coefficient 1e300") << replaced("3.0987842576779995e-01", "1e300") << false;
     QTest::newRow("frame 1920 x 1080") << replaced("\"cameraFrameWidth\": 1280.0", "\"cameraFrameWidth\": 1920.")
                                               .replace("\"cameraFrameHeight\": 960.0", "\"cameraFrameHeight\": 1080.")
                                        << true;

@@ -441,6 +441,12 @@ void QWMainWindow::handleDevError(int type, int error)
         showInformation(nullptr, title, text, QMessageBox::Ok, QMessageBox::Ok);
         break;
     }
+    case DevFault::SettingsNotStored:
+        showInformation(nullptr, title,
+                        QObject::tr("设置无法保存到磁盘，更改未生效") + QLatin1Char('\n') + QObject::tr("错误原因")
+                            + QLatin1Char('\n') + GlobalCfg::getInstance()->m_strErrReason,
+                        QMessageBox::Ok, QMessageBox::Ok);
+        break;
     case DevFault::SerialOpenFailed:
         showInformation(nullptr, title,
                         tr("串口打开失败") + QLatin1Char('\n') + m_pEditObject->getSerialControl()->getCurDevName(),

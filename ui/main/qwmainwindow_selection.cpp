@@ -123,10 +123,10 @@ void QWMainWindow::updateTimeout()
         }
     }
 
-    // Only the page on screen is refreshed; the rectangle page refreshes
-    // itself when shown.
+    // Only the page on screen is refreshed, and it always is: a selection
+    // change, an undo or a redo leaves it showing the object now first.
     for (PropertyPage* page : std::initializer_list<PropertyPage*>{m_pEditTextWnd, m_pEditBarWnd, m_pEditImageWnd,
-                                                                    m_pEdit3DWnd}) {
+                                                                    m_pEdit3DWnd, m_pEditVecRectWnd}) {
         if (page->isVisible()) {
             tabs->setCurrentWidget(page);
             page->updateProperty();

@@ -17,7 +17,8 @@ class EditVecRectWnd;
 
 // Rounded rectangles: the radius of each corner in device mm. Width and
 // height sit in hidden editors that only bound the radii. Lives as the tab
-// "矩形"; the main window does not refresh it, it refreshes when shown.
+// "矩形"; refreshed when shown and, while in front, by the main window on
+// every selection change, undo and redo.
 class EditVecRectWnd : public PropertyPage
 {
     Q_OBJECT

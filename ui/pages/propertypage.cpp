@@ -110,9 +110,8 @@ void PropertyPage::watchEdits(QDoubleSpinBox* box, const bool* updating)
             box->setProperty(kEdited, true);
         }
     });
-    // Typing counts even when it leaves the value as shown: the field may
-    // show what another object holds (the page is not refreshed for every
-    // selection, and shows only the first selected object).
+    // Typing counts even when it leaves the value as shown: the field shows
+    // the first selected object only, and the others may hold another value.
     if (auto* line = box->findChild<QLineEdit*>()) {
         QObject::connect(line, &QLineEdit::textEdited, box, [box, updating]() {
             if (!*updating)

@@ -21,6 +21,7 @@
 #include "app/startup.h"
 #include "common/core_gui.h"
 #include "common/testapp.h"
+#include "common/uimain_boxanswers.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
@@ -101,6 +102,7 @@ private slots:
     void sizeBoxesActOnlyOnChange();
     void oneRefreshPerSelectionChange_data();
     void oneRefreshPerSelectionChange();
+    void settingNotStoredToldOnce();
     void screenshot();
 };
 
@@ -752,6 +754,27 @@ void TestMainWindow::oneRefreshPerSelectionChange()
         QVERIFY(qAbs(f.window->positionWnd()->dspinPosX()->value() - double(x)) < 0.01);
     }
     QCOMPARE(f.window->findChild<QAction*>("actDelete")->isEnabled(), f.facade()->getSelCount() > 0);
+}
+
+// Settings stored on a disk that refuses them: the user hears of it once,
+// with the reason, not once for each key of a page.
+void TestMainWindow::settingNotStoredToldOnce()
+{
+    MainWindowFixture f;
+    f.top->show();
+    f.top->initShow();
+    QCoreApplication::processEvents();
+    BoxAnswers boxes;
+    QFile::remove(f.app.filePath("config.ini"));
+    QVERIFY(QDir(f.app.path()).mkpath("config.ini"));
+    f.store()->setParam(QStringLiteral("SYS/fScale"), 2.5);
+    f.store()->setParam(QStringLiteral("SYS/lang"), QStringLiteral("EN_US"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 3000);
+    QTest::qWait(200);
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("设置无法保存到磁盘，更改未生效\n错误原因\n")),
+             qPrintable(boxes.texts.first()));
+    QVERIFY2(boxes.texts.first().contains(f.app.filePath("config.ini")), qPrintable(boxes.texts.first()));
 }
 
 // A picture of the main window in English with a text selected, for a person

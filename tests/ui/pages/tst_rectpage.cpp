@@ -19,6 +19,7 @@
 #include "ui/main/qwmainwindow.h"
 #include "ui/pages/edittextwnd.h"
 #include "ui/pages/editvecrectwnd.h"
+#include "ui/pages/objlistviewform.h"
 #include "ui/pages/pagefixture.h"
 
 namespace {
@@ -38,6 +39,18 @@ struct RectPageFixture : PageFixture {
                                    CObjBase::TYPE_RECT);
         undo()->clear();
     }
+    // Two rectangles apart on the canvas with no undo steps: a of 40 x 20 mm
+    // with a top-left radius of 2, b of 30 x 20 with 6; b is selected.
+    std::pair<CObjBase*, CObjBase*> makeTwoRects() const
+    {
+        makeRect(40, 20, 2);
+        CObjBase* a = selected(1);
+        makeRect(30, 20, 6);
+        CObjBase* b = selected(1);
+        b->Offset(0, 30, true);
+        undo()->clear();
+        return {a, b};
+    }
     // Selects this object alone in one step, as a click on the canvas does
     // (the selection is never empty in between).
     void pick(CObjBase* obj) const
@@ -47,7 +60,14 @@ struct RectPageFixture : PageFixture {
         doc()->getScene()->setSelectionArea(area, Qt::ContainsItemBoundingRect);
         QCoreApplication::processEvents();
     }
-    // The page refreshes only when shown.
+    // A click on the object's row of the object list: the list asks the
+    // main window for it.
+    void pickFromList(CObjBase* obj) const
+    {
+        emit child<ObjListViewForm>("ObjListViewForm")->editObj(qulonglong(quintptr(obj)));
+        QCoreApplication::processEvents();
+    }
+    // The page brought to the front as the user meets it.
     void showPage() const
     {
         QTabWidget* tabs = window->objEditWnd()->tabWidget();
@@ -71,7 +91,9 @@ private slots:
     void clampedRadiusKeptUntilEdited();
     void twoObjectsOneStep();
     void otherKindKeepsPage();
-    void valueShownForAnotherRectCommits();
+    void followsObject_data();
+    void followsObject();
+    void valueTypedGoesToRectShown();
     void pageLeftInFront_data();
     void pageLeftInFront();
     void escapeKeepsPage();
@@ -176,36 +198,93 @@ void TestRectPage::otherKindKeepsPage()
     QCOMPARE(sent.count(), 0);
 }
 
-// The page is not refreshed for a new selection while it stays in front: a
-// value typed there is the user's for the rectangle now selected, also when
-// it is the one the page still shows for the previous rectangle.
-void TestRectPage::valueShownForAnotherRectCommits()
+void TestRectPage::followsObject_data()
+{
+    // The two rectangles of makeTwoRects. Steps: "canvas X" and "list X"
+    // select X alone, "edit N" types N into the top-left corner, "undo" and
+    // "redo" use the stack.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<double>("shown"); // the top-left corner afterwards
+    QTest::addColumn<double>("width"); // the hidden width box afterwards
+    QTest::newRow("edit, undo") << QStringList{"canvas a", "edit 3", "undo"} << 2.0 << 40.0;
+    QTest::newRow("edit, undo, redo") << QStringList{"canvas a", "edit 3", "undo", "redo"} << 3.0 << 40.0;
+    QTest::newRow("list, then canvas") << QStringList{"list b", "canvas a"} << 2.0 << 40.0;
+    QTest::newRow("canvas, then list") << QStringList{"canvas a", "list b"} << 6.0 << 30.0;
+    QTest::newRow("canvas, then canvas") << QStringList{"canvas b", "canvas a"} << 2.0 << 40.0;
+    QTest::newRow("edit b, select a, undo") << QStringList{"canvas b", "edit 4", "canvas a", "undo"} << 2.0 << 40.0;
+    QTest::newRow("edit b, undo, redo with b")
+        << QStringList{"canvas b", "edit 4", "undo", "canvas a", "canvas b", "redo"} << 4.0 << 30.0;
+}
+
+// The page in front shows the object now first, whatever brought it there.
+void TestRectPage::followsObject()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(double, shown);
+    QFETCH(double, width);
+    RectPageFixture f;
+    const auto [a, b] = f.makeTwoRects();
+    f.pick(b);
+    f.showPage();
+    QDoubleSpinBox* tl = f.box("dspinTLRadius");
+    QCOMPARE(tl->value(), 6.0);
+
+    for (const QString& step : steps) {
+        const QString arg = step.section(QLatin1Char(' '), 1);
+        if (step.startsWith("canvas"))
+            f.pick(arg == "a" ? a : b);
+        else if (step.startsWith("list"))
+            f.pickFromList(arg == "a" ? a : b);
+        else if (step.startsWith("edit"))
+            typeInto(tl, arg);
+        else if (step == "undo")
+            f.undo()->undo();
+        else if (step == "redo")
+            f.undo()->redo();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.currentPage(), f.page());
+        QVERIFY(tl->isVisible());
+        // Whatever the step, the page shows the first selected object.
+        QCOMPARE(tl->value(), f.selected(1)->getProperty().value(KindKey::VectorRectTLRadius).toDouble());
+    }
+    QCOMPARE(tl->value(), shown);
+    QCOMPARE(f.box("dspinWidth")->value(), width);
+    // A refresh is no edit: leaving the field untouched writes nothing.
+    const int steps0 = f.undo()->count();
+    tl->setFocus();
+    emit tl->editingFinished();
+    QCOMPARE(f.undo()->count(), steps0);
+}
+
+// A value typed into the page is the user's for the rectangle the page
+// shows, also when it is the value shown already.
+void TestRectPage::valueTypedGoesToRectShown()
 {
     RectPageFixture f;
-    f.makeRect(40, 10, 2);
-    CObjBase* a = f.selected(1);
-    f.makeRect(40, 10, 4);
-    CObjBase* b = f.selected(1);
-    b->Offset(0, 30, true); // apart on the canvas
-    f.undo()->clear();
+    const auto [a, b] = f.makeTwoRects();
     f.pick(a);
     f.showPage();
     QDoubleSpinBox* tl = f.box("dspinTLRadius");
     QCOMPARE(tl->value(), 2.0);
     f.pick(b);
     QCOMPARE(f.window->objEditWnd()->tabWidget()->currentWidget(), f.page());
-    QCOMPARE(tl->value(), 2.0); // still the first rectangle's
+    QCOMPARE(tl->value(), 6.0);
 
-    typeInto(tl, QStringLiteral("2"));
-    QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 2.0);
+    typeInto(tl, QStringLiteral("6"));
+    QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 6.0);
+    QCOMPARE(a->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 2.0);
+    typeInto(tl, QStringLiteral("3"));
+    QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 3.0);
     QCOMPARE(a->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 2.0);
     QCOMPARE(f.undo()->count(), 1);
     f.undo()->undo();
-    QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 4.0);
+    QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 6.0);
+    QCOMPARE(tl->value(), 6.0);
     // Left without typing, the field writes nothing.
     tl->setFocus();
     emit tl->editingFinished();
-    QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 4.0);
+    QCOMPARE(b->getProperty().value(KindKey::VectorRectTLRadius).toDouble(), 6.0);
+    QCOMPARE(f.undo()->count(), 1);
 }
 
 void TestRectPage::pageLeftInFront_data()
