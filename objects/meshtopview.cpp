@@ -12,6 +12,11 @@ namespace {
 // Pixels tried per row besides those inside the face: the edge walk and
 // the pixel either side.
 constexpr double kRowSteps = 6;
+// Side in pixels of the cells whose lowest depth is kept while drawing,
+// and the most cells a face's box is checked against before it is drawn
+// (its setup bounded whatever its shape).
+constexpr int kCell = 4;
+constexpr int kMaxCellsTried = 16;
 // The picture's longer side never drops below this, whatever it costs.
 constexpr int kMinPreviewSide = 16;
 
@@ -28,6 +33,27 @@ quint64 positionHash(const QVector3D& p)
     return h ^ (h >> 29);
 }
 
+// Keys (hash in the upper 32 bits, face number below) given in face order,
+// sorted by hash and, within one hash, still in face order: a stable radix
+// sort on the hash, a byte a pass (few enough buckets for the pages
+// written at once to stay mapped).
+void sortByHash(std::vector<quint64>& keys)
+{
+    constexpr int kBits = 8;
+    constexpr size_t kBuckets = size_t(1) << kBits;
+    std::vector<quint64> out(keys.size());
+    for (int shift = 32; shift < 64; shift += kBits) {
+        std::vector<size_t> start(kBuckets + 1, 0);
+        for (quint64 k : keys)
+            ++start[((k >> shift) & (kBuckets - 1)) + 1];
+        for (size_t b = 1; b <= kBuckets; ++b)
+            start[b] += start[b - 1];
+        for (quint64 k : keys)
+            out[start[(k >> shift) & (kBuckets - 1)]++] = k;
+        keys.swap(out);
+    }
+}
+
 // The faces whose three corners (in any order) lie where no earlier
 // face's do, in their order. Positions, not vertex numbers: a file that
 // gives every face vertices of its own repeats faces as well.
@@ -41,25 +67,31 @@ std::vector<unsigned> distinctFaces(const std::vector<QVector3D>& verts, const s
         return c;
     };
     // By a hash that does not depend on the corners' order; the faces of
-    // one hash are compared in full.
-    std::vector<std::pair<quint64, unsigned>> keys(tris.size());
+    // one hash are compared in full. Each position is hashed once, however
+    // many faces share it. A key is the hash's upper 32 bits over the face
+    // number: a few thousand chance matches among millions of faces cost
+    // less than sorting twice the bytes.
+    std::vector<quint64> at(verts.size());
+    for (size_t i = 0; i < verts.size(); ++i)
+        at[i] = positionHash(verts[i]);
+    std::vector<quint64> keys(tris.size());
     for (size_t t = 0; t < tris.size(); ++t) {
-        const quint64 a = positionHash(verts[tris[t].a]), b = positionHash(verts[tris[t].b]),
-                      c = positionHash(verts[tris[t].c]);
-        keys[t] = {(a + b + c) * 0x9e3779b97f4a7c15ull ^ (a ^ b ^ c), unsigned(t)};
+        const quint64 a = at[tris[t].a], b = at[tris[t].b], c = at[tris[t].c];
+        const quint64 h = (a + b + c) * 0x9e3779b97f4a7c15ull ^ (a ^ b ^ c);
+        keys[t] = (h & 0xffffffff00000000ull) | quint64(t);
     }
-    std::sort(keys.begin(), keys.end());
+    sortByHash(keys);
     std::vector<char> keep(tris.size(), 0);
     std::vector<unsigned> kept;
     for (size_t i = 0; i < keys.size();) {
         // A run of equal hashes is one face, or copies of one: each face
         // unless one kept from the run has its corners.
         size_t end = i + 1;
-        while (end < keys.size() && keys[end].first == keys[i].first)
+        while (end < keys.size() && keys[end] >> 32 == keys[i] >> 32)
             ++end;
         kept.clear();
         for (size_t j = i; j < end; ++j) {
-            const unsigned t = keys[j].second;
+            const unsigned t = unsigned(keys[j]);
             bool seen = false;
             if (end - i > 1) {
                 const std::array<QVector3D, 3> c = corners(t);
@@ -74,6 +106,7 @@ std::vector<unsigned> distinctFaces(const std::vector<QVector3D>& verts, const s
         i = end;
     }
     std::vector<unsigned> faces;
+    faces.reserve(size_t(std::count(keep.begin(), keep.end(), char(1))));
     for (size_t t = 0; t < keep.size(); ++t) {
         if (keep[t])
             faces.push_back(unsigned(t));
@@ -175,6 +208,11 @@ void MeshTopView::rasterise(const std::vector<unsigned>* faces, bool points)
         m_b1.assign(n, 0);
         m_b2.assign(n, 0);
     }
+    // Nothing drawn: every cell's lowest depth is known, -1.
+    m_cellsX = (m_w + kCell - 1) / kCell;
+    m_cellsY = (m_h + kCell - 1) / kCell;
+    m_cellLow.assign(size_t(m_cellsX) * size_t(m_cellsY), -1.0f);
+    m_cellStale.assign(m_cellLow.size(), 0);
     if (faces) {
         for (unsigned t : *faces)
             rasteriseFace(t, points);
@@ -201,6 +239,7 @@ void MeshTopView::rasteriseFace(unsigned t, bool points)
             const size_t i = size_t(r) * size_t(m_w) + size_t(c);
             if (z > m_depth[i]) {
                 m_depth[i] = std::max(0.0f, z);
+                m_cellStale[size_t(r / kCell) * size_t(m_cellsX) + size_t(c / kCell)] = 1;
                 if (m_withSurface) {
                     m_tri[i] = int(t);
                     m_b1[i] = 1.0f / 3;
@@ -215,6 +254,23 @@ void MeshTopView::rasteriseFace(unsigned t, bool points)
         return; // seen edge-on
     const int r0 = std::max(0, int(std::floor(std::min({p[0].y(), p[1].y(), p[2].y()}))));
     const int r1 = std::min(m_h - 1, int(std::ceil(std::max({p[0].y(), p[1].y(), p[2].y()}))));
+    // The face's heights are blends of its corners': above the highest one
+    // only by the seam tolerance below (a few 1e-5 of the height range) and
+    // float rounding, both well inside this margin. A pixel already higher
+    // stays as it is, without working out the weights; a face whose box
+    // lies in cells all higher is passed over whole.
+    const float zTop = std::max({p[0].z(), p[1].z(), p[2].z()});
+    const float zLow = std::min({p[0].z(), p[1].z(), p[2].z()});
+    const float top = zTop + 1e-4f * ((zTop - zLow) + std::fabs(zTop));
+    {
+        const int c0 = std::max(0, int(std::floor(std::min({p[0].x(), p[1].x(), p[2].x()}))) - 1);
+        const int c1 = std::min(m_w - 1, int(std::ceil(std::max({p[0].x(), p[1].x(), p[2].x()}))) + 1);
+        if (r0 > r1 || c0 > c1)
+            return;
+        const int i0 = c0 / kCell, i1 = c1 / kCell, j0 = r0 / kCell, j1 = r1 / kCell;
+        if ((i1 - i0 + 1) * (j1 - j0 + 1) <= kMaxCellsTried && below(i0, i1, j0, j1, top))
+            return;
+    }
     const float inv = 1.0f / area;
     // Each edge's x per unit of y, worked out once for all rows.
     float slope[3];
@@ -242,7 +298,10 @@ void MeshTopView::rasteriseFace(unsigned t, bool points)
             continue;
         const int c0 = std::max(0, int(std::floor(xl)) - 1);
         const int c1 = std::min(m_w - 1, int(std::ceil(xr)) + 1);
+        const float* depth = m_depth.data() + size_t(r) * size_t(m_w);
         for (int c = c0; c <= c1; ++c) {
+            if (depth[c] > top)
+                continue;
             const float x = float(c) + 0.5f;
             // Barycentric weights by signed areas; a small tolerance closes
             // the seams between neighbouring triangles.
@@ -255,6 +314,7 @@ void MeshTopView::rasteriseFace(unsigned t, bool points)
             const size_t i = size_t(r) * size_t(m_w) + size_t(c);
             if (z > m_depth[i]) {
                 m_depth[i] = std::max(0.0f, z);
+                m_cellStale[size_t(r / kCell) * size_t(m_cellsX) + size_t(c / kCell)] = 1;
                 if (m_withSurface) {
                     m_tri[i] = int(t);
                     m_b1[i] = w1;
@@ -263,6 +323,29 @@ void MeshTopView::rasteriseFace(unsigned t, bool points)
             }
         }
     }
+}
+
+bool MeshTopView::below(int i0, int i1, int j0, int j1, float z)
+{
+    for (int j = j0; j <= j1; ++j) {
+        for (int i = i0; i <= i1; ++i) {
+            const size_t k = size_t(j) * size_t(m_cellsX) + size_t(i);
+            if (m_cellStale[k]) {
+                const int c0 = i * kCell, c1 = std::min(m_w, c0 + kCell);
+                const int r0 = j * kCell, r1 = std::min(m_h, r0 + kCell);
+                float low = m_depth[size_t(r0) * size_t(m_w) + size_t(c0)];
+                for (int r = r0; r < r1; ++r) {
+                    const float* row = m_depth.data() + size_t(r) * size_t(m_w);
+                    low = std::min(low, *std::min_element(row + c0, row + c1));
+                }
+                m_cellLow[k] = low;
+                m_cellStale[k] = 0;
+            }
+            if (!(m_cellLow[k] > z))
+                return false;
+        }
+    }
+    return true;
 }
 
 QImage MeshTopView::heightMap(double zLen, bool reverse) const

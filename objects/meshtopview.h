@@ -57,6 +57,9 @@ private:
     // points: a face inside one pixel sets that pixel from its centroid.
     void rasterise(const std::vector<unsigned>* faces, bool points);
     void rasteriseFace(unsigned t, bool points);
+    // Whether every pixel of cells i0..i1 x j0..j1 lies higher than z;
+    // takes again the lowest depth of cells drawn into since last asked.
+    bool below(int i0, int i1, int j0, int j1, float z);
 
     const MeshModel& m_mesh;
     MeshFit m_fit;
@@ -67,4 +70,9 @@ private:
     std::vector<float> m_depth;
     std::vector<int> m_tri;
     std::vector<float> m_b1, m_b2; // barycentric weights of vertices b and c
+    // While drawing: per cell of pixels its lowest depth, and whether it
+    // was drawn into since (the figure then at most the lowest).
+    int m_cellsX = 0, m_cellsY = 0;
+    std::vector<float> m_cellLow;
+    std::vector<char> m_cellStale;
 };
