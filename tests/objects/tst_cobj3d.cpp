@@ -12,6 +12,7 @@
 #include "common/meshmodels.h"
 #include "common/objects_kindfield.h"
 #include "objects/cobj3d.h"
+#include "objects/meshtopview.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
 
@@ -109,6 +110,8 @@ private slots:
     void costlyModelPreview_data();
     void costlyModelPreview();
     void previewFollowsProportions();
+    void topViewIgnoresFaceOrder_data();
+    void topViewIgnoresFaceOrder();
 };
 
 void TestCObj3D::defaults()
@@ -630,6 +633,39 @@ void TestCObj3D::previewFollowsProportions()
     QVariantMap texture{{KindKey::ImageLight, 50}};
     m.obj.setProperty(texture, true);
     QCOMPARE(m.obj.previewImage().cacheKey(), wide.cacheKey()); // no texture: nothing to show
+}
+
+void TestCObj3D::topViewIgnoresFaceOrder_data()
+{
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<int>("side");
+
+    QTest::newRow("relief") << false << 64;
+    QTest::newRow("preview at the smallest size") << true << 512;
+}
+
+// The highest surface is the same whichever face comes first: faces passed
+// over as already covered higher must never be ones that show.
+void TestCObj3D::topViewIgnoresFaceOrder()
+{
+    QFETCH(bool, preview);
+    QFETCH(int, side);
+
+    const MeshModel forward = MeshModels::randomFaces(20000, 300, 40);
+    std::vector<MeshModel::Triangle> tris(forward.triangles().rbegin(), forward.triangles().rend());
+    MeshModel backward;
+    backward.setMesh(forward.vertices(), std::move(tris));
+    const MeshFit fit(forward, 40, 40, 30);
+    const auto draw = [&](const MeshModel& m) {
+        return preview ? MeshTopView::preview(m, fit, side, side, 1e5) : MeshTopView(m, fit, side, side, false);
+    };
+    const MeshTopView a = draw(forward), b = draw(backward);
+    QCOMPARE(a.width(), b.width());
+    QVERIFY(!preview || a.width() == 16);
+    for (int r = 0; r < a.height(); ++r) {
+        for (int c = 0; c < a.width(); ++c)
+            QCOMPARE(a.depthAt(c, r), b.depthAt(c, r));
+    }
 }
 
 QTEST_MAIN(TestCObj3D)
