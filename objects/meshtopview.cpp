@@ -267,8 +267,10 @@ void MeshTopView::rasteriseFace(unsigned t, bool points)
         const int c1 = std::min(m_w - 1, int(std::ceil(std::max({p[0].x(), p[1].x(), p[2].x()}))) + 1);
         if (r0 > r1 || c0 > c1)
             return;
+        // Only for faces large enough to pay for the cells read.
         const int i0 = c0 / kCell, i1 = c1 / kCell, j0 = r0 / kCell, j1 = r1 / kCell;
-        if ((i1 - i0 + 1) * (j1 - j0 + 1) <= kMaxCellsTried && below(i0, i1, j0, j1, top))
+        if ((c1 - c0 + 1) * (r1 - r0 + 1) >= 2 * kCell * kCell && (i1 - i0 + 1) * (j1 - j0 + 1) <= kMaxCellsTried
+            && below(i0, i1, j0, j1, top))
             return;
     }
     const float inv = 1.0f / area;
