@@ -5,7 +5,10 @@
 // the in-process figures only; copy-to keeps a copy of the document, for profiling the
 // program on it)
 // The program started is the built build/app/beamdesk, copied into a
-// temporary application folder of its own for every run.
+// temporary application folder of its own for every run. It starts on the
+// offscreen platform (one 800 x 600 screen) and, where Debian's Xvfb is
+// installed, again on an X display of 1600 x 1000 (Xvfb, Qt's xcb
+// platform), where its maximised window shows four times the canvas.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
@@ -34,6 +37,7 @@
 
 #include "benchdocument.h"
 #include "benchprocess.h"
+#include "benchscreen.h"
 
 namespace {
 
@@ -50,8 +54,8 @@ bool makeDocument(const QString& path, int count)
 }
 
 // Wall time from starting the program until it reports its main window shown
-// and idle; -1 when it does not.
-qint64 startToIdle(const QStringList& args)
+// and idle, on screen (offscreen with none); -1 when it does not.
+qint64 startToIdle(const QStringList& args, const BenchScreen* screen)
 {
     QTemporaryDir appDir;
     const QString exe = appDir.filePath(QStringLiteral("beamdesk"));
@@ -60,6 +64,8 @@ qint64 startToIdle(const QStringList& args)
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (screen)
+        screen->apply(env);
     env.insert(QStringLiteral("BEAMDESK_REPORT_IDLE"), QStringLiteral("1"));
     env.remove(QStringLiteral("BEAMDESK_CLOSE_AFTER_MS"));
     process.setProcessEnvironment(env);
@@ -89,18 +95,19 @@ qint64 median(QList<qint64> values)
     return values.isEmpty() ? -1 : values.at(values.size() / 2);
 }
 
-void printStart(const char* what, const QStringList& args, int runs, qint64 targetMs)
+void printStart(const char* what, const QStringList& args, int runs, qint64 targetMs,
+                const BenchScreen* screen = nullptr)
 {
     QList<qint64> times;
     for (int i = 0; i < runs; ++i)
-        times.append(startToIdle(args));
+        times.append(startToIdle(args, screen));
     QStringList shown;
     for (qint64 ms : times)
         shown.append(QString::number(ms));
     const qint64 med = median(times);
-    std::printf("start %-9s to idle  median %6lld ms  (runs %s)  (target < %lld ms)  %s  load %s\n", what, med,
-                qPrintable(shown.join(QLatin1Char(' '))), targetMs, med >= 0 && med < targetMs ? "ok" : "OVER",
-                BenchProcess::loadAverage().constData());
+    std::printf("start %-9s to idle  %-19s median %6lld ms  (runs %s)  (target < %lld ms)  %s  load %s\n", what,
+                screen ? "X 1600 x 1000" : "offscreen 800 x 600", med, qPrintable(shown.join(QLatin1Char(' '))),
+                targetMs, med >= 0 && med < targetMs ? "ok" : "OVER", BenchProcess::loadAverage().constData());
 }
 
 } // namespace
@@ -126,8 +133,16 @@ int main(int argc, char** argv)
 
     // (1) The program as a user starts it.
     if (runs > 0) {
+        const QString many = QStringLiteral("%1 obj").arg(count);
         printStart("empty", {}, runs, 1000);
-        printStart(qPrintable(QStringLiteral("%1 obj").arg(count)), {path}, runs, 2000);
+        printStart(qPrintable(many), {path}, runs, 2000);
+        const BenchScreen screen(1600, 1000);
+        if (screen.isUp()) {
+            printStart("empty", {}, runs, 1000, &screen);
+            printStart(qPrintable(many), {path}, runs, 2000, &screen);
+        } else {
+            std::printf("no X screen of 1600 x 1000 (Xvfb, from Debian's xvfb, not found or not starting)\n");
+        }
     }
 
     // (2) Here: the engine and the top window over an application folder of

@@ -8,6 +8,7 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "document/jobscope.h"
+#include "jobs/penfiles.h"
 #include "document/mygraphicsscene.h"
 #include "objects/cobjimageoutline.h"
 #include "objects/selectbuffer.h"
@@ -36,8 +37,11 @@ JobSettings Document::jobSettings()
     s.minMarkDistance = cfg->m_fMinMarkDistance;
     s.screenVirWidth = cfg->m_nScreenVirWidth;
     s.grayMax = cfg->m_nGrayMax;
-    if (const ParamManage* pm = ParamManage::getParamManage())
+    if (const ParamManage* pm = ParamManage::getParamManage()) {
         s.maxMarkSpeed = pm->readParam(QLatin1String(SettingKeys::TmpMaxMarkSpeed)).toDouble();
+        // The file the pens start from (an absent one reads as the defaults).
+        s.defaultPen = PenFiles::readPen(PenFiles::absolutePath(PenFiles::getParamPathByType(true)));
+    }
     s.motorCurZAxis = cfg->motorCurZAxis();
     s.motor3DDstZ = cfg->motor3DDstZ();
     return s;

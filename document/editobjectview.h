@@ -14,6 +14,7 @@
 #include "document/openresult.h"
 #include "jobs/jobrunner.h"
 #include "jobs/markdata.h"
+#include "jobs/penvalues.h"
 #include "link/devfault.h"
 #include "objects/cobjbase.h"
 
@@ -120,6 +121,10 @@ public:
     // ---- creation ----------------------------------------------------------
     void center(bool record);
     QVariantMap getPenParam(int index);
+    // Pen index as it goes to the laser: keys it lacks from the laser kind's
+    // default pen, read as the job builders read it; false (why says which
+    // key) when a value cannot be read.
+    bool getPenValues(int index, PenValues& values, QString* why = nullptr);
 
     // ---- vector import -----------------------------------------------------
     // Loads the file on a wait dialog's worker thread; a failure's reason is
@@ -178,7 +183,12 @@ public:
     // GlobalCfg::m_strErrReason; Kept leaves the document, its path and the
     // settings as they were.
     bool saveFile(QString path, QString markTime);
+    // A file's pen and own parameter values outside their ranges for the
+    // current laser kind are replaced by the default pen's when it opens;
+    // openReplacedValues() then lists them (empty when none was), and the
+    // document differs from the file until it is saved.
     OpenResult openFile(QString path);
+    QString openReplacedValues() const { return m_strOpenReplaced; }
     bool newJobFile(QString path);
     QString getCurFile() const { return m_strCurFile; }
     void getCustomDeepSetInfo(QVariantMap& info);
@@ -425,6 +435,8 @@ private:
     CObjBase* addTestLabel(const QString& text, int height, const QVariantMap& markParam);
     static QVariantMap testLabelProperties(const QString& text, int height);
     QList<CObjBase*> m_listTestJobObjs; // what the last test job left in the document
+    QString m_strOpenReplaced; // the values the last open replaced, listed
+    QString replaceRefusedPenValues(const QString& path);
 
     // ---- file view support
     // The editing steps FileView shares with this facade. Each works on the
@@ -472,6 +484,10 @@ public:
 
     // Job control and progress.
     int startMark(int mode);
+    // The program's own test patterns (lens test, calibration and camera
+    // squares) start here: while the document holds only what the test made,
+    // its frequency may lie outside the laser kind's range.
+    int startTestPatternMark(int mode);
     void bootMark();
     void stopMark();
     void markPause(bool pause);

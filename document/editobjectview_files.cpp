@@ -119,6 +119,9 @@ OpenResult EditObjectView::openFile(QString path)
     const bool hasObjects = m_pDocument->open(path, header, &error);
     if (!hasObjects && !error.isEmpty())
         return OpenResult::Kept; // the document, its path and the settings stay as they were
+    // What the file holds for the laser is checked against the laser kind
+    // now; the file itself stays as it is until it is saved.
+    m_strOpenReplaced = replaceRefusedPenValues(path);
 
     // Only the known job parameters, each checked, go back into the settings.
     if (m_pParamManage) {

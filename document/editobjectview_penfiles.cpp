@@ -1,6 +1,8 @@
 #include "document/editobjectview.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QGraphicsItem>
 #include <QSettings>
 
 #include "app/services/parammanage.h"
@@ -10,6 +12,7 @@
 #include "jobs/marktimeestimate.h"
 #include "jobs/penfiles.h"
 #include "jobs/penlimits.h"
+#include "objects/cobjbase.h"
 
 namespace {
 
@@ -126,4 +129,67 @@ qint64 EditObjectView::calculateMarkTime(QList<MarkData> data, int mode)
 int EditObjectView::getCalculateMarkTime()
 {
     return m_nCalculateMarkTime;
+}
+
+// ---- what goes to the laser: a document's values checked on open, the
+// marking page's reading of a pen, the test patterns' road ----------------
+
+namespace {
+
+// Speeds of a pen measured as a job of this document measures them.
+PenValues::Scale scaleOf(Document* doc, const JobSettings& settings)
+{
+    return PenValues::Scale{double(doc->jobSnapshot().devWidth), settings.maxMarkSpeed};
+}
+
+} // namespace
+
+int EditObjectView::startTestPatternMark(int mode)
+{
+    // Only a document that still holds exactly what the last test pattern
+    // made marks above the laser kind's frequency range.
+    const bool testOnly = !m_listTestJobObjs.isEmpty() && canReplaceWithTestJob();
+    return m_pJobRunner->startMark(mode, testOnly ? JobOrigin::TestPattern : JobOrigin::Document);
+}
+
+QString EditObjectView::replaceRefusedPenValues(const QString& path)
+{
+    const int laserType = PenLimits::currentLaserType();
+    const JobSettings settings = Document::jobSettings();
+    const PenValues::Scale scale = scaleOf(m_pDocument, settings);
+    QStringList lines;
+    for (int i = 0; i < JobSnapshot::PEN_COUNT; ++i) {
+        QVariantMap pen = m_pDocument->getPenParam(i);
+        const QStringList replaced =
+            PenValues::replaceFaults(pen, settings.defaultPen, PenValues::penSource(i), laserType, scale);
+        if (!replaced.isEmpty()) {
+            m_pDocument->setPenParam(i, pen);
+            lines << replaced;
+        }
+    }
+    for (QGraphicsItem* item : m_pDocument->jobSnapshot().sceneItems) {
+        CObjBase* obj = dynamic_cast<CObjBase*>(item);
+        QVariantMap own = obj ? obj->getMarkProperty() : QVariantMap();
+        if (own.isEmpty())
+            continue;
+        const QStringList replaced = PenValues::replaceFaults(
+            own, settings.defaultPen, PenValues::objectSource(obj->m_strObjectName), laserType, scale);
+        if (!replaced.isEmpty()) {
+            obj->setMarkProperty(own);
+            lines << replaced;
+        }
+    }
+    if (lines.isEmpty())
+        return QString();
+    const QString text = tr("文件 %1 中的标刻参数超出范围，已改用默认值:").arg(QDir::toNativeSeparators(path))
+                         + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+    qWarning().noquote() << text;
+    return text;
+}
+
+bool EditObjectView::getPenValues(int pen, PenValues& values, QString* why)
+{
+    const JobSettings settings = Document::jobSettings();
+    const QVariantMap map = PenValues::filled(getPenParam(pen), settings.defaultPen);
+    return PenValues::read(map, scaleOf(m_pDocument, settings), values, why);
 }

@@ -1,7 +1,6 @@
 #include "import/dxfblock.h"
 
 #include <QDebug>
-#include <QThread>
 #include <QTransform>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/services/cpucores.h"
 #include "import/dxfcfg.h"
 #include "import/polygoncorners.h"
 
@@ -100,7 +100,7 @@ constexpr int kTextsPerRun = 8;
 template<typename Out, typename Make, typename Take>
 void inRunOrder(int runs, const Make& make, const Take& take)
 {
-    const int helpers = std::max(0, std::min(QThread::idealThreadCount(), 4) - 1);
+    const int helpers = std::max(0, std::min(CpuCores::usable(), 4) - 1);
     if (helpers == 0 || runs < 2) {
         for (int k = 0; k < runs; ++k) {
             Out out;

@@ -8,10 +8,7 @@
 #include <dl_dxf.h>
 #include <dl_exception.h>
 
-#include <QThread>
-
 #include <dlfcn.h>
-#include <sched.h>
 #include <climits>
 #include <cstdlib>
 
@@ -27,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/services/cpucores.h"
 #include "import/dxfblock.h"
 #include "import/dxfcounts.h"
 #include "import/dxflines.h"
@@ -52,19 +50,6 @@ constexpr int kMaxPieces = 8;
 int s_nPieces = 0;
 int s_nPiecesFrom = DxfReader::kPiecesFrom;
 int s_nMinPieceBytes = DxfReader::kMinPieceBytes;
-
-// The cores this process may run on: more readers than that only take
-// turns.
-int usableCores()
-{
-#ifdef __linux__
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0)
-        return CPU_COUNT(&set);
-#endif
-    return QThread::idealThreadCount();
-}
 
 // The dxflib the reading in pieces was made for and checked against: its
 // stream reader hands the groups on without processCodeValuePair, the arrays
@@ -153,7 +138,7 @@ bool DxfReader::readWhole(const std::string& file, DL_CreationInterface* into)
 // reported. False, with nothing read, where the file is not read that way.
 bool DxfReader::readInPieces(const QByteArray& bytes)
 {
-    const int threads = s_nPieces > 0 ? s_nPieces : std::min(usableCores(), kMaxPieces);
+    const int threads = s_nPieces > 0 ? s_nPieces : std::min(CpuCores::usable(), kMaxPieces);
     if (bytes.size() < s_nPiecesFrom || threads < 2 || !piecesDxflibLoaded())
         return false;
     const DxfPieces::Plan plan = DxfPieces::plan(bytes, threads, s_nMinPieceBytes);

@@ -2,6 +2,8 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include <cmath>
+
 namespace {
 
 // Clipper works on integers: 1/1024 of a px.

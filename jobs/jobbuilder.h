@@ -19,6 +19,7 @@
 #include "jobs/jobsettings.h"
 #include "jobs/jobsnapshot.h"
 #include "jobs/markdata.h"
+#include "jobs/penvalues.h"
 #include "jobs/pointhash.h"
 
 class CObjBase;
@@ -109,8 +110,14 @@ public:
 
     // The parameter records in front of an object: its own map when it has
     // one, else its pen's; none when that map was the last one sent.
+    // A key its own map lacks is taken from its pen, a key the pen lacks
+    // from the laser kind's default pen (JobSettings::defaultPen).
     QList<MarkData> getObjParamRecords(CObjBase* obj);
     QList<MarkData> paramRecords(const QVariantMap& own, int pen);
+    // Pen pen's map; empty for a number outside 0-7.
+    QVariantMap penMap(int pen) const;
+    // What the pen values' speeds are measured against in this build.
+    PenValues::Scale penScale() const;
     // Virtual-unit rectangle (x, y, width, height) of the size data of the
     // listed items the job would take; (0, 0, 0, 0) when none adds anything.
     QRectF calcSelectSizeByMarkData(QList<QGraphicsItem*> items);
@@ -219,7 +226,6 @@ private:
     // Parameter records of an object: its own map when it has one, else its
     // pen's (none when equal to the map sent last).
     QList<MarkData> grblParamRecords(CObjBase* obj);
-    QVariantMap grblPenMap(int pen) const;
     // Hatch spacing in mm: pitch when 0 or more, else "FillSpace", else 0.1.
     float grblSpacing(CObjBase* obj, float pitch);
     // A date or time text as the G-code builders write it: raster hatch of

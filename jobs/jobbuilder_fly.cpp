@@ -61,10 +61,5 @@ QList<MarkData> JobBuilder::buildFlyData()
 
 QList<MarkData> JobBuilder::objParamRecords(CObjBase* obj)
 {
-    if (!obj->getMarkProperty().isEmpty())
-        return getObjMarkParam(obj);
-    const int pen = obj->m_nPenNumber;
-    if (pen < 0 || pen >= JobSnapshot::PEN_COUNT)
-        return {};
-    return getPropertyMarkParam(m_snap.pens[pen]);
+    return paramRecords(obj->getMarkProperty(), obj->m_nPenNumber);
 }

@@ -26,18 +26,9 @@ bool isDateTime(int type)
 
 } // namespace
 
-QVariantMap JobBuilder::grblPenMap(int pen) const
-{
-    if (pen < 0 || pen >= JobSnapshot::PEN_COUNT)
-        return QVariantMap();
-    return m_snap.pens[pen];
-}
-
 QList<MarkData> JobBuilder::grblParamRecords(CObjBase* obj)
 {
-    if (!obj->getMarkProperty().isEmpty())
-        return getObjMarkParam(obj);
-    return getPropertyMarkParam(grblPenMap(obj->m_nPenNumber));
+    return paramRecords(obj->getMarkProperty(), obj->m_nPenNumber);
 }
 
 float JobBuilder::grblSpacing(CObjBase* obj, float pitch)
@@ -74,7 +65,7 @@ QList<MarkData> JobBuilder::buildDJGrblDataByPen(float pitch)
     QList<MarkData> out;
     for (auto it = byPen.cbegin(); it != byPen.cend(); ++it) {
         // Objects' own parameter maps are not consulted: one set per pen.
-        out += getPropertyMarkParam(grblPenMap(it.key()));
+        out += getPropertyMarkParam(penMap(it.key()));
         const QList<CObjBase*>& objs = it.value();
 
         for (CObjBase* obj : objs) {

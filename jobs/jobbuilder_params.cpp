@@ -6,10 +6,8 @@
 
 #include "objects/cobjimageoutline.h"
 
-#include "app/services/virtualfield.h"
-#include "jobs/markopcodes.h"
 #include "jobs/pathmarkwalker.h"
-#include "jobs/penparamkeys.h"
+#include "jobs/penvalues.h"
 #include "objects/cobjbase.h"
 
 JobBuilder::JobBuilder(JobSnapshot snapshot, JobSettings settings, QVariantMap lastMarkParam)
@@ -38,45 +36,49 @@ void JobBuilder::setZ(double curZ, double dstZ)
     m_zChanged = true;
 }
 
+PenValues::Scale JobBuilder::penScale() const
+{
+    return PenValues::Scale{double(m_snap.devWidth), m_settings.maxMarkSpeed};
+}
+
+QVariantMap JobBuilder::penMap(int pen) const
+{
+    if (pen < 0 || pen >= JobSnapshot::PEN_COUNT)
+        return {};
+    return m_snap.pens[pen];
+}
+
 QList<MarkData> JobBuilder::getPropertyMarkParam(QMap<QString, QVariant> map)
 {
-    if (map.isEmpty() || map == m_lastMarkParam)
+    if (map.isEmpty())
+        return {};
+    // A key the map lacks is the laser kind's default; a complete map stays
+    // as it is, and so does what is compared with the map sent last.
+    map = PenValues::filled(map, m_settings.defaultPen);
+    if (map == m_lastMarkParam)
         return {};
     m_lastMarkParam = map;
-
-    const auto integer = [&map](const char* key) { return map.value(QLatin1String(key)).toInt(); };
-    const auto real = [&map](const char* key) { return map.value(QLatin1String(key)).toDouble(); };
-    // Speeds in mm/s become virtual units per second.
-    const double perMm = double(VirtualField::kSpan) / double(m_snap.devWidth);
-
-    double speed = real(PenKey::MarkSpeed);
-    if (map.value(QLatin1String(PenKey::IsSpeedPercent)).toBool()) {
-        if (m_settings.maxMarkSpeed)
-            speed = speed * *m_settings.maxMarkSpeed / 100.0;
+    PenValues values;
+    QString why;
+    // Jobs are checked with the same reading before they are queued; a
+    // map that cannot be read sends nothing.
+    if (!PenValues::read(map, penScale(), values, &why)) {
+        if (m_errReason.isEmpty())
+            m_errReason = why;
+        return {};
     }
-
-    QList<MarkData> records;
-    records.reserve(12);
-    records << MarkData::value(MarkOp::MarkSpeed, truncToInt(speed * perMm));
-    records << MarkData::value(MarkOp::PulseWidth, truncToInt(double(float(real(PenKey::PulseWidth)) * 1000.0f)));
-    records << MarkData::value(MarkOp::LaserOnDelay, integer(PenKey::LaserOnDelay));
-    records << MarkData::value(MarkOp::LaserOffDelay, integer(PenKey::LaserOffDelay));
-    records << MarkData::value(MarkOp::JumpSpeed, truncToInt(double(integer(PenKey::JumpSpeed)) * perMm));
-    records << MarkData::value(MarkOp::MarkEndDelay, integer(PenKey::MarkEndDelay));
-    records << MarkData::value(MarkOp::DotTime, integer(PenKey::MarkPoint));
-    records << MarkData::value(MarkOp::Frequency, truncToInt(real(PenKey::Freq) * 1000.0)); // kHz -> Hz
-    records << MarkData::value(MarkOp::JumpDelay, integer(PenKey::JumpDelay));
-    records << MarkData::value(MarkOp::Power, truncToInt(real(PenKey::Power) * 10.0)); // tenths of a per cent
-    records << MarkData::value(MarkOp::PolygonDelay, integer(PenKey::PolygonDelay));
-    records << MarkData::value(MarkOp::RepeatCount, integer(PenKey::MarkCount));
-    return records;
+    return values.records();
 }
 
 QList<MarkData> JobBuilder::getObjMarkParam(CObjBase* obj)
 {
     if (!obj)
         return {};
-    return getPropertyMarkParam(obj->getMarkProperty());
+    const QVariantMap own = obj->getMarkProperty();
+    if (own.isEmpty())
+        return {};
+    // A key of its own map it lacks is its pen's.
+    return getPropertyMarkParam(PenValues::filled(own, penMap(obj->m_nPenNumber)));
 }
 
 QList<MarkData> JobBuilder::getObjParamRecords(CObjBase* obj)
@@ -89,7 +91,7 @@ QList<MarkData> JobBuilder::getObjParamRecords(CObjBase* obj)
 QList<MarkData> JobBuilder::paramRecords(const QVariantMap& own, int pen)
 {
     if (!own.isEmpty())
-        return getPropertyMarkParam(own);
+        return getPropertyMarkParam(PenValues::filled(own, penMap(pen)));
     if (pen < 0 || pen >= JobSnapshot::PEN_COUNT)
         return {};
     return getPropertyMarkParam(m_snap.pens[pen]);

@@ -61,6 +61,9 @@ struct JobCodes
     static constexpr int kStartHandOver = 256;
     static constexpr int kStartLinkFrames = 2;
     static constexpr int kStartYieldMs = 100;
+    // Who asked for a job: the program's own test patterns mark above
+    // every laser kind's frequency range, and only they may.
+    enum class JobOrigin { Document, TestPattern };
 };
 
 // Runs jobs and red-light previews on the machine: builds the record list
@@ -97,7 +100,7 @@ public:
     // ---- control and progress
     // startMark: 0 queued, -1 content outside the field, -2 link not
     // connected.
-    int startMark(int mode);
+    int startMark(int mode, JobOrigin origin = JobOrigin::Document);
     // What startMark would answer now for a document whose box (device mm)
     // is `box`, without starting anything: 0, -1 or -2.
     int startCheck(const NM_RECT& box) const;
@@ -185,10 +188,12 @@ private:
     enum class StartPhase { Outline, WaitTrace, Size, Mark, WaitBuilt };
     // sendMarkData without the count of startMark's queued calls: a job
     // that waited for the one before it is one of those already counted.
-    void runJob();
+    void runJob(JobOrigin origin);
     // Refuses the job (reason reported) when a pen value of a marked object
-    // is outside its range or a relief has no dot pitch; nothing is queued.
-    bool refusesJobValues(const QList<CObjBase*>& objects);
+    // cannot be had, is outside its range or would be sent as 0, or a relief
+    // has no dot pitch; nothing is queued. The values are read as the
+    // builders read them.
+    bool refusesJobValues(const QList<CObjBase*>& objects, JobOrigin origin);
     void startBuild(JobSnapshot snapshot, const QList<CObjBase*>& objects);
     void takeStartSlice();
     void onStartTraceCut();
@@ -270,6 +275,10 @@ private:
     QTimer m_startSlice;
     // Starts asked for while one builds: built when it is queued.
     int m_iStartsWaiting = 0;
+    // Who asked for each start queued (m_iStartsQueued) and waiting
+    // (m_iStartsWaiting), oldest first.
+    QList<JobOrigin> m_startOrigins;
+    QList<JobOrigin> m_waitingOrigins;
     // startMark's queued sendMarkData calls not yet run, and how many of
     // them a stop has dropped.
     int m_iStartsQueued = 0;

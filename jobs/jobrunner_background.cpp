@@ -238,7 +238,7 @@ void JobRunner::onStartBuilt()
     m_startBlock.clear();
     if (m_iStartsWaiting > 0) {
         --m_iStartsWaiting;
-        runJob();
+        runJob(m_waitingOrigins.isEmpty() ? JobOrigin::Document : m_waitingOrigins.takeFirst());
     }
 }
 
@@ -247,6 +247,7 @@ void JobRunner::dropStart()
     m_startSlice.stop();
     m_startObjects.clear();
     m_iStartsWaiting = 0;
+    m_waitingOrigins.clear();
     m_iStartStreamed = 0;
     m_startBlock.clear();
     if (MainJobBuild* build = m_pStart) {

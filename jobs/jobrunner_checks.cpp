@@ -1,8 +1,10 @@
 // What every job is checked for before any of it is queued, whichever
 // builder makes it: the pen values its parameter records will carry and
-// the dot pitch of its reliefs. Values from files were held to the laser
-// kind's range when they were read; here the frequency only has to fit
-// its record, as the test patterns mark above every kind's range.
+// the dot pitch of its reliefs. The values are read as the builders read
+// them (PenValues), missing keys filled the same way, so that what passes
+// here is what is sent. The frequency keeps to the laser kind's range; only
+// the program's own test patterns, which mark above every kind's range,
+// are held just to what the record carries.
 #include "jobs/jobrunner.h"
 
 #include <QDebug>
@@ -11,6 +13,7 @@
 #include "jobs/jobrefusal.h"
 #include "jobs/jobsnapshot.h"
 #include "jobs/penlimits.h"
+#include "jobs/penvalues.h"
 #include "objects/cobjbase.h"
 #include "objects/kindkeys.h"
 
@@ -24,9 +27,13 @@ bool isRelief(int type)
 
 } // namespace
 
-bool JobRunner::refusesJobValues(const QList<CObjBase*>& objects)
+bool JobRunner::refusesJobValues(const QList<CObjBase*>& objects, JobOrigin origin)
 {
     const int laserType = PenLimits::currentLaserType();
+    const PenLimits::FreqBound bound =
+        origin == JobOrigin::TestPattern ? PenLimits::FreqBound::Record : PenLimits::FreqBound::LaserKind;
+    const JobSettings settings = m_pDocument->jobSettings();
+    const PenValues::Scale scale{double(m_pDocument->jobSnapshot().devWidth), settings.maxMarkSpeed};
     bool penChecked[JobSnapshot::PEN_COUNT] = {};
     for (CObjBase* obj : objects) {
         // A group marks nothing itself; its members are objects of their own.
@@ -39,22 +46,30 @@ bool JobRunner::refusesJobValues(const QList<CObjBase*>& objects)
                 return true;
             }
         }
-        // An object's own parameters replace its pen's.
+        // An object's own parameters replace its pen's; a key they lack is
+        // the pen's.
         const QVariantMap own = obj->getMarkProperty();
-        QString why;
+        const int pen = obj->m_nPenNumber;
+        const bool penKnown = pen >= 0 && pen < JobSnapshot::PEN_COUNT;
+        QVariantMap map;
+        QString source;
         if (!own.isEmpty()) {
-            why = PenLimits::checkMap(own, tr("对象 %1 的标刻参数").arg(obj->m_strObjectName), laserType,
-                                      PenLimits::FreqBound::Record);
+            map = PenValues::filled(own, penKnown ? m_pDocument->getPenParam(pen) : QVariantMap());
+            source = PenValues::objectSource(obj->m_strObjectName);
         } else {
-            const int pen = obj->m_nPenNumber;
-            if (pen < 0 || pen >= JobSnapshot::PEN_COUNT || penChecked[pen])
+            if (!penKnown || penChecked[pen])
                 continue;
             penChecked[pen] = true;
-            why = PenLimits::checkMap(m_pDocument->getPenParam(pen), tr("笔 %1 的参数").arg(pen + 1), laserType,
-                                      PenLimits::FreqBound::Record);
+            map = m_pDocument->getPenParam(pen);
+            source = PenValues::penSource(pen);
         }
+        map = PenValues::filled(map, settings.defaultPen);
+        PenValues values;
+        QString why;
+        if (PenValues::read(map, scale, values, &why))
+            why = PenValues::faults(map, laserType, bound, scale).join(QLatin1Char('\n'));
         if (!why.isEmpty()) {
-            refuseJob(JOB_ERR_SETTINGS, why + QLatin1Char('\n') + tr("任务未发送"));
+            refuseJob(JOB_ERR_SETTINGS, source + QStringLiteral(": ") + why + QLatin1Char('\n') + tr("任务未发送"));
             return true;
         }
     }

@@ -76,7 +76,7 @@ int JobRunner::startCheck(const NM_RECT& box) const
     return outsideField(box, false, 0.001) ? -1 : 0;
 }
 
-int JobRunner::startMark(int mode)
+int JobRunner::startMark(int mode, JobOrigin origin)
 {
     if (m_pSerialControl->getStatus() != kLinkConnected)
         return -2;
@@ -87,6 +87,7 @@ int JobRunner::startMark(int mode)
     // The job now queued is the last job: an earlier one's failure is not its.
     m_bJobFailed = false;
     ++m_iStartsQueued;
+    m_startOrigins.append(origin);
     emit sendMarkDataSig();
     m_bPreview = false;
     return 0;

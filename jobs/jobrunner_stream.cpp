@@ -265,26 +265,30 @@ void JobRunner::sendMarkDataAsync()
 
 void JobRunner::sendMarkData()
 {
+    JobOrigin origin = JobOrigin::Document;
     if (m_iStartsQueued > 0) {
         // startMark's call: a stop since then has dropped it.
         --m_iStartsQueued;
+        if (!m_startOrigins.isEmpty())
+            origin = m_startOrigins.takeFirst();
         if (m_iStartsDropped > 0) {
             --m_iStartsDropped;
             return;
         }
     }
-    runJob();
+    runJob(origin);
 }
 
-void JobRunner::runJob()
+void JobRunner::runJob(JobOrigin origin)
 {
     if (isBuilding()) {
         // Jobs go out in the order they were asked for.
         ++m_iStartsWaiting;
+        m_waitingOrigins.append(origin);
         return;
     }
     m_iEstimatedUs = 0;
-    if (refusesJobValues(m_pDocument->getMarkObjList()))
+    if (refusesJobValues(m_pDocument->getMarkObjList(), origin))
         return;
     // One look at the document chooses among the roads that depend on it:
     // 3D work on the wait dialog's thread, the main job off the GUI thread.

@@ -8,6 +8,7 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "jobs/penparamkeys.h"
+#include "jobs/penvalues.h"
 
 namespace {
 
@@ -70,6 +71,13 @@ bool PenLimits::numberOf(const QVariant& value, double& out)
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
     case QMetaType::Bool:
         out = value.toDouble(&ok);
         return ok;
@@ -145,18 +153,8 @@ QString PenLimits::check(const QString& key, const QVariant& value, int laserTyp
 
 QString PenLimits::checkMap(const QVariantMap& map, const QString& source, int laserType, FreqBound freqBound)
 {
-    const bool percent = map.value(QLatin1String(PenKey::IsSpeedPercent)).toBool();
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        QString why;
-        if (percent && it.key() == QLatin1String(PenKey::MarkSpeed)) {
-            double v = 0;
-            if (!numberOf(it.value(), v) || !(v > 0) || !(v <= 100))
-                why = tr("%1 = %2 超出范围（%3）").arg(it.key(), it.value().toString(), tr("1 至 100 %"));
-        } else {
-            why = check(it.key(), it.value(), laserType, freqBound);
-        }
-        if (!why.isEmpty())
-            return source.isEmpty() ? why : source + QStringLiteral(": ") + why;
-    }
-    return QString();
+    const QStringList faults = PenValues::faults(map, laserType, freqBound, PenValues::Scale{});
+    if (faults.isEmpty())
+        return QString();
+    return source.isEmpty() ? faults.first() : source + QStringLiteral(": ") + faults.first();
 }

@@ -9,9 +9,9 @@
 // parameter pages allow (power 0-100 %, speeds above 0, delays and counts as
 // their editors). The frequency follows the laser kind's range of the laser
 // settings ("LASER/i<kind>MinFreq" .. "MaxFreq", kHz) once one is set, the
-// editors' 0-1000 kHz until then. Just before a job is queued the frequency
-// is held only to what its record can carry: the program's own test
-// patterns mark at 5000 kHz, above every laser kind's range.
+// editors' 0-1000 kHz until then. Only the program's own test patterns,
+// which mark at 5000 kHz, above every laser kind's range, are held just to
+// what the frequency record can carry.
 class PenLimits
 {
     Q_DECLARE_TR_FUNCTIONS(PenLimits)
@@ -22,8 +22,8 @@ public:
         bool minExcluded = false; // speeds: above min, not at it
     };
 
-    // Which frequency bound applies: the laser kind's (values read from a
-    // file or typed) or the record's (a job about to be queued).
+    // Which frequency bound applies: the laser kind's, or the record's (a
+    // test pattern of the program's own about to be queued).
     enum class FreqBound { LaserKind, Record };
 
     // False for a key that is not a pen value.
@@ -45,7 +45,7 @@ public:
                          FreqBound freqBound = FreqBound::LaserKind);
     // The first refusal among the pen keys of map, prefixed with where the
     // values came from; empty when all pass. A percent speed
-    // ("isSpeedPercent") is checked as 1-100 %.
+    // ("isSpeedPercent") is checked as 1-100 % (PenValues::fault).
     static QString checkMap(const QVariantMap& map, const QString& source, int laserType,
                             FreqBound freqBound = FreqBound::LaserKind);
 };

@@ -1,14 +1,16 @@
 #include "cobj3d.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
+#include "app/widgets/waitdialog.h"
 #include "import/qimageapi.h"
 #include "objects/meshslicer.h"
 #include "objects/meshtopview.h"
@@ -19,6 +21,14 @@ namespace {
 
 // Longer side of the canvas picture, in pixels.
 constexpr int kPreviewSide = 512;
+// Pixel steps the canvas picture may take (about half a second on one
+// core); a model that would take more is drawn smaller.
+constexpr double kPreviewMaxSteps = 60e6;
+// The GUI thread waits this long for the picture before the wait dialog
+// shows.
+constexpr int kPreviewQuietMs = 50;
+// Stretches that differ by less than this share one picture.
+constexpr float kSameStretch = 1e-5f;
 // Longer side of the relief raster at most; a finer pitch is coarsened.
 constexpr int kMaxDataSide = 16384;
 // Digits of the point count in the point-cloud file's header, written
@@ -72,9 +82,14 @@ bool CObj3D::readModel(const QString& path, MeshModel& mesh, QString* error)
 
 void CObj3D::takeModel(const QString& path, MeshModel mesh)
 {
-    mesh.turn(m_n3DObjDirection);
+    // Turning works out every face's normal again, a second for a large
+    // model: on the worker too. Direction 0 keeps the model as read.
+    if (m_n3DObjDirection != 0)
+        WaitDialog::runQuietly([&] { mesh.turn(m_n3DObjDirection); }, kPreviewQuietMs, QApplication::activeWindow());
     m_slicer.reset();
     m_mesh = std::move(mesh);
+    static std::atomic<quint64> s_models{0};
+    m_nModelSerial = ++s_models;
     const QVector3D extent = m_mesh.maxCorner() - m_mesh.minCorner();
     m_d3DModelXLen = double(extent.x());
     m_d3DModelYLen = double(extent.y());
@@ -95,21 +110,65 @@ MeshFit CObj3D::fit() const
     return MeshFit(m_mesh, m_d3DObjXLen, m_d3DObjYLen, m_d3DObjZLen);
 }
 
+bool CObj3D::PreviewInputs::operator==(const PreviewInputs& o) const
+{
+    const auto near = [](float a, float b) { return std::fabs(a - b) <= kSameStretch; };
+    return model == o.model && width == o.width && height == o.height && near(sx, o.sx) && near(sy, o.sy)
+        && near(sz, o.sz) && texture == o.texture && (!texture || (light == o.light && contrast == o.contrast
+                                                                   && inverse == o.inverse));
+}
+
+CObj3D::PreviewInputs CObj3D::previewInputs() const
+{
+    PreviewInputs in;
+    in.model = m_nModelSerial;
+    const double xLen = std::max(m_d3DObjXLen, 1e-3), yLen = std::max(m_d3DObjYLen, 1e-3);
+    const double scale = kPreviewSide / std::max(xLen, yLen);
+    in.width = std::max(1, int(std::lround(xLen * scale)));
+    in.height = std::max(1, int(std::lround(yLen * scale)));
+    // Shading sees only the stretch's proportions.
+    const MeshFit f = fit();
+    const float largest = std::max({f.sx, f.sy, f.sz});
+    if (largest > 0) {
+        in.sx = f.sx / largest;
+        in.sy = f.sy / largest;
+        in.sz = f.sz / largest;
+    }
+    in.texture = m_b3DTextureEnable && m_mesh.hasTexture();
+    in.light = m_nImageLight;
+    in.contrast = m_nImageContrast;
+    in.inverse = m_bImageInverse;
+    return in;
+}
+
 void CObj3D::updatePreview()
 {
     if (m_mesh.isEmpty()) {
         m_imgPreview = QImage();
+        m_previewOf = PreviewInputs();
         return;
     }
-    const double xLen = std::max(m_d3DObjXLen, 1e-3), yLen = std::max(m_d3DObjYLen, 1e-3);
-    const double scale = kPreviewSide / std::max(xLen, yLen);
-    const MeshTopView view(m_mesh, fit(), std::max(1, int(std::lround(xLen * scale))),
-                           std::max(1, int(std::lround(yLen * scale))));
-    QImage texture;
-    if (m_b3DTextureEnable && m_mesh.hasTexture())
-        texture = QImageAPI::grayFor3D(m_mesh.texture(), m_nImageLight, m_nImageContrast, m_bImageInverse)
-                      .convertToFormat(QImage::Format_RGB32);
-    m_imgPreview = view.shaded(texture.isNull() ? nullptr : &texture);
+    const PreviewInputs in = previewInputs();
+    if (!m_imgPreview.isNull() && in == m_previewOf)
+        return;
+    // On the wait dialog's worker: the window keeps answering while a
+    // large model is drawn. The dialog is window-modal, so nothing edits
+    // the object meanwhile.
+    const MeshModel& mesh = m_mesh;
+    const MeshFit f = fit();
+    QImage picture;
+    WaitDialog::runQuietly(
+        [&] {
+            QImage texture;
+            if (in.texture)
+                texture = QImageAPI::grayFor3D(mesh.texture(), in.light, in.contrast, in.inverse)
+                              .convertToFormat(QImage::Format_RGB32);
+            const MeshTopView view = MeshTopView::preview(mesh, f, in.width, in.height, kPreviewMaxSteps);
+            picture = view.shaded(texture.isNull() ? nullptr : &texture);
+        },
+        kPreviewQuietMs, QApplication::activeWindow());
+    m_imgPreview = picture;
+    m_previewOf = in;
 }
 
 bool CObj3D::AppendRectangle(float width, float height, float cx, float cy)
@@ -355,6 +414,8 @@ CObjBase* CObj3D::cloneObj(CObjBase*)
     copy->m_vecPointCloud = m_vecPointCloud;
     copy->m_bSavePCD = m_bSavePCD;
     copy->m_mesh = m_mesh;
+    copy->m_nModelSerial = m_nModelSerial;
+    copy->m_previewOf = m_previewOf;
     return copy;
 }
 

@@ -93,12 +93,28 @@ private:
     std::vector<NM_3D_POINT> m_vecPointCloud;
     bool m_bSavePCD = false;
 
+    // The canvas picture, drawn again only when what it shows changed: the
+    // model, the proportions of the lengths, or the texture settings.
     void updatePreview();
+    struct PreviewInputs
+    {
+        quint64 model = 0; // m_nModelSerial of the model drawn; 0 for none
+        int width = 0, height = 0;
+        float sx = 0, sy = 0, sz = 0; // the fit's stretch, divided by the largest
+        bool texture = false;
+        int light = 0, contrast = 0;
+        bool inverse = false;
+        bool operator==(const PreviewInputs& o) const;
+    };
+    PreviewInputs previewInputs() const;
     MeshFit fit() const;
     void closePcd();
 
     // The model as read, turned by "3DObjDirection".
     MeshModel m_mesh;
+    // Tells the models an object has held apart (each takeModel counts one).
+    quint64 m_nModelSerial = 0;
+    PreviewInputs m_previewOf;
     // The generation under way (point cloud): layers still to come.
     std::unique_ptr<MeshSlicer> m_slicer;
     QFile m_pcd;

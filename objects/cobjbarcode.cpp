@@ -405,18 +405,25 @@ void CObjBarCode::turnByStoredAngle()
 
 void CObjBarCode::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    const QColor colour(QRgb(getColorFormPen(m_nPenNumber)));
-    painter->setPen(QPen(colour, m_nUseType == 1 ? 2 : 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    for (const QPainterPath& path : screenPaths()) {
-        if (m_nFillMode & FillModeBit::Outline) {
-            painter->setBrush(Qt::NoBrush);
-            painter->drawPath(path);
-        }
-        if (m_nFillMode & FillModeBit::Hatch)
-            painter->fillPath(path, colour);
-        if (m_nFillMode & 4)
-            painter->fillPath(path, painter->pen().color());
-    }
+    // A code looks the same selected or not: the canvas draws the frame.
+    const ItemPaintCache::SourceRef s = paintSource(false);
+    if (!m_paintCache.paint(painter, s))
+        paintSourceTo(painter, ItemPaintCache::Source(s));
+}
+
+ItemPaintCache::SourceRef CObjBarCode::paintSource(bool) const
+{
+    ItemPaintCache::SourceRef s;
+    s.paths = &screenPaths();
+    s.colour = getColorFormPen(m_nPenNumber);
+    s.useType = m_nUseType;
+    s.fillMode = m_nFillMode;
+    return s;
+}
+
+void CObjBarCode::paintSourceTo(QPainter* painter, const ItemPaintCache::Source& source) const
+{
+    ItemPaintCache::drawPaths(painter, source, true);
 }
 
 namespace {

@@ -8,14 +8,16 @@
 #include <QString>
 
 #include "objects/cobjbase.h"
+#include "objects/itempaintcache.h"
 
 class ZintSymbol;
 
 // Type 9: a linear bar code or a 2D code, encoded by libzint, written as SVG,
 // read back as painter paths and stretched to the object's width and height
 // (virtual units, item-relative). With "reverse" a frame rectangle is added
-// so that, filled even-odd, the bars become gaps in a solid frame.
-class CObjBarCode : public CObjBase
+// so that, filled even-odd, the bars become gaps in a solid frame. Drawn on
+// the canvas through the item paint cache.
+class CObjBarCode : public CObjBase, public ItemPaintCache::Owner
 {
     Q_OBJECT
 public:
@@ -39,6 +41,9 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     QRectF boundingRect() const override;
+    // The screen paths in the pen colour, the fill mode and the use type.
+    ItemPaintCache::SourceRef paintSource(bool selected) const override;
+    void paintSourceTo(QPainter* painter, const ItemPaintCache::Source& source) const override;
 
     // Replaces the text and regenerates; false when refused (the text is
     // kept, the outline empty, as with setProperty).
@@ -108,4 +113,5 @@ private:
     float m_fBarCodeBorderB = 1.0f;
     QString m_strLastError;
     bool m_bRefused = false;
+    ItemPaintCache m_paintCache{this, this};
 };

@@ -126,5 +126,5 @@ ItemPaintCache::SourceRef CObjTextSerial::paintSource(bool) const
 void CObjTextSerial::paintSourceTo(QPainter* painter, const ItemPaintCache::Source& source) const
 {
     // Bit 4 of the fill mode draws nothing more here.
-    drawGlyphs(painter, source, false);
+    ItemPaintCache::drawPaths(painter, source, false);
 }

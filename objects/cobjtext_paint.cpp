@@ -21,5 +21,5 @@ ItemPaintCache::SourceRef CObjText::paintSource(bool) const
 
 void CObjText::paintSourceTo(QPainter* painter, const ItemPaintCache::Source& source) const
 {
-    drawGlyphs(painter, source, true);
+    ItemPaintCache::drawPaths(painter, source, true);
 }

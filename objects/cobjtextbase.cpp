@@ -294,32 +294,3 @@ ItemPaintCache::SourceRef CObjTextBase::glyphPaintSource() const
     s.fillMode = m_nFillMode;
     return s;
 }
-
-void CObjTextBase::drawGlyphs(QPainter* painter, const ItemPaintCache::Source& s, bool withPenFill)
-{
-    const QColor colour(s.colour);
-    QPen pen(colour, s.useType == 1 ? 2 : 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    painter->setPen(pen);
-    const bool fill = (s.fillMode & 2) || (withPenFill && (s.fillMode & 4));
-    if (!s.fillAll.isEmpty()) {
-        // One call per item instead of two per glyph: the glyphs do not
-        // touch and are drawn in one opaque colour, so the pixels are the same.
-        if (s.fillMode & 1) {
-            painter->setBrush(Qt::NoBrush);
-            painter->drawPath(s.path);
-        }
-        if (fill)
-            painter->fillPath(s.fillAll, colour);
-        return;
-    }
-    for (const QPainterPath& path : qAsConst(s.paths)) {
-        if (s.fillMode & 1) {
-            painter->setBrush(Qt::NoBrush);
-            painter->drawPath(path);
-        }
-        if (s.fillMode & 2)
-            painter->fillPath(path, colour);
-        if (withPenFill && (s.fillMode & 4))
-            painter->fillPath(path, painter->pen().color());
-    }
-}

@@ -93,9 +93,6 @@ protected:
     // What the glyph drawing depends on: the scene outline copies, the pen
     // colour, the use type and the fill mode.
     ItemPaintCache::SourceRef glyphPaintSource() const;
-    // The glyphs in the pen colour: stroked with "FillMode" bit 1, filled
-    // with bit 2, and with bit 4 where withPenFill.
-    static void drawGlyphs(QPainter* painter, const ItemPaintCache::Source& source, bool withPenFill);
 
     QString m_strText;
     QFont m_font;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/services/cpucores.h"
 #include "import/screenoutline.h"
 
 namespace {
@@ -421,7 +422,7 @@ void ItemPaintCache::prepareFresh(QPainter* painter, const QGraphicsScene* scene
         return;
 
     // This thread and one more: the machines this runs on may have two cores.
-    const int workers = jobs.size() >= kMinThreadedJobs && QThread::idealThreadCount() > 1 ? 2 : 1;
+    const int workers = jobs.size() >= kMinThreadedJobs && CpuCores::usable() > 1 ? 2 : 1;
     shareOut(jobs.size(), workers, [&jobs, hints](size_t i, int) {
         Job& j = jobs[i];
         j.done = rasterise(j.cache->m_owner, j.bounds, j.wt, hints, j.source, j.image, j.origin);
@@ -429,6 +430,35 @@ void ItemPaintCache::prepareFresh(QPainter* painter, const QGraphicsScene* scene
     for (const Job& j : jobs) {
         if (j.done)
             j.cache->adopt(j.wt, hints, j.source, j.image, j.origin);
+    }
+}
+
+void ItemPaintCache::drawPaths(QPainter* painter, const Source& s, bool withPenFill)
+{
+    const QColor colour(s.colour);
+    QPen pen(colour, s.useType == 1 ? 2 : 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    painter->setPen(pen);
+    const bool fill = (s.fillMode & 2) || (withPenFill && (s.fillMode & 4));
+    if (!s.fillAll.isEmpty()) {
+        // One call per item instead of two per path: the paths do not
+        // touch and are drawn in one opaque colour, so the pixels are the same.
+        if (s.fillMode & 1) {
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(s.path);
+        }
+        if (fill)
+            painter->fillPath(s.fillAll, colour);
+        return;
+    }
+    for (const QPainterPath& path : qAsConst(s.paths)) {
+        if (s.fillMode & 1) {
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(path);
+        }
+        if (s.fillMode & 2)
+            painter->fillPath(path, colour);
+        if (withPenFill && (s.fillMode & 4))
+            painter->fillPath(path, painter->pen().color());
     }
 }
 
@@ -1049,7 +1079,7 @@ const OutlineScreenCache::Level* OutlineScreenCache::levelAt(const QList<QPainte
         }
     }
     const qreal tolerance = std::ldexp(1.0, step);
-    const int threads = std::max(1, std::min(kMaxRasterThreads, QThread::idealThreadCount()));
+    const int threads = std::max(1, std::min(kMaxRasterThreads, CpuCores::usable()));
     // Zoomed out past a held copy: made from that one, a fraction of the
     // outline's points, with what is left of the tolerance (what it left
     // out lies within its own tolerance of it).
@@ -1101,7 +1131,7 @@ template<typename Build, typename From>
 bool buildSampled(const std::vector<std::vector<float>>& parts, const Build& build, const From& from,
                   const std::atomic<bool>& stop)
 {
-    const int threads = std::max(1, std::min(kMaxRasterThreads, QThread::idealThreadCount()));
+    const int threads = std::max(1, std::min(kMaxRasterThreads, CpuCores::usable()));
     std::vector<size_t> sample;
     for (size_t k = 0; k < parts.size(); k += kLevelSampleEvery)
         sample.push_back(k);
@@ -1184,7 +1214,7 @@ QImage OutlineScreenCache::rasterise(const QList<QPainterPath>& paths, const Lev
     } else {
         takes = takesOf(paths, t, QRectF(QPointF(0, 0), QSizeF(size)));
     }
-    const int threads = std::max(1, std::min({kMaxRasterThreads, QThread::idealThreadCount(), int(takes.size())}));
+    const int threads = std::max(1, std::min({kMaxRasterThreads, CpuCores::usable(), int(takes.size())}));
     const size_t pixels = size_t(size.width()) * size_t(size.height());
     std::vector<std::vector<uchar>> masks(static_cast<size_t>(threads));
     shareOut(takes.size(), threads, [&](size_t k, int worker) {

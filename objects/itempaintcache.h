@@ -110,6 +110,13 @@ public:
     // more. After a load the first frame would otherwise draw them one by one.
     static void prepareFresh(QPainter* painter, const QGraphicsScene* scene, const QRectF& exposed);
 
+    // The source's paths in its pen colour, as the outline kinds draw
+    // them: stroked with "FillMode" bit 1 (2 pixels wide for use type 1,
+    // else cosmetic), filled with bit 2, and with bit 4 where withPenFill.
+    // Where the source has a combined fill, its path and that fill stand
+    // for the paths. Any thread: reads only its arguments.
+    static void drawPaths(QPainter* painter, const Source& source, bool withPenFill);
+
     static void setEnabled(bool on);
     static bool enabled();
     // Drawings waiting to be drawn again crisp.

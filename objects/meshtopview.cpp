@@ -3,78 +3,262 @@
 #include <QVector2D>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cmath>
 
-MeshTopView::MeshTopView(const MeshModel& mesh, const MeshFit& fit, int width, int height, bool withSurface)
+namespace {
+
+// Pixels tried per row besides those inside the face: the edge walk and
+// the pixel either side.
+constexpr double kRowSteps = 6;
+// The picture's longer side never drops below this, whatever it costs.
+constexpr int kMinPreviewSide = 16;
+
+// A position's bits, -0 as 0, mixed into 64 bits.
+quint64 positionHash(const QVector3D& p)
+{
+    quint64 h = 1469598103934665603ull;
+    for (float v : {p.x(), p.y(), p.z()}) {
+        quint32 bits;
+        v = v == 0.0f ? 0.0f : v;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+    }
+    return h ^ (h >> 29);
+}
+
+// The faces whose three corners (in any order) lie where no earlier
+// face's do, in their order. Positions, not vertex numbers: a file that
+// gives every face vertices of its own repeats faces as well.
+std::vector<unsigned> distinctFaces(const std::vector<QVector3D>& verts, const std::vector<MeshModel::Triangle>& tris)
+{
+    const auto corners = [&](unsigned t) {
+        std::array<QVector3D, 3> c{verts[tris[t].a], verts[tris[t].b], verts[tris[t].c]};
+        std::sort(c.begin(), c.end(), [](const QVector3D& p, const QVector3D& q) {
+            return p.x() != q.x() ? p.x() < q.x() : p.y() != q.y() ? p.y() < q.y() : p.z() < q.z();
+        });
+        return c;
+    };
+    // By a hash that does not depend on the corners' order; the faces of
+    // one hash are compared in full.
+    std::vector<std::pair<quint64, unsigned>> keys(tris.size());
+    for (size_t t = 0; t < tris.size(); ++t) {
+        const quint64 a = positionHash(verts[tris[t].a]), b = positionHash(verts[tris[t].b]),
+                      c = positionHash(verts[tris[t].c]);
+        keys[t] = {(a + b + c) * 0x9e3779b97f4a7c15ull ^ (a ^ b ^ c), unsigned(t)};
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<char> keep(tris.size(), 0);
+    std::vector<unsigned> kept;
+    for (size_t i = 0; i < keys.size();) {
+        // A run of equal hashes is one face, or copies of one: each face
+        // unless one kept from the run has its corners.
+        size_t end = i + 1;
+        while (end < keys.size() && keys[end].first == keys[i].first)
+            ++end;
+        kept.clear();
+        for (size_t j = i; j < end; ++j) {
+            const unsigned t = keys[j].second;
+            bool seen = false;
+            if (end - i > 1) {
+                const std::array<QVector3D, 3> c = corners(t);
+                for (size_t k = 0; k < kept.size() && !seen; ++k)
+                    seen = corners(kept[k]) == c;
+            }
+            if (!seen) {
+                keep[t] = 1;
+                kept.push_back(t);
+            }
+        }
+        i = end;
+    }
+    std::vector<unsigned> faces;
+    for (size_t t = 0; t < keep.size(); ++t) {
+        if (keep[t])
+            faces.push_back(unsigned(t));
+    }
+    return faces;
+}
+
+} // namespace
+
+MeshTopView::MeshTopView(const MeshModel& mesh, const MeshFit& fit, int width, int height, bool withSurface, Empty)
     : m_mesh(mesh)
     , m_fit(fit)
     , m_w(std::max(1, width))
     , m_h(std::max(1, height))
+    , m_withSurface(withSurface)
 {
     const QVector3D box = fit.mm(QVector3D(fit.hi.x(), fit.lo.y(), fit.hi.z()));
     m_pitchX = box.x() > 0 ? box.x() / float(m_w) : 1;
     m_pitchY = box.y() > 0 ? box.y() / float(m_h) : 1;
+    // Pixel space: pixel centres at integer + 0.5; z stays in mm.
+    const auto& verts = mesh.vertices();
+    m_pixel.resize(verts.size());
+    for (size_t i = 0; i < verts.size(); ++i) {
+        const QVector3D q = fit.mm(verts[i]);
+        m_pixel[i] = QVector3D(q.x() / m_pitchX, q.y() / m_pitchY, q.z());
+    }
+}
+
+MeshTopView::MeshTopView(const MeshModel& mesh, const MeshFit& fit, int width, int height, bool withSurface)
+    : MeshTopView(mesh, fit, width, height, withSurface, Empty())
+{
+    rasterise(nullptr, false);
+    m_pixel = std::vector<QVector3D>();
+}
+
+MeshTopView MeshTopView::preview(const MeshModel& mesh, const MeshFit& fit, int width, int height, double maxSteps)
+{
+    MeshTopView view(mesh, fit, width, height, true, Empty());
+    std::vector<unsigned> distinct;
+    const std::vector<unsigned>* faces = nullptr;
+    Cost c = view.cost(nullptr);
+    if (c.at(1) > maxSteps) {
+        // Faces repeated over the same corners (a file of 80,000 faces on
+        // four points) would each cover the same pixels again.
+        distinct = distinctFaces(mesh.vertices(), mesh.triangles());
+        faces = &distinct;
+        c = view.cost(faces);
+    }
+    if (c.at(1) > maxSteps) {
+        // The largest scale whose cost stays within the bound; the
+        // vertices are scaled with the picture.
+        const double a = c.area, b = c.rows;
+        double scale = a > 0 ? (-b + std::sqrt(b * b + 4 * a * maxSteps)) / (2 * a) : maxSteps / std::max(1.0, b);
+        const int longer = std::max(view.m_w, view.m_h);
+        scale = std::clamp(scale, std::min(1.0, double(kMinPreviewSide) / longer), 1.0);
+        const int w = std::max(1, int(std::lround(view.m_w * scale)));
+        const int h = std::max(1, int(std::lround(view.m_h * scale)));
+        const float fx = float(w) / float(view.m_w), fy = float(h) / float(view.m_h);
+        for (QVector3D& p : view.m_pixel)
+            p = QVector3D(p.x() * fx, p.y() * fy, p.z());
+        view.m_pitchX /= fx;
+        view.m_pitchY /= fy;
+        view.m_w = w;
+        view.m_h = h;
+    }
+    view.rasterise(faces, true);
+    view.m_pixel = std::vector<QVector3D>();
+    return view;
+}
+
+MeshTopView::Cost MeshTopView::cost(const std::vector<unsigned>* faces) const
+{
+    const auto& tris = m_mesh.triangles();
+    const size_t n = faces ? faces->size() : tris.size();
+    Cost c;
+    for (size_t k = 0; k < n; ++k) {
+        const MeshModel::Triangle& t = tris[faces ? (*faces)[k] : k];
+        const QVector3D& p0 = m_pixel[t.a];
+        const QVector3D& p1 = m_pixel[t.b];
+        const QVector3D& p2 = m_pixel[t.c];
+        const float y0 = std::min({p0.y(), p1.y(), p2.y()}), y1 = std::max({p0.y(), p1.y(), p2.y()});
+        const float x0 = std::min({p0.x(), p1.x(), p2.x()}), x1 = std::max({p0.x(), p1.x(), p2.x()});
+        if (std::floor(x0) == std::floor(x1) && std::floor(y0) == std::floor(y1))
+            continue; // a point
+        const double cross = double(p1.x() - p0.x()) * double(p2.y() - p0.y())
+                             - double(p2.x() - p0.x()) * double(p1.y() - p0.y());
+        c.area += std::fabs(cross) / 2;
+        c.rows += (double(y1 - y0) + 2) * kRowSteps;
+    }
+    return c;
+}
+
+void MeshTopView::rasterise(const std::vector<unsigned>* faces, bool points)
+{
     const size_t n = size_t(m_w) * size_t(m_h);
     m_depth.assign(n, -1.0f);
-    if (withSurface) {
+    if (m_withSurface) {
         m_tri.assign(n, -1);
         m_b1.assign(n, 0);
         m_b2.assign(n, 0);
     }
+    if (faces) {
+        for (unsigned t : *faces)
+            rasteriseFace(t, points);
+    } else {
+        const unsigned count = unsigned(m_mesh.triangles().size());
+        for (unsigned t = 0; t < count; ++t)
+            rasteriseFace(t, points);
+    }
+}
 
-    const auto& verts = mesh.vertices();
-    const auto& tris = mesh.triangles();
-    for (size_t t = 0; t < tris.size(); ++t) {
-        // Pixel space: pixel centres at integer + 0.5.
-        QVector3D p[3];
-        const unsigned idx[3] = {tris[t].a, tris[t].b, tris[t].c};
-        for (int k = 0; k < 3; ++k) {
-            const QVector3D q = fit.mm(verts[idx[k]]);
-            p[k] = QVector3D(q.x() / m_pitchX, q.y() / m_pitchY, q.z());
-        }
-        const float area = (p[1].x() - p[0].x()) * (p[2].y() - p[0].y()) - (p[2].x() - p[0].x()) * (p[1].y() - p[0].y());
-        if (std::fabs(area) < 1e-12f)
-            continue; // seen edge-on
-        const int r0 = std::max(0, int(std::floor(std::min({p[0].y(), p[1].y(), p[2].y()}))));
-        const int r1 = std::min(m_h - 1, int(std::ceil(std::max({p[0].y(), p[1].y(), p[2].y()}))));
-        const float inv = 1.0f / area;
-        for (int r = r0; r <= r1; ++r) {
-            const float y = float(r) + 0.5f;
-            // The row's stretch inside the triangle (a pixel wider each
-            // side, for the tolerance below): long thin triangles cost
-            // their area, not their box.
-            float xl = 1e30f, xr = -1e30f;
-            for (int k = 0; k < 3; ++k) {
-                const QVector3D& u = p[k];
-                const QVector3D& v = p[(k + 1) % 3];
-                if ((u.y() <= y) == (v.y() <= y))
-                    continue;
-                const float x = u.x() + (y - u.y()) * (v.x() - u.x()) / (v.y() - u.y());
-                xl = std::min(xl, x);
-                xr = std::max(xr, x);
+void MeshTopView::rasteriseFace(unsigned t, bool points)
+{
+    const MeshModel::Triangle& tri = m_mesh.triangles()[t];
+    const QVector3D p[3] = {m_pixel[tri.a], m_pixel[tri.b], m_pixel[tri.c]};
+    if (points) {
+        const float x0 = std::min({p[0].x(), p[1].x(), p[2].x()}), x1 = std::max({p[0].x(), p[1].x(), p[2].x()});
+        const float y0 = std::min({p[0].y(), p[1].y(), p[2].y()}), y1 = std::max({p[0].y(), p[1].y(), p[2].y()});
+        const int c = int(std::floor(x0)), r = int(std::floor(y0));
+        if (c == int(std::floor(x1)) && r == int(std::floor(y1))) {
+            // Within one pixel: that pixel has the surface at the centroid.
+            if (c < 0 || r < 0 || c >= m_w || r >= m_h)
+                return;
+            const float z = (p[0].z() + p[1].z() + p[2].z()) / 3;
+            const size_t i = size_t(r) * size_t(m_w) + size_t(c);
+            if (z > m_depth[i]) {
+                m_depth[i] = std::max(0.0f, z);
+                if (m_withSurface) {
+                    m_tri[i] = int(t);
+                    m_b1[i] = 1.0f / 3;
+                    m_b2[i] = 1.0f / 3;
+                }
             }
-            if (xl > xr)
+            return;
+        }
+    }
+    const float area = (p[1].x() - p[0].x()) * (p[2].y() - p[0].y()) - (p[2].x() - p[0].x()) * (p[1].y() - p[0].y());
+    if (std::fabs(area) < 1e-12f)
+        return; // seen edge-on
+    const int r0 = std::max(0, int(std::floor(std::min({p[0].y(), p[1].y(), p[2].y()}))));
+    const int r1 = std::min(m_h - 1, int(std::ceil(std::max({p[0].y(), p[1].y(), p[2].y()}))));
+    const float inv = 1.0f / area;
+    // Each edge's x per unit of y, worked out once for all rows.
+    float slope[3];
+    for (int k = 0; k < 3; ++k) {
+        const QVector3D& u = p[k];
+        const QVector3D& v = p[(k + 1) % 3];
+        slope[k] = u.y() != v.y() ? (v.x() - u.x()) / (v.y() - u.y()) : 0;
+    }
+    for (int r = r0; r <= r1; ++r) {
+        const float y = float(r) + 0.5f;
+        // The row's stretch inside the triangle (a pixel wider each side,
+        // for the tolerance below): long thin triangles cost their area,
+        // not their box.
+        float xl = 1e30f, xr = -1e30f;
+        for (int k = 0; k < 3; ++k) {
+            const QVector3D& u = p[k];
+            const QVector3D& v = p[(k + 1) % 3];
+            if ((u.y() <= y) == (v.y() <= y))
                 continue;
-            const int c0 = std::max(0, int(std::floor(xl)) - 1);
-            const int c1 = std::min(m_w - 1, int(std::ceil(xr)) + 1);
-            for (int c = c0; c <= c1; ++c) {
-                const float x = float(c) + 0.5f;
-                // Barycentric weights by signed areas; a small tolerance
-                // closes the seams between neighbouring triangles.
-                const float w1 = ((x - p[0].x()) * (p[2].y() - p[0].y()) - (p[2].x() - p[0].x()) * (y - p[0].y())) * inv;
-                const float w2 = ((p[1].x() - p[0].x()) * (y - p[0].y()) - (x - p[0].x()) * (p[1].y() - p[0].y())) * inv;
-                const float w0 = 1.0f - w1 - w2;
-                if (w0 < -1e-5f || w1 < -1e-5f || w2 < -1e-5f)
-                    continue;
-                const float z = w0 * p[0].z() + w1 * p[1].z() + w2 * p[2].z();
-                const size_t i = size_t(r) * size_t(m_w) + size_t(c);
-                if (z > m_depth[i]) {
-                    m_depth[i] = std::max(0.0f, z);
-                    if (withSurface) {
-                        m_tri[i] = int(t);
-                        m_b1[i] = w1;
-                        m_b2[i] = w2;
-                    }
+            const float x = u.x() + (y - u.y()) * slope[k];
+            xl = std::min(xl, x);
+            xr = std::max(xr, x);
+        }
+        if (xl > xr)
+            continue;
+        const int c0 = std::max(0, int(std::floor(xl)) - 1);
+        const int c1 = std::min(m_w - 1, int(std::ceil(xr)) + 1);
+        for (int c = c0; c <= c1; ++c) {
+            const float x = float(c) + 0.5f;
+            // Barycentric weights by signed areas; a small tolerance closes
+            // the seams between neighbouring triangles.
+            const float w1 = ((x - p[0].x()) * (p[2].y() - p[0].y()) - (p[2].x() - p[0].x()) * (y - p[0].y())) * inv;
+            const float w2 = ((p[1].x() - p[0].x()) * (y - p[0].y()) - (x - p[0].x()) * (p[1].y() - p[0].y())) * inv;
+            const float w0 = 1.0f - w1 - w2;
+            if (w0 < -1e-5f || w1 < -1e-5f || w2 < -1e-5f)
+                continue;
+            const float z = w0 * p[0].z() + w1 * p[1].z() + w2 * p[2].z();
+            const size_t i = size_t(r) * size_t(m_w) + size_t(c);
+            if (z > m_depth[i]) {
+                m_depth[i] = std::max(0.0f, z);
+                if (m_withSurface) {
+                    m_tri[i] = int(t);
+                    m_b1[i] = w1;
+                    m_b2[i] = w2;
                 }
             }
         }

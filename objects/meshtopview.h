@@ -13,9 +13,17 @@
 class MeshTopView
 {
 public:
+    // Every face drawn exactly, whatever it costs (the relief raster).
     // withSurface false keeps only the heights (enough for heightMap, a
     // quarter of the memory); shaded() then draws nothing.
     MeshTopView(const MeshModel& mesh, const MeshFit& fit, int width, int height, bool withSurface = true);
+
+    // A picture of about width x height for the canvas, at a cost bounded
+    // by maxSteps pixel steps whatever the model: faces that repeat one
+    // another's corners are drawn once, a face within one pixel is taken as
+    // a point, and where the faces still cover too many pixels the picture
+    // is made smaller (the canvas scales it to the object's box).
+    static MeshTopView preview(const MeshModel& mesh, const MeshFit& fit, int width, int height, double maxSteps);
 
     int width() const { return m_w; }
     int height() const { return m_h; }
@@ -30,10 +38,32 @@ public:
     QImage shaded(const QImage* texture) const;
 
 private:
+    // Pixel steps the listed faces (all with null) take at this view's size
+    // and at s times that size: s^2 times their area, s times their rows.
+    // Faces within one pixel, and the setup each face takes, count nothing:
+    // that part does not grow with the picture, and the face cap bounds it.
+    struct Cost
+    {
+        double area = 0;
+        double rows = 0;
+        double at(double s) const { return area * s * s + rows * s; }
+    };
+    Cost cost(const std::vector<unsigned>* faces) const;
+
+    struct Empty {};
+    // The vertices placed, nothing drawn yet.
+    MeshTopView(const MeshModel& mesh, const MeshFit& fit, int width, int height, bool withSurface, Empty);
+    // Draws the faces listed (all with null) into the depth buffer;
+    // points: a face inside one pixel sets that pixel from its centroid.
+    void rasterise(const std::vector<unsigned>* faces, bool points);
+    void rasteriseFace(unsigned t, bool points);
+
     const MeshModel& m_mesh;
     MeshFit m_fit;
     int m_w, m_h;
-    float m_pitchX, m_pitchY; // mm per pixel
+    bool m_withSurface;
+    float m_pitchX = 1, m_pitchY = 1; // mm per pixel
+    std::vector<QVector3D> m_pixel;   // the vertices in pixel units (x, y) and mm (z)
     std::vector<float> m_depth;
     std::vector<int> m_tri;
     std::vector<float> m_b1, m_b2; // barycentric weights of vertices b and c

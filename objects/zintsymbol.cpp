@@ -21,6 +21,8 @@
 #include <cstring>
 #include <vector>
 
+#include "app/services/cpucores.h"
+
 namespace {
 
 // libzint takes colours as "RRGGBB" or "RRGGBBAA" hexadecimal text.
@@ -270,7 +272,7 @@ void ZintSymbol::prepareOutlines(const QList<ZintSymbol>& symbols)
         }
     }
     QVector<PreparedOutline> done(work.size());
-    const int workers = qBound(1, int(std::thread::hardware_concurrency()), 8);
+    const int workers = qBound(1, CpuCores::usable(), 8);
     std::vector<std::thread> threads;
     for (int w = 0; w < workers; ++w) {
         threads.emplace_back([&, w] {

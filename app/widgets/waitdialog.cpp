@@ -1,5 +1,6 @@
 #include "waitdialog.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMovie>
 #include <QTimer>
@@ -42,6 +43,19 @@ WaitDialog::~WaitDialog()
     // Never destroy a running thread: a dialog that goes away early (no
     // exec(), or the caller's scope unwinding) waits for the task to return.
     m_pThread->wait();
+}
+
+void WaitDialog::runQuietly(const std::function<void()>& task, int quietMs, QWidget* parent)
+{
+    if (!task)
+        return;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || QThread::currentThread() != qApp->thread()) {
+        task();
+        return;
+    }
+    WaitDialog dialog(task, 0, parent);
+    if (!dialog.m_pThread->wait(quietMs))
+        dialog.exec();
 }
 
 void WaitDialog::onTaskFinished()

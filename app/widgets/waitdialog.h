@@ -22,6 +22,12 @@ public:
 
     bool isTaskFinished() const { return m_bTaskFinished; }
 
+    // Runs task on a worker thread and returns when it is done. The dialog
+    // shows only once the task has taken quietMs, so that a short one does
+    // not flash it; until then this thread waits, handling no events. Off
+    // the GUI thread, or without a widget application, the task runs here.
+    static void runQuietly(const std::function<void()>& task, int quietMs, QWidget* parent = nullptr);
+
 public slots:
     // While the task runs, close requests (Escape, the window's close) are
     // refused: the caller's data must stay alive until the task returns.

@@ -245,7 +245,7 @@ void CameraTracePointsWnd::on_btnMark_clicked()
         inform(qobjectTr("设备正在标刻中"));
         return;
     }
-    if (!createRectTestOnce() || startRefused(m_pEditObject->startMark(0)))
+    if (!createRectTestOnce() || startRefused(m_pEditObject->startTestPatternMark(0)))
         return;
     m_pEditObject->getParamDataMap(kRunStateParam);
     m_nWatchCount = 0;

@@ -69,17 +69,32 @@
         <source>标刻参数</source>
         <translation>Mark parameters</translation>
     </message>
+    <message>
+        <source>文件 %1 中的标刻参数超出范围，已改用默认值:</source>
+        <translation>Mark parameters out of range in the file %1 were replaced by the defaults:</translation>
+    </message>
 </context>
 <context>
-    <name>JobRunner</name>
+    <name>PenValues</name>
     <message>
-        <source>对象 %1 的标刻参数</source>
-        <translation>Mark parameters of object %1</translation>
+        <source>缺少 %1，无处可取</source>
+        <translation>%1 is missing and has no value to take</translation>
+    </message>
+    <message>
+        <source>%1 = %2 过小，发送时为 0</source>
+        <translation>%1 = %2 is too small: it would be sent as 0</translation>
     </message>
     <message>
         <source>笔 %1 的参数</source>
         <translation>Parameters of pen %1</translation>
     </message>
+    <message>
+        <source>对象 %1 的标刻参数</source>
+        <translation>Mark parameters of object %1</translation>
+    </message>
+</context>
+<context>
+    <name>JobRunner</name>
     <message>
         <source>任务未发送</source>
         <translation>The job was not sent</translation>

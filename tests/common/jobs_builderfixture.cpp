@@ -5,6 +5,7 @@
 #include "app/services/globalcfg.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
+#include "jobs/penfiles.h"
 #include "objects/selectbuffer.h"
 
 JobSnapshot snapshotOf(Document& doc)
@@ -33,6 +34,8 @@ JobSettings fieldSettings()
     s.grayMax = cfg.m_nGrayMax;
     s.motorCurZAxis = cfg.motorCurZAxis();
     s.motor3DDstZ = cfg.motor3DDstZ();
+    // What a laser kind without a pen file gives: the reader defaults.
+    s.defaultPen = PenFiles::defaults();
     return s;
 }
 

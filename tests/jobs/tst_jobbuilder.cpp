@@ -219,11 +219,13 @@ void TestJobBuilder::paramRecords_data()
 
     // Order: speed, pulse, on, off, jump speed, end, dot, freq, jump delay,
     // power, polygon delay, count; 100 mm field, so 655.35 units per mm.
+    // The keys the map lacks are the default pen's (no pen file: on 200,
+    // off 350, end 0, dot 2, jump delay 500, polygon delay 100, count 1).
     QTest::newRow("percent speed of 6000 mm/s")
         << QVariantMap{{"markSpeed", 50.0}, {"isSpeedPercent", true}, {"pulseWidth", 10.0}, {"freq", 80.0},
                        {"power", 100.0}, {"jumpSpeed", 1000}}
-        << "05001dffe2 0600002710 0800000000 0900000000 070009fff6 0c00000000 0e00000000 0300013880"
-           " 0a00000000 04000003e8 0b00000000 0f00000000";
+        << "05001dffe2 0600002710 08000000c8 090000015e 070009fff6 0c00000000 0e00000002 0300013880"
+           " 0a000001f4 04000003e8 0b00000064 0f00000001";
     QTest::newRow("plain values")
         << pen(1000, 20, 50)
         << "050009fff6 06000003e8 0800000064 0900000078 070027ffd8 0c00000082 0e0000008c 0300004e20"

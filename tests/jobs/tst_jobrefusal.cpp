@@ -163,7 +163,7 @@ void TestJobRefusal::nothingQueued()
 }
 
 // The program's own test square marks at 5000 kHz, above the laser kind's
-// range: the check before queuing lets it through.
+// range: started through the test patterns' road, the check lets it through.
 void TestJobRefusal::testPatternMarks()
 {
     MachineSim sim;
@@ -171,7 +171,7 @@ void TestJobRefusal::testPatternMarks()
     m_f->params.setParam(QLatin1String(SettingKeys::MarkMode), 0);
     QVERIFY(m_f->view->createRectTest(30, 5000, 100, 1000));
     QSignalSpy errors(m_f->view, &EditObjectView::devErrorChanged);
-    QCOMPARE(m_f->view->startMark(0), 0);
+    QCOMPARE(m_f->view->startTestPatternMark(0), 0);
     QTRY_VERIFY_WITH_TIMEOUT(sim.executor().jobsCompleted() == 1 || !errors.isEmpty(), 10000);
     QVERIFY2(errors.isEmpty(), qPrintable(GlobalCfg::getInstance()->m_strErrReason));
 }

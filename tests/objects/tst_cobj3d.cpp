@@ -9,6 +9,7 @@
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
 #include "common/meshfiles.h"
+#include "common/meshmodels.h"
 #include "common/objects_kindfield.h"
 #include "objects/cobj3d.h"
 #include "objects/kindkeys.h"
@@ -69,6 +70,15 @@ struct Model
     }
 };
 
+int opaquePixels(const QImage& img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += qAlpha(img.pixel(x, y)) == 255;
+    return n;
+}
+
 } // namespace
 
 class TestCObj3D : public QObject
@@ -96,6 +106,9 @@ private slots:
     void hemisphereRelief();
     void texturedPreview_data();
     void texturedPreview();
+    void costlyModelPreview_data();
+    void costlyModelPreview();
+    void previewFollowsProportions();
 };
 
 void TestCObj3D::defaults()
@@ -557,6 +570,66 @@ void TestCObj3D::texturedPreview()
     const int diff = left - right;
     QVERIFY2((leftMinusRight == 0 && diff == 0) || (leftMinusRight * diff > 100),
              qPrintable(QString("left %1, right %2").arg(left).arg(right)));
+}
+
+void TestCObj3D::costlyModelPreview_data()
+{
+    QTest::addColumn<int>("model"); // 0: the tetrahedron's sides repeated, 1: random large faces
+    QTest::addColumn<bool>("fullSize");
+
+    QTest::newRow("80,000 faces over 4 vertices") << 0 << true;
+    QTest::newRow("100,000 large faces") << 1 << false;
+}
+
+// Faces that cover the picture many times over: repeats are drawn once, to
+// the same picture as the model without them; distinct faces make the
+// picture smaller, never below 16 pixels, still showing the surface.
+void TestCObj3D::costlyModelPreview()
+{
+    QFETCH(int, model);
+    QFETCH(bool, fullSize);
+
+    CObj3D obj;
+    putOnField(&obj);
+    obj.takeModel("costly.obj", model == 0 ? MeshModels::repeatedTetrahedron(80000)
+                                            : MeshModels::randomFaces(100000, 300, 40));
+    QVariantMap size{{ObjKey::ObjXLen3D, 40.0}, {ObjKey::ObjYLen3D, 40.0}, {ObjKey::ObjZLen3D, 30.0}};
+    obj.setProperty(size, true);
+    const QImage img = obj.previewImage();
+    QVERIFY(!img.isNull());
+    QCOMPARE(img.width(), img.height());
+    if (fullSize) {
+        CObj3D once;
+        putOnField(&once);
+        once.takeModel("once.obj", MeshModels::repeatedTetrahedron(4));
+        once.setProperty(size, true);
+        QCOMPARE(img.width(), 512);
+        QCOMPARE(img, once.previewImage());
+    } else {
+        QVERIFY2(img.width() >= 16 && img.width() < 512, qPrintable(QString::number(img.width())));
+        // Random points fill most of the box; so do their faces.
+        QVERIFY(opaquePixels(img) > img.width() * img.height() / 2);
+    }
+}
+
+// The picture is drawn again when the proportions change, and kept when the
+// lengths keep them.
+void TestCObj3D::previewFollowsProportions()
+{
+    Model m;
+    putOnField(&m.obj);
+    QVERIFY(m.load("cube.stl", MeshFiles::binaryStl(MeshFiles::cube(4))));
+    m.setLengths(20, 20, 20, 1);
+    const QImage square = m.obj.previewImage();
+    QCOMPARE(square.width(), square.height());
+    m.setLengths(40, 40, 40, 1);
+    QCOMPARE(m.obj.previewImage().cacheKey(), square.cacheKey());
+    m.setLengths(40, 20, 40, 1);
+    const QImage wide = m.obj.previewImage();
+    QCOMPARE(wide.width(), 2 * wide.height());
+    QVariantMap texture{{KindKey::ImageLight, 50}};
+    m.obj.setProperty(texture, true);
+    QCOMPARE(m.obj.previewImage().cacheKey(), wide.cacheKey()); // no texture: nothing to show
 }
 
 QTEST_MAIN(TestCObj3D)

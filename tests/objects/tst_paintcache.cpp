@@ -7,6 +7,7 @@
 #include "common/objects_kindfield.h"
 #include "common/objects_straypixels.h"
 #include "common/objects_testfont.h"
+#include "objects/cobjbarcode.h"
 #include "objects/cobjtext.h"
 #include "objects/cobjvector.h"
 #include "objects/itempaintcache.h"
@@ -188,37 +189,59 @@ void TestPaintCache::initTestCase()
 
 void TestPaintCache::redrawsAfterChange_data()
 {
+    QTest::addColumn<bool>("barCode");
     QTest::addColumn<QVariantMap>("change");
     QTest::addColumn<bool>("select");
     QTest::addColumn<qreal>("zoom");
     QTest::addColumn<QPointF>("at");
 
     const QVariantMap none;
-    QTest::newRow("nothing") << none << false << 1.0 << QPointF(0, 0);
-    QTest::newRow("scrolled by whole pixels") << none << false << 1.0 << QPointF(-12, 7);
-    QTest::newRow("scrolled by part of a pixel") << none << false << 1.0 << QPointF(0.37, -0.61);
-    QTest::newRow("zoomed") << none << false << 1.7 << QPointF(0, 0);
-    QTest::newRow("pen") << QVariantMap{{ObjKey::MarkPenNumber, 2}} << false << 1.0 << QPointF(0, 0);
-    QTest::newRow("text") << QVariantMap{{KindKey::Text, "B8"}} << false << 1.0 << QPointF(0, 0);
-    QTest::newRow("height") << QVariantMap{{KindKey::TextFontHeight, 2.5f}} << false << 1.0 << QPointF(0, 0);
-    QTest::newRow("outline only") << QVariantMap{{ObjKey::FillMode, 1}} << false << 1.0 << QPointF(0, 0);
-    QTest::newRow("selected") << none << true << 1.0 << QPointF(0, 0);
+    QTest::newRow("nothing") << false << none << false << 1.0 << QPointF(0, 0);
+    QTest::newRow("scrolled by whole pixels") << false << none << false << 1.0 << QPointF(-12, 7);
+    QTest::newRow("scrolled by part of a pixel") << false << none << false << 1.0 << QPointF(0.37, -0.61);
+    QTest::newRow("zoomed") << false << none << false << 1.7 << QPointF(0, 0);
+    QTest::newRow("pen") << false << QVariantMap{{ObjKey::MarkPenNumber, 2}} << false << 1.0 << QPointF(0, 0);
+    QTest::newRow("text") << false << QVariantMap{{KindKey::Text, "B8"}} << false << 1.0 << QPointF(0, 0);
+    QTest::newRow("height") << false << QVariantMap{{KindKey::TextFontHeight, 2.5f}} << false << 1.0
+                            << QPointF(0, 0);
+    QTest::newRow("outline only") << false << QVariantMap{{ObjKey::FillMode, 1}} << false << 1.0 << QPointF(0, 0);
+    QTest::newRow("selected") << false << none << true << 1.0 << QPointF(0, 0);
+    QTest::newRow("bar code, scrolled by part of a pixel") << true << none << false << 1.0 << QPointF(0.37, -0.61);
+    QTest::newRow("bar code, zoomed") << true << none << false << 1.7 << QPointF(0, 0);
+    QTest::newRow("bar code, pen") << true << QVariantMap{{ObjKey::MarkPenNumber, 2}} << false << 1.0
+                                   << QPointF(0, 0);
+    QTest::newRow("bar code, data") << true << QVariantMap{{KindKey::BarCodeText, "QR 2"}} << false << 1.0
+                                    << QPointF(0, 0);
+    QTest::newRow("bar code, reverse") << true << QVariantMap{{KindKey::BarCodeReverse, true}} << false << 1.0
+                                       << QPointF(0, 0);
+    QTest::newRow("bar code, outline only") << true << QVariantMap{{ObjKey::FillMode, 1}} << false << 1.0
+                                            << QPointF(0, 0);
+    QTest::newRow("bar code, selected") << true << none << true << 1.0 << QPointF(0, 0);
 }
 
 // Each change lands on an item whose drawing is already cached, with no
 // update() in between: the next paint must show the new state.
 void TestPaintCache::redrawsAfterChange()
 {
+    QFETCH(bool, barCode);
     QFETCH(QVariantMap, change);
     QFETCH(bool, select);
     QFETCH(qreal, zoom);
     QFETCH(QPointF, at);
 
     QGraphicsScene scene;
-    auto* obj = new CObjText;
+    CObjBase* obj = nullptr;
+    QVariantMap map;
+    if (barCode) {
+        obj = new CObjBarCode;
+        map = {{KindKey::BarCodeType, 58}, {KindKey::BarCodeText, "QR 1"}, {ObjKey::ObjectWidth, 12.0f},
+               {ObjKey::ObjectHeight, 12.0f}, {ObjKey::FillMode, 3}};
+    } else {
+        obj = new CObjText;
+        map = {{KindKey::TextFontName, m_family}, {KindKey::TextFontHeight, 4.0f}, {KindKey::Text, "A7g"},
+               {ObjKey::FillMode, 3}};
+    }
     putOnField(obj);
-    QVariantMap map{{KindKey::TextFontName, m_family}, {KindKey::TextFontHeight, 4.0f}, {KindKey::Text, "A7g"},
-                    {ObjKey::FillMode, 3}};
     obj->setProperty(map, true);
     scene.addItem(obj);
     obj->setFlag(QGraphicsItem::ItemIsSelectable);

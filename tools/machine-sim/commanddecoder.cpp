@@ -38,6 +38,13 @@ QString text(const QByteArray& b)
     return QString::fromUtf8(z >= 0 ? b.left(z) : b);
 }
 
+// The opcodes that set a laser parameter (frequency to repeat count).
+bool isParamOp(int op)
+{
+    return (op >= SimOp::Frequency && op <= SimOp::MarkEndDelay) || op == SimOp::DotTime
+        || op == SimOp::RepeatCount;
+}
+
 QJsonObject records(const QByteArray& data, bool withIndex)
 {
     QJsonObject o;
@@ -55,6 +62,16 @@ QJsonObject records(const QByteArray& data, bool withIndex)
          i += SimConst::kRecordBytes)
         first.append(QJsonArray{u8(recs, i), int(u16(recs, i + 1)), int(u16(recs, i + 3))});
     o["first"] = first;
+    // Every laser parameter record of the block, wherever it stands:
+    // [position in the block, opcode, high half, low half].
+    QJsonArray params;
+    for (int i = 0; i + SimConst::kRecordBytes <= recs.size(); i += SimConst::kRecordBytes) {
+        if (isParamOp(u8(recs, i)))
+            params.append(QJsonArray{i / SimConst::kRecordBytes, u8(recs, i), int(u16(recs, i + 1)),
+                                     int(u16(recs, i + 3))});
+    }
+    if (!params.isEmpty())
+        o["params"] = params;
     return o;
 }
 

@@ -191,6 +191,9 @@ public slots:
     void devErrorChangedSlot(int type, int error);
     // Pen or template values outside their ranges were not used.
     void paramFileRefusedSlot(const QString& reason);
+    // After an open: the pen values the facade replaced, told once, and the
+    // document marked as changed.
+    void tellReplacedPenValues();
     void onReceiveParamFile(QByteArray data);
 
 private slots:

@@ -106,6 +106,18 @@ void QWMainWindow::openFileSlot(QString fileName)
                         + GlobalCfg::getInstance()->m_strErrReason);
         activateWindow();
     }
+    tellReplacedPenValues();
+}
+
+void QWMainWindow::tellReplacedPenValues()
+{
+    const QString replaced = m_pEditObject->openReplacedValues();
+    if (replaced.isEmpty())
+        return;
+    // The document no longer is the file: leaving it asks to save.
+    m_bDocChanged = true;
+    showWarning(nullptr, tr("提示"), replaced);
+    activateWindow();
 }
 
 void QWMainWindow::clearUndoStack()

@@ -103,6 +103,7 @@ void QWMainWindow::initShow()
         if (m_pEditObject->openFile(last) == OpenResult::Opened) {
             m_strCurFile = last;
             setTitleText(QFileInfo(last).fileName().remove(QStringLiteral(".bwf")));
+            tellReplacedPenValues();
         } else {
             newFile();
         }

@@ -195,15 +195,17 @@ void MarkPageWnd::updateShow()
     }
 
     m_mapPenParam = m_pEditObjectView->getPenParam(ui->cmbPen->currentIndex());
-    const double markPoint = m_mapPenParam.value(QStringLiteral("markPoint")).toDouble();
-    const double markCount = m_mapPenParam.value(QStringLiteral("markCount")).toDouble();
-    const double power = m_mapPenParam.value(QStringLiteral("power")).toDouble();
-    const double markSpeed = m_mapPenParam.value(QStringLiteral("markSpeed")).toDouble();
+    // Shown as it will be sent: read as the job builders read the pen.
+    PenValues values;
+    if (!m_pEditObjectView->getPenValues(ui->cmbPen->currentIndex(), values))
+        values = PenValues();
+    const double power = values.power;
     const double maxSpeed = maxMarkSpeed();
     // A pen without a maximum speed has no percentage to show.
-    const double speedPct = maxSpeed > 0 ? markSpeed * 100 / maxSpeed : 0;
-    ui->spinMarkPoint->setValue(int(markPoint));
-    ui->spinRepeatCount->setValue(int(markCount));
+    const double speedPct = values.speedPercent ? values.markSpeed
+                                                : (maxSpeed > 0 ? values.markSpeed * 100 / maxSpeed : 0);
+    ui->spinMarkPoint->setValue(values.markPoint);
+    ui->spinRepeatCount->setValue(values.markCount);
     ui->dspinPower->setValue(power);
     ui->dspinSpeed->setValue(speedPct);
     ui->sliderPower->setValue(int(power));
@@ -223,7 +225,7 @@ void MarkPageWnd::updateShow()
                        || (laser == LaserType::FiberMopa && setting(SettingKeys::LaserMOPAEnablePulseWidth).toBool());
     ui->lblPulseWidth->setVisible(pulse);
     ui->spinPulseWidth->setVisible(pulse);
-    ui->spinPulseWidth->setValue(m_mapPenParam.value(QStringLiteral("pulseWidth")).toDouble());
+    ui->spinPulseWidth->setValue(values.pulseWidth);
     // A UV laser that marks by pulse width has no power slider.
     const bool powerShown = !(laser == LaserType::UV && pulse);
     ui->labelPower->setVisible(powerShown);

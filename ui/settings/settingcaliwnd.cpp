@@ -502,7 +502,7 @@ void SettingCaliWnd::on_btnMark_clicked()
     if (!prepareTest()
         || !m_pEditObject->createRectTest(squareSide(), kTestFreq, m_pMarkPower->value(), kTestSpeed))
         return;
-    startRefused(m_pEditObject->startMark(MarkMode::Single));
+    startRefused(m_pEditObject->startTestPatternMark(MarkMode::Single));
 }
 
 void SettingCaliWnd::on_spinPreviewPower_editingFinished()

@@ -343,7 +343,7 @@ void SettingLensWnd::on_btnMark_clicked()
     }
     if (!made)
         return;
-    const int started = edit->startMark(0);
+    const int started = edit->startTestPatternMark(0);
     if (started != 0)
         notice(edit->testJobRefusal(started, box));
 }

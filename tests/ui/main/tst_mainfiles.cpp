@@ -8,10 +8,12 @@
 #include "app/appcontext.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
 #include "common/testapp.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
+#include "jobs/penfiles.h"
 #include "objects/cobj3d.h"
 #include "objects/cobjbase.h"
 #include "objects/groupmanage.h"
@@ -152,6 +154,7 @@ private slots:
     void failedOpenKeepsDocument();
     void lostModelIsReported_data();
     void lostModelIsReported();
+    void outOfRangePenReplacedOnOpen();
     void failedSaveKeepsDocument_data();
     void failedSaveKeepsDocument();
     void receivedDocument_data();
@@ -446,6 +449,39 @@ void TestMainFiles::lostModelIsReported()
     QCOMPARE(f.top->getTitleText(), QStringLiteral("models"));
     QVERIFY(!f.window->isDocChanged());
     QCOMPARE(f.window->undoStack()->count(), 0);
+}
+
+// A pen whose frequency lies outside the CO2 range: opening the file says
+// so once, takes the default pen's value and leaves the document changed;
+// the file stays as it was until it is saved.
+void TestMainFiles::outOfRangePenReplacedOnOpen()
+{
+    FilesFixture f;
+    ParamManage* store = f.context->paramManage();
+    store->setParam(QLatin1String(SettingKeys::LaserType), 0);
+    store->setParam(QStringLiteral("LASER/iCO2MinFreq"), 5);
+    store->setParam(QStringLiteral("LASER/iCO2MaxFreq"), 100);
+    QVariantMap pen = f.facade()->getPenParam(0);
+    pen.insert(QStringLiteral("freq"), 3000.0);
+    f.facade()->setPenParam(0, pen);
+    f.edit();
+    const QString path = f.app.filePath("hot.bwf");
+    {
+        DialogAnswers dialogs(path);
+        QVERIFY(f.window->saveFileAs());
+    }
+    const QByteArray saved = fileBytes(path);
+    f.window->on_toolBtnNew_clicked();
+
+    BoxAnswers boxes({QMessageBox::Ok});
+    f.window->openFileSlot(path);
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().contains(QStringLiteral("freq = 3000")), qPrintable(boxes.texts.first()));
+    QCOMPARE(f.facade()->getPenParam(0).value(QStringLiteral("freq")).toDouble(),
+             PenFiles::defaults().value(QStringLiteral("freq")).toDouble());
+    QCOMPARE(f.window->curFile(), path);
+    QVERIFY(f.window->isDocChanged());
+    QCOMPARE(fileBytes(path), saved);
 }
 
 void TestMainFiles::failedSaveKeepsDocument_data()

@@ -19,6 +19,7 @@
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
+#include "jobs/penfiles.h"
 #include "link/serialcontrol.h"
 #include "objects/cobjbase.h"
 #include "objects/selectbuffer.h"
@@ -86,6 +87,7 @@ private slots:
     void rewriteKeepsEveryOtherLine();
     void unreadableTemplateIsLeftAlone();
     void pageSpeedEditors();
+    void pageShowsWhatIsSent();
     void pageLaserSwitch();
     void focusTestAsksAndRefuses();
 
@@ -569,6 +571,24 @@ void TestParamDialogs::pageSpeedEditors()
     emit dspin->editingFinished();
     QCOMPARE(m_f->facade()->getPenParam(0).value(QStringLiteral("markSpeed")).toDouble(), 3000.0);
     QCOMPARE(m_page->findChild<QComboBox*>(QStringLiteral("cmbMode"))->currentIndex(), 0);
+}
+
+// The page reads the pen as the job builders do: a count of 1.6 goes out
+// as 2, and a key the pen lacks as the default pen's value.
+void TestParamDialogs::pageShowsWhatIsSent()
+{
+    QVariantMap pen = m_f->facade()->getPenParam(0);
+    pen.insert(QStringLiteral("markCount"), QStringLiteral("1.6"));
+    pen.remove(QStringLiteral("markPoint"));
+    m_f->facade()->setPenParam(0, pen);
+    addRectWithPen(0);
+    m_page->updateShow();
+    PenValues sent;
+    QVERIFY(m_f->facade()->getPenValues(0, sent));
+    QCOMPARE(sent.markCount, 2);
+    QCOMPARE(m_page->findChild<QSpinBox*>(QStringLiteral("spinRepeatCount"))->value(), sent.markCount);
+    QCOMPARE(m_page->findChild<QSpinBox*>(QStringLiteral("spinMarkPoint"))->value(),
+             PenFiles::defaults().value(QStringLiteral("markPoint")).toInt());
 }
 
 void TestParamDialogs::pageLaserSwitch()

@@ -1,0 +1,158 @@
+// The canvas picture (top view) of 3D models up to the face cap, with this
+// process bound to one core: from handing the object its model to the
+// picture made, and the longest the GUI thread goes without handling an
+// event meanwhile (a 10 ms timer beats on it). Models: the 640 KB OBJ of
+// 80,000 faces over 4 vertices, then at the cap (5,000,000 faces) the same
+// four vertices, random large faces over the whole box, and a fine dome.
+// Usage: bench_3d_preview [runs]   (default 3)
+// Targets: each picture under 2000 ms; the GUI thread never waits 100 ms.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <sched.h>
+
+#include "app/services/globalcfg.h"
+#include "benchprocess.h"
+#include "objects/cobj3d.h"
+#include "objects/objkeys.h"
+#include "tests/common/meshfiles.h"
+#include "tests/common/meshmodels.h"
+
+namespace {
+
+struct Figures
+{
+    qint64 ms = 0;
+    qint64 longestGapMs = 0;
+    double cpuMs = 0; // all threads: on a shared core the wall time runs high
+};
+
+// Runs step while a timer beats on this thread; the step's wall time and
+// the longest time between two beats (or from the last beat to the end).
+Figures timed(const std::function<void()>& step)
+{
+    QElapsedTimer sinceBeat;
+    qint64 longest = 0;
+    QTimer beat;
+    beat.setInterval(10);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceBeat.restart());
+    });
+    beat.start();
+    QElapsedTimer t;
+    t.start();
+    sinceBeat.start();
+    const double cpu = BenchProcess::processCpuMs();
+    step();
+    const qint64 ms = t.elapsed();
+    longest = std::max(longest, sinceBeat.elapsed());
+    return {ms, longest, BenchProcess::processCpuMs() - cpu};
+}
+
+MeshModel fromTris(const std::vector<MeshFiles::Tri>& tris)
+{
+    std::vector<QVector3D> v;
+    std::vector<MeshModel::Triangle> t;
+    v.reserve(tris.size() * 3);
+    for (const MeshFiles::Tri& f : tris) {
+        const unsigned i = unsigned(v.size());
+        v.push_back(f[0]);
+        v.push_back(f[1]);
+        v.push_back(f[2]);
+        t.push_back({i, i + 1, i + 2});
+    }
+    MeshModel m;
+    m.setMesh(std::move(v), std::move(t));
+    return m;
+}
+
+void report(const char* what, size_t faces, const QList<Figures>& runs, const CObj3D& obj)
+{
+    QList<qint64> ms, gaps, cpu;
+    for (const Figures& f : runs) {
+        ms.append(f.ms);
+        gaps.append(f.longestGapMs);
+        cpu.append(qint64(f.cpuMs));
+    }
+    std::sort(ms.begin(), ms.end());
+    std::sort(gaps.begin(), gaps.end());
+    std::sort(cpu.begin(), cpu.end());
+    const QImage& img = obj.previewImage();
+    std::printf("%-26s %7zu faces  picture %3d x %3d  min/median/max %4lld/%4lld/%4lld ms (cpu %4lld/%4lld/%4lld) "
+                "(target < 2000 ms) %s  GUI longest wait %3lld ms (target < 100 ms) %s\n",
+                what, faces, img.width(), img.height(), ms.first(), ms.at(ms.size() / 2), ms.last(), cpu.first(),
+                cpu.at(cpu.size() / 2), cpu.last(), ms.last() < 2000 ? "ok" : "OVER", gaps.last(),
+                gaps.last() < 100 ? "ok" : "OVER");
+}
+
+// Hands the object a fresh copy of mesh runs times (each a new model, so
+// each draws its picture), then changes its proportions once per run.
+void measure(const char* what, const MeshModel& mesh, int runs)
+{
+    CObj3D obj;
+    obj.setDevSize(200, 200);
+    obj.setVirSize(65535, 65535);
+    obj.setRealSize(2000, 2000);
+    QVariantMap size{{ObjKey::ObjXLen3D, 40.0}, {ObjKey::ObjYLen3D, 40.0}, {ObjKey::ObjZLen3D, 10.0}};
+    obj.setProperty(size, true);
+    QList<Figures> loads, resizes;
+    for (int r = 0; r < runs; ++r) {
+        MeshModel copy = mesh;
+        loads.append(timed([&] { obj.takeModel(QStringLiteral("bench.obj"), std::move(copy)); }));
+        QVariantMap wider{{ObjKey::ObjXLen3D, 40.0 + 10 * (r + 1)}, {ObjKey::ObjYLen3D, 40.0},
+                          {ObjKey::ObjZLen3D, 10.0}};
+        resizes.append(timed([&] { obj.setProperty(wider, true); }));
+    }
+    report(what, mesh.triangles().size(), loads, obj);
+    report(qPrintable(QStringLiteral("  resized")), mesh.triangles().size(), resizes, obj);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // One core: the one this started on.
+    const int cpu = sched_getcpu();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (sched_setaffinity(0, sizeof(one), &one) != 0) {
+        std::fprintf(stderr, "cannot bind to one core\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    GlobalCfg::getInstance()->Init(200, 200, 2000, 2000);
+    std::printf("bound to core %d; load average %s\n", cpu, BenchProcess::loadAverage().constData());
+
+    // The file as a user would open it: "f 1 2 3" lines, 8 bytes a face.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("repeated.obj"));
+    QByteArray text = "v 0 0 0\nv 40 0 0\nv 0 40 0\nv 10 10 30\n";
+    const char* sides[4] = {"f 1 3 2\n", "f 1 2 4\n", "f 2 3 4\n", "f 3 1 4\n"};
+    for (int i = 0; i < 80000; ++i)
+        text += sides[i % 4];
+    MeshModel file;
+    QString why;
+    if (!MeshFiles::write(path, text) || !CObj3D::readModel(path, file, &why)) {
+        std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(path), qPrintable(why));
+        return 1;
+    }
+    std::printf("OBJ file of %lld KB\n", qint64(text.size()) / 1024);
+    measure("OBJ, 4 vertices", file, runs);
+    file = MeshModel();
+
+    constexpr size_t kCap = size_t(MeshModel::kMaxTriangles);
+    measure("cap, 4 vertices", MeshModels::repeatedTetrahedron(kCap), runs);
+    measure("cap, random large faces", MeshModels::randomFaces(kCap, 3000, 10), runs);
+    // Rings / 2 rings of 2 x rings segments, two faces a quad: 2 x rings^2.
+    const int rings = int(std::sqrt(double(kCap) / 2));
+    measure("cap, fine dome", fromTris(MeshFiles::sphere(20, rings, 2 * rings, true)), runs);
+    std::printf("load average %s\n", BenchProcess::loadAverage().constData());
+    return 0;
+}
