@@ -3,11 +3,22 @@
 #include <QList>
 
 #include <cmath>
+#include <limits>
 
 #include "jobs/markdata.h"
 
-// x or y truncated toward zero into 32 bits (values beyond it saturate).
-qint32 truncToInt(double v);
+// x or y truncated toward zero into 32 bits (values beyond it saturate,
+// NaN gives 0).
+inline qint32 truncToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= double(std::numeric_limits<qint32>::max()))
+        return std::numeric_limits<qint32>::max();
+    if (v <= double(std::numeric_limits<qint32>::min()))
+        return std::numeric_limits<qint32>::min();
+    return qint32(v);
+}
 
 // A record list under construction with the one working record the builders
 // share: a point or value sets the halves and appends; a marker (object

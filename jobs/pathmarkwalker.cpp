@@ -16,17 +16,6 @@ constexpr qint32 kFieldMax = VirtualField::kSpan;
 constexpr double kPi = 3.14159265358979323846;
 } // namespace
 
-qint32 truncToInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= double(std::numeric_limits<qint32>::max()))
-        return std::numeric_limits<qint32>::max();
-    if (v <= double(std::numeric_limits<qint32>::min()))
-        return std::numeric_limits<qint32>::min();
-    return qint32(v);
-}
-
 bool marksDot(const QPolygonF& polygon)
 {
     if (polygon.isEmpty())
