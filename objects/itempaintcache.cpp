@@ -425,10 +425,15 @@ void ItemPaintCache::adopt(const QTransform& wt, int hints, const Source& source
     m_valid = true;
 }
 
-void ItemPaintCache::drawHeld(QPainter* painter, const QPoint& at) const
+void ItemPaintCache::drawHeld(QPainter* painter, const QPointF& at, const QSizeF& scaledTo) const
 {
+    const bool scaled = !scaledTo.isEmpty();
+    const QRectF target(at, scaledTo);
     if (m_bitmap.isNull()) {
-        painter->drawImage(at, m_image);
+        if (scaled)
+            painter->drawImage(target, m_image);
+        else
+            painter->drawImage(at, m_image);
         return;
     }
     // Set bits in the pen colour, clear ones left as they are.
@@ -436,23 +441,10 @@ void ItemPaintCache::drawHeld(QPainter* painter, const QPoint& at) const
     const Qt::BGMode mode = painter->backgroundMode();
     painter->setBackgroundMode(Qt::TransparentMode);
     painter->setPen(QColor::fromRgba(m_image.color(1)));
-    painter->drawPixmap(at, m_bitmap);
-    painter->setPen(pen);
-    painter->setBackgroundMode(mode);
-}
-
-void ItemPaintCache::drawHeld(QPainter* painter, const QRectF& target) const
-{
-    if (m_bitmap.isNull()) {
-        painter->drawImage(target, m_image);
-        return;
-    }
-    // Set bits in the pen colour, clear ones left as they are.
-    const QPen pen = painter->pen();
-    const Qt::BGMode mode = painter->backgroundMode();
-    painter->setBackgroundMode(Qt::TransparentMode);
-    painter->setPen(QColor::fromRgba(m_image.color(1)));
-    painter->drawPixmap(target, m_bitmap, QRectF(m_bitmap.rect()));
+    if (scaled)
+        painter->drawPixmap(target, m_bitmap, QRectF(m_bitmap.rect()));
+    else
+        painter->drawPixmap(at, m_bitmap);
     painter->setPen(pen);
     painter->setBackgroundMode(mode);
 }
@@ -615,7 +607,7 @@ bool ItemPaintCache::paint(QPainter* painter, const SourceRef& source)
                                 m_origin.y() * sy + wt.dy() - m_wt.dy() * sy, m_image.width() * sx,
                                 m_image.height() * sy);
             painter->setWorldTransform(QTransform());
-            drawHeld(painter, target);
+            drawHeld(painter, target.topLeft(), target.size());
             painter->setWorldTransform(wt);
             queueRefresh(wt, hints);
             return true;

@@ -127,10 +127,9 @@ private:
     friend class ItemPaintRefresher;
     bool render(const QTransform& wt, int hints, const Source& source);
     void adopt(const QTransform& wt, int hints, const Source& source, const QImage& image, const QPoint& origin);
-    // The drawing held, at a device position or scaled into a device rect
-    // (the painter's world transform reset by the caller).
-    void drawHeld(QPainter* painter, const QPoint& at) const;
-    void drawHeld(QPainter* painter, const QRectF& target) const;
+    // The drawing held at a device position, pixel for pixel or scaled to
+    // scaledTo device pixels (the painter's world transform reset by the caller).
+    void drawHeld(QPainter* painter, const QPointF& at, const QSizeF& scaledTo = QSizeF()) const;
     void queueRefresh(const QTransform& wt, int hints);
     void unqueue();
     void markFresh();
