@@ -391,10 +391,13 @@ public:
     QString testJobRefusal(const NM_RECT& box);
     QString testJobRefusal(int startResult, const NM_RECT& box) const;
     // Boxes (device mm, Y up) of the test jobs as they will be built: a
-    // square of `size` mm centred on the field, and the camera's test square
-    // with its corner numbers.
+    // square of `size` mm centred on the field, the camera's test square
+    // with its corner numbers, the focus circle, and the focus-depth drawing
+    // scaled to the field width.
     static NM_RECT centredBox(float width, float height);
     NM_RECT cameraRectTestBox(int size);
+    static NM_RECT adjustFocusTestBox();
+    NM_RECT focusDepthTestBox();
 
     // A model file that cannot be read adds nothing and leaves the document
     // as it was (not cleared either); its reason is stored before

@@ -20,6 +20,7 @@ constexpr char kFocusDepthDrawing[] = "other/FocusDepthTest.dxf"; // under the a
 constexpr int kLensLabelHeight = 5;
 constexpr int kCameraLabelHeight = 20;
 constexpr int kLensLabelMinSize = 30;
+constexpr float kFocusCircleRadius = 5; // mm, the adjust-focus test's circle
 
 float fieldWidth()
 {
@@ -60,6 +61,22 @@ QPointF cameraLabelOffset(int corner, int s, const NM_RECT& b)
     }
 }
 
+// The focus-depth drawing as loaded, before it is scaled to the field.
+void loadFocusDepthDrawing(CObjVector* obj)
+{
+    const QString folder = qApp->property(AppProperty::ClientParamPath).toString();
+    obj->LoadFile(folder + QLatin1String(kFocusDepthDrawing), 0);
+    const double w = fieldWidth();
+    QVariantMap map;
+    map.insert(QStringLiteral("FillMode"), 1);
+    map.insert(QStringLiteral("FillType"), 1);
+    map.insert(QStringLiteral("VectorRectX"), 0);
+    map.insert(QStringLiteral("VectorRectY"), 0);
+    map.insert(QStringLiteral("VectorRectWidth"), w * 0.2);
+    map.insert(QStringLiteral("VectorRectHeight"), w * 0.2);
+    obj->setProperty(map, true);
+}
+
 const QString kCameraLabels[4] = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                                   QStringLiteral("4")};
 } // namespace
@@ -87,6 +104,31 @@ NM_RECT EditObjectView::cameraRectTestBox(int size)
         box.fBottom = qMin(box.fBottom, float(b.fBottom + d.y()));
     }
     return box;
+}
+
+NM_RECT EditObjectView::adjustFocusTestBox()
+{
+    return centredBox(2 * kFocusCircleRadius, 2 * kFocusCircleRadius);
+}
+
+NM_RECT EditObjectView::focusDepthTestBox()
+{
+    // The drawing is loaded once aside, in no scene, and thrown away (its
+    // name taken back); the test scales it to the field width.
+    const int names = m_pDocument->m_nObjCount;
+    std::unique_ptr<CObjVector> drawing(m_pDocument->createObjVector());
+    m_pDocument->m_nObjCount = names;
+    if (!drawing)
+        return centredBox(0, 0);
+    loadFocusDepthDrawing(drawing.get());
+    NM_RECT b;
+    drawing->GetBoundingBox(b);
+    const float w = b.fRight - b.fLeft;
+    const float h = b.fTop - b.fBottom;
+    if (!(w > 0))
+        return centredBox(w, h);
+    const float fw = fieldWidth();
+    return centredBox(fw, h * (fw / w));
 }
 
 QString EditObjectView::testJobRefusal(const NM_RECT& box)
@@ -252,17 +294,7 @@ bool EditObjectView::createFocusDepthTest(float power, float markSpeed, bool bDi
         return false;
     CObjVector* obj = m_pDocument->createObjVector();
     if (obj) {
-        const QString folder = qApp->property(AppProperty::ClientParamPath).toString();
-        obj->LoadFile(folder + QLatin1String(kFocusDepthDrawing), 0);
-        const double w = fieldWidth();
-        QVariantMap map;
-        map.insert(QStringLiteral("FillMode"), 1);
-        map.insert(QStringLiteral("FillType"), 1);
-        map.insert(QStringLiteral("VectorRectX"), 0);
-        map.insert(QStringLiteral("VectorRectY"), 0);
-        map.insert(QStringLiteral("VectorRectWidth"), w * 0.2);
-        map.insert(QStringLiteral("VectorRectHeight"), w * 0.2);
-        obj->setProperty(map, true);
+        loadFocusDepthDrawing(obj);
         const int pen = obj->m_nPenNumber;
         QVariantMap penMap = m_pDocument->getPenParam(pen);
         penMap.insert(QStringLiteral("power"), power);
@@ -315,7 +347,7 @@ bool EditObjectView::createAdjustFocusTest(float freq, float power, float markSp
     if (!beginTestJob(bDiscard, true))
         return false;
     if (CObjVector* obj = newTestVector(3, 0.05f, 0)) {
-        obj->AppendCircle(0, 0, 5);
+        obj->AppendCircle(0, 0, kFocusCircleRadius);
         obj->setMarkProperty(p);
         m_pDocument->addObjItem(obj);
     }

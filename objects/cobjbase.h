@@ -27,6 +27,7 @@ class QPainter;
 class CObjBase : public QObject, public QGraphicsItem
 {
     Q_OBJECT
+    Q_INTERFACES(QGraphicsItem)
 public:
     enum TYPE {
         TYPE_VECTOR = 0,

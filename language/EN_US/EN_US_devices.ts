@@ -70,6 +70,10 @@
 <context>
     <name>CommonZAxisSet</name>
     <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
         <source>Z轴设置</source>
         <translation>Z axis</translation>
     </message>

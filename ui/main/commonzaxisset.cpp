@@ -5,6 +5,7 @@
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
+#include "app/widgets/messagebox.h"
 #include "document/editobjectview.h"
 #include "jobs/markmode.h"
 #include "ui/main/qwmainwindow.h"
@@ -194,6 +195,13 @@ void CommonZAxisSet::on_toolBtnAdjustFocus_clicked()
 
 bool CommonZAxisSet::startFocusTest()
 {
+    // A pattern that could not be marked leaves the user's document alone
+    // and asks nothing.
+    const QString refusal = m_pEditObject->testJobRefusal(EditObjectView::adjustFocusTestBox());
+    if (!refusal.isEmpty()) {
+        showInformation(nullptr, tr("提示"), refusal, QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
     // The pattern replaces the document: the user's unsaved work is offered
     // for saving first, and the test runs as a new untitled document so that
     // a later save never writes it over the user's file.

@@ -99,6 +99,13 @@ void MarkPageWnd::on_btnAdjustFocus_clicked()
         refuse(tr("请先停止当前任务!"));
         return;
     }
+    // A circle that could not be marked (no link) does not take the user's
+    // document's place, nor ask to save it.
+    const QString refusal = m_pEditObjectView->testJobRefusal(EditObjectView::adjustFocusTestBox());
+    if (!refusal.isEmpty()) {
+        refuse(refusal);
+        return;
+    }
     if (!m_pEditObjectView->canReplaceWithTestJob()) {
         MainWindowServices* window = MainWindowServices::published();
         if (!window || !window->ensureSaveFile())

@@ -66,6 +66,13 @@ void MotorTest2Dialog::on_btnStartTest_clicked()
         return;
     }
     if (!m_bBuilt) {
+        // The bar runs along the extension axis and may be longer than the
+        // field: only the link is checked before it replaces the document.
+        const QString refusal = m_pEditObject->testJobRefusal(EditObjectView::centredBox(0, 0));
+        if (!refusal.isEmpty()) {
+            tell(refusal);
+            return;
+        }
         if (!SettingsTestJob::prepare(m_pEditObject)
             || !m_pEditObject->createMotorLineTest(float(m_pPower->value()), float(m_pSpeed->value()),
                                                    float(m_pTestLen->value())))

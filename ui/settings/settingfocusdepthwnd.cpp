@@ -76,6 +76,13 @@ void SettingFocusDepthWnd::run(void (MarkPageWnd::*start)())
         return;
     }
     if (!m_bBuilt) {
+        // A drawing that could not be marked (no link, wider than the field
+        // allows) does not take the user's document's place.
+        const QString refusal = m_pEditObject->testJobRefusal(m_pEditObject->focusDepthTestBox());
+        if (!refusal.isEmpty()) {
+            notice(refusal);
+            return;
+        }
         if (!SettingsTestJob::prepare(m_pEditObject)
             || !m_pEditObject->createFocusDepthTest(float(m_pPower->value()), float(m_pSpeed->value())))
             return;

@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QTextEdit>
 
+#include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
@@ -19,8 +20,10 @@
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "jobs/penfiles.h"
+#include "link/serialcontrol.h"
 #include "objects/cobjbase.h"
 #include "objects/selectbuffer.h"
+#include "tools/machine-sim/machinesim.h"
 #include "ui/main/qwmainwindow.h"
 #include "ui/mark/editmarkparamdialog.h"
 #include "ui/mark/editparamtabledialog.h"
@@ -611,6 +614,17 @@ void TestParamDialogs::pageLaserSwitch()
 
 void TestParamDialogs::focusTestAsksAndRefuses()
 {
+    // A machine connected: the test could start, so it asks.
+    MachineSim sim;
+    QVERIFY(sim.start(MachineSim::testOptions()));
+    m_f->store()->setParam(QLatin1String(LinkKeys::kTcpPort), double(sim.tcpPort()));
+    m_f->askBlocksOnConnect();
+    SerialControl* link = m_f->facade()->getSerialControl();
+    link->setCommniType(SerialControl::COMMNI_TCP);
+    m_f->facade()->setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
+    QTRY_COMPARE_WITH_TIMEOUT(int(link->getStatus()), 1, 5000);
+    QVERIFY(m_f->waitMachineReady());
+
     // The user's unsaved drawing: the test asks first, Cancel keeps it.
     addRectWithPen(0);
     QVERIFY(m_f->window->isDocChanged());
@@ -650,6 +664,12 @@ void TestParamDialogs::focusTestAsksAndRefuses()
     QVERIFY(m_f->facade()->getCurFile().isEmpty());
     QVERIFY(m_f->window->isUntitled());
     QCOMPARE(m_f->store()->readParam(QLatin1String(SettingKeys::MarkMode)).toInt(), 1);
+    // The circle is marked until the test is stopped.
+    auto* focus = m_page->findChild<QPushButton*>(QStringLiteral("btnAdjustFocus"));
+    QCOMPARE(focus->text(), QStringLiteral("停止调焦"));
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.commandsNamed(QStringLiteral("CONTROL_START_MARK")).isEmpty(), 5000);
+    QVERIFY(QMetaObject::invokeMethod(m_page, "on_btnAdjustFocus_clicked"));
+    QCOMPARE(focus->text(), QStringLiteral("调焦"));
 }
 
 QTEST_MAIN(TestParamDialogs)

@@ -1,7 +1,9 @@
 // Test marks of the settings pages inside the whole program: the focus depth
 // test marked on the simulated machine (its burned picture), the user's
-// document kept out of the test's way and given back, and the custom
-// deep-marking dialog of the main window.
+// document kept out of the test's way and given back, tests that cannot
+// start (here and in the focus buttons of the marking page and the Z-axis
+// dialog) refused before they replace it, and the custom deep-marking
+// dialog of the main window.
 #include <QtTest>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeView>
 
 #include "app/appcontext.h"
 #include "app/services/linkkeys.h"
@@ -17,15 +20,20 @@
 #include "app/widgets/messagebox.h"
 #include "common/core_gui.h"
 #include "common/testpaths.h"
+#include "common/uimain_boxanswers.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "link/serialcontrol.h"
 #include "objects/cobjbase.h"
 #include "tools/machine-sim/machinesim.h"
+#include "ui/main/commonzaxisset.h"
 #include "ui/main/qwmainwindow.h"
+#include "ui/main/waitdialog2.h"
 #include "ui/mark/markpagewnd.h"
+#include "ui/pages/objlistviewform.h"
 #include "ui/settings/customdeepmarkset.h"
+#include "ui/settings/motortest2dialog.h"
 #include "ui/settings/settingcaliwnd.h"
 #include "ui/settings/settingfocusdepthwnd.h"
 #include "ui/settings/settingmain.h"
@@ -81,7 +89,14 @@ struct ProgramFixture : MainWindowFixture
         SerialControl* link = facade()->getSerialControl();
         link->setCommniType(SerialControl::COMMNI_TCP);
         facade()->setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
-        return QTest::qWaitFor([link] { return link->getStatus() == 1; }, 3000);
+        if (!QTest::qWaitFor([link] { return link->getStatus() == 1; }, 3000))
+            return false;
+        // Nor does the wait dialog of that read stay up over the boxes.
+        auto* wait = window->findChild<WaitDialog2*>();
+        if (!wait || !QTest::qWaitFor([wait] { return wait->isVisible(); }, 3000))
+            return false;
+        window->hideWaitDialog2();
+        return true;
     }
 
     // A named document of the user's with one text, saved.
@@ -158,6 +173,8 @@ private slots:
     void focusDepthMarked();
     void untitledWorkComesBack();
     void cancelledSaveQuestionBuildsNothing();
+    void testThatCannotStartKeepsTheDocument_data();
+    void testThatCannotStartKeepsTheDocument();
     void deepMarkDialog();
     void pagesInTheSettingsDialog_data();
     void pagesInTheSettingsDialog();
@@ -250,13 +267,85 @@ void TestSettings2TestJobs::cancelledSaveQuestionBuildsNothing()
 {
     ProgramFixture f;
     f.facade()->createText(QStringLiteral("DRAFT"));
+    // Connected, so that the test could start and the save question comes.
+    MachineSim sim;
+    QVERIFY(sim.start(MachineSim::testOptions()));
+    QVERIFY(f.connectTo(sim));
     SettingFocusDepthWnd page;
     page.show();
-    // The page is disabled without a machine; the button's slot still guards.
-    answer(QMessageBox::Cancel);
-    QMetaObject::invokeMethod(&page, "on_btnStart_clicked");
+    {
+        // The page's own read of the machine shows a wait dialog meanwhile:
+        // only the program's boxes are answered.
+        BoxAnswers boxes(QMessageBox::Cancel);
+        QMetaObject::invokeMethod(&page, "on_btnStart_clicked");
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("是否保存当前文件？")});
+    }
     QCOMPARE(f.markPage->marks, 0);
     QCOMPARE(f.doc()->getObjList(0).first()->getType(), 4);
+}
+
+namespace {
+enum TestStart { MarkPageFocus, ZAxisFocus, FocusDepthMark, FocusDepthPreview, ExtensionAxisLine };
+}
+
+// Without a machine no test job can start: the window says why in the
+// program's box (and asks nothing), the user's draft stays the document and
+// the object list shows it, and no job is built.
+void TestSettings2TestJobs::testThatCannotStartKeepsTheDocument_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::newRow("marking page, focus") << int(MarkPageFocus);
+    QTest::newRow("Z-axis dialog, focus") << int(ZAxisFocus);
+    QTest::newRow("focus depth, mark") << int(FocusDepthMark);
+    QTest::newRow("focus depth, preview") << int(FocusDepthPreview);
+    QTest::newRow("extension axis line") << int(ExtensionAxisLine);
+}
+
+void TestSettings2TestJobs::testThatCannotStartKeepsTheDocument()
+{
+    QFETCH(int, start);
+    ProgramFixture f;
+    f.store()->setParam(QLatin1String(SettingKeys::MarkMode), 0);
+    f.facade()->createText(QStringLiteral("DRAFT"));
+    const QList<CObjBase*> draft = f.doc()->getObjList(0);
+    QCOMPARE(draft.size(), 1);
+    QVERIFY(f.window->isDocChanged());
+    QSignalSpy marks(f.facade(), &EditObjectView::sendMarkDataSig);
+    QSignalSpy previews(f.facade(), &EditObjectView::sendPreviewSig);
+    SettingFocusDepthWnd depth;
+    MotorTest2Dialog line;
+    {
+        BoxAnswers boxes(QMessageBox::Ok);
+        switch (start) {
+        case MarkPageFocus:
+            QVERIFY(QMetaObject::invokeMethod(f.child<MarkPageWnd>("MarkPageWnd"), "on_btnAdjustFocus_clicked"));
+            break;
+        case ZAxisFocus:
+            f.window->popupCommonZAxisSet(true);
+            QVERIFY(QMetaObject::invokeMethod(f.child<CommonZAxisSet>("CommonZAxisSet"),
+                                              "on_toolBtnAdjustFocus_clicked"));
+            break;
+        case FocusDepthMark:
+        case FocusDepthPreview:
+            depth.show();
+            QVERIFY(QMetaObject::invokeMethod(
+                &depth, start == FocusDepthMark ? "on_btnStart_clicked" : "on_btnPreview_clicked"));
+            break;
+        default:
+            line.show();
+            QVERIFY(QMetaObject::invokeMethod(&line, "on_btnStartTest_clicked"));
+            break;
+        }
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("设备未连接，测试未开始")});
+    }
+    QCOMPARE(f.doc()->getObjList(0), draft);
+    QVERIFY(f.window->isDocChanged());
+    auto* list = f.top->findChild<ObjListViewForm*>();
+    QVERIFY(list);
+    QCOMPARE(list->findChild<QTreeView*>(QStringLiteral("treeView"))->model()->rowCount(), 1);
+    QCOMPARE(marks.count() + previews.count(), 0);
+    QCOMPARE(f.markPage->marks + f.markPage->previews, 0);
+    QCOMPARE(f.store()->readParam(QLatin1String(SettingKeys::MarkMode)).toInt(), 0);
 }
 
 void TestSettings2TestJobs::deepMarkDialog()
