@@ -37,6 +37,8 @@ constexpr qint64 kRefreshSliceNs = 4 * 1000 * 1000;
 
 // Fewer fresh drawings than this are made on the painting thread alone.
 constexpr size_t kMinThreadedJobs = 64;
+// Threads at most for them, the painting thread included.
+constexpr int kMaxFreshThreads = 4;
 
 bool s_enabled = true;
 thread_local int s_frameDepth = 0;
@@ -104,6 +106,40 @@ ItemPaintCache::Source unshared(const ItemPaintCache::Source& s)
     return u;
 }
 
+// The drawing in area of image (premultiplied ARGB) as one bit per pixel
+// where each pixel is either clear or one opaque colour, as the canvas
+// draws the outline kinds (no antialiasing): a 1-bit image whose colour 1
+// is that colour, a 32nd of the memory. A null image where it is not so.
+// A large document holds thousands of these at once; fresh memory, which
+// the system clears page by page, costs more than drawing into it.
+QImage oneColour(const QImage& image, const QRect& area)
+{
+    QImage bits(area.size(), QImage::Format_MonoLSB);
+    if (bits.isNull())
+        return QImage();
+    QRgb colour = 0;
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(area.top() + y)) + area.left();
+        uchar* dst = bits.scanLine(y);
+        std::memset(dst, 0, size_t(bits.bytesPerLine()));
+        for (int x = 0; x < area.width(); ++x) {
+            const QRgb px = src[x];
+            if (px == 0)
+                continue;
+            if (colour == 0) {
+                if (qAlpha(px) != 255)
+                    return QImage();
+                colour = px;
+            } else if (px != colour) {
+                return QImage();
+            }
+            dst[x >> 3] |= uchar(1u << (x & 7));
+        }
+    }
+    bits.setColorTable({0u, colour});
+    return bits;
+}
+
 // Draws source at the device transform wt into a fresh image covering
 // bounds (item units) on the device. False where that is too large or
 // empty. Any thread: reads only its arguments and the owner's drawing code.
@@ -129,7 +165,9 @@ bool rasterise(const ItemPaintCache::Owner* owner, const QRectF& bounds, const Q
     p.setRenderHints(QPainter::RenderHints(hints));
     p.setWorldTransform(wt * QTransform::fromTranslate(-origin.x(), -origin.y()));
     owner->paintSourceTo(&p, unshared(source));
-    image = scratch.image.copy(area);
+    image = oneColour(scratch.image, area);
+    if (image.isNull())
+        image = scratch.image.copy(area);
     return true;
 }
 
@@ -340,6 +378,7 @@ void ItemPaintCache::clear()
         markFresh();
     m_valid = false;
     m_image = QImage();
+    m_bitmap = QBitmap();
     m_source = Source();
 }
 
@@ -356,6 +395,7 @@ bool ItemPaintCache::render(const QTransform& wt, int hints, const Source& sourc
 {
     m_valid = false;
     m_image = QImage();
+    m_bitmap = QBitmap();
     m_source = Source();
     QImage image;
     QPoint origin;
@@ -369,11 +409,44 @@ void ItemPaintCache::adopt(const QTransform& wt, int hints, const Source& source
                            const QPoint& origin)
 {
     m_image = image;
+    m_bitmap = QBitmap();
+    if (m_image.depth() == 1) {
+        // Pixmaps belong to the GUI thread; elsewhere the drawing is held
+        // as the image the scene drew it into.
+        if (onGuiThread())
+            m_bitmap = QBitmap::fromImage(m_image);
+        else
+            m_image = m_image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
     m_source = source;
     m_wt = wt;
     m_origin = origin;
     m_hints = hints;
     m_valid = true;
+}
+
+void ItemPaintCache::drawHeld(QPainter* painter, const QPointF& at, const QSizeF& scaledTo) const
+{
+    const bool scaled = !scaledTo.isEmpty();
+    const QRectF target(at, scaledTo);
+    if (m_bitmap.isNull()) {
+        if (scaled)
+            painter->drawImage(target, m_image);
+        else
+            painter->drawImage(at, m_image);
+        return;
+    }
+    // Set bits in the pen colour, clear ones left as they are.
+    const QPen pen = painter->pen();
+    const Qt::BGMode mode = painter->backgroundMode();
+    painter->setBackgroundMode(Qt::TransparentMode);
+    painter->setPen(QColor::fromRgba(m_image.color(1)));
+    if (scaled)
+        painter->drawPixmap(target, m_bitmap, QRectF(m_bitmap.rect()));
+    else
+        painter->drawPixmap(at, m_bitmap);
+    painter->setPen(pen);
+    painter->setBackgroundMode(mode);
 }
 
 void ItemPaintCache::prepareFresh(QPainter* painter, const QGraphicsScene* scene, const QRectF& exposed)
@@ -421,8 +494,9 @@ void ItemPaintCache::prepareFresh(QPainter* painter, const QGraphicsScene* scene
     if (jobs.empty())
         return;
 
-    // This thread and one more: the machines this runs on may have two cores.
-    const int workers = jobs.size() >= kMinThreadedJobs && CpuCores::usable() > 1 ? 2 : 1;
+    // Up to four threads, as many as the process has cores for.
+    const int workers =
+        jobs.size() >= kMinThreadedJobs ? std::max(1, std::min(kMaxFreshThreads, CpuCores::usable())) : 1;
     shareOut(jobs.size(), workers, [&jobs, hints](size_t i, int) {
         Job& j = jobs[i];
         j.done = rasterise(j.cache->m_owner, j.bounds, j.wt, hints, j.source, j.image, j.origin);
@@ -513,7 +587,7 @@ bool ItemPaintCache::paint(QPainter* painter, const SourceRef& source)
         const QPoint at(m_origin.x() + int(std::lround(wt.dx() - m_wt.dx())),
                         m_origin.y() + int(std::lround(wt.dy() - m_wt.dy())));
         painter->setWorldTransform(QTransform());
-        painter->drawImage(at, m_image);
+        drawHeld(painter, at);
         painter->setWorldTransform(wt);
         // On the canvas this drawing is what it shows now; elsewhere (an
         // export at the old zoom) the canvas may still wait for its refresh.
@@ -533,7 +607,7 @@ bool ItemPaintCache::paint(QPainter* painter, const SourceRef& source)
                                 m_origin.y() * sy + wt.dy() - m_wt.dy() * sy, m_image.width() * sx,
                                 m_image.height() * sy);
             painter->setWorldTransform(QTransform());
-            painter->drawImage(target, m_image);
+            drawHeld(painter, target.topLeft(), target.size());
             painter->setWorldTransform(wt);
             queueRefresh(wt, hints);
             return true;
@@ -543,7 +617,7 @@ bool ItemPaintCache::paint(QPainter* painter, const SourceRef& source)
     if (!render(wt, hints, Source(source)))
         return false;
     painter->setWorldTransform(QTransform());
-    painter->drawImage(m_origin, m_image);
+    drawHeld(painter, m_origin);
     painter->setWorldTransform(wt);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBitmap>
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
@@ -126,6 +127,9 @@ private:
     friend class ItemPaintRefresher;
     bool render(const QTransform& wt, int hints, const Source& source);
     void adopt(const QTransform& wt, int hints, const Source& source, const QImage& image, const QPoint& origin);
+    // The drawing held at a device position, pixel for pixel or scaled to
+    // scaledTo device pixels (the painter's world transform reset by the caller).
+    void drawHeld(QPainter* painter, const QPointF& at, const QSizeF& scaledTo = QSizeF()) const;
     void queueRefresh(const QTransform& wt, int hints);
     void unqueue();
     void markFresh();
@@ -134,7 +138,10 @@ private:
 
     Owner* m_owner;
     QGraphicsItem* m_item;
-    QImage m_image;
+    QImage m_image;  // premultiplied ARGB, or 1 bit for a one-colour drawing
+    // The 1-bit drawing as the raster engine fills it in the pen colour,
+    // run by run; drawing the image itself would convert every pixel.
+    QBitmap m_bitmap;
     Source m_source;
     QTransform m_wt;  // device transform the image was drawn at
     QPoint m_origin;  // device position of the image at m_wt
