@@ -12,10 +12,8 @@ namespace {
 // Pixels tried per row besides those inside the face: the edge walk and
 // the pixel either side.
 constexpr double kRowSteps = 6;
-// Side in pixels of the cells whose lowest depth is kept while drawing,
-// and the most cells a face's box is checked against before it is drawn
-// (its setup bounded whatever its shape).
-constexpr int kCell = 4;
+// The most cells a face's box is checked against before it is drawn (its
+// setup bounded whatever its shape).
 constexpr int kMaxCellsTried = 16;
 // The picture's longer side never drops below this, whatever it costs.
 constexpr int kMinPreviewSide = 16;
@@ -209,8 +207,8 @@ void MeshTopView::rasterise(const std::vector<unsigned>* faces, bool points)
         m_b2.assign(n, 0);
     }
     // Nothing drawn: every cell's lowest depth is known, -1.
-    m_cellsX = (m_w + kCell - 1) / kCell;
-    m_cellsY = (m_h + kCell - 1) / kCell;
+    m_cellsX = (m_w + kCellSide - 1) / kCellSide;
+    m_cellsY = (m_h + kCellSide - 1) / kCellSide;
     m_cellLow.assign(size_t(m_cellsX) * size_t(m_cellsY), -1.0f);
     m_cellStale.assign(m_cellLow.size(), 0);
     if (faces) {
@@ -236,16 +234,7 @@ void MeshTopView::rasteriseFace(unsigned t, bool points)
             if (c < 0 || r < 0 || c >= m_w || r >= m_h)
                 return;
             const float z = (p[0].z() + p[1].z() + p[2].z()) / 3;
-            const size_t i = size_t(r) * size_t(m_w) + size_t(c);
-            if (z > m_depth[i]) {
-                m_depth[i] = std::max(0.0f, z);
-                m_cellStale[size_t(r / kCell) * size_t(m_cellsX) + size_t(c / kCell)] = 1;
-                if (m_withSurface) {
-                    m_tri[i] = int(t);
-                    m_b1[i] = 1.0f / 3;
-                    m_b2[i] = 1.0f / 3;
-                }
-            }
+            take(size_t(r) * size_t(m_w) + size_t(c), c, r, z, t, 1.0f / 3, 1.0f / 3);
             return;
         }
     }
@@ -268,8 +257,8 @@ void MeshTopView::rasteriseFace(unsigned t, bool points)
         if (r0 > r1 || c0 > c1)
             return;
         // Only for faces large enough to pay for the cells read.
-        const int i0 = c0 / kCell, i1 = c1 / kCell, j0 = r0 / kCell, j1 = r1 / kCell;
-        if ((c1 - c0 + 1) * (r1 - r0 + 1) >= 2 * kCell * kCell && (i1 - i0 + 1) * (j1 - j0 + 1) <= kMaxCellsTried
+        const int i0 = c0 / kCellSide, i1 = c1 / kCellSide, j0 = r0 / kCellSide, j1 = r1 / kCellSide;
+        if ((c1 - c0 + 1) * (r1 - r0 + 1) >= 2 * kCellSide * kCellSide && (i1 - i0 + 1) * (j1 - j0 + 1) <= kMaxCellsTried
             && below(i0, i1, j0, j1, top))
             return;
     }
@@ -313,16 +302,7 @@ void MeshTopView::rasteriseFace(unsigned t, bool points)
             if (w0 < -1e-5f || w1 < -1e-5f || w2 < -1e-5f)
                 continue;
             const float z = w0 * p[0].z() + w1 * p[1].z() + w2 * p[2].z();
-            const size_t i = size_t(r) * size_t(m_w) + size_t(c);
-            if (z > m_depth[i]) {
-                m_depth[i] = std::max(0.0f, z);
-                m_cellStale[size_t(r / kCell) * size_t(m_cellsX) + size_t(c / kCell)] = 1;
-                if (m_withSurface) {
-                    m_tri[i] = int(t);
-                    m_b1[i] = w1;
-                    m_b2[i] = w2;
-                }
-            }
+            take(size_t(r) * size_t(m_w) + size_t(c), c, r, z, t, w1, w2);
         }
     }
 }
@@ -333,8 +313,8 @@ bool MeshTopView::below(int i0, int i1, int j0, int j1, float z)
         for (int i = i0; i <= i1; ++i) {
             const size_t k = size_t(j) * size_t(m_cellsX) + size_t(i);
             if (m_cellStale[k]) {
-                const int c0 = i * kCell, c1 = std::min(m_w, c0 + kCell);
-                const int r0 = j * kCell, r1 = std::min(m_h, r0 + kCell);
+                const int c0 = i * kCellSide, c1 = std::min(m_w, c0 + kCellSide);
+                const int r0 = j * kCellSide, r1 = std::min(m_h, r0 + kCellSide);
                 float low = m_depth[size_t(r0) * size_t(m_w) + size_t(c0)];
                 for (int r = r0; r < r1; ++r) {
                     const float* row = m_depth.data() + size_t(r) * size_t(m_w);

@@ -60,6 +60,20 @@ private:
     // Whether every pixel of cells i0..i1 x j0..j1 lies higher than z;
     // takes again the lowest depth of cells drawn into since last asked.
     bool below(int i0, int i1, int j0, int j1, float z);
+    // Pixel (c, r) at index i takes face t's surface at height z (weights
+    // w1, w2) where that is higher than what it holds.
+    void take(size_t i, int c, int r, float z, unsigned t, float w1, float w2)
+    {
+        if (!(z > m_depth[i]))
+            return;
+        m_depth[i] = z > 0.0f ? z : 0.0f;
+        m_cellStale[size_t(r / kCellSide) * size_t(m_cellsX) + size_t(c / kCellSide)] = 1;
+        if (m_withSurface) {
+            m_tri[i] = int(t);
+            m_b1[i] = w1;
+            m_b2[i] = w2;
+        }
+    }
 
     const MeshModel& m_mesh;
     MeshFit m_fit;
@@ -72,6 +86,8 @@ private:
     std::vector<float> m_b1, m_b2; // barycentric weights of vertices b and c
     // While drawing: per cell of pixels its lowest depth, and whether it
     // was drawn into since (the figure then at most the lowest).
+    // Side in pixels of the cells whose lowest depth is kept while drawing.
+    static constexpr int kCellSide = 4;
     int m_cellsX = 0, m_cellsY = 0;
     std::vector<float> m_cellLow;
     std::vector<char> m_cellStale;
