@@ -17,6 +17,7 @@
 #include "app/widgets/myinputtextdialog.h"
 #include "common/uimain_boxanswers.h"
 #include "common/uimain_fixture.h"
+#include "common/ui_pressnamed.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "jobs/penfiles.h"
@@ -630,7 +631,7 @@ void TestParamDialogs::focusTestAsksAndRefuses()
     QVERIFY(m_f->window->isDocChanged());
     {
         BoxAnswers boxes(QMessageBox::Cancel);
-        QVERIFY(QMetaObject::invokeMethod(m_page, "on_btnAdjustFocus_clicked"));
+        QVERIFY(pressNamed(m_page, "btnAdjustFocus"));
         QCOMPARE(boxes.texts, QStringList{QStringLiteral("是否保存当前文件？")});
     }
     QCOMPARE(m_f->doc()->getObjList(1).size(), 1);
@@ -640,7 +641,7 @@ void TestParamDialogs::focusTestAsksAndRefuses()
     mark->setText(QStringLiteral("停止标刻"));
     {
         BoxAnswers boxes(QMessageBox::Ok);
-        QVERIFY(QMetaObject::invokeMethod(m_page, "on_btnAdjustFocus_clicked"));
+        QVERIFY(pressNamed(m_page, "btnAdjustFocus"));
         QCOMPARE(boxes.texts, QStringList{QStringLiteral("请先停止当前任务!")});
     }
     mark->setText(QStringLiteral("开始标刻"));
@@ -658,7 +659,7 @@ void TestParamDialogs::focusTestAsksAndRefuses()
     // and the window shows it untitled, so neither can the user's Save.
     {
         BoxAnswers boxes(QMessageBox::No);
-        QVERIFY(QMetaObject::invokeMethod(m_page, "on_btnAdjustFocus_clicked"));
+        QVERIFY(pressNamed(m_page, "btnAdjustFocus"));
         QCOMPARE(boxes.texts.first(), QStringLiteral("是否保存当前文件？"));
     }
     QVERIFY(m_f->facade()->getCurFile().isEmpty());
@@ -668,7 +669,7 @@ void TestParamDialogs::focusTestAsksAndRefuses()
     auto* focus = m_page->findChild<QPushButton*>(QStringLiteral("btnAdjustFocus"));
     QCOMPARE(focus->text(), QStringLiteral("停止调焦"));
     QTRY_VERIFY_WITH_TIMEOUT(!sim.commandsNamed(QStringLiteral("CONTROL_START_MARK")).isEmpty(), 5000);
-    QVERIFY(QMetaObject::invokeMethod(m_page, "on_btnAdjustFocus_clicked"));
+    QVERIFY(pressNamed(m_page, "btnAdjustFocus"));
     QCOMPARE(focus->text(), QStringLiteral("调焦"));
 }
 

@@ -18,6 +18,7 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
+#include "common/ui_pressnamed.h"
 #include "common/core_gui.h"
 #include "common/testpaths.h"
 #include "common/uimain_boxanswers.h"
@@ -277,7 +278,7 @@ void TestSettings2TestJobs::cancelledSaveQuestionBuildsNothing()
         // The page's own read of the machine shows a wait dialog meanwhile:
         // only the program's boxes are answered.
         BoxAnswers boxes(QMessageBox::Cancel);
-        QMetaObject::invokeMethod(&page, "on_btnStart_clicked");
+        QVERIFY(pressNamed(&page, "btnStart"));
         QCOMPARE(boxes.texts, QStringList{QStringLiteral("是否保存当前文件？")});
     }
     QCOMPARE(f.markPage->marks, 0);
@@ -318,22 +319,20 @@ void TestSettings2TestJobs::testThatCannotStartKeepsTheDocument()
         BoxAnswers boxes(QMessageBox::Ok);
         switch (start) {
         case MarkPageFocus:
-            QVERIFY(QMetaObject::invokeMethod(f.child<MarkPageWnd>("MarkPageWnd"), "on_btnAdjustFocus_clicked"));
+            QVERIFY(pressNamed(f.child<MarkPageWnd>("MarkPageWnd"), "btnAdjustFocus"));
             break;
         case ZAxisFocus:
             f.window->popupCommonZAxisSet(true);
-            QVERIFY(QMetaObject::invokeMethod(f.child<CommonZAxisSet>("CommonZAxisSet"),
-                                              "on_toolBtnAdjustFocus_clicked"));
+            QVERIFY(pressNamed(f.child<CommonZAxisSet>("CommonZAxisSet"), "toolBtnAdjustFocus"));
             break;
         case FocusDepthMark:
         case FocusDepthPreview:
             depth.show();
-            QVERIFY(QMetaObject::invokeMethod(
-                &depth, start == FocusDepthMark ? "on_btnStart_clicked" : "on_btnPreview_clicked"));
+            QVERIFY(pressNamed(&depth, start == FocusDepthMark ? "btnStart" : "btnPreview"));
             break;
         default:
             line.show();
-            QVERIFY(QMetaObject::invokeMethod(&line, "on_btnStartTest_clicked"));
+            QVERIFY(pressNamed(&line, "btnStartTest"));
             break;
         }
         QCOMPARE(boxes.texts, QStringList{QStringLiteral("设备未连接，测试未开始")});
