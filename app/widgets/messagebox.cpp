@@ -78,8 +78,12 @@ void MessageBox::fitToText()
     const int chrome = layout()->minimumSize().height() - ui->scrollText->minimumSizeHint().height();
     int width = qMin(room.width(), qMax(form.width(), label->minimumSizeHint().width()));
     const int wanted = chrome + label->heightForWidth(width);
-    // Beyond the screen the text scrolls, beside a bar of its own.
-    if (wanted > room.height())
+    // Beyond the screen the text scrolls, beside a bar of its own. A text
+    // that fits shows no bar: once shown for a smaller size, the bar would
+    // keep itself, narrowing the text to more lines than the box was sized for.
+    const bool scrolls = wanted > room.height();
+    ui->scrollText->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (scrolls)
         width = qMin(room.width(), width + ui->scrollText->verticalScrollBar()->sizeHint().width());
     resize(width, qBound(form.height(), wanted, room.height()));
 }

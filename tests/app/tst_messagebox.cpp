@@ -230,6 +230,14 @@ void TestMessageBox::growsWithText_data()
     QVERIFY(notice.endsWith(QStringLiteral("本次使用默认设置。")));
     QTest::newRow("settings file set aside") << notice << false;
     QTest::newRow("one long path") << QStringLiteral("无法读取 /") + QString(45, QLatin1Char('x')) << false;
+    // Taller than the form, within the screen, each line wrapping: the box
+    // is sized for the wrapped text and shows it without a bar.
+    // A document's out-of-range values as the English box lists them.
+    const QString wrapped = QStringLiteral(
+        "Mark parameters out of range in the file /tmp/tst_zzshots-GkAoNU/odd.bwf were replaced by the defaults:\n"
+        "Parameters of pen 1: freq = 3000 is out of range (5 to 100); the default 80 is used instead\n"
+        "Parameters of pen 1: markSpeed = 0.001 is too small: it would be sent as 0; the default 1500 is used instead");
+    QTest::newRow("wrapped lines, taller than the form") << wrapped << false;
     QStringList lines;
     for (int i = 1; i <= 200; ++i)
         lines << QStringLiteral("第 %1 行").arg(i);
