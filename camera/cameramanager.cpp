@@ -80,6 +80,7 @@ void CameraManager::resetToDefaults()
     objectPointsList.clear();
     imagePointsList.clear();
     m_bLastWriteOk = true;
+    m_strLastWriteError.clear();
     initObjs();
 }
 

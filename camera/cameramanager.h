@@ -79,13 +79,19 @@ public:
     // Calibration file.
     std::string getCameraCalibrateFile();
     bool readCameraCalibrateFromFile();
+    // Replaces the file in one step; false when any byte did not reach the
+    // disk, the earlier file then untouched. Changes no member but the two below.
     bool writeCameraCalibrateToFile();
-    // Whether the last write of the calibration file succeeded.
+    // Whether the last write of the calibration file succeeded, and if not,
+    // why (the system's words, with the path), for the window to show.
     bool lastWriteOk() const { return m_bLastWriteOk; }
+    QString lastWriteError() const { return m_strLastWriteError; }
 
     // The machine's copy (232 bytes, 29 little-endian doubles).
     QByteArray createCameraCalibrateDataToDev();
-    void updateDevCameraCalibrateToFile(QMap<uchar, QByteArray> extData);
+    // False only when a full record was taken and the file could not be
+    // written (lastWriteError() says why); no record or a short one is no failure.
+    bool updateDevCameraCalibrateToFile(QMap<uchar, QByteArray> extData);
 
     // Puts every member back to the constructor's values (tests).
     void resetToDefaults();
@@ -142,4 +148,5 @@ private:
     mutable QMutex m_correctMutex;
     std::atomic<bool> m_bDeviceOpen{false};  // capture is open; read without the device lock
     bool m_bLastWriteOk = true;
+    QString m_strLastWriteError;
 };

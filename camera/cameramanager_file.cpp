@@ -8,6 +8,7 @@
 #include <opencv2/core/persistence.hpp>
 
 #include "app/services/appproperties.h"
+#include "app/services/atomicfile.h"
 #include "app/services/utils.h"
 #include "camera/calibrationfile.h"
 
@@ -37,14 +38,19 @@ double doubleAt(const QByteArray& data, int offset)
     return qFromLittleEndian<double>(data.constData() + offset);
 }
 
-} // namespace
-
-std::string CameraManager::getCameraCalibrateFile()
+QString calibrateFilePath()
 {
     const QString dir = QCoreApplication::instance()
                             ? QCoreApplication::instance()->property(AppProperty::ClientParamPath).toString()
                             : QString();
-    return Utils::chineseQStringToStdString(dir + QStringLiteral("CameraCalibrate.json"));
+    return dir + QStringLiteral("CameraCalibrate.json");
+}
+
+} // namespace
+
+std::string CameraManager::getCameraCalibrateFile()
+{
+    return Utils::chineseQStringToStdString(calibrateFilePath());
 }
 
 bool CameraManager::readCameraCalibrateFromFile()
@@ -78,14 +84,14 @@ bool CameraManager::readCameraCalibrateFromFile()
 
 bool CameraManager::writeCameraCalibrateToFile()
 {
-    const std::string path = getCameraCalibrateFile();
+    const QString path = calibrateFilePath();
+    QByteArray json;
     try {
-        cv::FileStorage fs(path, cv::FileStorage::WRITE | cv::FileStorage::FORMAT_JSON);
-        if (!fs.isOpened()) {
-            qDebug() << "write CameraCalibrateFile error" << QString::fromStdString(path);
-            m_bLastWriteOk = false;
-            return false;
-        }
+        // Made in memory and then put in the file's place in one step: a
+        // full disk or a kill half-way leaves the earlier file whole, where
+        // a file written in place would be cut and unreadable at the next
+        // start, taking every calibration with it.
+        cv::FileStorage fs(".json", cv::FileStorage::WRITE | cv::FileStorage::MEMORY | cv::FileStorage::FORMAT_JSON);
         fs << "cameraDebug" << int(cameraDebug ? 1 : 0);
         fs << "boardWidth" << boardWidth;
         fs << "boardHeight" << boardHeight;
@@ -101,14 +107,19 @@ bool CameraManager::writeCameraCalibrateToFile()
         fs << "cameraMatrix" << cameraMatrix;
         fs << "cameraDistCoeffs" << cameraDistCoeffs;
         fs << "cameraRMS" << cameraRMS;
-        fs.release();
+        json = QByteArray::fromStdString(fs.releaseAndGetString());
     } catch (const cv::Exception& e) {
-        qDebug() << "write CameraCalibrateFile error" << QString::fromStdString(path) << e.what();
+        m_strLastWriteError = QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(e.what()));
+        qDebug() << "write CameraCalibrateFile error" << m_strLastWriteError;
         m_bLastWriteOk = false;
         return false;
     }
-    m_bLastWriteOk = true;
-    return true;
+    QString reason;
+    m_bLastWriteOk = AtomicFile::write(path, json, &reason);
+    m_strLastWriteError = m_bLastWriteOk ? QString() : reason;
+    if (!m_bLastWriteOk)
+        qDebug() << "write CameraCalibrateFile error" << reason;
+    return m_bLastWriteOk;
 }
 
 QByteArray CameraManager::createCameraCalibrateDataToDev()
@@ -133,11 +144,11 @@ QByteArray CameraManager::createCameraCalibrateDataToDev()
     return out;
 }
 
-void CameraManager::updateDevCameraCalibrateToFile(QMap<uchar, QByteArray> extData)
+bool CameraManager::updateDevCameraCalibrateToFile(QMap<uchar, QByteArray> extData)
 {
     const auto it = extData.constFind(kDevRecordType);
     if (it == extData.constEnd() || it->size() < kDevRecordSize)
-        return;
+        return true;
     const QByteArray& data = *it;
     std::vector<cv::Point2f> points;
     for (int i = 0; i < 4; ++i)
@@ -153,5 +164,5 @@ void CameraManager::updateDevCameraCalibrateToFile(QMap<uchar, QByteArray> extDa
         coeffs.at<double>(i, 0) = doubleAt(data, 136 + i * 8);
     cameraMatrix = matrix;
     cameraDistCoeffs = coeffs;
-    writeCameraCalibrateToFile();
+    return writeCameraCalibrateToFile();
 }

@@ -177,12 +177,14 @@ void CameraCalibrateWnd::on_btnCalibrate_clicked()
     else
         text += qobjectTr("误差较大，建议重新执行[畸变校正]，并增加捕获图片的数量") + "\n"
                 + qobjectTr("虽然也可以进行下一步[描点校正]，但拍摄图片会存在偏差");
-    if (!cam->lastWriteOk())
-        text += "\n" + qobjectTr("校正文件写入失败,新的校正结果只保存在内存中");
     if (m_pEditObject && !m_pEditObject->getCurConnectDev().isEmpty())
         m_pEditObject->setExtDataParam(0, cam->createCameraCalibrateDataToDev());
     else
         text += "\n" + qobjectTr("设备未连接,校正结果未写入设备");
+    // Last, so that the disk's reason closes the box.
+    if (!cam->lastWriteOk())
+        text += "\n" + qobjectTr("畸变校正结果无法保存到磁盘，只保存在内存中") + "\n" + qobjectTr("错误原因") + "\n"
+                + cam->lastWriteError();
     showInformation(nullptr, qobjectTr("提示"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 

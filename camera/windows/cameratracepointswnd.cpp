@@ -293,10 +293,10 @@ void CameraTracePointsWnd::on_btnSave_clicked()
         return;
     }
     QStringList lines;
-    if (!written)
-        lines << qobjectTr("校正文件写入失败,新的描点只保存在内存中");
     if (!connected)
         lines << qobjectTr("设备未连接,描点未写入设备");
+    if (!written)
+        lines << qobjectTr("描点无法保存到磁盘，只保存在内存中") << qobjectTr("错误原因") << cam->lastWriteError();
     inform(lines.join("\n"));
 }
 

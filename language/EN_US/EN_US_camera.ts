@@ -204,8 +204,8 @@
         <translation>Saved</translation>
     </message>
     <message>
-        <source>校正文件写入失败,新的描点只保存在内存中</source>
-        <translation>The calibration file could not be written; the new points are kept in memory only</translation>
+        <source>描点无法保存到磁盘，只保存在内存中</source>
+        <translation>The trace points could not be saved to the disk; they are kept in memory only</translation>
     </message>
     <message>
         <source>设备未连接,描点未写入设备</source>
@@ -244,8 +244,8 @@
         <translation>You may go on with [Trace points], but the picture will be off</translation>
     </message>
     <message>
-        <source>校正文件写入失败,新的校正结果只保存在内存中</source>
-        <translation>The calibration file could not be written; the new calibration is kept in memory only</translation>
+        <source>畸变校正结果无法保存到磁盘，只保存在内存中</source>
+        <translation>The distortion calibration could not be saved to the disk; it is kept in memory only</translation>
     </message>
     <message>
         <source>设备未连接,校正结果未写入设备</source>

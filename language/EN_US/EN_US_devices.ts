@@ -191,5 +191,9 @@
         <source>设置无法保存到磁盘，更改未生效</source>
         <translation>The setting could not be saved to the disk; the change did not take effect</translation>
     </message>
+    <message>
+        <source>设备中的相机校正无法保存到磁盘，本机的校正文件未更新</source>
+        <translation>The machine's camera calibration could not be saved to the disk; this computer's calibration file was not updated</translation>
+    </message>
 </context>
 </TS>

@@ -14,14 +14,19 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <cerrno>
+#include <cstring>
+
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "app/services/appproperties.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "camera/cameramanager.h"
 #include "common/camera_standin.h"
+#include "common/smalldisk.h"
 #include "common/testapp.h"
 #include "common/testpaths.h"
 #include "tools/machine-sim/simcamera.h"
@@ -79,6 +84,8 @@ private slots:
     void malformedFile_data();
     void malformedFile();
     void failedWriteKeepsNewCalibration();
+    void fullDiskKeepsEarlierFile_data();
+    void fullDiskKeepsEarlierFile();
     void tracePlanes();
     void chessboardCalibrationMatchesStockOpenCv();
     void simulatedCameraOpensAndCorrects();
@@ -342,6 +349,78 @@ void TestCameraManager::failedWriteKeepsNewCalibration()
     std::vector<cv::Point2f> mapped;
     cv::perspectiveTransform(cam()->cameraLowPoints, mapped, cam()->overlayHomography);
     QVERIFY(std::abs(mapped[2].x - 735) < 1e-3);
+}
+
+void TestCameraManager::fullDiskKeepsEarlierFile_data()
+{
+    QTest::addColumn<QString>("caller");
+    QTest::addColumn<int>("room");      // bytes left on the disk
+    QTest::addColumn<int>("findPoints"); // points of the third plane: the size of the new file
+    for (const char* caller : {"write", "trace points", "machine's copy"})
+        QTest::addRow("%s, disk full", caller) << caller << 0 << 4;
+    // More than the page that is left: the first 4 KiB would fit. (The
+    // machine's copy sets four points of its own.)
+    for (const char* caller : {"write", "trace points"})
+        QTest::addRow("%s, 12 KB into 4 KiB", caller) << caller << 4096 << 800;
+}
+
+// A calibration file that cannot be written whole is not written at all: the
+// earlier one stays byte for byte, the write says so, and the disk's reason
+// is there for the window to show.
+void TestCameraManager::fullDiskKeepsEarlierFile()
+{
+    QFETCH(QString, caller);
+    QFETCH(int, room);
+    QFETCH(int, findPoints);
+    SMALLDISK_RUN_IN_CHILD();
+    const QString disk = SmallDisk::path();
+    QCoreApplication::instance()->setProperty(AppProperty::ClientParamPath, disk + QLatin1Char('/'));
+    const QString file = QString::fromStdString(cam()->getCameraCalibrateFile());
+    QCOMPARE(file, disk + QStringLiteral("/CameraCalibrate.json"));
+    QVERIFY(cam()->writeCameraCalibrateToFile());
+    QFile earlierFile(file);
+    QVERIFY(earlierFile.open(QIODevice::ReadOnly));
+    const QByteArray earlier = earlierFile.readAll();
+    earlierFile.close();
+    QVERIFY(earlier.contains("cameraLowPoints"));
+    QVERIFY(SmallDisk::fill(disk, room));
+
+    const QList<QPointF> pts = {{300, 100}, {800, 100}, {800, 600}, {300, 600}};
+    cam()->cameraFindPoints.assign(size_t(findPoints), cv::Point2f(1234.5f, 678.25f));
+    bool written = true;
+    if (caller == "write") {
+        written = cam()->writeCameraCalibrateToFile();
+    } else if (caller == "trace points") {
+        written = cam()->setTracePoints(1, 1, pts);
+        // Not read back from the earlier file: the new points stay in use.
+        QCOMPARE(cam()->cameraLowPoints[2], cv::Point2f(800, 600));
+    } else {
+        cam()->cameraLowPoints = {{300, 100}, {800, 100}, {800, 600}, {300, 600}};
+        const QByteArray record = cam()->createCameraCalibrateDataToDev();
+        cam()->cameraLowPoints = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
+        written = cam()->updateDevCameraCalibrateToFile({{0, record}});
+        QCOMPARE(cam()->cameraLowPoints[2], cv::Point2f(800, 600));
+    }
+    QVERIFY(!written);
+    QVERIFY(!cam()->lastWriteOk());
+    const QString reason = cam()->lastWriteError();
+    QVERIFY2(reason.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))) && reason.contains(file),
+             qPrintable(reason));
+    QVERIFY(earlierFile.open(QIODevice::ReadOnly));
+    QCOMPARE(earlierFile.readAll(), earlier);
+    earlierFile.close();
+    QStringList left = QDir(disk).entryList(QDir::Files);
+    left.sort();
+    QCOMPARE(left, (QStringList{"CameraCalibrate.json", "filler"}));
+
+    // Room again: the next write replaces the file and clears the reason.
+    QVERIFY(QFile::remove(disk + QStringLiteral("/filler")));
+    QVERIFY(cam()->writeCameraCalibrateToFile());
+    QVERIFY(cam()->lastWriteOk());
+    QVERIFY(cam()->lastWriteError().isEmpty());
+    cam()->resetToDefaults();
+    QVERIFY(cam()->readCameraCalibrateFromFile());
+    QCOMPARE(cam()->cameraFindPoints.size(), size_t(caller == "machine's copy" ? 4 : findPoints));
 }
 
 void TestCameraManager::tracePlanes()

@@ -77,6 +77,17 @@ double floatFromBits(const QVariant& word)
     return double(f);
 }
 
+// The machine's copy of the camera calibration did not reach the disk; the
+// file keeps the calibration it held.
+void tellCalibrationNotSaved()
+{
+    showInformation(nullptr, QObject::tr("提示"),
+                    QObject::tr("设备中的相机校正无法保存到磁盘，本机的校正文件未更新") + QLatin1Char('\n')
+                        + QObject::tr("错误原因") + QLatin1Char('\n')
+                        + CameraManager::getInstance()->lastWriteError(),
+                    QMessageBox::Ok, QMessageBox::Ok);
+}
+
 } // namespace
 
 // ---- link status and the first device read ---------------------------------
@@ -236,12 +247,15 @@ void QWMainWindow::initReadDevAfterDelay()
     ui->act3D->setVisible(cfg->m_bDevSupport3D);
     // The K9 keeps a copy of its camera calibration; the machine's copy
     // replaces the file, which the lens size below reads back.
+    bool calibrationSaved = true;
     if (model == QLatin1String("K9"))
-        CameraManager::getInstance()->updateDevCameraCalibrateToFile(m_pEditObject->analyseExtDataParam(extData));
+        calibrationSaved = CameraManager::getInstance()->updateDevCameraCalibrateToFile(m_pEditObject->analyseExtDataParam(extData));
 
     updateUIWithLensize(int(lensSize));
     emit connectStatusChangedUI(1);
     hideWaitDialog2();
+    if (!calibrationSaved)
+        tellCalibrationNotSaved();
 }
 
 // ---- device parameters into the settings -------------------------------------

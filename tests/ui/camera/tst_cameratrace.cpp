@@ -15,8 +15,12 @@
 #include <QTreeView>
 #include <QWheelEvent>
 
+#include <cerrno>
+#include <cstring>
+
 #include <opencv2/calib3d.hpp>
 
+#include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
 #include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
@@ -27,6 +31,8 @@
 #include "camera/windows/cameratracepointswnd.h"
 #include "camera/windows/editcamerawnd.h"
 #include "common/core_gui.h"
+#include "common/smalldisk.h"
+#include "common/uimain_boxanswers.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
@@ -83,6 +89,8 @@ private slots:
     void cleanup();
     void overlayLiesOverTheBurnedSquare();
     void saveNeedsFourPoints();
+    void saveOnFullDiskTellsWhy_data();
+    void saveOnFullDiskTellsWhy();
     void userDocumentOfferedForSaving();
     void saveAfterTestSquareAsksForName();
     void squareThatCannotStartKeepsTheDrawing_data();
@@ -284,6 +292,71 @@ void TestCameraTrace::saveNeedsFourPoints()
     tw->findChild<QPushButton*>("btnSave")->click();
     QCOMPARE(tooFew.get(), QStringLiteral("描点个数不能小于4"));
     tw->findChild<QPushButton*>("btnTracePoints")->click();  // none left: nothing
+}
+
+void TestCameraTrace::saveOnFullDiskTellsWhy_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("machine connected") << true;
+    QTest::newRow("no machine") << false;
+}
+
+// Trace points saved on a full disk: the earlier file stays as it was, and
+// one box says the points were not saved, with the disk's reason.
+void TestCameraTrace::saveOnFullDiskTellsWhy()
+{
+    QFETCH(bool, connected);
+    SMALLDISK_RUN_IN_CHILD();
+    if (connected)
+        QVERIFY(connectAndOpen());
+    else
+        QVERIFY(m_camera->writeFrame());
+    auto* page = m_f->child<EditCameraWnd>("EditCameraWnd");
+    if (!connected) {
+        page->show();
+        page->findChild<QPushButton*>("btnRefresh")->click();
+        page->findChild<QPushButton*>("btnOpenCamera")->click();
+        QVERIFY(QTest::qWaitFor([this] { return cam()->isVideoThreadRun(); }, 5000));
+    }
+    m_f->window->popupCameraMain();
+    auto* panel = m_f->child<CameraMain>("CameraMain");
+    panel->findChild<QPushButton*>("btnLow")->click();
+    CameraTracePointsWnd* tw = panel->tracePointsWnd();
+    auto* label = tw->findChild<QLabel*>("labelVideo");
+    QTRY_VERIFY(!label->pixmap(Qt::ReturnByValue).isNull());
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(100 + 300 * (i % 2), 50 + 250 * (i / 2)));
+    QCOMPARE(tw->points().size(), 4);
+
+    // The application folder on a disk that the earlier file has filled.
+    const QString disk = SmallDisk::path();
+    QCoreApplication::instance()->setProperty(AppProperty::ClientParamPath, disk + QLatin1Char('/'));
+    const QString file = disk + QStringLiteral("/CameraCalibrate.json");
+    QVERIFY(cam()->writeCameraCalibrateToFile());
+    const auto bytes = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray earlier = bytes();
+    QVERIFY(!earlier.isEmpty());
+    QVERIFY(SmallDisk::fill(disk, 0));
+
+    BoxAnswers boxes;
+    tw->findChild<QPushButton*>("btnSave")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 5000);
+    const QString text = boxes.texts.first();
+    const QString head = QStringLiteral("描点无法保存到磁盘，只保存在内存中\n错误原因\ncannot write ") + file;
+    QVERIFY2(text.startsWith(connected ? head : QStringLiteral("设备未连接,描点未写入设备\n") + head), qPrintable(text));
+    QVERIFY2(text.endsWith(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(text));
+    QCOMPARE(bytes(), earlier);
+    // In use until the program closes, and on the machine when there is one.
+    QCOMPARE(cam()->cameraLowPoints[3], cv::Point2f(float(400 / 0.5787037f), float(300 / 0.5787037f)));
+    if (connected) {
+        const QByteArray record = cam()->createCameraCalibrateDataToDev();
+        QVERIFY(QTest::qWaitFor([&] { return m_machine->state().extRecords.value(0).mid(12) == record; }, 5000));
+    }
+    QTest::qWait(300);
+    QCOMPARE(boxes.texts.size(), 1);
 }
 
 void TestCameraTrace::userDocumentOfferedForSaving()

@@ -13,8 +13,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
 #include <opencv2/videoio.hpp>
 
+#include "app/services/appproperties.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "camera/cameramanager.h"
@@ -23,6 +27,7 @@
 #include "camera/windows/cameratracepointswnd.h"
 #include "camera/windows/editcamerawnd.h"
 #include "common/core_gui.h"
+#include "common/smalldisk.h"
 #include "common/uimain_boxanswers.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
@@ -44,6 +49,7 @@ private slots:
     void pageWithoutCamera();
     void panelStepsAndCaptureThread();
     void distortionCalibration();
+    void distortionCalibrationOnFullDisk();
     void unpluggedCameraReported();
     void closingTheMainWindowReleasesTheCamera_data();
     void closingTheMainWindowReleasesTheCamera();
@@ -260,6 +266,47 @@ void TestCameraWindows::distortionCalibration()
     QCOMPARE(count->text(), QStringLiteral("已捕获0"));
     QCOMPARE(cam()->findCornersCount(), 0);
     coreGrab(panel(), QStringLiteral("camera-panel"));
+}
+
+// A calibration on a full disk: the result box says it was not saved, with
+// the disk's reason; the earlier file stays and the new result is in use.
+void TestCameraWindows::distortionCalibrationOnFullDisk()
+{
+    SMALLDISK_RUN_IN_CHILD();
+    QVERIFY(m_sim->writeFrame());
+    page()->show();
+    QVERIFY(openFromPage());
+    m_f->window->popupCameraMain();
+    CameraCalibrateWnd* w = panel()->calibrateWnd();
+    for (int i = 0; i < m_sim->poseCount(); ++i) {
+        m_sim->setBoardPose(i);
+        w->findChild<QPushButton*>("btnCapture")->click();
+    }
+    QCOMPARE(w->findChild<QListWidget*>("listWidget")->count(), m_sim->poseCount());
+
+    const QString disk = SmallDisk::path();
+    QCoreApplication::instance()->setProperty(AppProperty::ClientParamPath, disk + QLatin1Char('/'));
+    const QString file = disk + QStringLiteral("/CameraCalibrate.json");
+    QVERIFY(cam()->writeCameraCalibrateToFile());
+    const auto bytes = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray earlier = bytes();
+    QVERIFY(!earlier.isEmpty());
+    QVERIFY(SmallDisk::fill(disk, 0));
+
+    NextBox result;
+    w->findChild<QPushButton*>("btnCalibrate")->click();
+    const QString text = result.get();
+    QVERIFY2(text.startsWith(QStringLiteral("畸变校正完成\n误差为")), qPrintable(text));
+    const QString tail = QStringLiteral("设备未连接,校正结果未写入设备\n畸变校正结果无法保存到磁盘，只保存在内存中\n错误原因\n"
+                                        "cannot write ")
+                         + file;
+    QVERIFY2(text.contains(tail), qPrintable(text));
+    QVERIFY2(text.endsWith(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(text));
+    QCOMPARE(bytes(), earlier);
+    QVERIFY(cam()->cameraRMS < 1);
 }
 
 void TestCameraWindows::unpluggedCameraReported()

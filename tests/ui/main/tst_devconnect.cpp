@@ -8,15 +8,18 @@
 #include <QSettings>
 #include <QToolButton>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "app/appcontext.h"
+#include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
 #include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "app/widgets/messagebox.h"
 #include "camera/cameramanager.h"
+#include "common/smalldisk.h"
 #include "common/uimain_fixture.h"
 #include "common/uimain_loopbackscanner.h"
 #include "document/document.h"
@@ -31,6 +34,12 @@
 #include "ui/mark/markpagewnd.h"
 
 namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 QByteArray be16(int v)
 {
@@ -419,8 +428,11 @@ void TestDevConnect::cameraCalibrationFromMachine_data()
 {
     QTest::addColumn<QString>("model");
     QTest::addColumn<bool>("copied");
-    QTest::newRow("K9 carries a camera") << "K9" << true;
-    QTest::newRow("K5 mini has none") << "K5 mini" << false;
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("K9 carries a camera") << "K9" << true << false;
+    QTest::newRow("K5 mini has none") << "K5 mini" << false << false;
+    // The earlier file stays whole, and the user is told once why.
+    QTest::newRow("K9, disk full") << "K9" << false << true;
 }
 
 // The machine keeps a copy of the camera calibration (record type 0 of its
@@ -429,6 +441,9 @@ void TestDevConnect::cameraCalibrationFromMachine()
 {
     QFETCH(QString, model);
     QFETCH(bool, copied);
+    QFETCH(bool, diskFull);
+    if (diskFull)
+        SMALLDISK_RUN_IN_CHILD();
     CameraManager* cam = CameraManager::getInstance();
     const auto restore = qScopeGuard([cam] { cam->resetToDefaults(); });
     cam->resetToDefaults();
@@ -441,8 +456,19 @@ void TestDevConnect::cameraCalibrationFromMachine()
     cam->resetToDefaults();
 
     DevFixture d;
-    const QString file = d.f.app.filePath("CameraCalibrate.json");
+    QString file = d.f.app.filePath("CameraCalibrate.json");
     QFile::remove(file);
+    QByteArray earlier;
+    if (diskFull) {
+        // The calibration file's folder on a disk its earlier file has filled.
+        const QString disk = SmallDisk::path();
+        QCoreApplication::instance()->setProperty(AppProperty::ClientParamPath, disk + QLatin1Char('/'));
+        file = disk + QStringLiteral("/CameraCalibrate.json");
+        QVERIFY(cam->writeCameraCalibrateToFile());
+        earlier = fileBytes(file);
+        QVERIFY(!earlier.isEmpty());
+        QVERIFY(SmallDisk::fill(disk, 0));
+    }
     SimOptions o = MachineSim::testOptions();
     o.model = model;
     QVERIFY(d.startSim(o));
@@ -451,6 +477,20 @@ void TestDevConnect::cameraCalibrationFromMachine()
                                            + record);
     BoxRecorder boxes;
     QVERIFY(d.connectTcp());
+    if (diskFull) {
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 3000);
+        QTest::qWait(300);
+        QCOMPARE(boxes.texts.size(), 1);
+        const QString text = boxes.texts.first();
+        QVERIFY2(text.startsWith(QStringLiteral("设备中的相机校正无法保存到磁盘，本机的校正文件未更新\n错误原因\ncannot write ")
+                                 + file),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(text));
+        QCOMPARE(fileBytes(file), earlier);
+        // The field size that follows reads the earlier file back.
+        QCOMPARE(cam->cameraLowPoints[0], cv::Point2f(345, 78));
+        return;
+    }
     QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('|')));
 
     QCOMPARE(QFile::exists(file), copied);

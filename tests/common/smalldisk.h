@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+// A small file system of a test's own, to see what the program does when the
+// disk is full: the current test function (and data row) runs again in a
+// child process with a private mount namespace, where a tmpfs is mounted on
+// a fresh folder. The parent only waits for the child's verdict.
+namespace SmallDisk {
+
+// In the child: the folder the small disk is mounted on (no closing "/");
+// empty in the parent.
+QString path();
+
+enum class Run { Passed, Failed, Unavailable };
+// Runs the current test function and row in the child; its output goes to
+// *output. Unavailable when no private tmpfs can be mounted here.
+Run runChild(QString* output, const QString& size = QStringLiteral("512k"));
+
+// Fills the file system of dir until `room` bytes are left (a multiple of
+// the 4 KiB page).
+bool fill(const QString& dir, qint64 room);
+qint64 freeBytes(const QString& dir);
+
+} // namespace SmallDisk
+
+// At the top of a test function: in the parent, runs the function on the
+// small disk and returns with the child's verdict; in the child, goes on.
+#define SMALLDISK_RUN_IN_CHILD()                                                                                      \
+    do {                                                                                                              \
+        if (SmallDisk::path().isEmpty()) {                                                                            \
+            QString smallDiskOutput_;                                                                                 \
+            const SmallDisk::Run smallDiskRun_ = SmallDisk::runChild(&smallDiskOutput_);                              \
+            if (smallDiskRun_ == SmallDisk::Run::Unavailable)                                                         \
+                QSKIP("no private tmpfs can be mounted here");                                                        \
+            QVERIFY2(smallDiskRun_ == SmallDisk::Run::Passed, qPrintable(smallDiskOutput_));                          \
+            return;                                                                                                   \
+        }                                                                                                             \
+    } while (false)
