@@ -39,7 +39,7 @@ AppContext::AppContext(QObject* parent)
     // have done so already); the defaults then make a new one.
     SettingsFileCheck::setAsideIfUnreadable(m_strParamPath + QStringLiteral("config.ini"),
                                             SettingsFileCheck::kMaxConfigBytes);
-    m_strConfigNotice = SettingsFileCheck::takeNotice();
+    m_configNotice = SettingsFileCheck::takeNotice();
 
     // The defaults go into the file before the store reads it.
     m_configDefaults = ConfigDefaults::complete(m_strParamPath + QStringLiteral("config.ini"));

@@ -56,8 +56,8 @@ public:
     // How completing the stored defaults went; a failed write leaves the
     // missing keys absent, so they read as 0, false or empty.
     const ConfigDefaults::Result& configDefaults() const { return m_configDefaults; }
-    // Why "config.ini" was set aside at this start; empty when it was not.
-    const QString& configNotice() const override { return m_strConfigNotice; }
+    // The settings file this start set aside and why; empty when none was.
+    const SettingsFileCheck::SetAside& configNotice() const override { return m_configNotice; }
 
     // Lets a window made later ("mainwindow", "MarkPageWnd") publish itself
     // as an application property; cleared again by the context's teardown.
@@ -68,7 +68,7 @@ private:
 
     QString m_strParamPath;
     ConfigDefaults::Result m_configDefaults;
-    QString m_strConfigNotice;
+    SettingsFileCheck::SetAside m_configNotice;
     Document* m_pDocument = nullptr;
     QPointer<QObject> m_pDocumentAlive;  // the same object, watched
     ParamManage* m_pParamManage = nullptr;

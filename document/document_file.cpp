@@ -565,7 +565,8 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
             if (!members.isEmpty())
                 manager->createGroup(members);
         }
-        if (!c.groups.isEmpty())
+        // Inside a batch the announcement waits for it to close.
+        if (!c.groups.isEmpty() && m_nBatchDepth == 0)
             emit selChanged();
     }
 

@@ -113,6 +113,10 @@ bool EditObjectView::saveFile(QString path, QString markTime)
 
 OpenResult EditObjectView::openFile(QString path)
 {
+    // The opened objects' selection is announced (and the marking page and
+    // pen table refreshed from it) when this batch closes: once the pens and
+    // the job settings hold what a job of this document will send.
+    const Document::Batch announceWhenChecked(m_pDocument);
     QVariantMap header;
     QString error;
     // Only a file that could not be read fails with no object counted.

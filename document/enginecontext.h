@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "app/services/settingsfilecheck.h"
+
 class CameraManager;
 class Document;
 class EditObjectView;
@@ -26,8 +28,9 @@ public:
 
     // The settings folder, with the closing "/"; "config.ini" lies in it.
     virtual QString paramPath() const = 0;
-    // Why "config.ini" was set aside at this start; empty when it was not.
-    virtual const QString& configNotice() const = 0;
+    // The settings file this start set aside and why; empty when none was.
+    // Its words are made when it is told, in the language then installed.
+    virtual const SettingsFileCheck::SetAside& configNotice() const = 0;
 
     // Lets a window made later ("mainwindow", "MarkPageWnd") publish itself
     // as an application property; cleared again when the engine goes.

@@ -7,72 +7,122 @@
 #include <QFileInfo>
 #include <QTextCodec>
 
+#include <utility>
+
 namespace {
 
-QString& notice()
+SettingsFileCheck::SetAside& notice()
 {
-    static QString text;
-    return text;
+    static SettingsFileCheck::SetAside last;
+    return last;
+}
+
+SettingsFileCheck::Unreadable unreadable(SettingsFileCheck::Unreadable::Kind kind)
+{
+    SettingsFileCheck::Unreadable out;
+    out.kind = kind;
+    return out;
+}
+
+OpResult asResult(const SettingsFileCheck::Unreadable& why)
+{
+    return why.readable() ? OpResult::success() : OpResult::failure(why.text());
 }
 
 } // namespace
 
-OpResult SettingsFileCheck::checkBytes(const QByteArray& bytes)
+QString SettingsFileCheck::Unreadable::text() const
+{
+    switch (kind) {
+    case None: return QString();
+    case ZeroBytes: return SettingsFileCheck::tr("文件含有零字节（不是 UTF-8 文本，例如 UTF-16）");
+    case NotUtf8: return SettingsFileCheck::tr("文件不是 UTF-8 文本");
+    case NotRegularFile: return SettingsFileCheck::tr("不是普通文件");
+    case TooLarge: return SettingsFileCheck::tr("文件过大：%1 字节，最多 %2 字节").arg(sizeBytes).arg(maxBytes);
+    case CannotOpen: return SettingsFileCheck::tr("无法读取：%1").arg(systemError);
+    }
+    return QString();
+}
+
+SettingsFileCheck::Unreadable SettingsFileCheck::inspectBytes(const QByteArray& bytes)
 {
     if (bytes.contains('\0'))
-        return OpResult::failure(tr("文件含有零字节（不是 UTF-8 文本，例如 UTF-16）"));
+        return unreadable(Unreadable::ZeroBytes);
     QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
     QTextCodec::ConverterState state;
     utf8->toUnicode(bytes.constData(), bytes.size(), &state);
     if (state.invalidChars > 0 || state.remainingChars > 0)
-        return OpResult::failure(tr("文件不是 UTF-8 文本"));
-    return OpResult::success();
+        return unreadable(Unreadable::NotUtf8);
+    return Unreadable();
+}
+
+SettingsFileCheck::Unreadable SettingsFileCheck::inspectFile(const QString& path, qint64 maxBytes)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Unreadable();
+    if (!info.isFile())
+        return unreadable(Unreadable::NotRegularFile);
+    if (info.size() > maxBytes) {
+        Unreadable out = unreadable(Unreadable::TooLarge);
+        out.sizeBytes = info.size();
+        out.maxBytes = maxBytes;
+        return out;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Unreadable out = unreadable(Unreadable::CannotOpen);
+        out.systemError = file.errorString();
+        return out;
+    }
+    return inspectBytes(file.read(maxBytes + 1));
+}
+
+OpResult SettingsFileCheck::checkBytes(const QByteArray& bytes)
+{
+    return asResult(inspectBytes(bytes));
 }
 
 OpResult SettingsFileCheck::checkFile(const QString& path, qint64 maxBytes)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return OpResult::success();
-    if (!info.isFile())
-        return OpResult::failure(tr("不是普通文件"));
-    if (info.size() > maxBytes)
-        return OpResult::failure(tr("文件过大：%1 字节，最多 %2 字节").arg(info.size()).arg(maxBytes));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return OpResult::failure(tr("无法读取：%1").arg(file.errorString()));
-    return checkBytes(file.read(maxBytes + 1));
+    return asResult(inspectFile(path, maxBytes));
+}
+
+QString SettingsFileCheck::SetAside::message() const
+{
+    if (isEmpty())
+        return QString();
+    if (setAside)
+        return SettingsFileCheck::tr("设置文件 %1 无法读取（%2），已原样保留为 %3，本次使用默认设置。")
+            .arg(QDir::toNativeSeparators(path), reason.text(), QDir::toNativeSeparators(newPath));
+    // Not even renamed: a folder that refuses the rename refuses the
+    // settings writes' replacement of the file as well.
+    return SettingsFileCheck::tr("设置文件 %1 无法读取（%2），且无法改名保留；本次使用默认设置。")
+        .arg(QDir::toNativeSeparators(path), reason.text());
 }
 
 SettingsFileCheck::SetAside SettingsFileCheck::setAsideIfUnreadable(const QString& path, qint64 maxBytes)
 {
     SetAside out;
-    const OpResult check = checkFile(path, maxBytes);
-    if (check.ok)
+    out.path = path;
+    out.reason = inspectFile(path, maxBytes);
+    if (out.reason.readable())
         return out;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = path + QStringLiteral(".unreadable-") + stamp;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = path + QStringLiteral(".unreadable-") + stamp + QStringLiteral("-%1").arg(n);
     out.setAside = QFile::rename(path, target);
-    if (out.setAside) {
+    if (out.setAside)
         out.newPath = target;
-        out.message = tr("设置文件 %1 无法读取（%2），已原样保留为 %3，本次使用默认设置。")
-                          .arg(QDir::toNativeSeparators(path), check.reason, QDir::toNativeSeparators(target));
-    } else {
-        // Not even renamed: a folder that refuses the rename refuses the
-        // settings writes' replacement of the file as well.
-        out.message = tr("设置文件 %1 无法读取（%2），且无法改名保留；本次使用默认设置。")
-                          .arg(QDir::toNativeSeparators(path), check.reason);
-    }
-    qWarning().noquote() << out.message;
-    notice() = out.message;
+    qWarning().noquote() << out.message();
+    notice() = out;
     return out;
 }
 
-QString SettingsFileCheck::takeNotice()
+SettingsFileCheck::SetAside SettingsFileCheck::takeNotice()
 {
-    QString text;
-    text.swap(notice());
-    return text;
+    SetAside last;
+    std::swap(last, notice());
+    return last;
 }

@@ -22,20 +22,40 @@ public:
     // Pen files and parameter templates: a dozen keys.
     static constexpr qint64 kMaxParamFileBytes = 64 * 1024;
 
-    static OpResult checkBytes(const QByteArray& bytes);
+    // Why a file is not one this program wrote, as facts; the words are made
+    // by text() in the language installed when it is called, so a check
+    // made before the translator is installed is still told in the user's
+    // language.
+    struct Unreadable {
+        enum Kind { None, ZeroBytes, NotUtf8, NotRegularFile, TooLarge, CannotOpen };
+        Kind kind = None;
+        qint64 sizeBytes = 0; // TooLarge: the file's size
+        qint64 maxBytes = 0;  // TooLarge: the limit
+        QString systemError;  // CannotOpen: the system's words
+        bool readable() const { return kind == None; }
+        QString text() const;
+    };
+    static Unreadable inspectBytes(const QByteArray& bytes);
     // A missing file passes (it is written from scratch).
+    static Unreadable inspectFile(const QString& path, qint64 maxBytes);
+    static OpResult checkBytes(const QByteArray& bytes);
     static OpResult checkFile(const QString& path, qint64 maxBytes);
 
     struct SetAside {
-        bool setAside = false;
-        QString newPath; // where the refused file now is
-        QString message; // for the user; empty when nothing was set aside
+        QString path;        // the refused file, as it was named
+        Unreadable reason;   // readable(): nothing was set aside
+        bool setAside = false; // renamed to newPath
+        QString newPath;
+        bool isEmpty() const { return reason.readable(); }
+        // For the user, in the language installed when it is called; empty
+        // when nothing was set aside.
+        QString message() const;
     };
-    // A settings file that checkFile refuses is renamed, unchanged, to
+    // A settings file that inspectFile refuses is renamed, unchanged, to
     // "<name>.unreadable-<yyyyMMdd-HHmmss>" beside it, so that the program
-    // starts from its defaults and the user's file is kept. The message is
+    // starts from its defaults and the user's file is kept. The outcome is
     // also remembered for takeNotice().
     static SetAside setAsideIfUnreadable(const QString& path, qint64 maxBytes);
-    // The message of the last file set aside, once; empty when none was.
-    static QString takeNotice();
+    // The last file set aside, once; empty when none was.
+    static SetAside takeNotice();
 };

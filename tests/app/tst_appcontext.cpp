@@ -192,7 +192,8 @@ void TestAppContext::unreadableSettingsAreSetAside()
     QFile kept(app.filePath(aside.first()));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QVERIFY(kept.readAll() == bytes);
-    QVERIFY2(context.configNotice().contains(aside.first()), qPrintable(context.configNotice()));
+    const QString notice = context.configNotice().message();
+    QVERIFY2(notice.contains(aside.first()), qPrintable(notice));
     // The defaults, in a new file the program can read.
     QCOMPARE(context.paramManage()->readParam("MARK/markMode").toInt(), 0);
     QVERIFY(context.paramManage()->isKeyExist(QLatin1String(SettingKeys::LensType)));

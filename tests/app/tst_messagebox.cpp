@@ -226,7 +226,7 @@ void TestMessageBox::growsWithText_data()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray("\xff\xfe[\0M\0A\0R\0K\0]\0", 14));
     file.close();
-    const QString notice = SettingsFileCheck::setAsideIfUnreadable(file.fileName(), 1024).message;
+    const QString notice = SettingsFileCheck::setAsideIfUnreadable(file.fileName(), 1024).message();
     QVERIFY(notice.endsWith(QStringLiteral("本次使用默认设置。")));
     QTest::newRow("settings file set aside") << notice << false;
     QTest::newRow("one long path") << QStringLiteral("无法读取 /") + QString(45, QLatin1Char('x')) << false;

@@ -5,6 +5,7 @@
 #include "app/services/savelog.h"
 #include "app/startup.h"
 #include "common/testapp.h"
+#include "common/uimain_boxanswers.h"
 #include "ui/main/mainframeless.h"
 
 namespace {
@@ -45,6 +46,8 @@ private slots:
     void translation();
     void run_data();
     void run();
+    void unreadableSettingsToldInEnglish_data();
+    void unreadableSettingsToldInEnglish();
     void program();
 };
 
@@ -315,6 +318,85 @@ void TestStartup::run()
     QFile logFile(app.filePath("log/") + logs.first());
     QVERIFY(logFile.open(QIODevice::ReadOnly));
     QVERIFY(logFile.readAll().split('\n').contains("Debug running"));
+}
+
+void TestStartup::unreadableSettingsToldInEnglish_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QString text = QStringLiteral("[SYS]\nlang=ZH_CN\nlangChanged=1\n");
+    QByteArray utf16("\xff\xfe", 2);
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QTest::newRow("UTF-16") << utf16
+                            << "the file holds zero bytes (it is not UTF-8 text; UTF-16, for example)";
+    QByteArray huge("[SYS]\nlang=ZH_CN\nlangChanged=1\n[BULK]\n");
+    while (huge.size() <= 1024 * 1024)
+        huge += "k" + QByteArray::number(huge.size()) + "=0123456789abcdef\n";
+    QTest::newRow("over 1 MB") << huge
+                               << QStringLiteral("the file is too large: %1 bytes, at most 1048576 bytes").arg(huge.size());
+}
+
+// config.ini is checked, and set aside, before anything reads it and so
+// before the language is known; the box that tells the user is in the
+// language the program then speaks, its reason too.
+void TestStartup::unreadableSettingsToldInEnglish()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    TestAppFolder app;
+    QTemporaryDir elsewhere;
+    QDir(app.path()).mkpath(QStringLiteral("language/EN_US"));
+    QVERIFY(QFile::copy(QString::fromUtf8(BEAMDESK_APP_DIR) + QStringLiteral("/language/EN_US/EN_US.qm"),
+                        app.filePath("language/EN_US/EN_US.qm")));
+    touch(app.filePath("config.ini"), bytes);
+    SaveLog::Instance()->setPath(app.filePath("log/"));
+    GlobalCfg::getInstance()->m_strOpenFile.clear(); // no document: the only box is the notice
+
+    Startup::Options options;
+    options.appDir = withoutSlash(app.path());
+    options.oldConfigPath = elsewhere.filePath("config_old.ini");
+    options.systemLanguage = QLocale::English;
+
+    const QString savedDir = QDir::currentPath();
+    BoxAnswers boxes(QMessageBox::Ok);
+    // The window closes once the box was answered (or after 20 s without one).
+    QElapsedTimer waited;
+    waited.start();
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (boxes.texts.isEmpty() && waited.elapsed() < 20000)
+            return;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<mainframeless*>(widget) && widget->isVisible())
+                widget->close();
+        }
+    });
+    closer.start(50);
+    const int result = Startup::run(QStringList(), options, [](AppContext& context) {
+        auto* top = new mainframeless(context);
+        // The deferred part of the first show runs once a process; here it
+        // runs for this window whichever test came first.
+        QTimer::singleShot(0, top, &mainframeless::initShow);
+        return top;
+    });
+    closer.stop();
+    SaveLog::Instance()->stop();
+    QDir::setCurrent(savedDir);
+    QCOMPARE(result, 0);
+
+    const QStringList aside = QDir(app.path()).entryList({"config.ini.unreadable-*"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QFile kept(app.filePath(aside.first()));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll() == bytes);
+    const QString told = QStringLiteral("The settings file %1 cannot be read (%2). It was kept unchanged as %3; "
+                                        "the default settings are used.")
+                             .arg(QDir::toNativeSeparators(app.filePath("config.ini")), reason,
+                                  QDir::toNativeSeparators(app.filePath(aside.first())));
+    QCOMPARE(boxes.texts, QStringList{told});
+    // The program spoke English: the new file says so.
+    QSettings settings(app.filePath("config.ini"), QSettings::IniFormat);
+    QCOMPARE(settings.value("SYS/lang").toString(), QStringLiteral("EN_US"));
 }
 
 // The program itself, started on an application folder of its own: it

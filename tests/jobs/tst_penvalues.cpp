@@ -26,6 +26,8 @@ private slots:
     void openedAndMarked();
     void testPatternRoad_data();
     void testPatternRoad();
+    void keyInNoMap_data();
+    void keyInNoMap();
 
 private:
     struct Marked {
@@ -482,6 +484,64 @@ void TestPenValues::testPatternRoad()
     expected.insert(4, 1000);
     expected.insert(3, 5000000);
     QCOMPARE(QJsonDocument(m.params).toJson(QJsonDocument::Compact), wireText(expected));
+}
+
+namespace {
+
+// The pen file reader's own values for the keys a file lacks (power 100,
+// freq 80, markSpeed 1500 ...), as they go out on the 100 mm field.
+Wire readerDefaultWire()
+{
+    return {{5, 983025}, {6, 10000}, {8, 200}, {9, 350}, {7, 2621400}, {12, 0},
+            {14, 2},     {3, 80000}, {10, 500}, {4, 1000}, {11, 100}, {15, 1}};
+}
+
+} // namespace
+
+// A key that neither the rectangle's own map, its pen nor the default pen
+// file holds: the pen file's reader gives its own value for it, and that is
+// what goes to the laser; nothing is refused and no 0 is sent for it. Only
+// a map read with nothing below it at all names the missing key.
+void TestPenValues::keyInNoMap_data()
+{
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<QString>("key");
+    for (const QString& key : PenValues::recordKeys()) {
+        QTest::addRow("pen without %s", qPrintable(key)) << false << key;
+        QTest::addRow("own map and pen without %s", qPrintable(key)) << true << key;
+    }
+}
+
+void TestPenValues::keyInNoMap()
+{
+    QFETCH(bool, own);
+    QFETCH(QString, key);
+    m_f->params.setParam(QLatin1String(SettingKeys::LaserType), 0);
+    setFreqRanges(m_f->params);
+    QVariantMap lacking = defaultPen(0);
+    lacking.remove(key);
+    writeDefaultPen(PenFiles::absolutePath("markParam/param/co2/default"), lacking);
+    QVariantMap pen = completePen();
+    pen.remove(key);
+    m_f->view->setPenParam(0, pen);
+    CObjVector* rect = m_f->addRect(5, 5, 0, 0);
+    if (own) {
+        QVariantMap ownMap = completePen(1.5f);
+        ownMap.remove(key);
+        rect->setMarkProperty(ownMap);
+    }
+    const QJsonArray params = markReopened();
+    QVERIFY(!params.isEmpty());
+    Wire expected = own ? ownWire() : penWire();
+    const int op = opOf(key);
+    expected.insert(op, readerDefaultWire().value(op));
+    QCOMPARE(QJsonDocument(params).toJson(QJsonDocument::Compact), wireText(expected));
+
+    // Nothing below: the key is named, nothing is made of it.
+    PenValues values;
+    QString why;
+    QVERIFY(!PenValues::read(PenValues::filled(pen, QVariantMap()), PenValues::Scale{100, 6000.0}, values, &why));
+    QCOMPARE(why, QStringLiteral("缺少 %1，无处可取").arg(key));
 }
 
 QTEST_MAIN(TestPenValues)

@@ -113,11 +113,12 @@ void QWMainWindow::initShow()
 
     m_pMarkPageWnd->tryAvoidMarkPageScrollBar(m_pDevWnd);
 
-    // Told once the window stands: the settings file this start set aside.
-    const QString notice = m_context.configNotice();
+    // Told once the window stands, in the language it speaks: the settings
+    // file this start set aside (found before any translation was loaded).
+    const SettingsFileCheck::SetAside notice = m_context.configNotice();
     if (!notice.isEmpty()) {
         QTimer::singleShot(0, this, [notice] {
-            showInformation(nullptr, tr("提示"), notice, QMessageBox::Ok, QMessageBox::Ok);
+            showInformation(nullptr, tr("提示"), notice.message(), QMessageBox::Ok, QMessageBox::Ok);
         });
     }
 }

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <QScrollBar>
 #include <QScopeGuard>
 #include <QTranslator>
+#include <QSlider>
 #include <QSpinBox>
 
 #include "app/appcontext.h"
@@ -20,6 +23,7 @@
 #include "app/widgets/messagebox.h"
 #include "common/core_gui.h"
 #include "common/document_facadefixture.h"
+#include "common/document_fixture.h"
 #include "common/jobs_burncompare.h"
 #include "common/jobs_markdocument.h"
 #include "common/uimain_boxanswers.h"
@@ -97,6 +101,8 @@ private slots:
     void locationTakesTheLastPosition();
     void machineCountingShortEndsTheJob_data();
     void machineCountingShortEndsTheJob();
+    void openedDocumentShowsValuesSent_data();
+    void openedDocumentShowsValuesSent();
 
 private:
     bool connectSim(bool grbl = false);
@@ -609,6 +615,76 @@ void TestMarkPage::machineCountingShortEndsTheJob()
     QVERIFY(w<QLabel>("lblTime")->text().startsWith(QStringLiteral("标刻时间:")));
     QCOMPARE(ends.count(), 1);
     QCOMPARE(finished.count(), 2);
+}
+
+void TestMarkPage::openedDocumentShowsValuesSent_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<double>("value"); // pen 1's, in the file
+    QTest::addColumn<int>("speedPct"); // shown, of the pen's 6000 mm/s
+    QTest::addColumn<int>("powerPct");
+    QTest::addColumn<double>("sentSpeed"); // mm/s
+    // The default pen: 1500 mm/s (25 %), 100 %; the test's pens: 2000 mm/s, 80 %.
+    QTest::newRow("markSpeed 0") << "markSpeed" << 0.0 << 25 << 80 << 1500.0;
+    QTest::newRow("markSpeed beyond its range") << "markSpeed" << 200000.0 << 25 << 80 << 1500.0;
+    QTest::newRow("power below its range") << "power" << -5.0 << 33 << 100 << 2000.0;
+}
+
+// A document whose pen holds a value out of range opens with the default
+// pen's value in its place; the page, all objects selected as opening
+// leaves them, shows what the job then sends, never the file's value.
+void TestMarkPage::openedDocumentShowsValuesSent()
+{
+    QFETCH(QString, key);
+    QFETCH(double, value);
+    QFETCH(int, speedPct);
+    QFETCH(int, powerPct);
+    // Connected first: the first read of a machine may set the pens afresh.
+    QVERIFY(connectSim());
+    Document* doc = m_f->doc();
+    QVariantMap good = PenFiles::defaults();
+    good.insert(QStringLiteral("power"), 80);
+    good.insert(QStringLiteral("markSpeed"), 2000);
+    QVariantMap bad = good;
+    bad.insert(key, value);
+    doc->setPenParam(0, bad);
+    addRect(*doc, 10, 10);
+    const QString path = m_f->app.filePath(QStringLiteral("odd.bwf"));
+    QVERIFY(m_f->facade()->saveFile(path, QStringLiteral("00:00:01")));
+    // The page shows a good pen before the file is opened.
+    doc->setPenParam(0, good);
+    m_page->updateShow();
+
+    {
+        BoxAnswers boxes(QMessageBox::Ok);
+        m_f->window->openFileSlot(path);
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.first().contains(key + QStringLiteral(" = ")), qPrintable(boxes.texts.first()));
+    }
+    QCOMPARE(m_f->facade()->getSelCount(), 1);
+    QCOMPARE(w<QLabel>("labelSpeed")->text(), QStringLiteral("运动速度(%):%1").arg(speedPct));
+    QCOMPARE(w<QSlider>("sliderSpeed")->value(), speedPct);
+    QCOMPARE(w<QLabel>("labelPower")->text(), QStringLiteral("激光功率(%):%1").arg(powerPct));
+    QCOMPARE(w<QSlider>("sliderPower")->value(), powerPct);
+
+    // What the machine gets: the speed in virtual units per second on the
+    // 100 mm field, the power in tenths of a per cent.
+    m_sim->clearCommandLog();
+    BoxAnswers boxes;
+    QTest::mouseClick(w<QPushButton>("btnMark"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(w<QProgressBar>("progressBar")->value(), 100, 30000);
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QLatin1Char('|'))));
+    QMap<int, qint32> sent;
+    for (const QJsonObject& e : m_sim->commandsNamed(QStringLiteral("PARAM_MARK_DATA"))) {
+        for (const QJsonValue& p : e.value(QLatin1String("fields")).toObject().value(QLatin1String("params")).toArray()) {
+            const QJsonArray r = p.toArray();
+            if (!sent.contains(r.at(1).toInt()))
+                sent.insert(r.at(1).toInt(), qint32((quint32(r.at(2).toInt()) << 16) | quint32(r.at(3).toInt())));
+        }
+    }
+    QFETCH(double, sentSpeed);
+    QCOMPARE(sent.value(5), qint32(sentSpeed * 655.35));
+    QCOMPARE(sent.value(4), qint32(powerPct * 10));
 }
 
 // The offscreen screen is 800 x 600 device pixels; at a scale of 0.625 it is
