@@ -128,8 +128,9 @@ void TestSvgDrawings::rightDrawingsKeepTheirOutline_data()
 {
     QTest::addColumn<QString>("name");
     // Each .outline was written by the import before clip paths, symbols,
-    // text lines and page units were read.
-    for (const char* name : {"editor_mm", "icon", "px_page", "style_sheet"})
+    // text lines and page units were read; clip_defs and use_defs before
+    // clipped elements inside <defs> were.
+    for (const char* name : {"editor_mm", "icon", "px_page", "style_sheet", "clip_defs", "use_defs"})
         QTest::newRow(name) << QString(name);
 }
 
