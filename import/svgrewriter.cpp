@@ -196,6 +196,7 @@ private:
     void index(Node& n);
     void expandSymbols(Node& n, int depth);
     void rewriteText(Node& n);
+    void hideTemplates(Node& n, bool inDefs);
     void wrapClips(Node& n);
 
     void positionedRuns(Node& text);
@@ -257,6 +258,7 @@ void Rewriter::run()
 {
     index(m_root);
     expandSymbols(m_root, 0);
+    hideTemplates(m_root, false);
     rewriteText(m_root);
     wrapClips(m_root);
 }
@@ -582,6 +584,26 @@ void Rewriter::flowed(Node& text, const Node& frame, const std::vector<const Nod
         }
 }
 
+// Clip paths, masks and symbols draw nothing where they stand, but Qt Svg
+// draws what it does not know as a group: each one outside <defs> goes
+// into a <defs> of its own in its place (the copies of a symbol's content
+// that expandSymbols() placed included), where it is still found by id.
+void Rewriter::hideTemplates(Node& n, bool inDefs)
+{
+    for (auto& child : n.children) {
+        if (!child->isElement())
+            continue;
+        if (!inDefs && (child->is("clipPath") || child->is("mask") || child->is("symbol"))) {
+            auto defs = element(named(*child, "defs"));
+            defs->append(std::move(child));
+            defs->parent = &n;
+            child = std::move(defs);
+            continue;
+        }
+        hideTemplates(*child, inDefs || child->is("defs"));
+    }
+}
+
 // A shape that Qt Svg strokes in the given colour (see SvgCaptureEngine): a
 // start on the y axis, the origin and a point on the x axis, so that where it
 // is drawn tells the transform.
@@ -601,7 +623,10 @@ std::unique_ptr<Node> Rewriter::clipContent(const Node& clip, const char* colour
     if (clip.has("transform"))
         group->set(QStringLiteral("transform"), clip.value("transform"));
     for (const auto& c : clip.children) {
-        if (!c->isElement() || c->is("text") || c->is("title") || c->is("desc"))
+        // Markers and region shapes of a wrapped element that a <use> here
+        // brings in are no part of its outline.
+        if (!c->isElement() || c->is("text") || c->is("title") || c->is("desc")
+            || c->has(QLatin1String(SvgOutlineSource::kOutlineColour)))
             continue;
         if (c->is("use") && depth < 8) {
             const auto found = m_ids.constFind(href(*c));
@@ -636,12 +661,13 @@ std::unique_ptr<Node> Rewriter::clipContent(const Node& clip, const char* colour
 
 // An element with a clip-path or a mask: a group with its transform holds a
 // start marker, the region's shapes, the element itself and an end marker.
+// Inside <defs> and <symbol> too: a <use> draws the group, and so the
+// markers in the user space the use gives it.
 void Rewriter::wrapClips(Node& n)
 {
     for (auto& child : n.children) {
         Node& c = *child;
-        if (!c.isElement() || c.is("clipPath") || c.is("mask") || c.is("defs") || c.is("symbol")
-            || c.is("style"))
+        if (!c.isElement() || c.is("clipPath") || c.is("mask") || c.is("style"))
             continue;
         wrapClips(c);
         struct Region
@@ -665,8 +691,13 @@ void Rewriter::wrapClips(Node& n)
         auto wrapper = element(named(c, "g"));
         if (c.has("transform"))
             wrapper->set(QStringLiteral("transform"), c.value("transform"));
-        if (c.has("id"))
-            wrapper->set(QStringLiteral("id"), c.value("id"));
+        if (c.has("id")) {
+            // What refers to the element now finds it with its transform.
+            const QString id = c.value("id");
+            wrapper->set(QStringLiteral("id"), id);
+            if (m_ids.value(id) == &c)
+                m_ids.insert(id, wrapper.get());
+        }
         for (const Region& r : regions) {
             wrapper->append(marker(c, r.box ? SvgCaptureEngine::kClipBeginBox : SvgCaptureEngine::kClipBegin));
             wrapper->append(clipContent(*r.node, SvgCaptureEngine::kClipShape, 0));
@@ -747,7 +778,7 @@ void Rewriter::write(QByteArray& out) const
 
 bool SvgRewriter::needed(const QByteArray& svg)
 {
-    for (const char* sign : {"symbol", "clip-path", "mask", "flowRoot", "shape-inside", "tspan"})
+    for (const char* sign : {"symbol", "clip-path", "clipPath", "mask", "flowRoot", "shape-inside", "tspan"})
         if (svg.contains(sign))
             return true;
     return false;

@@ -10,9 +10,12 @@
 //   positioned run;
 // - flowed text (a <flowRoot>, or <text> with shape-inside) is wrapped into
 //   lines inside the bounding box of its frame shape, one <text> a line;
+// - a <clipPath>, <mask> or <symbol> outside <defs> goes into one, so that
+//   its content is not drawn where it stands;
 // - an element with a clip-path or a mask is wrapped in marker shapes around
 //   the shapes of its clip region (see SvgCaptureEngine's clip colours), so
-//   that its outlines can be clipped once they are captured.
+//   that its outlines can be clipped once they are captured; inside <defs>
+//   too, for the <use>s that draw it.
 class SvgRewriter
 {
 public:

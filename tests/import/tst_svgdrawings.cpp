@@ -39,8 +39,21 @@ private slots:
     void rightDrawingsKeepTheirOutline();
 
 private:
+    // A 200 x 200 px page holding body, written into the temporary folder.
+    QString page(const char* name, const QByteArray& body);
+
     QTemporaryDir m_dir;
 };
+
+QString TestSvgDrawings::page(const char* name, const QByteArray& body)
+{
+    const QString path = m_dir.filePath(QLatin1String(name) + QStringLiteral(".svg"));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink")"
+                R"( width="200" height="200">)" + body + "</svg>");
+    return path;
+}
 
 void TestSvgDrawings::initTestCase()
 {
@@ -89,6 +102,77 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
                                                 << QByteArray();
     QTest::newRow("percentages") << "percentages.svg" << 200.0
                                  << QRectF(QPointF(20, 10), QPointF(120, 50 + 15.811)) << 2 << QByteArray();
+
+    // Pages of their own, bounds as Inkscape's --query-all gives them, but
+    // for the clip in bounding box units, worked by hand (its unit square
+    // onto the rectangle's box; Inkscape reports nothing for that file).
+    // A <use> draws its element with the element's clip or mask, in the
+    // element's user space moved by the use.
+    const QByteArray clip = R"s(<clipPath id="c"><rect x="20" y="20" width="30" height="30"/></clipPath>)s";
+    QTest::newRow("use of a clipped group")
+        << page("use_clip", "<defs>" + clip + R"s(<g id="a" clip-path="url(#c)"><circle cx="50" cy="50" r="45"/></g>)s"
+                            R"s(</defs><use xlink:href="#a" x="0" y="100"/>)s")
+        << 200.0 << QRectF(20, 120, 30, 30) << 1 << QByteArray();
+    QTest::newRow("use of a masked group")
+        << page("use_mask", R"s(<defs><mask id="m"><rect x="20" y="20" width="30" height="30" fill="white"/></mask>)s"
+                            R"s(<g id="a" mask="url(#m)"><circle cx="50" cy="50" r="45"/></g>)s"
+                            R"s(</defs><use xlink:href="#a" x="0" y="100"/>)s")
+        << 200.0 << QRectF(20, 120, 30, 30) << 1 << QByteArray();
+    QTest::newRow("symbol holding a clipped shape")
+        << page("symbol_clip", "<defs><symbol id=\"s\">" + clip + R"s(<circle cx="50" cy="50" r="45" clip-path="url(#c)"/>)s"
+                               R"s(</symbol></defs><use xlink:href="#s" x="0" y="100"/>)s")
+        << 200.0 << QRectF(20, 120, 30, 30) << 1 << QByteArray();
+    // A template whose line runs far past the page, cut by its clip.
+    QTest::newRow("use of a group holding a clipped line")
+        << page("use_group_clip",
+                R"s(<defs><clipPath id="c"><rect x="0" y="0" width="40" height="10"/></clipPath>)s"
+                R"s(<g id="f"><rect x="0" y="0" width="10" height="10"/>)s"
+                R"s(<path d="M0 5H300" stroke="black" clip-path="url(#c)"/></g></defs>)s"
+                R"s(<use xlink:href="#f" transform="translate(150,180)"/>)s")
+        << 200.0 << QRectF(150, 180, 40, 10) << 2 << QByteArray();
+    // Clip paths, masks and symbols draw nothing where they stand, inside
+    // <defs> or not.
+    const QByteArray wholePage = R"s(<clipPath id="c"><rect width="200" height="200"/></clipPath>)s";
+    QTest::newRow("clip path outside defs")
+        << page("clip_outside", wholePage + R"s(<circle cx="150" cy="150" r="20" clip-path="url(#c)"/>)s")
+        << 200.0 << QRectF(130, 130, 40, 40) << 1 << QByteArray();
+    QTest::newRow("clip path outside defs, not used")
+        << page("clip_unused", wholePage + R"s(<circle cx="150" cy="150" r="20"/>)s")
+        << 200.0 << QRectF(130, 130, 40, 40) << 1 << QByteArray();
+    QTest::newRow("mask outside defs")
+        << page("mask_outside", R"s(<mask id="m"><rect width="200" height="200" fill="white"/></mask>)s"
+                                R"s(<circle cx="150" cy="150" r="20" mask="url(#m)"/>)s")
+        << 200.0 << QRectF(130, 130, 40, 40) << 1 << QByteArray();
+    QTest::newRow("symbol outside defs")
+        << page("symbol_outside", R"s(<symbol id="s"><rect x="10" y="10" width="20" height="20"/></symbol>)s"
+                                  R"s(<use xlink:href="#s" x="100" y="100"/>)s")
+        << 200.0 << QRectF(110, 110, 20, 20) << 1 << QByteArray();
+    // Drawn right already, and to stay so.
+    QTest::newRow("clip path with its own transform, in a moved group")
+        << page("clip_transform", R"s(<defs><clipPath id="c"><rect width="30" height="30" transform="translate(85,85)"/>)s"
+                                  R"s(</clipPath></defs><g transform="translate(-50,0)">)s"
+                                  R"s(<circle cx="100" cy="100" r="45" clip-path="url(#c)"/></g>)s")
+        << 200.0 << QRectF(35, 85, 30, 30) << 1 << QByteArray();
+    QTest::newRow("symbol used twice")
+        << page("symbol_twice", R"s(<defs><symbol id="s"><circle cx="10" cy="10" r="10"/></symbol></defs>)s"
+                                R"s(<use xlink:href="#s" x="20" y="20"/><use xlink:href="#s" x="150" y="160"/>)s")
+        << 200.0 << QRectF(20, 20, 150, 160) << 2 << QByteArray();
+    QTest::newRow("clip path in bounding box units")
+        << page("clip_box", R"s(<defs><clipPath id="c" clipPathUnits="objectBoundingBox">)s"
+                            R"s(<rect x="0" y="0" width="0.5" height="0.5"/></clipPath></defs>)s"
+                            R"s(<rect x="40" y="60" width="100" height="80" clip-path="url(#c)"/>)s")
+        << 200.0 << QRectF(40, 60, 50, 40) << 1 << QByteArray();
+    // The clip's shape is a <use> of a clipped element with a transform.
+    QTest::newRow("clip path using a clipped shape")
+        << page("clip_use_clipped", R"s(<defs><clipPath id="whole"><rect width="200" height="200"/></clipPath>)s"
+                                    R"s(<rect id="r" width="30" height="30" transform="translate(20,20)")s"
+                                    R"s( clip-path="url(#whole)"/><clipPath id="c"><use xlink:href="#r"/></clipPath>)s"
+                                    R"s(</defs><circle cx="50" cy="50" r="45" clip-path="url(#c)"/>)s")
+        << 200.0 << QRectF(20, 20, 30, 30) << 1 << QByteArray();
+    QTest::newRow("use of a plain shape, twice")
+        << page("use_twice", R"s(<defs><rect id="r" width="20" height="10"/></defs>)s"
+                             R"s(<use xlink:href="#r" x="30" y="40"/><use xlink:href="#r" x="100" y="150"/>)s")
+        << 200.0 << QRectF(30, 40, 90, 120) << 2 << QByteArray();
 }
 
 void TestSvgDrawings::drawnAsTheReaderDraws()
@@ -114,7 +198,7 @@ void TestSvgDrawings::drawnAsTheReaderDraws()
         subpaths = subpathCount(drawn);
     }
     QPainterPath outline;
-    QVERIFY(import(dataFile("svgcases/" + file), outline));
+    QVERIFY(import(QFileInfo(file).isAbsolute() ? file : dataFile("svgcases/" + file), outline));
     const QRectF got = outline.boundingRect();
     const double tolerance = 0.01 * qMax(expected.width(), expected.height());
     QVERIFY2(qAbs(got.left() - expected.left()) <= tolerance && qAbs(got.top() - expected.top()) <= tolerance
@@ -128,8 +212,9 @@ void TestSvgDrawings::rightDrawingsKeepTheirOutline_data()
 {
     QTest::addColumn<QString>("name");
     // Each .outline was written by the import before clip paths, symbols,
-    // text lines and page units were read.
-    for (const char* name : {"editor_mm", "icon", "px_page", "style_sheet"})
+    // text lines and page units were read; clip_defs and use_defs before
+    // clipped elements inside <defs> were.
+    for (const char* name : {"editor_mm", "icon", "px_page", "style_sheet", "clip_defs", "use_defs"})
         QTest::newRow(name) << QString(name);
 }
 
