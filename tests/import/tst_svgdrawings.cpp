@@ -135,8 +135,9 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
 
     // Drawings written out here (see drawing()). Their bounds are those that
     // Inkscape 1.2 gives (--query-all once the text is turned to paths), in
-    // Liberation Sans; their sub-paths are the glyphs' contours counted by
-    // hand ("Shift": S h f t one each, i two).
+    // Liberation Sans; their sub-paths are the glyphs' contours, counted in
+    // Inkscape's glyph paths (by hand for the short ones: "Shift" is S h f t
+    // one each and i two).
     QTest::newRow("shape-inside, the font a family list")
         << kFlowedList << 200.0 << QRectF(20.15, 23.01, 156.69, 39.32) << 129 << QByteArray();
     QTest::newRow("shape-inside, an editor's tutorial")
