@@ -516,6 +516,111 @@ struct OpenElement
     QSizeF viewport;       // what its children's percentages refer to
 };
 
+// The drawing's size in px at dpi, its viewBox and preserveAspectRatio, as
+// the root element's attributes give them.
+void readRoot(const QXmlStreamAttributes& attributes, float dpi, QSizeF& size, QRectF& viewBox,
+              QString& aspectRatio)
+{
+    viewBox = SvgOutlineSource::parseViewBox(attributes.value("viewBox").toString());
+    aspectRatio = attributes.value("preserveAspectRatio").toString();
+    double w = 0;
+    double h = 0;
+    const bool hasWidth =
+        attributes.hasAttribute("width")
+        && SvgOutlineSource::parseLength(attributes.value("width").toString(), dpi,
+                                         viewBox.width(), w);
+    const bool hasHeight =
+        attributes.hasAttribute("height")
+        && SvgOutlineSource::parseLength(attributes.value("height").toString(), dpi,
+                                         viewBox.height(), h);
+    // One size alone: the other follows the viewBox's proportions.
+    if (!hasWidth)
+        w = hasHeight && viewBox.isValid() ? h * viewBox.width() / viewBox.height()
+                                           : viewBox.width();
+    if (!hasHeight)
+        h = hasWidth && viewBox.isValid() ? w * viewBox.height() / viewBox.width()
+                                          : viewBox.height();
+    size = QSizeF(qMax(0.0, w), qMax(0.0, h));
+    // Without a viewBox a user unit is 1/96 inch: a page in mm,
+    // cm, in, pt or pc holds its size in user units, as if that
+    // were its viewBox, and a side in px or plain numbers beside
+    // one in such a unit is as many user units. A page in px or
+    // plain numbers alone keeps its user units as px, whatever
+    // the dpi.
+    double uw = 0;
+    double uh = 0;
+    if (!viewBox.isValid() && hasWidth && hasHeight && w > 0 && h > 0
+        && (isAbsoluteLength(attributes.value("width"))
+            || isAbsoluteLength(attributes.value("height")))
+        && SvgOutlineSource::parseUserLength(attributes.value("width").toString(), 0, uw)
+        && SvgOutlineSource::parseUserLength(attributes.value("height").toString(), 0, uh)
+        && uw > 0 && uh > 0) {
+        if (!isAbsoluteLength(attributes.value("width")))
+            size.setWidth(uw * dpi / 96.0);
+        if (!isAbsoluteLength(attributes.value("height")))
+            size.setHeight(uh * dpi / 96.0);
+        viewBox = QRectF(0, 0, uw, uh);
+    }
+}
+
+// An element's own attributes as they go out: the forced style in place of
+// its style (what sizes and places text kept), lengths Qt Svg would misread
+// in user units; a nested <svg> without what places its viewport.
+void writeAttributes(OutlineWriter& writer, const QXmlStreamAttributes& attributes,
+                     const QStringRef& elementName, bool nested, bool text, bool restyled,
+                     const QSizeF& viewport)
+{
+    for (const QXmlStreamAttribute& a : attributes) {
+        const QStringRef attribute = a.qualifiedName();
+        if (nested
+            && oneOf(attribute, {"x", "y", "width", "height", "viewBox",
+                                 "preserveAspectRatio", "transform"}))
+            continue;
+        const bool style = attribute == QLatin1String("style");
+        if (((text || restyled) && isStyleAttribute(attribute)) || (style && isContainer(elementName))) {
+            // The forced style replaces it; what sizes and places
+            // text stays (a font size given here is the text's size).
+            if (style) {
+                const QString layout = textLayoutStyle(a.value());
+                if (!layout.isEmpty())
+                    writer.attribute(attribute, QStringRef(&layout));
+            }
+            continue;
+        }
+        if (attribute == QLatin1String("visibility")
+            || attribute == QLatin1String(SvgOutlineSource::kOutlineColour))
+            continue;
+        const QString units = userUnits(elementName, attribute, a.value(), viewport);
+        if (!units.isNull()) {
+            writer.attribute(attribute, QStringRef(&units));
+            continue;
+        }
+        writer.attribute(attribute, a.value());
+    }
+}
+
+// The forced style an element gets: text filled, a clip marker stroked in
+// its colour, any other restyled element outlined unless it inherits that
+// from its parent.
+void writeForcedStyle(OutlineWriter& writer, const QXmlStreamAttributes& attributes, bool text,
+                      bool restyled, bool inherits)
+{
+    QStringRef colour = attributes.value(QLatin1String(SvgOutlineSource::kOutlineColour));
+    if (!oneOf(colour, {SvgCaptureEngine::kClipBegin, SvgCaptureEngine::kClipBeginBox,
+                        SvgCaptureEngine::kClipShape, SvgCaptureEngine::kClipEnd}))
+        colour = QStringRef();
+    if (text) {
+        writer.raw(kTextStyle.constData());
+    } else if (restyled && !colour.isEmpty()) {
+        const QString marked = QStringLiteral(" fill=\"none\" stroke=\"%1\" stroke-width=\"1\""
+                                              " opacity=\"1\" stroke-opacity=\"1\"")
+                                   .arg(colour);
+        writer.raw(marked.toLatin1().constData());
+    } else if (restyled && !inherits) {
+        writer.raw(kOutlineStyle);
+    }
+}
+
 // With a pipe the text goes into it block by block (out is then only the
 // block in hand); nestedSvg tells whether an <svg> stands below the root.
 int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out, QSizeF& size,
@@ -555,46 +660,7 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
                 if (name != QLatin1String("svg"))
                     return 1;
                 rootSeen = true;
-                viewBox = SvgOutlineSource::parseViewBox(attributes.value("viewBox").toString());
-                aspectRatio = attributes.value("preserveAspectRatio").toString();
-                double w = 0;
-                double h = 0;
-                const bool hasWidth =
-                    attributes.hasAttribute("width")
-                    && SvgOutlineSource::parseLength(attributes.value("width").toString(), dpi,
-                                                     viewBox.width(), w);
-                const bool hasHeight =
-                    attributes.hasAttribute("height")
-                    && SvgOutlineSource::parseLength(attributes.value("height").toString(), dpi,
-                                                     viewBox.height(), h);
-                // One size alone: the other follows the viewBox's proportions.
-                if (!hasWidth)
-                    w = hasHeight && viewBox.isValid() ? h * viewBox.width() / viewBox.height()
-                                                       : viewBox.width();
-                if (!hasHeight)
-                    h = hasWidth && viewBox.isValid() ? w * viewBox.height() / viewBox.width()
-                                                      : viewBox.height();
-                size = QSizeF(qMax(0.0, w), qMax(0.0, h));
-                // Without a viewBox a user unit is 1/96 inch: a page in mm,
-                // cm, in, pt or pc holds its size in user units, as if that
-                // were its viewBox, and a side in px or plain numbers beside
-                // one in such a unit is as many user units. A page in px or
-                // plain numbers alone keeps its user units as px, whatever
-                // the dpi.
-                double uw = 0;
-                double uh = 0;
-                if (!viewBox.isValid() && hasWidth && hasHeight && w > 0 && h > 0
-                    && (isAbsoluteLength(attributes.value("width"))
-                        || isAbsoluteLength(attributes.value("height")))
-                    && SvgOutlineSource::parseUserLength(attributes.value("width").toString(), 0, uw)
-                    && SvgOutlineSource::parseUserLength(attributes.value("height").toString(), 0, uh)
-                    && uw > 0 && uh > 0) {
-                    if (!isAbsoluteLength(attributes.value("width")))
-                        size.setWidth(uw * dpi / 96.0);
-                    if (!isAbsoluteLength(attributes.value("height")))
-                        size.setHeight(uh * dpi / 96.0);
-                    viewBox = QRectF(0, 0, uw, uh);
-                }
+                readRoot(attributes, dpi, size, viewBox, aspectRatio);
                 element.viewport = viewBox.isValid() ? viewBox.size() : size;
             } else {
                 element.viewport = open.empty() ? QSizeF() : open.back().viewport;
@@ -630,50 +696,11 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
             }
             const bool text = isText(elementName);
             const bool restyled = !text && isRestyled(elementName);
-            for (const QXmlStreamAttribute& a : attributes) {
-                const QStringRef attribute = a.qualifiedName();
-                if (nested
-                    && oneOf(attribute, {"x", "y", "width", "height", "viewBox",
-                                         "preserveAspectRatio", "transform"}))
-                    continue;
-                const bool style = attribute == QLatin1String("style");
-                if (((text || restyled) && isStyleAttribute(attribute)) || (style && isContainer(elementName))) {
-                    // The forced style replaces it; what sizes and places
-                    // text stays (a font size given here is the text's size).
-                    if (style) {
-                        const QString layout = textLayoutStyle(a.value());
-                        if (!layout.isEmpty())
-                            writer.attribute(attribute, QStringRef(&layout));
-                    }
-                    continue;
-                }
-                if (attribute == QLatin1String("visibility")
-                    || attribute == QLatin1String(SvgOutlineSource::kOutlineColour))
-                    continue;
-                const QString units = userUnits(elementName, attribute, a.value(), element.viewport);
-                if (!units.isNull()) {
-                    writer.attribute(attribute, QStringRef(&units));
-                    continue;
-                }
-                writer.attribute(attribute, a.value());
-            }
+            writeAttributes(writer, attributes, elementName, nested, text, restyled, element.viewport);
             if (nested)
                 writer.attribute(QStringRef(&kTransformName), QStringRef(&placement));
-            QStringRef colour = attributes.value(QLatin1String(SvgOutlineSource::kOutlineColour));
-            if (!oneOf(colour, {SvgCaptureEngine::kClipBegin, SvgCaptureEngine::kClipBeginBox,
-                                SvgCaptureEngine::kClipShape, SvgCaptureEngine::kClipEnd}))
-                colour = QStringRef();
             const bool inherits = restyled && !allElements && !open.empty() && open.back().passes;
-            if (text) {
-                writer.raw(kTextStyle.constData());
-            } else if (restyled && !colour.isEmpty()) {
-                const QString marked = QStringLiteral(" fill=\"none\" stroke=\"%1\" stroke-width=\"1\""
-                                                      " opacity=\"1\" stroke-opacity=\"1\"")
-                                           .arg(colour);
-                writer.raw(marked.toLatin1().constData());
-            } else if (restyled && !inherits) {
-                writer.raw(kOutlineStyle);
-            }
+            writeForcedStyle(writer, attributes, text, restyled, inherits);
             if (element.hidden && !isContainer(elementName))
                 writer.raw(" visibility=\"hidden\"");
             // Only along an unbroken chain of such containers from the root:

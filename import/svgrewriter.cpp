@@ -1,8 +1,8 @@
 #include "svgrewriter.h"
 
-#include <QFontMetricsF>
 #include <QHash>
-#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
@@ -11,8 +11,10 @@
 #include <memory>
 #include <vector>
 
+#include "import/svgcapturedevice.h"
 #include "import/svgcaptureengine.h"
 #include "import/svgoutlinesource.h"
+#include "import/svgtextfont.h"
 
 namespace {
 
@@ -199,10 +201,14 @@ private:
     void hideTemplates(Node& n, bool inDefs);
     void wrapClips(Node& n);
 
+    void flowRoot(Node& root);
+    bool onPath(Node& text);
+    void shiftedRuns(Node& text);
     void positionedRuns(Node& text);
     void flowed(Node& text, const Node& frame, const std::vector<const Node*>& paragraphs,
                 bool byParagraphElements);
     QRectF frameBox(const Node& frame) const;
+    QPainterPath shapePath(const Node& shape) const;
     std::unique_ptr<Node> clipContent(const Node& clip, const char* colour, int depth) const;
     static std::unique_ptr<Node> marker(const Node& like, const char* colour);
 
@@ -315,35 +321,419 @@ void Rewriter::expandSymbols(Node& n, int depth)
     }
 }
 
+// The font a text element's glyphs are drawn in, as its inherited style
+// gives it (16 px when none does).
+std::unique_ptr<SvgTextFont> fontOf(const Node* style)
+{
+    const double size = userLength(property(style, QStringLiteral("font-size")), 16, 16);
+    const QString weight = property(style, QStringLiteral("font-weight"));
+    const QString italic = property(style, QStringLiteral("font-style"));
+    return std::make_unique<SvgTextFont>(property(style, QStringLiteral("font-family")), size,
+                                         weight == QLatin1String("bold") || weight.toInt() >= 600,
+                                         italic == QLatin1String("italic") || italic == QLatin1String("oblique"));
+}
+
+// Puts by where old stands among its siblings.
+void replaceNode(Node& old, std::unique_ptr<Node> by)
+{
+    Node& parent = *old.parent;
+    for (auto& c : parent.children)
+        if (c.get() == &old) {
+            by->parent = &parent;
+            c = std::move(by);
+            return;
+        }
+}
+
+// Whether a text's lists of relative shifts (dx, dy) move any character,
+// its tspans' included.
+bool hasShifts(const Node& n)
+{
+    for (const char* list : {"dx", "dy"})
+        for (const QString& v : n.value(QLatin1String(list)).split(QRegularExpression(QStringLiteral("[\\s,]+")),
+                                                                  Qt::SkipEmptyParts))
+            if (userLength(v, 0, 0) != 0)
+                return true;
+    for (const auto& k : n.children)
+        if (k->is("tspan") && hasShifts(*k))
+            return true;
+    return false;
+}
+
+// One character of a text as it is laid out (a surrogate pair is one), the
+// element it stands in (its style) and what the x, y, dx and dy lists give
+// it (NaN where none does).
+struct Glyph
+{
+    QString c;
+    const Node* element = nullptr;
+    double at[4] = {qQNaN(), qQNaN(), qQNaN(), qQNaN()}; // x, y, dx, dy
+    int depth[4] = {-1, -1, -1, -1};                     // of the element that gave it
+    bool has(int i) const { return !qIsNaN(at[i]); }
+};
+
+bool preservesSpace(const Node* n)
+{
+    for (; n; n = n->parent)
+        if (n->has(QStringLiteral("xml:space")))
+            return n->value(QStringLiteral("xml:space")) == QLatin1String("preserve");
+    return false;
+}
+
+// The characters of a text element, white space handled as SVG does (by
+// default new lines dropped, tabs as spaces, runs of spaces as one, none at
+// the start or the end), each with the position list values of the nearest
+// element that has one for it. Descends into tspans, textPaths and links.
+class GlyphCollector
+{
+public:
+    explicit GlyphCollector(QSizeF viewport) : m_viewport(viewport) {}
+
+    std::vector<Glyph> collect(const Node& root)
+    {
+        m_glyphs.clear();
+        m_lastSpace = true;
+        take(root, 0);
+        while (!m_glyphs.empty() && m_glyphs.back().c == QLatin1String(" ") && !preservesSpace(m_glyphs.back().element))
+            m_glyphs.pop_back();
+        return std::move(m_glyphs);
+    }
+
+private:
+    void take(const Node& e, int depth)
+    {
+        const size_t first = m_glyphs.size();
+        const bool preserve = preservesSpace(&e);
+        for (const auto& k : e.children) {
+            if (k->isElement()) {
+                if (k->is("tspan") || k->is("textPath") || k->is("a"))
+                    take(*k, depth + 1);
+                continue;
+            }
+            characters(k->text, &e, preserve);
+        }
+        // Deeper elements came first: theirs stand.
+        static const char* const lists[4] = {"x", "y", "dx", "dy"};
+        for (int a = 0; a < 4; ++a) {
+            const QStringList values = e.value(QLatin1String(lists[a]))
+                                           .split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+            const double reference = a % 2 == 0 ? m_viewport.width() : m_viewport.height();
+            for (int i = 0; i < values.size() && first + i < m_glyphs.size(); ++i) {
+                Glyph& g = m_glyphs[first + i];
+                const double v = userLength(values[i], reference, qQNaN());
+                if (g.depth[a] < depth && !qIsNaN(v)) {
+                    g.at[a] = v;
+                    g.depth[a] = depth;
+                }
+            }
+        }
+    }
+
+    void characters(const QString& text, const Node* element, bool preserve)
+    {
+        for (int i = 0; i < text.size(); ++i) {
+            QChar ch = text.at(i);
+            if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
+                if (!preserve)
+                    continue;
+                ch = QLatin1Char(' ');
+            }
+            if (ch == QLatin1Char('\t'))
+                ch = QLatin1Char(' ');
+            const bool space = ch == QLatin1Char(' ');
+            if (space && !preserve && m_lastSpace)
+                continue;
+            m_lastSpace = space;
+            Glyph g;
+            g.c = ch;
+            if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                g.c += text.at(++i);
+            g.element = element;
+            m_glyphs.push_back(std::move(g));
+        }
+    }
+
+    QSizeF m_viewport;
+    std::vector<Glyph> m_glyphs;
+    bool m_lastSpace = true;
+};
+
+// A run of glyphs drawn as one piece of text: the same element, and no
+// position of its own after the first.
+struct GlyphRun
+{
+    size_t first = 0, end = 0;
+    QString text;
+};
+
+std::vector<GlyphRun> glyphRuns(const std::vector<Glyph>& glyphs)
+{
+    std::vector<GlyphRun> runs;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const Glyph& g = glyphs[i];
+        const bool placed = g.has(0) || g.has(1) || (g.has(2) && g.at[2] != 0) || (g.has(3) && g.at[3] != 0);
+        if (runs.empty() || placed || glyphs[runs.back().first].element != g.element)
+            runs.push_back({i, i, QString()});
+        runs.back().end = i + 1;
+        runs.back().text += g.c;
+    }
+    return runs;
+}
+
+// The element chain from below root down to the glyph's element, as tspans
+// that keep the style each element gives; positions are the caller's.
+std::unique_ptr<Node> styledRun(const Node& root, const Node* leaf, const QString& characters)
+{
+    std::vector<const Node*> chain;
+    for (const Node* n = leaf; n && n != &root; n = n->parent)
+        chain.push_back(n);
+    auto text = std::make_unique<Node>();
+    text->text = characters;
+    std::unique_ptr<Node> inner = std::move(text);
+    for (const Node* n : chain) {
+        auto span = element(named(*n, "tspan"));
+        for (const auto& a : n->attributes)
+            if (!QStringList{"x", "y", "dx", "dy", "rotate", "textLength", "lengthAdjust", "href", "xlink:href",
+                             "startOffset", "method", "spacing", "side", "path", "sodipodi:role", "id"}
+                     .contains(a.first))
+                span->attributes.append(a);
+        dropProperty(*span, QStringLiteral("text-anchor"));
+        span->append(std::move(inner));
+        inner = std::move(span);
+    }
+    return inner;
+}
+
+// A laid out piece of text: one line of the given characters at (x, y),
+// drawn from its start.
+std::unique_ptr<Node> placedText(const Node& like, double x, double y, std::unique_ptr<Node> content)
+{
+    auto t = element(named(like, "text"));
+    t->set(QStringLiteral("x"), number(x));
+    t->set(QStringLiteral("y"), number(y));
+    t->set(QStringLiteral("text-anchor"), QStringLiteral("start"));
+    t->set(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+    t->append(std::move(content));
+    return t;
+}
+
+// The text's own attributes less what places its characters: for the group
+// that takes its place.
+std::unique_ptr<Node> textGroup(const Node& text)
+{
+    auto group = element(named(text, "g"));
+    for (const auto& a : text.attributes)
+        if (!QStringList{"x", "y", "dx", "dy", "rotate", "textLength", "lengthAdjust", "xml:space"}.contains(a.first))
+            group->attributes.append(a);
+    return group;
+}
+
+// How far a chunk of text moves to stand at its anchor, for its advance.
+double anchorShift(const Node* style, double advance)
+{
+    const QString anchor = property(style, QStringLiteral("text-anchor"));
+    if (anchor == QLatin1String("middle"))
+        return -advance / 2;
+    if (anchor == QLatin1String("end"))
+        return -advance;
+    return 0;
+}
+
+// A paragraph of flowed text: its characters, and the element whose style
+// it is drawn in.
+struct Paragraph
+{
+    QString text;
+    const Node* style;
+};
+
+// The character data below an element, a frame's excepted.
+void gatherText(const Node& e, QString& into)
+{
+    for (const auto& k : e.children) {
+        if (!k->isElement())
+            into += k->text;
+        else if (!k->is("flowRegion"))
+            gatherText(*k, into);
+    }
+}
+
+// The paragraph elements each one, or else the text's lines one each.
+std::vector<Paragraph> flowParagraphs(const Node& text, const std::vector<const Node*>& elements,
+                                      bool byParagraphElements)
+{
+    std::vector<Paragraph> paragraphs;
+    if (byParagraphElements) {
+        for (const Node* p : elements) {
+            QString t;
+            gatherText(*p, t);
+            paragraphs.push_back({t, p});
+        }
+    } else {
+        QString all;
+        gatherText(text, all);
+        for (const QString& p : all.split(QLatin1Char('\n')))
+            paragraphs.push_back({p, &text});
+    }
+    return paragraphs;
+}
+
+// How a paragraph's lines stand: a line height apart, the baseline half the
+// leading and the ascent below a line's top, aligned as text-align (else
+// text-anchor) says.
+struct LineBox
+{
+    double height;
+    double baseline;
+    QString align;
+};
+
+LineBox lineBox(const Node* s, const SvgTextFont& font)
+{
+    const double size = font.size();
+    const QString lh = property(s, QStringLiteral("line-height"));
+    double lineHeight = font.lineSpacing();
+    bool plain = false;
+    const double factor = lh.toDouble(&plain);
+    if (plain)
+        lineHeight = factor * size;
+    else if (lh.endsWith(QLatin1Char('%')))
+        lineHeight = lh.chopped(1).toDouble() / 100 * size;
+    else if (!lh.isEmpty() && lh != QLatin1String("normal"))
+        lineHeight = userLength(lh, size, lineHeight);
+    const double baseline = (lineHeight - (font.ascent() + font.descent())) / 2 + font.ascent();
+    QString align = property(s, QStringLiteral("text-align"));
+    if (align.isEmpty()) {
+        const QString anchor = property(s, QStringLiteral("text-anchor"));
+        align = anchor == QLatin1String("middle") ? QStringLiteral("center")
+                : anchor == QLatin1String("end")  ? QStringLiteral("end")
+                                                  : QString();
+    }
+    return {lineHeight, baseline, align};
+}
+
+// Greedy: as many words a line as fit the width, spaces between them
+// measured with them; an empty paragraph is one empty line.
+QStringList wrapWords(const QString& paragraph, const SvgTextFont& font, double width)
+{
+    const QStringList words = paragraph.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList lines;
+    QString line;
+    for (const QString& word : words) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && font.advance(longer) > width) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    lines << line;
+    return lines;
+}
+
+// One flowed line, at its place in the box, in the paragraph's font.
+std::unique_ptr<Node> flowLine(const Node& like, const QString& line, const QRectF& box, double baseline,
+                               const QString& align, const SvgTextFont& font)
+{
+    auto t = element(named(like, "text"));
+    double x = box.left();
+    QString anchor = QStringLiteral("start");
+    if (align == QLatin1String("center")) {
+        x = box.center().x();
+        anchor = QStringLiteral("middle");
+    } else if (align == QLatin1String("end") || align == QLatin1String("right")) {
+        x = box.right();
+        anchor = QStringLiteral("end");
+    }
+    t->set(QStringLiteral("x"), number(x));
+    t->set(QStringLiteral("y"), number(baseline));
+    t->set(QStringLiteral("font-size"), number(font.size()));
+    if (!font.family().isEmpty())
+        t->set(QStringLiteral("font-family"), font.family());
+    if (font.bold())
+        t->set(QStringLiteral("font-weight"), QStringLiteral("bold"));
+    if (font.italic())
+        t->set(QStringLiteral("font-style"), QStringLiteral("italic"));
+    t->set(QStringLiteral("text-anchor"), anchor);
+    auto run = std::make_unique<Node>();
+    run->text = line;
+    t->append(std::move(run));
+    return t;
+}
+
+// Greedy word wrap into the frame's box with the font as Qt Svg chooses it;
+// the first baseline half the leading and the ascent below the top, the
+// next ones a line height apart; lines below the box are not shown.
+void Rewriter::flowed(Node& text, const Node& frame, const std::vector<const Node*>& paragraphElements,
+                      bool byParagraphElements)
+{
+    QRectF box = frameBox(frame);
+    const double padding = userLength(property(&text, QStringLiteral("shape-padding")), 0, 0);
+    box.adjust(padding, padding, -padding, -padding);
+    auto group = element(named(text, "g"));
+    for (const auto& a : text.attributes)
+        if (a.first != QLatin1String("x") && a.first != QLatin1String("y"))
+            group->attributes.append(a);
+    double y = box.top();
+    for (const Paragraph& paragraph : flowParagraphs(text, paragraphElements, byParagraphElements)) {
+        const auto font = fontOf(paragraph.style);
+        const LineBox line = lineBox(paragraph.style, *font);
+        for (const QString& l : wrapWords(paragraph.text, *font, box.width())) {
+            if (y + line.height > box.bottom() + 1e-6 * qMax(1.0, box.height()))
+                break;
+            if (!l.isEmpty())
+                group->append(flowLine(text, l, box, y + line.baseline, line.align, *font));
+            y += line.height;
+        }
+    }
+    replaceNode(text, std::move(group));
+}
+
+// A flowRoot: its first region's first shape is the frame, each flowPara a
+// paragraph, and so is a flowDiv that holds running text of its own.
+void Rewriter::flowRoot(Node& root)
+{
+    const Node* frame = nullptr;
+    std::vector<const Node*> paragraphs;
+    std::function<void(const Node&)> collect = [&](const Node& e) {
+        for (const auto& k : e.children) {
+            if (k->is("flowRegion")) {
+                for (const auto& s : k->children)
+                    if (!frame && s->isElement() && isShape(*s))
+                        frame = s.get();
+            } else if (k->is("flowPara")) {
+                paragraphs.push_back(k.get());
+            } else if (k->is("flowDiv")) {
+                bool holdsParagraphs = false;
+                for (const auto& c : k->children)
+                    holdsParagraphs = holdsParagraphs || c->is("flowPara") || c->is("flowDiv");
+                if (holdsParagraphs)
+                    collect(*k);
+                else
+                    paragraphs.push_back(k.get());
+            }
+        }
+    };
+    collect(root);
+    if (frame)
+        flowed(root, *frame, paragraphs, true);
+}
+
 void Rewriter::rewriteText(Node& n)
 {
     for (size_t i = 0; i < n.children.size(); ++i) {
         Node& c = *n.children[i];
         if (c.is("flowRoot")) {
-            const Node* frame = nullptr;
-            std::vector<const Node*> paragraphs;
-            std::function<void(const Node&)> collect = [&](const Node& e) {
-                for (const auto& k : e.children) {
-                    if (k->is("flowRegion")) {
-                        for (const auto& s : k->children)
-                            if (!frame && s->isElement() && isShape(*s))
-                                frame = s.get();
-                    } else if (k->is("flowPara")) {
-                        paragraphs.push_back(k.get());
-                    } else if (k->is("flowDiv")) {
-                        collect(*k);
-                    }
-                }
-            };
-            collect(c);
-            if (frame)
-                flowed(c, *frame, paragraphs, true);
+            flowRoot(c);
             continue;
         }
         if (!c.is("text")) {
             rewriteText(c);
             continue;
         }
+        if (onPath(c))
+            continue;
         const QString shapeInside = urlId(ownProperty(c, QStringLiteral("shape-inside")));
         const auto frame = shapeInside.isEmpty() ? m_ids.constEnd() : m_ids.constFind(shapeInside);
         bool positioned = false;
@@ -352,9 +742,131 @@ void Rewriter::rewriteText(Node& n)
         // The lines an editor laid out itself are kept where it put them.
         if (!positioned && frame != m_ids.constEnd() && (*frame)->isElement() && isShape(**frame))
             flowed(c, **frame, {}, false);
+        else if (hasShifts(c))
+            shiftedRuns(c);
         else if (positioned)
             positionedRuns(c);
     }
+}
+
+// Characters shifted by dx or dy: each run that starts at a position of its
+// own becomes a text there, the pen moved on by what Qt Svg draws of the
+// runs before; a chunk (from an absolute x or y to the next) is moved to its
+// anchor as a whole.
+void Rewriter::shiftedRuns(Node& text)
+{
+    const std::vector<Glyph> glyphs = GlyphCollector(m_viewport).collect(text);
+    const std::vector<GlyphRun> runs = glyphRuns(glyphs);
+    struct Chunk
+    {
+        size_t firstRun;
+        double start, end; // x
+    };
+    std::vector<Chunk> chunks;
+    std::vector<QPointF> at(runs.size());
+    std::vector<size_t> chunkOf(runs.size());
+    QPointF pen;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Glyph& g = glyphs[runs[i].first];
+        pen = QPointF(g.has(0) ? g.at[0] : pen.x(), g.has(1) ? g.at[1] : pen.y());
+        pen += QPointF(g.has(2) ? g.at[2] : 0, g.has(3) ? g.at[3] : 0);
+        if (chunks.empty() || g.has(0) || g.has(1))
+            chunks.push_back({i, pen.x(), pen.x()});
+        at[i] = pen;
+        chunkOf[i] = chunks.size() - 1;
+        pen.rx() += fontOf(g.element)->advance(runs[i].text);
+        chunks.back().end = pen.x();
+    }
+    auto group = textGroup(text);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Chunk& chunk = chunks[chunkOf[i]];
+        const double shift = anchorShift(glyphs[runs[chunk.firstRun].first].element, chunk.end - chunk.start);
+        group->append(placedText(text, at[i].x() + shift, at[i].y(),
+                                 styledRun(text, glyphs[runs[i].first].element, runs[i].text)));
+    }
+    replaceNode(text, std::move(group));
+}
+
+// The outline of a shape in its user units, its own transform included, as
+// Qt Svg draws it; empty when it draws none.
+QPainterPath Rewriter::shapePath(const Node& shape) const
+{
+    auto copy = clone(shape);
+    for (const char* style : {"style", "display", "visibility", "clip-path", "mask", "fill", "stroke", "marker-start",
+                              "marker-mid", "marker-end", "id"})
+        copy->remove(QLatin1String(style));
+    copy->set(QStringLiteral("fill"), QStringLiteral("none"));
+    copy->set(QStringLiteral("stroke"), QStringLiteral("#000"));
+    QByteArray doc = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">";
+    writeNode(*copy, doc);
+    doc += "</svg>";
+    QSvgRenderer renderer(doc);
+    if (!renderer.isValid())
+        return QPainterPath();
+    // User units as they stand.
+    renderer.setViewBox(QRectF(0, 0, 1, 1));
+    SvgCaptureDevice device;
+    QPainter painter(&device);
+    renderer.render(&painter, QRectF(0, 0, 1, 1));
+    painter.end();
+    const QList<QPainterPath> paths = device.captureEngine()->takePaths();
+    return paths.isEmpty() ? QPainterPath() : paths.first();
+}
+
+// Text on a path: each character stands with the middle of its advance on
+// the path, turned to the path's direction there; dx moves it along the
+// path, dy across. Characters whose middle falls off the path are not
+// drawn. What of the text lies outside its first textPath is left out.
+bool Rewriter::onPath(Node& text)
+{
+    const Node* along = nullptr;
+    for (const auto& k : text.children)
+        if (!along && k->is("textPath"))
+            along = k.get();
+    if (!along)
+        return false;
+    const auto found = m_ids.constFind(href(*along));
+    const QPainterPath path = found != m_ids.constEnd() && isShape(**found) && !(*found)->is("use")
+                                  ? shapePath(**found)
+                                  : QPainterPath();
+    const double length = path.length();
+    const std::vector<Glyph> glyphs = GlyphCollector(m_viewport).collect(*along);
+    // Along the path: each glyph's start and advance, kerning kept inside a run.
+    std::vector<std::pair<double, double>> spans(glyphs.size());
+    std::vector<double> across(glyphs.size());
+    const QString offset = along->value(QStringLiteral("startOffset")).trimmed();
+    double s = userLength(offset, length, 0);
+    double y = 0;
+    for (const GlyphRun& run : glyphRuns(glyphs)) {
+        const auto font = fontOf(glyphs[run.first].element);
+        QString before;
+        for (size_t i = run.first; i < run.end; ++i) {
+            s += glyphs[i].has(2) ? glyphs[i].at[2] : 0;
+            y += glyphs[i].has(3) ? glyphs[i].at[3] : 0;
+            const double a = font->advance(before);
+            before += glyphs[i].c;
+            spans[i] = {s, font->advance(before) - a};
+            across[i] = y;
+            s += spans[i].second;
+        }
+    }
+    const double start = userLength(offset, length, 0);
+    const double shift = anchorShift(along, s - start);
+    auto group = textGroup(text);
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const double middle = spans[i].first + shift + spans[i].second / 2;
+        if (glyphs[i].c.trimmed().isEmpty() || length <= 0 || middle < 0 || middle > length)
+            continue;
+        const double t = path.percentAtLength(middle);
+        const QPointF p = path.pointAtPercent(t);
+        auto piece = placedText(text, -spans[i].second / 2, across[i],
+                                styledRun(*along, glyphs[i].element, glyphs[i].c));
+        piece->set(QStringLiteral("transform"), QStringLiteral("translate(%1,%2) rotate(%3)")
+                                                    .arg(number(p.x()), number(p.y()), number(-path.angleAtPercent(t))));
+        group->append(std::move(piece));
+    }
+    replaceNode(text, std::move(group));
+    return true;
 }
 
 // Direct <tspan> children with an x or a y start a new run there; what
@@ -447,141 +959,6 @@ QRectF Rewriter::frameBox(const Node& frame) const
     doc += "</svg>";
     QSvgRenderer renderer(doc);
     return renderer.isValid() ? renderer.boundsOnElement(QStringLiteral("frame")) : QRectF();
-}
-
-// Greedy word wrap into the frame's box with the font as Qt Svg chooses it;
-// the first baseline half the leading and the ascent below the top, the
-// next ones a line height apart; lines below the box are not shown.
-void Rewriter::flowed(Node& text, const Node& frame, const std::vector<const Node*>& paragraphElements,
-                      bool byParagraphElements)
-{
-    QRectF box = frameBox(frame);
-    const double padding = userLength(property(&text, QStringLiteral("shape-padding")), 0, 0);
-    box.adjust(padding, padding, -padding, -padding);
-    auto group = element(named(text, "g"));
-    for (const auto& a : text.attributes)
-        if (a.first != QLatin1String("x") && a.first != QLatin1String("y"))
-            group->attributes.append(a);
-
-    struct Paragraph
-    {
-        QString text;
-        const Node* style;
-    };
-    std::vector<Paragraph> paragraphs;
-    std::function<void(const Node&, QString&)> gather = [&](const Node& e, QString& into) {
-        for (const auto& k : e.children) {
-            if (!k->isElement())
-                into += k->text;
-            else if (!k->is("flowRegion"))
-                gather(*k, into);
-        }
-    };
-    if (byParagraphElements) {
-        for (const Node* p : paragraphElements) {
-            QString t;
-            gather(*p, t);
-            paragraphs.push_back({t, p});
-        }
-    } else {
-        QString all;
-        gather(text, all);
-        for (const QString& p : all.split(QLatin1Char('\n')))
-            paragraphs.push_back({p, &text});
-    }
-
-    QImage probe(1, 1, QImage::Format_ARGB32);
-    probe.setDotsPerMeterX(2835); // 72 dpi: a point is a px
-    probe.setDotsPerMeterY(2835);
-    double y = box.top();
-    for (const Paragraph& paragraph : paragraphs) {
-        const Node* s = paragraph.style;
-        const double size = userLength(property(s, QStringLiteral("font-size")), 16, 16);
-        QString family = property(s, QStringLiteral("font-family"));
-        if (family.size() > 1 && (family.startsWith(QLatin1Char('\'')) || family.startsWith(QLatin1Char('"'))))
-            family = family.mid(1, family.size() - 2);
-        const QString weight = property(s, QStringLiteral("font-weight"));
-        const QString italic = property(s, QStringLiteral("font-style"));
-        QFont font(family.isEmpty() ? QStringLiteral("sans-serif") : family);
-        font.setPointSizeF(100);
-        if (weight == QLatin1String("bold") || weight.toInt() >= 600)
-            font.setBold(true);
-        if (italic == QLatin1String("italic") || italic == QLatin1String("oblique"))
-            font.setItalic(true);
-        const QFontMetricsF metrics(font, &probe);
-        const double k = size / 100;
-        const QString lh = property(s, QStringLiteral("line-height"));
-        double lineHeight = metrics.lineSpacing() * k;
-        bool plain = false;
-        const double factor = lh.toDouble(&plain);
-        if (plain)
-            lineHeight = factor * size;
-        else if (lh.endsWith(QLatin1Char('%')))
-            lineHeight = lh.chopped(1).toDouble() / 100 * size;
-        else if (!lh.isEmpty() && lh != QLatin1String("normal"))
-            lineHeight = userLength(lh, size, lineHeight);
-        const double baseline = (lineHeight - (metrics.ascent() + metrics.descent()) * k) / 2 + metrics.ascent() * k;
-        QString align = property(s, QStringLiteral("text-align"));
-        if (align.isEmpty()) {
-            const QString anchor = property(s, QStringLiteral("text-anchor"));
-            align = anchor == QLatin1String("middle") ? QStringLiteral("center")
-                    : anchor == QLatin1String("end")  ? QStringLiteral("end")
-                                                      : QString();
-        }
-
-        // Words with the spaces that follow them.
-        const QStringList words = paragraph.text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        QStringList lines;
-        QString line;
-        for (const QString& word : words) {
-            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (!line.isEmpty() && metrics.horizontalAdvance(longer) * k > box.width()) {
-                lines << line;
-                line = word;
-            } else {
-                line = longer;
-            }
-        }
-        lines << line; // an empty paragraph is an empty line
-        for (const QString& l : lines) {
-            if (y + lineHeight > box.bottom() + 1e-6 * qMax(1.0, box.height()))
-                break;
-            if (!l.isEmpty()) {
-                auto t = element(named(text, "text"));
-                double x = box.left();
-                QString anchor = QStringLiteral("start");
-                if (align == QLatin1String("center")) {
-                    x = box.center().x();
-                    anchor = QStringLiteral("middle");
-                } else if (align == QLatin1String("end") || align == QLatin1String("right")) {
-                    x = box.right();
-                    anchor = QStringLiteral("end");
-                }
-                t->set(QStringLiteral("x"), number(x));
-                t->set(QStringLiteral("y"), number(y + baseline));
-                t->set(QStringLiteral("font-size"), number(size));
-                if (!family.isEmpty())
-                    t->set(QStringLiteral("font-family"), family);
-                if (font.bold())
-                    t->set(QStringLiteral("font-weight"), QStringLiteral("bold"));
-                if (font.italic())
-                    t->set(QStringLiteral("font-style"), QStringLiteral("italic"));
-                t->set(QStringLiteral("text-anchor"), anchor);
-                auto run = std::make_unique<Node>();
-                run->text = l;
-                t->append(std::move(run));
-                group->append(std::move(t));
-            }
-            y += lineHeight;
-        }
-    }
-    Node& parent = *text.parent;
-    for (auto& c : parent.children)
-        if (c.get() == &text) {
-            group->parent = &parent;
-            c = std::move(group);
-            return;
-        }
 }
 
 // Clip paths, masks and symbols draw nothing where they stand, but Qt Svg
@@ -778,10 +1155,11 @@ void Rewriter::write(QByteArray& out) const
 
 bool SvgRewriter::needed(const QByteArray& svg)
 {
-    for (const char* sign : {"symbol", "clip-path", "clipPath", "mask", "flowRoot", "shape-inside", "tspan"})
+    for (const char* sign : {"symbol", "clip-path", "clipPath", "mask", "flowRoot", "shape-inside", "tspan", "textPath"})
         if (svg.contains(sign))
             return true;
-    return false;
+    // Text whose characters are shifted (filters have dx and dy too).
+    return (svg.contains(" dx=") || svg.contains(" dy=")) && (svg.contains("<text") || svg.contains(":text"));
 }
 
 bool SvgRewriter::rewrite(const QByteArray& svg, QByteArray& out)

@@ -10,6 +10,8 @@
 //   positioned run;
 // - flowed text (a <flowRoot>, or <text> with shape-inside) is wrapped into
 //   lines inside the bounding box of its frame shape, one <text> a line;
+// - text whose characters dx or dy shift becomes one <text> a run at its
+//   place, and text on a path one <text> a character, turned to the path;
 // - a <clipPath>, <mask> or <symbol> outside <defs> goes into one, so that
 //   its content is not drawn where it stands;
 // - an element with a clip-path or a mask is wrapped in marker shapes around

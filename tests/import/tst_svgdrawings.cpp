@@ -35,24 +35,61 @@ private slots:
     void initTestCase();
     void drawnAsTheReaderDraws_data();
     void drawnAsTheReaderDraws();
+    void flowedLinesEndInsideTheirFrame_data();
+    void flowedLinesEndInsideTheirFrame();
     void rightDrawingsKeepTheirOutline_data();
     void rightDrawingsKeepTheirOutline();
 
 private:
-    // A 200 x 200 px page holding body, written into the temporary folder.
-    QString page(const char* name, const QByteArray& body);
+    // A 200 x 200 px page holding body, written out by drawing().
+    static QString page(const QByteArray& body);
+    QString drawing(const QString& fileOrSvg);
 
     QTemporaryDir m_dir;
 };
 
-QString TestSvgDrawings::page(const char* name, const QByteArray& body)
+// A file of svgcases/, or a drawing written out (it starts with "<svg").
+QString TestSvgDrawings::drawing(const QString& fileOrSvg)
 {
-    const QString path = m_dir.filePath(QLatin1String(name) + QStringLiteral(".svg"));
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink")"
-                R"( width="200" height="200">)" + body + "</svg>");
-    return path;
+    if (!fileOrSvg.startsWith(QLatin1String("<svg")))
+        return dataFile("svgcases/" + fileOrSvg);
+    const QString name = m_dir.filePath(QString(QTest::currentTestFunction()) + "_"
+                                        + QString(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_")
+                                        + ".svg");
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly) || f.write(fileOrSvg.toUtf8()) < 0)
+        return QString();
+    return name;
+}
+
+namespace {
+
+// The head of the drawings written out here: a 200 x 200 px page.
+const QString kPage = R"-(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="200" height="200">)-";
+const QString kFont = QStringLiteral("font-size:10px;font-family:Liberation Sans");
+// A flowed paragraph wider than its frame, its font given as a list whose
+// first family is installed.
+const QString kFlowedList = kPage + R"-(<defs><rect id="r" x="20" y="20" width="160" height="160"/></defs>)-"
+    R"-(<text style="font-family:Liberation Sans,Arial,sans-serif;font-size:10px;line-height:1.5;shape-inside:url(#r)">)-"
+    R"-(Marking lines wrap inside the frame of the text, each line ending before the right edge of its rectangle.)-"
+    R"-(</text></svg>)-";
+// A paragraph as an editor's tutorial writes one: italic, a family list, a
+// styled word, a frame that is not drawn; 340 x 400 px.
+const QString kTutorial = QStringLiteral(
+    R"-(<svg xmlns="http://www.w3.org/2000/svg" width="340" height="400"><defs>)-"
+    R"-(<rect id="f" x="40" y="134" width="264" height="1e3px" style="display:none"/></defs>)-"
+    R"-(<text style="font-family:Liberation Sans,Arial,sans-serif;font-size:7.2;font-style:italic;)-"
+    R"-(line-height:150%;shape-inside:url(#f)">This tutorial demonstrates the basics of using the )-"
+    R"-(editor. If you have opened it from the <tspan style="font-family:Liberation Sans">Help</tspan> )-"
+    R"-(menu, it is a regular document that you can view, edit, or copy from. You can also save a copy )-"
+    R"-(to a location of your choice.</text></svg>)-");
+const QString kArc = R"-(<defs><path id="p" d="M 20,150 A 80,80 0 0 1 180,150"/></defs>)-";
+
+} // namespace
+
+QString TestSvgDrawings::page(const QByteArray& body)
+{
+    return kPage + QString::fromUtf8(body) + QStringLiteral("</svg>");
 }
 
 void TestSvgDrawings::initTestCase()
@@ -110,22 +147,21 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
     // element's user space moved by the use.
     const QByteArray clip = R"s(<clipPath id="c"><rect x="20" y="20" width="30" height="30"/></clipPath>)s";
     QTest::newRow("use of a clipped group")
-        << page("use_clip", "<defs>" + clip + R"s(<g id="a" clip-path="url(#c)"><circle cx="50" cy="50" r="45"/></g>)s"
-                            R"s(</defs><use xlink:href="#a" x="0" y="100"/>)s")
+        << page("<defs>" + clip + R"s(<g id="a" clip-path="url(#c)"><circle cx="50" cy="50" r="45"/></g>)s"
+                R"s(</defs><use xlink:href="#a" x="0" y="100"/>)s")
         << 200.0 << QRectF(20, 120, 30, 30) << 1 << QByteArray();
     QTest::newRow("use of a masked group")
-        << page("use_mask", R"s(<defs><mask id="m"><rect x="20" y="20" width="30" height="30" fill="white"/></mask>)s"
-                            R"s(<g id="a" mask="url(#m)"><circle cx="50" cy="50" r="45"/></g>)s"
-                            R"s(</defs><use xlink:href="#a" x="0" y="100"/>)s")
+        << page(R"s(<defs><mask id="m"><rect x="20" y="20" width="30" height="30" fill="white"/></mask>)s"
+                R"s(<g id="a" mask="url(#m)"><circle cx="50" cy="50" r="45"/></g>)s"
+                R"s(</defs><use xlink:href="#a" x="0" y="100"/>)s")
         << 200.0 << QRectF(20, 120, 30, 30) << 1 << QByteArray();
     QTest::newRow("symbol holding a clipped shape")
-        << page("symbol_clip", "<defs><symbol id=\"s\">" + clip + R"s(<circle cx="50" cy="50" r="45" clip-path="url(#c)"/>)s"
-                               R"s(</symbol></defs><use xlink:href="#s" x="0" y="100"/>)s")
+        << page("<defs><symbol id=\"s\">" + clip + R"s(<circle cx="50" cy="50" r="45" clip-path="url(#c)"/>)s"
+                R"s(</symbol></defs><use xlink:href="#s" x="0" y="100"/>)s")
         << 200.0 << QRectF(20, 120, 30, 30) << 1 << QByteArray();
     // A template whose line runs far past the page, cut by its clip.
     QTest::newRow("use of a group holding a clipped line")
-        << page("use_group_clip",
-                R"s(<defs><clipPath id="c"><rect x="0" y="0" width="40" height="10"/></clipPath>)s"
+        << page(R"s(<defs><clipPath id="c"><rect x="0" y="0" width="40" height="10"/></clipPath>)s"
                 R"s(<g id="f"><rect x="0" y="0" width="10" height="10"/>)s"
                 R"s(<path d="M0 5H300" stroke="black" clip-path="url(#c)"/></g></defs>)s"
                 R"s(<use xlink:href="#f" transform="translate(150,180)"/>)s")
@@ -134,45 +170,84 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
     // <defs> or not.
     const QByteArray wholePage = R"s(<clipPath id="c"><rect width="200" height="200"/></clipPath>)s";
     QTest::newRow("clip path outside defs")
-        << page("clip_outside", wholePage + R"s(<circle cx="150" cy="150" r="20" clip-path="url(#c)"/>)s")
+        << page(wholePage + R"s(<circle cx="150" cy="150" r="20" clip-path="url(#c)"/>)s")
         << 200.0 << QRectF(130, 130, 40, 40) << 1 << QByteArray();
     QTest::newRow("clip path outside defs, not used")
-        << page("clip_unused", wholePage + R"s(<circle cx="150" cy="150" r="20"/>)s")
+        << page(wholePage + R"s(<circle cx="150" cy="150" r="20"/>)s")
         << 200.0 << QRectF(130, 130, 40, 40) << 1 << QByteArray();
     QTest::newRow("mask outside defs")
-        << page("mask_outside", R"s(<mask id="m"><rect width="200" height="200" fill="white"/></mask>)s"
-                                R"s(<circle cx="150" cy="150" r="20" mask="url(#m)"/>)s")
+        << page(R"s(<mask id="m"><rect width="200" height="200" fill="white"/></mask>)s"
+                R"s(<circle cx="150" cy="150" r="20" mask="url(#m)"/>)s")
         << 200.0 << QRectF(130, 130, 40, 40) << 1 << QByteArray();
     QTest::newRow("symbol outside defs")
-        << page("symbol_outside", R"s(<symbol id="s"><rect x="10" y="10" width="20" height="20"/></symbol>)s"
-                                  R"s(<use xlink:href="#s" x="100" y="100"/>)s")
+        << page(R"s(<symbol id="s"><rect x="10" y="10" width="20" height="20"/></symbol>)s"
+                R"s(<use xlink:href="#s" x="100" y="100"/>)s")
         << 200.0 << QRectF(110, 110, 20, 20) << 1 << QByteArray();
     // Drawn right already, and to stay so.
     QTest::newRow("clip path with its own transform, in a moved group")
-        << page("clip_transform", R"s(<defs><clipPath id="c"><rect width="30" height="30" transform="translate(85,85)"/>)s"
-                                  R"s(</clipPath></defs><g transform="translate(-50,0)">)s"
-                                  R"s(<circle cx="100" cy="100" r="45" clip-path="url(#c)"/></g>)s")
+        << page(R"s(<defs><clipPath id="c"><rect width="30" height="30" transform="translate(85,85)"/>)s"
+                R"s(</clipPath></defs><g transform="translate(-50,0)">)s"
+                R"s(<circle cx="100" cy="100" r="45" clip-path="url(#c)"/></g>)s")
         << 200.0 << QRectF(35, 85, 30, 30) << 1 << QByteArray();
     QTest::newRow("symbol used twice")
-        << page("symbol_twice", R"s(<defs><symbol id="s"><circle cx="10" cy="10" r="10"/></symbol></defs>)s"
-                                R"s(<use xlink:href="#s" x="20" y="20"/><use xlink:href="#s" x="150" y="160"/>)s")
+        << page(R"s(<defs><symbol id="s"><circle cx="10" cy="10" r="10"/></symbol></defs>)s"
+                R"s(<use xlink:href="#s" x="20" y="20"/><use xlink:href="#s" x="150" y="160"/>)s")
         << 200.0 << QRectF(20, 20, 150, 160) << 2 << QByteArray();
     QTest::newRow("clip path in bounding box units")
-        << page("clip_box", R"s(<defs><clipPath id="c" clipPathUnits="objectBoundingBox">)s"
-                            R"s(<rect x="0" y="0" width="0.5" height="0.5"/></clipPath></defs>)s"
-                            R"s(<rect x="40" y="60" width="100" height="80" clip-path="url(#c)"/>)s")
+        << page(R"s(<defs><clipPath id="c" clipPathUnits="objectBoundingBox">)s"
+                R"s(<rect x="0" y="0" width="0.5" height="0.5"/></clipPath></defs>)s"
+                R"s(<rect x="40" y="60" width="100" height="80" clip-path="url(#c)"/>)s")
         << 200.0 << QRectF(40, 60, 50, 40) << 1 << QByteArray();
     // The clip's shape is a <use> of a clipped element with a transform.
     QTest::newRow("clip path using a clipped shape")
-        << page("clip_use_clipped", R"s(<defs><clipPath id="whole"><rect width="200" height="200"/></clipPath>)s"
-                                    R"s(<rect id="r" width="30" height="30" transform="translate(20,20)")s"
-                                    R"s( clip-path="url(#whole)"/><clipPath id="c"><use xlink:href="#r"/></clipPath>)s"
-                                    R"s(</defs><circle cx="50" cy="50" r="45" clip-path="url(#c)"/>)s")
+        << page(R"s(<defs><clipPath id="whole"><rect width="200" height="200"/></clipPath>)s"
+                R"s(<rect id="r" width="30" height="30" transform="translate(20,20)")s"
+                R"s( clip-path="url(#whole)"/><clipPath id="c"><use xlink:href="#r"/></clipPath>)s"
+                R"s(</defs><circle cx="50" cy="50" r="45" clip-path="url(#c)"/>)s")
         << 200.0 << QRectF(20, 20, 30, 30) << 1 << QByteArray();
     QTest::newRow("use of a plain shape, twice")
-        << page("use_twice", R"s(<defs><rect id="r" width="20" height="10"/></defs>)s"
-                             R"s(<use xlink:href="#r" x="30" y="40"/><use xlink:href="#r" x="100" y="150"/>)s")
+        << page(R"s(<defs><rect id="r" width="20" height="10"/></defs>)s"
+                R"s(<use xlink:href="#r" x="30" y="40"/><use xlink:href="#r" x="100" y="150"/>)s")
         << 200.0 << QRectF(30, 40, 90, 120) << 2 << QByteArray();
+    // Drawings written out here (see drawing()). Their bounds are those that
+    // Inkscape 1.2 gives (--query-all once the text is turned to paths), in
+    // Liberation Sans; their sub-paths are the glyphs' contours, counted in
+    // Inkscape's glyph paths (by hand for the short ones: "Shift" is S h f t
+    // one each and i two).
+    QTest::newRow("shape-inside, the font a family list")
+        << kFlowedList << 200.0 << QRectF(20.15, 23.01, 156.69, 39.32) << 129 << QByteArray();
+    QTest::newRow("shape-inside, an editor's tutorial")
+        << kTutorial << 400.0 << QRectF(40.24, 136.19, 262.90, 28.31) << 253 << QByteArray();
+    const QString shifted = kPage + R"-(<text x="10" y="20" style=")-" + kFont + "\">%1</text></svg>";
+    QTest::newRow("dx and dy on a tspan") << shifted.arg(R"-(<tspan dx="50" dy="30">Shift</tspan>)-") << 200.0
+                                          << QRectF(60.45, 42.75, 19.48, 7.34) << 6 << QByteArray();
+    QTest::newRow("dx and dy on the text")
+        << kPage + R"-(<text x="10" y="20" dx="50" dy="30" style=")-" + kFont + "\">Shift</text></svg>" << 200.0
+        << QRectF(60.45, 42.75, 19.48, 7.34) << 6 << QByteArray();
+    QTest::newRow("dx and dy after a run") << shifted.arg(R"-(Shift<tspan dx="20" dy="30">Shift</tspan>)-") << 200.0
+                                           << QRectF(10.45, 12.75, 59.49, 37.34) << 12 << QByteArray();
+    QTest::newRow("dx a character each")
+        << kPage + R"-(<text x="10" y="20" dx="0 5 10" style=")-" + kFont + "\">Shift</text></svg>" << 200.0
+        << QRectF(10.45, 12.75, 34.48, 7.34) << 6 << QByteArray();
+    QTest::newRow("shifted text anchored in the middle")
+        << kPage + R"-(<text x="100" y="20" style=")-" + kFont
+               + R"-(;text-anchor:middle">Shift<tspan dx="20" dy="30">Shift</tspan></text></svg>)-"
+        << 200.0 << QRectF(70.44, 12.75, 59.49, 37.34) << 12 << QByteArray();
+    const QString flowRoot = kPage + R"-(<flowRoot style="font-size:16px;font-family:Liberation Sans">)-"
+                                     R"-(<flowRegion><rect width="100" height="100" x="50" y="50"/></flowRegion>%1</flowRoot></svg>)-";
+    QTest::newRow("flowDiv and flowSpan") << flowRoot.arg("<flowDiv><flowSpan>Hello</flowSpan></flowDiv>") << 200.0
+                                          << QRectF(51.31, 52.82, 34.48, 11.75) << 7 << QByteArray();
+    QTest::newRow("flowPara") << flowRoot.arg("<flowPara>Hello</flowPara>") << 200.0
+                              << QRectF(51.31, 52.82, 34.48, 11.75) << 7 << QByteArray();
+    // Text on a path: every glyph turned to the arc at its middle.
+    QTest::newRow("text on an arc")
+        << kPage + kArc + R"-(<text style="font-size:14px;font-family:Liberation Sans">)-"
+               R"-(<textPath xlink:href="#p">Marked along an arc</textPath></text></svg>)-"
+        << 200.0 << QRectF(10.27, 62.48, 91.27, 86.37) << 24 << QByteArray();
+    QTest::newRow("text centred on an arc")
+        << kPage + kArc + R"-(<text style="font-size:14px;font-family:Liberation Sans;text-anchor:middle">)-"
+               R"-(<textPath xlink:href="#p" startOffset="50%">Centred on the arc</textPath></text></svg>)-"
+        << 200.0 << QRectF(43.19, 60.43, 113.28, 28.42) << 21 << QByteArray();
 }
 
 void TestSvgDrawings::drawnAsTheReaderDraws()
@@ -198,7 +273,7 @@ void TestSvgDrawings::drawnAsTheReaderDraws()
         subpaths = subpathCount(drawn);
     }
     QPainterPath outline;
-    QVERIFY(import(QFileInfo(file).isAbsolute() ? file : dataFile("svgcases/" + file), outline));
+    QVERIFY(import(drawing(file), outline));
     const QRectF got = outline.boundingRect();
     const double tolerance = 0.01 * qMax(expected.width(), expected.height());
     QVERIFY2(qAbs(got.left() - expected.left()) <= tolerance && qAbs(got.top() - expected.top()) <= tolerance
@@ -206,6 +281,28 @@ void TestSvgDrawings::drawnAsTheReaderDraws()
                  && qAbs(got.bottom() - expected.bottom()) <= tolerance,
              qPrintable(QStringLiteral("%1, expected %2").arg(ImportSvgCheck::rectText(got), ImportSvgCheck::rectText(expected))));
     QCOMPARE(subpathCount(outline), subpaths);
+}
+
+void TestSvgDrawings::flowedLinesEndInsideTheirFrame_data()
+{
+    QTest::addColumn<QString>("svg");
+    QTest::addColumn<double>("page");  // the page's larger side, px
+    QTest::addColumn<double>("right"); // the frame's right edge, px
+    QTest::newRow("a family list") << kFlowedList << 200.0 << 180.0;
+    QTest::newRow("tutorial paragraph") << kTutorial << 400.0 << 304.0;
+}
+
+// Every line of a flowed text ends by its frame's right edge (the lines
+// start at its left edge: the outline's right is the longest line's end).
+void TestSvgDrawings::flowedLinesEndInsideTheirFrame()
+{
+    QFETCH(QString, svg);
+    QFETCH(double, page);
+    QFETCH(double, right);
+    QPainterPath outline;
+    QVERIFY(import(drawing(svg), outline));
+    const double end = outline.boundingRect().right() * page / kImportBox;
+    QVERIFY2(end <= right, qPrintable(QStringLiteral("a line ends at %1 px").arg(end)));
 }
 
 void TestSvgDrawings::rightDrawingsKeepTheirOutline_data()

@@ -1,0 +1,83 @@
+#include "svgtextfont.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QStringList>
+
+namespace {
+
+// Qt Svg draws at 100 px; at 72 dpi a point is a px.
+constexpr double kLayoutSize = 100;
+
+QString unquoted(const QString& name)
+{
+    const QString t = name.trimmed();
+    if (t.size() > 1 && (t.startsWith(QLatin1Char('\'')) || t.startsWith(QLatin1Char('"')))
+        && t.endsWith(t.front()))
+        return t.mid(1, t.size() - 2).trimmed();
+    return t;
+}
+
+QImage* probe()
+{
+    static QImage image = [] {
+        QImage i(1, 1, QImage::Format_ARGB32);
+        i.setDotsPerMeterX(2835);
+        i.setDotsPerMeterY(2835);
+        return i;
+    }();
+    return &image;
+}
+
+} // namespace
+
+QString SvgTextFont::firstInstalled(const QString& familyList)
+{
+    const QStringList names = familyList.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (names.size() < 2)
+        return unquoted(familyList);
+    const QFontDatabase database;
+    for (const QString& n : names) {
+        const QString name = unquoted(n);
+        for (const char* generic : {"serif", "sans-serif", "monospace", "cursive", "fantasy"})
+            if (name.compare(QLatin1String(generic), Qt::CaseInsensitive) == 0)
+                return name;
+        if (database.hasFamily(name))
+            return name;
+    }
+    return unquoted(names.first());
+}
+
+SvgTextFont::SvgTextFont(const QString& familyList, double size, bool bold, bool italic)
+    : m_family(firstInstalled(familyList)),
+      m_size(size),
+      m_font(m_family.isEmpty() ? QStringLiteral("sans-serif") : m_family)
+{
+    m_font.setPointSizeF(kLayoutSize);
+    m_font.setBold(bold);
+    m_font.setItalic(italic);
+    m_metrics = std::make_unique<QFontMetricsF>(m_font, probe());
+}
+
+SvgTextFont::~SvgTextFont() = default;
+
+double SvgTextFont::advance(const QString& text) const
+{
+    return m_metrics->horizontalAdvance(text) * m_size / kLayoutSize;
+}
+
+double SvgTextFont::ascent() const
+{
+    return m_metrics->ascent() * m_size / kLayoutSize;
+}
+
+double SvgTextFont::descent() const
+{
+    return m_metrics->descent() * m_size / kLayoutSize;
+}
+
+double SvgTextFont::lineSpacing() const
+{
+    return m_metrics->lineSpacing() * m_size / kLayoutSize;
+}
