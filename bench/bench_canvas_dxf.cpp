@@ -1,10 +1,12 @@
 // The 5 MB DXF of the import benchmark on the canvas: from the start of the
 // import to the first painted frame, steady repaints, repaints after a wheel
-// step, and the peak memory of the whole process per MB of DXF. Then, with
-// the process bound to one core, the import to the first frame as it runs
-// there against the same file read whole, all on one thread (and read in
-// eight pieces, the threads taking turns on the core).
-// Usage: bench_canvas_dxf [megabytes] [repaints] [one-core runs]   (default 5 MB, 3 repaints, 3 runs)
+// step, and the peak memory of the whole process per MB of DXF. Then the
+// process binds itself in turn to one core and to two (the core it is on and
+// the next one it may use): the import to the first frame on each, with the
+// CPU time of all its threads, and the read alone, the file read whole on
+// one thread against the same file read in pieces on two cores, with where
+// that CPU time goes.
+// Usage: bench_canvas_dxf [megabytes] [repaints] [runs of each]   (default 5 MB, 3 repaints, 7 runs)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
+
 #include <sched.h>
 
 #include "app/services/globalcfg.h"
@@ -56,7 +60,8 @@ bool importDrawing(Document& doc, const QString& path)
 }
 
 // Import to the first painted frame on a fresh canvas, ms; -1 on failure.
-qint64 importToFirstFrame(const QString& path)
+// cpuMs: the CPU time of all threads meanwhile.
+qint64 importToFirstFrame(const QString& path, double* cpuMs = nullptr)
 {
     Document doc;
     BenchDocument::setUp(doc);
@@ -66,9 +71,12 @@ qint64 importToFirstFrame(const QString& path)
     QCoreApplication::processEvents();
     QElapsedTimer t;
     t.start();
+    const double cpu = processCpuMs();
     if (!importDrawing(doc, path))
         return -1;
     view->viewport()->render(&img);
+    if (cpuMs)
+        *cpuMs = processCpuMs() - cpu;
     return t.elapsed();
 }
 
@@ -85,6 +93,123 @@ QByteArray spread(QList<qint64> ms)
         .toLatin1();
 }
 
+// The reader alone: ms, the CPU time of all threads, and what a read in
+// pieces took where it was one.
+struct Read
+{
+    qint64 ms = 0;
+    double cpuMs = 0;
+    DxfReader::PieceCosts costs;
+};
+
+Read readAlone(const QString& path)
+{
+    Read r;
+    QElapsedTimer t;
+    t.start();
+    const double cpu = processCpuMs();
+    {
+        DxfReader reader(path, true, 655.35, 655.35, 655.35);
+        r.costs = reader.pieceCosts();
+    }
+    r.ms = t.elapsed();
+    r.cpuMs = processCpuMs() - cpu;
+    return r;
+}
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+bool bindTo(const std::vector<int>& cores)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int c : cores)
+        CPU_SET(c, &set);
+    return sched_setaffinity(0, sizeof(set), &set) == 0;
+}
+
+// One core and two, in turn, runs times each: the import to the first frame
+// and the read alone. Threads started from here on inherit the binding, and
+// the program counts the cores it may use when it reads and draws.
+int oneCoreAndTwo(const QString& path, int runs)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return 1;
+    const int here = sched_getcpu();
+    int other = -1;
+    for (int c = 1; c < CPU_SETSIZE && other < 0; ++c) {
+        const int candidate = (here + c) % CPU_SETSIZE;
+        if (CPU_ISSET(candidate, &allowed))
+            other = candidate;
+    }
+    if (other < 0) {
+        std::printf("one core only: no two-core figures\n");
+        return 0;
+    }
+    QList<qint64> firstOne, firstTwo, readOne, readTwo;
+    std::vector<double> cpuOne, cpuTwo, readCpuOne, readCpuTwo;
+    std::vector<double> plan, first, others, replay, last, wait;
+    int pieces = 1;
+    for (int i = 0; i < runs; ++i) {
+        for (const bool two : {false, true}) {
+            if (!bindTo(two ? std::vector<int>{here, other} : std::vector<int>{here})) {
+                std::printf("cannot bind to cores %d and %d\n", here, other);
+                return 1;
+            }
+            double cpu = 0;
+            const qint64 ms = importToFirstFrame(path, &cpu);
+            const Read r = readAlone(path);
+            (two ? firstTwo : firstOne).append(ms);
+            (two ? cpuTwo : cpuOne).push_back(cpu);
+            (two ? readTwo : readOne).append(r.ms);
+            (two ? readCpuTwo : readCpuOne).push_back(r.cpuMs);
+            if (two) {
+                pieces = r.costs.pieces;
+                plan.push_back(r.costs.planMs);
+                first.push_back(r.costs.firstMs);
+                others.push_back(r.costs.othersMs);
+                replay.push_back(r.costs.replayMs);
+                last.push_back(r.costs.lastMs);
+                wait.push_back(r.costs.waitMs);
+            }
+        }
+    }
+    bindTo({here, other});
+    const qint64 oneMed = median(firstOne), twoMed = median(firstTwo);
+    const double cpuRatio = medianOf(cpuTwo) / std::max(1.0, medianOf(cpuOne));
+    const double readRatio = medianOf(readCpuTwo) / std::max(1.0, medianOf(readCpuOne));
+    std::printf("one core (%d) and two (%d, %d), in turn, %d runs each; load average %s\n", here, here, other, runs,
+                BenchProcess::loadAverage().constData());
+    std::printf("  import to the first frame, 1 core         %s, all threads' cpu median %5.0f ms\n",
+                spread(firstOne).constData(), medianOf(cpuOne));
+    std::printf("  import to the first frame, 2 cores        %s, all threads' cpu median %5.0f ms   "
+                "target < 1000 and no slower than 1 core  %s\n",
+                spread(firstTwo).constData(), medianOf(cpuTwo),
+                twoMed < 1000 && twoMed <= oneMed ? "ok" : "MISSED");
+    std::printf("  all threads' cpu, 2 cores over 1 core     %.2f   target <= 1.2  %s\n", cpuRatio,
+                cpuRatio <= 1.2 ? "ok" : "MISSED");
+    std::printf("  the read alone, 1 core: read whole        %s, cpu median %5.0f ms\n", spread(readOne).constData(),
+                medianOf(readCpuOne));
+    std::printf("  the read alone, 2 cores: in %d pieces      %s, all threads' cpu median %5.0f ms\n", pieces,
+                spread(readTwo).constData(), medianOf(readCpuTwo));
+    std::printf("  its cpu over the read whole on one thread %.2f   target <= 1.2  %s\n", readRatio,
+                readRatio <= 1.2 ? "ok" : "MISSED");
+    std::printf("    of which (medians, ms of cpu): finding the cuts %.0f, the first piece here %.0f, the other"
+                " pieces on helpers %.0f, their reports made here %.0f, what follows the entities %.0f;"
+                " waited for the helpers %.0f ms\n",
+                medianOf(plan), medianOf(first), medianOf(others), medianOf(replay), medianOf(last), medianOf(wait));
+    std::printf("    the rest of the read (the file read in, its codec, the declared counts checked): %.0f ms\n",
+                medianOf(readCpuTwo) - medianOf(plan) - medianOf(first) - medianOf(others) - medianOf(replay)
+                    - medianOf(last));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -94,7 +219,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const int megabytes = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     const int repaints = argc > 2 ? qMax(1, atoi(argv[2])) : 3;
-    const int oneCoreRuns = argc > 3 ? qMax(0, atoi(argv[3])) : 3;
+    const int runsEach = argc > 3 ? qMax(0, atoi(argv[3])) : 7;
     DxfCfg::getInstance()->m_fArcTolerance = 19.66f; // 0.03 mm on a 100 mm field
     DxfCfg::getInstance()->m_bHatchToPath = true;
 
@@ -187,35 +312,7 @@ int main(int argc, char* argv[])
                 statusKiB("VmRSS:"), hwm, hwm / 1024.0 / dxfMb);
     std::printf("  of which before the import %ld KiB (%.1f MB per MB), since %.1f MB per MB\n", before,
                 before / 1024.0 / dxfMb, (hwm - before) / 1024.0 / dxfMb);
-    if (oneCoreRuns == 0)
+    if (runsEach == 0)
         return 0;
-
-    // Bound to the core this thread is on; threads started from here on
-    // inherit it. Each way in turn, so that the machine's load falls on all.
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    if (sched_setaffinity(0, sizeof(one), &one) != 0) {
-        std::printf("cannot bind to one core\n");
-        return 1;
-    }
-    QList<qint64> bound, whole, eight;
-    for (int i = 0; i < oneCoreRuns; ++i) {
-        DxfReader::setPieceReading(0);
-        bound.append(importToFirstFrame(path));
-        DxfReader::setPieceReading(1);
-        whole.append(importToFirstFrame(path));
-        DxfReader::setPieceReading(8);
-        eight.append(importToFirstFrame(path));
-    }
-    DxfReader::setPieceReading(0);
-    const qint64 boundMed = median(bound), wholeMed = median(whole);
-    std::printf("bound to one core, import to the first frame:\n");
-    std::printf("  as it runs there                      %s\n", spread(bound).constData());
-    std::printf("  read whole, one thread                %s\n", spread(whole).constData());
-    std::printf("  read in eight pieces                  %s\n", spread(eight).constData());
-    std::printf("  as it runs against read whole (medians) %lld / %lld ms  (target: no slower, within 5 %%)  %s  load %s\n",
-                boundMed, wholeMed, boundMed <= wholeMed * 105 / 100 ? "ok" : "SLOWER",
-                BenchProcess::loadAverage().constData());
-    return 0;
+    return oneCoreAndTwo(path, runsEach);
 }

@@ -94,9 +94,13 @@ constexpr int kEntitiesPerRun = 128;
 constexpr int kTextsPerRun = 8;
 
 // The paths of the runs [0, runs), made by make(run, out) on helper threads
-// (each into its own list, a few runs ahead at most) and handed to take in
-// the order of the runs on this thread. Made here alone where no helper
-// can be started, or where one failed (its failure is then this thread's).
+// and on this one (each into its own list, a few runs ahead at most) and
+// handed to take in the order of the runs on this thread. While the run
+// due next is still being made by a helper, this thread makes the next one
+// nobody has begun instead of waiting: on a core that other programs share,
+// a helper that is not running leaves this thread the work, not a wait.
+// Made here alone where no helper can be started; a run whose making failed
+// is made here again when it is due (its failure is then this thread's).
 template<typename Out, typename Make, typename Take>
 void inRunOrder(int runs, const Make& make, const Take& take)
 {
@@ -121,30 +125,34 @@ void inRunOrder(int runs, const Make& make, const Take& take)
     int next = 0;
     int taken = 0;
     const int ahead = 2 * (helpers + 1);
+    // Begins the next run where the window allows one, makes it with the
+    // lock let go and leaves it in its cell; false where none may begin.
+    auto makeNext = [&](std::unique_lock<std::mutex>& hold) {
+        if (next >= runs || next >= taken + ahead)
+            return false;
+        const int k = next++;
+        hold.unlock();
+        Out out;
+        bool failed = false;
+        try {
+            make(k, out);
+        } catch (...) {
+            failed = true;
+            out = Out();
+        }
+        hold.lock();
+        cells[size_t(k)].out = std::move(out);
+        cells[size_t(k)].done = true;
+        cells[size_t(k)].failed = failed;
+        return true;
+    };
     auto helper = [&] {
+        std::unique_lock<std::mutex> hold(lock);
         for (;;) {
-            int k = 0;
-            {
-                std::unique_lock<std::mutex> hold(lock);
-                changed.wait(hold, [&] { return next >= runs || next < taken + ahead; });
-                if (next >= runs)
-                    return;
-                k = next++;
-            }
-            Out out;
-            bool failed = false;
-            try {
-                make(k, out);
-            } catch (...) {
-                failed = true;
-                out = Out();
-            }
-            {
-                std::lock_guard<std::mutex> hold(lock);
-                cells[size_t(k)].out = std::move(out);
-                cells[size_t(k)].done = true;
-                cells[size_t(k)].failed = failed;
-            }
+            changed.wait(hold, [&] { return next >= runs || next < taken + ahead; });
+            if (next >= runs)
+                return;
+            makeNext(hold);
             changed.notify_all();
         }
     };
@@ -170,14 +178,12 @@ void inRunOrder(int runs, const Make& make, const Take& take)
             bool failed = false;
             {
                 std::unique_lock<std::mutex> hold(lock);
-                if (threads.empty() && !cells[size_t(k)].done && next <= k) {
-                    next = k + 1;   // no helper: made here
-                    failed = true;
-                } else {
-                    changed.wait(hold, [&] { return cells[size_t(k)].done; });
-                    out = std::move(cells[size_t(k)].out);
-                    failed = cells[size_t(k)].failed;
+                while (!cells[size_t(k)].done) {
+                    if (!makeNext(hold))
+                        changed.wait(hold);
                 }
+                out = std::move(cells[size_t(k)].out);
+                failed = cells[size_t(k)].failed;
                 taken = k + 1;
             }
             changed.notify_all();

@@ -11,8 +11,10 @@
 #include <dlfcn.h>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -52,10 +54,11 @@ int s_nPiecesFrom = DxfReader::kPiecesFrom;
 int s_nMinPieceBytes = DxfReader::kMinPieceBytes;
 
 // The dxflib the reading in pieces was made for and checked against: its
-// stream reader hands the groups on without processCodeValuePair, the arrays
-// a reader holds over from one entity to the next are those DxfPieces looks
-// for, and what its readers share is a line count its group reader adds to
-// and nothing reads. Where another one is loaded, files are read whole.
+// file reader splits the lines as DxfLines does and hands each pair to
+// processCodeValuePair, then to processDXFGroup; the arrays a reader holds
+// over from one entity to the next are those DxfPieces looks for; what its
+// readers share is a line count its group reader adds to and nothing reads.
+// Where another one is loaded, files are read whole.
 constexpr const char* kPieceDxflib = "libdxflib.so.3.26.4";
 
 bool piecesDxflibLoaded()
@@ -72,6 +75,33 @@ bool piecesDxflibLoaded()
         return std::strcmp(name ? name + 1 : real, kPieceDxflib) == 0;
     }();
     return loaded;
+}
+
+// dxflib's group handlers take the group being processed from two members
+// that its group reader sets before it hands the group on; readGroups sets
+// them the same way. An explicit instantiation may name a private member:
+// the two pointers to them are taken there.
+template <typename Member, Member pointer, typename Tag>
+struct MemberOf
+{
+    friend Member memberOf(Tag) { return pointer; }
+};
+struct GroupCodeMember
+{
+    friend unsigned int DL_Dxf::*memberOf(GroupCodeMember);
+};
+struct GroupValueMember
+{
+    friend std::string DL_Dxf::*memberOf(GroupValueMember);
+};
+template struct MemberOf<unsigned int DL_Dxf::*, &DL_Dxf::groupCode, GroupCodeMember>;
+template struct MemberOf<std::string DL_Dxf::*, &DL_Dxf::groupValue, GroupValueMember>;
+
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 std::string upper(std::string s)
@@ -141,7 +171,9 @@ bool DxfReader::readInPieces(const QByteArray& bytes)
     const int threads = s_nPieces > 0 ? s_nPieces : std::min(CpuCores::usable(), kMaxPieces);
     if (bytes.size() < s_nPiecesFrom || threads < 2 || !piecesDxflibLoaded())
         return false;
+    const double planned = threadCpuMs();
     const DxfPieces::Plan plan = DxfPieces::plan(bytes, threads, s_nMinPieceBytes);
+    m_costs.planMs = threadCpuMs() - planned;
     const int pieces = plan.pieces();
     if (pieces < 2)
         return false;
@@ -150,16 +182,20 @@ bool DxfReader::readInPieces(const QByteArray& bytes)
         return k + 1 < pieces ? plan.starts[size_t(k) + 1] : k + 1 == pieces ? plan.entitiesEnd : bytes.size();
     };
 
-    std::vector<std::unique_ptr<DxfRecorder>> recorders;
+    // Piece 0 is read into this reader; the others into recorders.
+    std::vector<std::unique_ptr<DxfRecorder>> recorders(static_cast<size_t>(pieces));
     std::vector<std::exception_ptr> failures(static_cast<size_t>(pieces));
-    for (int k = 0; k < pieces; ++k)
-        recorders.push_back(std::make_unique<DxfRecorder>(&DxfReader::readsPair));
+    std::vector<double> helperCpu(static_cast<size_t>(pieces), 0.0);
+    for (int k = 1; k < pieces; ++k)
+        recorders[size_t(k)] = std::make_unique<DxfRecorder>(&DxfReader::readsPair);
     auto readPiece = [&](int k) {
+        const double cpu = threadCpuMs();
         try {
             readGroups(bytes, from(k), to(k), true, recorders[size_t(k)].get());
         } catch (...) {
             failures[size_t(k)] = std::current_exception();
         }
+        helperCpu[size_t(k)] = threadCpuMs() - cpu;
     };
     // Piece k is read by helpers[k - 1], or here where no thread could be
     // started; each is made here as soon as it is read, the later ones
@@ -184,14 +220,22 @@ bool DxfReader::readInPieces(const QByteArray& bytes)
     }
     m_bOpened = true;
     m_nPieces = pieces;
+    m_costs.pieces = pieces;
+    double cpu = threadCpuMs();
     bool read = readGroups(bytes, 0, to(0), true, this);
+    m_costs.firstMs = threadCpuMs() - cpu;
     for (int k = 1; read && k < pieces; ++k) {
+        const auto waited = std::chrono::steady_clock::now();
         if (size_t(k) <= helpers.threads.size())
             helpers.threads[size_t(k) - 1].join();
         else
             readPiece(k);
+        m_costs.waitMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - waited).count();
+        m_costs.othersMs += helperCpu[size_t(k)];
+        cpu = threadCpuMs();
         recorders[size_t(k)]->replay(*this);
         recorders[size_t(k)].reset();
+        m_costs.replayMs += threadCpuMs() - cpu;
         if (failures[size_t(k)]) {
             try {
                 std::rethrow_exception(failures[size_t(k)]);
@@ -200,37 +244,37 @@ bool DxfReader::readInPieces(const QByteArray& bytes)
             }
         }
     }
+    cpu = threadCpuMs();
     if (read)
         read = readGroups(bytes, from(pieces), to(pieces), false, this);
+    m_costs.lastMs = threadCpuMs() - cpu;
     m_bParseFailed = !read;
     return true;
 }
 
-// dxflib's read of the bytes [from, to), from a stream over them: what its
-// file reader does, which hands each code and value pair (the code line
-// without surrounding blanks, the value line without its line end) to
-// processCodeValuePair first. dxflib's stream reader does not, so the pairs
-// are taken here too, line for line with it: the plan has made sure that
-// every line is whole, shorter than dxflib's read and without a NUL, and
-// that the file has a value line for every code line. False where dxflib
-// gave up (a damaged file).
+// dxflib's read of the bytes [from, to): what its file reader does with each
+// code and value pair (the code line without surrounding blanks, the value
+// line without its line end), processCodeValuePair first, then the group.
+// The lines are split here, line for line as its reader splits them: the
+// plan has made sure that every line is whole, shorter than dxflib's read
+// and without a NUL, and that the file has a value line for every code
+// line. dxflib's own group reader is not used: it adds to a line count in
+// the library's data, and two of them at once, on two cores, would take
+// that memory from each other at every group. False where dxflib gave up
+// (a damaged file).
 bool DxfReader::readGroups(const QByteArray& bytes, int from, int to, bool closeWithEof, DL_CreationInterface* into)
 {
-    struct Span : std::streambuf
-    {
-        Span(const char* begin, const char* end)
-        {
-            char* b = const_cast<char*>(begin);
-            setg(b, b, const_cast<char*>(end));
-        }
-    };
-    const char* data = bytes.constData();
-    Span span(data + from, data + to);
-    std::istream stream(&span);
     DL_Dxf dxf;
     std::istringstream none;
     dxf.in(none, into);  // dxflib's state for a new file, nothing read
-    std::string value;
+    unsigned int& groupCode = dxf.*memberOf(GroupCodeMember());
+    std::string& value = dxf.*memberOf(GroupValueMember());
+    auto group = [&](unsigned int code, const char* text, int length) {
+        groupCode = code;
+        value.assign(text, size_t(length));
+        into->processCodeValuePair(groupCode, value);
+        dxf.processDXFGroup(into, static_cast<int>(groupCode), value);
+    };
     try {
         // Pieces begin and end on a line start, so the lines are read
         // up to to.
@@ -238,17 +282,10 @@ bool DxfReader::readGroups(const QByteArray& bytes, int from, int to, bool close
         DxfLines::Chunk code, line;
         while (pos < to && DxfLines::nextChunk(bytes, pos, code) && DxfLines::nextChunk(bytes, pos, line)) {
             const DxfLines::Text text = DxfLines::raw(bytes, line);
-            value.assign(text.p, size_t(text.n));
-            const auto groupCode = static_cast<unsigned int>(DxfLines::dxfInt(DxfLines::stripped(bytes, code)));
-            into->processCodeValuePair(groupCode, value);
-            dxf.readDxfGroups(stream, into);
+            group(static_cast<unsigned int>(DxfLines::dxfInt(DxfLines::stripped(bytes, code))), text.p, text.n);
         }
-        if (closeWithEof) {
-            static const std::string kEof("EOF");
-            std::istringstream eof("  0\nEOF\n");
-            into->processCodeValuePair(0, kEof);
-            dxf.readDxfGroups(eof, into);
-        }
+        if (closeWithEof)
+            group(0, "EOF", 3);
     } catch (const DL_Exception&) {
         return false;
     }

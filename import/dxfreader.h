@@ -50,6 +50,20 @@ public:
     static void setPieceReading(int pieces, int fromBytes = kPiecesFrom, int minPieceBytes = kMinPieceBytes);
     // The pieces the file was read in; 1 where it was read whole.
     int piecesRead() const { return m_nPieces; }
+    // What a read in pieces took, ms of CPU time of the threads named
+    // (waitMs: wall-clock time this thread waited for the helpers); zeros
+    // for a file read whole.
+    struct PieceCosts
+    {
+        int pieces = 1;
+        double planMs = 0;     // finding the cuts, on this thread
+        double firstMs = 0;    // the first piece, on this thread
+        double othersMs = 0;   // the other pieces, on the helpers together
+        double replayMs = 0;   // their reports made here, on this thread
+        double lastMs = 0;     // what follows the entities, on this thread
+        double waitMs = 0;
+    };
+    const PieceCosts& pieceCosts() const { return m_costs; }
 
     // The code and value pairs the reader looks at (processCodeValuePair).
     static bool readsPair(unsigned int groupCode) { return groupCode == 0 || groupCode == 9 || groupCode == 50; }
@@ -188,4 +202,5 @@ private:
     bool m_bOpened = false;
     bool m_bParseFailed = false;
     int m_nPieces = 1;
+    PieceCosts m_costs;
 };

@@ -2,7 +2,9 @@
 
 #include <QTextCodec>
 
+#include <algorithm>
 #include <numeric>
+#include "app/services/cpucores.h"
 
 #include "import/dxfblock.h"
 #include "import/dxfcounts.h"
@@ -593,7 +595,11 @@ void TestDxfReader::piecesReadAsWhole_data()
     QTest::addColumn<bool>("cut");
     const QByteArray drawing = mixedDocument(mixed(40));
     QTest::newRow("two pieces") << drawing << 2 << true;
+    QTest::newRow("three pieces") << drawing << 3 << true;
     QTest::newRow("seven pieces") << drawing << 7 << true;
+    QTest::newRow("eight pieces, the most for the cores") << drawing << 8 << true;
+    // 0: as many as the cores this process may use allow.
+    QTest::newRow("as the cores allow") << drawing << 0 << (std::min(CpuCores::usable(), 8) > 1);
     // dxflib reuses what an earlier entity of the kind left where a later
     // one declares no count of its own; such a file is read whole.
     Pairs noFitCount = spline("8", "4", "0");
@@ -631,7 +637,7 @@ void TestDxfReader::piecesReadAsWhole()
     QVERIFY(whole.size() > 1000);
     QCOMPARE(read > 1, cut);
     if (cut)
-        QCOMPARE(read, pieces);
+        QCOMPARE(read, pieces > 0 ? pieces : std::min(CpuCores::usable(), 8));
     QCOMPARE(inPieces.size(), whole.size());
     QVERIFY(inPieces == whole);
 }
