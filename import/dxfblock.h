@@ -180,6 +180,11 @@ private:
     // Where output goes: the sink while streamDxfBlock runs and the
     // containers are its own, else the containers.
     void emitPolyline(QVector<QVector<QPointF> >& polylines, const QVector<QPointF>& line);
+    // The steps of streamDxfBlock, in its order.
+    void streamLinesAndPoints(const Sink& sink);
+    void streamSplines(const Sink& sink);
+    void streamTextsAndCurves(const Sink& sink);
+    void streamPolylinePaths(const Sink& sink);
     void emitPath(QList<QPainterPath>& paths, const QPainterPath& path);
     const Sink* m_pSink = nullptr;
     const void* m_pSinkPolylines = nullptr;

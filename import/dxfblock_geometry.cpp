@@ -199,6 +199,63 @@ void inRunOrder(int runs, const Make& make, const Take& take)
     }
     stop();
 }
+
+// A run of polylines or paths made on a helper thread, with what the sink
+// made of each on its own there.
+struct PolylineRun
+{
+    QVector<QVector<QPointF> > lines;
+    std::vector<std::shared_ptr<const void>> notes;
+};
+struct PathRun
+{
+    QList<QPainterPath> paths;
+    std::vector<std::shared_ptr<const void>> notes;
+};
+
+int runsOf(int n) { return (n + kEntitiesPerRun - 1) / kEntitiesPerRun; }
+// A text's outline costs the font engine far more than an arc.
+int textRunsOf(int n) { return (n + kTextsPerRun - 1) / kTextsPerRun; }
+
+void notePolylines(const DxfBlock::Sink& sink, PolylineRun& out)
+{
+    if (sink.notedPolyline) {
+        for (const QVector<QPointF>& line : qAsConst(out.lines))
+            out.notes.push_back(sink.notePolyline(line));
+    }
+}
+
+void handPolylines(const DxfBlock::Sink& sink, const PolylineRun& out)
+{
+    for (int i = 0; i < out.lines.size(); ++i) {
+        if (sink.notedPolyline)
+            sink.notedPolyline(out.lines.at(i), out.notes[size_t(i)]);
+        else
+            sink.polyline(out.lines.at(i));
+    }
+}
+
+// Each path's boxes are measured on the helper thread too (the path keeps
+// them for the sink).
+void measurePaths(const DxfBlock::Sink& sink, PathRun& out)
+{
+    for (const QPainterPath& p : qAsConst(out.paths)) {
+        p.boundingRect();
+        p.controlPointRect();
+        if (sink.notedPath)
+            out.notes.push_back(sink.note(p));
+    }
+}
+
+void handPaths(const DxfBlock::Sink& sink, const PathRun& out)
+{
+    for (int i = 0; i < out.paths.size(); ++i) {
+        if (sink.notedPath)
+            sink.notedPath(out.paths.at(i), out.notes[size_t(i)]);
+        else
+            sink.path(out.paths.at(i));
+    }
+}
 }
 
 void DxfBlock::streamDxfBlock(const Sink& sink)
@@ -212,37 +269,38 @@ void DxfBlock::streamDxfBlock(const Sink& sink)
     // first keeps both orders; only the lines carry state (m_lastPoint):
     // they are joined here, and what the sink makes of each on its own is
     // made on helper threads, a run at a time.
-    struct PolylineRun
-    {
-        QVector<QVector<QPointF> > lines;
-        std::vector<std::shared_ptr<const void>> notes;
-    };
-    auto handPolylines = [&sink](const PolylineRun& out) {
-        for (int i = 0; i < out.lines.size(); ++i) {
-            if (sink.notedPolyline)
-                sink.notedPolyline(out.lines.at(i), out.notes[size_t(i)]);
-            else
-                sink.polyline(out.lines.at(i));
-        }
-    };
-    auto notedPolylines = [&sink](PolylineRun& out) {
-        if (sink.notedPolyline) {
-            for (const QVector<QPointF>& line : qAsConst(out.lines))
-                out.notes.push_back(sink.notePolyline(line));
-        }
-    };
-    const auto runsOf = [](int n) { return (n + kEntitiesPerRun - 1) / kEntitiesPerRun; };
+    streamLinesAndPoints(sink);
+    streamSplines(sink);
+    // Texts, arcs, circles, ellipses and polylines are made on helper
+    // threads, a run of entities each, and handed over in their order:
+    // making them reads the block and writes only the run's own list.
+    streamTextsAndCurves(sink);
+    streamPolylinePaths(sink);
+    generateDxfSolids(m_listSolid, paths);
+    m_pSink = nullptr;
+    m_pSinkPolylines = nullptr;
+    m_pSinkPaths = nullptr;
+}
+
+void DxfBlock::streamLinesAndPoints(const Sink& sink)
+{
     QVector<QVector<QPointF> > joined;
     m_lastPoint = QPointF(9999.99, 9999.99);
     generateDxfLines(m_listLine, joined);
     generateDxfPoints(m_listPoint, joined);
-    inRunOrder<PolylineRun>(runsOf(joined.size()), [&joined, &notedPolylines](int k, PolylineRun& out) {
-        out.lines = joined.mid(k * kEntitiesPerRun, kEntitiesPerRun);
-        notedPolylines(out);
-    }, handPolylines);
-    joined.clear();
-    // Splines on helper threads too, each run with the control points and
-    // knots its splines take, as generateDxfSplines counts them.
+    inRunOrder<PolylineRun>(
+        runsOf(joined.size()),
+        [&joined, &sink](int k, PolylineRun& out) {
+            out.lines = joined.mid(k * kEntitiesPerRun, kEntitiesPerRun);
+            notePolylines(sink, out);
+        },
+        [&sink](const PolylineRun& out) { handPolylines(sink, out); });
+}
+
+// Each run with the control points and knots its splines take, as
+// generateDxfSplines counts them.
+void DxfBlock::streamSplines(const Sink& sink)
+{
     std::vector<int> firstControl, firstKnot;
     int controls = 0, knotsTaken = 0;
     for (int i = 0; i < m_listSpline.size(); ++i) {
@@ -257,69 +315,51 @@ void DxfBlock::streamDxfBlock(const Sink& sink)
     firstControl.push_back(controls);
     firstKnot.push_back(knotsTaken);
     inRunOrder<PolylineRun>(
-        (m_listSpline.size() + kEntitiesPerRun - 1) / kEntitiesPerRun,
-        [this, &firstControl, &firstKnot, &notedPolylines](int k, PolylineRun& out) {
+        runsOf(m_listSpline.size()),
+        [this, &firstControl, &firstKnot, &sink](int k, PolylineRun& out) {
             QList<DL_SplineData> run = m_listSpline.mid(k * kEntitiesPerRun, kEntitiesPerRun);
             const size_t r = size_t(k);
             QList<DL_ControlPointData> ctrl =
                 m_listControlPoint.mid(firstControl[r], firstControl[r + 1] - firstControl[r]);
             QList<DL_KnotData> knots = m_listKnot.mid(firstKnot[r], firstKnot[r + 1] - firstKnot[r]);
             generateDxfSplines(run, ctrl, knots, out.lines);
-            notedPolylines(out);
+            notePolylines(sink, out);
         },
-        handPolylines);
-    // Texts, arcs, circles, ellipses and polylines are made on helper
-    // threads, a run of entities each, and handed over in their order:
-    // making them reads the block and writes only the run's own list. Each
-    // path's boxes are measured there too (the path keeps them for the sink).
-    struct PathRun
-    {
-        QList<QPainterPath> paths;
-        std::vector<std::shared_ptr<const void>> notes;
-    };
-    auto hand = [&sink](const PathRun& out) {
-        for (int i = 0; i < out.paths.size(); ++i) {
-            if (sink.notedPath)
-                sink.notedPath(out.paths.at(i), out.notes[size_t(i)]);
-            else
-                sink.path(out.paths.at(i));
-        }
-    };
-    auto measured = [&sink](PathRun& out) {
-        for (const QPainterPath& p : qAsConst(out.paths)) {
-            p.boundingRect();
-            p.controlPointRect();
-            if (sink.notedPath)
-                out.notes.push_back(sink.note(p));
-        }
-    };
-    // A text's outline costs the font engine far more than an arc.
-    const auto textRunsOf = [](int n) { return (n + kTextsPerRun - 1) / kTextsPerRun; };
-    inRunOrder<PathRun>(textRunsOf(m_listText.size()), [this, &measured](int k, PathRun& out) {
+        [&sink](const PolylineRun& out) { handPolylines(sink, out); });
+}
+
+void DxfBlock::streamTextsAndCurves(const Sink& sink)
+{
+    const auto hand = [&sink](const PathRun& out) { handPaths(sink, out); };
+    inRunOrder<PathRun>(textRunsOf(m_listText.size()), [this, &sink](int k, PathRun& out) {
         generateDxfText(m_listText.mid(k * kTextsPerRun, kTextsPerRun), out.paths);
-        measured(out);
+        measurePaths(sink, out);
     }, hand);
-    inRunOrder<PathRun>(textRunsOf(m_listMText.size()), [this, &measured](int k, PathRun& out) {
+    inRunOrder<PathRun>(textRunsOf(m_listMText.size()), [this, &sink](int k, PathRun& out) {
         generateDxfMText(m_listMText.mid(k * kTextsPerRun, kTextsPerRun), out.paths);
-        measured(out);
+        measurePaths(sink, out);
     }, hand);
-    inRunOrder<PathRun>(runsOf(m_listArc.size()), [this, &measured](int k, PathRun& out) {
+    inRunOrder<PathRun>(runsOf(m_listArc.size()), [this, &sink](int k, PathRun& out) {
         QList<DL_ArcData> run = m_listArc.mid(k * kEntitiesPerRun, kEntitiesPerRun);
         generateDxfArcs(run, out.paths);
-        measured(out);
+        measurePaths(sink, out);
     }, hand);
-    inRunOrder<PathRun>(runsOf(m_listCircle.size()), [this, &measured](int k, PathRun& out) {
+    inRunOrder<PathRun>(runsOf(m_listCircle.size()), [this, &sink](int k, PathRun& out) {
         QList<DL_CircleData> run = m_listCircle.mid(k * kEntitiesPerRun, kEntitiesPerRun);
         generateDxfCircles(run, out.paths);
-        measured(out);
+        measurePaths(sink, out);
     }, hand);
-    inRunOrder<PathRun>(runsOf(m_listEllipse.size()), [this, &measured](int k, PathRun& out) {
+    inRunOrder<PathRun>(runsOf(m_listEllipse.size()), [this, &sink](int k, PathRun& out) {
         QList<DL_EllipseData> run = m_listEllipse.mid(k * kEntitiesPerRun, kEntitiesPerRun);
         generateDxfEllipses(run, out.paths);
-        measured(out);
+        measurePaths(sink, out);
     }, hand);
-    // A polyline's vertices follow those of the one before: each run gets
-    // the vertices its polylines take, as generateDxfPolylines counts them.
+}
+
+// A polyline's vertices follow those of the one before: each run gets the
+// vertices its polylines take, as generateDxfPolylines counts them.
+void DxfBlock::streamPolylinePaths(const Sink& sink)
+{
     std::vector<int> firstVertex;
     int cursor = 0;
     for (int i = 0; i < m_listPolyline.size(); ++i) {
@@ -328,17 +368,16 @@ void DxfBlock::streamDxfBlock(const Sink& sink)
         cursor += int(std::min<qint64>(m_listPolyline.at(i).number, m_listVertex.size() - cursor));
     }
     firstVertex.push_back(cursor);
-    inRunOrder<PathRun>(runsOf(m_listPolyline.size()), [this, &measured, &firstVertex](int k, PathRun& out) {
-        QList<DL_PolylineData> run = m_listPolyline.mid(k * kEntitiesPerRun, kEntitiesPerRun);
-        const int from = firstVertex[size_t(k)];
-        QList<DL_VertexData> vertices = m_listVertex.mid(from, firstVertex[size_t(k) + 1] - from);
-        generateDxfPolylines(run, vertices, out.paths);
-        measured(out);
-    }, hand);
-    generateDxfSolids(m_listSolid, paths);
-    m_pSink = nullptr;
-    m_pSinkPolylines = nullptr;
-    m_pSinkPaths = nullptr;
+    inRunOrder<PathRun>(
+        runsOf(m_listPolyline.size()),
+        [this, &sink, &firstVertex](int k, PathRun& out) {
+            QList<DL_PolylineData> run = m_listPolyline.mid(k * kEntitiesPerRun, kEntitiesPerRun);
+            const int from = firstVertex[size_t(k)];
+            QList<DL_VertexData> vertices = m_listVertex.mid(from, firstVertex[size_t(k) + 1] - from);
+            generateDxfPolylines(run, vertices, out.paths);
+            measurePaths(sink, out);
+        },
+        [&sink](const PathRun& out) { handPaths(sink, out); });
 }
 
 void DxfBlock::emitPolyline(QVector<QVector<QPointF> >& polylines, const QVector<QPointF>& line)

@@ -24,7 +24,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr const char* kHatchSuffix = "_hatch_vb";
 // Guards against drawings that expand without bound (arrays of arrays,
 // blocks inserted many times over): placed instances, and points plus path
-// elements over all records.
+// elements over all records. A block may lie at most kMaxNesting inserts
+// below the model space; the expansion recurses once per level.
 constexpr qint64 kMaxPlacements = 1000000;
 constexpr qint64 kMaxElements = 20000000;
 constexpr size_t kMaxNesting = 128;
@@ -133,6 +134,7 @@ bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz
     m_nPlaced = 0;
     m_nElements = 0;
     m_bOverBudget = false;
+    m_bTooDeep = false;
     m_bDeferred = false;
 
     const auto shared = std::make_shared<DxfReader>(path, true, sx, sy, sz, nullptr);
@@ -159,6 +161,10 @@ bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz
     m_pExpanding = shared;
     expandInsert(reader, root, QTransform(), chain, cache);
     m_pExpanding.reset();
+    // Nothing is imported in part: a block left out would be a drawing
+    // marked with a piece missing.
+    if (m_bTooDeep)
+        return fail(QCoreApplication::translate("DxfHelper", "图块嵌套超过 %1 层").arg(kMaxNesting));
     if (m_bOverBudget)
         return fail(QCoreApplication::translate("DxfHelper", "图形过于复杂"));
 
@@ -180,7 +186,7 @@ qint64 DxfHelper::elementsAtMost(DxfReader& reader, const std::string& name, qin
 {
     DxfBlock* block = reader.block(name);
     // What expandInsert leaves out counts nothing.
-    if (!block || chain.size() >= kMaxNesting || std::find(chain.begin(), chain.end(), name) != chain.end())
+    if (!block || chain.size() > kMaxNesting || std::find(chain.begin(), chain.end(), name) != chain.end())
         return 0;
     // Hatch boundaries are not counted ahead.
     if (DxfCfg::getInstance()->m_bHatchToPath && !block->m_listHatch.isEmpty())
@@ -207,91 +213,188 @@ bool DxfHelper::generateOneBlock(DxfReader& reader, DL_InsertData& insert, doubl
     return expandInsert(reader, insert, QTransform(), chain, cache);
 }
 
+// Whether the INSERT's block is expanded: a name the file does not define
+// yields nothing, a block that inserts itself is not expanded again, and a
+// block nested past the bound, or one placed past the placement budget,
+// stops the import (its reason follows from the flag set). A name whose
+// entry holds no block fails this INSERT alone.
+DxfHelper::InsertCheck DxfHelper::checkInsert(DxfReader& reader, const DL_InsertData& insert,
+                                              const std::vector<std::string>& chain, DxfBlock*& block)
+{
+    block = reader.block(insert.name);
+    if (!block)
+        return reader.blocks().count(insert.name) == 0 ? InsertCheck::Skip : InsertCheck::NullBlock;
+    if (std::find(chain.begin(), chain.end(), insert.name) != chain.end()) {
+        qWarning().noquote() << "DXF block inserts itself, not expanded:" << QString::fromStdString(insert.name);
+        return InsertCheck::Skip;
+    }
+    // chain holds the model space and the blocks above this one: the block
+    // lies chain.size() inserts deep.
+    if (chain.size() > kMaxNesting) {
+        m_bTooDeep = true;
+        return InsertCheck::Stop;
+    }
+    m_nPlaced += qint64(std::max(1, insert.cols)) * qint64(std::max(1, insert.rows));
+    if (m_nPlaced > kMaxPlacements) {
+        m_bOverBudget = true;
+        return InsertCheck::Stop;
+    }
+    return InsertCheck::Expand;
+}
+
+// Linear part L = S R S^-1 times the insert's own scale; base point in
+// virtual units of the block.
+DxfHelper::InsertFrame DxfHelper::insertFrame(const DxfReader& reader, const DL_InsertData& insert,
+                                              const DxfBlock& block)
+{
+    InsertFrame f;
+    const double Sx = reader.scaleX() != 0.0 ? reader.scaleX() : 1.0;
+    const double Sy = reader.scaleY() != 0.0 ? reader.scaleY() : 1.0;
+    const double a = insert.angle * kPi / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    f.l00 = c;
+    f.l01 = -s * Sx / Sy;
+    f.l10 = s * Sy / Sx;
+    f.l11 = c;
+    f.a00 = f.l00 * insert.sx;
+    f.a01 = f.l01 * insert.sy;
+    f.a10 = f.l10 * insert.sx;
+    f.a11 = f.l11 * insert.sy;
+    const DL_BlockData& base = block.blockData();
+    f.bx = base.bpx * block.scaleX();
+    f.by = base.bpy * block.scaleY();
+    return f;
+}
+
+// The block's geometry, made once per block and import (its hatches too);
+// streamed, only the hatches are made here: the rest goes straight into
+// the record.
+const DxfHelper::BlockCache& DxfHelper::blockGeometry(DxfBlock& block, const std::string& name, bool stream,
+                                                      std::map<std::string, BlockCache>& cache, BlockCache& streamed)
+{
+    const bool hatches = DxfCfg::getInstance()->m_bHatchToPath && !block.m_listHatch.isEmpty();
+    if (stream) {
+        streamed.tolerance = DxfCfg::getInstance()->m_fArcTolerance;
+        if (hatches) {
+            streamed.hasHatch = true;
+            block.setArcTolerance(streamed.tolerance);
+            block.generateDxfHatchs(block.m_listHatch, streamed.hatchPolylines, streamed.hatchPaths);
+            block.setArcTolerance(-1.0f);
+        }
+        return streamed;
+    }
+    auto it = cache.find(name);
+    if (it == cache.end()) {
+        BlockCache entry;
+        entry.tolerance = DxfCfg::getInstance()->m_fArcTolerance;
+        block.setArcTolerance(entry.tolerance);
+        block.generateDxfBlock(entry.polylines, entry.paths);
+        if (hatches) {
+            entry.hasHatch = true;
+            block.generateDxfHatchs(block.m_listHatch, entry.hatchPolylines, entry.hatchPaths);
+        }
+        block.setArcTolerance(-1.0f);
+        it = cache.emplace(name, std::move(entry)).first;
+    }
+    return it->second;
+}
+
+// What placeAndAppend does with an identity placement, one polyline and
+// one path at a time as the block makes them. False when the drawing went
+// over the element budget.
+bool DxfHelper::streamRecord(DxfBlock& block, const std::string& name, const RecordSource& source,
+                             float tolerance)
+{
+    beginRecord(block.estimateElements());
+    DxfBlock::Sink sink;
+    sink.polyline = [this](const QVector<QPointF>& line) {
+        m_nElements += polylineElements(line);
+        m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
+        if (!m_bOverBudget && std::all_of(line.begin(), line.end(), finitePoint))
+            addRecordPolyline(line);
+    };
+    sink.path = [this](const QPainterPath& path) {
+        m_nElements += path.elementCount();
+        m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
+        if (!m_bOverBudget && finiteRect(path.controlPointRect()))
+            addRecordPath(path);
+    };
+    // What a record keeps of each polyline, and a deferred one of each
+    // path, is made where the polyline or path is made.
+    const bool deferred = m_bDeferred;
+    sink.notePolyline = [deferred](const QVector<QPointF>& line) -> std::shared_ptr<const void> {
+        auto piece = std::make_shared<PolylinePiece>();
+        notePolyline(line, deferred, *piece);
+        return piece;
+    };
+    sink.notedPolyline = [this](const QVector<QPointF>& line, const std::shared_ptr<const void>& note) {
+        const auto* piece = static_cast<const PolylinePiece*>(note.get());
+        m_nElements += polylineElements(line);
+        m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
+        if (!m_bOverBudget && piece->finite)
+            addNotedPolyline(line, *piece);
+    };
+    if (m_bDeferred) {
+        sink.note = [](const QPainterPath& path) -> std::shared_ptr<const void> {
+            if (path.isEmpty())
+                return nullptr;
+            auto piece = std::make_shared<DeferredPiece>();
+            notePiece(path, *piece);
+            return piece;
+        };
+        sink.notedPath = [this](const QPainterPath& path, const std::shared_ptr<const void>& note) {
+            m_nElements += path.elementCount();
+            m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
+            if (!m_bOverBudget && finiteRect(path.controlPointRect()))
+                addRecordPath(path, static_cast<const DeferredPiece*>(note.get()));
+        };
+    }
+    block.setArcTolerance(tolerance);
+    block.streamDxfBlock(sink);
+    block.setArcTolerance(-1.0f);
+    if (m_bOverBudget) {
+        m_join = Join();
+        return false;
+    }
+    endRecord(name, source);
+    return true;
+}
+
 // Placement of one INSERT (all its array cells) in virtual units, y up, over
 // the placement of the block that holds it. The block's content is stored
 // scaled by (Sx, Sy); the insert's rotation therefore acts as S R S^-1.
 bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, const QTransform& parent,
                              std::vector<std::string>& chain, std::map<std::string, BlockCache>& cache)
 {
-    DxfBlock* block = reader.block(insert.name);
-    if (!block)
-        return reader.blocks().count(insert.name) == 0;
-    if (std::find(chain.begin(), chain.end(), insert.name) != chain.end()) {
-        qWarning().noquote() << "DXF block inserts itself, not expanded:" << QString::fromStdString(insert.name);
-        return true;
-    }
-    if (chain.size() >= kMaxNesting) {
-        qWarning().noquote() << "DXF block nesting too deep, not expanded:" << QString::fromStdString(insert.name);
-        return true;
-    }
+    DxfBlock* block = nullptr;
+    const InsertCheck check = checkInsert(reader, insert, chain, block);
+    if (check != InsertCheck::Expand)
+        return check == InsertCheck::Skip;
 
     const qint64 cols = std::max(1, insert.cols);
     const qint64 rows = std::max(1, insert.rows);
-    m_nPlaced += cols * rows;
-    if (m_nPlaced > kMaxPlacements) {
-        m_bOverBudget = true;
-        return false;
-    }
-
-    // Linear part L = S R S^-1 times the insert's own scale; base point in
-    // virtual units of the block.
-    const double Sx = reader.scaleX() != 0.0 ? reader.scaleX() : 1.0;
-    const double Sy = reader.scaleY() != 0.0 ? reader.scaleY() : 1.0;
-    const double a = insert.angle * kPi / 180.0;
-    const double c = std::cos(a), s = std::sin(a);
-    const double l00 = c, l01 = -s * Sx / Sy, l10 = s * Sy / Sx, l11 = c;
-    const double fx = insert.sx, fy = insert.sy;
-    const double a00 = l00 * fx, a01 = l01 * fy, a10 = l10 * fx, a11 = l11 * fy;
-    const DL_BlockData& base = block->blockData();
-    const double bx = base.bpx * block->scaleX();
-    const double by = base.bpy * block->scaleY();
+    const InsertFrame f = insertFrame(reader, insert, *block);
     const bool known = m_pExpanding.get() == &reader;
 
     // The model space is placed once, where it lies: its geometry goes
     // straight into its record as it is made instead of into the cache.
     const bool stream = known && chain.empty() && rows == 1 && cols == 1 && cache.count(insert.name) == 0
-                        && QTransform(a00, a10, a01, a11, insert.ipx - (a00 * bx + a01 * by),
-                                      insert.ipy - (a10 * bx + a11 * by)).isIdentity()
+                        && QTransform(f.a00, f.a10, f.a01, f.a11, insert.ipx - (f.a00 * f.bx + f.a01 * f.by),
+                                      insert.ipy - (f.a10 * f.bx + f.a11 * f.by)).isIdentity()
                         && parent.isIdentity();
     BlockCache streamed;
-    const BlockCache* found = nullptr;
-    if (stream) {
-        streamed.tolerance = DxfCfg::getInstance()->m_fArcTolerance;
-        if (DxfCfg::getInstance()->m_bHatchToPath && !block->m_listHatch.isEmpty()) {
-            streamed.hasHatch = true;
-            block->setArcTolerance(streamed.tolerance);
-            block->generateDxfHatchs(block->m_listHatch, streamed.hatchPolylines, streamed.hatchPaths);
-            block->setArcTolerance(-1.0f);
-        }
-        found = &streamed;
-    } else {
-        auto it = cache.find(insert.name);
-        if (it == cache.end()) {
-            BlockCache entry;
-            entry.tolerance = DxfCfg::getInstance()->m_fArcTolerance;
-            block->setArcTolerance(entry.tolerance);
-            block->generateDxfBlock(entry.polylines, entry.paths);
-            if (DxfCfg::getInstance()->m_bHatchToPath && !block->m_listHatch.isEmpty()) {
-                entry.hasHatch = true;
-                block->generateDxfHatchs(block->m_listHatch, entry.hatchPolylines, entry.hatchPaths);
-            }
-            block->setArcTolerance(-1.0f);
-            it = cache.emplace(insert.name, std::move(entry)).first;
-        }
-        found = &it->second;
-    }
-    const BlockCache& geometry = *found;
+    const BlockCache& geometry = blockGeometry(*block, insert.name, stream, cache, streamed);
 
     chain.push_back(insert.name);
     bool ok = true;
     for (qint64 r = 0; r < rows && ok; ++r) {
         for (qint64 k = 0; k < cols && ok; ++k) {
             const double ox = double(k) * insert.colSp, oy = double(r) * insert.rowSp;
-            const double tx = insert.ipx + l00 * ox + l01 * oy - (a00 * bx + a01 * by);
-            const double ty = insert.ipy + l10 * ox + l11 * oy - (a10 * bx + a11 * by);
-            if (!std::isfinite(tx) || !std::isfinite(ty) || !std::isfinite(a00 + a01 + a10 + a11))
+            const double tx = insert.ipx + f.l00 * ox + f.l01 * oy - (f.a00 * f.bx + f.a01 * f.by);
+            const double ty = insert.ipy + f.l10 * ox + f.l11 * oy - (f.a10 * f.bx + f.a11 * f.by);
+            if (!std::isfinite(tx) || !std::isfinite(ty) || !std::isfinite(f.a00 + f.a01 + f.a10 + f.a11))
                 continue;
-            const QTransform cell(a00, a10, a01, a11, tx, ty);   // identity for the model space
+            const QTransform cell(f.a00, f.a10, f.a01, f.a11, tx, ty);   // identity for the model space
             const QTransform placement = cell * parent;
             RecordSource source;
             if (known) {
@@ -300,76 +403,23 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
                 source.placement = placement;
                 source.tolerance = geometry.tolerance;
             }
-            if (stream) {
-                // What placeAndAppend does with an identity placement, one
-                // polyline and one path at a time.
-                beginRecord(block->estimateElements());
-                DxfBlock::Sink sink;
-                sink.polyline = [this](const QVector<QPointF>& line) {
-                    m_nElements += polylineElements(line);
-                    m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
-                    if (!m_bOverBudget && std::all_of(line.begin(), line.end(), finitePoint))
-                        addRecordPolyline(line);
-                };
-                sink.path = [this](const QPainterPath& path) {
-                    m_nElements += path.elementCount();
-                    m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
-                    if (!m_bOverBudget && finiteRect(path.controlPointRect()))
-                        addRecordPath(path);
-                };
-                // What a record keeps of each polyline, and a deferred one of
-                // each path, is made where the polyline or path is made.
-                const bool deferred = m_bDeferred;
-                sink.notePolyline = [deferred](const QVector<QPointF>& line) -> std::shared_ptr<const void> {
-                    auto piece = std::make_shared<PolylinePiece>();
-                    notePolyline(line, deferred, *piece);
-                    return piece;
-                };
-                sink.notedPolyline = [this](const QVector<QPointF>& line, const std::shared_ptr<const void>& note) {
-                    const auto* piece = static_cast<const PolylinePiece*>(note.get());
-                    m_nElements += polylineElements(line);
-                    m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
-                    if (!m_bOverBudget && piece->finite)
-                        addNotedPolyline(line, *piece);
-                };
-                if (m_bDeferred) {
-                    sink.note = [](const QPainterPath& path) -> std::shared_ptr<const void> {
-                        if (path.isEmpty())
-                            return nullptr;
-                        auto piece = std::make_shared<DeferredPiece>();
-                        notePiece(path, *piece);
-                        return piece;
-                    };
-                    sink.notedPath = [this](const QPainterPath& path, const std::shared_ptr<const void>& note) {
-                        m_nElements += path.elementCount();
-                        m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
-                        if (!m_bOverBudget && finiteRect(path.controlPointRect()))
-                            addRecordPath(path, static_cast<const DeferredPiece*>(note.get()));
-                    };
-                }
-                block->setArcTolerance(geometry.tolerance);
-                block->streamDxfBlock(sink);
-                block->setArcTolerance(-1.0f);
-                ok = !m_bOverBudget;
-                if (ok)
-                    endRecord(insert.name, source);
-                else
-                    m_join = Join();
-            } else {
+            if (stream)
+                ok = streamRecord(*block, insert.name, source, geometry.tolerance);
+            else
                 ok = placeAndAppend(insert.name, geometry.polylines, geometry.paths, placement,
                                     known ? &source : nullptr);
-            }
             if (ok && geometry.hasHatch) {
                 source.hatch = true;
                 ok = placeAndAppend(insert.name + kHatchSuffix, geometry.hatchPolylines, geometry.hatchPaths,
                                     placement, known ? &source : nullptr);
             }
             for (int i = 0; ok && i < block->m_listInsert.size(); ++i)
-                ok = expandInsert(reader, block->m_listInsert.at(i), placement, chain, cache) && !m_bOverBudget;
+                ok = expandInsert(reader, block->m_listInsert.at(i), placement, chain, cache) && !m_bOverBudget
+                     && !m_bTooDeep;
         }
     }
     chain.pop_back();
-    return ok || !m_bOverBudget;
+    return ok || (!m_bOverBudget && !m_bTooDeep);
 }
 
 namespace {

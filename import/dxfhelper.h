@@ -23,6 +23,7 @@
 
 #include "import/screenoutline.h"
 
+class DxfBlock;
 class DxfReader;
 
 // One placed block (or the hatches of one placed block) before the Y flip:
@@ -69,12 +70,11 @@ public:
     // the drawing stays in the reader's entities, from which
     // takeJoinedPathList makes the paths when they are asked for. What it
     // keeps instead is a float copy of the outline for the canvas and, per
-    // record, what the box of its joined path is made of.
-    void setDeferred(bool on) { m_nDeferFrom = on ? 0 : -1; }
-    // The same, only for a drawing that may reach this many points and path
-    // elements: the file read, what its blocks and inserts can make at most
-    // is counted before anything is made, and a drawing below it is joined
-    // at once (no float copy, no record of pieces made and let go). -1 never.
+    // record, what the box of its joined path is made of. Deferred are the
+    // drawings that may reach this many points and path elements: the file
+    // read, what its blocks and inserts can make at most is counted before
+    // anything is made, and a drawing below it is joined at once (no float
+    // copy, no record of pieces made and let go). 0 always, -1 never.
     void setDeferredFrom(qint64 elements) { m_nDeferFrom = elements; }
     // Whether the last generateDxf kept the drawing as read.
     bool deferred() const { return m_bDeferred; }
@@ -134,6 +134,21 @@ private:
 
     bool expandInsert(DxfReader& reader, const DL_InsertData& insert, const QTransform& parent,
                       std::vector<std::string>& chain, std::map<std::string, BlockCache>& cache);
+    enum class InsertCheck { Expand, Skip, NullBlock, Stop };
+    InsertCheck checkInsert(DxfReader& reader, const DL_InsertData& insert, const std::vector<std::string>& chain,
+                            DxfBlock*& block);
+    // An INSERT's linear part (l: rotation in the block's scaled units, a:
+    // with the insert's own scale) and the block's base point, virtual units.
+    struct InsertFrame
+    {
+        double l00 = 1, l01 = 0, l10 = 0, l11 = 1;
+        double a00 = 1, a01 = 0, a10 = 0, a11 = 1;
+        double bx = 0, by = 0;
+    };
+    static InsertFrame insertFrame(const DxfReader& reader, const DL_InsertData& insert, const DxfBlock& block);
+    const BlockCache& blockGeometry(DxfBlock& block, const std::string& name, bool stream,
+                                    std::map<std::string, BlockCache>& cache, BlockCache& streamed);
+    bool streamRecord(DxfBlock& block, const std::string& name, const RecordSource& source, float tolerance);
     bool placeAndAppend(const std::string& name, const QVector<QVector<QPointF> >& polylines,
                         const QList<QPainterPath>& paths, const QTransform& placement,
                         const RecordSource* source);
@@ -290,4 +305,5 @@ private:
     qint64 m_nPlaced = 0;     // placed block instances of this import
     qint64 m_nElements = 0;   // points and path elements of this import
     bool m_bOverBudget = false;
+    bool m_bTooDeep = false;   // a block lies deeper than the nesting bound
 };

@@ -301,9 +301,13 @@ void DxfReader::setPieceReading(int pieces, int fromBytes, int minPieceBytes)
 
 DxfReader::~DxfReader()
 {
-    for (auto& entry : m_mapBlock)
-        delete entry.second;
+    // In the order they were made: a child that goes is looked for in its
+    // parent's list from the front, so each is found at once. In the map's
+    // order every search would cross the list (minutes for a million blocks).
+    const QObjectList made = children();
     m_mapBlock.clear();
+    for (QObject* child : made)
+        delete qobject_cast<DxfBlock*>(child);
 }
 
 DxfBlock* DxfReader::block(const std::string& name) const

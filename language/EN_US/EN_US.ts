@@ -137,6 +137,10 @@
         <translation>the drawing expands to too much geometry</translation>
     </message>
     <message>
+        <source>图块嵌套超过 %1 层</source>
+        <translation>the drawing's blocks are nested more than %1 levels deep</translation>
+    </message>
+    <message>
         <source>文件中没有可导入的图形</source>
         <translation>the file holds nothing that can be imported</translation>
     </message>

@@ -135,6 +135,8 @@ private slots:
     void undefinedBlockGivesNoRecord();
     void selfInsertingBlocks_data();
     void selfInsertingBlocks();
+    void deepChains_data();
+    void deepChains();
     void hatchRecords_data();
     void hatchRecords();
     void failedImports_data();
@@ -286,6 +288,55 @@ void TestDxfHelper::selfInsertingBlocks()
     DxfHelper helper;
     QVERIFY(helper.generateDxf(write(DxfFixture::document(DxfFixture::insert("A", 0, 0), blocks)), 1, 1, 1));
     QCOMPARE(recordNames(helper.generateDXFBlockPathList()), names);
+}
+
+void TestDxfHelper::deepChains_data()
+{
+    QTest::addColumn<int>("blocks");
+    QTest::addColumn<bool>("besideLine");
+    QTest::addColumn<bool>("refused");
+
+    // The model space inserts B0, B0 inserts B1, and so on; the last block,
+    // that many inserts deep, holds the chain's only LINE.
+    for (const bool beside : {false, true}) {
+        const char* where = beside ? ", beside a line" : ", alone";
+        QTest::newRow(qPrintable(QStringLiteral("127 blocks") + where)) << 127 << beside << false;
+        QTest::newRow(qPrintable(QStringLiteral("128 blocks") + where)) << 128 << beside << false;
+        QTest::newRow(qPrintable(QStringLiteral("129 blocks") + where)) << 129 << beside << true;
+        QTest::newRow(qPrintable(QStringLiteral("10000 blocks") + where)) << 10000 << beside << true;
+    }
+}
+
+// A block nested past the bound is never left out in silence: the file is
+// refused with a reason that says so, never imported without the chain.
+void TestDxfHelper::deepChains()
+{
+    QFETCH(int, blocks);
+    QFETCH(bool, besideLine);
+    QFETCH(bool, refused);
+    QList<DxfFixture::Block> chain;
+    for (int i = 0; i + 1 < blocks; ++i)
+        chain.append({QStringLiteral("B%1").arg(i), 0, 0, DxfFixture::insert(QStringLiteral("B%1").arg(i + 1), 0, 0)});
+    chain.append({QStringLiteral("B%1").arg(blocks - 1), 0, 0, DxfFixture::line(0, 0, 10, 5)});
+    Pairs model = DxfFixture::insert("B0", 0, 0);
+    if (besideLine)
+        model = DxfFixture::line(20, 0, 30, 5) + model;
+
+    GlobalCfg::getInstance()->m_strErrReason.clear();
+    DxfHelper helper;
+    const bool imported = helper.generateDxf(write(DxfFixture::document(model, chain)), 1, 1, 1);
+    if (refused) {
+        QVERIFY(!imported);
+        QCOMPARE(helper.errorString(), QStringLiteral("图块嵌套超过 128 层"));
+        QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, helper.errorString());
+        QVERIFY(helper.generateDXFBlockPathList().isEmpty());
+        return;
+    }
+    QVERIFY2(imported, qPrintable(helper.errorString()));
+    const QList<DxfBlockPath> records = helper.generateDXFBlockPathList();
+    QCOMPARE(records.size(), blocks + 1);
+    QCOMPARE(records.last().name, "B" + std::to_string(blocks - 1));
+    QCOMPARE(helper.getDxfBorderList(), (QList<double>{0, 0, besideLine ? 30.0 : 10.0, 5}));
 }
 
 void TestDxfHelper::hatchRecords_data()
