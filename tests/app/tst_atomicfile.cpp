@@ -1,7 +1,5 @@
 #include <QtTest>
 
-#include <sys/statvfs.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -9,6 +7,7 @@
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "common/document_fixture.h"
+#include "common/smalldisk.h"
 #include "common/testapp.h"
 #include "document/document.h"
 #include "jobs/penfiles.h"
@@ -16,33 +15,10 @@
 
 namespace {
 
-// Set in the child that runs on the small file system: its folder.
-constexpr char kFullDiskEnv[] = "BEAMDESK_FULL_DISK";
-
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
-qint64 freeBytes(const QString& dir)
-{
-    struct statvfs st;
-    if (::statvfs(QFile::encodeName(dir).constData(), &st) != 0)
-        return -1;
-    return qint64(st.f_bavail) * qint64(st.f_frsize);
-}
-
-// Fills the file system of dir until `room` bytes are left.
-bool fillDisk(const QString& dir, qint64 room)
-{
-    QFile filler(dir + QStringLiteral("/filler"));
-    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const QByteArray chunk(4096, 'f');
-    while (filler.write(chunk) == chunk.size()) {
-    }
-    return filler.resize(filler.size() - filler.size() % 4096 - room) && freeBytes(dir) == room;
 }
 
 // A vector object whose outline takes about `bytes` bytes in the file (an
@@ -100,26 +76,9 @@ void TestAtomicFile::fullDiskKeepsEarlierFile()
     QFETCH(QString, kind);
     QFETCH(int, size);
     QFETCH(int, room);
-    const QString disk = qEnvironmentVariable(kFullDiskEnv);
-    if (disk.isEmpty()) {
-        // This row again, in a child on a tmpfs of its own.
-        QTemporaryDir mount;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QLatin1String(kFullDiskEnv), mount.path());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QStringLiteral("unshare"),
-                    {"-rm", "sh", "-c", "mount -t tmpfs -o size=512k tmpfs \"$0\" || exit 77; exec \"$@\"",
-                     mount.path(), QCoreApplication::applicationFilePath(),
-                     QStringLiteral("fullDiskKeepsEarlierFile:") + QTest::currentDataTag()});
-        QVERIFY(child.waitForFinished(60000));
-        const QByteArray out = child.readAll();
-        if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 77)
-            QSKIP("no private tmpfs can be mounted here");
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, out.constData());
-        return;
-    }
+    // This row again, in a child on a tmpfs of its own.
+    SMALLDISK_RUN_IN_CHILD();
+    const QString disk = SmallDisk::path();
 
     TestAppFolder app;
     GlobalCfg* cfg = GlobalCfg::getInstance();
@@ -139,7 +98,7 @@ void TestAtomicFile::fullDiskKeepsEarlierFile()
         addRect(doc, 5, 5);
         QVERIFY(doc.save(path, {}));
         earlier = readAll(path);
-        QVERIFY(fillDisk(disk, room));
+        QVERIFY(SmallDisk::fill(disk, room));
         addOutline(doc, size);
         written = doc.save(path, {});
         reason = cfg->m_strErrReason;
@@ -147,7 +106,7 @@ void TestAtomicFile::fullDiskKeepsEarlierFile()
         path = disk + "/markParam/default";
         QVERIFY(PenFiles::writePen(path, PenFiles::defaults()));
         earlier = readAll(path);
-        QVERIFY(fillDisk(disk, room));
+        QVERIFY(SmallDisk::fill(disk, room));
         PenFiles::PenMap more;
         for (int i = 0; i < size / 100; ++i)
             more.insert(QStringLiteral("extra%1").arg(i), QString(90, 'x'));
@@ -158,7 +117,7 @@ void TestAtomicFile::fullDiskKeepsEarlierFile()
         store.readParamFromFile();
         store.setParam(QStringLiteral("SYS/name"), QStringLiteral("before"));
         earlier = readAll(path);
-        QVERIFY(fillDisk(disk, room));
+        QVERIFY(SmallDisk::fill(disk, room));
         store.setParam(QStringLiteral("SYS/name"), QString(size, 'n'));
         // Not written, so not set: the cache keeps what the file holds.
         written = store.readParam(QStringLiteral("SYS/name")).toString() != QStringLiteral("before");
