@@ -169,17 +169,21 @@ void SimSession::pump()
     const bool throttled = baud > 0;
     if (throttled) {
         // 8N1: ten bits on the line per byte. Each direction gains only
-        // while it has bytes to carry; a late tick catches up at most 5 ms.
+        // while it has bytes to carry, and then in full: a tick that comes
+        // late (the machine busy with a job) takes in what the line carried
+        // meanwhile, as a receiver's buffer would.
         const double bytesPerUs = baud / 10.0 / 1e6;
-        const double cap = qMax(64.0, bytesPerUs * 5000);
         const auto gain = [&](double& credit, qint64& sinceUs) {
             if (nowUs > sinceUs) {
-                credit = qMin(cap, credit + (nowUs - sinceUs) * bytesPerUs);
+                credit += (nowUs - sinceUs) * bytesPerUs;
                 sinceUs = nowUs;
             }
         };
-        if (!m_out.isEmpty())
+        if (!m_out.isEmpty() && m_out.first().notBeforeUs <= nowUs) {
+            // A held-back reply starts on the line when it is due.
+            m_outSinceUs = qMax(m_outSinceUs, m_out.first().notBeforeUs);
             gain(m_outCredit, m_outSinceUs);
+        }
         if (!m_inHeld.isEmpty())
             gain(m_inCredit, m_inSinceUs);
     }
