@@ -242,6 +242,7 @@ struct JobFrames
     std::vector<Written> frames; // the job's, in order
     qint64 t0 = 0;               // the call of streamMarkList
     qint64 inAtStart = 0;        // bytes the machine had taken in before
+    qint64 queuedNs = 0;         // streamMarkList returned
 };
 
 void printSeconds(const std::vector<LineEvent>& in, const JobFrames& job, qint64 endNs)
@@ -451,6 +452,7 @@ double report(const LineRecord& line, const JobFrames& job, int records, bool re
     std::printf("%d records in %zu frames, %lld bytes on the line, %s machine, %d baud (%.0f bytes/s)\n", records,
                 job.frames.size(), static_cast<long long>(bytes), realTime ? "real-time" : "as-fast-as-it-can", kBaud,
                 kLineBytesPerSec);
+    std::printf("streamMarkList queued the job in %.1f ms\n", (job.queuedNs - job.t0) / 1e6);
     printSeconds(in, job, endNs);
     const GapSum idle = printGaps(gaps, job, windowMs);
     std::printf("whole job: %.1f ms, %.0f bytes/s, %.0f records/s; line busy %.1f%%  [target >= %.0f%%] %s\n",
@@ -538,6 +540,7 @@ int main(int argc, char** argv)
         std::printf("the job was refused\n");
         return 2;
     }
+    job.queuedNs = clock.nsecsElapsed();
     const auto through = [&] {
         JobFrames j;
         if (!takeJobFrames(written, from, j))
