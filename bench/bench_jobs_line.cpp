@@ -338,7 +338,8 @@ void printSum(const char* name, const GapSum& s, double windowMs)
 GapSum printGaps(const std::vector<Gap>& gaps, const JobFrames& job, double windowMs)
 {
     const auto kindOf = [&](size_t k) {
-        return k == 0 ? QStringLiteral("before the first frame") : gapKind(job.frames[k - 1].payload);
+        // streamMarkList only queues: the link's 20 ms pump sends the first frame.
+        return k == 0 ? QStringLiteral("before the first (pump tick)") : gapKind(job.frames[k - 1].payload);
     };
     std::map<QString, bool> kinds;
     for (size_t k = 0; k < gaps.size(); ++k)
