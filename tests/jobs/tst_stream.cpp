@@ -167,6 +167,11 @@ void TestStream::blockTable_data()
     QTest::newRow("4000") << 4000 << head4 + " E4";
     QTest::newRow("4001") << 4001 << head4 + " D4:1 E5";
     QTest::newRow("20000") << 20000 << head4 + mid20 + " R6 E20";
+    // A long job: a progress read behind every twentieth block, to the end.
+    QString long100 = head4 + mid20;
+    for (int b = 20; b < 100; ++b)
+        long100 += (b % 20 == 0 ? QStringLiteral(" R6 D%1:1000") : QStringLiteral(" D%1:1000")).arg(b);
+    QTest::newRow("100000") << 100000 << long100 + " R6 E100";
 }
 
 void TestStream::blockTable()

@@ -18,6 +18,7 @@ private slots:
     void disconnectAndReconnect();
     void throttleToBaudRate_data();
     void throttleToBaudRate();
+    void throttledLineSavesNothingWhileIdle();
     void splitReplyArrivesInPieces();
     void refuseOneBlock();
     void shortCountAndLaserReport();
@@ -163,6 +164,31 @@ void TestSimFaults::throttleToBaudRate()
     const double expected = blocks * (5015 + 23) * 10.0 / o.faults.throttleBaud * 1000;
     QVERIFY2(t.elapsed() >= expected * 0.85 && t.elapsed() < expected * 3 + 300,
              qPrintable(QStringLiteral("%1 ms, expected about %2").arg(t.elapsed()).arg(expected)));
+}
+
+// A line that stood idle carries the next frame at its own speed: the quiet
+// time is not saved up to send the next bytes faster than the line can.
+void TestSimFaults::throttledLineSavesNothingWhileIdle()
+{
+    SimOptions o = MachineSim::testOptions();
+    o.faults.throttleBaud = 115200;
+    MachineSim sim;
+    QVERIFY(sim.start(o));
+    C client;
+    QVERIFY(client.connectTo(sim.tcpPort()));
+    // A status request is 23 bytes out, its report 21 back.
+    const double lineMs = (23 + 21) * 10.0 / o.faults.throttleBaud * 1000;
+    double fastest = 1e9;
+    for (int i = 0; i < 8; ++i) {
+        client.pump(20);
+        QElapsedTimer t;
+        t.start();
+        const QByteArray reply = client.request(C::getParam(LinkIds::PARAM_STATUS));
+        fastest = qMin(fastest, t.nsecsElapsed() / 1e6);
+        QVERIFY(reply.startsWith(QByteArray::fromHex("1104")));
+    }
+    QVERIFY2(fastest >= lineMs * 0.95,
+             qPrintable(QStringLiteral("%1 ms, the line needs %2 ms").arg(fastest).arg(lineMs)));
 }
 
 // A reply written in two pieces still reads as one frame.

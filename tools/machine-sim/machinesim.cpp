@@ -210,6 +210,8 @@ void MachineSim::addSession(SimSession* session)
     connect(session, &SimSession::commandReceived, this, &MachineSim::onCommand);
     connect(session, &SimSession::textLineReceived, this, &MachineSim::onTextLine);
     connect(session, &SimSession::closed, this, &MachineSim::onSessionClosed);
+    connect(session, &SimSession::lineBytesIn, this, &MachineSim::lineBytesIn);
+    connect(session, &SimSession::lineBytesOut, this, &MachineSim::lineBytesOut);
     m_sessions.append(session);
 }
 

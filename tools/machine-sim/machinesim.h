@@ -122,6 +122,10 @@ signals:
     void clientDisconnected();
     void documentSent(bool ok);
     void jobFinished(quint32 markTimeUs);
+    // Bytes taken in from the line and written towards the program, on any
+    // connection, as they go (a benchmark's view of how busy the line is).
+    void lineBytesIn(int bytes);
+    void lineBytesOut(int bytes);
 
 private:
     struct LastFrame

@@ -62,11 +62,15 @@ void SimSession::onReadyRead()
     if (m_dead || bytes.isEmpty())
         return;
     if (m_faults->throttleBaud > 0) {
-        m_inHeld.append(bytes);
-        if (!m_pumpTimer.isActive()) {
-            m_lastPumpUs = m_clock.nsecsElapsed() / 1000;
-            m_pumpTimer.start();
+        if (m_inHeld.isEmpty()) {
+            // The line stood idle: these bytes start crossing it now, with
+            // nothing saved up from the quiet time.
+            m_inCredit = 0;
+            m_inSinceUs = m_clock.nsecsElapsed() / 1000;
         }
+        m_inHeld.append(bytes);
+        if (!m_pumpTimer.isActive())
+            m_pumpTimer.start();
         return;
     }
     consume(bytes);
@@ -74,6 +78,7 @@ void SimSession::onReadyRead()
 
 void SimSession::consume(const QByteArray& bytes)
 {
+    emit lineBytesIn(bytes.size());
     if (m_textLines) {
         m_textBuffer.append(bytes);
         while (!m_textBuffer.isEmpty() && uchar(m_textBuffer.at(0)) != LinkIds::kCmdStart) {
@@ -133,6 +138,7 @@ void SimSession::enqueue(const QByteArray& bytes, qint64 delayMs)
 {
     if (delayMs == 0 && m_faults->throttleBaud <= 0 && m_out.isEmpty()) {
         m_device->write(bytes);
+        emit lineBytesOut(bytes.size());
         return;
     }
     // In microseconds: whole milliseconds at both ends could send up to
@@ -140,13 +146,16 @@ void SimSession::enqueue(const QByteArray& bytes, qint64 delayMs)
     const qint64 nowUs = m_clock.nsecsElapsed() / 1000;
     // Later chunks never overtake earlier ones.
     qint64 notBefore = nowUs + delayMs * 1000;
-    if (!m_out.isEmpty())
+    if (!m_out.isEmpty()) {
         notBefore = qMax(notBefore, m_out.last().notBeforeUs);
-    m_out.append({notBefore, bytes});
-    if (!m_pumpTimer.isActive()) {
-        m_lastPumpUs = m_clock.nsecsElapsed() / 1000;
-        m_pumpTimer.start();
+    } else {
+        // As for the bytes coming in: an idle line saves nothing up.
+        m_outCredit = 0;
+        m_outSinceUs = notBefore;
     }
+    m_out.append({notBefore, bytes});
+    if (!m_pumpTimer.isActive())
+        m_pumpTimer.start();
 }
 
 void SimSession::pump()
@@ -159,19 +168,31 @@ void SimSession::pump()
     const int baud = m_faults->throttleBaud;
     const bool throttled = baud > 0;
     if (throttled) {
-        // 8N1: ten bits on the line per byte.
+        // 8N1: ten bits on the line per byte. Each direction gains only
+        // while it has bytes to carry, and then in full: a tick that comes
+        // late (the machine busy with a job) takes in what the line carried
+        // meanwhile, as a receiver's buffer would.
         const double bytesPerUs = baud / 10.0 / 1e6;
-        const double cap = qMax(64.0, bytesPerUs * 5000); // at most 5 ms of burst
-        const double gained = (nowUs - m_lastPumpUs) * bytesPerUs;
-        m_outCredit = qMin(cap, m_outCredit + gained);
-        m_inCredit = qMin(cap, m_inCredit + gained);
+        const auto gain = [&](double& credit, qint64& sinceUs) {
+            if (nowUs > sinceUs) {
+                credit += (nowUs - sinceUs) * bytesPerUs;
+                sinceUs = nowUs;
+            }
+        };
+        if (!m_out.isEmpty() && m_out.first().notBeforeUs <= nowUs) {
+            // A held-back reply starts on the line when it is due.
+            m_outSinceUs = qMax(m_outSinceUs, m_out.first().notBeforeUs);
+            gain(m_outCredit, m_outSinceUs);
+        }
+        if (!m_inHeld.isEmpty())
+            gain(m_inCredit, m_inSinceUs);
     }
-    m_lastPumpUs = nowUs;
 
     while (!m_out.isEmpty() && m_out.first().notBeforeUs <= nowUs) {
         Chunk& c = m_out.first();
         if (!throttled) {
             m_device->write(c.bytes);
+            emit lineBytesOut(c.bytes.size());
             m_out.removeFirst();
             continue;
         }
@@ -179,6 +200,7 @@ void SimSession::pump()
         if (n <= 0)
             break;
         m_device->write(c.bytes.left(n));
+        emit lineBytesOut(n);
         c.bytes.remove(0, n);
         m_outCredit -= n;
         if (!c.bytes.isEmpty())

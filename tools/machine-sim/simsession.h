@@ -52,6 +52,10 @@ signals:
     void commandReceived(SimSession* session, const QByteArray& payload, const QByteArray& frame);
     void textLineReceived(SimSession* session, const QByteArray& line);
     void closed(SimSession* session);
+    // Bytes as they cross the line: taken in by the machine (after the
+    // line's speed has held them back) and written towards the program.
+    void lineBytesIn(int bytes);
+    void lineBytesOut(int bytes);
 
 private:
     struct Chunk
@@ -63,7 +67,6 @@ private:
     void consume(const QByteArray& bytes);
     void enqueue(const QByteArray& bytes, qint64 delayMs);
     void pump();
-    qint64 byteAllowance();
 
     QPointer<QIODevice> m_device;
     LinkCodec::Variant m_variant;
@@ -82,7 +85,9 @@ private:
     QByteArray m_inHeld;
     QTimer m_pumpTimer;
     QElapsedTimer m_clock;
-    qint64 m_lastPumpUs = 0;
+    // Bytes each direction may carry now, and since when it has gained.
     double m_outCredit = 0;
     double m_inCredit = 0;
+    qint64 m_outSinceUs = 0;
+    qint64 m_inSinceUs = 0;
 };
