@@ -5,7 +5,8 @@
 // the next one it may use): the import to the first frame on each, with the
 // CPU time of all its threads, and the read alone, the file read whole on
 // one thread against the same file read in pieces on two cores, with where
-// that CPU time goes.
+// that CPU time goes, and where the CPU time of the import to the first
+// frame goes on each: the read, the drawing made from it, the first paint.
 // Usage: bench_canvas_dxf [megabytes] [repaints] [runs of each]   (default 5 MB, 3 repaints, 7 runs)
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -144,6 +144,7 @@ struct Read
 {
     qint64 ms = 0;
     double cpuMs = 0;
+    double hereMs = 0;   // of it, on this thread
     DxfReader::PieceCosts costs;
 };
 
@@ -153,12 +154,14 @@ Read readAlone(const QString& path)
     QElapsedTimer t;
     t.start();
     const double cpu = processCpuMs();
+    const double here = threadCpuMs();
     {
         DxfReader reader(path, true, 655.35, 655.35, 655.35);
         r.costs = reader.pieceCosts();
     }
     r.ms = t.elapsed();
     r.cpuMs = processCpuMs() - cpu;
+    r.hereMs = threadCpuMs() - here;
     return r;
 }
 
@@ -171,10 +174,11 @@ double medianOf(std::vector<double> v)
 // The steps of each run, for their medians.
 struct StepSamples
 {
-    std::vector<double> read, drawnHere, drawnAll, placeHere, placeAll, paintHere, paintAll;
-    void add(const Steps& s, double readCpu)
+    std::vector<double> read, readHere, drawnHere, drawnAll, placeHere, placeAll, paintHere, paintAll;
+    void add(const Steps& s, double readCpu, double readCpuHere)
     {
         read.push_back(readCpu);
+        readHere.push_back(readCpuHere);
         drawnHere.push_back(s.load.here);
         drawnAll.push_back(s.load.all);
         placeHere.push_back(s.place.here);
@@ -194,10 +198,11 @@ void printSteps(const StepSamples& one, const StepSamples& two)
     auto row = [](const char* what, double h1, double a1, double h2, double a2) {
         std::printf("    %-38s %5.0f / %5.0f | %5.0f / %5.0f | %+5.0f\n", what, h1, a1, h2, a2, a2 - a1);
     };
-    const double r1 = medianOf(one.read), r2 = medianOf(two.read);
-    row("the read (alone)", r1, r1, std::nan(""), r2);
-    row("the drawing made from what was read", medianOf(one.drawnHere) - r1, medianOf(one.drawnAll) - r1,
-        std::nan(""), medianOf(two.drawnAll) - r2);
+    const double r1 = medianOf(one.read), h1 = medianOf(one.readHere);
+    const double r2 = medianOf(two.read), h2 = medianOf(two.readHere);
+    row("the read (alone)", h1, r1, h2, r2);
+    row("the drawing made from what was read", medianOf(one.drawnHere) - h1, medianOf(one.drawnAll) - r1,
+        medianOf(two.drawnHere) - h2, medianOf(two.drawnAll) - r2);
     row("the file loaded (the two above)", medianOf(one.drawnHere), medianOf(one.drawnAll),
         medianOf(two.drawnHere), medianOf(two.drawnAll));
     row("placed on the canvas", medianOf(one.placeHere), medianOf(one.placeAll), medianOf(two.placeHere),
@@ -250,7 +255,7 @@ int oneCoreAndTwo(const QString& path, int runs)
             Steps steps;
             const qint64 ms = importToFirstFrame(path, &cpu, &steps);
             const Read r = readAlone(path);
-            (two ? stepsTwo : stepsOne).add(steps, r.cpuMs);
+            (two ? stepsTwo : stepsOne).add(steps, r.cpuMs, r.hereMs);
             (two ? firstTwo : firstOne).append(ms);
             (two ? cpuTwo : cpuOne).push_back(cpu);
             (two ? readTwo : readOne).append(r.ms);
