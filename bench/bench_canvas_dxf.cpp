@@ -5,7 +5,8 @@
 // the next one it may use): the import to the first frame on each, with the
 // CPU time of all its threads, and the read alone, the file read whole on
 // one thread against the same file read in pieces on two cores, with where
-// that CPU time goes.
+// that CPU time goes, and where the CPU time of the import to the first
+// frame goes on each: the read, the drawing made from it, the first paint.
 // Usage: bench_canvas_dxf [megabytes] [repaints] [runs of each]   (default 5 MB, 3 repaints, 7 runs)
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,13 +41,48 @@ using BenchProcess::threadCpuMs;
 
 namespace {
 
+// The CPU time of one step of the import: on this thread and on all.
+struct Step
+{
+    double here = 0;
+    double all = 0;
+};
+
+// The steps from the start of the import to its first frame.
+struct Steps
+{
+    Step load;    // the file read and made into the drawing (LoadFile)
+    Step place;   // the outline set, the item added to the scene, centred
+    Step paint;   // the first frame
+};
+
+class StepClock
+{
+public:
+    StepClock() : m_here(threadCpuMs()), m_all(processCpuMs()) {}
+    // The CPU time since the last lap (or since made).
+    Step lap()
+    {
+        const double here = threadCpuMs(), all = processCpuMs();
+        const Step s{here - m_here, all - m_all};
+        m_here = here;
+        m_all = all;
+        return s;
+    }
+
+private:
+    double m_here, m_all;
+};
+
 // What the facade's vector import runs (importVectorTask, then
 // importVectorFile): the drawing as an outline, centred on the field.
-bool importDrawing(Document& doc, const QString& path)
+bool importDrawing(Document& doc, const QString& path, Steps* steps = nullptr)
 {
+    StepClock clock;
     CObjVector* obj = doc.createObjVector();
     if (!obj->LoadFile(path, 0))
         return false;
+    const Step load = clock.lap();
     QVariantMap outline;
     outline[ObjKey::FillMode] = 1;
     outline[ObjKey::FillType] = 1;
@@ -56,12 +92,16 @@ bool importDrawing(Document& doc, const QString& path)
     float cx = 0, cy = 0;
     sb->GetCenterPos(cx, cy);
     sb->Offset(-cx, -cy);
+    if (steps) {
+        steps->load = load;
+        steps->place = clock.lap();
+    }
     return true;
 }
 
 // Import to the first painted frame on a fresh canvas, ms; -1 on failure.
-// cpuMs: the CPU time of all threads meanwhile.
-qint64 importToFirstFrame(const QString& path, double* cpuMs = nullptr)
+// cpuMs: the CPU time of all threads meanwhile; steps: where it went.
+qint64 importToFirstFrame(const QString& path, double* cpuMs = nullptr, Steps* steps = nullptr)
 {
     Document doc;
     BenchDocument::setUp(doc);
@@ -72,11 +112,16 @@ qint64 importToFirstFrame(const QString& path, double* cpuMs = nullptr)
     QElapsedTimer t;
     t.start();
     const double cpu = processCpuMs();
-    if (!importDrawing(doc, path))
+    Steps s;
+    if (!importDrawing(doc, path, &s))
         return -1;
+    StepClock clock;
     view->viewport()->render(&img);
+    s.paint = clock.lap();
     if (cpuMs)
         *cpuMs = processCpuMs() - cpu;
+    if (steps)
+        *steps = s;
     return t.elapsed();
 }
 
@@ -99,6 +144,7 @@ struct Read
 {
     qint64 ms = 0;
     double cpuMs = 0;
+    double hereMs = 0;   // of it, on this thread
     DxfReader::PieceCosts costs;
 };
 
@@ -108,12 +154,14 @@ Read readAlone(const QString& path)
     QElapsedTimer t;
     t.start();
     const double cpu = processCpuMs();
+    const double here = threadCpuMs();
     {
         DxfReader reader(path, true, 655.35, 655.35, 655.35);
         r.costs = reader.pieceCosts();
     }
     r.ms = t.elapsed();
     r.cpuMs = processCpuMs() - cpu;
+    r.hereMs = threadCpuMs() - here;
     return r;
 }
 
@@ -121,6 +169,46 @@ double medianOf(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The steps of each run, for their medians.
+struct StepSamples
+{
+    std::vector<double> read, readHere, drawnHere, drawnAll, placeHere, placeAll, paintHere, paintAll;
+    void add(const Steps& s, double readCpu, double readCpuHere)
+    {
+        read.push_back(readCpu);
+        readHere.push_back(readCpuHere);
+        drawnHere.push_back(s.load.here);
+        drawnAll.push_back(s.load.all);
+        placeHere.push_back(s.place.here);
+        placeAll.push_back(s.place.all);
+        paintHere.push_back(s.paint.here);
+        paintAll.push_back(s.paint.all);
+    }
+};
+
+// Where the CPU time of the import to the first frame goes on one core and
+// on two. The read is the read alone (the same file, read just after); the
+// drawing made is what loading the file took beyond it.
+void printSteps(const StepSamples& one, const StepSamples& two)
+{
+    std::printf("  where the import's cpu goes (medians, ms: this thread / all threads), 1 core | 2 cores | "
+                "2 cores' all threads minus 1 core's\n");
+    auto row = [](const char* what, double h1, double a1, double h2, double a2) {
+        std::printf("    %-38s %5.0f / %5.0f | %5.0f / %5.0f | %+5.0f\n", what, h1, a1, h2, a2, a2 - a1);
+    };
+    const double r1 = medianOf(one.read), h1 = medianOf(one.readHere);
+    const double r2 = medianOf(two.read), h2 = medianOf(two.readHere);
+    row("the read (alone)", h1, r1, h2, r2);
+    row("the drawing made from what was read", medianOf(one.drawnHere) - h1, medianOf(one.drawnAll) - r1,
+        medianOf(two.drawnHere) - h2, medianOf(two.drawnAll) - r2);
+    row("the file loaded (the two above)", medianOf(one.drawnHere), medianOf(one.drawnAll),
+        medianOf(two.drawnHere), medianOf(two.drawnAll));
+    row("placed on the canvas", medianOf(one.placeHere), medianOf(one.placeAll), medianOf(two.placeHere),
+        medianOf(two.placeAll));
+    row("the first frame painted", medianOf(one.paintHere), medianOf(one.paintAll), medianOf(two.paintHere),
+        medianOf(two.paintAll));
 }
 
 bool bindTo(const std::vector<int>& cores)
@@ -155,6 +243,7 @@ int oneCoreAndTwo(const QString& path, int runs)
     QList<qint64> firstOne, firstTwo, readOne, readTwo;
     std::vector<double> cpuOne, cpuTwo, readCpuOne, readCpuTwo;
     std::vector<double> plan, first, others, replay, last, wait;
+    StepSamples stepsOne, stepsTwo;
     int pieces = 1;
     for (int i = 0; i < runs; ++i) {
         for (const bool two : {false, true}) {
@@ -163,8 +252,10 @@ int oneCoreAndTwo(const QString& path, int runs)
                 return 1;
             }
             double cpu = 0;
-            const qint64 ms = importToFirstFrame(path, &cpu);
+            Steps steps;
+            const qint64 ms = importToFirstFrame(path, &cpu, &steps);
             const Read r = readAlone(path);
+            (two ? stepsTwo : stepsOne).add(steps, r.cpuMs, r.hereMs);
             (two ? firstTwo : firstOne).append(ms);
             (two ? cpuTwo : cpuOne).push_back(cpu);
             (two ? readTwo : readOne).append(r.ms);
@@ -207,6 +298,7 @@ int oneCoreAndTwo(const QString& path, int runs)
     std::printf("    the rest of the read (the file read in, its codec, the declared counts checked): %.0f ms\n",
                 medianOf(readCpuTwo) - medianOf(plan) - medianOf(first) - medianOf(others) - medianOf(replay)
                     - medianOf(last));
+    printSteps(stepsOne, stepsTwo);
     return 0;
 }
 

@@ -118,16 +118,22 @@ void inRunOrder(int runs, const Make& make, const Take& take)
         Out out;
         bool done = false;
         bool failed = false;
+        int maker = 0;   // 0 this thread, 1... the helpers
     };
     std::vector<Slot> cells(static_cast<size_t>(runs));
+    // A run handed over goes back to the thread that made it, to be let go
+    // there: memory freed on another thread than the one that took it
+    // would have the two wait for each other's heap at every free.
+    std::vector<std::vector<Out>> spent(static_cast<size_t>(helpers + 1));
     std::mutex lock;
     std::condition_variable changed;
     int next = 0;
     int taken = 0;
+    bool closing = false;
     const int ahead = 2 * (helpers + 1);
     // Begins the next run where the window allows one, makes it with the
     // lock let go and leaves it in its cell; false where none may begin.
-    auto makeNext = [&](std::unique_lock<std::mutex>& hold) {
+    auto makeNext = [&](std::unique_lock<std::mutex>& hold, int maker) {
         if (next >= runs || next >= taken + ahead)
             return false;
         const int k = next++;
@@ -141,32 +147,53 @@ void inRunOrder(int runs, const Make& make, const Take& take)
             out = Out();
         }
         hold.lock();
-        cells[size_t(k)].out = std::move(out);
-        cells[size_t(k)].done = true;
-        cells[size_t(k)].failed = failed;
+        Slot& cell = cells[size_t(k)];
+        cell.out = std::move(out);
+        cell.done = true;
+        cell.failed = failed;
+        cell.maker = maker;
         return true;
     };
-    auto helper = [&] {
+    auto helper = [&](int me) {
+        std::vector<Out>& mine = spent[size_t(me)];
         std::unique_lock<std::mutex> hold(lock);
         for (;;) {
-            changed.wait(hold, [&] { return next >= runs || next < taken + ahead; });
-            if (next >= runs)
+            changed.wait(hold, [&] { return closing || !mine.empty() || (next < runs && next < taken + ahead); });
+            if (!mine.empty()) {
+                std::vector<Out> done;
+                done.swap(mine);
+                hold.unlock();
+                done.clear();
+                hold.lock();
+            } else if (makeNext(hold, me)) {
+                changed.notify_all();
+            } else if (closing) {
                 return;
-            makeNext(hold);
-            changed.notify_all();
+            }
         }
     };
     std::vector<std::thread> threads;
     try {
-        for (int i = 0; i < helpers; ++i)
-            threads.emplace_back(helper);
+        for (int i = 1; i <= helpers; ++i)
+            threads.emplace_back(helper, i);
     } catch (const std::system_error&) {
         // Fewer helpers: those started share the runs; none, this thread.
     }
+    // The run last handed over, until it can go back to its maker.
+    Out handed;
+    int handedBy = 0;
+    auto giveBack = [&] {
+        if (handedBy > 0)
+            spent[size_t(handedBy)].push_back(std::move(handed));
+        handed = Out();
+        handedBy = 0;
+    };
     auto stop = [&] {
         {
             std::lock_guard<std::mutex> hold(lock);
+            giveBack();
             next = runs;
+            closing = true;
         }
         changed.notify_all();
         for (std::thread& t : threads)
@@ -174,24 +201,26 @@ void inRunOrder(int runs, const Make& make, const Take& take)
     };
     try {
         for (int k = 0; k < runs; ++k) {
-            Out out;
             bool failed = false;
             {
                 std::unique_lock<std::mutex> hold(lock);
+                giveBack();
                 while (!cells[size_t(k)].done) {
-                    if (!makeNext(hold))
+                    if (!makeNext(hold, 0))
                         changed.wait(hold);
                 }
-                out = std::move(cells[size_t(k)].out);
+                handed = std::move(cells[size_t(k)].out);
+                handedBy = cells[size_t(k)].maker;
                 failed = cells[size_t(k)].failed;
                 taken = k + 1;
             }
             changed.notify_all();
             if (failed) {
-                out = Out();
-                make(k, out);
+                handed = Out();
+                handedBy = 0;
+                make(k, handed);
             }
-            take(out);
+            take(handed);
         }
     } catch (...) {
         stop();
