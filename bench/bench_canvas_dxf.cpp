@@ -388,8 +388,8 @@ int main(int argc, char* argv[])
     repaint("steady repaint", "target < 30");
     view->scale(1 / 8.0, 1 / 8.0);
     repaint("repaint zoomed back out", "target < 100");
-    while (QCoreApplication::hasPendingEvents())
-        QCoreApplication::processEvents();
+    // Until nothing is pending (at most a second).
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
     repaint("steady repaint", "target < 30");
     // Zoomed in after the drawing was shown for a while, as a user looks
     // before turning the wheel: the canvas may use the time.

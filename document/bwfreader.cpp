@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMetaType>
+#include <QMultiMap>
 #include <QRectF>
 #include <QSizeF>
 #include <QtEndian>
@@ -708,7 +709,8 @@ bool BwfReader::parseMap(qint64& pos, QVariantMap& map, int depth) const
     if (!peekUInt(pos, n) || qint64(n) * 9 > m_nSize - pos - 4)
         return false;
     qint64 p = pos + 4;
-    QVariantMap out;
+    // A stored map may repeat a key (the header does); every entry is kept.
+    QMultiMap<QString, QVariant> out;
     for (quint32 i = 0; i < n; ++i) {
         QString key;
         QVariant value;
@@ -717,9 +719,9 @@ bool BwfReader::parseMap(qint64& pos, QVariantMap& map, int depth) const
         // Stored maps come in key order: then the end is the place, found
         // without a search.
         if (!out.isEmpty() && (out.constEnd() - 1).key() < key)
-            out.insertMulti(out.constEnd(), key, value);
+            out.insert(out.constEnd(), key, value);
         else
-            out.insertMulti(key, value);
+            out.insert(key, value);
     }
     map = out;
     pos = p;

@@ -368,6 +368,178 @@ bool Document::takePrefetched(const QString& path, BwfContent& c, QString& reaso
     return true;
 }
 
+namespace {
+
+// The caller's header with the file's entries after it (a multi-map: the
+// file's value of a repeated key is the one value() answers), and the file's
+// 3D material settings taken into the configuration.
+void takeFileHeader(const BwfContent& c, QVariantMap& header)
+{
+    Header merged(header);
+    QVariantMap fileHeader = c.header;
+    fileHeader.remove(BwfFormat::KeyGroupIndex);
+    appendEntries(merged, fileHeader);
+    header = merged;
+
+    GlobalCfg* cfg = GlobalCfg::getInstance();
+    if (c.header.contains(BwfFormat::KeyMatIOR))
+        cfg->m_f3DMatIOR = c.header.value(BwfFormat::KeyMatIOR).toDouble();
+    if (c.header.contains(BwfFormat::KeyMatZLen))
+        cfg->m_f3DMatZLen = c.header.value(BwfFormat::KeyMatZLen).toDouble();
+    if (c.header.contains(BwfFormat::KeyReverse))
+        cfg->m_b3DReverse = c.header.value(BwfFormat::KeyReverse).toBool();
+    if (c.header.contains(BwfFormat::KeyMotorTray))
+        cfg->m_b3DMotorTray = c.header.value(BwfFormat::KeyMotorTray).toBool();
+}
+
+CObjBase* makeVector(Document& doc, BwfObjectRecord& rec)
+{
+    CObjVector* v = doc.createObjVector();
+    v->setType(rec.nType);
+    v->setPathList(rec.listPath);
+    const bool turned = rec.mapProperty.contains(BwfFormat::KeyRectTransform);
+    if (turned) {
+        v->m_transform = rec.mapProperty.value(BwfFormat::KeyRectTransform).value<QTransform>();
+        v->m_bTransform = true;
+        rec.mapProperty.remove(BwfFormat::KeyRectTransform);
+    }
+    // A rectangle from a file without its transform keeps the stored
+    // outline rather than losing a turn: its keys are taken without the
+    // rebuild that the stored outline would replace at once.
+    const bool keepOutline = rec.nType == CObjBase::TYPE_RECT && !turned && !rec.listPath.isEmpty();
+    v->setProperty(rec.mapProperty, !keepOutline);
+    return v;
+}
+
+// The record's model written to its own file and read back into an object;
+// null, with a line in lostModels, when that cannot be done.
+CObjBase* restoreModel(Document& doc, BwfObjectRecord& rec, QStringList& lostModels)
+{
+    const QString folder = qApp->property(AppProperty::ClientParamPath).toString()
+                           + QString::fromLatin1(BwfFormat::ModelFolder);
+    const QString name = BwfReader::modelFileName(rec.strModelName);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || rec.model.isEmpty()) {
+        lostModels.append(QStringLiteral("%1 (no model data)").arg(rec.strName));
+        return nullptr;
+    }
+    // Each model its own file: models of one name from different folders
+    // must not become one. The folder is named by the content, so the file
+    // keeps the model's own name (what the next save stores) and the same
+    // model reopened finds its file again instead of adding one.
+    const QString stored = folder + modelFolderOf(rec.model) + QLatin1Char('/') + name;
+    QString why;
+    if (!QDir().mkpath(QFileInfo(stored).path()))
+        why = QStringLiteral("cannot create its folder");
+    if (!why.isEmpty() || !AtomicFile::write(stored, rec.model, &why)) {
+        lostModels.append(QStringLiteral("%1 (%2: %3)").arg(rec.strName, stored, why));
+        return nullptr;
+    }
+    CObj3D* m = doc.createObj3D();
+    m->LoadFile(stored, 0);
+    rec.mapProperty.insert(KindKey::ReOpenAllObject, true);
+    m->setProperty(rec.mapProperty, true);
+    return m;
+}
+
+// The object of one record, not yet in the scene; null for a kind the
+// program does not know and for a model that could not be put back.
+CObjBase* makeObject(Document& doc, const BwfContent& c, BwfObjectRecord& rec, QStringList& lostModels)
+{
+    switch (rec.nType) {
+    case CObjBase::TYPE_VECTOR:
+    case CObjBase::TYPE_RECT:
+        return makeVector(doc, rec);
+    case CObjBase::TYPE_TEXT: {
+        CObjText* t = doc.createObjText();
+        if (c.bSaveTextPath)
+            t->setPropertyWithPaths(rec.mapProperty, rec.listPath);
+        else
+            t->setProperty(rec.mapProperty, true);
+        return t;
+    }
+    case CObjBase::TYPE_IMAGE: {
+        CObjImage* img = doc.createObjImage();
+        img->setImage(rec.image, c.bRawImage);
+        img->m_transform = rec.transformObj;
+        img->setShowTransform(rec.transformImage);
+        img->setProperty(rec.mapProperty, true);
+        return img;
+    }
+    case CObjBase::TYPE_BARCODE: {
+        CObjBarCode* b = doc.createObjBarCode();
+        b->setProperty(rec.mapProperty, true);
+        // The record holds the angle, not the turn itself.
+        b->turnByStoredAngle();
+        return b;
+    }
+    case CObjBase::TYPE_3D:
+        return restoreModel(doc, rec, lostModels);
+    default:
+        return nullptr;
+    }
+}
+
+// The members of each stored group, groups without members left out. By
+// record index where the file carries the indices and they fit, else by
+// name (every object of that name). made[i] is the object of record i.
+QList<QList<CObjBase*>> storedGroups(const BwfContent& c, const QVector<CObjBase*>& made)
+{
+    const int n = made.size();
+    const QVariantList groupIndex = c.header.value(BwfFormat::KeyGroupIndex).toList();
+    const bool byIndex = groupIndex.size() == c.groups.size();
+    QList<QList<CObjBase*>> groups;
+    for (int g = 0; g < c.groups.size(); ++g) {
+        QList<CObjBase*> members;
+        bool indexOk = byIndex;
+        if (byIndex) {
+            const QVariantList idx = groupIndex.at(g).toList();
+            indexOk = idx.size() == c.groups.at(g).size();
+            for (int k = 0; indexOk && k < idx.size(); ++k) {
+                bool ok = false;
+                const int i = idx.at(k).toInt(&ok);
+                if (!ok || i < 0 || i >= n) {
+                    indexOk = false;
+                    break;
+                }
+                if (made[i] && made[i]->getObjectName() == c.groups.at(g).at(k) && !members.contains(made[i]))
+                    members.append(made[i]);
+            }
+        }
+        if (!indexOk) {
+            members.clear();
+            for (const QString& name : c.groups.at(g)) {
+                for (CObjBase* obj : made) {
+                    if (obj && obj->getObjectName() == name && !members.contains(obj))
+                        members.append(obj);
+                }
+            }
+        }
+        if (!members.isEmpty())
+            groups.append(members);
+    }
+    return groups;
+}
+
+// The bar codes' symbols are encoded on all cores first; each object then
+// takes its outline instead of encoding it one by one.
+struct PreparedCodes
+{
+    explicit PreparedCodes(const QList<BwfObjectRecord>& records)
+    {
+        QList<const QVariantMap*> maps;
+        for (const BwfObjectRecord& rec : records) {
+            if (rec.nType == CObjBase::TYPE_BARCODE)
+                maps.append(&rec.mapProperty);
+        }
+        CObjBarCode::prepareOutlines(maps);
+    }
+    ~PreparedCodes() { ZintSymbol::dropPrepared(); }
+    PreparedCodes(const PreparedCodes&) = delete;
+    PreparedCodes& operator=(const PreparedCodes&) = delete;
+};
+
+} // namespace
+
 bool Document::open(QString path, QVariantMap& header, QString* errorText)
 {
     if (errorText)
@@ -384,22 +556,7 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
         return failWith(reason, errorText);
 
     clear();
-    Header merged(header);
-    QVariantMap fileHeader = c.header;
-    fileHeader.remove(BwfFormat::KeyGroupIndex);
-    appendEntries(merged, fileHeader);
-    header = merged;
-
-    GlobalCfg* cfg = GlobalCfg::getInstance();
-    if (c.header.contains(BwfFormat::KeyMatIOR))
-        cfg->m_f3DMatIOR = c.header.value(BwfFormat::KeyMatIOR).toDouble();
-    if (c.header.contains(BwfFormat::KeyMatZLen))
-        cfg->m_f3DMatZLen = c.header.value(BwfFormat::KeyMatZLen).toDouble();
-    if (c.header.contains(BwfFormat::KeyReverse))
-        cfg->m_b3DReverse = c.header.value(BwfFormat::KeyReverse).toBool();
-    if (c.header.contains(BwfFormat::KeyMotorTray))
-        cfg->m_b3DMotorTray = c.header.value(BwfFormat::KeyMotorTray).toBool();
-
+    takeFileHeader(c, header);
     m_nObjCount = c.nObjCount;
     for (int i = 0; i < PEN_COUNT; ++i)
         m_mapPenParam[i] = c.pens[i];
@@ -410,119 +567,24 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
     // 3D records whose model could not be put back: the rest opens, and the
     // caller is told.
     QStringList lostModels;
-    // The bar codes' symbols are encoded on all cores first; each object
-    // then takes its outline instead of encoding it here one by one.
-    struct PreparedCodes
-    {
-        explicit PreparedCodes(const QList<BwfObjectRecord>& records)
-        {
-            QList<const QVariantMap*> maps;
-            for (const BwfObjectRecord& rec : records) {
-                if (rec.nType == CObjBase::TYPE_BARCODE)
-                    maps.append(&rec.mapProperty);
-            }
-            CObjBarCode::prepareOutlines(maps);
-        }
-        ~PreparedCodes() { ZintSymbol::dropPrepared(); }
-    } preparedCodes(c.objects);
+    const PreparedCodes preparedCodes(c.objects);
     {
         // One selection update at the end instead of one per object.
         const QSignalBlocker blocker(m_pScene);
         m_bReadingFile = true;
         for (int i = 0; i < n; ++i) {
             BwfObjectRecord& rec = c.objects[i];
-            CObjBase* obj = nullptr;
-            switch (rec.nType) {
-            case CObjBase::TYPE_VECTOR:
-            case CObjBase::TYPE_RECT: {
-                CObjVector* v = createObjVector();
-                v->setType(rec.nType);
-                v->setPathList(rec.listPath);
-                const bool turned = rec.mapProperty.contains(BwfFormat::KeyRectTransform);
-                if (turned) {
-                    v->m_transform = rec.mapProperty.value(BwfFormat::KeyRectTransform).value<QTransform>();
-                    v->m_bTransform = true;
-                    rec.mapProperty.remove(BwfFormat::KeyRectTransform);
-                }
-                // A rectangle from a file without its transform keeps the
-                // stored outline rather than losing a turn: its keys are
-                // taken without the rebuild that the stored outline would
-                // replace at once.
-                const bool keepOutline = rec.nType == CObjBase::TYPE_RECT && !turned && !rec.listPath.isEmpty();
-                v->setProperty(rec.mapProperty, !keepOutline);
-                obj = v;
-                break;
+            CObjBase* obj = makeObject(*this, c, rec, lostModels);
+            if (obj) {
+                if (c.bNames)
+                    obj->setObjectName(rec.strName);
+                // The first record is the topmost: the stacking order is kept.
+                obj->setZValue(n - 1 - i);
+                obj->setSelected(true);
+                m_pScene->addItem(obj);
+                obj->SetCenterPos(rec.ptCenter);
+                made[i] = obj;
             }
-            case CObjBase::TYPE_TEXT: {
-                CObjText* t = createObjText();
-                if (c.bSaveTextPath)
-                    t->setPropertyWithPaths(rec.mapProperty, rec.listPath);
-                else
-                    t->setProperty(rec.mapProperty, true);
-                obj = t;
-                break;
-            }
-            case CObjBase::TYPE_IMAGE: {
-                CObjImage* img = createObjImage();
-                img->setImage(rec.image, c.bRawImage);
-                img->m_transform = rec.transformObj;
-                img->setShowTransform(rec.transformImage);
-                img->setProperty(rec.mapProperty, true);
-                obj = img;
-                break;
-            }
-            case CObjBase::TYPE_BARCODE: {
-                CObjBarCode* b = createObjBarCode();
-                b->setProperty(rec.mapProperty, true);
-                // The record holds the angle, not the turn itself.
-                b->turnByStoredAngle();
-                obj = b;
-                break;
-            }
-            case CObjBase::TYPE_3D: {
-                const QString folder = qApp->property(AppProperty::ClientParamPath).toString()
-                                       + QString::fromLatin1(BwfFormat::ModelFolder);
-                const QString name = BwfReader::modelFileName(rec.strModelName);
-                if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
-                    || rec.model.isEmpty()) {
-                    lostModels.append(QStringLiteral("%1 (no model data)").arg(rec.strName));
-                    break;
-                }
-                // Each model its own file: models of one name from different
-                // folders must not become one. The folder is named by the
-                // content, so the file keeps the model's own name (what the
-                // next save stores) and the same model reopened finds its file
-                // again instead of adding one.
-                const QString stored = folder + modelFolderOf(rec.model) + QLatin1Char('/') + name;
-                QString why;
-                if (!QDir().mkpath(QFileInfo(stored).path()))
-                    why = QStringLiteral("cannot create its folder");
-                if (!why.isEmpty() || !AtomicFile::write(stored, rec.model, &why)) {
-                    lostModels.append(QStringLiteral("%1 (%2: %3)").arg(rec.strName, stored, why));
-                    break;
-                }
-                CObj3D* m = createObj3D();
-                m->LoadFile(stored, 0);
-                rec.mapProperty.insert(KindKey::ReOpenAllObject, true);
-                m->setProperty(rec.mapProperty, true);
-                obj = m;
-                break;
-            }
-            default:
-                break;
-            }
-            if (!obj) {
-                rec = BwfObjectRecord();
-                continue;
-            }
-            if (c.bNames)
-                obj->setObjectName(rec.strName);
-            // The first record is the topmost: the stacking order is kept.
-            obj->setZValue(n - 1 - i);
-            obj->setSelected(true);
-            m_pScene->addItem(obj);
-            obj->SetCenterPos(rec.ptCenter);
-            made[i] = obj;
             // Done with: its memory serves the objects still to be made
             // rather than the heap growing for them.
             rec = BwfObjectRecord();
@@ -531,40 +593,9 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
     }
 
     if (c.bNames) {
-        // Members by record index where the file carries them and they fit,
-        // else by name (every object of that name).
-        const QVariantList groupIndex = c.header.value(BwfFormat::KeyGroupIndex).toList();
-        const bool byIndex = groupIndex.size() == c.groups.size();
         GroupManage* manager = GroupManage::getInstance();
-        for (int g = 0; g < c.groups.size(); ++g) {
-            QList<CObjBase*> members;
-            bool indexOk = byIndex;
-            if (byIndex) {
-                const QVariantList idx = groupIndex.at(g).toList();
-                indexOk = idx.size() == c.groups.at(g).size();
-                for (int k = 0; indexOk && k < idx.size(); ++k) {
-                    bool ok = false;
-                    const int i = idx.at(k).toInt(&ok);
-                    if (!ok || i < 0 || i >= n) {
-                        indexOk = false;
-                        break;
-                    }
-                    if (made[i] && made[i]->getObjectName() == c.groups.at(g).at(k) && !members.contains(made[i]))
-                        members.append(made[i]);
-                }
-            }
-            if (!indexOk) {
-                members.clear();
-                for (const QString& name : c.groups.at(g)) {
-                    for (CObjBase* obj : qAsConst(made)) {
-                        if (obj && obj->getObjectName() == name && !members.contains(obj))
-                            members.append(obj);
-                    }
-                }
-            }
-            if (!members.isEmpty())
-                manager->createGroup(members);
-        }
+        for (const QList<CObjBase*>& members : storedGroups(c, made))
+            manager->createGroup(members);
         // Inside a batch the announcement waits for it to close.
         if (!c.groups.isEmpty() && m_nBatchDepth == 0)
             emit selChanged();

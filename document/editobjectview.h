@@ -554,5 +554,7 @@ private:
     // Makes the runner over the link and relays its signals through the
     // facade's (called once by the constructor, after the link exists).
     void initJobRunner();
+    // The 3D objects' long steps run on the wait dialog's worker.
+    void initModelSteps();
     JobRunner* m_pJobRunner = nullptr;
 };

@@ -16,7 +16,17 @@
 namespace {
 // The wait dialog stays up at least this long so that it does not flicker.
 constexpr int kModelWaitMs = 500;
+// The GUI thread waits this long for a model's long step (turning it,
+// drawing its canvas picture) before the wait dialog shows.
+constexpr int kModelStepQuietMs = 50;
 } // namespace
+
+void EditObjectView::initModelSteps()
+{
+    CObj3D::setLongStepRunner([](const std::function<void()>& step) {
+        WaitDialog::runQuietly(step, kModelStepQuietMs, QApplication::activeWindow());
+    });
+}
 
 void EditObjectView::import3DFile(QString path, bool clearFirst)
 {

@@ -1,11 +1,13 @@
 #include "document/editobjectview.h"
 
 #include <QUrl>
+#include <QtMath>
 
 #include <cmath>
 
 #include "app/services/globalcfg.h"
 #include "document/document.h"
+#include "document/presetshapes.h"
 #include "objects/cobjbarcode.h"
 #include "objects/cobjimage.h"
 #include "objects/cobjvector.h"
@@ -17,34 +19,12 @@
 namespace {
 constexpr int kBarcodeQr = 58;
 constexpr int kBarcodeCode39 = 8;
-constexpr int kFillOutline = 1;
 constexpr int kFillOnly = 2;
 constexpr char kHeartDrawing[] = ":/images/shucai/heart.plt";
-constexpr double kPi = 3.14159265358979323846;
 
 float fieldWidth()
 {
     return float(GlobalCfg::getInstance()->m_nDevWidth);
-}
-
-QVariantMap vectorMap()
-{
-    QVariantMap map;
-    map.insert(QStringLiteral("FillMode"), kFillOutline);
-    map.insert(QStringLiteral("FillType"), 1);
-    return map;
-}
-
-// Closed polygon of n vertices on radius r, the first at 90 degrees (top).
-QPolygonF regular(int n, double r)
-{
-    QPolygonF poly;
-    for (int k = 0; k < n; ++k) {
-        const double a = (90.0 + k * 360.0 / n) * kPi / 180.0;
-        poly << QPointF(r * std::cos(a), r * std::sin(a));
-    }
-    poly << poly.first();
-    return poly;
 }
 
 QVariantMap imageMap(const QString& path, bool minRect, int dpi)
@@ -170,7 +150,7 @@ void EditObjectView::createLine()
     if (!obj)
         return;
     const float w = fieldWidth();
-    QVariantMap map = vectorMap();
+    QVariantMap map = PresetShapes::vectorMap();
     obj->setProperty(map, true);
     obj->AppendLine(-0.15f * w, 0, 0.15f * w, 0);
     addCreated(obj, false, true);
@@ -182,7 +162,7 @@ void EditObjectView::createRect()
     if (!obj)
         return;
     const float w = fieldWidth();
-    QVariantMap map = vectorMap();
+    QVariantMap map = PresetShapes::vectorMap();
     obj->setProperty(map, true);
     obj->AppendRectangle(0.3f * w, 0.3f * w, 0, 0);
     addCreated(obj, false, true);
@@ -194,7 +174,7 @@ void EditObjectView::createRound()
     if (!obj)
         return;
     const float w = fieldWidth();
-    QVariantMap map = vectorMap();
+    QVariantMap map = PresetShapes::vectorMap();
     obj->setProperty(map, true);
     obj->AppendCircle(0, 0, 0.15f * w);
     addCreated(obj, false, true);
@@ -206,16 +186,16 @@ void EditObjectView::createPolygon(QString name)
     QPolygonF poly;
     if (name == QLatin1String("graph4")) {
         // Diagonals of 0.3 W: circumradius = diagonal / (2 sin 72) / golden ratio.
-        poly = regular(5, 0.3 * w / 1.1755705045849463 / 1.618033988749895);
+        poly = PresetShapes::regular(5, 0.3 * w / 1.1755705045849463 / 1.618033988749895);
     } else if (name == QLatin1String("graph5")) {
-        poly = regular(6, 0.3 * w / 0.9999999999999999);
+        poly = PresetShapes::regular(6, 0.3 * w / 0.9999999999999999);
     } else if (name == QLatin1String("graph6")) {
         const double h = 0.15 * w;
         poly << QPointF(-h, -h) << QPointF(h, -h) << QPointF(0, h);
         poly << poly.first();
     } else if (name == QLatin1String("graph7")) {
         const double s = 0.3 * w;
-        const double t = std::tan(45.0 * kPi / 180.0) * s;
+        const double t = std::tan(45.0 * M_PI / 180.0) * s;
         poly << QPointF(-t / 2, -s / 2) << QPointF(-t / 2, s / 2) << QPointF(t / 2, -s / 2);
         poly << poly.first();
     } else if (name == QLatin1String("graph8")) {
@@ -229,8 +209,8 @@ void EditObjectView::createPolygon(QString name)
         const double r1 = 0.15 * w;
         const double r2 = 0.382 * r1;
         for (int k = 0; k < 5; ++k) {
-            const double a = (90.0 + k * 72.0) * kPi / 180.0;
-            const double b = a + 36.0 * kPi / 180.0;
+            const double a = (90.0 + k * 72.0) * M_PI / 180.0;
+            const double b = a + 36.0 * M_PI / 180.0;
             poly << QPointF(r1 * std::cos(a), r1 * std::sin(a));
             poly << QPointF(r2 * std::cos(b), r2 * std::sin(b));
         }
@@ -241,7 +221,7 @@ void EditObjectView::createPolygon(QString name)
     CObjVector* obj = m_pDocument->createObjVector();
     if (!obj)
         return;
-    QVariantMap map = vectorMap();
+    QVariantMap map = PresetShapes::vectorMap();
     obj->setProperty(map, true);
     obj->AppendPolygon(poly);
     addCreated(obj, true, true);

@@ -12,6 +12,7 @@
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
+#include "document/presetshapes.h"
 #include "objects/cobjbarcode.h"
 #include "objects/cobjimage.h"
 #include "objects/cobjtext.h"
@@ -25,27 +26,14 @@ constexpr double kFixedField = 100.0; // mm: the defaults of a 100 mm field
 constexpr float kKeepInsideMm = 5.0f;
 constexpr int kVectorRectSize = 20;
 constexpr int kRefTopLeft = 1;
-constexpr double kPi = 3.14159265358979323846;
 
-QVariantMap vectorMap()
+// The preset map with this view's default rectangle size.
+QVariantMap sizedVectorMap()
 {
-    QVariantMap map;
-    map.insert(QStringLiteral("FillMode"), 1);
-    map.insert(QStringLiteral("FillType"), 1);
+    QVariantMap map = PresetShapes::vectorMap();
     map.insert(QStringLiteral("VectorRectWidth"), kVectorRectSize);
     map.insert(QStringLiteral("VectorRectHeight"), kVectorRectSize);
     return map;
-}
-
-QPolygonF regular(int n, double r)
-{
-    QPolygonF poly;
-    for (int k = 0; k < n; ++k) {
-        const double a = (90.0 + k * 360.0 / n) * kPi / 180.0;
-        poly << QPointF(r * std::cos(a), r * std::sin(a));
-    }
-    poly << poly.first();
-    return poly;
 }
 }
 
@@ -268,7 +256,7 @@ void FileView::createSourceImage(QString strPath)
 void FileView::createLine()
 {
     if (CObjVector* obj = m_pDocument->createObjVector()) {
-        QVariantMap map = vectorMap();
+        QVariantMap map = sizedVectorMap();
         obj->setProperty(map, true);
         obj->AppendLine(-15, 0, 15, 0);
         m_pDocument->addObjItem(obj);
@@ -279,7 +267,7 @@ void FileView::createLine()
 void FileView::createRect()
 {
     if (CObjVector* obj = m_pDocument->createObjVector()) {
-        QVariantMap map = vectorMap();
+        QVariantMap map = sizedVectorMap();
         obj->setProperty(map, true);
         obj->AppendRectangle(30, 30, 0, 0);
         m_pDocument->addObjItem(obj);
@@ -290,7 +278,7 @@ void FileView::createRect()
 void FileView::createRound()
 {
     if (CObjVector* obj = m_pDocument->createObjVector()) {
-        QVariantMap map = vectorMap();
+        QVariantMap map = sizedVectorMap();
         obj->setProperty(map, true);
         obj->AppendCircle(0, 0, 15);
         m_pDocument->addObjItem(obj);
@@ -301,7 +289,7 @@ void FileView::createRound()
 void FileView::addVector(const QPolygonF& poly)
 {
     if (CObjVector* obj = m_pDocument->createObjVector()) {
-        QVariantMap map = vectorMap();
+        QVariantMap map = sizedVectorMap();
         obj->setProperty(map, true);
         obj->AppendPolygon(poly);
         m_pDocument->addObjItem(obj);
@@ -324,9 +312,9 @@ void FileView::createPolygon(QString name)
     const double w = kFixedField;
     QPolygonF poly;
     if (name == QLatin1String("graph4")) {
-        poly = regular(5, 0.3 * w / 1.1755705045849463 / 1.618033988749895);
+        poly = PresetShapes::regular(5, 0.3 * w / 1.1755705045849463 / 1.618033988749895);
     } else if (name == QLatin1String("graph5")) {
-        poly = regular(6, 0.3 * w / 0.9999999999999999);
+        poly = PresetShapes::regular(6, 0.3 * w / 0.9999999999999999);
     } else if (name == QLatin1String("graph6")) {
         const double h = 0.15 * w;
         poly << QPointF(-h, -h) << QPointF(h, -h) << QPointF(0, h) << QPointF(-h, -h);
@@ -345,8 +333,8 @@ void FileView::createPolygon(QString name)
         const double r1 = 0.15 * w;
         const double r2 = 0.382 * r1;
         for (int k = 0; k < 5; ++k) {
-            const double a = (90.0 + k * 72.0) * kPi / 180.0;
-            const double b = a + 36.0 * kPi / 180.0;
+            const double a = (90.0 + k * 72.0) * M_PI / 180.0;
+            const double b = a + 36.0 * M_PI / 180.0;
             poly << QPointF(r1 * std::cos(a), r1 * std::sin(a)) << QPointF(r2 * std::cos(b), r2 * std::sin(b));
         }
         poly << poly.first();
@@ -377,7 +365,7 @@ bool FileView::importVectorFile(QString path, bool clearFirst)
         obj->setObjectName(QStringLiteral("V-") + QString::number(m_pDocument->m_nObjCount++));
         obj->setZValue(0);
     }
-    QVariantMap map = vectorMap();
+    QVariantMap map = sizedVectorMap();
     map.insert(QStringLiteral("VectorRectX"), 0);
     map.insert(QStringLiteral("VectorRectY"), 0);
     obj->setProperty(map, true);

@@ -31,6 +31,162 @@ const void* dataPointer(const QVariantMap& data, const char* key)
     return data.value(QLatin1String(key)).value<void*>();
 }
 
+// What the walk carries from object to object: the records written, the
+// last point and direction, and the moving axis' current segment (whole
+// millimetres of device X). A coordinate that is not a finite number cannot
+// be placed: the job is refused after the object that handed it over.
+struct WindowedWalk
+{
+    WindowedWalk(QList<MarkData>& out, float real2virX, float real2virY, double minDistance, int segStart)
+        : w(out), real2virX(real2virX), real2virY(real2virY), minDistance(minDistance), segStart(segStart)
+    {
+    }
+
+    void toVirtual(const QPointF& pos, const QPointF& p, qint64& x, qint64& y)
+    {
+        x = place(pos.x() * double(real2virX) + p.x());
+        y = place(pos.y() * double(real2virY) + p.y());
+    }
+
+    // The axis records of the segment that ends here, put before its marks:
+    // its length in pulses and the delay record n. Nothing for a length of 0.
+    void closeSegment(qint32 pulses, int n)
+    {
+        if (pulses > 0) {
+            w.insertValue(insertPos, MarkOp::AxisSegmentLength, pulses, true);
+            w.insertValue(insertPos + 1, MarkOp::AxisDelay, n, true);
+        }
+    }
+
+    // A break of the moving axis: the overlap in pulses, the delay record.
+    void breakRecords(qint32 overlap, qint32 delay)
+    {
+        w.value(MarkOp::BreakConstant, kBreakConstant, true);
+        w.value(MarkOp::BreakOverlapNegative, -overlap, true);
+        w.value(MarkOp::AxisDelay, delay, true);
+        w.value(MarkOp::BreakConstant, kBreakConstant, true);
+        w.value(MarkOp::BreakOverlapTwice, 2 * overlap, true);
+    }
+
+    void paths(const QList<QPainterPath>& list, const QPointF& pos, bool text, bool moving);
+    void polygon(const QPolygonF& poly, const QPointF& pos);
+    void polygons(const QList<QPolygonF>& list, const QPointF& pos);
+    // Column by column, down and up in turn; s is mm per pixel, 0 marks.
+    void image(const QImage& src, float s, const QPointF& topLeft, float dev2virX, float dev2virY);
+
+    WindowWriter w;
+    JobRefusal::Placement place;
+    const float real2virX;
+    const float real2virY;
+    const double minDistance;
+    qint64 lastX = 0;
+    qint64 lastY = 0;
+    float lastAngle = 0.0f;
+    int prevRight = -1000;
+    int segStart;
+    int insertPos = 0;
+};
+
+void WindowedWalk::paths(const QList<QPainterPath>& list, const QPointF& pos, bool text, bool moving)
+{
+    for (const QPainterPath& path : list) {
+        if (text) {
+            // Absolute X of the path's right edge, not reduced to a window.
+            const QRectF r = path.boundingRect();
+            const double right = moving ? r.x() + r.width() : double(float(r.x() + r.width()));
+            const qint64 v = place(pos.x() * double(real2virX) + right);
+            w.value(MarkOp::TextRightEdge, qint32(v), true);
+        }
+        QList<QPolygonF> polys = path.toSubpathPolygons(QTransform());
+        if (moving)
+            polys = sortPolygonsByAverageX(polys);
+        for (const QPolygonF& poly : qAsConst(polys)) {
+            if (!poly.isEmpty())
+                polygon(poly, pos);
+        }
+        w.repeat(MarkOp::JumpTo);
+    }
+}
+
+// A subpath: jump to its start, then mark to every point at least the
+// minimum distance from the last, with a corner record at a sharp turn.
+void WindowedWalk::polygon(const QPolygonF& poly, const QPointF& pos)
+{
+    qint64 x;
+    qint64 y;
+    toVirtual(pos, poly.first(), x, y);
+    w.point(MarkOp::JumpTo, x, y);
+    lastX = x;
+    lastY = y;
+    const bool dot = marksDot(poly);
+    if (dot)
+        w.point(MarkOp::Dot, x, y);
+    for (int i = 1; !dot && i < poly.size(); ++i) {
+        toVirtual(pos, poly.at(i), x, y);
+        const double dx = double(x - lastX);
+        const double dy = double(y - lastY);
+        if (std::sqrt(dx * dx + dy * dy) < minDistance)
+            continue;
+        const float a = float(std::atan2(dy, dx) * 180.0 / M_PI);
+        if (i >= 2) {
+            float d = a - lastAngle;
+            if (d > 180.0f)
+                d -= 360.0f;
+            else if (d < -180.0f)
+                d += 360.0f;
+            if (std::fabs(d) > kCornerDegrees)
+                w.repeat(MarkOp::Corner);
+        }
+        w.point(MarkOp::MarkTo, x, y);
+        lastAngle = a;
+        lastX = x;
+        lastY = y;
+    }
+}
+
+void WindowedWalk::polygons(const QList<QPolygonF>& list, const QPointF& pos)
+{
+    for (const QPolygonF& poly : list) {
+        for (int i = 0; i < poly.size(); ++i) {
+            qint64 x;
+            qint64 y;
+            toVirtual(pos, poly.at(i), x, y);
+            w.point(i == 0 ? MarkOp::JumpTo : MarkOp::MarkTo, x, y);
+            lastX = x;
+            lastY = y;
+        }
+    }
+}
+
+void WindowedWalk::image(const QImage& src, float s, const QPointF& topLeft, float dev2virX, float dev2virY)
+{
+    // One byte per pixel, 0 marks.
+    const QImage img = src.depth() == 8 ? src : src.convertToFormat(QImage::Format_Grayscale8);
+    const double ox = double(real2virX) * topLeft.x();
+    const double oy = double(real2virY) * topLeft.y();
+    bool jumped = false;
+    for (int c = 0; c < img.width(); ++c) {
+        const bool down = (c % 2) == 0;
+        const qint64 x = place(ox + double(dev2virX * (float(c) * s)));
+        for (int i = 0; i < img.height(); ++i) {
+            const int r = down ? i : img.height() - 1 - i;
+            if (img.constScanLine(r)[c] != 0)
+                continue;
+            const qint64 y = place(oy + double(dev2virY * (float(r) * s)));
+            // One window test serves the jump and the dot.
+            if (down && !jumped) {
+                w.point(MarkOp::JumpTo, x, y);
+                w.point(MarkOp::Dot, x, y, false);
+                jumped = true;
+            } else {
+                w.point(MarkOp::Dot, x, y);
+            }
+            lastX = x;
+            lastY = y;
+        }
+    }
+}
+
 } // namespace
 
 QList<MarkData> JobBuilder::buildWindowedJob(WindowedJob kind, float k, int n)
@@ -46,25 +202,10 @@ QList<MarkData> JobBuilder::buildWindowedJob(WindowedJob kind, float k, int n)
     const float real2virY = m_snap.virHeight / m_snap.realHeight;
     const float dev2virX = m_snap.virWidth / m_snap.devWidth;
     const float dev2virY = m_snap.virHeight / m_snap.devHeight;
-    const double minDistance = double(m_settings.minMarkDistance);
 
     QList<MarkData> out;
-    WindowWriter w(out);
-    qint64 lastX = 0;
-    qint64 lastY = 0;
-    float lastAngle = 0.0f;
-    // Segments of the moving axis, whole millimetres of device X.
-    int prevRight = -1000;
-    int segStart = int(std::trunc(m_snap.devWidth * 0.5f));
-    int insertPos = 0;
-
-    // A coordinate that is not a finite number cannot be placed: the job is
-    // refused after the object that handed it over.
-    JobRefusal::Placement place;
-    auto toVirtual = [&](const QPointF& pos, const QPointF& p, qint64& x, qint64& y) {
-        x = place(pos.x() * double(real2virX) + p.x());
-        y = place(pos.y() * double(real2virY) + p.y());
-    };
+    WindowedWalk walk(out, real2virX, real2virY, double(m_settings.minMarkDistance),
+                      int(std::trunc(m_snap.devWidth * 0.5f)));
     auto refuse = [this] {
         m_errReason = JobRefusal::unplaceable();
         return QList<MarkData>();
@@ -77,164 +218,58 @@ QList<MarkData> JobBuilder::buildWindowedJob(WindowedJob kind, float k, int n)
             obj->GetBoundingBox(box);
             if (!std::isfinite(box.fLeft) || !std::isfinite(box.fRight))
                 return refuse();
-            if (float(prevRight) > box.fLeft) {
+            if (float(walk.prevRight) > box.fLeft) {
+                const qint32 overlap = qint32(std::trunc((float(walk.prevRight) - box.fLeft) * k));
                 if (kind == WindowedJob::Moving) {
-                    const qint32 p = qint32(std::trunc(float(prevRight - segStart + kSegmentTailMm) * k));
-                    if (p > 0) {
-                        w.insertValue(insertPos, MarkOp::AxisSegmentLength, p, true);
-                        w.insertValue(insertPos + 1, MarkOp::AxisDelay, n, true);
-                    }
-                    const qint32 m = qint32(std::trunc((float(prevRight) - box.fLeft) * k));
-                    w.value(MarkOp::BreakConstant, kBreakConstant, true);
-                    w.value(MarkOp::BreakOverlapNegative, -m, true);
-                    w.value(MarkOp::AxisDelay, m - kMovingBreakDelayLess, true);
-                    w.value(MarkOp::BreakConstant, kBreakConstant, true);
-                    w.value(MarkOp::BreakOverlapTwice, 2 * m, true);
-                    segStart = int(std::trunc(box.fLeft));
-                    insertPos = w.size();
+                    walk.closeSegment(
+                        qint32(std::trunc(float(walk.prevRight - walk.segStart + kSegmentTailMm) * k)), n);
+                    walk.breakRecords(overlap, overlap - kMovingBreakDelayLess);
+                    walk.segStart = int(std::trunc(box.fLeft));
                 } else {
                     // An overlap below one pulse measures no segment, but the
                     // break is still one: its records go out as for a moving job.
-                    const qint32 b = qint32(std::trunc((float(prevRight) - box.fLeft) * k));
-                    if (b > 0) {
-                        w.insertValue(insertPos, MarkOp::AxisSegmentLength, b, true);
-                        w.insertValue(insertPos + 1, MarkOp::AxisDelay, n, true);
-                    }
-                    w.value(MarkOp::BreakConstant, kBreakConstant, true);
-                    w.value(MarkOp::BreakOverlapNegative, -b, true);
-                    w.value(MarkOp::AxisDelay, b - 1, true);
-                    w.value(MarkOp::BreakConstant, kBreakConstant, true);
-                    w.value(MarkOp::BreakOverlapTwice, 2 * b, true);
-                    insertPos = w.size();
+                    walk.closeSegment(overlap, n);
+                    walk.breakRecords(overlap, overlap - 1);
                 }
+                walk.insertPos = walk.w.size();
             }
-            prevRight = int(std::trunc(box.fRight));
+            walk.prevRight = int(std::trunc(box.fRight));
         }
 
-        w.append(objParamRecords(obj));
+        walk.w.append(objParamRecords(obj));
 
         const QVariantMap data = obj->getAllData();
         const QString label = data.value(QLatin1String(DataKey::DataFillType)).toString();
         const QPointF pos = obj->scenePos();
-
         if (label == QLatin1String(DataKey::TypePainterPathList)) {
-            const auto* paths = static_cast<const QList<QPainterPath>*>(dataPointer(data, DataKey::DataAll));
-            const bool text = textEdges && obj->getType() == CObjBase::TYPE_TEXT;
-            for (int pi = 0; paths && pi < paths->size(); ++pi) {
-                const QPainterPath& path = paths->at(pi);
-                if (text) {
-                    // Absolute X of the path's right edge, not reduced to a window.
-                    const QRectF r = path.boundingRect();
-                    const double right = moving ? r.x() + r.width() : double(float(r.x() + r.width()));
-                    const qint64 v = place(pos.x() * double(real2virX) + right);
-                    w.value(MarkOp::TextRightEdge, qint32(v), true);
-                }
-                QList<QPolygonF> polys = path.toSubpathPolygons(QTransform());
-                if (moving)
-                    polys = sortPolygonsByAverageX(polys);
-                for (const QPolygonF& poly : qAsConst(polys)) {
-                    if (poly.isEmpty())
-                        continue;
-                    qint64 x;
-                    qint64 y;
-                    toVirtual(pos, poly.first(), x, y);
-                    w.point(MarkOp::JumpTo, x, y);
-                    lastX = x;
-                    lastY = y;
-                    const bool dot = marksDot(poly);
-                    if (dot)
-                        w.point(MarkOp::Dot, x, y);
-                    for (int i = 1; !dot && i < poly.size(); ++i) {
-                        toVirtual(pos, poly.at(i), x, y);
-                        const double dx = double(x - lastX);
-                        const double dy = double(y - lastY);
-                        if (std::sqrt(dx * dx + dy * dy) < minDistance)
-                            continue;
-                        const float a = float(std::atan2(dy, dx) * 180.0 / M_PI);
-                        if (i >= 2) {
-                            float d = a - lastAngle;
-                            if (d > 180.0f)
-                                d -= 360.0f;
-                            else if (d < -180.0f)
-                                d += 360.0f;
-                            if (std::fabs(d) > kCornerDegrees)
-                                w.repeat(MarkOp::Corner);
-                        }
-                        w.point(MarkOp::MarkTo, x, y);
-                        lastAngle = a;
-                        lastX = x;
-                        lastY = y;
-                    }
-                }
-                w.repeat(MarkOp::JumpTo);
-            }
+            if (const auto* paths = static_cast<const QList<QPainterPath>*>(dataPointer(data, DataKey::DataAll)))
+                walk.paths(*paths, pos, textEdges && obj->getType() == CObjBase::TYPE_TEXT, moving);
         } else if (label == QLatin1String(DataKey::TypePolygonList)) {
-            const auto* polys = static_cast<const QList<QPolygonF>*>(dataPointer(data, DataKey::DataFill));
-            for (int pi = 0; polys && pi < polys->size(); ++pi) {
-                const QPolygonF& poly = polys->at(pi);
-                for (int i = 0; i < poly.size(); ++i) {
-                    qint64 x;
-                    qint64 y;
-                    toVirtual(pos, poly.at(i), x, y);
-                    w.point(i == 0 ? MarkOp::JumpTo : MarkOp::MarkTo, x, y);
-                    lastX = x;
-                    lastY = y;
-                }
-            }
+            if (const auto* polys = static_cast<const QList<QPolygonF>*>(dataPointer(data, DataKey::DataFill)))
+                walk.polygons(*polys, pos);
         } else if (label == QLatin1String(DataKey::TypeImage)) {
             const auto* src = static_cast<const QImage*>(dataPointer(data, DataKey::DataFill));
-            if (src && !src->isNull()) {
-                // One byte per pixel, 0 marks.
-                const QImage img = src->depth() == 8 ? *src : src->convertToFormat(QImage::Format_Grayscale8);
-                const float s = data.value(QLatin1String(DataKey::ImageByteScal)).toFloat();
-                const QPointF topLeft = obj->sceneBoundingRect().topLeft();
-                const double ox = double(real2virX) * topLeft.x();
-                const double oy = double(real2virY) * topLeft.y();
-                bool jumped = false;
-                for (int c = 0; c < img.width(); ++c) {
-                    const bool down = (c % 2) == 0;
-                    const qint64 x = place(ox + double(dev2virX * (float(c) * s)));
-                    for (int i = 0; i < img.height(); ++i) {
-                        const int r = down ? i : img.height() - 1 - i;
-                        if (img.constScanLine(r)[c] != 0)
-                            continue;
-                        const qint64 y = place(oy + double(dev2virY * (float(r) * s)));
-                        // One window test serves the jump and the dot.
-                        if (down && !jumped) {
-                            w.point(MarkOp::JumpTo, x, y);
-                            w.point(MarkOp::Dot, x, y, false);
-                            jumped = true;
-                        } else {
-                            w.point(MarkOp::Dot, x, y);
-                        }
-                        lastX = x;
-                        lastY = y;
-                    }
-                }
-            }
+            if (src && !src->isNull())
+                walk.image(*src, data.value(QLatin1String(DataKey::ImageByteScal)).toFloat(),
+                           obj->sceneBoundingRect().topLeft(), dev2virX, dev2virY);
         }
 
         if (moving)
-            w.repeat(MarkOp::JumpTo);
-        if (place.failed())
+            walk.w.repeat(MarkOp::JumpTo);
+        if (walk.place.failed())
             return refuse();
     }
 
     if (kind == WindowedJob::Moving) {
-        const qint32 p = qint32(std::trunc(float(prevRight - segStart + kLastSegmentTailMm) * k));
-        if (p > 0) {
-            w.insertValue(insertPos, MarkOp::AxisSegmentLength, p, true);
-            w.insertValue(insertPos + 1, MarkOp::AxisDelay, n, true);
-        }
+        walk.closeSegment(qint32(std::trunc(float(walk.prevRight - walk.segStart + kLastSegmentTailMm) * k)), n);
     } else if (kind == WindowedJob::Rotary) {
-        const qint32 p = qint32(std::trunc(float(prevRight) * k));
+        const qint32 p = qint32(std::trunc(float(walk.prevRight) * k));
         if (p > 0) {
-            w.insertValue(insertPos, MarkOp::AxisSegmentLength, p, true);
-            w.insertValue(insertPos + 1, MarkOp::AxisDelay, n, true);
-            w.value(MarkOp::BreakOverlapNegative, -p, true);
+            walk.closeSegment(p, n);
+            walk.w.value(MarkOp::BreakOverlapNegative, -p, true);
         }
     }
-    w.repeat(MarkOp::EndOfData);
+    walk.w.repeat(MarkOp::EndOfData);
     return out;
 }
 

@@ -34,8 +34,6 @@ public:
     // One polygon of item-local points.
     void walkPolygon(const QPolygonF& polygon, double originX, double originY);
 
-    float lastDirection() const { return m_lastDir; }
-
 private:
     MarkRecordList& m_out;
     Options m_opt;

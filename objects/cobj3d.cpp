@@ -1,6 +1,6 @@
 #include "cobj3d.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPainter>
 
@@ -10,7 +10,6 @@
 
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
-#include "app/widgets/waitdialog.h"
 #include "import/qimageapi.h"
 #include "objects/meshslicer.h"
 #include "objects/meshtopview.h"
@@ -24,9 +23,6 @@ constexpr int kPreviewSide = 512;
 // Pixel steps the canvas picture may take (about half a second on one
 // core); a model that would take more is drawn smaller.
 constexpr double kPreviewMaxSteps = 60e6;
-// The GUI thread waits this long for the picture before the wait dialog
-// shows.
-constexpr int kPreviewQuietMs = 50;
 // Stretches that differ by less than this share one picture.
 constexpr float kSameStretch = 1e-5f;
 // Longer side of the relief raster at most; a finer pitch is coarsened.
@@ -35,7 +31,26 @@ constexpr int kMaxDataSide = 16384;
 // before the count is known and filled in at the end.
 constexpr int kPcdCountDigits = 12;
 
+CObj3D::LongStepRunner& longStepRunner()
+{
+    static CObj3D::LongStepRunner runner;
+    return runner;
+}
+
+void runLongStep(const std::function<void()>& step)
+{
+    if (const CObj3D::LongStepRunner& runner = longStepRunner())
+        runner(step);
+    else
+        step();
+}
+
 } // namespace
+
+void CObj3D::setLongStepRunner(LongStepRunner runner)
+{
+    longStepRunner() = std::move(runner);
+}
 
 CObj3D::CObj3D(int, CObjBase* parent)
     : CObjBase(parent)
@@ -85,7 +100,7 @@ void CObj3D::takeModel(const QString& path, MeshModel mesh)
     // Turning works out every face's normal again, a second for a large
     // model: on the worker too. Direction 0 keeps the model as read.
     if (m_n3DObjDirection != 0)
-        WaitDialog::runQuietly([&] { mesh.turn(m_n3DObjDirection); }, kPreviewQuietMs, QApplication::activeWindow());
+        runLongStep([&] { mesh.turn(m_n3DObjDirection); });
     m_slicer.reset();
     m_mesh = std::move(mesh);
     static std::atomic<quint64> s_models{0};
@@ -151,22 +166,20 @@ void CObj3D::updatePreview()
     const PreviewInputs in = previewInputs();
     if (!m_imgPreview.isNull() && in == m_previewOf)
         return;
-    // On the wait dialog's worker: the window keeps answering while a
-    // large model is drawn. The dialog is window-modal, so nothing edits
-    // the object meanwhile.
+    // A long step: the window keeps answering while a large model is drawn.
+    // The facade's wait dialog is window-modal, so nothing edits the object
+    // meanwhile.
     const MeshModel& mesh = m_mesh;
     const MeshFit f = fit();
     QImage picture;
-    WaitDialog::runQuietly(
-        [&] {
-            QImage texture;
-            if (in.texture)
-                texture = QImageAPI::grayFor3D(mesh.texture(), in.light, in.contrast, in.inverse)
-                              .convertToFormat(QImage::Format_RGB32);
-            const MeshTopView view = MeshTopView::preview(mesh, f, in.width, in.height, kPreviewMaxSteps);
-            picture = view.shaded(texture.isNull() ? nullptr : &texture);
-        },
-        kPreviewQuietMs, QApplication::activeWindow());
+    runLongStep([&] {
+        QImage texture;
+        if (in.texture)
+            texture = QImageAPI::grayFor3D(mesh.texture(), in.light, in.contrast, in.inverse)
+                          .convertToFormat(QImage::Format_RGB32);
+        const MeshTopView view = MeshTopView::preview(mesh, f, in.width, in.height, kPreviewMaxSteps);
+        picture = view.shaded(texture.isNull() ? nullptr : &texture);
+    });
     m_imgPreview = picture;
     m_previewOf = in;
 }

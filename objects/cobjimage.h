@@ -46,7 +46,6 @@ public:
     void setImage(QImage image, bool convert);
     QImage getImage() const { return m_imgRaw; }
     QImage getShowImage() const { return m_imgShow; }
-    QImage getGrayImage() const { return m_imgGray; }
     QTransform getShowTransform() const { return m_transformShow; }
     void setShowTransform(const QTransform& t);
     void createImage();

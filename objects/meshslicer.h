@@ -18,8 +18,6 @@ public:
     // density: points per mm along a cut line.
     MeshSlicer(const MeshModel& mesh, const MeshFit& fit, double zLen, double pitch, double density);
 
-    int layerCount() const { return m_layers; }
-    int nextLayerIndex() const { return m_next; }
     // Replaces out by the points of the next layer (possibly none); false
     // once every layer has been given.
     bool nextLayer(std::vector<NM_3D_POINT>& out);

@@ -8,9 +8,10 @@ class CameraCalibrateWnd;
 class Document;
 class EditObjectView;
 class ParamManage;
-class QLabel;
-class QPushButton;
-class QSlider;
+
+namespace Ui {
+class CameraMain;
+}
 
 // The camera panel: a frameless pop-up with the two calibration steps
 // (distortion with a chessboard, trace points on a marked square), the
@@ -25,6 +26,7 @@ public:
     // ensureDocumentSaved goes to the trace-point step (see
     // CameraTracePointsWnd).
     explicit CameraMain(CameraTracePointsWnd::SaveCheck ensureDocumentSaved = {}, QWidget* parent = nullptr);
+    ~CameraMain() override;
     bool openCameraWnd(CameraMain::WND_TYPE type);
 
     CameraCalibrateWnd* calibrateWnd() const { return m_pCalibrateWnd; }
@@ -46,11 +48,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void buildForm();
-    QPushButton* jogButton(const char* name, const char* icon);
     void jog(float dx, float dy);
     void setVideoVisible(bool on);
 
+    Ui::CameraMain* ui;
     EditObjectView* m_pEditObject = nullptr;
     Document* m_pDocument = nullptr;
     ParamManage* m_pParamManage = nullptr;
@@ -58,11 +59,4 @@ private:
     CameraCalibrateWnd* m_pCalibrateWnd = nullptr;
     CameraTracePointsWnd* m_pTracePointsWnd = nullptr;
     CameraTracePointsWnd::SaveCheck m_ensureDocumentSaved;
-
-    QPushButton* btnCalibrate = nullptr;
-    QPushButton* btnLow = nullptr;
-    QSlider* sliderExposure = nullptr;
-    QLabel* labelTip = nullptr;
-    QPushButton* btnWndClose = nullptr;
-    QWidget* widgetSetting = nullptr;
 };

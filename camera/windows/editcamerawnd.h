@@ -6,11 +6,10 @@
 
 class Document;
 class EditObjectView;
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QScrollArea;
-class QSlider;
+
+namespace Ui {
+class EditCameraWnd;
+}
 
 // The camera page (tab "摄像头"): lists the cameras, opens or closes one,
 // drives five camera properties and opens the camera panel. Opening runs on
@@ -21,6 +20,7 @@ class EditCameraWnd : public QDialog
     Q_OBJECT
 public:
     EditCameraWnd(EditObjectView* editObject, QWidget* parent = nullptr);
+    ~EditCameraWnd() override;
 
     QSize sizeHint() const override;
     // Nothing on this page follows the selection.
@@ -59,29 +59,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildForm();
-    QSlider* addSlider(const char* labelName, const QString& caption, const char* sliderName, int min, int max,
-                       int value);
     void setVideoVisible(bool on);
 
+    Ui::EditCameraWnd* ui;
     EditObjectView* m_pEditObject;
     Document* m_pDocument = nullptr;
     // The link's status is followed from the first opening on.
     bool m_bFollowLink = false;
-
-    QLabel* lblTitle = nullptr;
-    QScrollArea* scrollArea = nullptr;
-    QWidget* scrollAreaWidgetContents = nullptr;
-    QComboBox* cmbCamera = nullptr;
-    QPushButton* btnRefresh = nullptr;
-    QPushButton* btnOpenCamera = nullptr;
-    QPushButton* btnCalibrateCamera = nullptr;
-    QLabel* labelParam = nullptr;
-    QPushButton* btnReset = nullptr;
     QList<QWidget*> m_paramRows;  // label and slider of each property row
-    QSlider* sliderExposure = nullptr;
-    QSlider* sliderBrightness = nullptr;
-    QSlider* sliderContrast = nullptr;
-    QSlider* sliderSaturation = nullptr;
-    QSlider* sliderGain = nullptr;
 };

@@ -163,7 +163,7 @@ void TestMessageBox::answers()
     QImage shownIcon;
     coreOnModal([&](QWidget* modal) {
         answered = true;
-        shownIcon = modal->findChild<QLabel*>(QStringLiteral("lblIcon"))->pixmap()->toImage();
+        shownIcon = modal->findChild<QLabel*>(QStringLiteral("lblIcon"))->pixmap(Qt::ReturnByValue).toImage();
         if (action == QLatin1String("Escape")) {
             QTest::keyClick(modal, Qt::Key_Escape);
         } else if (action == QLatin1String("Return")) {
@@ -198,8 +198,8 @@ void TestMessageBox::windowAndTexts()
     QCOMPARE(box.findChild<QLabel*>(QStringLiteral("lblText"))->text(), QStringLiteral("内容"));
 
     box.setIcon(QStringLiteral(":/images/common/no-such-picture.png"));
-    const QPixmap* pixmap = box.findChild<QLabel*>(QStringLiteral("lblIcon"))->pixmap();
-    QVERIFY(!pixmap || pixmap->isNull());
+    const QPixmap pixmap = box.findChild<QLabel*>(QStringLiteral("lblIcon"))->pixmap(Qt::ReturnByValue);
+    QVERIFY(pixmap.isNull());
 }
 
 void TestMessageBox::shownAtFormSize()

@@ -339,8 +339,8 @@ void TestScreenSaver::slideShowCycles()
         QCOMPARE(m_saver->imageIndex(), indexes.at(i));
     }
     // The pictures are missing here: an empty background, no crash.
-    const QPixmap* shown = m_saver->findChild<QLabel*>(QStringLiteral("backLabel"))->pixmap();
-    QVERIFY(!shown || shown->isNull());
+    const QPixmap shown = m_saver->findChild<QLabel*>(QStringLiteral("backLabel"))->pixmap(Qt::ReturnByValue);
+    QVERIFY(shown.isNull());
 }
 
 void TestScreenSaver::textStaysOnScreen()

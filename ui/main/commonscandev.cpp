@@ -32,7 +32,7 @@ CommonScanDev::CommonScanDev(QWidget* parent)
     m_pTypeGroup->addButton(ui->toolBtnUSB, ConnectType::UsbSerial);
     m_pTypeGroup->addButton(ui->toolBtnWiFi, ConnectType::Network);
     m_pTypeGroup->setExclusive(true);
-    connect(m_pTypeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+    connect(m_pTypeGroup, &QButtonGroup::idClicked, this,
             &CommonScanDev::btnConnectTypeClicked);
 }
 

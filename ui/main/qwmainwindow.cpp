@@ -273,7 +273,7 @@ void QWMainWindow::createPenToolBtn()
         m_pPenBtnGroup->addButton(button, i);
         bar->addWidget(button);
     }
-    connect(m_pPenBtnGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+    connect(m_pPenBtnGroup, &QButtonGroup::idClicked, this,
             &QWMainWindow::toolBtnPenClicked);
 }
 

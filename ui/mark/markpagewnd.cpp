@@ -1,4 +1,5 @@
 #include "ui/mark/markpagewnd.h"
+#include "ui_markpagewnd.h"
 
 #include <QDebug>
 #include <QDir>
@@ -27,7 +28,7 @@
 #include "link/serialcontrol.h"
 #include "objects/cobjbase.h"
 #include "ui/mark/editparamtabledialog.h"
-#include "ui/mark/markpageform.h"
+#include "ui/mark/markpagetexts.h"
 #include "ui/mark/motordeepsetdialog.h"
 #include "ui/mark/paramtemplatedialog.h"
 #include "ui/mark/paramtemplatefile.h"
@@ -63,7 +64,7 @@ QString motor1DiameterKey()
 
 MarkPageWnd::MarkPageWnd(EditObjectView* view, QWidget* parent)
     : QDialog(parent)
-    , ui(new MarkPageForm)
+    , ui(new Ui::MarkPageWnd)
     , m_pEditObjectView(view)
 {
     buildForm();
@@ -122,7 +123,6 @@ MarkPageWnd::MarkPageWnd(EditObjectView* view, QWidget* parent)
     ui->btnAdjustFocus->hide();
     ui->lblRemainTime->hide();
 
-    connectForm();
     setEnableUIButMarkParam(m_pEditObjectView->getSerialControl()->getStatus() == kLinkConnected);
 }
 

@@ -12,7 +12,10 @@ class EditParamTableDialog;
 class MotorDeepSetDialog;
 class ParamManage;
 class ParamTemplateDialog;
-struct MarkPageForm;
+
+namespace Ui {
+class MarkPageWnd;
+}
 
 // The marking page in the device panel: starts, pauses, stops and previews
 // jobs, follows their progress and mark time, chooses the mark mode and
@@ -111,7 +114,6 @@ private slots:
 
 private:
     void buildForm();
-    void connectForm();
     ParamManage* store() const;
     QVariant setting(const char* key) const;
     bool isGcodeDevice() const;
@@ -141,7 +143,7 @@ private:
     void jog(float dx, float dy);
     static void applyMarkPageMinimumWidth(MarkPageWnd* page, QWidget* widget);
 
-    MarkPageForm* ui;
+    Ui::MarkPageWnd* ui;
     EditObjectView* m_pEditObjectView = nullptr;
     QTimer* m_pMarkTimer = nullptr;
     int m_nMarkTicks = 0;

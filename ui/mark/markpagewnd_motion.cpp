@@ -1,5 +1,6 @@
 #include "app/widgets/mainwindowservices.h"
 #include "ui/mark/markpagewnd.h"
+#include "ui_markpagewnd.h"
 
 #include <QDebug>
 #include <QDockWidget>
@@ -16,7 +17,6 @@
 #include "app/widgets/messagebox.h"
 #include "document/editobjectview.h"
 #include "jobs/markmode.h"
-#include "ui/mark/markpageform.h"
 
 // The page's direct machine controls (G-code jog, homing, laser on and off),
 // the focus test job and the page's size handling. Jog distances are device

@@ -1,4 +1,5 @@
 #include "ui/mark/markpagewnd.h"
+#include "ui_markpagewnd.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -12,7 +13,6 @@
 #include "app/widgets/combobox.h"
 #include "document/editobjectview.h"
 #include "jobs/penfiles.h"
-#include "ui/mark/markpageform.h"
 #include "ui/mark/paramtemplatedialog.h"
 #include "ui/mark/paramtemplatefile.h"
 

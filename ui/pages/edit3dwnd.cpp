@@ -47,14 +47,14 @@ Edit3DWnd::Edit3DWnd(EditObjectView* view, QWidget* parent)
     for (QAbstractButton* b : {ui->toolBtnTop, ui->toolBtnBottom, ui->toolBtnLeft, ui->toolBtnRight,
                                ui->toolBtnFront, ui->toolBtnBack})
         m_pDirectionGroup->addButton(b, id++);
-    connect(m_pDirectionGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+    connect(m_pDirectionGroup, &QButtonGroup::idClicked, this,
             &Edit3DWnd::btnDirectionClicked);
 
     m_pTypeGroup = new QButtonGroup(this);
     m_pTypeGroup->setExclusive(true);
     m_pTypeGroup->addButton(ui->radioBtnGlass3DModel, kTypeGlass);
     m_pTypeGroup->addButton(ui->radioBtnRilievo3DModel, kTypeRelief);
-    connect(m_pTypeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &Edit3DWnd::btn3DTypeClicked);
+    connect(m_pTypeGroup, &QButtonGroup::idClicked, this, &Edit3DWnd::btn3DTypeClicked);
 }
 
 Edit3DWnd::~Edit3DWnd()

@@ -34,6 +34,7 @@ EditBarWnd::EditBarWnd(EditObjectView* edit, QWidget* parent)
 
     auto* bar = new ScrollBar;
     connect(bar, &ScrollBar::barChanged, this, &EditBarWnd::barChanged, Qt::QueuedConnection);
+    connect(ui->cmbBarType, &QComboBox::textActivated, this, &EditBarWnd::on_cmbBarType_activated);
     ui->scrollArea->setVerticalScrollBar(bar);
 
     ui->tabWBarFont->hide();
@@ -61,7 +62,7 @@ EditBarWnd::EditBarWnd(EditObjectView* edit, QWidget* parent)
     m_pOption1Group->addButton(ui->btnOption1Level2, 2);
     m_pOption1Group->addButton(ui->btnOption1Level3, 3);
     m_pOption1Group->addButton(ui->btnOption1Level4, 4);
-    connect(m_pOption1Group, qOverload<int>(&QButtonGroup::buttonClicked), this, &EditBarWnd::btnOption1Clicked);
+    connect(m_pOption1Group, &QButtonGroup::idClicked, this, &EditBarWnd::btnOption1Clicked);
 
     for (QDoubleSpinBox* box : {ui->dspinBarBorderWidthTop, ui->dspinBarBorderWidthBottom,
                                 ui->dspinBarBorderWidthLeft, ui->dspinBarBorderWidthRight})

@@ -39,7 +39,6 @@ public slots:
     void barChanged();
 
 private slots:
-    void on_cmbBarType_activated(const QString& name);
     void on_listwgtOneBarcodeType_clicked(const QModelIndex& index);
     void on_listWgtBarcodeType_clicked(const QModelIndex& index);
     void on_editMLineText_textChanged();
@@ -63,6 +62,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Connected to the combo's textActivated by hand: under its by-name form
+    // it would be joined to activated(QString), which Qt deprecates.
+    void on_cmbBarType_activated(const QString& name);
     void initBarcodeValue();
     // Sends a change the encoder judges (text, symbology, level) and shows
     // its verdict.

@@ -41,7 +41,7 @@ EditImageWnd::EditImageWnd(EditObjectView* edit, QWidget* parent)
     m_pModeGroup->addButton(ui->toolBtnModeWoodcut, KindValue::ImageWoodcut);
     m_pModeGroup->addButton(ui->toolBtnModeManhua, KindValue::ImageManhua);
     m_pModeGroup->addButton(ui->toolBtnModeManhua2, KindValue::ImageManhua2);
-    connect(m_pModeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &EditImageWnd::btnModeClicked);
+    connect(m_pModeGroup, &QButtonGroup::idClicked, this, &EditImageWnd::btnModeClicked);
 
     // Watched before the coupling, so a field is marked edited before its
     // change is sent.

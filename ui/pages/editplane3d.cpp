@@ -145,7 +145,7 @@ QGridLayout* EditPlane3D::initPlane3D(QWidget* contents)
     m_pTypeGroup->addButton(radioBtn3DClose, 0);
     m_pTypeGroup->addButton(radioBtnGlass3DModel, 2);
     m_pTypeGroup->addButton(radioBtnRilievoHeightImg, 4);
-    connect(m_pTypeGroup, qOverload<int>(&QButtonGroup::buttonClicked), this, &EditPlane3D::btn3DTypeClicked);
+    connect(m_pTypeGroup, &QButtonGroup::idClicked, this, &EditPlane3D::btn3DTypeClicked);
 
     connect(dspin3DDotPitch, &QDoubleSpinBox::editingFinished, this, &EditPlane3D::on_dspin3DDotPitch_editingFinished);
     connect(dspin3DDeep, &QDoubleSpinBox::editingFinished, this, &EditPlane3D::on_dspin3DObjZLen_editingFinished);

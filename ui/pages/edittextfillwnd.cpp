@@ -22,7 +22,7 @@ EditTextFillWnd::EditTextFillWnd(EditObjectView* view, QWidget* parent)
     m_pFillTypeGroup = new QButtonGroup(this);
     m_pFillTypeGroup->addButton(ui->btnFillType1, FillTypeValue::Serpentine);
     m_pFillTypeGroup->addButton(ui->btnFillType3, FillTypeValue::OneWay);
-    connect(m_pFillTypeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+    connect(m_pFillTypeGroup, &QButtonGroup::idClicked, this,
             &EditTextFillWnd::btnFillTypeClicked);
     // Kept in the form, not offered.
     ui->groupFillType->hide();

@@ -36,6 +36,7 @@ EditTextWnd::EditTextWnd(EditObjectView* edit, QWidget* parent)
 
     auto* bar = new ScrollBar;
     connect(bar, &ScrollBar::barChanged, this, &EditTextWnd::barChanged, Qt::QueuedConnection);
+    connect(ui->cmbFontName, &QComboBox::textActivated, this, &EditTextWnd::on_cmbFontName_activated);
     ui->scrollArea->setVerticalScrollBar(bar);
     ui->scrollArea->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
     ui->scrollArea->horizontalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
@@ -55,14 +56,14 @@ EditTextWnd::EditTextWnd(EditObjectView* edit, QWidget* parent)
     m_pAlignGroup->addButton(ui->toolBtnAlignLeft, 0);
     m_pAlignGroup->addButton(ui->toolBtnAlignCenter, 1);
     m_pAlignGroup->addButton(ui->toolBtnAlignRight, 2);
-    connect(m_pAlignGroup, qOverload<int>(&QButtonGroup::buttonClicked), this, &EditTextWnd::btnAlignClicked);
-    connect(m_pAlignGroup, qOverload<int, bool>(&QButtonGroup::buttonToggled), this, [this] { setAlignIcons(); });
+    connect(m_pAlignGroup, &QButtonGroup::idClicked, this, &EditTextWnd::btnAlignClicked);
+    connect(m_pAlignGroup, &QButtonGroup::idToggled, this, [this] { setAlignIcons(); });
     setAlignIcons();
 
     m_pStyleFillGroup = new QButtonGroup(this);
     m_pStyleFillGroup->addButton(ui->toolBtnStyleFill, kStyleSolid);
     m_pStyleFillGroup->addButton(ui->toolBtnStyleNoFill, kStyleHollow);
-    connect(m_pStyleFillGroup, qOverload<int>(&QButtonGroup::buttonClicked), this,
+    connect(m_pStyleFillGroup, &QButtonGroup::idClicked, this,
             &EditTextWnd::btnStyleFillClicked);
     connect(ui->toolBtnStyleItalic, &QToolButton::clicked, this, &EditTextWnd::btnStyeleItalicClicked);
     connect(ui->toolBtnStyleBold, &QToolButton::clicked, this, &EditTextWnd::btnStyeleBoldClicked);

@@ -36,7 +36,6 @@ public slots:
 
 private slots:
     void on_editMLineText_textChanged();
-    void on_cmbFontName_activated(const QString& name);
     void on_dspinFontHigh_editingFinished();
     void on_dspinFontSpace_editingFinished();
     void on_dspinLineSpace_editingFinished();
@@ -69,6 +68,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Connected to the combo's textActivated by hand: under its by-name form
+    // it would be joined to activated(QString), which Qt deprecates.
+    void on_cmbFontName_activated(const QString& name);
     void setAlignIcons();
 
     EditPlane3D m_plane3D;

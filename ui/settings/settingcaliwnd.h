@@ -7,13 +7,11 @@
 #include "ui/settings/settingpage.h"
 
 class EditObjectView;
-class QComboBox;
-class QDoubleSpinBox;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
-class QTableWidget;
 class QTimer;
+
+namespace Ui {
+class SettingCaliWnd;
+}
 
 // Page 9 of the settings dialog: the lens field calibrated at 17 points. For
 // each point the page keeps its nominal position (where the beam must land,
@@ -27,6 +25,7 @@ class SettingCaliWnd : public SettingPage
     Q_OBJECT
 public:
     explicit SettingCaliWnd(QWidget* parent = nullptr);
+    ~SettingCaliWnd() override;
 
     // Sends the beam to a page position when it lies inside the field.
     void moveToXY(float x, float y);
@@ -69,7 +68,6 @@ private slots:
     void writeLinkLost(char status);
 
 private:
-    void buildForm();
     void jog(double dx, double dy);
     void moveToCurrent();
     void resetPoints();
@@ -85,14 +83,7 @@ private:
     bool startRefused(int result);
     void endWrite(bool ok);
 
-    QComboBox* m_pCmbPoint = nullptr;
-    QTableWidget* m_pTable = nullptr;
-    QDoubleSpinBox* m_pStep = nullptr;
-    QSpinBox* m_pMarkPower = nullptr;
-    QSpinBox* m_pPreviewPower = nullptr;
-    QRadioButton* m_pSize[3] = {};
-    QPushButton* m_pBtnWrite = nullptr;
-    QPushButton* m_pBtnPreview = nullptr;
+    Ui::SettingCaliWnd* ui;
 
     QList<QPointF> m_listNominal;
     QList<QPointF> m_listControl;

@@ -32,7 +32,7 @@ SettingLensWnd::SettingLensWnd(QWidget* parent)
     m_pLensTypes = new QButtonGroup(this);
     m_pLensTypes->addButton(ui->radioLensType1, 1);
     m_pLensTypes->addButton(ui->radioLensType2, 2);
-    connect(m_pLensTypes, qOverload<int>(&QButtonGroup::buttonClicked), this, &SettingLensWnd::radioLensTypeClicked);
+    connect(m_pLensTypes, &QButtonGroup::idClicked, this, &SettingLensWnd::radioLensTypeClicked);
 
     m_pRedLaserParam = new RedLaserParamDialog(nullptr);
     m_pRedLaserParam->setObjectName(QStringLiteral("RedLaserParamDialog"));

@@ -186,7 +186,7 @@ void TestBarPage::typeChoice()
     m_page->show();
     auto* combo = find<QComboBox>("cmbBarType");
     combo->setCurrentText(choice);
-    emit combo->activated(choice);
+    emit combo->textActivated(choice);
 
     QCOMPARE(code->getProperty().value(QLatin1String(KindKey::BarCodeType)).toInt(), to);
     QCOMPARE(code->getProperty().value(QLatin1String(ObjKey::ObjectWidth)).toDouble(), width);
@@ -206,7 +206,7 @@ void TestBarPage::refusedTypeIsShownWithTheReason()
     m_page->show();
     auto* combo = find<QComboBox>("cmbBarType");
     combo->setCurrentText(QStringLiteral("UPC-A"));
-    emit combo->activated(QStringLiteral("UPC-A"));
+    emit combo->textActivated(QStringLiteral("UPC-A"));
     QCOMPARE(code->getProperty().value(QLatin1String(KindKey::BarCodeType)).toInt(), 34);
     QCOMPARE(code->getText(), QStringLiteral("AB-1"));
     QCOMPARE(combo->currentText(), QStringLiteral("UPC-A"));
@@ -268,7 +268,7 @@ void TestBarPage::mixedSelectionEachFamilyItsOwn()
     m_page->show();
     auto* combo = find<QComboBox>("cmbBarType");
     combo->setCurrentText(QStringLiteral("DATAMATRIX"));
-    emit combo->activated(QStringLiteral("DATAMATRIX"));
+    emit combo->textActivated(QStringLiteral("DATAMATRIX"));
     QCOMPARE(qr->getProperty().value(QLatin1String(KindKey::BarCodeType)).toInt(), 71);
     QCOMPARE(linear->getProperty().value(QLatin1String(KindKey::BarCodeType)).toInt(), 20);
     QCOMPARE(pdf->getProperty().value(QLatin1String(KindKey::BarCodeType)).toInt(), 71);

@@ -128,7 +128,7 @@ void TestTextPage::fontChoice()
     if (other.isEmpty())
         QSKIP("only one font family installed");
     fonts->setCurrentText(other);
-    emit fonts->activated(other);
+    emit fonts->textActivated(other);
     QCOMPARE(obj->getProperty().value(QLatin1String(KindKey::TextFontName)).toString(), other);
     QCOMPARE(m_f->maps.size(), 1);
     m_page->updateProperty();
