@@ -110,119 +110,147 @@ qint64 GalvoTracer::execute(int opcode, quint16 high, quint16 low)
     return t;
 }
 
-qint64 GalvoTracer::executeOne(int opcode, quint16 high, quint16 low)
+qint64 GalvoTracer::greyRecord(int opcode, quint16 high, quint16 low)
 {
-    if (m_inGrey) {
-        if (opcode == SimOp::GreyEnd && high == 0xFFFF && low == 0xFFFF) {
-            // The relief's layers went one Z step each: Z ends that much deeper.
-            m_inGrey = false;
-            const qint64 dz = qint64(m_zStep) * qMax(0, m_layerCount);
-            m_zPulses += dz;
-            return m_zSpeed > 0 ? qint64(std::abs(double(dz)) / m_zSpeed * 1e6) : 0;
-        }
-        // A pixel: the opcode byte is its layer count.
-        qint64 t = travel(high, low, m_pen.markSpeed);
-        const int layers = opcode;
-        headTo(high, low);
-        if (layers > 0) {
-            t += qint64(m_pen.dotTime) * layers;
-            if (m_burning) {
-                BurnSegment s;
-                s.kind = BurnSegment::Pixel;
-                s.x0 = s.x1 = m_wx;
-                s.y0 = s.y1 = m_y;
-                const int count = m_layerCount > 0 ? m_layerCount : 255;
-                s.shade = quint16(qBound(0, 1000 * layers / count, 1000));
-                addBurn(s);
-            }
-        }
-        return t;
+    if (opcode == SimOp::GreyEnd && high == 0xFFFF && low == 0xFFFF) {
+        // The relief's layers went one Z step each: Z ends that much deeper.
+        m_inGrey = false;
+        const qint64 dz = qint64(m_zStep) * qMax(0, m_layerCount);
+        m_zPulses += dz;
+        return m_zSpeed > 0 ? qint64(std::abs(double(dz)) / m_zSpeed * 1e6) : 0;
     }
-
-    const qint32 v = value32(high, low);
-    switch (opcode) {
-    case SimOp::Dot: {
-        qint64 t = 0;
-        if (high != m_x || low != m_y)
-            t = travel(high, low, m_pen.jumpSpeed) + m_pen.jumpDelay;
-        headTo(high, low);
-        t += m_pen.dotTime;
-        if (m_burning && m_pen.power > 0) {
+    // A pixel: the opcode byte is its layer count.
+    qint64 t = travel(high, low, m_pen.markSpeed);
+    const int layers = opcode;
+    headTo(high, low);
+    if (layers > 0) {
+        t += qint64(m_pen.dotTime) * layers;
+        if (m_burning) {
             BurnSegment s;
-            s.kind = BurnSegment::Dot;
+            s.kind = BurnSegment::Pixel;
             s.x0 = s.x1 = m_wx;
             s.y0 = s.y1 = m_y;
-            s.shade = quint16(qBound(0, m_pen.power, 1000));
+            const int count = m_layerCount > 0 ? m_layerCount : 255;
+            s.shade = quint16(qBound(0, 1000 * layers / count, 1000));
             addBurn(s);
         }
-        m_lastWasMark = false;
-        return t;
     }
-    case SimOp::MarkTo: {
-        const qint32 speed = m_burning ? m_pen.markSpeed : m_pen.previewSpeed;
-        qint64 t = travel(high, low, speed);
-        if (!m_lastWasMark)
-            t += qAbs(m_pen.laserOnDelay);
-        const qint32 fromX = m_wx;
-        const qint32 fromY = m_y;
-        headTo(high, low);
-        if (m_burning && m_pen.power > 0) {
-            BurnSegment s;
-            s.kind = BurnSegment::Line;
-            s.x0 = fromX;
-            s.y0 = fromY;
-            s.x1 = m_wx;
-            s.y1 = m_y;
-            s.shade = quint16(qBound(0, m_pen.power, 1000));
-            addBurn(s);
-        }
-        m_lastWasMark = true;
-        return t;
+    return t;
+}
+
+qint64 GalvoTracer::dotAt(quint16 x, quint16 y)
+{
+    qint64 t = 0;
+    if (x != m_x || y != m_y)
+        t = travel(x, y, m_pen.jumpSpeed) + m_pen.jumpDelay;
+    headTo(x, y);
+    t += m_pen.dotTime;
+    if (m_burning && m_pen.power > 0) {
+        BurnSegment s;
+        s.kind = BurnSegment::Dot;
+        s.x0 = s.x1 = m_wx;
+        s.y0 = s.y1 = m_y;
+        s.shade = quint16(qBound(0, m_pen.power, 1000));
+        addBurn(s);
     }
-    case SimOp::JumpTo:
-    case SimOp::RasterTravel: {
-        qint64 t = travel(high, low, m_pen.jumpSpeed) + m_pen.jumpDelay;
-        if (m_lastWasMark)
-            t += m_pen.laserOffDelay + m_pen.markEndDelay;
-        headTo(high, low);
-        m_lastWasMark = false;
-        return t;
+    m_lastWasMark = false;
+    return t;
+}
+
+qint64 GalvoTracer::markTo(quint16 x, quint16 y)
+{
+    const qint32 speed = m_burning ? m_pen.markSpeed : m_pen.previewSpeed;
+    qint64 t = travel(x, y, speed);
+    if (!m_lastWasMark)
+        t += qAbs(m_pen.laserOnDelay);
+    const qint32 fromX = m_wx;
+    const qint32 fromY = m_y;
+    headTo(x, y);
+    if (m_burning && m_pen.power > 0) {
+        BurnSegment s;
+        s.kind = BurnSegment::Line;
+        s.x0 = fromX;
+        s.y0 = fromY;
+        s.x1 = m_wx;
+        s.y1 = m_y;
+        s.shade = quint16(qBound(0, m_pen.power, 1000));
+        addBurn(s);
     }
-    case SimOp::Frequency: m_pen.frequency = v; return 0;
-    case SimOp::Power: m_pen.power = v; return 0;
-    case SimOp::MarkSpeed: m_pen.markSpeed = v; return 0;
-    case SimOp::PulseWidth: m_pen.pulseWidth = v; return 0;
-    case SimOp::JumpSpeed: m_pen.jumpSpeed = v; return 0;
-    case SimOp::LaserOnDelay: m_pen.laserOnDelay = v; return 0;
-    case SimOp::LaserOffDelay: m_pen.laserOffDelay = v; return 0;
-    case SimOp::JumpDelay: m_pen.jumpDelay = v; return 0;
-    case SimOp::PolygonDelay: m_pen.polygonDelay = v; return 0;
-    case SimOp::MarkEndDelay: m_pen.markEndDelay = v; return 0;
-    case SimOp::DotTime: m_pen.dotTime = v; return 0;
-    case SimOp::RepeatCount: m_pen.repeat = qMax(1, v); return 0;
-    case SimOp::Corner: return m_pen.polygonDelay;
-    case SimOp::PreviewFrequency: m_pen.previewFrequency = v; return 0;
-    case SimOp::PreviewPower: m_pen.previewPower = v; return 0;
-    case SimOp::PreviewSpeed: m_pen.previewSpeed = v; return 0;
-    case SimOp::ZSpeed: m_zSpeed = v; return 0;
-    case SimOp::AxisMove: {
-        // The surface under the field moves by v / k mm.
-        // The galvo stands still meanwhile: it now points at another spot.
-        if (m_axisPulsesPerMm > 0) {
-            m_axisOffset += v / m_axisPulsesPerMm * SimConst::kFieldUnits / m_fieldMm;
-            m_wx = absX(quint16(m_x));
-        }
-        return axisTravel(v);
+    m_lastWasMark = true;
+    return t;
+}
+
+qint64 GalvoTracer::jumpTo(quint16 x, quint16 y)
+{
+    qint64 t = travel(x, y, m_pen.jumpSpeed) + m_pen.jumpDelay;
+    if (m_lastWasMark)
+        t += m_pen.laserOffDelay + m_pen.markEndDelay;
+    headTo(x, y);
+    m_lastWasMark = false;
+    return t;
+}
+
+qint64 GalvoTracer::axisMove(qint32 pulses)
+{
+    // The surface under the field moves by pulses / k mm.
+    // The galvo stands still meanwhile: it now points at another spot.
+    if (m_axisPulsesPerMm > 0) {
+        m_axisOffset += pulses / m_axisPulsesPerMm * SimConst::kFieldUnits / m_fieldMm;
+        m_wx = absX(quint16(m_x));
     }
-    case SimOp::WindowIndex: {
-        const qint32 w = high;
-        if (w != m_window) {
-            m_window = w;
-            if (m_burning && m_windowListener)
-                m_windowListener(w);
-        }
+    return axisTravel(pulses);
+}
+
+void GalvoTracer::enterWindow(qint32 w)
+{
+    if (w != m_window) {
+        m_window = w;
+        if (m_burning && m_windowListener)
+            m_windowListener(w);
+    }
+}
+
+qint32* GalvoTracer::penValue(int opcode)
+{
+    switch (opcode) {
+    case SimOp::Frequency: return &m_pen.frequency;
+    case SimOp::Power: return &m_pen.power;
+    case SimOp::MarkSpeed: return &m_pen.markSpeed;
+    case SimOp::PulseWidth: return &m_pen.pulseWidth;
+    case SimOp::JumpSpeed: return &m_pen.jumpSpeed;
+    case SimOp::LaserOnDelay: return &m_pen.laserOnDelay;
+    case SimOp::LaserOffDelay: return &m_pen.laserOffDelay;
+    case SimOp::JumpDelay: return &m_pen.jumpDelay;
+    case SimOp::PolygonDelay: return &m_pen.polygonDelay;
+    case SimOp::MarkEndDelay: return &m_pen.markEndDelay;
+    case SimOp::DotTime: return &m_pen.dotTime;
+    case SimOp::PreviewFrequency: return &m_pen.previewFrequency;
+    case SimOp::PreviewPower: return &m_pen.previewPower;
+    case SimOp::PreviewSpeed: return &m_pen.previewSpeed;
+    default: return nullptr;
+    }
+}
+
+qint64 GalvoTracer::executeOne(int opcode, quint16 high, quint16 low)
+{
+    if (m_inGrey)
+        return greyRecord(opcode, high, low);
+
+    const qint32 v = value32(high, low);
+    if (qint32* pen = penValue(opcode)) {
+        *pen = v;
         return 0;
     }
+    switch (opcode) {
+    case SimOp::Dot: return dotAt(high, low);
+    case SimOp::MarkTo: return markTo(high, low);
+    case SimOp::JumpTo:
+    case SimOp::RasterTravel: return jumpTo(high, low);
+    case SimOp::RepeatCount: m_pen.repeat = qMax(1, v); return 0;
+    case SimOp::Corner: return m_pen.polygonDelay;
+    case SimOp::ZSpeed: m_zSpeed = v; return 0;
+    case SimOp::AxisMove: return axisMove(v);
+    case SimOp::WindowIndex: enterWindow(high); return 0;
     case SimOp::TextRightEdge: m_textRightEdge = v; return 0;
     case SimOp::AxisDelay: m_axisDelay = v; return 0;
     case SimOp::SegmentLength:

@@ -126,6 +126,15 @@ public:
 
 private:
     qint64 executeOne(int opcode, quint16 high, quint16 low);
+    // A record inside a grey (relief) block: a pixel, or the block's end.
+    qint64 greyRecord(int opcode, quint16 high, quint16 low);
+    qint64 dotAt(quint16 x, quint16 y);
+    qint64 markTo(quint16 x, quint16 y);
+    qint64 jumpTo(quint16 x, quint16 y);
+    qint64 axisMove(qint32 pulses);
+    void enterWindow(qint32 w);
+    // The pen field an opcode sets, or null when it sets none.
+    qint32* penValue(int opcode);
     qint64 travel(qint32 x, qint32 y, qint32 speed) const;
     double windowOffset() const;
     qint32 absX(quint16 x) const;

@@ -147,6 +147,9 @@ private:
     quint8 handleSet(int id, const QByteArray& data, QJsonObject& entry);
     QByteArray handleGet(int id);
     void handleControl(SimSession* session, int id, const QByteArray& data, bool resend, QJsonObject& entry);
+    void startMarkCommand(const QByteArray& data, bool resend, QJsonObject& entry);
+    void laserOnCommand(const QByteArray& data);
+    void grblCommand(SimSession* session, const QByteArray& data, bool resend, QJsonObject& entry);
     void stateChanged();
     // Hands the lens and motor blocks' values to the parts that need them.
     void applyBlocks();

@@ -294,137 +294,106 @@ QByteArray MachineSim::handleGet(int id)
     }
 }
 
-void MachineSim::handleControl(SimSession* session, int id, const QByteArray& data, bool resend, QJsonObject& entry)
+void MachineSim::startMarkCommand(const QByteArray& data, bool resend, QJsonObject& entry)
 {
-    const QByteArray ack = QByteArray(1, char(SimConst::kClassAck)) + char(SimConst::kAckAccept);
-    GalvoTracer& t = m_executor.tracer();
-    switch (id) {
-    case LinkIds::CONTROL_START_MARK: {
-        session->sendPayload(ack);
-        if (resend) {
-            entry["ignored"] = true; // the same start again: its answer was lost
-            return;
-        }
-        const quint8 mode = data.isEmpty() ? 0 : quint8(data.at(0));
-        qint32 step = 0;
-        int layers = 1;
-        if (data.size() >= 7) {
-            step = s32(data, 1);
-            layers = u16(data, 5);
-        }
-        m_laserTimer.stop();
-        m_laserOn = false;
-        m_executor.startMark(mode, step, layers);
+    if (resend) {
+        entry["ignored"] = true; // the same start again: its answer was lost
         return;
     }
+    const quint8 mode = data.isEmpty() ? 0 : quint8(data.at(0));
+    qint32 step = 0;
+    int layers = 1;
+    if (data.size() >= 7) {
+        step = s32(data, 1);
+        layers = u16(data, 5);
+    }
+    m_laserTimer.stop();
+    m_laserOn = false;
+    m_executor.startMark(mode, step, layers);
+}
+
+void MachineSim::laserOnCommand(const QByteArray& data)
+{
+    GalvoTracer& t = m_executor.tracer();
+    const quint32 ms = quint32(s32(data, 4));
+    m_laserOn = true;
+    const quint16 power = u16(data, 2);
+    if (power > 0) {
+        // The beam fires where the galvo stands.
+        BurnSegment s;
+        s.kind = BurnSegment::Dot;
+        s.x0 = s.x1 = t.workX();
+        s.y0 = s.y1 = t.y();
+        s.shade = quint16(qMin<int>(power, 1000));
+        t.addBurn(s);
+    }
+    // FF FF FF FF: on until switched off.
+    if (ms != 0xFFFFFFFFu && data.size() >= 8) {
+        const double scale = m_options.timeScale;
+        m_laserTimer.start(scale > 0 ? int(qMin<double>(ms / scale, 3600000.0)) : 0);
+    } else {
+        m_laserTimer.stop();
+    }
+}
+
+void MachineSim::grblCommand(SimSession* session, const QByteArray& data, bool resend, QJsonObject& entry)
+{
+    if (!m_grblMode) {
+        entry["ignored"] = true; // a galvo machine has no G-code interpreter
+        return;
+    }
+    if (resend) {
+        entry["ignored"] = true;
+        return;
+    }
+    QString line = QString::fromLatin1(data);
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    const QStringList answer = m_grbl.execute(line);
+    m_grblAnswers += answer;
+    entry["answer"] = answer.join(QLatin1Char('\n'));
+    session->sendPayload((QByteArray(1, char(SimConst::kClassEvent)) + char(SimConst::kEventGrblReply))
+                         + answer.join(QLatin1Char('\n')).toLatin1());
+}
+
+void MachineSim::handleControl(SimSession* session, int id, const QByteArray& data, bool resend, QJsonObject& entry)
+{
+    // Every control command is acknowledged first, whatever it then does.
+    session->sendPayload(QByteArray(1, char(SimConst::kClassAck)) + char(SimConst::kAckAccept));
+    GalvoTracer& t = m_executor.tracer();
+    switch (id) {
+    case LinkIds::CONTROL_START_MARK: startMarkCommand(data, resend, entry); return;
     case LinkIds::CONTROL_STOP_MARK:
-        session->sendPayload(ack);
         m_executor.stopMark();
         m_laserOn = false;
         return;
-    case LinkIds::CONTROL_LASER_ON: {
-        session->sendPayload(ack);
-        const quint32 ms = quint32(s32(data, 4));
-        m_laserOn = true;
-        const quint16 power = u16(data, 2);
-        if (power > 0) {
-            // The beam fires where the galvo stands.
-            BurnSegment s;
-            s.kind = BurnSegment::Dot;
-            s.x0 = s.x1 = t.workX();
-            s.y0 = s.y1 = t.y();
-            s.shade = quint16(qMin<int>(power, 1000));
-            t.addBurn(s);
-        }
-        // FF FF FF FF: on until switched off.
-        if (ms != 0xFFFFFFFFu && data.size() >= 8) {
-            const double scale = m_options.timeScale;
-            m_laserTimer.start(scale > 0 ? int(qMin<double>(ms / scale, 3600000.0)) : 0);
-        } else {
-            m_laserTimer.stop();
-        }
-        return;
-    }
+    case LinkIds::CONTROL_LASER_ON: laserOnCommand(data); return;
     case LinkIds::CONTROL_LASER_OFF:
-        session->sendPayload(ack);
         m_laserTimer.stop();
         m_laserOn = false;
         return;
-    case LinkIds::CONTROL_START_PREVIEW:
-        session->sendPayload(ack);
-        m_executor.startPreview(data.isEmpty() ? 0 : quint8(data.at(0)));
-        return;
-    case LinkIds::CONTROL_STOP_PREVIEW:
-        session->sendPayload(ack);
-        m_executor.stopPreview();
-        return;
-    case LinkIds::CONTROL_PAUSE_MARK:
-        session->sendPayload(ack);
-        m_executor.pauseMark();
-        return;
-    case LinkIds::CONTROL_RESUME_MARK:
-        session->sendPayload(ack);
-        m_executor.resumeMark();
-        return;
-    case LinkIds::CONTROL_MOTOR_TEST_START:
-        session->sendPayload(ack);
-        m_motorTest = true;
-        return;
-    case LinkIds::CONTROL_MOTOR_TEST_STOP:
-        session->sendPayload(ack);
-        m_motorTest = false;
-        return;
-    case LinkIds::CONTROL_MOTOR_TEST_RUN:
-        session->sendPayload(ack);
-        t.setAxisPulses(t.axisPulses() + s32(data, 4));
-        return;
-    case LinkIds::CONTROL_REBOOT: {
-        session->sendPayload(ack);
+    case LinkIds::CONTROL_START_PREVIEW: m_executor.startPreview(data.isEmpty() ? 0 : quint8(data.at(0))); return;
+    case LinkIds::CONTROL_STOP_PREVIEW: m_executor.stopPreview(); return;
+    case LinkIds::CONTROL_PAUSE_MARK: m_executor.pauseMark(); return;
+    case LinkIds::CONTROL_RESUME_MARK: m_executor.resumeMark(); return;
+    case LinkIds::CONTROL_MOTOR_TEST_START: m_motorTest = true; return;
+    case LinkIds::CONTROL_MOTOR_TEST_STOP: m_motorTest = false; return;
+    case LinkIds::CONTROL_MOTOR_TEST_RUN: t.setAxisPulses(t.axisPulses() + s32(data, 4)); return;
+    case LinkIds::CONTROL_REBOOT:
         ++m_reboots;
         m_executor.stopMark();
         m_laserOn = false;
         m_motorTest = false;
         QTimer::singleShot(kRebootHangUpMs, this, &MachineSim::disconnectClients);
         return;
-    }
-    case LinkIds::CONTROL_MOTOR1_ZERO:
-        session->sendPayload(ack);
-        t.setAxisPulses(0);
-        return;
-    case LinkIds::CONTROL_GRBL_CMD: {
-        session->sendPayload(ack);
-        if (!m_grblMode) {
-            entry["ignored"] = true; // a galvo machine has no G-code interpreter
-            return;
-        }
-        if (resend) {
-            entry["ignored"] = true;
-            return;
-        }
-        QString line = QString::fromLatin1(data);
-        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        const QStringList answer = m_grbl.execute(line);
-        m_grblAnswers += answer;
-        entry["answer"] = answer.join(QLatin1Char('\n'));
-        session->sendPayload((QByteArray(1, char(SimConst::kClassEvent)) + char(SimConst::kEventGrblReply))
-                             + answer.join(QLatin1Char('\n')).toLatin1());
-        return;
-    }
-    case LinkIds::CONTROL_Z_ZERO:
-        session->sendPayload(ack);
-        t.setZ(0);
-        return;
-    case LinkIds::CONTROL_Z_MOVE:
-        session->sendPayload(ack);
-        t.moveZ(s32(data, 4));
-        return;
+    case LinkIds::CONTROL_MOTOR1_ZERO: t.setAxisPulses(0); return;
+    case LinkIds::CONTROL_GRBL_CMD: grblCommand(session, data, resend, entry); return;
+    case LinkIds::CONTROL_Z_ZERO: t.setZ(0); return;
+    case LinkIds::CONTROL_Z_MOVE: t.moveZ(s32(data, 4)); return;
     case LinkIds::CONTROL_MOVE_XY:
-        session->sendPayload(ack);
         t.moveTo(qBound(0, s32(data, 0), 65535), qBound(0, s32(data, 4), 65535));
         return;
     default:
-        session->sendPayload(ack);
         entry["ignored"] = true;
         return;
     }

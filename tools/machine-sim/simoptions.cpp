@@ -46,17 +46,23 @@ bool intValue(const QCommandLineParser& p, const QString& name, int& into, QStri
     return true;
 }
 
-} // namespace
-
-bool SimOptions::parse(const QStringList& arguments, SimOptions& out, QString* message, bool* helpShown)
+// A number that may have a fraction; "what" names it in the message.
+bool doubleValue(const QCommandLineParser& p, const QString& name, double& into, QString* message, const char* what)
 {
-    QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral(
-        "Simulated laser marking machine: answers the program's link over TCP or a pseudo-terminal,\n"
-        "runs its jobs and previews, and answers UDP discovery. Loopback only unless told otherwise.\n"
-        "While it runs, lines on standard input ask for machine-side events; type \"help\"."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("This help."));
-    p.addOption(help);
+    if (!p.isSet(name))
+        return true;
+    bool ok = false;
+    into = p.value(name).toDouble(&ok);
+    if (!ok || into < 0) {
+        *message = QStringLiteral("--%1: not a %2 >= 0").arg(name, QLatin1String(what));
+        return false;
+    }
+    return true;
+}
+
+// The machine's own options: transports, identity, files, time and axis.
+void addMachineOptions(QCommandLineParser& p)
+{
     p.addOptions({
         {QStringLiteral("tcp"), QStringLiteral("TCP server address (default 127.0.0.1:8000; port 0: ephemeral, printed)."),
          QStringLiteral("HOST:PORT")},
@@ -97,6 +103,13 @@ bool SimOptions::parse(const QStringList& arguments, SimOptions& out, QString* m
         {QStringLiteral("grbl"), QStringLiteral("Behave as a G-code (GRBL) machine.")},
         {QStringLiteral("config"), QStringLiteral("Application folder whose config.ini holds the link's key settings."),
          QStringLiteral("DIR")},
+    });
+}
+
+// The faults it starts with and the line's speed.
+void addFaultOptions(QCommandLineParser& p)
+{
+    p.addOptions({
         {QStringLiteral("drop-commands"), QStringLiteral("Ignore the next N commands."), QStringLiteral("N")},
         {QStringLiteral("drop-replies"), QStringLiteral("Lose the next N replies."), QStringLiteral("N")},
         {QStringLiteral("corrupt-replies"), QStringLiteral("Send the next N replies with a bad CRC."), QStringLiteral("N")},
@@ -121,21 +134,10 @@ bool SimOptions::parse(const QStringList& arguments, SimOptions& out, QString* m
         {QStringLiteral("throttle"), QStringLiteral("Limit both directions to a serial line's speed (see --baud).")},
         {QStringLiteral("baud"), QStringLiteral("Baud rate of --throttle (default 921600)."), QStringLiteral("RATE")},
     });
-    if (!p.parse(arguments)) {
-        *message = p.errorText();
-        return false;
-    }
-    if (p.isSet(help)) {
-        *message = p.helpText();
-        if (helpShown)
-            *helpShown = true;
-        return false;
-    }
-    if (!p.positionalArguments().isEmpty()) {
-        *message = QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().first());
-        return false;
-    }
-    SimOptions o = out;
+}
+
+bool readTransports(const QCommandLineParser& p, SimOptions& o, QString* message)
+{
     if (p.isSet(QStringLiteral("tcp")) && !splitHostPort(p.value(QStringLiteral("tcp")), o.tcpHost, o.tcpPort, message))
         return false;
     o.tcp = !p.isSet(QStringLiteral("no-tcp"));
@@ -145,8 +147,12 @@ bool SimOptions::parse(const QStringList& arguments, SimOptions& out, QString* m
         && !splitHostPort(p.value(QStringLiteral("discovery")), o.discoveryHost, o.discoveryPort, message))
         return false;
     o.discovery = !p.isSet(QStringLiteral("no-discovery"));
-    if (!intValue(p, QStringLiteral("discovery-delay"), o.discoveryDelayMs, message))
-        return false;
+    return intValue(p, QStringLiteral("discovery-delay"), o.discoveryDelayMs, message);
+}
+
+// Identity, files, time and axis.
+bool readMachine(const QCommandLineParser& p, SimOptions& o, QString* message)
+{
     if (p.isSet(QStringLiteral("name")))
         o.name = p.value(QStringLiteral("name"));
     if (p.isSet(QStringLiteral("address")))
@@ -157,27 +163,17 @@ bool SimOptions::parse(const QStringList& arguments, SimOptions& out, QString* m
     o.logPath = p.value(QStringLiteral("log"));
     o.burnPath = p.value(QStringLiteral("burn"));
     o.cameraFramePath = p.value(QStringLiteral("camera"));
-    if (!intValue(p, QStringLiteral("burn-size"), o.burnPixels, message, 16))
+    if (!intValue(p, QStringLiteral("burn-size"), o.burnPixels, message, 16)
+        || !doubleValue(p, QStringLiteral("time-scale"), o.timeScale, message, "factor")
+        || !doubleValue(p, QStringLiteral("axis-pulses-per-mm"), o.axisPulsesPerMm, message, "number"))
         return false;
-    if (p.isSet(QStringLiteral("time-scale"))) {
-        bool ok = false;
-        o.timeScale = p.value(QStringLiteral("time-scale")).toDouble(&ok);
-        if (!ok || o.timeScale < 0) {
-            *message = QStringLiteral("--time-scale: not a factor >= 0");
-            return false;
-        }
-    }
-    if (p.isSet(QStringLiteral("axis-pulses-per-mm"))) {
-        bool ok = false;
-        o.axisPulsesPerMm = p.value(QStringLiteral("axis-pulses-per-mm")).toDouble(&ok);
-        if (!ok || o.axisPulsesPerMm < 0) {
-            *message = QStringLiteral("--axis-pulses-per-mm: not a number >= 0");
-            return false;
-        }
-    }
     o.grbl = p.isSet(QStringLiteral("grbl"));
     o.configDir = p.value(QStringLiteral("config"));
-    FaultInjector& f = o.faults;
+    return true;
+}
+
+bool readFaults(const QCommandLineParser& p, FaultInjector& f, QString* message)
+{
     if (!intValue(p, QStringLiteral("drop-commands"), f.dropCommands, message)
         || !intValue(p, QStringLiteral("drop-replies"), f.dropReplies, message)
         || !intValue(p, QStringLiteral("corrupt-replies"), f.corruptReplies, message)
@@ -197,6 +193,39 @@ bool SimOptions::parse(const QStringList& arguments, SimOptions& out, QString* m
         if (!intValue(p, QStringLiteral("baud"), f.throttleBaud, message, 300))
             return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool SimOptions::parse(const QStringList& arguments, SimOptions& out, QString* message, bool* helpShown)
+{
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Simulated laser marking machine: answers the program's link over TCP or a pseudo-terminal,\n"
+        "runs its jobs and previews, and answers UDP discovery. Loopback only unless told otherwise.\n"
+        "While it runs, lines on standard input ask for machine-side events; type \"help\"."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("This help."));
+    p.addOption(help);
+    addMachineOptions(p);
+    addFaultOptions(p);
+    if (!p.parse(arguments)) {
+        *message = p.errorText();
+        return false;
+    }
+    if (p.isSet(help)) {
+        *message = p.helpText();
+        if (helpShown)
+            *helpShown = true;
+        return false;
+    }
+    if (!p.positionalArguments().isEmpty()) {
+        *message = QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().first());
+        return false;
+    }
+    SimOptions o = out;
+    if (!readTransports(p, o, message) || !readMachine(p, o, message) || !readFaults(p, o.faults, message))
+        return false;
     out = o;
     return true;
 }
