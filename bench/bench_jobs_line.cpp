@@ -29,6 +29,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/services/cpucores.h"
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
 #include "app/services/linkkeys.h"
@@ -473,7 +474,7 @@ double report(const LineRecord& line, const JobFrames& job, int records, bool re
     std::printf("with only the machine's answers to wait for, the line would be busy %.1f%%\n",
                 busyMs / (busyMs + idle.machineMs) * 100.0);
     std::printf("machine: %s, %d cores for this process; load average %s\n", cpuModel().constData(),
-                QThread::idealThreadCount(), BenchProcess::loadAverage().constData());
+                CpuCores::usable(), BenchProcess::loadAverage().constData());
     return share;
 }
 
