@@ -50,10 +50,11 @@ public:
     // dxflib's own exception, caught inside the parse (damaged file).
     bool parseFailed() const { return m_bParseFailed; }
 
-    // A large file's entities are read in pieces by several dxflib readers
-    // at once, as many as the cores the process may use (up to eight), from
-    // a file of fromBytes on, each piece with at least minPieceBytes of
-    // entities; pieces > 0 asks for that many whatever the cores.
+    // A large file's entities and block definitions are read in pieces by
+    // several dxflib readers at once, as many as the cores the process may
+    // use (up to eight), from a file of fromBytes on, each piece with at
+    // least minPieceBytes of them; pieces > 0 asks for that many whatever
+    // the cores.
     static constexpr int kPiecesFrom = 1 << 20;
     static constexpr int kMinPieceBytes = 256 << 10;
     static void setPieceReading(int pieces, int fromBytes = kPiecesFrom, int minPieceBytes = kMinPieceBytes);
