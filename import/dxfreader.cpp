@@ -336,7 +336,9 @@ const std::map<std::string, DxfBlock*>& DxfReader::blocks() const
 DxfBlock* DxfReader::make(std::map<std::string, PendingBlock>::iterator pending) const
 {
     const PendingBlock& p = pending->second;
-    auto* made = new DxfBlock(p.data, p.scale, p.sx, p.sy, p.sz, const_cast<DxfReader*>(this));
+    const PendingScale& s = m_vecPendingScale[size_t(p.scale)];
+    auto* made = new DxfBlock(DL_BlockData(pending->first, p.flags, p.bpx, p.bpy, p.bpz), s.scale, s.sx, s.sy, s.sz,
+                              const_cast<DxfReader*>(this));
     // The block being read receives its calls so far; the rest go to it.
     const bool reading = m_pReading == &p;
     m_pendingCalls.replayRange(p.from, reading ? m_pendingCalls.mark() : p.to, *made);
@@ -490,12 +492,16 @@ void DxfReader::addBlock(const DL_BlockData& data)
         return;
     }
     m_strCurBlock = data.name;
+    if (m_vecPendingScale.empty() || m_vecPendingScale.back().scale != m_bScale
+        || m_vecPendingScale.back().sx != m_dScaleX || m_vecPendingScale.back().sy != m_dScaleY
+        || m_vecPendingScale.back().sz != m_dScaleZ)
+        m_vecPendingScale.push_back(PendingScale{m_bScale, m_dScaleX, m_dScaleY, m_dScaleZ});
     PendingBlock& pending = m_mapPending[data.name];
-    pending.data = data;
-    pending.scale = m_bScale;
-    pending.sx = m_dScaleX;
-    pending.sy = m_dScaleY;
-    pending.sz = m_dScaleZ;
+    pending.flags = data.flags;
+    pending.scale = int(m_vecPendingScale.size()) - 1;
+    pending.bpx = data.bpx;
+    pending.bpy = data.bpy;
+    pending.bpz = data.bpz;
     pending.from = m_pendingCalls.mark();
     pending.to = pending.from;
     m_pReading = &pending;

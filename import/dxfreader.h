@@ -158,15 +158,21 @@ private:
         bool given = false;
         double degrees = 0;
     };
-    // A BLOCK definition not made into its store yet: the block as its
-    // BLOCK record gave it, the scale it is made with, and the calls it
-    // receives, kept in m_pendingCalls from one mark to the other.
+    // A BLOCK definition not made into its store yet: its BLOCK record (the
+    // name is the map's key), the scale it is made with (an entry of
+    // m_vecPendingScale) and the calls it receives, kept in m_pendingCalls
+    // from one mark to the other. Small: a file may hold a million.
     struct PendingBlock
     {
-        DL_BlockData data{std::string(), 0, 0.0, 0.0, 0.0};
-        bool scale = false;
-        double sx = 1.0, sy = 1.0, sz = 1.0;
+        int flags = 0;
+        int scale = 0;
+        double bpx = 0, bpy = 0, bpz = 0;
         DxfRecorder::Mark from, to;
+    };
+    struct PendingScale
+    {
+        bool scale;
+        double sx, sy, sz;
     };
     // Makes the store of a pending block and gives it what it was sent.
     DxfBlock* make(std::map<std::string, PendingBlock>::iterator pending) const;
@@ -214,6 +220,7 @@ private:
     double m_dFit = 1.0;      // reduction that fits the header's extents
     mutable std::map<std::string, DxfBlock*> m_mapBlock;
     mutable std::map<std::string, PendingBlock> m_mapPending;
+    std::vector<PendingScale> m_vecPendingScale;
     // The pending block being read; its records go to m_pendingCalls.
     PendingBlock* m_pReading = nullptr;
     DxfRecorder m_pendingCalls{nullptr};

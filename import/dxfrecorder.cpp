@@ -10,7 +10,8 @@
 namespace {
 // Reports of one piece of a large file take some megabytes.
 constexpr size_t kBlockBytes = size_t(1) << 20;
-constexpr size_t kAlign = alignof(std::max_align_t);
+// What a report keeps holds doubles, pointers and strings at most.
+constexpr size_t kAlign = alignof(double);
 
 size_t aligned(size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
 
@@ -117,7 +118,7 @@ void DxfRecorder::replay(DL_CreationInterface& target) { forget(&target); }
 
 DxfRecorder::Mark DxfRecorder::mark() const
 {
-    return m_blocks.empty() ? Mark() : Mark{m_blocks.size() - 1, m_blocks.back().used};
+    return m_blocks.empty() ? Mark() : Mark{uint32_t(m_blocks.size() - 1), uint32_t(m_blocks.back().used)};
 }
 
 void DxfRecorder::replayRange(Mark from, Mark to, DL_CreationInterface& target) const

@@ -3,6 +3,7 @@
 #include <dl_creationadapter.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // Keeps what dxflib reports while it reads one piece of a file, in its
@@ -30,8 +31,8 @@ public:
     // the recorder.
     struct Mark
     {
-        size_t block = 0;
-        size_t offset = 0;
+        uint32_t block = 0;
+        uint32_t offset = 0;
     };
     Mark mark() const;
     void replayRange(Mark from, Mark to, DL_CreationInterface& target) const;
