@@ -223,7 +223,7 @@ DxfHelper::InsertCheck DxfHelper::checkInsert(DxfReader& reader, const DL_Insert
 {
     block = reader.block(insert.name);
     if (!block)
-        return reader.blocks().count(insert.name) == 0 ? InsertCheck::Skip : InsertCheck::NullBlock;
+        return reader.defines(insert.name) ? InsertCheck::NullBlock : InsertCheck::Skip;
     if (std::find(chain.begin(), chain.end(), insert.name) != chain.end()) {
         qWarning().noquote() << "DXF block inserts itself, not expanded:" << QString::fromStdString(insert.name);
         return InsertCheck::Skip;

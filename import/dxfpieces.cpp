@@ -109,11 +109,16 @@ DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes
     if (pieces < 2 || data.isEmpty() || std::memchr(data.constData(), '\0', size_t(data.size())))
         return none;
 
-    std::vector<int> cuts;  // code lines where an entity of ENTITIES begins
+    // Code lines where an entity of ENTITIES, or a BLOCK definition of
+    // BLOCKS, begins; the bytes those sections hold.
+    std::vector<int> cuts;
     int entitiesStart = -1;
     int entitiesEnd = -1;
+    int blocksStart = -1;
+    int blocksEnd = -1;
     bool sectionNamed = false;  // the last group was 0 SECTION
     bool inEntities = false;
+    bool inBlocks = false;
     Held held;
     Entity entity;
     int pos = 0;
@@ -132,6 +137,11 @@ DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes
             return none;  // names the dxflib version that wrote it: MTEXT angles follow it
         if (groupCode == 2 && sectionNamed && equals(text, "ENTITIES") && entitiesStart < 0) {
             inEntities = true;
+            sectionNamed = false;
+            continue;
+        }
+        if (groupCode == 2 && sectionNamed && equals(text, "BLOCKS") && blocksStart < 0 && entitiesStart < 0) {
+            inBlocks = true;
             sectionNamed = false;
             continue;
         }
@@ -154,6 +164,21 @@ DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes
         entity = Entity();
         entity.kind = kindOf(text);
         sectionNamed = equals(text, "SECTION");
+        if (inBlocks) {
+            // Each BLOCK definition is read by a reader of its own piece as
+            // by the reader of the whole file: no group of one reaches into
+            // the next.
+            if (equals(text, "ENDSEC")) {
+                inBlocks = false;
+                blocksEnd = code.start;
+            } else if (equals(text, "BLOCK")) {
+                if (blocksStart < 0)
+                    blocksStart = code.start;
+                else
+                    cuts.push_back(code.start);
+            }
+            continue;
+        }
         if (!inEntities)
             continue;
         if (equals(text, "ENDSEC")) {
@@ -168,8 +193,8 @@ DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes
     if (!standsAlone(entity, held) || entitiesStart < 0 || entitiesEnd < 0)
         return none;
 
-    const int entityBytes = entitiesEnd - entitiesStart;
-    const int count = std::min(pieces, minBytes > 0 ? entityBytes / minBytes : pieces);
+    const int cutBytes = entitiesEnd - entitiesStart + (blocksEnd > blocksStart ? blocksEnd - blocksStart : 0);
+    const int count = std::min(pieces, minBytes > 0 ? cutBytes / minBytes : pieces);
     if (count < 2)
         return none;
     // Pieces of about the same size, the first with what comes before the

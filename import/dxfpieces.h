@@ -15,16 +15,17 @@ namespace DxfPieces {
 struct Plan
 {
     // starts[0] is 0; each further start is the offset of a group code 0
-    // line inside the ENTITIES section. Piece k runs to starts[k + 1], the
-    // last one to entitiesEnd, the code line of the section's ENDSEC.
+    // line that begins an entity of the ENTITIES section or a BLOCK
+    // definition of the BLOCKS section. Piece k runs to starts[k + 1], the
+    // last one to entitiesEnd, the code line of ENTITIES' ENDSEC.
     std::vector<int> starts;
     int entitiesEnd = 0;
 
     int pieces() const { return int(starts.size()); }
 };
 
-// At most pieces pieces of at least minBytes of entities each; fewer than
-// two starts where the file can't be cut.
+// At most pieces pieces of at least minBytes of entities and blocks each;
+// fewer than two starts where the file can't be cut.
 Plan plan(const QByteArray& data, int pieces, int minBytes);
 
 }

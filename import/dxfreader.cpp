@@ -187,7 +187,7 @@ bool DxfReader::readInPieces(const QByteArray& bytes)
     std::vector<std::exception_ptr> failures(static_cast<size_t>(pieces));
     std::vector<double> helperCpu(static_cast<size_t>(pieces), 0.0);
     for (int k = 1; k < pieces; ++k)
-        recorders[size_t(k)] = std::make_unique<DxfRecorder>(&DxfReader::readsPair);
+        recorders[size_t(k)] = std::make_unique<DxfRecorder>(&DxfReader::readsPair, &DxfReader::readsValue);
     auto readPiece = [&](int k) {
         const double cpu = threadCpuMs();
         try {
@@ -313,13 +313,54 @@ DxfReader::~DxfReader()
 DxfBlock* DxfReader::block(const std::string& name) const
 {
     const auto it = m_mapBlock.find(name);
-    return it == m_mapBlock.end() ? nullptr : it->second;
+    if (it != m_mapBlock.end())
+        return it->second;
+    if (m_mapPending.empty())
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(m_makeLock);
+    const auto made = m_mapBlock.find(name);
+    if (made != m_mapBlock.end())
+        return made->second;
+    const auto pending = m_mapPending.find(name);
+    return pending == m_mapPending.end() ? nullptr : make(pending);
 }
 
-DxfBlock* DxfReader::current() const
+const std::map<std::string, DxfBlock*>& DxfReader::blocks() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_makeLock);
+    while (!m_mapPending.empty())
+        make(m_mapPending.begin());
+    return m_mapBlock;
+}
+
+DxfBlock* DxfReader::make(std::map<std::string, PendingBlock>::iterator pending) const
+{
+    const PendingBlock& p = pending->second;
+    const PendingScale& s = m_vecPendingScale[size_t(p.scale)];
+    auto* made = new DxfBlock(DL_BlockData(pending->first, p.flags, p.bpx, p.bpy, p.bpz), s.scale, s.sx, s.sy, s.sz,
+                              const_cast<DxfReader*>(this));
+    // The block being read receives its calls so far; the rest go to it.
+    const bool reading = m_pReading == &p;
+    m_pendingCalls.replayRange(p.from, reading ? m_pendingCalls.mark() : p.to, *made);
+    m_mapBlock[pending->first] = made;
+    if (reading)
+        const_cast<DxfReader*>(this)->m_pReading = nullptr;
+    m_mapPending.erase(pending);
+    return made;
+}
+
+void DxfReader::makeReading()
+{
+    if (m_pReading)
+        block(m_strCurBlock);
+}
+
+DL_CreationInterface* DxfReader::current() const
 {
     if (m_bSkipBlock)
         return nullptr;
+    if (m_pReading)
+        return const_cast<DxfRecorder*>(&m_pendingCalls);
     return block(m_strCurBlock);
 }
 
@@ -432,7 +473,7 @@ void DxfReader::setScale(bool scaleFlag, double sx, double sy, double sz)
     m_dScaleY = m_dBaseY = sy;
     m_dScaleZ = m_dBaseZ = sz;
     m_dUnit = m_dFit = 1.0;
-    for (auto& entry : m_mapBlock)
+    for (auto& entry : blocks())
         entry.second->setScale(scaleFlag, sx, sy, sz);
 }
 
@@ -443,7 +484,7 @@ void DxfReader::addBlock(const DL_BlockData& data)
         m_bSkipBlock = true;
         return;
     }
-    if (m_mapBlock.count(data.name)) {
+    if (defines(data.name)) {
         // A second definition of a known name: its records are dropped, so
         // they neither join the first definition nor leak into model space.
         qDebug().noquote() << "block name duplicate:" << QString::fromStdString(data.name);
@@ -451,11 +492,27 @@ void DxfReader::addBlock(const DL_BlockData& data)
         return;
     }
     m_strCurBlock = data.name;
-    m_mapBlock[data.name] = new DxfBlock(data, m_bScale, m_dScaleX, m_dScaleY, m_dScaleZ, this);
+    if (m_vecPendingScale.empty() || m_vecPendingScale.back().scale != m_bScale
+        || m_vecPendingScale.back().sx != m_dScaleX || m_vecPendingScale.back().sy != m_dScaleY
+        || m_vecPendingScale.back().sz != m_dScaleZ)
+        m_vecPendingScale.push_back(PendingScale{m_bScale, m_dScaleX, m_dScaleY, m_dScaleZ});
+    PendingBlock& pending = m_mapPending[data.name];
+    pending.flags = data.flags;
+    pending.scale = int(m_vecPendingScale.size()) - 1;
+    pending.bpx = data.bpx;
+    pending.bpy = data.bpy;
+    pending.bpz = data.bpz;
+    pending.from = m_pendingCalls.mark();
+    pending.to = pending.from;
+    m_pReading = &pending;
 }
 
 void DxfReader::endBlock()
 {
+    if (m_pReading) {
+        m_pReading->to = m_pendingCalls.mark();
+        m_pReading = nullptr;
+    }
     m_strCurBlock = kDefaultBlock;
     m_bSkipBlock = false;
 }
@@ -487,20 +544,20 @@ void DxfReader::setVariableVector(const std::string& key, double v1, double v2, 
         m_vecExtMin.insert(m_vecExtMin.end(), {v1, v2, v3});
         fixScaleFactorWhenScopeLarge();
     }
-    if (DxfBlock* b = current())
+    if (DL_CreationInterface* b = current())
         b->setVariableVector(key, v1, v2, v3, code);
 }
 
 #define DXF_FORWARD(call) \
     do { \
-        if (DxfBlock* b = current()) \
+        if (DL_CreationInterface* b = current()) \
             b->call; \
     } while (0)
 
 template <typename Data, typename Mirror>
-void DxfReader::forwardEntity(const Data& data, void (DxfBlock::*add)(const Data&), Mirror mirror)
+void DxfReader::forwardEntity(const Data& data, void (DL_CreationInterface::*add)(const Data&), Mirror mirror)
 {
-    DxfBlock* b = current();
+    DL_CreationInterface* b = current();
     if (!b || leftOut())
         return;
     if (!mirrored()) {
@@ -513,20 +570,26 @@ void DxfReader::forwardEntity(const Data& data, void (DxfBlock::*add)(const Data
 }
 
 template <typename Data>
-void DxfReader::forwardEntity(const Data& data, void (DxfBlock::*add)(const Data&))
+void DxfReader::forwardEntity(const Data& data, void (DL_CreationInterface::*add)(const Data&))
 {
-    DxfBlock* b = current();
+    DL_CreationInterface* b = current();
     if (b && !leftOut())
         (b->*add)(data);
 }
 
-void DxfReader::addText(const DL_TextData& data) { forwardEntity(data, &DxfBlock::addText); }
-void DxfReader::addLine(const DL_LineData& data) { forwardEntity(data, &DxfBlock::addLine); }
+// A block checks a text's layer, and a layer's colour, in the attributes
+// dxflib has set for it on this reader.
+void DxfReader::addText(const DL_TextData& data)
+{
+    makeReading();
+    forwardEntity(data, &DL_CreationInterface::addText);
+}
+void DxfReader::addLine(const DL_LineData& data) { forwardEntity(data, &DL_CreationInterface::addLine); }
 // Mirrored, the arc runs the other way round: the angles, in degrees, are
 // measured from -x and their order swaps.
 void DxfReader::addArc(const DL_ArcData& data)
 {
-    forwardEntity(data, &DxfBlock::addArc, [](DL_ArcData& a) {
+    forwardEntity(data, &DL_CreationInterface::addArc, [](DL_ArcData& a) {
         const double start = a.angle1;
         a.cx = -a.cx;
         a.angle1 = 180.0 - a.angle2;
@@ -535,14 +598,14 @@ void DxfReader::addArc(const DL_ArcData& data)
 }
 void DxfReader::addCircle(const DL_CircleData& data)
 {
-    forwardEntity(data, &DxfBlock::addCircle, [](DL_CircleData& c) { c.cx = -c.cx; });
+    forwardEntity(data, &DL_CreationInterface::addCircle, [](DL_CircleData& c) { c.cx = -c.cx; });
 }
 // An ellipse lies in world coordinates, but its parameter turns about the
 // extrusion: mirrored, the minor axis points the other way, so parameter t
 // is -t of the ellipse drawn in the drawing's plane.
 void DxfReader::addEllipse(const DL_EllipseData& data)
 {
-    forwardEntity(data, &DxfBlock::addEllipse, [](DL_EllipseData& e) {
+    forwardEntity(data, &DL_CreationInterface::addEllipse, [](DL_EllipseData& e) {
         const double start = e.angle1;
         e.angle1 = -e.angle2;
         e.angle2 = -start;
@@ -555,7 +618,7 @@ void DxfReader::addPolyline(const DL_PolylineData& data)
     if (!m_bSkipParts)
         DXF_FORWARD(addPolyline(data));
 }
-void DxfReader::addPoint(const DL_PointData& data) { forwardEntity(data, &DxfBlock::addPoint); }
+void DxfReader::addPoint(const DL_PointData& data) { forwardEntity(data, &DL_CreationInterface::addPoint); }
 void DxfReader::addSpline(const DL_SplineData& data)
 {
     m_bSkipParts = leftOut();
@@ -568,12 +631,13 @@ void DxfReader::addLayer(const DL_LayerData& data)
 {
     if (data.off || attributes.getColor() < 0 || (data.flags & kLayerFrozen) != 0)
         m_setHiddenLayers.insert(upper(data.name));
+    makeReading();
     DXF_FORWARD(addLayer(data));
 }
 void DxfReader::addLinetype(const DL_LinetypeData& data) { DXF_FORWARD(addLinetype(data)); }
 void DxfReader::addLinetypeDash(double length) { DXF_FORWARD(addLinetypeDash(length)); }
-void DxfReader::addXLine(const DL_XLineData& data) { forwardEntity(data, &DxfBlock::addXLine); }
-void DxfReader::addRay(const DL_RayData& data) { forwardEntity(data, &DxfBlock::addRay); }
+void DxfReader::addXLine(const DL_XLineData& data) { forwardEntity(data, &DL_CreationInterface::addXLine); }
+void DxfReader::addRay(const DL_RayData& data) { forwardEntity(data, &DL_CreationInterface::addRay); }
 // Mirrored, a bulge turns the other way.
 void DxfReader::addVertex(const DL_VertexData& data)
 {
@@ -608,7 +672,7 @@ void DxfReader::addKnot(const DL_KnotData& data)
 // other way (mirror * rotate(a) = rotate(-a) * mirror).
 void DxfReader::addInsert(const DL_InsertData& data)
 {
-    forwardEntity(data, &DxfBlock::addInsert, [](DL_InsertData& i) {
+    forwardEntity(data, &DL_CreationInterface::addInsert, [](DL_InsertData& i) {
         i.ipx = -i.ipx;
         i.sx = -i.sx;
         i.angle = -i.angle;
@@ -617,14 +681,14 @@ void DxfReader::addInsert(const DL_InsertData& data)
 }
 void DxfReader::addSolid(const DL_SolidData& data)
 {
-    forwardEntity(data, &DxfBlock::addSolid, [](DL_SolidData& solid) {
+    forwardEntity(data, &DL_CreationInterface::addSolid, [](DL_SolidData& solid) {
         for (double& x : solid.x)
             x = -x;
     });
 }
-void DxfReader::addTrace(const DL_TraceData& data) { forwardEntity(data, &DxfBlock::addTrace); }
+void DxfReader::addTrace(const DL_TraceData& data) { forwardEntity(data, &DL_CreationInterface::addTrace); }
 void DxfReader::addTextStyle(const DL_StyleData& data) { DXF_FORWARD(addTextStyle(data)); }
-void DxfReader::addMTextChunk(const std::string& text) { forwardEntity(text, &DxfBlock::addMTextChunk); }
+void DxfReader::addMTextChunk(const std::string& text) { forwardEntity(text, &DL_CreationInterface::addMTextChunk); }
 void DxfReader::addMText(const DL_MTextData& data)
 {
     // dxflib passes an MTEXT's group 50 on as written or turned into radians
@@ -633,7 +697,7 @@ void DxfReader::addMText(const DL_MTextData& data)
     DL_MTextData turned = data;
     if (m_rotationFinished.given)
         turned.angle = m_rotationFinished.degrees;
-    forwardEntity(turned, &DxfBlock::addMText);
+    forwardEntity(turned, &DL_CreationInterface::addMText);
 }
 
 void DxfReader::processCodeValuePair(unsigned int groupCode, const std::string& groupValue)

@@ -6,9 +6,13 @@
 #include <dl_creationadapter.h>
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include "import/dxfrecorder.h"
 
 class DxfBlock;
 class QTextCodec;
@@ -32,19 +36,25 @@ public:
     DxfReader(const QString& path, bool scaleFlag, double sx, double sy, double sz, QObject* parent = nullptr);
     ~DxfReader() override;
 
-    // Null for a name the file does not define.
+    // Null for a name the file does not define. A BLOCK definition is kept
+    // as a light record of what it holds while the file is read; its store
+    // is made when it is first looked up (a file may define a million
+    // blocks of which the drawing reaches a few).
     DxfBlock* block(const std::string& name) const;
-    const std::map<std::string, DxfBlock*>& blocks() const { return m_mapBlock; }
+    // Every block, all made.
+    const std::map<std::string, DxfBlock*>& blocks() const;
+    bool defines(const std::string& name) const { return m_mapBlock.count(name) || m_mapPending.count(name); }
 
     // Whether dxflib could open the file at all.
     bool isOpened() const { return m_bOpened; }
     // dxflib's own exception, caught inside the parse (damaged file).
     bool parseFailed() const { return m_bParseFailed; }
 
-    // A large file's entities are read in pieces by several dxflib readers
-    // at once, as many as the cores the process may use (up to eight), from
-    // a file of fromBytes on, each piece with at least minPieceBytes of
-    // entities; pieces > 0 asks for that many whatever the cores.
+    // A large file's entities and block definitions are read in pieces by
+    // several dxflib readers at once, as many as the cores the process may
+    // use (up to eight), from a file of fromBytes on, each piece with at
+    // least minPieceBytes of them; pieces > 0 asks for that many whatever
+    // the cores.
     static constexpr int kPiecesFrom = 1 << 20;
     static constexpr int kMinPieceBytes = 256 << 10;
     static void setPieceReading(int pieces, int fromBytes = kPiecesFrom, int minPieceBytes = kMinPieceBytes);
@@ -67,6 +77,8 @@ public:
 
     // The code and value pairs the reader looks at (processCodeValuePair).
     static bool readsPair(unsigned int groupCode) { return groupCode == 0 || groupCode == 9 || groupCode == 50; }
+    // Of those, the ones whose value it reads.
+    static bool readsValue(unsigned int groupCode) { return groupCode == 50; }
 
     QTextCodec* initCodecFromFile();
     QTextCodec* getCodecFromFile() const { return m_pCodec; }
@@ -146,9 +158,30 @@ private:
         bool given = false;
         double degrees = 0;
     };
-    // The block that receives the next record; null while a duplicate BLOCK
+    // A BLOCK definition not made into its store yet: its BLOCK record (the
+    // name is the map's key), the scale it is made with (an entry of
+    // m_vecPendingScale) and the calls it receives, kept in m_pendingCalls
+    // from one mark to the other. Small: a file may hold a million.
+    struct PendingBlock
+    {
+        int flags = 0;
+        int scale = 0;
+        double bpx = 0, bpy = 0, bpz = 0;
+        DxfRecorder::Mark from, to;
+    };
+    struct PendingScale
+    {
+        bool scale;
+        double sx, sy, sz;
+    };
+    // Makes the store of a pending block and gives it what it was sent.
+    DxfBlock* make(std::map<std::string, PendingBlock>::iterator pending) const;
+    // The block being read made now: what follows reads the attributes
+    // dxflib has set for it.
+    void makeReading();
+    // What receives the next record; null while a duplicate BLOCK
     // definition is being skipped.
-    DxfBlock* current() const;
+    DL_CreationInterface* current() const;
     static QTextCodec* codecOf(bool readable, const QByteArray& bytes);
     // dxflib's read of file into into; false where it could not be opened
     // or gave up inside it.
@@ -166,9 +199,9 @@ private:
     // mirrored into the drawing's plane by mirror where it lies in the
     // mirrored plane (kinds in world coordinates, and text, take none).
     template <typename Data, typename Mirror>
-    void forwardEntity(const Data& data, void (DxfBlock::*add)(const Data&), Mirror mirror);
+    void forwardEntity(const Data& data, void (DL_CreationInterface::*add)(const Data&), Mirror mirror);
     template <typename Data>
-    void forwardEntity(const Data& data, void (DxfBlock::*add)(const Data&));
+    void forwardEntity(const Data& data, void (DL_CreationInterface::*add)(const Data&));
 
     // dxflib reports an entity once the next one (or a variable, group 9)
     // begins: the rotation of the entity being read and of the one last
@@ -185,7 +218,15 @@ private:
     double m_dBaseZ;
     double m_dUnit = 1.0;     // mm per drawing unit
     double m_dFit = 1.0;      // reduction that fits the header's extents
-    std::map<std::string, DxfBlock*> m_mapBlock;
+    mutable std::map<std::string, DxfBlock*> m_mapBlock;
+    mutable std::map<std::string, PendingBlock> m_mapPending;
+    std::vector<PendingScale> m_vecPendingScale;
+    // The pending block being read; its records go to m_pendingCalls.
+    PendingBlock* m_pReading = nullptr;
+    DxfRecorder m_pendingCalls{nullptr};
+    // Blocks are made where they are first looked up, which may be on
+    // another thread than the one that read the file.
+    mutable std::recursive_mutex m_makeLock;
     std::string m_strCurBlock;
     std::vector<double> m_vecExtMin;
     std::vector<double> m_vecExtMax;

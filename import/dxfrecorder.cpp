@@ -10,12 +10,24 @@
 namespace {
 // Reports of one piece of a large file take some megabytes.
 constexpr size_t kBlockBytes = size_t(1) << 20;
-constexpr size_t kAlign = alignof(std::max_align_t);
+// What a report keeps holds doubles, pointers and strings at most.
+constexpr size_t kAlign = alignof(double);
 
 size_t aligned(size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
+
+bool sameAttributes(const DL_Attributes& a, const DL_Attributes& b)
+{
+    return a.getLayer() == b.getLayer() && a.getColor() == b.getColor() && a.getColor24() == b.getColor24()
+           && a.getWidth() == b.getWidth() && a.getLinetype() == b.getLinetype()
+           && a.getLinetypeScale() == b.getLinetypeScale() && a.getHandle() == b.getHandle()
+           && a.isInPaperSpace() == b.isInPaperSpace();
+}
 }
 
-DxfRecorder::DxfRecorder(bool (*wantsPair)(unsigned int)) : m_wantsPair(wantsPair) {}
+DxfRecorder::DxfRecorder(bool (*wantsPair)(unsigned int), bool (*wantsValue)(unsigned int))
+    : m_wantsPair(wantsPair), m_wantsValue(wantsValue)
+{
+}
 
 DxfRecorder::~DxfRecorder() { forget(nullptr); }
 
@@ -62,10 +74,16 @@ void DxfRecorder::report(Call&& call)
     if (!m_bAttributesRead) {
         m_bAttributesRead = true;
         const double* d = extrusion->getDirection();
-        keep([a = attributes, dx = d[0], dy = d[1], dz = d[2], e = extrusion->getElevation()](DL_CreationInterface& t) {
-            t.setAttributes(a);
-            t.setExtrusion(dx, dy, dz, e);
-        });
+        const double e[4] = {d[0], d[1], d[2], extrusion->getElevation()};
+        if (!m_bAttributesKept || !sameAttributes(attributes, m_lastAttributes) || !std::equal(e, e + 4, m_lastExtrusion)) {
+            keep([a = attributes, dx = e[0], dy = e[1], dz = e[2], el = e[3]](DL_CreationInterface& t) {
+                t.setAttributes(a);
+                t.setExtrusion(dx, dy, dz, el);
+            });
+            m_bAttributesKept = true;
+            m_lastAttributes = attributes;
+            std::copy(e, e + 4, m_lastExtrusion);
+        }
     }
     keep(std::forward<Call>(call));
 }
@@ -98,6 +116,24 @@ void DxfRecorder::forget(DL_CreationInterface* target)
 
 void DxfRecorder::replay(DL_CreationInterface& target) { forget(&target); }
 
+DxfRecorder::Mark DxfRecorder::mark() const
+{
+    return m_blocks.empty() ? Mark() : Mark{uint32_t(m_blocks.size() - 1), uint32_t(m_blocks.back().used)};
+}
+
+void DxfRecorder::replayRange(Mark from, Mark to, DL_CreationInterface& target) const
+{
+    for (size_t k = from.block; k < m_blocks.size() && k <= to.block; ++k) {
+        const Block& b = m_blocks[k];
+        const size_t end = k == to.block ? to.offset : b.used;
+        for (size_t at = k == from.block ? from.offset : 0; at < end;) {
+            auto* header = reinterpret_cast<Header*>(b.base + at);
+            header->play(b.base + at + aligned(sizeof(Header)), target);
+            at += header->size;
+        }
+    }
+}
+
 // What the receiver looks at of the pairs. dxflib ends an entity on a code
 // 0 and on a code 9 (a header variable's name) alike: it sets the attributes
 // of the entity it has read, then reports it.
@@ -105,8 +141,12 @@ void DxfRecorder::processCodeValuePair(unsigned int groupCode, const std::string
 {
     if (groupCode == 0 || groupCode == 9)
         m_bAttributesRead = false;
-    if (m_wantsPair && m_wantsPair(groupCode))
+    if (!m_wantsPair || !m_wantsPair(groupCode))
+        return;
+    if (!m_wantsValue || m_wantsValue(groupCode))
         keep([groupCode, v = groupValue](DL_CreationInterface& t) { t.processCodeValuePair(groupCode, v); });
+    else
+        keep([groupCode](DL_CreationInterface& t) { t.processCodeValuePair(groupCode, std::string()); });
 }
 
 #define DXF_RECORD(Signature, ...) \

@@ -3,6 +3,7 @@
 #include <dl_creationadapter.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // Keeps what dxflib reports while it reads one piece of a file, in its
@@ -14,7 +15,9 @@
 class DxfRecorder : public DL_CreationAdapter
 {
 public:
-    explicit DxfRecorder(bool (*wantsPair)(unsigned int));
+    // wantsValue: the codes of those pairs whose value the receiver reads
+    // (null: all of them); the others are kept with an empty value.
+    explicit DxfRecorder(bool (*wantsPair)(unsigned int), bool (*wantsValue)(unsigned int) = nullptr);
     ~DxfRecorder() override;
     DxfRecorder(const DxfRecorder&) = delete;
     DxfRecorder& operator=(const DxfRecorder&) = delete;
@@ -22,6 +25,17 @@ public:
     // Makes every report kept on target, in the order they came, and
     // forgets them.
     void replay(DL_CreationInterface& target);
+
+    // Where the next report goes; the reports between two marks can be made
+    // again and again on any target (replayRange), and are forgotten with
+    // the recorder.
+    struct Mark
+    {
+        uint32_t block = 0;
+        uint32_t offset = 0;
+    };
+    Mark mark() const;
+    void replayRange(Mark from, Mark to, DL_CreationInterface& target) const;
 
     void processCodeValuePair(unsigned int groupCode, const std::string& groupValue) override;
     void endSection() override;
@@ -113,6 +127,12 @@ private:
     void forget(DL_CreationInterface* target);
 
     bool (*m_wantsPair)(unsigned int);
+    bool (*m_wantsValue)(unsigned int);
     std::vector<Block> m_blocks;
     bool m_bAttributesRead = true;
+    // The attributes and extrusion last kept: the target still has them
+    // when the next entity brings the same, so they are not kept again.
+    bool m_bAttributesKept = false;
+    DL_Attributes m_lastAttributes;
+    double m_lastExtrusion[4] = {0, 0, 0, 0};
 };

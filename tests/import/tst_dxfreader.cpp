@@ -571,6 +571,26 @@ QByteArray mixedDocument(const Pairs& entities)
     return DxfFixture::document(entities, {b}, {}, DxfFixture::layerTable({{"HIDDEN", -7, 0}}));
 }
 
+// The model space inserts each of blocks blocks (the last ones nested in
+// the ones before when nested), every one holding the mixed entities, so
+// that most of the file lies in its BLOCKS section.
+QByteArray blocksDocument(int blocks, bool nested)
+{
+    QList<DxfFixture::Block> defined{
+        {"B", 0, 0, DxfFixture::line(0, 0, 1, 1) + DxfFixture::circle(0.5, 0.5, 0.4)}};
+    Pairs model = DxfFixture::line(0, 0, 2, 2);
+    for (int i = 0; i < blocks; ++i) {
+        const QString name = QStringLiteral("K%1").arg(i);
+        Pairs inside = mixed(3);
+        if (nested && i + 1 < blocks)
+            inside += DxfFixture::insert(QStringLiteral("K%1").arg(i + 1), 1, 2, 1, 1, 15);
+        defined.append({name, double(i % 3), 0, inside});
+        if (!nested || i == 0)
+            model += DxfFixture::insert(name, i * 5, i * 3, 1, 1, i * 10 % 90);
+    }
+    return DxfFixture::document(model, defined, {}, DxfFixture::layerTable({{"HIDDEN", -7, 0}}));
+}
+
 // The drawing a file makes, element by element, exactly.
 QByteArray drawingOf(const QString& path)
 {
@@ -621,6 +641,11 @@ void TestDxfReader::piecesReadAsWhole_data()
     const Pairs stray = DxfFixture::onLayer(DxfFixture::line(1, 1, 2, 2), "HIDDEN") + Pairs{{9, "$FOO"}, {1, "x"}};
     QTest::newRow("variable names among the entities")
         << mixedDocument(mixed(10) + stray + mixed(10) + stray + mixed(10) + stray + mixed(10)) << 4 << true;
+    // The cuts fall between BLOCK definitions as well as between entities.
+    QTest::newRow("blocks split in two") << blocksDocument(12, false) << 2 << true;
+    QTest::newRow("blocks split in five") << blocksDocument(12, false) << 5 << true;
+    QTest::newRow("nested blocks split in three") << blocksDocument(20, true) << 3 << true;
+    QTest::newRow("nested blocks split in eight") << blocksDocument(20, true) << 8 << true;
 }
 
 void TestDxfReader::piecesReadAsWhole()
