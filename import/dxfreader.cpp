@@ -166,7 +166,7 @@ bool DxfReader::readWhole(const std::string& file, DL_CreationInterface* into)
 // reports are then made here in the file's order, then what follows the
 // entities. Each piece ends with an EOF group, so that its last entity is
 // reported. False, with nothing read, where the file is not read that way.
-bool DxfReader::readInPieces(const QByteArray& bytes)
+bool DxfReader::readInPieces(QByteArray& bytes)
 {
     const int threads = s_nPieces > 0 ? s_nPieces : std::min(CpuCores::usable(), kMaxPieces);
     if (bytes.size() < s_nPiecesFrom || threads < 2 || !piecesDxflibLoaded())
@@ -178,16 +178,15 @@ bool DxfReader::readInPieces(const QByteArray& bytes)
     if (pieces < 2)
         return false;
     const auto from = [&](int k) { return k < pieces ? plan.starts[size_t(k)] : plan.entitiesEnd; };
-    const auto to = [&](int k) {
-        return k + 1 < pieces ? plan.starts[size_t(k) + 1] : k + 1 == pieces ? plan.entitiesEnd : bytes.size();
-    };
+    const auto to = [&](int k) { return k + 1 < pieces ? plan.starts[size_t(k) + 1] : plan.entitiesEnd; };
 
     // Piece 0 is read into this reader; the others into recorders.
     std::vector<std::unique_ptr<DxfRecorder>> recorders(static_cast<size_t>(pieces));
     std::vector<std::exception_ptr> failures(static_cast<size_t>(pieces));
     std::vector<double> helperCpu(static_cast<size_t>(pieces), 0.0);
     for (int k = 1; k < pieces; ++k)
-        recorders[size_t(k)] = std::make_unique<DxfRecorder>(&DxfReader::readsPair, &DxfReader::readsValue);
+        recorders[size_t(k)] = std::make_unique<DxfRecorder>(&DxfReader::readsPair, &DxfReader::readsValue,
+                                                               &DxfReader::endsEntity);
     auto readPiece = [&](int k) {
         const double cpu = threadCpuMs();
         try {
@@ -221,6 +220,7 @@ bool DxfReader::readInPieces(const QByteArray& bytes)
     m_bOpened = true;
     m_nPieces = pieces;
     m_costs.pieces = pieces;
+    QByteArray tail;   // what follows the entities, once the file's bytes are gone
     double cpu = threadCpuMs();
     bool read = readGroups(bytes, 0, to(0), true, this);
     m_costs.firstMs = threadCpuMs() - cpu;
@@ -232,6 +232,12 @@ bool DxfReader::readInPieces(const QByteArray& bytes)
             readPiece(k);
         m_costs.waitMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - waited).count();
         m_costs.othersMs += helperCpu[size_t(k)];
+        if (k + 1 == pieces) {
+            // Every piece is read: the blocks still to be made and the
+            // reports still to be made need the memory more than the file.
+            tail = bytes.mid(from(pieces));
+            bytes = QByteArray();
+        }
         cpu = threadCpuMs();
         recorders[size_t(k)]->replay(*this);
         recorders[size_t(k)].reset();
@@ -246,7 +252,7 @@ bool DxfReader::readInPieces(const QByteArray& bytes)
     }
     cpu = threadCpuMs();
     if (read)
-        read = readGroups(bytes, from(pieces), to(pieces), false, this);
+        read = readGroups(tail, 0, tail.size(), false, this);
     m_costs.lastMs = threadCpuMs() - cpu;
     m_bParseFailed = !read;
     return true;

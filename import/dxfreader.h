@@ -79,6 +79,9 @@ public:
     static bool readsPair(unsigned int groupCode) { return groupCode == 0 || groupCode == 9 || groupCode == 50; }
     // Of those, the ones whose value it reads.
     static bool readsValue(unsigned int groupCode) { return groupCode == 50; }
+    // Of those, the ones that end an entity: after two of them in a row the
+    // rotations the reader holds are both unset.
+    static bool endsEntity(unsigned int groupCode) { return groupCode == 0 || groupCode == 9; }
 
     QTextCodec* initCodecFromFile();
     QTextCodec* getCodecFromFile() const { return m_pCodec; }
@@ -186,7 +189,9 @@ private:
     // dxflib's read of file into into; false where it could not be opened
     // or gave up inside it.
     bool readWhole(const std::string& file, DL_CreationInterface* into);
-    bool readInPieces(const QByteArray& bytes);
+    // Lets the file's bytes go once the last piece is read (its reports are
+    // made and what follows the entities is read from a copy of that part).
+    bool readInPieces(QByteArray& bytes);
     static bool readGroups(const QByteArray& bytes, int from, int to, bool closeWithEof, DL_CreationInterface* into);
     // Whether the entity dxflib is reporting is left out: in paper space or
     // on a layer that is off or frozen. Inside a BLOCK definition layer "0"

@@ -13,7 +13,7 @@ constexpr size_t kBlockBytes = size_t(1) << 20;
 // What a report keeps holds doubles, pointers and strings at most.
 constexpr size_t kAlign = alignof(double);
 
-size_t aligned(size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
+constexpr size_t aligned(size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
 
 bool sameAttributes(const DL_Attributes& a, const DL_Attributes& b)
 {
@@ -24,8 +24,9 @@ bool sameAttributes(const DL_Attributes& a, const DL_Attributes& b)
 }
 }
 
-DxfRecorder::DxfRecorder(bool (*wantsPair)(unsigned int), bool (*wantsValue)(unsigned int))
-    : m_wantsPair(wantsPair), m_wantsValue(wantsValue)
+DxfRecorder::DxfRecorder(bool (*wantsPair)(unsigned int), bool (*wantsValue)(unsigned int),
+                         bool (*ends)(unsigned int))
+    : m_wantsPair(wantsPair), m_wantsValue(wantsValue), m_ends(ends)
 {
 }
 
@@ -63,9 +64,10 @@ void DxfRecorder::keep(Call&& call)
         m_blocks.back().used -= size;   // nothing kept: no report there
         throw;
     }
-    header->play = [](void* k, DL_CreationInterface& target) { (*static_cast<Kept*>(k))(target); };
-    header->drop = [](void* k) { static_cast<Kept*>(k)->~Kept(); };
-    header->size = size;
+    static constexpr Kind kind{[](void* k, DL_CreationInterface& target) { (*static_cast<Kept*>(k))(target); },
+                               [](void* k) { static_cast<Kept*>(k)->~Kept(); },
+                               aligned(sizeof(Header)) + aligned(sizeof(Kept))};
+    header->kind = &kind;
 }
 
 template <typename Call>
@@ -99,13 +101,13 @@ void DxfRecorder::forget(DL_CreationInterface* target)
             void* kept = b.base + at + aligned(sizeof(Header));
             if (target && !failure) {
                 try {
-                    header->play(kept, *target);
+                    header->kind->play(kept, *target);
                 } catch (...) {
                     failure = std::current_exception();
                 }
             }
-            header->drop(kept);
-            at += header->size;
+            header->kind->drop(kept);
+            at += header->kind->size;
         }
         munmap(b.base, b.size);
     }
@@ -128,8 +130,8 @@ void DxfRecorder::replayRange(Mark from, Mark to, DL_CreationInterface& target) 
         const size_t end = k == to.block ? to.offset : b.used;
         for (size_t at = k == from.block ? from.offset : 0; at < end;) {
             auto* header = reinterpret_cast<Header*>(b.base + at);
-            header->play(b.base + at + aligned(sizeof(Header)), target);
-            at += header->size;
+            header->kind->play(b.base + at + aligned(sizeof(Header)), target);
+            at += header->kind->size;
         }
     }
 }
@@ -143,6 +145,13 @@ void DxfRecorder::processCodeValuePair(unsigned int groupCode, const std::string
         m_bAttributesRead = false;
     if (!m_wantsPair || !m_wantsPair(groupCode))
         return;
+    if (m_ends && m_ends(groupCode)) {
+        if (m_nEndsInRow == 2)
+            return;
+        ++m_nEndsInRow;
+    } else {
+        m_nEndsInRow = 0;
+    }
     if (!m_wantsValue || m_wantsValue(groupCode))
         keep([groupCode, v = groupValue](DL_CreationInterface& t) { t.processCodeValuePair(groupCode, v); });
     else

@@ -16,8 +16,13 @@ class DxfRecorder : public DL_CreationAdapter
 {
 public:
     // wantsValue: the codes of those pairs whose value the receiver reads
-    // (null: all of them); the others are kept with an empty value.
-    explicit DxfRecorder(bool (*wantsPair)(unsigned int), bool (*wantsValue)(unsigned int) = nullptr);
+    // (null: all of them); the others are kept with an empty value. ends:
+    // the codes of those pairs that only close what the pairs before them
+    // opened, so that after two of them in a row the receiver is where it
+    // would be after any number (null: none); a third in a row, with no
+    // other pair kept between, is not kept.
+    explicit DxfRecorder(bool (*wantsPair)(unsigned int), bool (*wantsValue)(unsigned int) = nullptr,
+                         bool (*ends)(unsigned int) = nullptr);
     ~DxfRecorder() override;
     DxfRecorder(const DxfRecorder&) = delete;
     DxfRecorder& operator=(const DxfRecorder&) = delete;
@@ -107,13 +112,19 @@ private:
         size_t size = 0;
         size_t used = 0;
     };
-    // One report: how to make it on a target and how to destroy what it
-    // keeps, followed by what it keeps; size runs to the next header.
-    struct Header
+    // How to make a kind of report on a target and how to destroy what it
+    // keeps; size runs from its header to the next one.
+    struct Kind
     {
         void (*play)(void* kept, DL_CreationInterface& target);
         void (*drop)(void* kept);
         size_t size;
+    };
+    // One report: its kind, followed by what it keeps. A file may bring
+    // millions, so the header is one pointer.
+    struct Header
+    {
+        const Kind* kind;
     };
 
     template <typename Call>
@@ -128,6 +139,8 @@ private:
 
     bool (*m_wantsPair)(unsigned int);
     bool (*m_wantsValue)(unsigned int);
+    bool (*m_ends)(unsigned int);
+    int m_nEndsInRow = 0;
     std::vector<Block> m_blocks;
     bool m_bAttributesRead = true;
     // The attributes and extrusion last kept: the target still has them
