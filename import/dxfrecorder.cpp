@@ -3,6 +3,9 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
 #include <exception>
 #include <new>
 #include <utility>
@@ -70,8 +73,7 @@ void DxfRecorder::keep(Call&& call)
     header->kind = &kind;
 }
 
-template <typename Call>
-void DxfRecorder::report(Call&& call)
+void DxfRecorder::keepAttributes()
 {
     if (!m_bAttributesRead) {
         m_bAttributesRead = true;
@@ -87,7 +89,107 @@ void DxfRecorder::report(Call&& call)
             std::copy(e, e + 4, m_lastExtrusion);
         }
     }
+}
+
+template <typename Call>
+void DxfRecorder::report(Call&& call)
+{
+    keepAttributes();
     keep(std::forward<Call>(call));
+}
+
+namespace {
+// What a packed INSERT keeps: its size, which of its values follow (the
+// others are the defaults, bit for bit) and the name's length; then the
+// name, then the values, 8 bytes each.
+struct PackedInsert
+{
+    size_t size;
+    uint32_t given;
+    uint32_t nameLength;
+};
+constexpr int kInsertValues = 11;   // ipx ipy ipz sx sy sz angle cols rows colSp rowSp
+constexpr int kCols = 7, kRows = 8;
+
+// Each value as its 8 bytes: a double's bits, a count's number.
+void insertValues(const DL_InsertData& d, uint64_t* bits)
+{
+    const double values[kInsertValues] = {d.ipx, d.ipy, d.ipz, d.sx, d.sy, d.sz, d.angle, 0, 0, d.colSp, d.rowSp};
+    for (int i = 0; i < kInsertValues; ++i)
+        std::memcpy(&bits[i], &values[i], sizeof(double));
+    bits[kCols] = uint32_t(d.cols);
+    bits[kRows] = uint32_t(d.rows);
+}
+
+// The values of an INSERT that gives none but its name.
+const uint64_t* insertDefaults()
+{
+    static const std::array<uint64_t, kInsertValues> defaults = [] {
+        std::array<uint64_t, kInsertValues> bits{};
+        insertValues(DL_InsertData(std::string(), 0, 0, 0, 1, 1, 1, 0, 1, 1, 0, 0), bits.data());
+        return bits;
+    }();
+    return defaults.data();
+}
+
+void playInsert(void* kept, DL_CreationInterface& target)
+{
+    const auto* head = static_cast<const PackedInsert*>(kept);
+    const char* name = static_cast<const char*>(kept) + sizeof(PackedInsert);
+    const char* at = name + aligned(head->nameLength);
+    uint64_t bits[kInsertValues];
+    double v[kInsertValues];
+    for (int i = 0; i < kInsertValues; ++i) {
+        bits[i] = insertDefaults()[i];
+        if (head->given & (1u << i)) {
+            std::memcpy(&bits[i], at, sizeof(uint64_t));
+            at += sizeof(uint64_t);
+        }
+        std::memcpy(&v[i], &bits[i], sizeof(double));
+    }
+    target.addInsert(DL_InsertData(std::string(name, head->nameLength), v[0], v[1], v[2], v[3], v[4], v[5], v[6],
+                                   int(uint32_t(bits[kCols])), int(uint32_t(bits[kRows])), v[9], v[10]));
+}
+}
+
+void DxfRecorder::keepInsert(const DL_InsertData& data)
+{
+    static_assert(sizeof(PackedInsert) % kAlign == 0, "the name follows at the block's alignment");
+    uint64_t bits[kInsertValues];
+    insertValues(data, bits);
+    uint32_t given = 0;
+    size_t count = 0;
+    for (int i = 0; i < kInsertValues; ++i) {
+        if (bits[i] != insertDefaults()[i]) {
+            given |= 1u << i;
+            ++count;
+        }
+    }
+    static constexpr Kind kind{&playInsert, [](void*) {}, 0};
+    const size_t size =
+        aligned(sizeof(Header)) + sizeof(PackedInsert) + aligned(data.name.size()) + count * sizeof(uint64_t);
+    char* at = static_cast<char*>(place(size));
+    reinterpret_cast<Header*>(at)->kind = &kind;
+    at += aligned(sizeof(Header));
+    auto* head = reinterpret_cast<PackedInsert*>(at);
+    head->size = size;
+    head->given = given;
+    head->nameLength = uint32_t(data.name.size());
+    at += sizeof(PackedInsert);
+    std::memcpy(at, data.name.data(), data.name.size());
+    at += aligned(data.name.size());
+    for (int i = 0; i < kInsertValues; ++i) {
+        if (given & (1u << i)) {
+            std::memcpy(at, &bits[i], sizeof(uint64_t));
+            at += sizeof(uint64_t);
+        }
+    }
+}
+
+size_t DxfRecorder::sizeAt(const Header* header)
+{
+    const size_t size = header->kind->size;
+    return size ? size : *reinterpret_cast<const size_t*>(reinterpret_cast<const char*>(header) + aligned(sizeof(Header)));
 }
 
 void DxfRecorder::forget(DL_CreationInterface* target)
@@ -107,7 +209,7 @@ void DxfRecorder::forget(DL_CreationInterface* target)
                 }
             }
             header->kind->drop(kept);
-            at += header->kind->size;
+            at += sizeAt(header);
         }
         munmap(b.base, b.size);
     }
@@ -131,7 +233,7 @@ void DxfRecorder::replayRange(Mark from, Mark to, DL_CreationInterface& target) 
         for (size_t at = k == from.block ? from.offset : 0; at < end;) {
             auto* header = reinterpret_cast<Header*>(b.base + at);
             header->kind->play(b.base + at + aligned(sizeof(Header)), target);
-            at += header->kind->size;
+            at += sizeAt(header);
         }
     }
 }
@@ -156,6 +258,12 @@ void DxfRecorder::processCodeValuePair(unsigned int groupCode, const std::string
         keep([groupCode, v = groupValue](DL_CreationInterface& t) { t.processCodeValuePair(groupCode, v); });
     else
         keep([groupCode](DL_CreationInterface& t) { t.processCodeValuePair(groupCode, std::string()); });
+}
+
+void DxfRecorder::addInsert(const DL_InsertData& data)
+{
+    keepAttributes();
+    keepInsert(data);
 }
 
 #define DXF_RECORD(Signature, ...) \
@@ -184,7 +292,6 @@ DXF_RECORD(addSpline(const DL_SplineData& data), addSpline(data))
 DXF_RECORD(addControlPoint(const DL_ControlPointData& data), addControlPoint(data))
 DXF_RECORD(addFitPoint(const DL_FitPointData& data), addFitPoint(data))
 DXF_RECORD(addKnot(const DL_KnotData& data), addKnot(data))
-DXF_RECORD(addInsert(const DL_InsertData& data), addInsert(data))
 DXF_RECORD(addTrace(const DL_TraceData& data), addTrace(data))
 DXF_RECORD(add3dFace(const DL_3dFaceData& data), add3dFace(data))
 DXF_RECORD(addSolid(const DL_SolidData& data), addSolid(data))

@@ -118,7 +118,7 @@ private:
     {
         void (*play)(void* kept, DL_CreationInterface& target);
         void (*drop)(void* kept);
-        size_t size;
+        size_t size;   // 0: what it keeps begins with the size
     };
     // One report: its kind, followed by what it keeps. A file may bring
     // millions, so the header is one pointer.
@@ -129,10 +129,15 @@ private:
 
     template <typename Call>
     void keep(Call&& call);
+    // An INSERT as the block name and the values that differ from the
+    // defaults: a nesting chain or a block library is mostly INSERTs.
+    void keepInsert(const DL_InsertData& data);
+    static size_t sizeAt(const Header* header);
     // The report carries the attributes and extrusion dxflib set at the
     // entity end (group code 0 or 9) last read, kept once after each.
     template <typename Call>
     void report(Call&& call);
+    void keepAttributes();
     void* place(size_t bytes);
     // Makes the reports on target (none where it is null) and frees them.
     void forget(DL_CreationInterface* target);

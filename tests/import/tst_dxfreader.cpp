@@ -3,6 +3,9 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <numeric>
 #include "app/services/cpucores.h"
 
@@ -10,6 +13,7 @@
 #include "import/dxfcounts.h"
 #include "import/dxfhelper.h"
 #include "import/dxfreader.h"
+#include "import/dxfrecorder.h"
 #include "common/import_dxffixture.h"
 
 using DxfFixture::Pairs;
@@ -44,6 +48,8 @@ private slots:
     void polylineTakesItsOwnVertices_data();
     void polylineTakesItsOwnVertices();
     void entityEndedByVariable();
+    void recordedInsertKeepsEveryValue_data();
+    void recordedInsertKeepsEveryValue();
 
 private:
     QTemporaryDir m_dir;
@@ -709,6 +715,70 @@ void TestDxfReader::entityEndedByVariable()
     QCOMPARE(model->m_listLine.first().x2, 1.0);
     QCOMPARE(model->m_listMText.size(), 1);
     QCOMPARE(model->m_listMText.first().angle, 30.0);
+}
+
+namespace {
+// dxflib's INSERT has no empty form for a data table.
+struct InsertRow
+{
+    std::string name;
+    double ipx = 0, ipy = 0, ipz = 0, sx = 1, sy = 1, sz = 1, angle = 0;
+    int cols = 1, rows = 1;
+    double colSp = 0, rowSp = 0;
+    DL_InsertData data() const { return DL_InsertData(name, ipx, ipy, ipz, sx, sy, sz, angle, cols, rows, colSp, rowSp); }
+};
+}
+Q_DECLARE_METATYPE(InsertRow)
+
+// A recorder keeps an INSERT as the values that differ from the defaults;
+// made again, every value is the one dxflib gave, bit for bit.
+void TestDxfReader::recordedInsertKeepsEveryValue_data()
+{
+    QTest::addColumn<InsertRow>("row");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("name only") << InsertRow{"B1"};
+    QTest::newRow("every value") << InsertRow{"B", 1.5, -2, 3, 0.5, 2, -1, 30, 3, 4, 10.25, -7};
+    QTest::newRow("negative zeros") << InsertRow{"Z", -0.0, -0.0, -0.0, 1, 1, 1, -0.0, 1, 1, -0.0, -0.0};
+    QTest::newRow("not a number") << InsertRow{"N", nan, 0, 0, 1, nan};
+    QTest::newRow("negative and zero counts") << InsertRow{"C", 0, 0, 0, 1, 1, 1, 0, -5, 0};
+    QTest::newRow("long name") << InsertRow{std::string(300, 'L') + "\xe5\x9d\x97", 4};
+    QTest::newRow("no name") << InsertRow{"", 0, 9};
+}
+
+void TestDxfReader::recordedInsertKeepsEveryValue()
+{
+    QFETCH(InsertRow, row);
+    const DL_InsertData insert = row.data();
+    struct Inserts : DL_CreationAdapter
+    {
+        std::vector<DL_InsertData> made;
+        void addInsert(const DL_InsertData& data) override { made.push_back(data); }
+        void addLine(const DL_LineData&) override { made.emplace_back("line", 0, 0, 0, 1, 1, 1, 0, 1, 1, 0, 0); }
+    };
+    DxfRecorder recorder(&DxfReader::readsPair);
+    // Between two other reports, twice: each made where it was kept.
+    recorder.addLine(DL_LineData(0, 0, 0, 1, 1, 0));
+    const DxfRecorder::Mark from = recorder.mark();
+    recorder.addInsert(insert);
+    recorder.addInsert(insert);
+    const DxfRecorder::Mark to = recorder.mark();
+    recorder.addLine(DL_LineData(0, 0, 0, 1, 1, 0));
+    Inserts range, all;
+    recorder.replayRange(from, to, range);
+    recorder.replay(all);
+    QCOMPARE(range.made.size(), size_t(2));
+    QCOMPARE(all.made.size(), size_t(4));
+    QCOMPARE(all.made.front().name, std::string("line"));
+    QCOMPARE(all.made.back().name, std::string("line"));
+    for (const DL_InsertData& made : {range.made[0], range.made[1], all.made[1], all.made[2]}) {
+        QCOMPARE(made.name, insert.name);
+        const double got[] = {made.ipx, made.ipy, made.ipz, made.sx, made.sy, made.sz, made.angle, made.colSp, made.rowSp};
+        const double want[] = {insert.ipx, insert.ipy, insert.ipz, insert.sx, insert.sy,
+                               insert.sz, insert.angle, insert.colSp, insert.rowSp};
+        QVERIFY(std::memcmp(got, want, sizeof(got)) == 0);
+        QCOMPARE(made.cols, insert.cols);
+        QCOMPARE(made.rows, insert.rows);
+    }
 }
 
 QTEST_MAIN(TestDxfReader)
