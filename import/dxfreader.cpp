@@ -583,13 +583,7 @@ void DxfReader::forwardEntity(const Data& data, void (DL_CreationInterface::*add
         (b->*add)(data);
 }
 
-// A block checks a text's layer, and a layer's colour, in the attributes
-// dxflib has set for it on this reader.
-void DxfReader::addText(const DL_TextData& data)
-{
-    makeReading();
-    forwardEntity(data, &DL_CreationInterface::addText);
-}
+void DxfReader::addText(const DL_TextData& data) { forwardEntity(data, &DL_CreationInterface::addText); }
 void DxfReader::addLine(const DL_LineData& data) { forwardEntity(data, &DL_CreationInterface::addLine); }
 // Mirrored, the arc runs the other way round: the angles, in degrees, are
 // measured from -x and their order swaps.
@@ -637,6 +631,8 @@ void DxfReader::addLayer(const DL_LayerData& data)
 {
     if (data.off || attributes.getColor() < 0 || (data.flags & kLayerFrozen) != 0)
         m_setHiddenLayers.insert(upper(data.name));
+    // A block reads a layer's colour in the attributes dxflib has set for
+    // it on this reader.
     makeReading();
     DXF_FORWARD(addLayer(data));
 }
