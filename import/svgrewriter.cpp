@@ -840,12 +840,14 @@ bool Rewriter::onPath(Node& text)
     for (const GlyphRun& run : glyphRuns(glyphs)) {
         const auto font = fontOf(glyphs[run.first].element);
         QString before;
+        double a = 0;   // the advance of before
         for (size_t i = run.first; i < run.end; ++i) {
             s += glyphs[i].has(2) ? glyphs[i].at[2] : 0;
             y += glyphs[i].has(3) ? glyphs[i].at[3] : 0;
-            const double a = font->advance(before);
             before += glyphs[i].c;
-            spans[i] = {s, font->advance(before) - a};
+            const double reached = font->advance(before);
+            spans[i] = {s, reached - a};
+            a = reached;
             across[i] = y;
             s += spans[i].second;
         }
@@ -1151,6 +1153,26 @@ void Rewriter::write(QByteArray& out) const
             writeNode(*c, out);
 }
 
+bool xmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Whether an attribute of that name stands in the file: white space before
+// it (an editor writes each attribute on a line of its own), then '=' with
+// white space around it or not.
+bool hasAttribute(const QByteArray& svg, const char* name)
+{
+    const int length = int(qstrlen(name));
+    for (int at = svg.indexOf(name); at >= 0; at = svg.indexOf(name, at + 1)) {
+        if (at == 0 || !xmlSpace(svg.at(at - 1)))
+            continue;
+        int end = at + length;
+        while (end < svg.size() && xmlSpace(svg.at(end)))
+            ++end;
+        if (end < svg.size() && svg.at(end) == '=')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool SvgRewriter::needed(const QByteArray& svg)
@@ -1159,7 +1181,7 @@ bool SvgRewriter::needed(const QByteArray& svg)
         if (svg.contains(sign))
             return true;
     // Text whose characters are shifted (filters have dx and dy too).
-    return (svg.contains(" dx=") || svg.contains(" dy=")) && (svg.contains("<text") || svg.contains(":text"));
+    return (hasAttribute(svg, "dx") || hasAttribute(svg, "dy")) && (svg.contains("<text") || svg.contains(":text"));
 }
 
 bool SvgRewriter::rewrite(const QByteArray& svg, QByteArray& out)

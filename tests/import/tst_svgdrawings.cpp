@@ -224,6 +224,9 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
     QTest::newRow("dx and dy on the text")
         << kPage + R"-(<text x="10" y="20" dx="50" dy="30" style=")-" + kFont + "\">Shift</text></svg>" << 200.0
         << QRectF(60.45, 42.75, 19.48, 7.34) << 6 << QByteArray();
+    QTest::newRow("dx and dy on the text, attributes on lines of their own, tabbed")
+        << kPage + "<text\n\tx=\"10\"\n\ty=\"20\"\n\tdx=\"50\"\n\tdy = \"30\"\n\tstyle=\"" + kFont + "\">Shift</text></svg>"
+        << 200.0 << QRectF(60.45, 42.75, 19.48, 7.34) << 6 << QByteArray();
     QTest::newRow("dx and dy after a run") << shifted.arg(R"-(Shift<tspan dx="20" dy="30">Shift</tspan>)-") << 200.0
                                            << QRectF(10.45, 12.75, 59.49, 37.34) << 12 << QByteArray();
     QTest::newRow("dx a character each")
