@@ -13,13 +13,6 @@
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
 
-namespace {
-
-// A direction change of more than this many degrees gets a corner record.
-constexpr float kCornerDegrees = 20.0f;
-
-} // namespace
-
 QList<MarkData> JobBuilder::buildGrblData()
 {
     m_lastMarkParam.clear();
@@ -97,15 +90,8 @@ QList<MarkData> JobBuilder::buildGrblData()
                             if (std::sqrt(dx * dx + dy * dy) < minDist)
                                 continue;
                             const float a = float(std::atan2(float(dy), float(dx)) * 180.0f / float(M_PI));
-                            if (i >= 2) {
-                                float d = a - lastAngle;
-                                if (d > 180.0f)
-                                    d -= 360.0f;
-                                else if (d < -180.0f)
-                                    d += 360.0f;
-                                if (std::fabs(d) > kCornerDegrees)
-                                    point(MarkOp::Corner, x, y);
-                            }
+                            if (i >= 2 && sharpTurn(a, lastAngle))
+                                point(MarkOp::Corner, x, y);
                             point(MarkOp::MarkTo, x, y);
                             lastAngle = a;
                             lastX = x;

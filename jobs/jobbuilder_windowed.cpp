@@ -23,8 +23,6 @@ constexpr int kSegmentTailMm = 1;
 constexpr int kLastSegmentTailMm = 20;
 // Delay record of a moving break: overlap pulses less this.
 constexpr int kMovingBreakDelayLess = 100;
-// A direction change above this many degrees gets a corner record.
-constexpr float kCornerDegrees = 20.0f;
 
 const void* dataPointer(const QVariantMap& data, const char* key)
 {
@@ -128,15 +126,8 @@ void WindowedWalk::polygon(const QPolygonF& poly, const QPointF& pos)
         if (std::sqrt(dx * dx + dy * dy) < minDistance)
             continue;
         const float a = float(std::atan2(dy, dx) * 180.0 / M_PI);
-        if (i >= 2) {
-            float d = a - lastAngle;
-            if (d > 180.0f)
-                d -= 360.0f;
-            else if (d < -180.0f)
-                d += 360.0f;
-            if (std::fabs(d) > kCornerDegrees)
-                w.repeat(MarkOp::Corner);
-        }
+        if (i >= 2 && sharpTurn(a, lastAngle))
+            w.repeat(MarkOp::Corner);
         w.point(MarkOp::MarkTo, x, y);
         lastAngle = a;
         lastX = x;

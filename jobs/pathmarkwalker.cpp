@@ -28,6 +28,16 @@ bool marksDot(const QPolygonF& polygon)
     return true;
 }
 
+bool sharpTurn(float dir, float lastDir)
+{
+    float turn = dir - lastDir;
+    if (turn > 180.0f)
+        turn -= 360.0f;
+    else if (turn < -180.0f)
+        turn += 360.0f;
+    return std::fabs(turn) > kCornerDegrees;
+}
+
 void PathMarkWalker::walkPath(const QPainterPath& path, double originX, double originY)
 {
     const int count = path.elementCount();
@@ -100,15 +110,8 @@ void PathMarkWalker::walkPolygon(const QPolygonF& polygon, double originX, doubl
         const float dir = float(std::atan2(dy, dx) * 180.0 / kPi);
         // The corner test goes by the point's place in the polygon: the
         // second point has no segment of its own polygon before it.
-        if (i >= 2) {
-            float turn = dir - m_lastDir;
-            if (turn > 180.0f)
-                turn -= 360.0f;
-            else if (turn < -180.0f)
-                turn += 360.0f;
-            if (std::fabs(turn) > kCornerDegrees)
-                m_out.point(MarkOp::Corner, x, y);
-        }
+        if (i >= 2 && sharpTurn(dir, m_lastDir))
+            m_out.point(MarkOp::Corner, x, y);
         m_out.point(MarkOp::MarkTo, x, y);
         m_lastDir = dir;
         m_lastX = x;

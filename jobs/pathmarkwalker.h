@@ -12,6 +12,10 @@
 // paths together keeps it).
 bool marksDot(const QPolygonF& polygon);
 
+// Whether the path turns enough between two directions (degrees, as atan2
+// gives them) to get a corner record: more than 20 degrees either way.
+bool sharpTurn(float dir, float lastDir);
+
 // Turns paths in item-local virtual units into jumps, marks, dots and corner
 // records. Kept for a whole build: the last emitted point and the last
 // direction carry over from polygon to polygon and object to object.
