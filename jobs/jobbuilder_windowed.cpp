@@ -30,7 +30,7 @@ const void* dataPointer(const QVariantMap& data, const char* key)
 }
 
 // What the walk carries from object to object: the records written, the
-// last point and direction, and the moving axis' current segment (whole
+// last direction marked, and the moving axis' current segment (whole
 // millimetres of device X). A coordinate that is not a finite number cannot
 // be placed: the job is refused after the object that handed it over.
 struct WindowedWalk
@@ -77,8 +77,8 @@ struct WindowedWalk
     const float real2virX;
     const float real2virY;
     const double minDistance;
-    qint64 lastX = 0;
-    qint64 lastY = 0;
+    // Carried over from subpath to subpath: the corner test of a subpath
+    // whose second point is dropped compares with the last one marked.
     float lastAngle = 0.0f;
     int prevRight = -1000;
     int segStart;
@@ -114,8 +114,8 @@ void WindowedWalk::polygon(const QPolygonF& poly, const QPointF& pos)
     qint64 y;
     toVirtual(pos, poly.first(), x, y);
     w.point(MarkOp::JumpTo, x, y);
-    lastX = x;
-    lastY = y;
+    qint64 lastX = x;
+    qint64 lastY = y;
     const bool dot = marksDot(poly);
     if (dot)
         w.point(MarkOp::Dot, x, y);
@@ -143,8 +143,6 @@ void WindowedWalk::polygons(const QList<QPolygonF>& list, const QPointF& pos)
             qint64 y;
             toVirtual(pos, poly.at(i), x, y);
             w.point(i == 0 ? MarkOp::JumpTo : MarkOp::MarkTo, x, y);
-            lastX = x;
-            lastY = y;
         }
     }
 }
@@ -172,8 +170,6 @@ void WindowedWalk::image(const QImage& src, float s, const QPointF& topLeft, flo
             } else {
                 w.point(MarkOp::Dot, x, y);
             }
-            lastX = x;
-            lastY = y;
         }
     }
 }
