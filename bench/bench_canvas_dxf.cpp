@@ -241,7 +241,7 @@ int oneCoreAndTwo(const QString& path, int runs)
         return 0;
     }
     QList<qint64> firstOne, firstTwo, readOne, readTwo;
-    std::vector<double> cpuOne, cpuTwo, readCpuOne, readCpuTwo;
+    std::vector<double> cpuOne, cpuTwo;
     std::vector<double> plan, first, others, replay, last, wait;
     StepSamples stepsOne, stepsTwo;
     int pieces = 1;
@@ -259,7 +259,6 @@ int oneCoreAndTwo(const QString& path, int runs)
             (two ? firstTwo : firstOne).append(ms);
             (two ? cpuTwo : cpuOne).push_back(cpu);
             (two ? readTwo : readOne).append(r.ms);
-            (two ? readCpuTwo : readCpuOne).push_back(r.cpuMs);
             if (two) {
                 pieces = r.costs.pieces;
                 plan.push_back(r.costs.planMs);
@@ -274,7 +273,7 @@ int oneCoreAndTwo(const QString& path, int runs)
     bindTo({here, other});
     const qint64 oneMed = median(firstOne), twoMed = median(firstTwo);
     const double cpuRatio = medianOf(cpuTwo) / std::max(1.0, medianOf(cpuOne));
-    const double readRatio = medianOf(readCpuTwo) / std::max(1.0, medianOf(readCpuOne));
+    const double readRatio = medianOf(stepsTwo.read) / std::max(1.0, medianOf(stepsOne.read));
     std::printf("one core (%d) and two (%d, %d), in turn, %d runs each; load average %s\n", here, here, other, runs,
                 BenchProcess::loadAverage().constData());
     std::printf("  import to the first frame, 1 core         %s, all threads' cpu median %5.0f ms\n",
@@ -286,9 +285,9 @@ int oneCoreAndTwo(const QString& path, int runs)
     std::printf("  all threads' cpu, 2 cores over 1 core     %.2f   target <= 1.2  %s\n", cpuRatio,
                 cpuRatio <= 1.2 ? "ok" : "MISSED");
     std::printf("  the read alone, 1 core: read whole        %s, cpu median %5.0f ms\n", spread(readOne).constData(),
-                medianOf(readCpuOne));
+                medianOf(stepsOne.read));
     std::printf("  the read alone, 2 cores: in %d pieces      %s, all threads' cpu median %5.0f ms\n", pieces,
-                spread(readTwo).constData(), medianOf(readCpuTwo));
+                spread(readTwo).constData(), medianOf(stepsTwo.read));
     std::printf("  its cpu over the read whole on one thread %.2f   target <= 1.2  %s\n", readRatio,
                 readRatio <= 1.2 ? "ok" : "MISSED");
     std::printf("    of which (medians, ms of cpu): finding the cuts %.0f, the first piece here %.0f, the other"
@@ -296,7 +295,7 @@ int oneCoreAndTwo(const QString& path, int runs)
                 " waited for the helpers %.0f ms\n",
                 medianOf(plan), medianOf(first), medianOf(others), medianOf(replay), medianOf(last), medianOf(wait));
     std::printf("    the rest of the read (the file read in, its codec, the declared counts checked): %.0f ms\n",
-                medianOf(readCpuTwo) - medianOf(plan) - medianOf(first) - medianOf(others) - medianOf(replay)
+                medianOf(stepsTwo.read) - medianOf(plan) - medianOf(first) - medianOf(others) - medianOf(replay)
                     - medianOf(last));
     printSteps(stepsOne, stepsTwo);
     return 0;
