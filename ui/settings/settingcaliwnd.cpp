@@ -58,6 +58,8 @@ SettingCaliWnd::SettingCaliWnd(QWidget* parent)
 {
     ui->setupUi(this);
     ui->tableWidget->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    for (int i = 1; i <= FieldCorrection::kPointCount; ++i)
+        ui->cmbPoint->addItem(QString::number(i));
     const std::pair<QPushButton*, double> steps[] = {
         {ui->btnStep1, 0.1}, {ui->btnStep2, 0.2}, {ui->btnStep3, 0.5}, {ui->btnStep4, 1.0}};
     for (const auto& [button, step] : steps) {
