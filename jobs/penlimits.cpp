@@ -137,12 +137,13 @@ QString PenLimits::check(const QString& key, const QVariant& value, int laserTyp
         return QString();
     double v = 0;
     const QString shown = value.canConvert<QString>() ? value.toString() : QString::fromLatin1(value.typeName());
-    if (!numberOf(value, v) || !std::isfinite(v) || !std::isfinite(double(float(v))))
+    if (!numberOf(value, v) || !std::isfinite(v))
         return tr("%1 = %2 不是有限数值").arg(key, shown);
     const auto inside = [&range](double x) {
         return (range.minExcluded ? x > range.min : x >= range.min) && x <= range.max;
     };
-    // 1e-50 is a speed above 0 but the single-precision 0 of a pen file.
+    // 1e-50 is a speed above 0 but the single-precision 0 of a pen file;
+    // 1e300 is finite but the single-precision infinity: both out of range.
     if (!inside(v) || !inside(double(float(v)))) {
         const QString bounds = range.minExcluded ? tr("大于 %1 且不超过 %2").arg(number(range.min), number(range.max))
                                                  : tr("%1 至 %2").arg(number(range.min), number(range.max));

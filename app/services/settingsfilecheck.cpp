@@ -35,7 +35,7 @@ QString SettingsFileCheck::Unreadable::text() const
 {
     switch (kind) {
     case None: return QString();
-    case ZeroBytes: return SettingsFileCheck::tr("文件含有零字节（不是 UTF-8 文本，例如 UTF-16）");
+    case ZeroBytes: return SettingsFileCheck::tr("文件含有 NUL (0x00) 字节（不是 UTF-8 文本，例如 UTF-16）");
     case NotUtf8: return SettingsFileCheck::tr("文件不是 UTF-8 文本");
     case NotRegularFile: return SettingsFileCheck::tr("不是普通文件");
     case TooLarge: return SettingsFileCheck::tr("文件过大：%1 字节，最多 %2 字节").arg(sizeBytes).arg(maxBytes);

@@ -7,7 +7,7 @@
 #include "app/services/opresult.h"
 
 // Settings and parameter files as this program writes them: UTF-8 text (a
-// UTF-8 byte-order mark is allowed), no zero bytes, and no larger than a
+// UTF-8 byte-order mark is allowed), no NUL bytes, and no larger than a
 // limit. The INI reader would take any other file (UTF-16, a binary, a
 // 100 MB file) as a few garbage keys or read it for minutes, and the next
 // write would replace what the user had with that; start-up sets such a

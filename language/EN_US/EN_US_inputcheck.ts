@@ -31,12 +31,24 @@
         <source>参数文件 %1 中的数值超出范围，未使用:</source>
         <translation>Values out of range in the parameter file %1 were not used:</translation>
     </message>
+    <message>
+        <source>参数文件 %1 未被读取（%2），使用默认参数。</source>
+        <translation>The parameter file %1 was not read (%2); the default parameters are used.</translation>
+    </message>
+    <message>
+        <source>文件为空</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>没有 [%1] 组的笔参数</source>
+        <translation>it has no pen values in a [%1] group</translation>
+    </message>
 </context>
 <context>
     <name>SettingsFileCheck</name>
     <message>
-        <source>文件含有零字节（不是 UTF-8 文本，例如 UTF-16）</source>
-        <translation>the file holds zero bytes (it is not UTF-8 text; UTF-16, for example)</translation>
+        <source>文件含有 NUL (0x00) 字节（不是 UTF-8 文本，例如 UTF-16）</source>
+        <translation>the file contains NUL (0x00) bytes (it is not UTF-8 text; UTF-16, for example)</translation>
     </message>
     <message>
         <source>文件不是 UTF-8 文本</source>

@@ -328,7 +328,7 @@ void TestStartup::unreadableSettingsToldInEnglish_data()
     QByteArray utf16("\xff\xfe", 2);
     utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     QTest::newRow("UTF-16") << utf16
-                            << "the file holds zero bytes (it is not UTF-8 text; UTF-16, for example)";
+                            << "the file contains NUL (0x00) bytes (it is not UTF-8 text; UTF-16, for example)";
     QByteArray huge("[SYS]\nlang=ZH_CN\nlangChanged=1\n[BULK]\n");
     while (huge.size() <= 1024 * 1024)
         huge += "k" + QByteArray::number(huge.size()) + "=0123456789abcdef\n";
