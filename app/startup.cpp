@@ -12,12 +12,11 @@
 #include <QTranslator>
 #include <QWidget>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 
 #include "app/appcontext.h"
+#include "app/services/atomicfile.h"
 #include "app/services/globalcfg.h"
 #include "app/services/savelog.h"
 #include "app/services/settingkeys.h"
@@ -74,9 +73,11 @@ QString Startup::chooseLanguage(QSettings& settings, QLocale::Language systemLan
     settings.setValue(QLatin1String(SettingKeys::SysLang), code);
     settings.setValue(QLatin1String(SettingKeys::SysLangChanged), 1);
     settings.sync();
+    QString reason;
     if (settings.status() == QSettings::AccessError)
         qWarning() << "start-up settings could not be written:" << settings.fileName();
-    ::sync();
+    else if (!AtomicFile::flushToDisk(settings.fileName(), &reason))
+        qWarning().noquote() << reason;
     return code;
 }
 

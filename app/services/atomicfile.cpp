@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -58,7 +61,39 @@ bool sameSettings(const QSettings& written, const QSettings& read)
     return true;
 }
 
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The folder's entries (a rename, a new file) on the disk.
+bool flushFolder(const QString& path, QString* reason)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return failWith(reason, QStringLiteral("cannot flush the folder of %1: %2").arg(path, systemError()));
+    const bool ok = ::fsync(fd) == 0;
+    const QString why = ok ? QString() : systemError();
+    ::close(fd);
+    return ok || failWith(reason, QStringLiteral("cannot flush the folder of %1: %2").arg(path, why));
+}
+
 } // namespace
+
+bool AtomicFile::flushToDisk(const QString& path, QString* reason)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failWith(reason, QStringLiteral("cannot flush %1: %2").arg(path, systemError()));
+    const bool ok = ::fdatasync(fd) == 0;
+    const QString why = ok ? QString() : systemError();
+    ::close(fd);
+    if (!ok)
+        return failWith(reason, QStringLiteral("cannot flush %1: %2").arg(path, why));
+    return flushFolder(path, reason);
+}
 
 bool AtomicFile::write(const QString& path, const std::function<bool(QIODevice&)>& produce, QString* reason)
 {
@@ -91,9 +126,11 @@ bool AtomicFile::write(const QString& path, const std::function<bool(QIODevice&)
         const QDateTime now = QDateTime::currentDateTime();
         file.setFileTime(now > timeBefore ? now : timeBefore.addMSecs(1), QFileDevice::FileModificationTime);
     }
+    // commit() puts the data on the disk before the rename; the rename
+    // itself lives in the folder.
     if (!file.commit())
         return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, writeError(path, &file, QString())));
-    return true;
+    return flushFolder(path, reason);
 }
 
 bool AtomicFile::write(const QString& path, const QByteArray& bytes, QString* reason)

@@ -22,6 +22,12 @@ public:
     // An INI file (UTF-8): `fill` edits a settings object over the earlier
     // content (keepOld) or over an empty file; the result is read back and
     // compared before it replaces path.
+    // Puts one file that was written another way (the settings class, an
+    // outside tool) on the disk: its data, then its folder's entry, so a
+    // rename or a new name survives a power cut. Waits for that file
+    // alone, never for the rest of the machine's pending writes.
+    static bool flushToDisk(const QString& path, QString* reason = nullptr);
+
     static bool writeSettings(const QString& path, bool keepOld, const std::function<void(QSettings&)>& fill,
                               QString* reason = nullptr);
 };

@@ -3,8 +3,6 @@
 #include <QDebug>
 #include <QSettings>
 
-#include <unistd.h>
-
 #include <cmath>
 
 #include "app/services/atomicfile.h"
@@ -14,12 +12,6 @@
 namespace {
 
 ParamManage* pParamManage = nullptr;
-
-// Flushes the file system after a settings or parameter file was written.
-void syncFileSystem()
-{
-    ::sync();
-}
 
 bool realDiffers(const QVariant& cached, double value)
 {
@@ -127,7 +119,6 @@ void ParamManage::writeThrough(const QString& key, const QVariant& value, const 
             m_listChangedKeys.removeAll(key);
         return;
     }
-    syncFileSystem();
     emit paramChanged(key);
 }
 
@@ -208,7 +199,6 @@ void ParamManage::removeParam(const QString& key)
         return;
     }
     noteWrite(true, QString());
-    syncFileSystem();
 }
 
 QStringList ParamManage::getKeyChangedList() const
@@ -272,7 +262,6 @@ void ParamManage::exportParam(const QString& path, const QStringList& groups)
     }, &reason);
     if (!written)
         qWarning() << "settings export could not be written:" << reason;
-    syncFileSystem();
 }
 
 void ParamManage::importParam(const QString& path)
