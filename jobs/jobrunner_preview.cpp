@@ -10,6 +10,7 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/services/virtualfield.h"
+#include "jobs/lasersource.h"
 #include "jobs/markmode.h"
 #include "jobs/markopcodes.h"
 #include "jobs/penfiles.h"
@@ -50,10 +51,11 @@ QList<MarkData> JobRunner::joined(const QList<MarkData>& head, QList<MarkData> o
 QList<MarkData> JobRunner::previewHead()
 {
     const double d = double(VirtualField::kSpan) / fieldMm();
+    const LaserSource laser = LaserSource::fromSettings(*ParamManage::getParamManage());
     return {
         MarkData::value(MarkOp::PreviewSpeed, int(setting(SettingKeys::PreviewSpeed).toDouble() * d)),
-        MarkData::value(MarkOp::PreviewFrequency, setting(SettingKeys::LaserPreviewFreq).toInt() * 1000),
-        MarkData::value(MarkOp::PreviewPower, setting(SettingKeys::LaserPreviewPower).toInt() * 10),
+        MarkData::value(MarkOp::PreviewFrequency, qint32(laser.previewFreqHz())),
+        MarkData::value(MarkOp::PreviewPower, qint32(laser.previewPowerTenths())),
     };
 }
 
@@ -62,6 +64,7 @@ QList<MarkData> JobRunner::buildPreviewParam()
     const QString p = PenFiles::laserPrefix(setting(SettingKeys::LaserType).toInt()) + QString::fromLatin1(SettingKeys::MarkParamGroup) + QLatin1Char('/');
     const double d = double(VirtualField::kSpan) / fieldMm();
     const auto v = [&p](const char* name) { return setting(p + QLatin1String(name)).toInt(); };
+    const LaserSource laser = LaserSource::fromSettings(*ParamManage::getParamManage());
     return {
         MarkData::value(MarkOp::PreviewSpeed, int(v("previewSpeed") * d)),
         MarkData::value(MarkOp::LaserOnDelay, v("laserOnDelay")),
@@ -70,9 +73,9 @@ QList<MarkData> JobRunner::buildPreviewParam()
         MarkData::value(MarkOp::JumpSpeed, int(v("jumpSpeed") * d)),
         MarkData::value(MarkOp::MarkEndDelay, v("markEndDelay")),
         MarkData::value(MarkOp::DotTime, v("markPoint")),
-        MarkData::value(MarkOp::PreviewFrequency, setting(SettingKeys::LaserPreviewFreq).toInt() * 1000),
+        MarkData::value(MarkOp::PreviewFrequency, qint32(laser.previewFreqHz())),
         MarkData::value(MarkOp::JumpDelay, v("jumpDelay")),
-        MarkData::value(MarkOp::PreviewPower, setting(SettingKeys::LaserPreviewPower).toInt() * 10),
+        MarkData::value(MarkOp::PreviewPower, qint32(laser.previewPowerTenths())),
         MarkData::value(MarkOp::PolygonDelay, v("polygonDelay")),
     };
 }
@@ -105,7 +108,7 @@ float JobRunner::getPreviewPower()
 {
     const unsigned type = getDevType();
     if (type == 0)
-        return setting(SettingKeys::LaserPreviewPower).toFloat();
+        return float(LaserSource::fromSettings(*ParamManage::getParamManage()).previewPowerPercent);
     if (type == unsigned(DevType::Gcode)) {
         QSettings file(grblPenFile(), QSettings::IniFormat);
         file.setIniCodec("UTF-8");

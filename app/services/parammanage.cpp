@@ -1,6 +1,7 @@
 #include "parammanage.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <cmath>
@@ -58,15 +59,40 @@ QString ParamManage::configFilePath() const
 void ParamManage::readParamFromFile()
 {
     m_listChangedKeys.clear();
+    const QFileInfo file(configFilePath());
+    // The writes replace the file through a new one beside it: both the
+    // file and its folder must take writes.
+    m_bFileWritable = !file.exists() || (file.isWritable() && QFileInfo(file.absolutePath()).isWritable());
+    if (!m_bFileWritable)
+        qWarning() << "config.ini cannot be written; changes last until the program closes:" << configFilePath();
     QSettings settings(configFilePath(), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
-    if (settings.status() == QSettings::AccessError)
+    if (file.exists() && !file.isReadable())
         qWarning() << "config.ini could not be read, keeping the defaults:" << configFilePath();
     else if (settings.status() == QSettings::FormatError)
         qWarning() << "config.ini is malformed, unreadable entries keep their defaults:" << configFilePath();
     const QStringList keys = settings.allKeys();
-    for (const QString& key : keys)
-        m_mapCache.insert(key, settings.value(key));
+    m_listReplacedValues.clear();
+    for (const QString& key : keys) {
+        QVariant value = settings.value(key);
+        // A number the laser would be given is checked once, here: out of
+        // its range it is replaced in the cache (the file keeps what the
+        // user wrote) and the user is told.
+        if (SettingsTable::limitOf(key)) {
+            const SettingsTable::Checked checked = SettingsTable::checkedNumber(key, value);
+            if (!checked.fault.isEmpty()) {
+                qWarning().noquote() << "config.ini:" << checked.fault;
+                m_listReplacedValues << checked.fault;
+                value = checked.value;
+            }
+        }
+        m_mapCache.insert(key, value);
+    }
+}
+
+QStringList ParamManage::replacedValues() const
+{
+    return m_listReplacedValues;
 }
 
 QVariant ParamManage::readParam(const QString& key) const
@@ -107,6 +133,12 @@ bool ParamManage::storeInCache(const QString& key, const QVariant& value, bool d
 void ParamManage::writeThrough(const QString& key, const QVariant& value, const QVariant& previous, bool wasCached,
                                bool wasListed)
 {
+    if (!m_bFileWritable) {
+        // Known at load and told once: the change holds for this run.
+        qWarning() << "config.ini cannot be written, setting kept until the program closes:" << key;
+        emit paramChanged(key);
+        return;
+    }
     if (!writeKey(key, value)) {
         // Keep the cache in agreement with the file: a value that never
         // reached the disk is not reported as set.
@@ -187,6 +219,8 @@ void ParamManage::removeParam(const QString& key)
             ++it;
         }
     }
+    if (!m_bFileWritable)
+        return; // known at load and told once: gone for this run
     QString reason;
     const bool written
         = AtomicFile::writeSettings(configFilePath(), true, [&](QSettings& s) { s.remove(key); }, &reason);
@@ -269,8 +303,17 @@ void ParamManage::importParam(const QString& path)
     QSettings source(path, QSettings::IniFormat);
     source.setIniCodec("UTF-8");
     const QStringList keys = source.allKeys();
-    for (const QString& key : keys)
-        setParam(key, source.value(key).toString());
+    for (const QString& key : keys) {
+        const QVariant value = source.value(key);
+        if (SettingsTable::limitOf(key)) {
+            const SettingsTable::Checked checked = SettingsTable::checkedNumber(key, value);
+            if (!checked.fault.isEmpty()) {
+                qWarning().noquote() << "settings import, not taken:" << checked.fault;
+                continue;
+            }
+        }
+        setParam(key, value.toString());
+    }
 }
 
 float ParamManage::getMotor1PulseMM() const

@@ -90,15 +90,24 @@ OpResult SettingsFileCheck::checkFile(const QString& path, qint64 maxBytes)
 
 QString SettingsFileCheck::SetAside::message() const
 {
-    if (isEmpty())
-        return QString();
-    if (setAside)
-        return SettingsFileCheck::tr("设置文件 %1 无法读取（%2），已原样保留为 %3，本次使用默认设置。")
-            .arg(QDir::toNativeSeparators(path), reason.text(), QDir::toNativeSeparators(newPath));
-    // Not even renamed: a folder that refuses the rename refuses the
-    // settings writes' replacement of the file as well.
-    return SettingsFileCheck::tr("设置文件 %1 无法读取（%2），且无法改名保留；本次使用默认设置。")
-        .arg(QDir::toNativeSeparators(path), reason.text());
+    QStringList parts;
+    if (!reason.readable()) {
+        if (setAside)
+            parts << SettingsFileCheck::tr("设置文件 %1 无法读取（%2），已原样保留为 %3，本次使用默认设置。")
+                         .arg(QDir::toNativeSeparators(path), reason.text(), QDir::toNativeSeparators(newPath));
+        else
+            // Not even renamed: a folder that refuses the rename refuses the
+            // settings writes' replacement of the file as well.
+            parts << SettingsFileCheck::tr("设置文件 %1 无法读取（%2），且无法改名保留；本次使用默认设置。")
+                         .arg(QDir::toNativeSeparators(path), reason.text());
+    }
+    if (notWritable)
+        parts << SettingsFileCheck::tr("设置文件 %1 无法写入：本次运行中的设置更改在关闭程序后不会保留。")
+                     .arg(QDir::toNativeSeparators(notWritablePath));
+    if (!valuesReplaced.isEmpty())
+        parts << SettingsFileCheck::tr("设置文件中的以下数值不可用，本次运行改用默认值（文件未改动）:") + QLatin1Char('\n')
+                     + valuesReplaced.join(QLatin1Char('\n'));
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 SettingsFileCheck::SetAside SettingsFileCheck::setAsideIfUnreadable(const QString& path, qint64 maxBytes)

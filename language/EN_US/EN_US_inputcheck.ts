@@ -74,6 +74,14 @@
         <source>设置文件 %1 无法读取（%2），且无法改名保留；本次使用默认设置。</source>
         <translation>The settings file %1 cannot be read (%2) and could not be renamed to keep it; the default settings are used.</translation>
     </message>
+    <message>
+        <source>设置文件 %1 无法写入：本次运行中的设置更改在关闭程序后不会保留。</source>
+        <translation>The settings file %1 cannot be written: changes to the settings last only until the program is closed.</translation>
+    </message>
+    <message>
+        <source>设置文件中的以下数值不可用，本次运行改用默认值（文件未改动）:</source>
+        <translation>These values in the settings file cannot be used; their defaults are used for this run (the file is unchanged):</translation>
+    </message>
 </context>
 <context>
     <name>EditObjectView</name>
@@ -110,6 +118,17 @@
     <message>
         <source>任务未发送</source>
         <translation>The job was not sent</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsTable</name>
+    <message>
+        <source>%1 = %2 不是数值，已改用 %3</source>
+        <translation>%1 = %2 is not a number; %3 is used instead</translation>
+    </message>
+    <message>
+        <source>%1 = %2 超出范围（%3 至 %4），已改用 %5</source>
+        <translation>%1 = %2 is out of range (%3 to %4); %5 is used instead</translation>
     </message>
 </context>
 </TS>
