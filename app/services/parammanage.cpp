@@ -67,7 +67,7 @@ void ParamManage::readParamFromFile()
         qWarning() << "config.ini cannot be written; changes last until the program closes:" << configFilePath();
     QSettings settings(configFilePath(), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
-    if (file.exists() && !file.isReadable())
+    if (file.exists() && (!file.isFile() || !file.isReadable()))
         qWarning() << "config.ini could not be read, keeping the defaults:" << configFilePath();
     else if (settings.status() == QSettings::FormatError)
         qWarning() << "config.ini is malformed, unreadable entries keep their defaults:" << configFilePath();

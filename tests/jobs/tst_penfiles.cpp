@@ -131,6 +131,13 @@ void TestPenFiles::valuesOutsideTheirRangeAreRefused_data()
     QTest::newRow("freq 80 on a 20-60 kHz fiber") << QByteArray("freq=80") << fiber << "freq" << 80.0f << true;
     QTest::newRow("freq 10 on a 20-60 kHz fiber") << QByteArray("freq=10") << fiber << "freq" << 80.0f << true;
     QTest::newRow("freq 50 on a 20-60 kHz fiber") << QByteArray("freq=50") << fiber << "freq" << 50.0f << false;
+    // A limit outside the source's own range bounds nothing: the CO2
+    // source's 300 kHz does.
+    const QVariantMap co2Huge{{"LASER/iLaserType", 0}, {"LASER/iCO2MaxFreq", 1e9}};
+    QTest::newRow("freq 3000 on a CO2 limited to 1e9 kHz") << QByteArray("freq=3000") << co2Huge << "freq" << 80.0f
+                                                          << true;
+    QTest::newRow("freq 250 on a CO2 limited to 1e9 kHz") << QByteArray("freq=250") << co2Huge << "freq" << 250.0f
+                                                         << false;
     const QVariantMap co2{{"LASER/iLaserType", 0}, {"LASER/iIPGMaxFreq", 60}};
     QTest::newRow("freq 80 on a CO2 without a range") << QByteArray("freq=80") << co2 << "freq" << 80.0f << false;
 }
