@@ -9,6 +9,7 @@
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
+#include "app/services/settingstable.h"
 #include "app/services/virtualfield.h"
 #include "jobs/lasersource.h"
 #include "jobs/markmode.h"
@@ -35,6 +36,22 @@ constexpr char kGrblPenFile[] = "markParam/param/grbl/default";
 QString grblPenFile()
 {
     return PenFiles::absolutePath(QString::fromLatin1(kGrblPenFile));
+}
+
+// The G-code pen file's preview frequency (kHz) or power (%), held to the
+// range of the laser settings' preview values; outside it, the file
+// reader's default.
+double grblPreviewValue(const QSettings& file, const char* key, const char* limitKey, double def)
+{
+    const QString name = QStringLiteral("PARAM/") + QLatin1String(key);
+    if (!file.contains(name))
+        return def;
+    const SettingsTable::Checked checked = SettingsTable::checkedNumber(QLatin1String(limitKey), file.value(name));
+    if (checked.fault.isEmpty())
+        return checked.value;
+    qWarning().noquote() << "preview value of" << file.fileName() << "not sent:" << name << "="
+                         << file.value(name).toString() << "; the default" << def << "is used";
+    return def;
 }
 
 } // namespace
@@ -84,11 +101,12 @@ QList<MarkData> JobRunner::buildGrblPreviewParam()
 {
     QSettings file(grblPenFile(), QSettings::IniFormat);
     file.setIniCodec("UTF-8");
-    file.beginGroup(QStringLiteral("PARAM"));
     const int lens = setting(SettingKeys::GrblLensSize).toString().toInt();
     const double d = lens != 0 ? double(VirtualField::kSpan) / lens : 0.0;
+    const int freqKHz = int(grblPreviewValue(file, "previewFreq", SettingKeys::LaserPreviewFreq, 10));
+    const float power = float(grblPreviewValue(file, "previewPower", SettingKeys::LaserPreviewPower, 100));
+    file.beginGroup(QStringLiteral("PARAM"));
     const auto v = [&file](const char* key, int def) { return file.value(QLatin1String(key), def).toInt(); };
-    const float power = file.value(QStringLiteral("previewPower"), 100).toFloat();
     return {
         MarkData::value(MarkOp::PreviewSpeed, int(v("previewSpeed", 1000) * d)),
         MarkData::value(MarkOp::LaserOnDelay, v("laserOnDelay", 100)),
@@ -97,7 +115,7 @@ QList<MarkData> JobRunner::buildGrblPreviewParam()
         MarkData::value(MarkOp::JumpSpeed, int(v("jumpSpeed", 4000) * d)),
         MarkData::value(MarkOp::MarkEndDelay, v("markEndDelay", 100)),
         MarkData::value(MarkOp::DotTime, v("markPoint", 1)),
-        MarkData::value(MarkOp::PreviewFrequency, v("previewFreq", 10) * 1000),
+        MarkData::value(MarkOp::PreviewFrequency, freqKHz * 1000),
         MarkData::value(MarkOp::JumpDelay, v("jumpDelay", 200)),
         MarkData::value(MarkOp::PreviewPower, int(power * 10)),
         MarkData::value(MarkOp::PolygonDelay, v("polygonDelay", 100)),
@@ -112,7 +130,7 @@ float JobRunner::getPreviewPower()
     if (type == unsigned(DevType::Gcode)) {
         QSettings file(grblPenFile(), QSettings::IniFormat);
         file.setIniCodec("UTF-8");
-        return file.value(QStringLiteral("PARAM/previewPower"), 100).toFloat();
+        return float(grblPreviewValue(file, "previewPower", SettingKeys::LaserPreviewPower, 100));
     }
     return 0;
 }

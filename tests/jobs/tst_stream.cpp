@@ -7,6 +7,7 @@
 #include "common/document_facadefixture.h"
 #include "common/objects_pathobj.h"
 #include "jobs/markopcodes.h"
+#include "jobs/penfiles.h"
 #include "link/linkcodec.h"
 #include "link/serialcontrol.h"
 #include "objects/cobjvector.h"
@@ -46,6 +47,8 @@ private slots:
     void previewStartPayload();
     void laserValuesFromConfigChecked_data();
     void laserValuesFromConfigChecked();
+    void grblPreviewValuesChecked_data();
+    void grblPreviewValuesChecked();
     void stopAndPauseOrder();
     void controlWhileBlockUnanswered_data();
     void controlWhileBlockUnanswered();
@@ -684,6 +687,41 @@ void TestStream::laserValuesFromConfigChecked()
     QCOMPARE(u32(preview, 6), freqHz);
     QCOMPARE(int(uchar(preview.at(10))), int(MarkOp::PreviewPower));
     QCOMPARE(u32(preview, 11), powerTenths);
+}
+
+// The G-code device takes its preview values from its pen file: held to
+// the same ranges, the file reader's defaults (10 kHz, 100 %) in their place.
+void TestStream::grblPreviewValuesChecked_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<int>("freqHz");
+    QTest::addColumn<int>("powerTenths");
+    QTest::newRow("sound") << QByteArray("previewFreq=30\npreviewPower=12.5\n") << 30000 << 125;
+    QTest::newRow("freq 100000 kHz") << QByteArray("previewFreq=100000\npreviewPower=12\n") << 10000 << 120;
+    QTest::newRow("freq -1") << QByteArray("previewFreq=-1\n") << 10000 << 1000;
+    QTest::newRow("power 1000 %") << QByteArray("previewPower=1000\n") << 10000 << 1000;
+    QTest::newRow("power text") << QByteArray("previewPower=strong\n") << 10000 << 1000;
+}
+
+void TestStream::grblPreviewValuesChecked()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(int, freqHz);
+    QFETCH(int, powerTenths);
+    const QString path = PenFiles::absolutePath("markParam/param/grbl/default");
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[PARAM]\n" + lines);
+    file.close();
+    m_f->params.setParam(QLatin1String(SettingKeys::DefaultDevType), 1);
+    if (QTest::currentDataTag() != QByteArray("sound"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not sent"));
+    const QList<MarkData> head = m_f->view->buildGrblPreviewParam();
+    QCOMPARE(head.at(7).nCmd, int(MarkOp::PreviewFrequency));
+    QCOMPARE(head.at(7).valueOf(), freqHz);
+    QCOMPARE(head.at(9).nCmd, int(MarkOp::PreviewPower));
+    QCOMPARE(head.at(9).valueOf(), powerTenths);
 }
 
 void TestStream::stopAndPauseOrder()
