@@ -50,6 +50,12 @@ AppContext::AppContext(QObject* parent)
     publishValue(AppProperty::ParamManagePtr, pointerValue(m_pParamManage));
     m_pParamManage->setParamPath(m_strParamPath);
     m_pParamManage->readParamFromFile();
+    // Told with the rest of the start's notice about the file.
+    m_configNotice.valuesReplaced = m_pParamManage->replacedValues();
+    if (!m_pParamManage->isFileWritable()) {
+        m_configNotice.notWritable = true;
+        m_configNotice.notWritablePath = m_pParamManage->configFilePath();
+    }
 
     // Settings the import and the job builders read from the process-wide
     // configuration rather than from the store.

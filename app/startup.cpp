@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFont>
 #include <QFileInfo>
@@ -12,12 +13,11 @@
 #include <QTranslator>
 #include <QWidget>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 
 #include "app/appcontext.h"
+#include "app/services/atomicfile.h"
 #include "app/services/globalcfg.h"
 #include "app/services/savelog.h"
 #include "app/services/settingkeys.h"
@@ -74,10 +74,29 @@ QString Startup::chooseLanguage(QSettings& settings, QLocale::Language systemLan
     settings.setValue(QLatin1String(SettingKeys::SysLang), code);
     settings.setValue(QLatin1String(SettingKeys::SysLangChanged), 1);
     settings.sync();
+    QString reason;
     if (settings.status() == QSettings::AccessError)
         qWarning() << "start-up settings could not be written:" << settings.fileName();
-    ::sync();
+    else if (!AtomicFile::flushToDisk(settings.fileName(), &reason))
+        qWarning().noquote() << reason;
     return code;
+}
+
+QStringList Startup::removeStaleTemporaries(const QString& appDir, const QString& startupSettings)
+{
+    QStringList removed = AtomicFile::removeStaleTemporaries(
+        appDir, {QStringLiteral("config.ini"), QStringLiteral("CameraCalibrate.json")});
+    const QFileInfo startup(startupSettings);
+    if (startup.absolutePath() != QFileInfo(appDir + QStringLiteral("/config.ini")).absolutePath())
+        removed << AtomicFile::removeStaleTemporaries(startup.absolutePath(), {startup.fileName()});
+    // The pen files and templates, one folder per laser kind (G-code below blue).
+    QDirIterator pens(appDir + QStringLiteral("/markParam/param"), QDir::Dirs | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (pens.hasNext())
+        removed << AtomicFile::removeStaleTemporaries(pens.next(), {QStringLiteral("default")});
+    for (const QString& path : qAsConst(removed))
+        qWarning().noquote() << "removed a temporary file an earlier run left:" << path;
+    return removed;
 }
 
 QString Startup::styleSheetText(const QString& fileName)
@@ -120,9 +139,13 @@ int Startup::run(const QStringList& args, const Options& options,
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     installFontSubstitutes();
 
+    const QString startupSettings = settingsFilePath(options.appDir, options.oldConfigPath);
+    // What a killed earlier run left beside the files it keeps, before this
+    // run writes anything of its own there.
+    removeStaleTemporaries(options.appDir, startupSettings);
+
     // A settings file the INI reader would misread is kept aside before
     // anything reads or writes it; the program then starts from defaults.
-    const QString startupSettings = settingsFilePath(options.appDir, options.oldConfigPath);
     SettingsFileCheck::setAsideIfUnreadable(startupSettings, SettingsFileCheck::kMaxConfigBytes);
     const QString config = options.appDir + QStringLiteral("/config.ini");
     if (config != startupSettings)

@@ -14,7 +14,7 @@ namespace {
 // A calibration file is about 2 KB and three levels deep (the object, a
 // matrix, its data). OpenCV's JSON reader holds the whole file and recurses
 // once per level, so a file far beyond that is refused before it gets there.
-constexpr qint64 kMaxFileBytes = 256 * 1024;
+constexpr qint64 kMaxFileBytes = CalibrationFile::kMaxFileBytes;
 constexpr int kMaxNesting = 8;
 // Frame sizes in pixels a camera delivers: 8K video is 7680 x 4320.
 constexpr double kMaxFramePixels = 40e6;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 class CalibrationFile
 {
 public:
+    // The largest file the reader takes, and so the largest the writer writes.
+    static constexpr qint64 kMaxFileBytes = 256 * 1024;
+
     struct Values {
         bool debug = false;
         int boardWidth = 10; // inner corners along a chessboard row

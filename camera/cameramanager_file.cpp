@@ -115,6 +115,17 @@ bool CameraManager::writeCameraCalibrateToFile()
         return false;
     }
     QString reason;
+    // Nothing the reader would refuse at the next start reaches the disk
+    // (long point lists): the earlier file stays, with the reason.
+    if (json.size() > CalibrationFile::kMaxFileBytes) {
+        m_strLastWriteError = QStringLiteral("cannot write %1: the calibration takes %2 bytes, at most %3")
+                                  .arg(path)
+                                  .arg(json.size())
+                                  .arg(CalibrationFile::kMaxFileBytes);
+        qDebug() << "write CameraCalibrateFile error" << m_strLastWriteError;
+        m_bLastWriteOk = false;
+        return false;
+    }
     m_bLastWriteOk = AtomicFile::write(path, json, &reason);
     m_strLastWriteError = m_bLastWriteOk ? QString() : reason;
     if (!m_bLastWriteOk)

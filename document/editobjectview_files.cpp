@@ -7,7 +7,6 @@
 #include <QtMath>
 
 #include <algorithm>
-#include <unistd.h>
 
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
@@ -80,11 +79,6 @@ QString markParamKey(const QString& name)
     return QLatin1String(SettingKeys::MarkParamGroup) + QLatin1Char('/') + name;
 }
 
-void syncFiles()
-{
-    ::sync();
-}
-
 } // namespace
 
 bool EditObjectView::saveFile(QString path, QString markTime)
@@ -102,9 +96,9 @@ bool EditObjectView::saveFile(QString path, QString markTime)
         GlobalCfg::getInstance()->m_strErrReason = tr("没有文件路径");
         return false;
     }
+    // The document is written through AtomicFile: on the disk, file and
+    // folder, once save() returns true.
     const bool ok = m_pDocument->save(target, header);
-    syncFiles();
-    syncFiles();
     // A failed "save as" keeps the document bound to its old file.
     if (ok)
         m_strCurFile = target;

@@ -9,7 +9,9 @@
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
+#include "app/services/settingstable.h"
 #include "app/services/virtualfield.h"
+#include "jobs/lasersource.h"
 #include "jobs/markmode.h"
 #include "jobs/markopcodes.h"
 #include "jobs/penfiles.h"
@@ -36,6 +38,22 @@ QString grblPenFile()
     return PenFiles::absolutePath(QString::fromLatin1(kGrblPenFile));
 }
 
+// The G-code pen file's preview frequency (kHz) or power (%), held to the
+// range of the laser settings' preview values; outside it, the file
+// reader's default.
+double grblPreviewValue(const QSettings& file, const char* key, const char* limitKey, double def)
+{
+    const QString name = QStringLiteral("PARAM/") + QLatin1String(key);
+    if (!file.contains(name))
+        return def;
+    const SettingsTable::Checked checked = SettingsTable::checkedNumber(QLatin1String(limitKey), file.value(name));
+    if (checked.fault.isEmpty())
+        return checked.value;
+    qWarning().noquote() << "preview value of" << file.fileName() << "not sent:" << name << "="
+                         << file.value(name).toString() << "; the default" << def << "is used";
+    return def;
+}
+
 } // namespace
 
 QList<MarkData> JobRunner::joined(const QList<MarkData>& head, QList<MarkData> outline)
@@ -50,10 +68,11 @@ QList<MarkData> JobRunner::joined(const QList<MarkData>& head, QList<MarkData> o
 QList<MarkData> JobRunner::previewHead()
 {
     const double d = double(VirtualField::kSpan) / fieldMm();
+    const LaserSource laser = LaserSource::fromSettings(*ParamManage::getParamManage());
     return {
         MarkData::value(MarkOp::PreviewSpeed, int(setting(SettingKeys::PreviewSpeed).toDouble() * d)),
-        MarkData::value(MarkOp::PreviewFrequency, setting(SettingKeys::LaserPreviewFreq).toInt() * 1000),
-        MarkData::value(MarkOp::PreviewPower, setting(SettingKeys::LaserPreviewPower).toInt() * 10),
+        MarkData::value(MarkOp::PreviewFrequency, qint32(laser.previewFreqHz())),
+        MarkData::value(MarkOp::PreviewPower, qint32(laser.previewPowerTenths())),
     };
 }
 
@@ -62,6 +81,7 @@ QList<MarkData> JobRunner::buildPreviewParam()
     const QString p = PenFiles::laserPrefix(setting(SettingKeys::LaserType).toInt()) + QString::fromLatin1(SettingKeys::MarkParamGroup) + QLatin1Char('/');
     const double d = double(VirtualField::kSpan) / fieldMm();
     const auto v = [&p](const char* name) { return setting(p + QLatin1String(name)).toInt(); };
+    const LaserSource laser = LaserSource::fromSettings(*ParamManage::getParamManage());
     return {
         MarkData::value(MarkOp::PreviewSpeed, int(v("previewSpeed") * d)),
         MarkData::value(MarkOp::LaserOnDelay, v("laserOnDelay")),
@@ -70,9 +90,9 @@ QList<MarkData> JobRunner::buildPreviewParam()
         MarkData::value(MarkOp::JumpSpeed, int(v("jumpSpeed") * d)),
         MarkData::value(MarkOp::MarkEndDelay, v("markEndDelay")),
         MarkData::value(MarkOp::DotTime, v("markPoint")),
-        MarkData::value(MarkOp::PreviewFrequency, setting(SettingKeys::LaserPreviewFreq).toInt() * 1000),
+        MarkData::value(MarkOp::PreviewFrequency, qint32(laser.previewFreqHz())),
         MarkData::value(MarkOp::JumpDelay, v("jumpDelay")),
-        MarkData::value(MarkOp::PreviewPower, setting(SettingKeys::LaserPreviewPower).toInt() * 10),
+        MarkData::value(MarkOp::PreviewPower, qint32(laser.previewPowerTenths())),
         MarkData::value(MarkOp::PolygonDelay, v("polygonDelay")),
     };
 }
@@ -81,11 +101,12 @@ QList<MarkData> JobRunner::buildGrblPreviewParam()
 {
     QSettings file(grblPenFile(), QSettings::IniFormat);
     file.setIniCodec("UTF-8");
-    file.beginGroup(QStringLiteral("PARAM"));
     const int lens = setting(SettingKeys::GrblLensSize).toString().toInt();
     const double d = lens != 0 ? double(VirtualField::kSpan) / lens : 0.0;
+    const int freqKHz = int(grblPreviewValue(file, "previewFreq", SettingKeys::LaserPreviewFreq, 10));
+    const float power = float(grblPreviewValue(file, "previewPower", SettingKeys::LaserPreviewPower, 100));
+    file.beginGroup(QStringLiteral("PARAM"));
     const auto v = [&file](const char* key, int def) { return file.value(QLatin1String(key), def).toInt(); };
-    const float power = file.value(QStringLiteral("previewPower"), 100).toFloat();
     return {
         MarkData::value(MarkOp::PreviewSpeed, int(v("previewSpeed", 1000) * d)),
         MarkData::value(MarkOp::LaserOnDelay, v("laserOnDelay", 100)),
@@ -94,7 +115,7 @@ QList<MarkData> JobRunner::buildGrblPreviewParam()
         MarkData::value(MarkOp::JumpSpeed, int(v("jumpSpeed", 4000) * d)),
         MarkData::value(MarkOp::MarkEndDelay, v("markEndDelay", 100)),
         MarkData::value(MarkOp::DotTime, v("markPoint", 1)),
-        MarkData::value(MarkOp::PreviewFrequency, v("previewFreq", 10) * 1000),
+        MarkData::value(MarkOp::PreviewFrequency, freqKHz * 1000),
         MarkData::value(MarkOp::JumpDelay, v("jumpDelay", 200)),
         MarkData::value(MarkOp::PreviewPower, int(power * 10)),
         MarkData::value(MarkOp::PolygonDelay, v("polygonDelay", 100)),
@@ -105,11 +126,11 @@ float JobRunner::getPreviewPower()
 {
     const unsigned type = getDevType();
     if (type == 0)
-        return setting(SettingKeys::LaserPreviewPower).toFloat();
+        return float(LaserSource::fromSettings(*ParamManage::getParamManage()).previewPowerPercent);
     if (type == unsigned(DevType::Gcode)) {
         QSettings file(grblPenFile(), QSettings::IniFormat);
         file.setIniCodec("UTF-8");
-        return file.value(QStringLiteral("PARAM/previewPower"), 100).toFloat();
+        return float(grblPreviewValue(file, "previewPower", SettingKeys::LaserPreviewPower, 100));
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "app/services/lasertype.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
+#include "jobs/lasersource.h"
 
 namespace {
 
@@ -71,34 +72,33 @@ QByteArray ParamBlocks::laserBlockFromSettings()
 {
     QByteArray out;
     out.reserve(25);
-    const int type = intSetting(SettingKeys::LaserType);
-    append8(out, type);
+    // Frequencies, the preview power and the power limit, each checked
+    // against the source's own range; the switches are single bytes.
+    const LaserSource laser = LaserSource::fromSettings(*ParamManage::getParamManage());
+    append8(out, laser.laserType);
     append8(out, intSetting(SettingKeys::LaserMoAlwayOpen));
     append8(out, intSetting(SettingKeys::LaserMoOpenDelay));
     append8(out, intSetting(SettingKeys::LaserPwmPolar));
     append8(out, intSetting(SettingKeys::LaserGatePolar));
     append8(out, intSetting(SettingKeys::LaserInRedLaser));
     // Frequencies are kept in kHz and travel in Hz; power in per cent, travels in tenths.
-    append32(out, quint32(intSetting(SettingKeys::LaserPreviewFreq) * 1000));
-    append32(out, quint32(intSetting(SettingKeys::LaserPreviewPower) * 10));
+    append32(out, laser.previewFreqHz());
+    append32(out, laser.previewPowerTenths());
 
-    static const char* const source[6] = {"CO2", "IPG", "UV", "IPG", "YAG", "Blue"};
-    if (type < LaserType::CO2 || type > LaserType::BlueDiode) {
+    if (!laser.knownType) {
         append32(out, 100);
         append32(out, 100);
         append16(out, 1000);
         append8(out, 0);
         return out;
     }
-    const QString name = QString::fromLatin1(source[type]);
-    auto byType = [&](const char* key) { return setting(QString::fromLatin1(key).arg(name)).toInt(); };
-    append32(out, quint32(byType(SettingKeys::LaserMinFreq) * 1000));
-    append32(out, quint32(byType(SettingKeys::LaserMaxFreq) * 1000));
-    append16(out, byType(SettingKeys::LaserMaxPower) * 10);
+    append32(out, quint32(laser.minFreqKHz) * 1000u);
+    append32(out, quint32(laser.maxFreqKHz) * 1000u);
+    append16(out, laser.maxPowerPercent * 10);
     int pulse = 0;
-    if (type == LaserType::UV)
+    if (laser.laserType == LaserType::UV)
         pulse = intSetting(SettingKeys::LaserUVEnablePulseWidth);
-    else if (type == LaserType::FiberMopa)
+    else if (laser.laserType == LaserType::FiberMopa)
         pulse = intSetting(SettingKeys::LaserMOPAEnablePulseWidth);
     append8(out, pulse);
     return out;

@@ -6,12 +6,15 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
+
 #include "app/services/appproperties.h"
 #include "app/services/atomicfile.h"
 #include "app/services/devicetype.h"
 #include "app/services/lasertype.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
+#include "app/services/settingsfilecheck.h"
 #include "jobs/penlimits.h"
 
 namespace {
@@ -109,13 +112,34 @@ PenFiles::PenMap PenFiles::readPen(const QString& path, QString* refusal)
     PenMap pen = defaults();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return pen;
+    // A file that is there but holds no pen (empty, a binary, another kind
+    // of file) is not taken silently for one whose keys are all absent.
+    const auto notRead = [&](const QString& why) {
+        const QString text
+            = PenLimits::tr("参数文件 %1 未被读取（%2），使用默认参数。").arg(QDir::toNativeSeparators(path), why);
+        qWarning().noquote() << text;
+        if (refusal)
+            *refusal = text;
+        return pen;
+    };
+    if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
+        return notRead(PenLimits::tr("文件为空"));
+    const SettingsFileCheck::Unreadable unreadable
+        = SettingsFileCheck::inspectFile(path, SettingsFileCheck::kMaxParamFileBytes);
+    if (!unreadable.readable())
+        return notRead(unreadable.text());
     QSettings settings(path, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     settings.beginGroup(QString::fromLatin1(PenGroup));
+    const QStringList present = settings.childKeys();
+    if (settings.status() != QSettings::NoError
+        || std::none_of(penKeys().cbegin(), penKeys().cend(),
+                        [&present](const QString& key) { return present.contains(key); }))
+        return notRead(PenLimits::tr("没有 [%1] 组的笔参数").arg(QLatin1String(PenGroup)));
     const int laserType = PenLimits::currentLaserType();
     QStringList refused;
     for (const QString& key : penKeys()) {
-        if (!settings.contains(key))
+        if (!present.contains(key))
             continue;
         const QVariant value = settings.value(key);
         const QString why = PenLimits::check(key, value, laserType);

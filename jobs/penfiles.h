@@ -28,6 +28,9 @@ public:
     // A value outside its range (PenLimits: inf, nan, 1e308, a negative
     // speed, 250 %) never reaches a pen: the key takes its default as if it
     // were absent, and refusal, when given, names the file and each key.
+    // A file that is there but holds no pen (empty, not UTF-8 text, no
+    // "PARAM" group with a pen key) gives all defaults, and refusal says the
+    // file was not read.
     static PenMap readPen(const QString& path, QString* refusal = nullptr);
     // One value of group "PARAM", or defaultValue.
     static QVariant readValue(const QString& path, const QString& key, const QVariant& defaultValue);

@@ -7,6 +7,7 @@
 #include "app/services/lasertype.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
+#include "jobs/lasersource.h"
 #include "jobs/penparamkeys.h"
 #include "jobs/penvalues.h"
 
@@ -36,20 +37,6 @@ constexpr Row kRows[] = {
     {PenKey::MarkCount, 0, 100000, false},
     {PenKey::MarkPoint, 0, 10000, false},
 };
-
-// The laser settings' name of a laser kind ("LASER/i%1MinFreq").
-const char* freqSettingName(int laserType)
-{
-    switch (laserType) {
-    case LaserType::CO2: return "CO2";
-    case LaserType::Fiber:
-    case LaserType::FiberMopa: return "IPG";
-    case LaserType::UV: return "UV";
-    case LaserType::YAG: return "YAG";
-    case LaserType::BlueDiode: return "Blue";
-    default: return nullptr;
-    }
-}
 
 // The frequency record carries hertz as a 32-bit integer.
 constexpr double kRecordMaxFreqKHz = 2147483.0;
@@ -93,18 +80,12 @@ bool PenLimits::numberOf(const QVariant& value, double& out)
 PenLimits::Range PenLimits::freqRange(int laserType)
 {
     Range r{0, 1000, false};
-    const char* name = freqSettingName(laserType);
     const ParamManage* store = ParamManage::getParamManage();
-    if (!name || !store)
-        return r;
-    const QVariant lo = store->readParam(QString::fromLatin1(SettingKeys::LaserMinFreq).arg(QLatin1String(name)));
-    const QVariant hi = store->readParam(QString::fromLatin1(SettingKeys::LaserMaxFreq).arg(QLatin1String(name)));
     double min = 0, max = 0;
-    // A kind whose range was never set keeps the editors' range.
-    if (!numberOf(hi, max) || !(max > 0) || !std::isfinite(max))
+    // The kind's stored range, each end checked against the kind's own fixed
+    // range; a kind without limits keeps the editors' range.
+    if (!store || !LaserSource::freqRangeKHz(*store, laserType, min, max))
         return r;
-    if (!numberOf(lo, min) || !std::isfinite(min) || min < 0 || min > max)
-        min = 0;
     r.min = min;
     r.max = max;
     return r;
@@ -137,12 +118,13 @@ QString PenLimits::check(const QString& key, const QVariant& value, int laserTyp
         return QString();
     double v = 0;
     const QString shown = value.canConvert<QString>() ? value.toString() : QString::fromLatin1(value.typeName());
-    if (!numberOf(value, v) || !std::isfinite(v) || !std::isfinite(double(float(v))))
+    if (!numberOf(value, v) || !std::isfinite(v))
         return tr("%1 = %2 不是有限数值").arg(key, shown);
     const auto inside = [&range](double x) {
         return (range.minExcluded ? x > range.min : x >= range.min) && x <= range.max;
     };
-    // 1e-50 is a speed above 0 but the single-precision 0 of a pen file.
+    // 1e-50 is a speed above 0 but the single-precision 0 of a pen file;
+    // 1e300 is finite but the single-precision infinity: both out of range.
     if (!inside(v) || !inside(double(float(v)))) {
         const QString bounds = range.minExcluded ? tr("大于 %1 且不超过 %2").arg(number(range.min), number(range.max))
                                                  : tr("%1 至 %2").arg(number(range.min), number(range.max));

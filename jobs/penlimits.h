@@ -8,8 +8,9 @@
 // The ranges a pen value may take before it goes to the laser: those the
 // parameter pages allow (power 0-100 %, speeds above 0, delays and counts as
 // their editors). The frequency follows the laser kind's range of the laser
-// settings ("LASER/i<kind>MinFreq" .. "MaxFreq", kHz) once one is set, the
-// editors' 0-1000 kHz until then. Only the program's own test patterns,
+// settings ("LASER/i<kind>MinFreq" .. "MaxFreq", kHz), each end checked
+// against the kind's own fixed range, which also applies while none is set;
+// a kind without limits of its own keeps the editors' 0-1000 kHz. Only the program's own test patterns,
 // which mark at 5000 kHz, above every laser kind's range, are held just to
 // what the frequency record can carry.
 class PenLimits

@@ -6,8 +6,8 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
-#include <unistd.h>
 
+#include "app/services/atomicfile.h"
 #include "app/services/linkkeys.h"
 #include "link/linkcodec.h"
 #include "link/qaesencryption.h"
@@ -39,8 +39,7 @@ bool writeAll(const QString& path, const QByteArray& data)
         return false;
     const bool ok = f.write(data) == data.size();
     f.close();
-    ::sync();
-    return ok;
+    return ok && AtomicFile::flushToDisk(path);
 }
 
 // Runs the tool directly (no shell); the pass phrase goes through stdin.
@@ -156,7 +155,5 @@ bool MyEncrypt::fileDecrypt2(QString src, QString dst)
         return false;
     tmp.write(content.mid(kRc4Header.size()));
     tmp.close();
-    const bool ok = runRc4(false, tmp.fileName(), dst);
-    ::sync();
-    return ok;
+    return runRc4(false, tmp.fileName(), dst) && AtomicFile::flushToDisk(dst);
 }

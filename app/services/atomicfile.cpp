@@ -1,14 +1,21 @@
 #include "app/services/atomicfile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStorageInfo>
 #include <QStringList>
+#include <QSysInfo>
 #include <QTemporaryFile>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -58,42 +65,157 @@ bool sameSettings(const QSettings& written, const QSettings& read)
     return true;
 }
 
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The folder's entries (a rename, a new file) on the disk.
+bool flushFolder(const QString& path, QString* reason)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return failWith(reason, QStringLiteral("cannot flush the folder of %1: %2").arg(path, systemError()));
+    const bool ok = ::fsync(fd) == 0;
+    const QString why = ok ? QString() : systemError();
+    ::close(fd);
+    return ok || failWith(reason, QStringLiteral("cannot flush the folder of %1: %2").arg(path, why));
+}
+
+// "<target>.beamdesk-<pid>-XXXXXX": this program's temporaries beside a
+// file it replaces, named so that a later start can tell its own left-overs
+// (and whether their writer still runs) from any other file.
+constexpr char kTempTag[] = ".beamdesk-";
+
+QString temporaryTemplate(const QString& path)
+{
+    return path + QLatin1String(kTempTag) + QString::number(QCoreApplication::applicationPid())
+           + QStringLiteral("-XXXXXX");
+}
+
+// A process of that id runs here (one of ours or not: it is left alone).
+bool processRuns(qint64 pid)
+{
+    if (pid <= 0 || pid == QCoreApplication::applicationPid())
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+// A lock file (the settings class's) whose holder is gone.
+bool staleLock(const QString& lockPath)
+{
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    QLockFile lock(lockPath);
+    if (!lock.getLockInfo(&pid, &host, &app))
+        return false;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return false;
+    // The settings class names the writer by its executable.
+    const bool ours = app == QCoreApplication::applicationName()
+                      || app == QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return ours && !processRuns(pid);
+}
+
 } // namespace
+
+QStringList AtomicFile::removeStaleTemporaries(const QString& folder, const QStringList& keptNames)
+{
+    QStringList removed;
+    QDir dir(folder);
+    // Ours: the target's name, the tag, the writer's id, six letters and
+    // whatever the settings class adds (".lock", its own temporary).
+    static const QRegularExpression ours(QStringLiteral("^(.+)\\.beamdesk-(\\d+)-[A-Za-z]{6}(\\..*)?$"));
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = ours.match(name);
+        if (m.hasMatch() && !processRuns(m.captured(2).toLongLong()) && dir.remove(name))
+            removed << dir.filePath(name);
+    }
+    // Earlier builds named a settings file's scratch "<name>.XXXXXX" and the
+    // settings class locked it as "<name>.XXXXXX.lock": taken only with a
+    // lock this program wrote, whose holder is gone.
+    for (const QString& kept : keptNames) {
+        const QRegularExpression earlier(QStringLiteral("^%1\\.[A-Za-z]{6}\\.lock$")
+                                             .arg(QRegularExpression::escape(kept)));
+        for (const QString& name : names) {
+            if (!earlier.match(name).hasMatch() || !staleLock(dir.filePath(name)))
+                continue;
+            const QString scratch = name.left(name.size() - 5);
+            for (const QString& gone : {scratch, scratch + QStringLiteral(".check"), name}) {
+                if (dir.exists(gone) && dir.remove(gone))
+                    removed << dir.filePath(gone);
+            }
+        }
+        const QString ownLock = kept + QStringLiteral(".lock");
+        if (dir.exists(ownLock) && staleLock(dir.filePath(ownLock)) && dir.remove(ownLock))
+            removed << dir.filePath(ownLock);
+    }
+    return removed;
+}
+
+bool AtomicFile::flushToDisk(const QString& path, QString* reason)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failWith(reason, QStringLiteral("cannot flush %1: %2").arg(path, systemError()));
+    const bool ok = ::fdatasync(fd) == 0;
+    const QString why = ok ? QString() : systemError();
+    ::close(fd);
+    if (!ok)
+        return failWith(reason, QStringLiteral("cannot flush %1: %2").arg(path, why));
+    return flushFolder(path, reason);
+}
 
 bool AtomicFile::write(const QString& path, const std::function<bool(QIODevice&)>& produce, QString* reason)
 {
     if (path.isEmpty())
         return failWith(reason, QStringLiteral("no file name"));
     const QFileInfo before(path);
-    const QDateTime timeBefore = before.exists() ? before.lastModified() : QDateTime();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const bool existed = before.exists();
+    const QDateTime timeBefore = existed ? before.lastModified() : QDateTime();
+    // A file the user made read-only stays as it is, even in a folder that
+    // would let it be replaced.
+    if (existed && !before.isWritable())
+        return failWith(reason, QStringLiteral("cannot write %1: the file is not writable").arg(path));
+    QTemporaryFile file(temporaryTemplate(path));
+    if (!file.open())
         return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    // The first error the writes met, read before the cancel, which puts
-    // a text of its own in its place.
+    // The first error the writes met; the temporary goes with `file`.
     auto cancel = [&](const QString& fallback) {
-        const QString why = writeError(path, &file, fallback);
-        file.cancelWriting();
-        return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, why));
+        return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, writeError(path, &file, fallback)));
     };
     if (!produce(file))
         return cancel(QStringLiteral("the content could not be made"));
-    // commit() does not notice when the last flush of its buffer fails (a
-    // full disk): the rename would then replace the file with a short one.
+    // A full disk may take a write in part without an error of its own:
+    // the rename would then replace the file with a short one.
     const qint64 expected = file.pos();
     if (!file.flush())
         return cancel(QStringLiteral("the last bytes did not reach the disk"));
     if (file.size() != expected)
         return cancel(QStringLiteral("%1 of %2 bytes written").arg(file.size()).arg(expected));
+    if (::fdatasync(file.handle()) != 0)
+        return cancel(systemError());
+    // The new file keeps the old one's permissions; a new one gets what a
+    // plain file gets (the temporary is made private).
+    const QFileDevice::Permissions mode = existed ? before.permissions()
+                                                  : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                        | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    file.setPermissions(mode);
     // A reader that caches by size and time (QSettings) must see the change
     // even when both sizes match and the clock has not moved on.
     if (timeBefore.isValid()) {
         const QDateTime now = QDateTime::currentDateTime();
         file.setFileTime(now > timeBefore ? now : timeBefore.addMSecs(1), QFileDevice::FileModificationTime);
     }
-    if (!file.commit())
-        return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, writeError(path, &file, QString())));
-    return true;
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return cancel(systemError());
+    file.setAutoRemove(false);
+    // The rename lives in the folder.
+    return flushFolder(path, reason);
 }
 
 bool AtomicFile::write(const QString& path, const QByteArray& bytes, QString* reason)
@@ -113,7 +235,7 @@ bool AtomicFile::writeSettings(const QString& path, bool keepOld, const std::fun
     // The settings class writes through a buffer whose failure it does not
     // report either: it writes a scratch copy, which is read back and
     // compared, and only those bytes go to path.
-    QTemporaryFile scratch(info.absoluteFilePath() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile scratch(temporaryTemplate(info.absoluteFilePath()));
     if (!scratch.open())
         return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, scratch.errorString()));
     if (keepOld) {

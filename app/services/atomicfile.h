@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -10,7 +11,8 @@ class QSettings;
 
 // Files replaced in one step: written beside the target and renamed over it
 // only once every byte is known to be on the disk, so a failed write (a full
-// disk, a lost medium) leaves the earlier file as it was.
+// disk, a lost medium) leaves the earlier file as it was. The rename and the
+// folder are flushed too; nothing waits for other files' writes.
 class AtomicFile
 {
 public:
@@ -22,6 +24,20 @@ public:
     // An INI file (UTF-8): `fill` edits a settings object over the earlier
     // content (keepOld) or over an empty file; the result is read back and
     // compared before it replaces path.
+    // Puts one file that was written another way (the settings class, an
+    // outside tool) on the disk: its data, then its folder's entry, so a
+    // rename or a new name survives a power cut. Waits for that file
+    // alone, never for the rest of the machine's pending writes.
+    static bool flushToDisk(const QString& path, QString* reason = nullptr);
+
+    // This program's temporaries in folder whose writer no longer runs:
+    // "<name>.beamdesk-<pid>-XXXXXX..." (a kill during a write leaves them),
+    // and, for the names in keptNames, the settings class's stale locks and
+    // the scratch files earlier builds left with them. Never another file,
+    // never one a running writer holds. Run at start, before any write.
+    // Returns the paths removed.
+    static QStringList removeStaleTemporaries(const QString& folder, const QStringList& keptNames = {});
+
     static bool writeSettings(const QString& path, bool keepOld, const std::function<void(QSettings&)>& fill,
                               QString* reason = nullptr);
 };

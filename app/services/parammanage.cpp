@@ -1,9 +1,8 @@
 #include "parammanage.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QSettings>
-
-#include <unistd.h>
 
 #include <cmath>
 
@@ -14,12 +13,6 @@
 namespace {
 
 ParamManage* pParamManage = nullptr;
-
-// Flushes the file system after a settings or parameter file was written.
-void syncFileSystem()
-{
-    ::sync();
-}
 
 bool realDiffers(const QVariant& cached, double value)
 {
@@ -66,15 +59,40 @@ QString ParamManage::configFilePath() const
 void ParamManage::readParamFromFile()
 {
     m_listChangedKeys.clear();
+    const QFileInfo file(configFilePath());
+    // The writes replace the file through a new one beside it: both the
+    // file and its folder must take writes.
+    m_bFileWritable = !file.exists() || (file.isWritable() && QFileInfo(file.absolutePath()).isWritable());
+    if (!m_bFileWritable)
+        qWarning() << "config.ini cannot be written; changes last until the program closes:" << configFilePath();
     QSettings settings(configFilePath(), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
-    if (settings.status() == QSettings::AccessError)
+    if (file.exists() && (!file.isFile() || !file.isReadable()))
         qWarning() << "config.ini could not be read, keeping the defaults:" << configFilePath();
     else if (settings.status() == QSettings::FormatError)
         qWarning() << "config.ini is malformed, unreadable entries keep their defaults:" << configFilePath();
     const QStringList keys = settings.allKeys();
-    for (const QString& key : keys)
-        m_mapCache.insert(key, settings.value(key));
+    m_listReplacedValues.clear();
+    for (const QString& key : keys) {
+        QVariant value = settings.value(key);
+        // A number the laser would be given is checked once, here: out of
+        // its range it is replaced in the cache (the file keeps what the
+        // user wrote) and the user is told.
+        if (SettingsTable::limitOf(key)) {
+            const SettingsTable::Checked checked = SettingsTable::checkedNumber(key, value);
+            if (!checked.fault.isEmpty()) {
+                qWarning().noquote() << "config.ini:" << checked.fault;
+                m_listReplacedValues << checked.fault;
+                value = checked.value;
+            }
+        }
+        m_mapCache.insert(key, value);
+    }
+}
+
+QStringList ParamManage::replacedValues() const
+{
+    return m_listReplacedValues;
 }
 
 QVariant ParamManage::readParam(const QString& key) const
@@ -115,6 +133,12 @@ bool ParamManage::storeInCache(const QString& key, const QVariant& value, bool d
 void ParamManage::writeThrough(const QString& key, const QVariant& value, const QVariant& previous, bool wasCached,
                                bool wasListed)
 {
+    if (!m_bFileWritable) {
+        // Known at load and told once: the change holds for this run.
+        qWarning() << "config.ini cannot be written, setting kept until the program closes:" << key;
+        emit paramChanged(key);
+        return;
+    }
     if (!writeKey(key, value)) {
         // Keep the cache in agreement with the file: a value that never
         // reached the disk is not reported as set.
@@ -127,7 +151,6 @@ void ParamManage::writeThrough(const QString& key, const QVariant& value, const 
             m_listChangedKeys.removeAll(key);
         return;
     }
-    syncFileSystem();
     emit paramChanged(key);
 }
 
@@ -196,6 +219,8 @@ void ParamManage::removeParam(const QString& key)
             ++it;
         }
     }
+    if (!m_bFileWritable)
+        return; // known at load and told once: gone for this run
     QString reason;
     const bool written
         = AtomicFile::writeSettings(configFilePath(), true, [&](QSettings& s) { s.remove(key); }, &reason);
@@ -208,7 +233,6 @@ void ParamManage::removeParam(const QString& key)
         return;
     }
     noteWrite(true, QString());
-    syncFileSystem();
 }
 
 QStringList ParamManage::getKeyChangedList() const
@@ -272,7 +296,6 @@ void ParamManage::exportParam(const QString& path, const QStringList& groups)
     }, &reason);
     if (!written)
         qWarning() << "settings export could not be written:" << reason;
-    syncFileSystem();
 }
 
 void ParamManage::importParam(const QString& path)
@@ -280,8 +303,17 @@ void ParamManage::importParam(const QString& path)
     QSettings source(path, QSettings::IniFormat);
     source.setIniCodec("UTF-8");
     const QStringList keys = source.allKeys();
-    for (const QString& key : keys)
-        setParam(key, source.value(key).toString());
+    for (const QString& key : keys) {
+        const QVariant value = source.value(key);
+        if (SettingsTable::limitOf(key)) {
+            const SettingsTable::Checked checked = SettingsTable::checkedNumber(key, value);
+            if (!checked.fault.isEmpty()) {
+                qWarning().noquote() << "settings import, not taken:" << checked.fault;
+                continue;
+            }
+        }
+        setParam(key, value.toString());
+    }
 }
 
 float ParamManage::getMotor1PulseMM() const

@@ -22,6 +22,15 @@ public:
     QString configFilePath() const;
 
     void readParamFromFile();
+    // The values of the last load that lay outside their range (the laser
+    // limits and the preview values, SettingsTable::limitOf) and were
+    // replaced in the cache, one line each; empty when none was.
+    QStringList replacedValues() const;
+    // False when the last load found "config.ini" readable but not
+    // writable (the file or its folder): set values then last until the
+    // program closes, as the start-up notice says, and are not reported
+    // one by one as failed.
+    bool isFileWritable() const { return m_bFileWritable; }
     QVariant readParam(const QString& key) const;
     // The cached value; for a key the cache lacks, the fallback that the
     // settings table gives it (an invalid value when it gives none).
@@ -65,5 +74,7 @@ private:
     QString m_strParamPath;
     QMap<QString, QVariant> m_mapCache;
     QStringList m_listChangedKeys;
+    QStringList m_listReplacedValues;
     bool m_bNotStoredTold = false;
+    bool m_bFileWritable = true;
 };

@@ -35,7 +35,7 @@ QString SettingsFileCheck::Unreadable::text() const
 {
     switch (kind) {
     case None: return QString();
-    case ZeroBytes: return SettingsFileCheck::tr("文件含有零字节（不是 UTF-8 文本，例如 UTF-16）");
+    case ZeroBytes: return SettingsFileCheck::tr("文件含有 NUL (0x00) 字节（不是 UTF-8 文本，例如 UTF-16）");
     case NotUtf8: return SettingsFileCheck::tr("文件不是 UTF-8 文本");
     case NotRegularFile: return SettingsFileCheck::tr("不是普通文件");
     case TooLarge: return SettingsFileCheck::tr("文件过大：%1 字节，最多 %2 字节").arg(sizeBytes).arg(maxBytes);
@@ -90,15 +90,24 @@ OpResult SettingsFileCheck::checkFile(const QString& path, qint64 maxBytes)
 
 QString SettingsFileCheck::SetAside::message() const
 {
-    if (isEmpty())
-        return QString();
-    if (setAside)
-        return SettingsFileCheck::tr("设置文件 %1 无法读取（%2），已原样保留为 %3，本次使用默认设置。")
-            .arg(QDir::toNativeSeparators(path), reason.text(), QDir::toNativeSeparators(newPath));
-    // Not even renamed: a folder that refuses the rename refuses the
-    // settings writes' replacement of the file as well.
-    return SettingsFileCheck::tr("设置文件 %1 无法读取（%2），且无法改名保留；本次使用默认设置。")
-        .arg(QDir::toNativeSeparators(path), reason.text());
+    QStringList parts;
+    if (!reason.readable()) {
+        if (setAside)
+            parts << SettingsFileCheck::tr("设置文件 %1 无法读取（%2），已原样保留为 %3，本次使用默认设置。")
+                         .arg(QDir::toNativeSeparators(path), reason.text(), QDir::toNativeSeparators(newPath));
+        else
+            // Not even renamed: a folder that refuses the rename refuses the
+            // settings writes' replacement of the file as well.
+            parts << SettingsFileCheck::tr("设置文件 %1 无法读取（%2），且无法改名保留；本次使用默认设置。")
+                         .arg(QDir::toNativeSeparators(path), reason.text());
+    }
+    if (notWritable)
+        parts << SettingsFileCheck::tr("设置文件 %1 无法写入：本次运行中的设置更改在关闭程序后不会保留。")
+                     .arg(QDir::toNativeSeparators(notWritablePath));
+    if (!valuesReplaced.isEmpty())
+        parts << SettingsFileCheck::tr("设置文件中的以下数值不可用，本次运行改用默认值（文件未改动）:") + QLatin1Char('\n')
+                     + valuesReplaced.join(QLatin1Char('\n'));
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 SettingsFileCheck::SetAside SettingsFileCheck::setAsideIfUnreadable(const QString& path, qint64 maxBytes)

@@ -3,11 +3,12 @@
 #include <QCoreApplication>
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "app/services/opresult.h"
 
 // Settings and parameter files as this program writes them: UTF-8 text (a
-// UTF-8 byte-order mark is allowed), no zero bytes, and no larger than a
+// UTF-8 byte-order mark is allowed), no NUL bytes, and no larger than a
 // limit. The INI reader would take any other file (UTF-16, a binary, a
 // 100 MB file) as a few garbage keys or read it for minutes, and the next
 // write would replace what the user had with that; start-up sets such a
@@ -41,14 +42,23 @@ public:
     static OpResult checkBytes(const QByteArray& bytes);
     static OpResult checkFile(const QString& path, qint64 maxBytes);
 
+    // What a start tells the user about config.ini, once: the file set
+    // aside, a file that cannot be written, the values it holds that were
+    // out of range.
     struct SetAside {
         QString path;        // the refused file, as it was named
         Unreadable reason;   // readable(): nothing was set aside
         bool setAside = false; // renamed to newPath
         QString newPath;
-        bool isEmpty() const { return reason.readable(); }
+        // Read, but it cannot be written: changes last until the program
+        // closes. The file named is notWritablePath.
+        bool notWritable = false;
+        QString notWritablePath;
+        // One line per value replaced for this run (ParamManage::replacedValues).
+        QStringList valuesReplaced;
+        bool isEmpty() const { return reason.readable() && !notWritable && valuesReplaced.isEmpty(); }
         // For the user, in the language installed when it is called; empty
-        // when nothing was set aside.
+        // when there is nothing to tell.
         QString message() const;
     };
     // A settings file that inspectFile refuses is renamed, unchanged, to

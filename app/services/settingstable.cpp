@@ -1,5 +1,10 @@
 #include "settingstable.h"
 
+#include <QCoreApplication>
+#include <QHash>
+
+#include <cmath>
+
 #include "app/services/linkkeys.h"
 #include "app/services/settingkeys.h"
 
@@ -160,6 +165,110 @@ QVariant fallback(const char* key)
 {
     const Setting* s = find(QLatin1String(key));
     return s ? s->fallback : QVariant();
+}
+
+namespace {
+
+// Each source's frequency range as its settings page allows it (kHz); the
+// frequency record and the laser block carry whatever is given, so these
+// are the last check before the machine.
+struct SourceRange {
+    const char* name;
+    double maxMinFreq;
+    double maxMaxFreq;
+};
+constexpr SourceRange kSources[] = {
+    {"CO2", 300, 300}, {"IPG", 300, 2000}, {"UV", 500, 1000}, {"YAG", 500, 1000}, {"Blue", 300, 300},
+};
+constexpr double kMaxPowerPercent = 100;
+// The red-light preview: 0-100 kHz and 0-100 %. A faulty value gives way to
+// a faint pointer, 10 kHz at 5 %.
+constexpr Limit kPreviewFreq{0, 100, 10};
+constexpr Limit kPreviewPower{0, 100, 5};
+
+QHash<QString, Limit> buildLimits()
+{
+    QHash<QString, Limit> limits;
+    for (const SourceRange& src : kSources) {
+        const QString name = QLatin1String(src.name);
+        // An unusable minimum takes no minimum; an unusable maximum the
+        // source's own maximum; an unusable power limit 100 %.
+        limits.insert(QString::fromLatin1(LaserMinFreq).arg(name), Limit{0, src.maxMinFreq, 0});
+        limits.insert(QString::fromLatin1(LaserMaxFreq).arg(name), Limit{0, src.maxMaxFreq, src.maxMaxFreq});
+        limits.insert(QString::fromLatin1(LaserMaxPower).arg(name), Limit{0, kMaxPowerPercent, kMaxPowerPercent});
+    }
+    limits.insert(QLatin1String(LaserPreviewFreq), kPreviewFreq);
+    limits.insert(QLatin1String(LaserPreviewPower), kPreviewPower);
+    return limits;
+}
+
+QString limitNumber(double v)
+{
+    return QString::number(v, 'g', 10);
+}
+
+QString limitTr(const char* text)
+{
+    return QCoreApplication::translate("SettingsTable", text);
+}
+
+} // namespace
+
+const Limit* limitOf(const QString& key)
+{
+    static const QHash<QString, Limit> limits = buildLimits();
+    const auto it = limits.constFind(key);
+    return it == limits.constEnd() ? nullptr : &it.value();
+}
+
+const char* laserSourceName(int laserType)
+{
+    switch (laserType) {
+    case 0: return "CO2";
+    case 1:
+    case 3: return "IPG";
+    case 2: return "UV";
+    case 4: return "YAG";
+    case 5: return "Blue";
+    default: return nullptr;
+    }
+}
+
+Checked checkedNumber(const QString& key, const QVariant& value)
+{
+    bool ok = false;
+    double v = 0;
+    switch (value.userType()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        v = value.toString().trimmed().toDouble(&ok);
+        break;
+    case QMetaType::UnknownType:
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList:
+        break;
+    default:
+        v = value.toDouble(&ok);
+        break;
+    }
+    const Limit* limit = limitOf(key);
+    const double replacement = limit ? limit->replacement : 0;
+    const QString shown = value.userType() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
+                                                                     : value.toString();
+    Checked out;
+    if (!ok || !std::isfinite(v)) {
+        out.value = replacement;
+        out.fault = limitTr("%1 = %2 不是数值，已改用 %3").arg(key, shown, limitNumber(replacement));
+        return out;
+    }
+    if (limit && (v < limit->min || v > limit->max)) {
+        out.value = replacement;
+        out.fault = limitTr("%1 = %2 超出范围（%3 至 %4），已改用 %5")
+                        .arg(key, shown, limitNumber(limit->min), limitNumber(limit->max), limitNumber(replacement));
+        return out;
+    }
+    out.value = v;
+    return out;
 }
 
 } // namespace SettingsTable

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QVariant>
 #include <QVector>
 
@@ -34,5 +35,29 @@ const QVector<Setting>& all();
 const Setting* find(const QString& key);
 // The fallback of a key; invalid when it has none.
 QVariant fallback(const char* key);
+
+// The range a number from "config.ini" must lie in before it is used: the
+// laser source's own fixed ranges (frequencies in kHz, powers in per cent,
+// per source name), whatever the file says. Out of range, or no number, the
+// replacement is used instead.
+struct Limit {
+    double min = 0;
+    double max = 0;
+    double replacement = 0;
+};
+// Null for a key without one.
+const Limit* limitOf(const QString& key);
+// The laser source name in the "%1" of "LASER/i%1MinFreq" ("CO2", "IPG",
+// "UV", "YAG", "Blue"); null for a kind without one.
+const char* laserSourceName(int laserType);
+
+struct Checked {
+    double value = 0;  // the number to use: the stored one, or the replacement
+    QString fault;     // empty when the stored one is used; otherwise why not,
+                       // naming the key, the value found and the replacement
+};
+// value read for key, checked against limitOf(key); a key without a limit
+// passes any number (a value that is no number then reads as 0, with a fault).
+Checked checkedNumber(const QString& key, const QVariant& value);
 
 } // namespace SettingsTable

@@ -31,12 +31,24 @@
         <source>参数文件 %1 中的数值超出范围，未使用:</source>
         <translation>Values out of range in the parameter file %1 were not used:</translation>
     </message>
+    <message>
+        <source>参数文件 %1 未被读取（%2），使用默认参数。</source>
+        <translation>The parameter file %1 was not read (%2); the default parameters are used.</translation>
+    </message>
+    <message>
+        <source>文件为空</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>没有 [%1] 组的笔参数</source>
+        <translation>it has no pen values in a [%1] group</translation>
+    </message>
 </context>
 <context>
     <name>SettingsFileCheck</name>
     <message>
-        <source>文件含有零字节（不是 UTF-8 文本，例如 UTF-16）</source>
-        <translation>the file holds zero bytes (it is not UTF-8 text; UTF-16, for example)</translation>
+        <source>文件含有 NUL (0x00) 字节（不是 UTF-8 文本，例如 UTF-16）</source>
+        <translation>the file contains NUL (0x00) bytes (it is not UTF-8 text; UTF-16, for example)</translation>
     </message>
     <message>
         <source>文件不是 UTF-8 文本</source>
@@ -61,6 +73,14 @@
     <message>
         <source>设置文件 %1 无法读取（%2），且无法改名保留；本次使用默认设置。</source>
         <translation>The settings file %1 cannot be read (%2) and could not be renamed to keep it; the default settings are used.</translation>
+    </message>
+    <message>
+        <source>设置文件 %1 无法写入：本次运行中的设置更改在关闭程序后不会保留。</source>
+        <translation>The settings file %1 cannot be written: changes to the settings last only until the program is closed.</translation>
+    </message>
+    <message>
+        <source>设置文件中的以下数值不可用，本次运行改用默认值（文件未改动）:</source>
+        <translation>These values in the settings file cannot be used; their defaults are used for this run (the file is unchanged):</translation>
     </message>
 </context>
 <context>
@@ -98,6 +118,17 @@
     <message>
         <source>任务未发送</source>
         <translation>The job was not sent</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsTable</name>
+    <message>
+        <source>%1 = %2 不是数值，已改用 %3</source>
+        <translation>%1 = %2 is not a number; %3 is used instead</translation>
+    </message>
+    <message>
+        <source>%1 = %2 超出范围（%3 至 %4），已改用 %5</source>
+        <translation>%1 = %2 is out of range (%3 to %4); %5 is used instead</translation>
     </message>
 </context>
 </TS>

@@ -8,6 +8,7 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/services/settingsfilecheck.h"
+#include "common/smalldisk.h"
 #include "common/testapp.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
@@ -38,6 +39,8 @@ private slots:
     void settingsNotWritable();
     void unreadableSettingsAreSetAside_data();
     void unreadableSettingsAreSetAside();
+    void outOfRangeValuesToldAtStart();
+    void readOnlySettingsToldOnce();
 };
 
 // The context completes the settings file before its store loads it, wires
@@ -198,6 +201,59 @@ void TestAppContext::unreadableSettingsAreSetAside()
     QCOMPARE(context.paramManage()->readParam("MARK/markMode").toInt(), 0);
     QVERIFY(context.paramManage()->isKeyExist(QLatin1String(SettingKeys::LensType)));
     QVERIFY(SettingsFileCheck::checkFile(path, SettingsFileCheck::kMaxConfigBytes).ok);
+}
+
+// The start's notice carries each laser value of the file that was replaced.
+void TestAppContext::outOfRangeValuesToldAtStart()
+{
+    TestAppFolder app;
+    {
+        QFile file(app.filePath("config.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[LASER]\niCO2MaxFreq=1000000000\niBluePreviewPower=1000\niBluePreviewFreq=30\n");
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("iBluePreviewPower = 1000"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("iCO2MaxFreq = 1000000000"));
+    AppContext context;
+    QVERIFY(!context.configNotice().isEmpty());
+    const QString notice = context.configNotice().message();
+    QVERIFY2(notice.contains("LASER/iBluePreviewPower = 1000 超出范围（0 至 100），已改用 5"), qPrintable(notice));
+    QVERIFY2(notice.contains("LASER/iCO2MaxFreq = 1000000000 超出范围（0 至 300），已改用 300"), qPrintable(notice));
+    QVERIFY2(!notice.contains("iBluePreviewFreq"), qPrintable(notice));
+    QCOMPARE(context.paramManage()->readParam("LASER/iBluePreviewPower").toInt(), 5);
+}
+
+// config.ini readable but not writable: the start says so once, for what it
+// is; the program's own writes at start and the user's changes hold for the
+// run and are not told one by one as failed changes.
+void TestAppContext::readOnlySettingsToldOnce()
+{
+    SMALLDISK_RUN_IN_CHILD();
+    const QString folder = SmallDisk::path() + QLatin1Char('/');
+    {
+        QFile file(folder + "config.ini");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[MARK]\nmarkMode=3\n[FILE]\nstrName=/elsewhere/last.bwf\n");
+    }
+    // Read-only for root too.
+    QCOMPARE(QProcess::execute("mount", {"-o", "remount,ro", SmallDisk::path()}), 0);
+    qApp->setProperty(AppProperty::ClientParamPath, folder);
+
+    AppContext context;
+    ParamManage* store = context.paramManage();
+    QVERIFY(!store->isFileWritable());
+    const QString notice = context.configNotice().message();
+    QVERIFY2(notice.contains(QStringLiteral("设置文件 %1 无法写入").arg(folder + "config.ini")), qPrintable(notice));
+    QVERIFY2(!notice.contains("无法读取"), qPrintable(notice));
+
+    QSignalSpy notStored(store, &ParamManage::paramNotStored);
+    QSignalSpy changed(store, &ParamManage::paramChanged);
+    store->setParam(QStringLiteral("FILE/strName"), QStringLiteral("/jobs/untitled.bwf"));
+    store->setParam(QStringLiteral("MARK/markMode"), 5.0);
+    QCOMPARE(notStored.count(), 0);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(store->readParam("MARK/markMode").toInt(), 5);
+    QCOMPARE(QSettings(folder + "config.ini", QSettings::IniFormat).value("MARK/markMode").toInt(), 3);
 }
 
 QTEST_MAIN(TestAppContext)

@@ -70,6 +70,8 @@ private slots:
     void removeKeepsAgreement_data();
     void removeKeepsAgreement();
     void notStoredToldOnce();
+    void laserValuesCheckedWhenRead_data();
+    void laserValuesCheckedWhenRead();
     void badFileLoadsDefaults_data();
     void badFileLoadsDefaults();
     void exportImport();
@@ -327,6 +329,70 @@ void TestParamManage::removeKeepsAgreement()
 // A store that cannot reach the disk says so once for a run of failures
 // (a settings page stores many keys), with the first reason, and again
 // for a failure after a write has gone through.
+// Laser limits and preview values are numbers the machine is given: each is
+// checked against the source's own range as the file is read. A faulty one
+// is replaced in the cache, with a line for the user; the file keeps it.
+void TestParamManage::laserValuesCheckedWhenRead_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<double>("used");
+    QTest::addColumn<QString>("told"); // empty: nothing to tell
+
+    QTest::newRow("CO2 max 1000000000 kHz") << "LASER/iCO2MaxFreq" << "1000000000" << 300.0
+                                            << "LASER/iCO2MaxFreq = 1000000000 超出范围（0 至 300），已改用 300";
+    QTest::newRow("fiber max 2000 kHz") << "LASER/iIPGMaxFreq" << "2000" << 2000.0 << "";
+    QTest::newRow("fiber max 2001 kHz") << "LASER/iIPGMaxFreq" << "2001" << 2000.0 << "超出范围（0 至 2000）";
+    QTest::newRow("UV min -1") << "LASER/iUVMinFreq" << "-1" << 0.0 << "超出范围（0 至 500），已改用 0";
+    QTest::newRow("blue max power 150 %") << "LASER/iBlueMaxPower" << "150" << 100.0 << "已改用 100";
+    QTest::newRow("preview power 1000 %") << "LASER/iBluePreviewPower" << "1000" << 5.0
+                                          << "LASER/iBluePreviewPower = 1000 超出范围（0 至 100），已改用 5";
+    QTest::newRow("preview power -5") << "LASER/iBluePreviewPower" << "-5" << 5.0 << "超出范围";
+    QTest::newRow("preview power text") << "LASER/iBluePreviewPower" << "strong" << 5.0
+                                        << "LASER/iBluePreviewPower = strong 不是数值，已改用 5";
+    QTest::newRow("preview power 12") << "LASER/iBluePreviewPower" << "12" << 12.0 << "";
+    QTest::newRow("preview freq 100000 kHz") << "LASER/iBluePreviewFreq" << "100000" << 10.0
+                                             << "LASER/iBluePreviewFreq = 100000 超出范围（0 至 100），已改用 10";
+    QTest::newRow("preview freq -1") << "LASER/iBluePreviewFreq" << "-1" << 10.0 << "超出范围";
+    QTest::newRow("preview freq inf") << "LASER/iBluePreviewFreq" << "inf" << 10.0 << "不是数值";
+    QTest::newRow("a key without a range") << "LENS/fScaleX" << "1e9" << 1e9 << "";
+}
+
+void TestParamManage::laserValuesCheckedWhenRead()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(double, used);
+    QFETCH(QString, told);
+    TestAppFolder app;
+    const QByteArray text = "[" + key.section('/', 0, 0).toUtf8() + "]\n" + key.section('/', 1).toUtf8() + "="
+                            + stored.toUtf8() + "\n";
+    QFile file(app.filePath(QStringLiteral("config.ini")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+
+    ParamManage store;
+    store.setParamPath(app.path());
+    if (!told.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(key)));
+    store.readParamFromFile();
+    bool ok = false;
+    QCOMPARE(store.readParam(key).toDouble(&ok), used);
+    QVERIFY(ok);
+    const QStringList lines = store.replacedValues();
+    if (told.isEmpty()) {
+        QVERIFY2(lines.isEmpty(), qPrintable(lines.join('\n')));
+    } else {
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(told), qPrintable(lines.first()));
+    }
+    // Not a change of the user's: nothing listed, and the file as it was.
+    QVERIFY(store.getKeyChangedList().isEmpty());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), text);
+}
+
 void TestParamManage::notStoredToldOnce()
 {
     TestAppFolder app;

@@ -49,6 +49,7 @@ private slots:
     void unreadableSettingsToldInEnglish_data();
     void unreadableSettingsToldInEnglish();
     void program();
+    void staleTemporariesRemoved();
 };
 
 void TestStartup::acceptDocument_data()
@@ -328,7 +329,7 @@ void TestStartup::unreadableSettingsToldInEnglish_data()
     QByteArray utf16("\xff\xfe", 2);
     utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     QTest::newRow("UTF-16") << utf16
-                            << "the file holds zero bytes (it is not UTF-8 text; UTF-16, for example)";
+                            << "the file contains NUL (0x00) bytes (it is not UTF-8 text; UTF-16, for example)";
     QByteArray huge("[SYS]\nlang=ZH_CN\nlangChanged=1\n[BULK]\n");
     while (huge.size() <= 1024 * 1024)
         huge += "k" + QByteArray::number(huge.size()) + "=0123456789abcdef\n";
@@ -430,6 +431,77 @@ void TestStartup::program()
     QCOMPARE(settings.value("MAIN/connectType").toInt(), 2);
     QCOMPARE(settings.value("GRBL/grblMoveStep").toInt(), 100);
     QVERIFY(settings.contains("SYS/lang"));
+}
+
+namespace {
+
+void plant(const QString& path, const QByteArray& bytes = QByteArray("[SYS]\nlang=EN_US\n"))
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+// What a killed run left beside the files the program keeps goes at the
+// next start; another program's or the user's files, and what a running
+// instance holds, stay.
+void TestStartup::staleTemporariesRemoved()
+{
+    QProcess gone;
+    gone.start(QStringLiteral("true"), QStringList());
+    QVERIFY(gone.waitForStarted());
+    const QString dead = QString::number(gone.processId());
+    QVERIFY(gone.waitForFinished());
+    QProcess running;
+    running.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(running.waitForStarted());
+    const QString alive = QString::number(running.processId());
+
+    TestAppFolder app;
+    const QString root = withoutSlash(app.path());
+    const QByteArray deadLock = dead.toLatin1() + "\n" + QCoreApplication::applicationName().toUtf8() + "\n"
+                                + QSysInfo::machineHostName().toUtf8() + "\n";
+    const QByteArray liveLock = alive.toLatin1() + "\n" + QCoreApplication::applicationName().toUtf8() + "\n"
+                                + QSysInfo::machineHostName().toUtf8() + "\n";
+    const QStringList stale{
+        "config.ini.beamdesk-" + dead + "-AbCdEf",
+        "config.ini.beamdesk-" + dead + "-AbCdEf.lock",
+        "config.ini.beamdesk-" + dead + "-AbCdEf.check",
+        "CameraCalibrate.json.beamdesk-" + dead + "-MnOpQr",
+        "markParam/param/fiber/default.beamdesk-" + dead + "-StUvWx",
+        "markParam/param/blue/grbl/default.beamdesk-" + dead + "-StUvWx",
+        // An earlier build's scratch with the lock its writer left.
+        "config.ini.QwErTy",
+        "config.ini.QwErTy.lock",
+    };
+    const QStringList kept{
+        "config.ini.beamdesk-" + alive + "-GhIjKl", // a running instance writes it
+        "config.ini.backup",                        // the user's
+        "config.ini.ZxCvBn",                        // no lock says whose it is
+        "config.ini.PoIuYt.lock",                   // held by a running instance
+        "config.ini.beamdesk-x-AbCdEf",             // names no writer
+        "other/config.ini.beamdesk-" + dead + "-AbCdEf", // not a folder the program keeps files in
+    };
+    for (const QString& name : stale + kept)
+        plant(app.filePath(name), name.endsWith(".lock") ? (name.contains("PoIuYt") ? liveLock : deadLock)
+                                                         : QByteArray("[SYS]\nlang=EN_US\n"));
+    plant(app.filePath("config.ini.PoIuYt"));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("removed a temporary file"));
+    for (int i = 1; i < stale.size(); ++i)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("removed a temporary file"));
+    const QStringList removed = Startup::removeStaleTemporaries(root, root + "/config.ini");
+    for (const QString& name : stale)
+        QVERIFY2(!QFileInfo::exists(app.filePath(name)), qPrintable(name));
+    for (const QString& name : kept)
+        QVERIFY2(QFileInfo::exists(app.filePath(name)), qPrintable(name));
+    QVERIFY(QFileInfo::exists(app.filePath("config.ini.PoIuYt")));
+    QCOMPARE(removed.size(), stale.size());
+    running.kill();
+    running.waitForFinished();
 }
 
 QTEST_MAIN(TestStartup)

@@ -87,6 +87,7 @@ private slots:
     void fullDiskKeepsEarlierFile_data();
     void fullDiskKeepsEarlierFile();
     void tracePlanes();
+    void writeRefusesWhatTheReaderWould();
     void chessboardCalibrationMatchesStockOpenCv();
     void simulatedCameraOpensAndCorrects();
     void captureThread();
@@ -421,6 +422,38 @@ void TestCameraManager::fullDiskKeepsEarlierFile()
     cam()->resetToDefaults();
     QVERIFY(cam()->readCameraCalibrateFromFile());
     QCOMPARE(cam()->cameraFindPoints.size(), size_t(caller == "machine's copy" ? 4 : findPoints));
+}
+
+// The writer writes nothing its reader would refuse at the next start: a
+// calibration beyond the reader's size bound keeps the earlier file, with
+// the reason, and leaves no temporary.
+void TestCameraManager::writeRefusesWhatTheReaderWould()
+{
+    const QString file = QString::fromStdString(cam()->getCameraCalibrateFile());
+    QVERIFY(cam()->writeCameraCalibrateToFile());
+    QFile earlierFile(file);
+    QVERIFY(earlierFile.open(QIODevice::ReadOnly));
+    const QByteArray earlier = earlierFile.readAll();
+    earlierFile.close();
+
+    cam()->cameraFindPoints.assign(20000, cv::Point2f(1234.5f, 678.25f));
+    QVERIFY(!cam()->writeCameraCalibrateToFile());
+    QVERIFY(!cam()->lastWriteOk());
+    const QString reason = cam()->lastWriteError();
+    QVERIFY2(reason.contains(file) && reason.contains(QStringLiteral("at most 262144")), qPrintable(reason));
+    QVERIFY(earlierFile.open(QIODevice::ReadOnly));
+    QCOMPARE(earlierFile.readAll(), earlier);
+    earlierFile.close();
+    const QStringList left = QDir(QFileInfo(file).absolutePath()).entryList({"CameraCalibrate.json*"}, QDir::Files);
+    QCOMPARE(left, QStringList{"CameraCalibrate.json"});
+
+    // What fits is written and read back.
+    cam()->cameraFindPoints.assign(4000, cv::Point2f(1234.5f, 678.25f));
+    QVERIFY(cam()->writeCameraCalibrateToFile());
+    QVERIFY(QFileInfo(file).size() <= 262144);
+    cam()->resetToDefaults();
+    QVERIFY(cam()->readCameraCalibrateFromFile());
+    QCOMPARE(cam()->cameraFindPoints.size(), size_t(4000));
 }
 
 void TestCameraManager::tracePlanes()

@@ -19,6 +19,8 @@ private slots:
     void readDefaultsAndPartialFile();
     void valuesOutsideTheirRangeAreRefused_data();
     void valuesOutsideTheirRangeAreRefused();
+    void refusalSaysWhy_data();
+    void refusalSaysWhy();
     void writeReplacesWholeFile();
     void updateKeepsOtherKeysAndLeavesNoTemporary();
     void unwritableFolderLeavesFileAlone();
@@ -129,6 +131,13 @@ void TestPenFiles::valuesOutsideTheirRangeAreRefused_data()
     QTest::newRow("freq 80 on a 20-60 kHz fiber") << QByteArray("freq=80") << fiber << "freq" << 80.0f << true;
     QTest::newRow("freq 10 on a 20-60 kHz fiber") << QByteArray("freq=10") << fiber << "freq" << 80.0f << true;
     QTest::newRow("freq 50 on a 20-60 kHz fiber") << QByteArray("freq=50") << fiber << "freq" << 50.0f << false;
+    // A limit outside the source's own range bounds nothing: the CO2
+    // source's 300 kHz does.
+    const QVariantMap co2Huge{{"LASER/iLaserType", 0}, {"LASER/iCO2MaxFreq", 1e9}};
+    QTest::newRow("freq 3000 on a CO2 limited to 1e9 kHz") << QByteArray("freq=3000") << co2Huge << "freq" << 80.0f
+                                                          << true;
+    QTest::newRow("freq 250 on a CO2 limited to 1e9 kHz") << QByteArray("freq=250") << co2Huge << "freq" << 250.0f
+                                                         << false;
     const QVariantMap co2{{"LASER/iLaserType", 0}, {"LASER/iIPGMaxFreq", 60}};
     QTest::newRow("freq 80 on a CO2 without a range") << QByteArray("freq=80") << co2 << "freq" << 80.0f << false;
 }
@@ -159,6 +168,52 @@ void TestPenFiles::valuesOutsideTheirRangeAreRefused()
         QVERIFY2(refusal.contains(QDir::toNativeSeparators(path)), qPrintable(refusal));
         QVERIFY2(refusal.contains(key + " = "), qPrintable(refusal));
     }
+}
+
+// What the user is told: a finite value too large for the file's
+// single-precision reals is out of range (with the range), not "not finite";
+// a file that holds no pen at all is said to be unread.
+void TestPenFiles::refusalSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("neverSays");
+
+    QTest::newRow("markCount 1e300") << QByteArray("[PARAM]\nmarkCount=1e300\n")
+                                     << "markCount = 1e300 超出范围（0 至 100000）" << "不是有限数值";
+    QTest::newRow("power 1e308") << QByteArray("[PARAM]\npower=1e308\n") << "power = 1e308 超出范围（0 至 100）"
+                                 << "不是有限数值";
+    QTest::newRow("power inf") << QByteArray("[PARAM]\npower=inf\n") << "power = inf 不是有限数值" << "inf 超出范围";
+    QTest::newRow("empty file") << QByteArray() << "未被读取（文件为空），使用默认参数" << "超出范围";
+    QByteArray noise(300, '\0');
+    quint32 x = 12345;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 23);
+    }
+    QTest::newRow("300 random bytes") << noise << "未被读取（" << "超出范围";
+    QTest::newRow("no PARAM group") << QByteArray("[OTHER]\npower=35\n") << "未被读取（没有 [PARAM] 组的笔参数）"
+                                    << "超出范围";
+}
+
+void TestPenFiles::refusalSaysWhy()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, says);
+    QFETCH(QString, neverSays);
+    const QString path = m_app->filePath("markParam/param/fiber/default");
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    QString refusal;
+    const PenFiles::PenMap pen = PenFiles::readPen(path, &refusal);
+    QCOMPARE(pen, PenFiles::defaults());
+    QVERIFY2(refusal.contains(QDir::toNativeSeparators(path)), qPrintable(refusal));
+    QVERIFY2(refusal.contains(says), qPrintable(refusal));
+    QVERIFY2(!refusal.contains(neverSays), qPrintable(refusal));
 }
 
 void TestPenFiles::writeReplacesWholeFile()

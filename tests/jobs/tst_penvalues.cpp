@@ -26,6 +26,8 @@ private slots:
     void openedAndMarked();
     void testPatternRoad_data();
     void testPatternRoad();
+    void limitBeyondItsSource_data();
+    void limitBeyondItsSource();
     void keyInNoMap_data();
     void keyInNoMap();
 
@@ -441,6 +443,56 @@ void TestPenValues::openedAndMarked()
         if (op == 3)
             QVERIFY2(v >= minHz && v <= maxHz, qPrintable(QStringLiteral("%1 Hz").arg(v)));
     }
+}
+
+// A frequency limit in config.ini beyond what the laser source can take
+// bounds nothing: the source's own range does (CO2: 300 kHz), so a pen's
+// 3000 kHz never reaches the machine.
+void TestPenValues::limitBeyondItsSource_data()
+{
+    QTest::addColumn<QString>("limit");  // "LASER/iCO2MaxFreq" as stored
+    QTest::addColumn<double>("penKHz");
+    QTest::addColumn<qint64>("sentHz");  // 0: the job is refused
+    QTest::newRow("limit 1000000000, pen 3000 kHz") << "1000000000" << 3000.0 << qint64(0);
+    QTest::newRow("limit 1000000000, pen 250 kHz") << "1000000000" << 250.0 << qint64(250000);
+    QTest::newRow("limit 100, pen 250 kHz") << "100" << 250.0 << qint64(0);
+    QTest::newRow("limit 100, pen 30 kHz") << "100" << 30.0 << qint64(30000);
+}
+
+void TestPenValues::limitBeyondItsSource()
+{
+    QFETCH(QString, limit);
+    QFETCH(double, penKHz);
+    QFETCH(qint64, sentHz);
+    {
+        QSettings file(m_f->params.configFilePath(), QSettings::IniFormat);
+        file.setValue("LASER/iLaserType", 0);
+        file.setValue("LASER/iCO2MaxFreq", limit);
+    }
+    if (limit != "100")
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("iCO2MaxFreq"));
+    m_f->params.readParamFromFile();
+    m_f->addRect(5, 5, 0, 0);
+    QVariantMap pen = completePen();
+    pen.insert(QStringLiteral("freq"), penKHz);
+    m_f->view->setPenParam(0, pen);
+
+    const Marked m = mark();
+    if (sentHz == 0) {
+        QCOMPARE(m.error, int(EditObjectView::JOB_ERR_SETTINGS));
+        QVERIFY2(m.reason.contains(QStringLiteral("freq = ")), qPrintable(m.reason));
+        QCOMPARE(m_sim->executor().blocksReceived(), 0);
+        return;
+    }
+    QVERIFY2(m.error == 0, qPrintable(m.reason));
+    bool seen = false;
+    for (const QJsonValue& r : m.params) {
+        if (r.toArray().at(0).toInt() != 3)
+            continue;
+        QCOMPARE(qint64(r.toArray().at(1).toDouble()), sentHz);
+        seen = true;
+    }
+    QVERIFY(seen);
 }
 
 // The calibration square marks at 5000 kHz, above the CO2 range: through

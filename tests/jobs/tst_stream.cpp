@@ -7,6 +7,7 @@
 #include "common/document_facadefixture.h"
 #include "common/objects_pathobj.h"
 #include "jobs/markopcodes.h"
+#include "jobs/penfiles.h"
 #include "link/linkcodec.h"
 #include "link/serialcontrol.h"
 #include "objects/cobjvector.h"
@@ -44,6 +45,10 @@ private slots:
     void previewFallback();
     void previewStartPayload_data();
     void previewStartPayload();
+    void laserValuesFromConfigChecked_data();
+    void laserValuesFromConfigChecked();
+    void grblPreviewValuesChecked_data();
+    void grblPreviewValuesChecked();
     void stopAndPauseOrder();
     void controlWhileBlockUnanswered_data();
     void controlWhileBlockUnanswered();
@@ -615,6 +620,108 @@ void TestStream::previewStartPayload()
     m_f->params.setParam(QLatin1String(SettingKeys::DefaultDevType), devType);
     m_f->params.setParam(QLatin1String(SettingKeys::MarkMode), mode);
     QCOMPARE(m_f->view->previewStartPayload().toHex(), payload.toHex());
+}
+
+// What the machine is given from config.ini's laser values: the laser block
+// (preview frequency and power, the source's maximum frequency) and the
+// preview's own records, each checked when the file is read. A faulty value
+// goes as its replacement, never as itself; the user is told.
+void TestStream::laserValuesFromConfigChecked_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<quint32>("freqHz");      // preview
+    QTest::addColumn<quint32>("powerTenths"); // preview
+    QTest::addColumn<quint32>("maxFreqHz");   // CO2 source
+    QTest::addColumn<bool>("told");
+    QTest::newRow("sound values") << "LASER/iBluePreviewPower" << "12" << 30000u << 120u << 100000u << false;
+    QTest::newRow("power 1000 %") << "LASER/iBluePreviewPower" << "1000" << 30000u << 50u << 100000u << true;
+    QTest::newRow("power -5") << "LASER/iBluePreviewPower" << "-5" << 30000u << 50u << 100000u << true;
+    QTest::newRow("power text") << "LASER/iBluePreviewPower" << "strong" << 30000u << 50u << 100000u << true;
+    QTest::newRow("freq 100000 kHz") << "LASER/iBluePreviewFreq" << "100000" << 10000u << 120u << 100000u << true;
+    QTest::newRow("freq -1") << "LASER/iBluePreviewFreq" << "-1" << 10000u << 120u << 100000u << true;
+    QTest::newRow("CO2 max 1000000000 kHz") << "LASER/iCO2MaxFreq" << "1000000000" << 30000u << 120u << 300000u
+                                            << true;
+}
+
+void TestStream::laserValuesFromConfigChecked()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(quint32, freqHz);
+    QFETCH(quint32, powerTenths);
+    QFETCH(quint32, maxFreqHz);
+    QFETCH(bool, told);
+    {
+        QSettings file(m_f->params.configFilePath(), QSettings::IniFormat);
+        file.setValue("LASER/iLaserType", 0);
+        file.setValue("LASER/iCO2MaxFreq", 100);
+        file.setValue("LASER/iBluePreviewFreq", 30);
+        file.setValue("LASER/iBluePreviewPower", 12);
+        file.setValue(key, stored);
+    }
+    if (told)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(key)));
+    m_f->params.readParamFromFile();
+    QCOMPARE(m_f->params.replacedValues().size(), told ? 1 : 0);
+
+    QVERIFY(connectSim());
+    m_f->view->setLaserParam();
+    m_f->addRect(10, 10, 0, 0);
+    m_f->view->sendPreviewData(true);
+    waitIdle();
+    QTRY_VERIFY(m_sim->executor().previewRecords() > 3);
+    const QByteArray laser = m_sim->state().laser;
+    QCOMPARE(laser.size(), 25);
+    const auto u32 = [](const QByteArray& d, int o) {
+        return (quint32(uchar(d.at(o))) << 24) | (quint32(uchar(d.at(o + 1))) << 16)
+               | (quint32(uchar(d.at(o + 2))) << 8) | quint32(uchar(d.at(o + 3)));
+    };
+    QCOMPARE(u32(laser, 6), freqHz);
+    QCOMPARE(u32(laser, 10), powerTenths);
+    QCOMPARE(u32(laser, 18), maxFreqHz);
+    // The preview's head: speed, frequency, power; each record opcode,
+    // high half, low half.
+    const QByteArray preview = m_sim->executor().previewData();
+    QCOMPARE(int(uchar(preview.at(5))), int(MarkOp::PreviewFrequency));
+    QCOMPARE(u32(preview, 6), freqHz);
+    QCOMPARE(int(uchar(preview.at(10))), int(MarkOp::PreviewPower));
+    QCOMPARE(u32(preview, 11), powerTenths);
+}
+
+// The G-code device takes its preview values from its pen file: held to
+// the same ranges, the file reader's defaults (10 kHz, 100 %) in their place.
+void TestStream::grblPreviewValuesChecked_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<int>("freqHz");
+    QTest::addColumn<int>("powerTenths");
+    QTest::newRow("sound") << QByteArray("previewFreq=30\npreviewPower=12.5\n") << 30000 << 125;
+    QTest::newRow("freq 100000 kHz") << QByteArray("previewFreq=100000\npreviewPower=12\n") << 10000 << 120;
+    QTest::newRow("freq -1") << QByteArray("previewFreq=-1\n") << 10000 << 1000;
+    QTest::newRow("power 1000 %") << QByteArray("previewPower=1000\n") << 10000 << 1000;
+    QTest::newRow("power text") << QByteArray("previewPower=strong\n") << 10000 << 1000;
+}
+
+void TestStream::grblPreviewValuesChecked()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(int, freqHz);
+    QFETCH(int, powerTenths);
+    const QString path = PenFiles::absolutePath("markParam/param/grbl/default");
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[PARAM]\n" + lines);
+    file.close();
+    m_f->params.setParam(QLatin1String(SettingKeys::DefaultDevType), 1);
+    if (QTest::currentDataTag() != QByteArray("sound"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not sent"));
+    const QList<MarkData> head = m_f->view->buildGrblPreviewParam();
+    QCOMPARE(head.at(7).nCmd, int(MarkOp::PreviewFrequency));
+    QCOMPARE(head.at(7).valueOf(), freqHz);
+    QCOMPARE(head.at(9).nCmd, int(MarkOp::PreviewPower));
+    QCOMPARE(head.at(9).valueOf(), powerTenths);
 }
 
 void TestStream::stopAndPauseOrder()

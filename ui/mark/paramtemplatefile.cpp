@@ -7,7 +7,6 @@
 #include <QSettings>
 #include <QTemporaryFile>
 
-#include <unistd.h>
 
 #include "app/services/atomicfile.h"
 #include "app/services/settingsfilecheck.h"
@@ -300,9 +299,8 @@ bool write(const QString& path, const Values& values)
     }
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    const bool ok = AtomicFile::write(path, content);
-    ::sync();
-    return ok;
+    // On the disk, file and folder, once this returns true.
+    return AtomicFile::write(path, content);
 }
 
 } // namespace ParamTemplateFile

@@ -43,7 +43,7 @@ QMap<QString, double> read(const QString& path, const QMap<QString, double>& def
 // Rewrites the file: the "PARAM" group's header is followed by values in
 // their order; every other line of the file (the group's other keys, other
 // groups, comments) stays byte for byte where it was. A new file is the
-// group alone. Creates missing folders, then syncs the file system. False
+// group alone. Creates missing folders; the file is on the disk when it returns true. False
 // when the file could not be written, and when the earlier file is one the
 // settings reader would not read back as it stands (not UTF-8, too large,
 // a layout whose keys the rewrite would change): that file is left alone.
