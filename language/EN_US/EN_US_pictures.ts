@@ -1,0 +1,30 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="zh_CN">
+<context>
+    <name>RegularFile</name>
+    <message>
+        <source>文件不存在</source>
+        <translation>the file does not exist</translation>
+    </message>
+    <message>
+        <source>无法打开文件</source>
+        <translation>the file cannot be opened</translation>
+    </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>not a regular file</translation>
+    </message>
+</context>
+<context>
+    <name>Document</name>
+    <message>
+        <source>%1: 图片文件无法读取，使用文档中保存的图片：%2</source>
+        <translation>%1: picture files could not be read; the pictures saved in the document are used: %2</translation>
+    </message>
+    <message>
+        <source>%1: 图片未能恢复：%2</source>
+        <translation>%1: pictures not restored: %2</translation>
+    </message>
+</context>
+</TS>
