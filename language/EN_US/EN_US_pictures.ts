@@ -27,4 +27,11 @@
         <translation>%1: pictures not restored: %2</translation>
     </message>
 </context>
+<context>
+    <name>QWMainWindow</name>
+    <message>
+        <source>上次的文件未打开,有部分内容未能恢复:</source>
+        <translation>The last document was not opened: part of it could not be restored:</translation>
+    </message>
+</context>
 </TS>

@@ -8,12 +8,21 @@
 #include <atomic>
 #include <thread>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "bench/benchpictures.h"
+#include "camera/cameramanager.h"
+#include "app/services/opencvio.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
+#include "common/uimain_boxanswers.h"
+#include "common/uimain_fixture.h"
+#include "ui/main/qwmainwindow.h"
 #include "document/openresult.h"
 #include "import/qimageapi.h"
 #include "objects/cobjimage.h"
@@ -28,12 +37,13 @@ class TestImageFiles : public QObject
     Q_OBJECT
 
 private slots:
-    void greyBaseRefusesDamage_data();
-    void greyBaseRefusesDamage();
+    void decodersRefuseDamage_data();
+    void decodersRefuseDamage();
     void importRefusesDamage_data();
     void importRefusesDamage();
     void documentOpensWithoutTheFile_data();
     void documentOpensWithoutTheFile();
+    void startupSaysWhyTheLastDocumentWaits();
     void largePictureDecodesBehindTheWaitSign();
 };
 
@@ -157,12 +167,12 @@ const QString kPictureReason = QStringLiteral("无法读取图片:");
 
 Q_DECLARE_METATYPE(Damage)
 
-void TestImageFiles::greyBaseRefusesDamage_data()
+void TestImageFiles::decodersRefuseDamage_data()
 {
     damageRows();
 }
 
-void TestImageFiles::greyBaseRefusesDamage()
+void TestImageFiles::decodersRefuseDamage()
 {
     QFETCH(Damage, damage);
     QTemporaryDir dir;
@@ -175,6 +185,10 @@ void TestImageFiles::greyBaseRefusesDamage()
         QVERIFY(QImageAPI::gray(path, crop).isNull());
     if (damage == Damage::Fifo || damage == Damage::Folder)
         QVERIFY(!QImageAPI::pngHasAlpha(path));
+    // Every OpenCV read of a file goes this way; the camera's calibration
+    // pictures are read so.
+    QVERIFY(OpenCvIo::imread(QFile::encodeName(path).toStdString(), cv::IMREAD_UNCHANGED).empty());
+    QVERIFY(!CameraManager::getInstance()->findImageCorners(path, false));
     QVERIFY2(t.elapsed() < PipeRelease::kReleaseAfterMs, "waited for the pipe's writer");
 }
 
@@ -254,6 +268,42 @@ void TestImageFiles::documentOpensWithoutTheFile()
         return;
     const QString told = GlobalCfg::getInstance()->m_strErrReason;
     QVERIFY2(told.contains(path) && told.contains(reason), qPrintable(told));
+}
+
+void TestImageFiles::startupSaysWhyTheLastDocumentWaits()
+{
+    // The last document's cropped picture is now a pipe: the start neither
+    // hangs nor passes over it, and the document file stays as it was.
+    MainWindowFixture f;
+    f.facade()->setLensSize(100);
+    const QString path = f.app.filePath(QStringLiteral("pic.png"));
+    const QString doc = f.app.filePath(QStringLiteral("last.bwf"));
+    QVERIFY(makePicture(Damage::None, path));
+    QVERIFY(f.facade()->createImage(path));
+    QVariantMap crop{{KindKey::ImageMinRect, true}};
+    f.facade()->setImagePropery(crop);
+    QVERIFY(f.facade()->saveFile(doc, QString()));
+    f.facade()->newJobFile(f.app.filePath(QStringLiteral("jobs/&.bwf")));
+    QFile saved(doc);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    saved.close();
+    QVERIFY(makePicture(Damage::Fifo, path));
+    f.store()->setParam(QLatin1String(SettingKeys::FileOpenLastFile), 1.0);
+    f.store()->setParam(QLatin1String(SettingKeys::FileStrName), doc);
+
+    BoxAnswers boxes(QMessageBox::Ok);
+    const PipeRelease release(path);
+    QElapsedTimer t;
+    t.start();
+    f.window->initShow();
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY2(t.elapsed() < PipeRelease::kReleaseAfterMs, "waited for the pipe's writer");
+    QVERIFY2(boxes.texts.first().contains(path) && boxes.texts.first().contains(QStringLiteral("不是普通文件")),
+             qPrintable(boxes.texts.first()));
+    QCOMPARE(f.window->curFile(), f.app.filePath(QStringLiteral("jobs/&.bwf")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), bytes);
 }
 
 void TestImageFiles::largePictureDecodesBehindTheWaitSign()
