@@ -20,6 +20,7 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
+#include "common/import_images.h"
 #include "common/uimain_boxanswers.h"
 #include "common/uimain_fixture.h"
 #include "ui/main/qwmainwindow.h"
@@ -308,11 +309,12 @@ void TestImageFiles::startupSaysWhyTheLastDocumentWaits()
 
 void TestImageFiles::largePictureDecodesBehindTheWaitSign()
 {
-    // 8000 x 8000 RGBA decodes for seconds: the window's event loop keeps
-    // running meanwhile, under the wait dialog.
+    // 16000 x 4000 at 1 bit a pixel takes half a second and more to become
+    // a grey base: the window's event loop keeps running meanwhile, under
+    // the wait dialog.
     FacadeFixture f;
     const QString path = f.app.filePath(QStringLiteral("large.png"));
-    QVERIFY(BenchPictures::writePng(path, 8000, 8000, BenchPictures::PngRgba, 8, 8000));
+    QVERIFY(ImportImages::writeBlankPng(path, 16000, 4000));
     bool sawWaitSign = false;
     int ticks = 0;
     QTimer tick;
