@@ -67,6 +67,29 @@ QString unreadable(const QString& why)
     return QCoreApplication::translate("CObjImage", "无法读取图片:%1").arg(why);
 }
 
+// Why a regular file gave no picture: Qt's words when it has any (they are
+// not translated), then the user's. A file Qt decodes but OpenCV does not
+// is damaged too: OpenCV stops where the data ends.
+QString decodeFailure(QImageReader::ImageReaderError error, const QString& qtText)
+{
+    QString why;
+    switch (error) {
+    case QImageReader::UnsupportedFormatError:
+        why = QCoreApplication::translate("CObjImage", "不是能读取的图片格式");
+        break;
+    case QImageReader::DeviceError:
+    case QImageReader::FileNotFoundError:
+        why = QCoreApplication::translate("CObjImage", "无法读取文件");
+        break;
+    default:
+        why = QCoreApplication::translate("CObjImage", "图片数据已损坏或不完整");
+        break;
+    }
+    if (error != QImageReader::UnknownError && !qtText.isEmpty())
+        return QStringLiteral("%1 (%2)").arg(qtText, why);
+    return why;
+}
+
 // A picture whose channels stay within 15 of each other is taken as a
 // height image.
 bool looksGrey(const QImage& image)
@@ -133,13 +156,14 @@ CObjImage::Sources CObjImage::readSources(const QString& path, bool crop)
     if (reader.size().isValid() && !imageSizeAllowed(reader.size(), &s.reason))
         return s;
     const QImage image = reader.read();
-    const QString readError = reader.errorString();
+    const QImageReader::ImageReaderError readError = image.isNull() ? reader.error() : QImageReader::UnknownError;
+    const QString readText = reader.errorString();
     // Qt's picture answers the alpha question as pngHasAlpha would (a PNG
     // of colour type 6 always decodes with alpha) without decoding it again.
     s.hasAlpha = image.isNull() ? QImageAPI::pngHasAlpha(path) : image.hasAlphaChannel();
     s.grey = QImageAPI::gray(path, crop, s.hasAlpha);
     if (!s.ok()) {
-        s.reason = unreadable(readError);
+        s.reason = unreadable(decodeFailure(readError, readText));
         s.raw = image;
         return s;
     }

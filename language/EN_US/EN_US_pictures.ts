@@ -17,6 +17,21 @@
     </message>
 </context>
 <context>
+    <name>CObjImage</name>
+    <message>
+        <source>不是能读取的图片格式</source>
+        <translation>not a picture format this program reads</translation>
+    </message>
+    <message>
+        <source>无法读取文件</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>图片数据已损坏或不完整</source>
+        <translation>the picture data is damaged or incomplete</translation>
+    </message>
+</context>
+<context>
     <name>Document</name>
     <message>
         <source>%1: 图片文件无法读取，使用文档中保存的图片：%2</source>

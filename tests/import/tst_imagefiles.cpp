@@ -55,6 +55,7 @@ enum class Damage {
     RgbaCutShort, // a 300 x 300 RGBA PNG cut in half
     RgbCutShort,
     GreyCutShort,
+    BmpCutShort,  // a BMP cut in half: Qt decodes what there is, OpenCV refuses it
     HeaderLies,   // a PNG of a few hundred bytes whose header says 8000 x 8000 RGBA
     Fifo,         // a named pipe under the picture's name
     Folder,
@@ -81,13 +82,13 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-bool cutShort(const QString& path, QImage::Format format)
+bool cutShort(const QString& path, QImage::Format format, const char* type = "PNG")
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !noise(format).save(&buffer, "PNG"))
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !noise(format).save(&buffer, type))
         return false;
-    return writeBytes(path, png.left(png.size() / 2));
+    return writeBytes(path, bytes.left(bytes.size() / 2));
 }
 
 // Puts the picture of the given damage at path, in place of what is there.
@@ -104,6 +105,8 @@ bool makePicture(Damage damage, const QString& path)
         return cutShort(path, QImage::Format_RGB32);
     case Damage::GreyCutShort:
         return cutShort(path, QImage::Format_Grayscale8);
+    case Damage::BmpCutShort:
+        return cutShort(path, QImage::Format_RGB32, "BMP");
     case Damage::HeaderLies:
         return BenchPictures::writePng(path, 8000, 8000, BenchPictures::PngRgba, 8, 1)
                && QFileInfo(path).size() < 1000;
@@ -154,10 +157,12 @@ void damageRows()
 {
     QTest::addColumn<Damage>("damage");
     QTest::addColumn<QString>("reason"); // what the reason holds beyond "无法读取图片:"
-    QTest::newRow("RGBA cut short") << Damage::RgbaCutShort << QString();
-    QTest::newRow("RGB cut short") << Damage::RgbCutShort << QString();
-    QTest::newRow("grey cut short") << Damage::GreyCutShort << QString();
-    QTest::newRow("header says 8000 x 8000") << Damage::HeaderLies << QString();
+    const QString damaged = QStringLiteral("图片数据已损坏或不完整");
+    QTest::newRow("RGBA cut short") << Damage::RgbaCutShort << damaged;
+    QTest::newRow("RGB cut short") << Damage::RgbCutShort << damaged;
+    QTest::newRow("grey cut short") << Damage::GreyCutShort << damaged;
+    QTest::newRow("BMP cut short") << Damage::BmpCutShort << damaged;
+    QTest::newRow("header says 8000 x 8000") << Damage::HeaderLies << damaged;
     QTest::newRow("named pipe") << Damage::Fifo << QStringLiteral("不是普通文件");
     QTest::newRow("folder") << Damage::Folder << QStringLiteral("不是普通文件");
 }
@@ -228,9 +233,10 @@ void TestImageFiles::documentOpensWithoutTheFile_data()
     QTest::addColumn<Damage>("damage");
     QTest::addColumn<QString>("reason"); // empty: opened whole
     QTest::newRow("file intact") << Damage::None << QString();
-    QTest::newRow("RGBA cut short") << Damage::RgbaCutShort << kPictureReason;
-    QTest::newRow("RGB cut short") << Damage::RgbCutShort << kPictureReason;
-    QTest::newRow("header says 8000 x 8000") << Damage::HeaderLies << kPictureReason;
+    const QString damaged = QStringLiteral("图片数据已损坏或不完整");
+    QTest::newRow("RGBA cut short") << Damage::RgbaCutShort << damaged;
+    QTest::newRow("RGB cut short") << Damage::RgbCutShort << damaged;
+    QTest::newRow("header says 8000 x 8000") << Damage::HeaderLies << damaged;
     QTest::newRow("named pipe") << Damage::Fifo << QStringLiteral("不是普通文件");
     QTest::newRow("a folder in its place") << Damage::Folder << QStringLiteral("不是普通文件");
     QTest::newRow("file gone") << Damage::Missing << QStringLiteral("文件不存在");
