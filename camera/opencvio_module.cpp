@@ -17,9 +17,13 @@ __attribute__((visibility("default"))) bool beamdeskImread(const char* name, int
     try {
         *out = cv::imread(name, flags);
     } catch (const cv::Exception&) {
-        out->release();
+        *out = cv::Mat();
         return false;
     }
+    // A decoder that fails part way leaves a released matrix that keeps the
+    // file's type (CV_8UC4 of a cut-short RGBA PNG): nothing of it is kept.
+    if (out->empty())
+        *out = cv::Mat();
     return !out->empty();
 }
 

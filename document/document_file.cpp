@@ -441,9 +441,43 @@ CObjBase* restoreModel(Document& doc, BwfObjectRecord& rec, QStringList& lostMod
     return m;
 }
 
+// What opening left out or put back otherwise than stored, one line an
+// object.
+struct OpenLosses
+{
+    QStringList models;       // 3D models not put back
+    QStringList keptPictures; // cropped pictures whose file was not read: the document's copy stands
+    QStringList pictures;     // pictures with neither a file nor a stored copy
+};
+
+// An image record: the stored picture, then the properties; a cropped
+// picture is read again from its file, and when that file no longer gives
+// one the stored copy stays (null when there is none either).
+CObjBase* makeImage(Document& doc, const BwfContent& c, BwfObjectRecord& rec, OpenLosses& losses)
+{
+    CObjImage* img = doc.createObjImage();
+    img->setImage(rec.image, c.bRawImage);
+    img->m_transform = rec.transformObj;
+    img->setShowTransform(rec.transformImage);
+    img->setProperty(rec.mapProperty, true);
+    const QString problem = img->sourceProblem();
+    if (problem.isEmpty())
+        return img;
+    const QString file = img->getProperty().value(KindKey::ImageFilePath).toString();
+    const QString line = QStringLiteral("%1 (%2: %3)").arg(img->getObjectName(), file, problem);
+    if (img->getShowImage().isNull()) {
+        losses.pictures.append(line);
+        delete img;
+        return nullptr;
+    }
+    losses.keptPictures.append(line);
+    return img;
+}
+
 // The object of one record, not yet in the scene; null for a kind the
-// program does not know and for a model that could not be put back.
-CObjBase* makeObject(Document& doc, const BwfContent& c, BwfObjectRecord& rec, QStringList& lostModels)
+// program does not know and for a model or picture that could not be put
+// back.
+CObjBase* makeObject(Document& doc, const BwfContent& c, BwfObjectRecord& rec, OpenLosses& losses)
 {
     switch (rec.nType) {
     case CObjBase::TYPE_VECTOR:
@@ -457,14 +491,8 @@ CObjBase* makeObject(Document& doc, const BwfContent& c, BwfObjectRecord& rec, Q
             t->setProperty(rec.mapProperty, true);
         return t;
     }
-    case CObjBase::TYPE_IMAGE: {
-        CObjImage* img = doc.createObjImage();
-        img->setImage(rec.image, c.bRawImage);
-        img->m_transform = rec.transformObj;
-        img->setShowTransform(rec.transformImage);
-        img->setProperty(rec.mapProperty, true);
-        return img;
-    }
+    case CObjBase::TYPE_IMAGE:
+        return makeImage(doc, c, rec, losses);
     case CObjBase::TYPE_BARCODE: {
         CObjBarCode* b = doc.createObjBarCode();
         b->setProperty(rec.mapProperty, true);
@@ -473,7 +501,7 @@ CObjBase* makeObject(Document& doc, const BwfContent& c, BwfObjectRecord& rec, Q
         return b;
     }
     case CObjBase::TYPE_3D:
-        return restoreModel(doc, rec, lostModels);
+        return restoreModel(doc, rec, losses.models);
     default:
         return nullptr;
     }
@@ -564,9 +592,9 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
     const int n = c.objects.size();
     // made[i]: the object of record i, null where none was made.
     QVector<CObjBase*> made(n, nullptr);
-    // 3D records whose model could not be put back: the rest opens, and the
-    // caller is told.
-    QStringList lostModels;
+    // 3D records whose model could not be put back, pictures whose file
+    // could not be read: the rest opens, and the caller is told.
+    OpenLosses losses;
     const PreparedCodes preparedCodes(c.objects);
     {
         // One selection update at the end instead of one per object.
@@ -574,7 +602,7 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
         m_bReadingFile = true;
         for (int i = 0; i < n; ++i) {
             BwfObjectRecord& rec = c.objects[i];
-            CObjBase* obj = makeObject(*this, c, rec, lostModels);
+            CObjBase* obj = makeObject(*this, c, rec, losses);
             if (obj) {
                 if (c.bNames)
                     obj->setObjectName(rec.strName);
@@ -603,9 +631,15 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
 
     m_pScene->update();
     selectChanged();
-    if (!lostModels.isEmpty())
-        failWith(QStringLiteral("%1: 3D models not restored: %2").arg(path, lostModels.join(QStringLiteral(", "))),
-                 errorText);
+    QStringList lost;
+    if (!losses.models.isEmpty())
+        lost << QStringLiteral("%1: 3D models not restored: %2").arg(path, losses.models.join(QStringLiteral(", ")));
+    if (!losses.keptPictures.isEmpty())
+        lost << tr("%1: 图片文件无法读取，使用文档中保存的图片：%2").arg(path, losses.keptPictures.join(QStringLiteral("; ")));
+    if (!losses.pictures.isEmpty())
+        lost << tr("%1: 图片未能恢复：%2").arg(path, losses.pictures.join(QStringLiteral("; ")));
+    if (!lost.isEmpty())
+        failWith(lost.join(QLatin1Char('\n')), errorText);
     return n != 0;
 }
 

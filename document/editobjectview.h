@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 #include "app/services/opresult.h"
 #include "document/openresult.h"
 #include "jobs/jobrunner.h"
@@ -462,8 +464,12 @@ public:
     // point, added and selected; null when the document made none.
     static CObjVector* addPathObject(Document* doc, const QPainterPath& path, const QVariant& rectSize);
     // A new image object holding the file's bitmap, not yet in the scene;
-    // null, with nothing left behind, when the file cannot be loaded.
+    // null, with nothing left behind and the reason set, when the file
+    // cannot be loaded. Read behind the wait dialog.
     static CObjImage* newImageObject(Document* doc, const QString& path, bool minRect, int dpi);
+    // A picture's long step (reading its file, drawing a large one) on the
+    // wait dialog's worker; the dialog shows once the step takes a moment.
+    static void runPictureStep(const std::function<void()>& step);
     // A bar-code page edit (value) applied to one bar code whose map is
     // before: a 2D code stays square; a linear code keeps its width, except
     // that a map with "OneBarcodeType" (choosing its symbology) makes it
@@ -554,7 +560,7 @@ private:
     // Makes the runner over the link and relays its signals through the
     // facade's (called once by the constructor, after the link exists).
     void initJobRunner();
-    // The 3D objects' long steps run on the wait dialog's worker.
+    // The 3D objects' and pictures' long steps run on the wait dialog's worker.
     void initModelSteps();
     JobRunner* m_pJobRunner = nullptr;
 };

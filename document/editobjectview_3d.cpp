@@ -8,6 +8,7 @@
 #include "app/widgets/waitdialog.h"
 #include "document/document.h"
 #include "objects/cobj3d.h"
+#include "objects/cobjimage.h"
 #include "objects/kindkeys.h"
 #include "objects/selectbuffer.h"
 
@@ -26,6 +27,7 @@ void EditObjectView::initModelSteps()
     CObj3D::setLongStepRunner([](const std::function<void()>& step) {
         WaitDialog::runQuietly(step, kModelStepQuietMs, QApplication::activeWindow());
     });
+    CObjImage::setLongStepRunner(&EditObjectView::runPictureStep);
 }
 
 void EditObjectView::import3DFile(QString path, bool clearFirst)

@@ -1,11 +1,13 @@
 #include "document/editobjectview.h"
 
+#include <QApplication>
 #include <QUrl>
 #include <QtMath>
 
 #include <cmath>
 
 #include "app/services/globalcfg.h"
+#include "app/widgets/waitdialog.h"
 #include "document/document.h"
 #include "document/presetshapes.h"
 #include "objects/cobjbarcode.h"
@@ -21,6 +23,9 @@ constexpr int kBarcodeQr = 58;
 constexpr int kBarcodeCode39 = 8;
 constexpr int kFillOnly = 2;
 constexpr char kHeartDrawing[] = ":/images/shucai/heart.plt";
+// The window waits this long for a picture's decoding or drawing before the
+// wait dialog shows.
+constexpr int kPictureQuietMs = 50;
 
 float fieldWidth()
 {
@@ -134,14 +139,31 @@ CObjImage* EditObjectView::newImageObject(Document* doc, const QString& path, bo
     CObjImage* obj = doc->createObjImage();
     if (!obj)
         return nullptr;
-    if (!obj->LoadImageFile(path.toUtf8().constData(), 0)) {
+    QVariantMap map = imageMap(path, minRect, dpi);
+    QString reason;
+    bool taken = false;
+    // Decoded and drawn for the canvas in one step on the wait dialog's
+    // worker (a large picture takes seconds): the object is in no scene yet
+    // and nothing else holds it. Its own long steps run there at once.
+    runPictureStep([&] {
+        CObjImage::Sources sources = CObjImage::readSources(path, false);
+        reason = sources.reason;
+        taken = obj->takeSources(path, std::move(sources));
+        if (taken)
+            obj->setProperty(map, true);
+    });
+    if (!taken) {
+        GlobalCfg::setErrReason(reason);
         doc->getSelectBuffer()->Remove(obj);
         delete obj;
         return nullptr;
     }
-    QVariantMap map = imageMap(path, minRect, dpi);
-    obj->setProperty(map, true);
     return obj;
+}
+
+void EditObjectView::runPictureStep(const std::function<void()>& step)
+{
+    WaitDialog::runQuietly(step, kPictureQuietMs, QApplication::activeWindow());
 }
 
 void EditObjectView::createLine()

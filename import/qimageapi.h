@@ -31,8 +31,11 @@ public:
     // --- grey base and utilities ------------------------------------------------
     // Grey base of an image object: transparent pixels white, at most 6000
     // pixels a side, optionally cut to the non-white content plus 5 pixels.
-    // Null when the file cannot be read.
+    // Null when the file cannot be read; never throws. A name that is no
+    // regular file is not opened.
     static QImage gray(QString path, bool crop);
+    // The same for a file whose alpha channel is known (pngHasAlpha's answer).
+    static QImage gray(QString path, bool crop, bool alpha);
     static QImage gray(QImage image, bool crop);
     static bool pngHasAlpha(const QString& path);
     // Nearest-neighbour resize of 8-bit 1-, 3- and 4-channel matrices.

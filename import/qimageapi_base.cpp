@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "app/services/opencvio.h"
+#include "app/services/regularfile.h"
 
 namespace {
 
@@ -71,20 +73,38 @@ QImage greyBase(const cv::Mat& colour, bool crop)
 
 QImage QImageAPI::gray(QString path, bool crop)
 {
-    const std::string name = QTextCodec::codecForLocale()->fromUnicode(path).toStdString();
-    cv::Mat colour;
-    if (pngHasAlpha(path)) {
-        const cv::Mat all = OpenCvIo::imread(name, cv::IMREAD_UNCHANGED);
-        if (all.type() == CV_8UC4)
-            colour = whiteBehindTransparent(all);
-        else
-            colour = OpenCvIo::imread(name, cv::IMREAD_COLOR);
-    } else {
-        colour = OpenCvIo::imread(name, cv::IMREAD_COLOR);
-    }
-    if (colour.empty())
+    return gray(path, crop, pngHasAlpha(path));
+}
+
+QImage QImageAPI::gray(QString path, bool crop, bool alpha)
+{
+    const QString why = RegularFile::problem(path);
+    if (!why.isEmpty()) {
+        qDebug().noquote() << "grey base not read:" << path << why;
         return QImage();
-    return greyBase(colour, crop);
+    }
+    const std::string name = QTextCodec::codecForLocale()->fromUnicode(path).toStdString();
+    try {
+        cv::Mat colour;
+        if (alpha) {
+            const cv::Mat all = OpenCvIo::imread(name, cv::IMREAD_UNCHANGED);
+            if (!all.empty() && all.type() == CV_8UC4)
+                colour = whiteBehindTransparent(all);
+            else
+                colour = OpenCvIo::imread(name, cv::IMREAD_COLOR);
+        } else {
+            colour = OpenCvIo::imread(name, cv::IMREAD_COLOR);
+        }
+        if (colour.empty())
+            return QImage();
+        return greyBase(colour, crop);
+    } catch (const cv::Exception& e) {
+        // What a file holds is not ours to trust: no picture, not the end.
+        qWarning().noquote() << "grey base of" << path << "failed:" << e.what();
+    } catch (const std::bad_alloc&) {
+        qWarning().noquote() << "grey base of" << path << "failed: out of memory";
+    }
+    return QImage();
 }
 
 QImage QImageAPI::gray(QImage image, bool crop)
@@ -113,18 +133,29 @@ QImage QImageAPI::gray(QImage image, bool crop)
                                                               : QImage::Format_RGB32);
         break;
     }
-    const cv::Mat mat = QImage2cvMat(image);
-    if (mat.empty())
+    // A conversion without the memory for its result is a null image.
+    if (image.isNull())
         return QImage();
-    if (image.hasAlphaChannel() && mat.channels() == 4)
-        return greyBase(whiteBehindTransparent(mat), crop);
-    return greyBase(mat, crop);
+    try {
+        const cv::Mat mat = QImage2cvMat(image);
+        if (mat.empty())
+            return QImage();
+        if (image.hasAlphaChannel() && mat.channels() == 4)
+            return greyBase(whiteBehindTransparent(mat), crop);
+        return greyBase(mat, crop);
+    } catch (const cv::Exception& e) {
+        qWarning().noquote() << "grey base failed:" << e.what();
+    } catch (const std::bad_alloc&) {
+        qWarning().noquote() << "grey base failed: out of memory";
+    }
+    return QImage();
 }
 
 bool QImageAPI::pngHasAlpha(const QString& path)
 {
+    // A pipe under the name would hold the open below until a writer comes.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!RegularFile::problem(path).isEmpty() || !file.open(QIODevice::ReadOnly)) {
         qDebug() << "Failed to open file";
         return false;
     }

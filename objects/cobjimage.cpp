@@ -8,12 +8,16 @@
 #include <cstdlib>
 
 #include "app/services/globalcfg.h"
+#include "app/services/regularfile.h"
 #include "import/cbinarization.h"
 #include "import/qimageapi.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
 
 namespace {
+
+// Pictures above this many pixels are converted and scaled as long steps.
+constexpr qint64 kRenderAsideAbovePixels = 4000000;
 
 // An ARGB image of alpha's size: colour from the grey image, alpha from the
 // raw source.
@@ -32,6 +36,76 @@ QImage withAlphaOf(const QImage& grey, const QImage& alpha)
             d[x] = qRgba(qRed(c[x]), qGreen(c[x]), qBlue(c[x]), qAlpha(s[x]));
     }
     return out;
+}
+
+CObjImage::LongStepRunner& longStepRunner()
+{
+    static CObjImage::LongStepRunner runner;
+    return runner;
+}
+
+void runLongStep(const std::function<void()>& step)
+{
+    if (const CObjImage::LongStepRunner& runner = longStepRunner())
+        runner(step);
+    else
+        step();
+}
+
+// Work over a picture this large takes the window's thread for a while:
+// it runs as a long step, and this thread waits for it.
+void runForPicture(const QImage& picture, const std::function<void()>& step)
+{
+    if (qint64(picture.width()) * picture.height() > kRenderAsideAbovePixels)
+        runLongStep(step);
+    else
+        step();
+}
+
+QString unreadable(const QString& why)
+{
+    return QCoreApplication::translate("CObjImage", "无法读取图片:%1").arg(why);
+}
+
+// Why a regular file gave no picture: Qt's words when it has any (they are
+// not translated), then the user's. A file Qt decodes but OpenCV does not
+// is damaged too: OpenCV stops where the data ends.
+QString decodeFailure(QImageReader::ImageReaderError error, const QString& qtText)
+{
+    QString why;
+    switch (error) {
+    case QImageReader::UnsupportedFormatError:
+        why = QCoreApplication::translate("CObjImage", "不是能读取的图片格式");
+        break;
+    case QImageReader::DeviceError:
+    case QImageReader::FileNotFoundError:
+        why = QCoreApplication::translate("CObjImage", "无法读取文件");
+        break;
+    default:
+        why = QCoreApplication::translate("CObjImage", "图片数据已损坏或不完整");
+        break;
+    }
+    if (error != QImageReader::UnknownError && !qtText.isEmpty())
+        return QStringLiteral("%1 (%2)").arg(qtText, why);
+    return why;
+}
+
+// A picture whose channels stay within 15 of each other is taken as a
+// height image.
+bool looksGrey(const QImage& image)
+{
+    if (image.isNull() || image.format() == QImage::Format_Grayscale8)
+        return true;
+    const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const int r = qRed(line[x]), g = qGreen(line[x]), b = qBlue(line[x]);
+            if (std::abs(r - g) > 15 || std::abs(g - b) > 15)
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -61,46 +135,67 @@ bool CObjImage::imageSizeAllowed(const QSize& size, QString* why)
     return false;
 }
 
-bool CObjImage::LoadImageFile(const char* path, int)
+void CObjImage::setLongStepRunner(LongStepRunner runner)
 {
-    m_strImageFilePath = QString::fromUtf8(path ? path : "");
-    QImageReader reader(m_strImageFilePath);
+    longStepRunner() = std::move(runner);
+}
+
+CObjImage::Sources CObjImage::readSources(const QString& path, bool crop)
+{
+    Sources s;
+    // A pipe under the picture's name would hold every reader below until
+    // a writer came; a device would never end.
+    const QString notFile = RegularFile::problem(path);
+    if (!notFile.isEmpty()) {
+        s.reason = unreadable(notFile);
+        return s;
+    }
+    QImageReader reader(path);
     qDebug() << "LoadImageFile format" << reader.format();
     // The size from the file's header, before any pixel is decoded.
-    QString why;
-    if (reader.size().isValid() && !imageSizeAllowed(reader.size(), &why)) {
-        GlobalCfg::setErrReason(why);
-        return false;
-    }
+    if (reader.size().isValid() && !imageSizeAllowed(reader.size(), &s.reason))
+        return s;
     const QImage image = reader.read();
-    const QString readError = reader.errorString();
+    const QImageReader::ImageReaderError readError = image.isNull() ? reader.error() : QImageReader::UnknownError;
+    const QString readText = reader.errorString();
+    // Qt's picture answers the alpha question as pngHasAlpha would (a PNG
+    // of colour type 6 always decodes with alpha) without decoding it again.
+    s.hasAlpha = image.isNull() ? QImageAPI::pngHasAlpha(path) : image.hasAlphaChannel();
+    s.grey = QImageAPI::gray(path, crop, s.hasAlpha);
+    if (!s.ok()) {
+        s.reason = unreadable(decodeFailure(readError, readText));
+        s.raw = image;
+        return s;
+    }
+    if (crop) {
+        s.raw = QImageAPI::handImage(image, false);
+    } else {
+        s.raw = image;
+        s.heightImage = looksGrey(image);
+    }
+    if (s.hasAlpha && s.raw.size() != s.grey.size())
+        s.raw = s.raw.scaled(s.grey.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return s;
+}
 
-    // A picture whose channels stay within 15 of each other is taken as a
-    // height image.
-    m_b3DIsHeightImg = true;
-    if (!image.isNull() && image.format() != QImage::Format_Grayscale8) {
-        const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < rgb.height() && m_b3DIsHeightImg; ++y) {
-            const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-            for (int x = 0; x < rgb.width(); ++x) {
-                const int r = qRed(line[x]), g = qGreen(line[x]), b = qBlue(line[x]);
-                if (std::abs(r - g) > 15 || std::abs(g - b) > 15) {
-                    m_b3DIsHeightImg = false;
-                    break;
-                }
-            }
-        }
-    }
-    m_imgGray = QImageAPI::gray(m_strImageFilePath, false);
-    m_bHasAlpha = QImageAPI::pngHasAlpha(m_strImageFilePath);
-    m_imgRaw = image;
-    if (m_bHasAlpha && !m_imgGray.isNull() && m_imgRaw.size() != m_imgGray.size())
-        m_imgRaw = m_imgRaw.scaled(m_imgGray.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    if (m_imgGray.isNull()) {
-        GlobalCfg::setErrReason(QCoreApplication::translate("CObjImage", "无法读取图片:%1").arg(readError));
-        return false;
-    }
-    return true;
+bool CObjImage::takeSources(const QString& path, Sources sources)
+{
+    m_strImageFilePath = path;
+    m_b3DIsHeightImg = sources.heightImage;
+    m_imgGray = std::move(sources.grey);
+    m_bHasAlpha = sources.hasAlpha;
+    m_imgRaw = std::move(sources.raw);
+    return !m_imgGray.isNull();
+}
+
+bool CObjImage::LoadImageFile(const char* path, int)
+{
+    const QString file = QString::fromUtf8(path ? path : "");
+    Sources s;
+    runLongStep([&] { s = readSources(file, false); });
+    if (!s.ok())
+        GlobalCfg::setErrReason(s.reason);
+    return takeSources(file, std::move(s));
 }
 
 void CObjImage::setImage(QImage image, bool convert)
@@ -111,19 +206,30 @@ void CObjImage::setImage(QImage image, bool convert)
         m_bHasAlpha = false;
         return;
     }
-    m_imgRaw = image.copy();
-    m_imgGray = QImageAPI::gray(m_imgRaw, false);
-    if (!m_imgGray.isNull() && m_imgRaw.size() != m_imgGray.size())
-        m_imgRaw = m_imgRaw.scaled(m_imgGray.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    runForPicture(image, [&] {
+        m_imgRaw = image.copy();
+        m_imgGray = QImageAPI::gray(m_imgRaw, false);
+        if (!m_imgGray.isNull() && m_imgRaw.size() != m_imgGray.size())
+            m_imgRaw = m_imgRaw.scaled(m_imgGray.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    });
 }
 
-void CObjImage::reloadCropped()
+bool CObjImage::reloadCropped()
 {
-    m_imgGray = QImageAPI::gray(m_strImageFilePath, true);
-    m_bHasAlpha = QImageAPI::pngHasAlpha(m_strImageFilePath);
-    m_imgRaw = QImageAPI::handImage(QImage(m_strImageFilePath), false);
-    if (m_bHasAlpha && !m_imgGray.isNull() && m_imgRaw.size() != m_imgGray.size())
-        m_imgRaw = m_imgRaw.scaled(m_imgGray.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    Sources s;
+    runLongStep([&] { s = readSources(m_strImageFilePath, true); });
+    if (!s.ok()) {
+        // The sources the object has stay: a picture the file no longer
+        // gives is not taken from the user.
+        m_strSourceProblem = s.reason;
+        qWarning().noquote() << "cropped picture not reloaded:" << m_strImageFilePath << s.reason;
+        return false;
+    }
+    m_strSourceProblem.clear();
+    m_imgGray = std::move(s.grey);
+    m_bHasAlpha = s.hasAlpha;
+    m_imgRaw = std::move(s.raw);
+    return true;
 }
 
 void CObjImage::setProperty(QVariantMap& map, bool rebuild)
@@ -204,35 +310,44 @@ void CObjImage::createImage()
         return;
     const float rRX = GetDev2ScreenRealRatioX();
     const float rRY = GetDev2ScreenRealRatioY();
+    // A new image fits 0.4 of the field with its proportions kept; else the
+    // object's size, in scene units.
+    const bool fresh = m_fObjectWidth == 0;
+    const QSize target = fresh ? QSize(int(0.4f * m_fRealWidth), int(0.4f * m_fRealHeight))
+                               : QSize(int(m_fObjectWidth * rRX), int(m_fObjectHeight * rRY));
     QImage grey;
-    QImage raw = m_imgRaw;
-    if (m_fObjectWidth == 0) {
-        // A new image: fit 0.4 of the field, keep the proportions, centre it.
-        const QSize box(int(0.4f * m_fRealWidth), int(0.4f * m_fRealHeight));
-        grey = m_imgGray.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage shown;
+    const auto render = [&] {
+        QImage raw = m_imgRaw;
+        if (fresh) {
+            grey = m_imgGray.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            if (m_bHasAlpha)
+                raw = m_imgRaw.scaled(grey.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        } else {
+            grey = m_imgGray.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (m_bHasAlpha)
+                raw = m_imgRaw.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        grey = QImageAPI::gray(grey, false);
+        if (m_bHasAlpha) {
+            if (raw.size() != grey.size())
+                raw = raw.scaled(grey.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            syncRawImageTransparentToGrayImage(raw, grey);
+        }
+        shown = applyEffect(grey, m_nUseType == 1);
+        if (!shown.isNull() && m_bHasAlpha)
+            shown = withAlphaOf(shown, raw);
+    };
+    // The step reads the sources only.
+    runForPicture(m_imgGray, render);
+    if (fresh) {
         m_fObjectWidth = grey.width() / rRX;
         m_fObjectHeight = grey.height() / rRY;
-        if (m_bHasAlpha)
-            raw = m_imgRaw.scaled(grey.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const float cx = float((pos().x() + grey.width() / 2.0) / rRX - m_fDevWidth / 2.0);
         const float cy = float(m_fDevHeight / 2.0 - (pos().y() + grey.height() / 2.0) / rRY);
         Offset(-cx, -cy, true);
-    } else {
-        const QSize size(int(m_fObjectWidth * rRX), int(m_fObjectHeight * rRY));
-        grey = m_imgGray.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (m_bHasAlpha)
-            raw = m_imgRaw.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    grey = QImageAPI::gray(grey, false);
-    if (m_bHasAlpha) {
-        if (raw.size() != grey.size())
-            raw = raw.scaled(grey.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        syncRawImageTransparentToGrayImage(raw, grey);
-    }
-    QImage shown = applyEffect(grey, m_nUseType == 1);
     if (!shown.isNull()) {
-        if (m_bHasAlpha)
-            shown = withAlphaOf(shown, raw);
         prepareGeometryChange();
         m_imgShow = shown;
     }

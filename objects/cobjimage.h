@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTransform>
 
+#include <functional>
+
 #include "objects/cobjbase.h"
 
 // Type 8: a bitmap shown after one of six effect modes and marked as an
@@ -40,9 +42,37 @@ public:
     // Whether a picture of this size is taken; the reason when not.
     static bool imageSizeAllowed(const QSize& size, QString* why = nullptr);
 
+    // What a picture file gives an image object, read once.
+    struct Sources
+    {
+        QImage grey;              // the grey base; null when the file gives none
+        QImage raw;               // as decoded, colour and alpha (cut to content when cropped)
+        bool hasAlpha = false;
+        bool heightImage = false; // channels within 15 of each other (uncropped reads only)
+        QString reason;           // why grey is null, in the user's language
+        bool ok() const { return !grey.isNull(); }
+    };
+    // Reads the file at path: only a regular file, its size from the header
+    // checked against the limits above before any pixel is decoded, every
+    // decoder failure a reason. Touches no object: runs on any thread.
+    static Sources readSources(const QString& path, bool crop);
+    // The sources of an uncropped read, and path as "ImageFilePath"; false
+    // when they hold no grey base.
+    bool takeSources(const QString& path, Sources sources);
+
+    // Long steps (reading a file, rendering a large picture) go to this
+    // runner: the editing facade runs them on the wait dialog's worker, so
+    // that the window keeps answering. Without one they run here. Called
+    // on a thread other than the window's, it runs the step at once.
+    using LongStepRunner = std::function<void(const std::function<void()>& step)>;
+    static void setLongStepRunner(LongStepRunner runner);
+
     // False, with the reason as the last error reason, when the file is no
     // picture or one larger than the limits above.
     bool LoadImageFile(const char* path, int);
+    // Why the last cropped reload from "ImageFilePath" kept the sources the
+    // object had (from the document, say); empty when the file was taken.
+    QString sourceProblem() const { return m_strSourceProblem; }
     void setImage(QImage image, bool convert);
     QImage getImage() const { return m_imgRaw; }
     QImage getShowImage() const { return m_imgShow; }
@@ -66,7 +96,7 @@ private:
     // The effect of the current mode on a grey image; null for a mode
     // outside 1..6.
     QImage applyEffect(const QImage& grey, bool dither) const;
-    void reloadCropped();
+    bool reloadCropped();
     QImage reliefImage() const;
     void outlineRect(bool fromBox);
 
@@ -92,4 +122,5 @@ private:
     bool m_bImageMinRect = false;
     bool m_b3DIsHeightImg = false;
     bool m_b3DAntiMark = true;
+    QString m_strSourceProblem;
 };

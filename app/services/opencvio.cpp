@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include "app/services/loadablemodule.h"
+#include "app/services/regularfile.h"
 
 namespace {
 
@@ -46,6 +47,11 @@ const Module& module()
 cv::Mat OpenCvIo::imread(const std::string& name, int flags)
 {
     cv::Mat out;
+    const QString why = RegularFile::problem(name);
+    if (!why.isEmpty()) {
+        qDebug().noquote() << "picture not read:" << QString::fromLocal8Bit(name.c_str()) << why;
+        return out;
+    }
     if (module().loaded())
         module().imread(name.c_str(), flags, &out);
     return out;

@@ -14,7 +14,8 @@ class CaptureDevice;
 // no camera opens (each says so once in the log).
 namespace OpenCvIo {
 
-// cv::imread: empty when the file cannot be read (OpenCV's exceptions too).
+// cv::imread: empty when the file cannot be read (OpenCV's exceptions too),
+// and at once when the name is no regular file (a pipe would never end).
 cv::Mat imread(const std::string& name, int flags);
 // cv::imwrite; OpenCV's exception text goes to error.
 bool imwrite(const std::string& name, const cv::Mat& image, QString* error = nullptr);

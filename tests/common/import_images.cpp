@@ -1,9 +1,6 @@
 #include "import_images.h"
 
-#include <QFile>
-#include <QtEndian>
-
-#include <zlib.h>
+#include "bench/benchpictures.h"
 
 namespace ImportImages {
 
@@ -44,57 +41,9 @@ int countValue(const QImage& grey, int v)
     return n;
 }
 
-namespace {
-
-// One PNG chunk: big-endian length, type, data, CRC-32 of type and data.
-QByteArray chunk(const char* type, const QByteArray& data)
-{
-    QByteArray out(4, '\0');
-    qToBigEndian<quint32>(quint32(data.size()), out.data());
-    const QByteArray body = QByteArray(type, 4) + data;
-    out += body;
-    QByteArray crc(4, '\0');
-    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))),
-                          crc.data());
-    return out + crc;
-}
-
-} // namespace
-
 bool writeBlankPng(const QString& path, int w, int h)
 {
-    QByteArray header(13, '\0');
-    qToBigEndian<quint32>(quint32(w), header.data());
-    qToBigEndian<quint32>(quint32(h), header.data() + 4);
-    header[8] = 1; // bit depth
-    header[9] = 0; // grey
-    // Every row: filter byte 0, then w bits of 0.
-    const QByteArray row(1 + (w + 7) / 8, '\0');
-    z_stream zs{};
-    if (deflateInit(&zs, Z_BEST_SPEED) != Z_OK)
-        return false;
-    QByteArray idat;
-    QByteArray buffer(1 << 16, '\0');
-    for (int y = 0; y <= h; ++y) {
-        const bool last = y == h;
-        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
-        zs.avail_in = last ? 0 : uInt(row.size());
-        do {
-            zs.next_out = reinterpret_cast<Bytef*>(buffer.data());
-            zs.avail_out = uInt(buffer.size());
-            deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
-            idat.append(buffer.constData(), buffer.size() - int(zs.avail_out));
-        } while (zs.avail_out == 0);
-    }
-    deflateEnd(&zs);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write("\x89PNG\r\n\x1a\n", 8);
-    file.write(chunk("IHDR", header));
-    file.write(chunk("IDAT", idat));
-    file.write(chunk("IEND", QByteArray()));
-    return file.error() == QFile::NoError;
+    return BenchPictures::writePng(path, w, h, BenchPictures::PngGrey, 1, h);
 }
 
 } // namespace ImportImages

@@ -98,14 +98,22 @@ void QWMainWindow::initShow()
         openFileSlot(cfg->m_strOpenFile);
         cfg->m_strOpenFile.clear();
     } else if (const QString last = startupDocument(); !last.isEmpty()) {
-        // A document that opened less a 3D model is not taken silently: the
-        // user's file stays untouched behind a new document.
-        if (m_pEditObject->openFile(last) == OpenResult::Opened) {
+        // A document that opened less a 3D model, or with a picture whose
+        // file no longer reads, is not taken silently: the user's file stays
+        // untouched behind a new document, and the user is told why.
+        const OpenResult opened = m_pEditObject->openFile(last);
+        const QString why = GlobalCfg::getInstance()->m_strErrReason;
+        if (opened == OpenResult::Opened) {
             m_strCurFile = last;
             setTitleText(QFileInfo(last).fileName().remove(QStringLiteral(".bwf")));
             tellReplacedPenValues();
         } else {
             newFile();
+            if (opened == OpenResult::Incomplete) {
+                QTimer::singleShot(0, this, [why] {
+                    showWarning(nullptr, tr("提示"), tr("上次的文件未打开,有部分内容未能恢复:") + QLatin1Char('\n') + why);
+                });
+            }
         }
     } else {
         newFile();
