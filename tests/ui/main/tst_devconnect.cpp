@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QToolButton>
@@ -521,8 +523,8 @@ void TestDevConnect::connectionChangeWidensMarkPage()
     QVERIFY(page->minimumWidth() < wide + 4);
     QVERIFY(d.startSim());
     QVERIFY(d.connectTcpQuickly());
-    QTRY_COMPARE_WITH_TIMEOUT(page->minimumWidth(), content->width() + 4, 2000);
-    QVERIFY(page->minimumWidth() >= wide + 4);
+    const QScrollBar* bar = page->findChild<QScrollArea*>(QStringLiteral("scrollArea"))->verticalScrollBar();
+    QTRY_COMPARE_WITH_TIMEOUT(page->minimumWidth(), wide + 4 + (bar->isVisible() ? bar->width() : 0), 2000);
 }
 
 void TestDevConnect::laserLimits_data()
