@@ -180,6 +180,7 @@ private slots:
     void usbScanFromPanel();
     void networkScanDialog_data();
     void networkScanDialog();
+    void scanDialogOpensOnNetwork();
     void firstReadCopiesDeviceBlocks();
     void cameraCalibrationFromMachine_data();
     void cameraCalibrationFromMachine();
@@ -376,6 +377,27 @@ void TestDevConnect::networkScanDialog()
     QVERIFY(d.waitReady());
     QCOMPARE(d.labelDev()->text(), QString("PX4 Pro"));
     QCOMPARE(d.f.facade()->getCurConnectDev(), d.sim.name());
+}
+
+// With network scanning switched on, the scan dialog opens on its network
+// tab and scans the network, also after the panel's own USB scan left the
+// USB type stored.
+void TestDevConnect::scanDialogOpensOnNetwork()
+{
+    DevFixture d({{"SYS/EnableScanWiFi", 1}, {"MAIN/connectType", 3}});
+    QCOMPARE(d.setting("MAIN/connectType").toInt(), 2);
+    auto* dialog = d.f.child<CommonScanDev>("CommonScanDev");
+    dialog->setScanTime(0);
+    d.scanner->setScanTickMs(50);
+    QTest::mouseClick(d.connectBtn(), Qt::LeftButton);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->findChild<QToolButton*>("toolBtnWiFi")->isChecked());
+    QVERIFY(!dialog->findChild<QToolButton*>("toolBtnUSB")->isChecked());
+    QCOMPARE(d.setting("MAIN/connectType").toInt(), 3);
+    QCOMPARE(d.f.facade()->getDevScanner()->connectType(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget()
+                                 || QApplication::activeModalWidget() == dialog, 8000);
+    dialog->hide();
 }
 
 void TestDevConnect::firstReadCopiesDeviceBlocks()
