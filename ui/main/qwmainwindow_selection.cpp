@@ -55,6 +55,9 @@ void QWMainWindow::updateTimeout()
                              ui->actMirror, ui->actRotate})
             act->setEnabled(false);
         m_pPositionWnd->setEnabled(false);
+        m_pPositionWnd->showNoSelection();
+        m_dShownWidth = m_pPositionWnd->dspinWidth()->value();
+        m_dShownHeight = m_pPositionWnd->dspinHeight()->value();
         ui->actLocation->setEnabled(false);
         m_nObjEditDockWidth = m_pObjEditDock->width();
         m_pObjEditDock->hide();
@@ -84,10 +87,7 @@ void QWMainWindow::updateTimeout()
     // Device mm: centre and size of the selection's box; the boxes clamp.
     float x = 0, y = 0, w = 0, h = 0;
     m_pEditObject->getObjectsPosSize(x, y, w, h);
-    m_pPositionWnd->dspinWidth()->setValue(w);
-    m_pPositionWnd->dspinHeight()->setValue(h);
-    m_pPositionWnd->dspinPosX()->setValue(x);
-    m_pPositionWnd->dspinPosY()->setValue(y);
+    m_pPositionWnd->showSelection(x, y, w, h);
     m_dShownWidth = m_pPositionWnd->dspinWidth()->value();
     m_dShownHeight = m_pPositionWnd->dspinHeight()->value();
 
