@@ -18,6 +18,7 @@
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/objundocommand.h"
+#include "document/undokeys.h"
 #include "objects/cobjbase.h"
 #include "objects/selectbuffer.h"
 #include "ui/main/objeditwnd.h"
@@ -189,6 +190,11 @@ void QWMainWindow::updatePenToolBtnSelect()
 
 void QWMainWindow::cmdObjSlot(QVariantMap variantMap)
 {
+    if (m_bPlaceInSight && variantMap.value(UndoKey::CmdTypeKey).toInt() == UndoKey::OBJ_NEW) {
+        // Once per command: what it adds is one OBJ_NEW.
+        m_bPlaceInSight = false;
+        placeInSight(variantMap);
+    }
     auto* command = new ObjUndoCommand(m_pDocument, m_pEditObject);
     command->setCmdObjData(variantMap);
     // The edit is made already: the push's redo does nothing.
