@@ -309,9 +309,12 @@ void QWMainWindow::placeInSight(QVariantMap& map)
     m_pEditObject->getObjectsPosSize(x, y, w, h);
     const QRectF box(x - w / 2.0, y - h / 2.0, w, h);
     const QRectF inSight = fieldInSight();
+    // By the edges: a line's box has no height, and QRectF holds no such box.
+    const bool seen = box.left() >= inSight.left() && box.right() <= inSight.right() && box.top() >= inSight.top()
+                      && box.bottom() <= inSight.bottom();
     // Nothing of the field in sight: the field centre is the one place a
     // new object can be marked from.
-    if (inSight.isEmpty() || inSight.contains(box))
+    if (inSight.isEmpty() || seen)
         return;
     m_pEditObject->offset(float(inSight.center().x() - x), float(inSight.center().y() - y));
     // The objects' undo step re-adds them where they now lie.
