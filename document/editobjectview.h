@@ -265,9 +265,9 @@ private:
     void setPropertyOf(QVariantMap value, const QList<int>& types, bool exclude, int undoType, bool barcode);
     // Undo map of new objects: "CmdType" 0 with the objects and item positions.
     static QVariantMap newObjMap(const QList<CObjBase*>& objs);
-    // Adds the new objects of an array to the scene and the selection, groups
-    // the selection and emits the whole edit as one list.
-    void finishArray(QList<QVariantMap> maps, const QList<CObjBase*>& made);
+    // Adds the new objects of an array to the scene and the selection, forms
+    // the groups (each a list of objects) and emits the whole edit as one list.
+    void finishArray(QList<QVariantMap> maps, const QList<CObjBase*>& made, const QList<QList<CObjBase*>>& groups);
     CObjBase* duplicate(CObjBase* src);
     CObjBase* addLabel(const QString& text, float height, bool turned, QPointF centre);
     void repaint();

@@ -1,6 +1,7 @@
 #include "editobjectview.h"
 
 #include <QGraphicsScene>
+#include <QSet>
 #include <QtMath>
 
 #include "document/document.h"
@@ -11,6 +12,7 @@
 #include "objects/groupmanage.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
+#include "objects/onegroup.h"
 #include "objects/selectbuffer.h"
 
 namespace {
@@ -59,17 +61,128 @@ QVariantMap labelMap(const QString& text, float height)
     map[KindKey::Text] = text;
     return map;
 }
+
+// What the user selected as one thing: the selected members of a group, or
+// one object on its own. A group steps by its whole box and its copies are
+// groups again.
+struct ArrayUnit
+{
+    QList<CObjBase*> members;
+    bool grouped = false;
+};
+
+QList<ArrayUnit> selectionUnits(const QList<CObjBase*>& selection)
+{
+    QList<ArrayUnit> units;
+    const QSet<CObjBase*> selected(selection.cbegin(), selection.cend());
+    const QVariantList found = GroupManage::getInstance()->objsToGroup(selection);
+    for (const QVariant& v : found) {
+        ArrayUnit unit;
+        if (v.userType() == qMetaTypeId<OneGroup>()) {
+            for (qint64 address : v.value<OneGroup>().m_listObj) {
+                auto* obj = reinterpret_cast<CObjBase*>(quintptr(address));
+                if (selected.contains(obj))
+                    unit.members.append(obj);
+            }
+        } else {
+            unit.members.append(reinterpret_cast<CObjBase*>(quintptr(v.toULongLong())));
+        }
+        unit.grouped = unit.members.size() > 1;
+        if (!unit.members.isEmpty())
+            units.append(unit);
+    }
+    return units;
+}
+
+// Device mm, top above bottom: the box around all members.
+NM_RECT unitBox(const ArrayUnit& unit)
+{
+    NM_RECT box;
+    for (int i = 0; i < unit.members.size(); ++i) {
+        NM_RECT b;
+        unit.members.at(i)->GetBoundingBox(b);
+        if (i == 0) {
+            box = b;
+            continue;
+        }
+        box.fLeft = qMin(box.fLeft, b.fLeft);
+        box.fRight = qMax(box.fRight, b.fRight);
+        box.fTop = qMax(box.fTop, b.fTop);
+        box.fBottom = qMin(box.fBottom, b.fBottom);
+    }
+    return box;
+}
+
+// One copy of a unit: a copy of each member, each placed by `place`; a
+// member that makes no copy is left out.
+template <class Place>
+QList<CObjBase*> cloneUnit(const ArrayUnit& unit, Place place)
+{
+    QList<CObjBase*> copies;
+    for (CObjBase* member : unit.members) {
+        if (CObjBase* copy = member->cloneObj(nullptr)) {
+            place(copy);
+            copies.append(copy);
+        }
+    }
+    return copies;
+}
+
+// The new objects of one operation and the groups they form: each copy of a
+// group is a group of its own; the objects selected on their own, their
+// copies and the labels form one group together.
+struct ArrayResult
+{
+    QList<CObjBase*> made; // in the order made
+    QList<CObjBase*> loose;
+    QList<QList<CObjBase*>> copyGroups;
+
+    void addCopy(const ArrayUnit& unit, const QList<CObjBase*>& copies)
+    {
+        made += copies;
+        if (unit.grouped && copies.size() > 1)
+            copyGroups.append(copies);
+        else
+            loose += copies;
+    }
+    void addLoose(CObjBase* obj)
+    {
+        made.append(obj);
+        loose.append(obj);
+    }
+    QList<QList<CObjBase*>> groups() const
+    {
+        QList<QList<CObjBase*>> all = copyGroups;
+        if (loose.size() > 1)
+            all.append(loose);
+        return all;
+    }
+};
+
+// The sources that stay beside their copies: those selected on their own
+// join the group of their copies; a selected group stays as it is.
+ArrayResult startWithSources(const QList<ArrayUnit>& units)
+{
+    ArrayResult result;
+    for (const ArrayUnit& unit : units) {
+        if (!unit.grouped)
+            result.loose += unit.members;
+    }
+    return result;
+}
 } // namespace
 
-void EditObjectView::finishArray(QList<QVariantMap> maps, const QList<CObjBase*>& made)
+void EditObjectView::finishArray(QList<QVariantMap> maps, const QList<CObjBase*>& made,
+                                 const QList<QList<CObjBase*>>& groups)
 {
     if (made.isEmpty())
         return;
     SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
     QGraphicsScene* scene = m_pDocument->m_pScene;
-    QVariantMap group;
+    QVariantList newGroups;
+    QVariantList delGroups;
     {
-        // The document mirrors the selection once, with the group made, and
+        // The document mirrors the selection once, with the groups made, and
         // the scene announces it once, not once per copy.
         Document::Batch batch(m_pDocument);
         HeldSelection held(scene);
@@ -81,9 +194,18 @@ void EditObjectView::finishArray(QList<QVariantMap> maps, const QList<CObjBase*>
             obj->setSelected(true);
         }
         held.changed();
-        group = GroupManage::getInstance()->createGroup(sb->GetObjList());
+        for (const QList<CObjBase*>& members : groups) {
+            const QVariantMap formed = GroupManage::getInstance()->createGroup(members);
+            newGroups += formed.value(GroupKey::GroupNewGroupList).toList();
+            delGroups += formed.value(GroupKey::GroupDelGroupList).toList();
+        }
     }
+    QVariantMap group;
     group[UndoKey::CmdTypeKey] = UndoKey::CMD_OBJ_GROUP;
+    if (!newGroups.isEmpty())
+        group[GroupKey::GroupNewGroupList] = newGroups;
+    if (!delGroups.isEmpty())
+        group[GroupKey::GroupDelGroupList] = delGroups;
     maps.append(group);
     repaint();
     maps.append(newObjMap(made));
@@ -92,27 +214,24 @@ void EditObjectView::finishArray(QList<QVariantMap> maps, const QList<CObjBase*>
 
 void EditObjectView::cloneObjByRectArray(int rowNum, float rowSpace, int columnNum, float columnSpace)
 {
-    QList<CObjBase*> made;
-    const QList<CObjBase*> sources = m_pDocument->m_pSelectBuffer->GetObjList();
-    for (CObjBase* src : sources) {
-        NM_RECT b;
-        src->GetBoundingBox(b);
+    const QList<ArrayUnit> units = selectionUnits(m_pDocument->m_pSelectBuffer->GetObjList());
+    ArrayResult result = startWithSources(units);
+    for (const ArrayUnit& unit : units) {
+        const NM_RECT b = unitBox(unit);
         const float columnStep = boxWidth(b) + columnSpace;
         const float rowStep = boxHeight(b) + rowSpace;
         for (int j = 0; j < rowNum; ++j) {
             for (int k = 0; k < columnNum; ++k) {
                 if (j == 0 && k == 0)
                     continue; // the source itself
-                CObjBase* copy = src->cloneObj(nullptr);
-                if (!copy)
-                    continue;
                 // Columns run right, rows down (device Y is up).
-                copy->Offset(k * columnStep, -j * rowStep, true);
-                made.append(copy);
+                result.addCopy(unit, cloneUnit(unit, [&](CObjBase* copy) {
+                                   copy->Offset(k * columnStep, -j * rowStep, true);
+                               }));
             }
         }
     }
-    finishArray({}, made);
+    finishArray({}, result.made, result.groups());
 }
 
 void EditObjectView::cloneObjByCircleArray(float centerX, float centerY, float startAngle, float endAngle,
@@ -120,23 +239,21 @@ void EditObjectView::cloneObjByCircleArray(float centerX, float centerY, float s
 {
     if (objNum <= 0)
         return;
-    QList<CObjBase*> made;
     const float step = (endAngle - startAngle) / objNum;
-    const QList<CObjBase*> sources = m_pDocument->m_pSelectBuffer->GetObjList();
-    for (CObjBase* src : sources) {
+    const QList<ArrayUnit> units = selectionUnits(m_pDocument->m_pSelectBuffer->GetObjList());
+    ArrayResult result = startWithSources(units);
+    for (const ArrayUnit& unit : units) {
         for (int k = 0; k < objNum; ++k) {
             const float angle = startAngle + k * step;
             // A copy turned by a whole turn would lie exactly on its source.
             if (isWholeTurn(angle))
                 continue;
-            CObjBase* copy = src->cloneObj(nullptr);
-            if (!copy)
-                continue;
-            copy->Rotate(angle, centerX, centerY, true);
-            made.append(copy);
+            result.addCopy(unit, cloneUnit(unit, [&](CObjBase* copy) {
+                               copy->Rotate(angle, centerX, centerY, true);
+                           }));
         }
     }
-    finishArray({}, made);
+    finishArray({}, result.made, result.groups());
 }
 
 CObjBase* EditObjectView::addLabel(const QString& text, float height, bool turned, QPointF centre)
@@ -161,12 +278,12 @@ void EditObjectView::cloneObjByMATTestArray(int rowNum, float rowSpace, int colu
         return;
 
     SelectBuffer* sb = m_pDocument->m_pSelectBuffer;
-    QList<CObjBase*> made;
-    const QList<CObjBase*> sources = sb->GetObjList();
-    for (CObjBase* src : sources) {
+    // The sources go: the copies and labels alone make the result.
+    ArrayResult result;
+    const QList<ArrayUnit> units = selectionUnits(sb->GetObjList());
+    for (const ArrayUnit& unit : units) {
         const QVariantMap pen0 = m_pDocument->getPenParam(0);
-        NM_RECT b;
-        src->GetBoundingBox(b);
+        const NM_RECT b = unitBox(unit);
         const float l = b.fLeft;
         const float t = b.fTop;
         const float w = boxWidth(b);
@@ -182,19 +299,18 @@ void EditObjectView::cloneObjByMATTestArray(int rowNum, float rowSpace, int colu
             const int speed = matrixStep(j, n, speedMin, speedMax);
             for (int k = 0; k < m; ++k) {
                 const int power = matrixStep(k, m, powerMin, powerMax);
-                if (CObjBase* copy = src->cloneObj(nullptr)) {
-                    QVariantMap param = pen0;
-                    param[QStringLiteral("isSpeedPercent")] = true;
-                    param[QStringLiteral("power")] = double(power);
-                    param[QStringLiteral("markSpeed")] = double(speed);
-                    copy->setMarkProperty(param);
-                    copy->Offset(k * columnStep, -j * rowStep, true);
-                    made.append(copy);
-                }
+                QVariantMap param = pen0;
+                param[QStringLiteral("isSpeedPercent")] = true;
+                param[QStringLiteral("power")] = double(power);
+                param[QStringLiteral("markSpeed")] = double(speed);
+                result.addCopy(unit, cloneUnit(unit, [&](CObjBase* copy) {
+                                   copy->setMarkProperty(param);
+                                   copy->Offset(k * columnStep, -j * rowStep, true);
+                               }));
                 if (j == n - 1) {
                     const QPointF at(l + w / 2 + k * columnStep, t - matrixHeight - kLabelGapMm - q / 2);
                     if (CObjBase* label = addLabel(QString::number(power), q, false, at))
-                        made.append(label);
+                        result.addLoose(label);
                 }
             }
             if (CObjText* label = m_pDocument->createObjText()) {
@@ -206,28 +322,28 @@ void EditObjectView::cloneObjByMATTestArray(int rowNum, float rowSpace, int colu
                 const float top = t - j * rowStep - h / 2 + q / 2;
                 label->Offset(right - lb.fRight, top - lb.fTop, true);
                 widestSpeedLabel = qMax(widestSpeedLabel, boxWidth(lb));
-                made.append(label);
+                result.addLoose(label);
             }
         }
 
         const float L = 2 * q;
         if (CObjBase* c = addLabel(QStringLiteral("Material Test"), L, false,
                                    QPointF(l + matrixWidth / 2, t + kLabelGapMm + L / 2)))
-            made.append(c);
+            result.addLoose(c);
         if (CObjBase* c = addLabel(QStringLiteral("Power(%)"), L, false,
                                    QPointF(l + matrixWidth / 2,
                                            t - matrixHeight - kLabelGapMm - q - kLabelGapMm - L / 2)))
-            made.append(c);
+            result.addLoose(c);
         if (CObjBase* c = addLabel(QStringLiteral("Speed(%)"), L, true,
                                    QPointF(l - kLabelGapMm - widestSpeedLabel - kLabelGapMm - L / 2,
                                            t - matrixHeight / 2)))
-            made.append(c);
+            result.addLoose(c);
     }
-    if (made.isEmpty())
+    if (result.made.isEmpty())
         return;
 
     // The matrix replaces its sources.
     QList<QVariantMap> maps = delObjects();
     sb->Clear();
-    finishArray(maps, made);
+    finishArray(maps, result.made, result.groups());
 }

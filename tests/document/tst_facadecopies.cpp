@@ -4,11 +4,13 @@
 #include <QGraphicsRectItem>
 #include <QImage>
 #include <QSignalSpy>
+#include <QUndoStack>
 
 #include <algorithm>
 #include <cmath>
 
 #include "common/document_facadefixture.h"
+#include "document/objundocommand.h"
 #include "document/undokeys.h"
 #include "objects/cobjimage.h"
 #include "objects/cobjtext.h"
@@ -44,6 +46,24 @@ private:
         QList<CObjBase*> objs;
         for (const QVariant& v : map.value(UndoKey::CommonObjList).toList())
             objs.append(FacadeFixture::objectAt(v));
+        return objs;
+    }
+
+    static QRectF unitBox(const QList<CObjBase*>& objs)
+    {
+        QRectF box;
+        for (CObjBase* obj : objs) {
+            const NM_RECT r = FacadeFixture::box(obj);
+            box |= QRectF(QPointF(r.fLeft, r.fBottom), QPointF(r.fRight, r.fTop));
+        }
+        return box;
+    }
+
+    static QList<CObjBase*> members(const OneGroup& g)
+    {
+        QList<CObjBase*> objs;
+        for (qint64 a : g.m_listObj)
+            objs.append(reinterpret_cast<CObjBase*>(quintptr(a)));
         return objs;
     }
 
@@ -201,6 +221,100 @@ private slots:
         f.select({src});
         f.view->cloneObjByRectArray(1, 1, 1, 1);
         QVERIFY(f.lists.isEmpty());
+    }
+
+    // A group selected as one thing is one thing to the arrays: it steps by
+    // its whole box and every copy of it is a group of its own. A circle of
+    // 30 mm beside a 30 x 28 mm rectangle at x 25 make a group 55 mm wide.
+    void arrayOfGroup_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("copies");      // copies of the group
+        QTest::addColumn<bool>("sourceStays");
+        QTest::addColumn<QSizeF>("extent");   // of all copies and the source, mm; empty: not checked
+        QTest::newRow("rectangular 2 x 2") << "rect" << 3 << true << QSizeF(2 * 55 + 1, 2 * 30 + 1);
+        QTest::newRow("circular, 4 on a full turn") << "circle" << 3 << true << QSizeF();
+        QTest::newRow("material test 2 x 2") << "matrix" << 4 << false << QSizeF();
+    }
+
+    void arrayOfGroup()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, copies);
+        QFETCH(bool, sourceStays);
+        QFETCH(QSizeF, extent);
+        FacadeFixture f;
+        QUndoStack stack;
+        QObject::connect(f.view, &EditObjectView::cmdObjListSignal, [&](QList<QVariantMap> list) {
+            stack.beginMacro(QString());
+            for (const QVariantMap& m : list) {
+                auto* cmd = new ObjUndoCommand(&f.doc, f.view);
+                cmd->setCmdObjData(m);
+                stack.push(cmd);
+            }
+            stack.endMacro();
+        });
+        CObjBase* circle = addCircle(f, 0, 0, 15);
+        CObjBase* rect = f.addRect(30, 28, 25, 0);
+        const QList<CObjBase*> sources{circle, rect};
+        GroupManage* groups = GroupManage::getInstance();
+        groups->createGroup(sources);
+        f.select(sources);
+        const QRectF sourceBox = unitBox(sources);
+        QVERIFY(qAbs(sourceBox.width() - 55) < 0.05);
+
+        if (kind == QLatin1String("rect"))
+            f.view->cloneObjByRectArray(2, 1, 2, 1);
+        else if (kind == QLatin1String("circle"))
+            f.view->cloneObjByCircleArray(12.5f, -60, 0, 360, 4);
+        else
+            f.view->cloneObjByMATTestArray(2, 1, 2, 1, 100, 10, 100, 20);
+        QCOMPARE(f.lists.size(), 1);
+        QCOMPARE(stack.count(), 1);
+
+        // Every copy of the group is a group of one circle and one rectangle.
+        QList<QRectF> boxes;
+        if (sourceStays)
+            boxes.append(sourceBox);
+        int copyGroups = 0;
+        for (const OneGroup& g : groups->getAllGroup()) {
+            const QList<CObjBase*> objs = members(g);
+            if (objs == sources)
+                continue;
+            if (objs.first()->getType() == CObjBase::TYPE_TEXT)
+                continue; // the test matrix's labels
+            ++copyGroups;
+            QCOMPARE(objs.size(), 2);
+            QVERIFY(!objs.contains(circle) && !objs.contains(rect));
+            boxes.append(unitBox(objs));
+        }
+        QCOMPARE(copyGroups, copies);
+        QCOMPARE(f.doc.getObjList(0).contains(circle), sourceStays);
+        // No two copies (nor a copy and the source) overlap.
+        for (int i = 0; i < boxes.size(); ++i) {
+            QVERIFY2(qAbs(boxes.at(i).width() - 55) < 0.05 || kind == QLatin1String("circle"),
+                     qPrintable(QString::number(boxes.at(i).width())));
+            for (int j = i + 1; j < boxes.size(); ++j)
+                QVERIFY2(!boxes.at(i).adjusted(0.01, 0.01, -0.01, -0.01).intersects(boxes.at(j)),
+                         qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+        }
+        if (!extent.isEmpty()) {
+            QRectF all;
+            for (const QRectF& b : boxes)
+                all |= b;
+            QVERIFY2(qAbs(all.width() - extent.width()) < 0.05, qPrintable(QString::number(all.width())));
+            QVERIFY2(qAbs(all.height() - extent.height()) < 0.05, qPrintable(QString::number(all.height())));
+        }
+
+        // One undo step takes the copies and their groups away and brings
+        // back the group as it was.
+        stack.undo();
+        QCOMPARE(f.doc.getObjList(0).size(), 2);
+        QVERIFY(f.doc.getObjList(0).contains(circle) && f.doc.getObjList(0).contains(rect));
+        QCOMPARE(groups->getAllGroup().size(), 1);
+        QCOMPARE(members(groups->getAllGroup().first()), sources);
+        stack.redo();
+        QCOMPARE(groups->getAllGroup().size(), copies + (sourceStays ? 1 : 0) + (kind == QLatin1String("matrix") ? 1 : 0));
     }
 
     void circularArray_data()

@@ -71,6 +71,13 @@ void CommonScanDev::showEvent(QShowEvent* event)
         ui->btnConnect->setEnabled(false);
         updateDevListShow();
     } else {
+        // The dialog is the road of network scanning: with it switched on,
+        // the dialog opens on the network tab, whatever type a USB scan of
+        // the device panel left stored.
+        const bool networkScan = m_pParamManage
+                                 && m_pParamManage->readParam(QLatin1String(SettingKeys::SysEnableScanWiFi)).toBool();
+        if (networkScan && connectType() != ConnectType::Network && m_pEditObject)
+            m_pEditObject->setConnectType(ConnectType::Network);
         m_pTypeGroup->button(connectType())->setChecked(true);
         clearList();
         ui->btnConnect->setEnabled(false);

@@ -18,6 +18,7 @@
 #include "document/editobjectview.h"
 #include "import/hpglscanner.h"
 #include "objects/cobjimage.h"
+#include "ui/main/qwmainwindow.h"
 
 namespace {
 
@@ -197,10 +198,17 @@ void onesucaiWnd::btnClickedSlot(bool checked)
     const QString path = button->property(kPropFilePath).toString();
     if (path.isEmpty())
         return;
-    if (button->property(kPropVector).toBool())
-        facade->importVectorFile(path, false);
+    const bool vector = button->property(kPropVector).toBool();
+    const auto add = [facade, path, vector] {
+        if (vector)
+            facade->importVectorFile(path, false);
+        else
+            facade->createImage(path);
+    };
+    if (auto* window = AppProperty::objectOf<QWMainWindow>(AppProperty::MainWindowPtr))
+        window->addInSight(add);
     else
-        facade->createImage(path);
+        add();
 }
 
 void onesucaiWnd::focusInEvent(QFocusEvent* event)

@@ -9,6 +9,7 @@ PositionWnd::PositionWnd(QWMainWindow* parent)
     , m_pMainWindow(parent)
 {
     ui->setupUi(this);
+    showNoSelection();
 }
 
 PositionWnd::~PositionWnd()
@@ -23,6 +24,30 @@ QDoubleSpinBox* PositionWnd::dspinHeight() const { return ui->dspinHeight; }
 QDoubleSpinBox* PositionWnd::dspinSysStep() const { return ui->dspinSysStep; }
 QToolButton* PositionWnd::btnLock() const { return ui->btnLock; }
 QCheckBox* PositionWnd::chkSelMark() const { return ui->chkSelMark; }
+
+namespace {
+// Shown instead of the number while a box stands at its minimum; a space,
+// since an empty special text means none.
+const QString kNoValueText = QStringLiteral(" ");
+} // namespace
+
+void PositionWnd::showSelection(double x, double y, double w, double h)
+{
+    const QList<QPair<QDoubleSpinBox*, double>> boxes{
+        {ui->dspinWidth, w}, {ui->dspinHeight, h}, {ui->dspinPosX, x}, {ui->dspinPosY, y}};
+    for (const auto& box : boxes) {
+        box.first->setSpecialValueText(QString());
+        box.first->setValue(box.second);
+    }
+}
+
+void PositionWnd::showNoSelection()
+{
+    for (QDoubleSpinBox* box : {ui->dspinWidth, ui->dspinHeight, ui->dspinPosX, ui->dspinPosY}) {
+        box->setSpecialValueText(kNoValueText);
+        box->setValue(box->minimum());
+    }
+}
 
 void PositionWnd::on_dspinPosX_editingFinished()
 {

@@ -31,6 +31,12 @@ public:
     QToolButton* btnLock() const;
     QCheckBox* chkSelMark() const;
 
+    // Centre and size of the selection, device mm; the boxes clamp.
+    void showSelection(double x, double y, double w, double h);
+    // Nothing selected: the four boxes stand empty rather than keep the
+    // values of an object that is gone (a new document, a deletion).
+    void showNoSelection();
+
 private slots:
     // Connected by name by the form.
     void on_dspinPosX_editingFinished();

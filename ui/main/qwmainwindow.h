@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QRectF>
 #include <QString>
 #include <QVariantMap>
 
@@ -159,6 +160,13 @@ public:
     using ImportFileAsker = std::function<QString(QWidget* parent, const QString& caption, const QString& filter)>;
     static void setImportFileAsker(ImportFileAsker asker);
 
+    // Runs a command that adds objects. New objects come centred on the
+    // field; when they would not lie wholly in the part of the canvas in
+    // sight (zoomed or panned away, or under the properties dock that opens
+    // with their page), they are moved to the middle of the part of the
+    // field in sight, in the same undo step.
+    void addInSight(const std::function<void()>& add);
+
 signals:
     void initReadDevWhenConnSignal(QSemaphore* connInitSemaphore);
     void connectStatusChangedUI(char state);
@@ -254,6 +262,13 @@ private:
     void createShortcuts();
     void cfgCompletion();
     void fitWorkArea();
+    // The part of the field in sight on the canvas, device mm (left, bottom,
+    // width, height; Y up), after the docks have taken their room; empty
+    // when no part of the field is in sight.
+    QRectF fieldInSight();
+    // Moves the selection, the objects an OBJ_NEW map lists, into sight
+    // and records their positions after the move in the map.
+    void placeInSight(QVariantMap& map);
     void popup(QWidget* dialog);
     // One fault or status report by the message table.
     void handleDevError(int type, int error);
@@ -357,6 +372,7 @@ public:
     QString m_strCurFile;
     ParamManage* m_pParamManage = nullptr;
     bool m_bDocChanged = false;
+    bool m_bPlaceInSight = false; // while addInSight runs its command
     EditTextWnd* m_pEditTextWnd = nullptr;
     EditBarWnd* m_pEditBarWnd = nullptr;
     EditImageWnd* m_pEditImageWnd = nullptr;

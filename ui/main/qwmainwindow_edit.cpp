@@ -6,23 +6,28 @@
 #include "qwmainwindow.h"
 #include "ui_qwmainwindow.h"
 
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QGraphicsItem>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
 
+#include "app/services/globalcfg.h"
 #include "app/services/utils.h"
 #include "app/widgets/messagebox.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
+#include "document/undokeys.h"
+#include "objects/cobjbase.h"
 #include "objects/selectbuffer.h"
 #include "ui/main/circlearraywnd.h"
 #include "ui/main/objeditwnd.h"
@@ -44,6 +49,7 @@ constexpr int kSymbologyQRCode = 58;   // Zint's symbology numbers
 constexpr int kSymbologyCode128 = 20;
 constexpr int kMirrorHorizontal = 0;
 constexpr int kMirrorVertical = 1;
+constexpr int kLayoutPasses = 6;
 
 // Modes of EditObjectView::objectsAlign.
 enum AlignMode {
@@ -144,16 +150,18 @@ void QWMainWindow::on_actZValue_triggered()
 
 void QWMainWindow::menuAddObjShapeSlot(QAction* act)
 {
-    if (act == m_pActLine)
-        m_pEditObject->createLine();
-    else if (act == m_pActRect)
-        m_pEditObject->createRect();
-    else if (act == m_pActCircle)
-        m_pEditObject->createRound();
-    else if (act == m_pActPentagon)
-        m_pEditObject->createPolygon(QStringLiteral("graph4"));
-    else if (act == m_pActHexagon)
-        m_pEditObject->createPolygon(QStringLiteral("graph5"));
+    addInSight([this, act] {
+        if (act == m_pActLine)
+            m_pEditObject->createLine();
+        else if (act == m_pActRect)
+            m_pEditObject->createRect();
+        else if (act == m_pActCircle)
+            m_pEditObject->createRound();
+        else if (act == m_pActPentagon)
+            m_pEditObject->createPolygon(QStringLiteral("graph4"));
+        else if (act == m_pActHexagon)
+            m_pEditObject->createPolygon(QStringLiteral("graph5"));
+    });
 }
 
 void QWMainWindow::menuAlignSlot(QAction* act)
@@ -208,7 +216,7 @@ void QWMainWindow::menuBarcodeSlot(QAction* act)
     bool ok = false;
     const QString text = Utils::inputDlgGetMultiLineText(this, title, tr("请输入内容"), QString(), &ok);
     if (ok)
-        m_pEditObject->createBarcode(text, kind);
+        addInSight([&] { m_pEditObject->createBarcode(text, kind); });
 }
 
 void QWMainWindow::menuFileSlot(QAction* act)
@@ -266,19 +274,70 @@ void QWMainWindow::menuArraySlot(QAction* act)
 
 // ---- adding objects -----------------------------------------------------------
 
+void QWMainWindow::addInSight(const std::function<void()>& add)
+{
+    const QScopedValueRollback<bool> placing(m_bPlaceInSight, true);
+    add();
+}
+
+QRectF QWMainWindow::fieldInSight()
+{
+    // A page shown for the new object opens the properties dock beside the
+    // canvas; the dock takes its room in layout passes that run now. Each
+    // pass may ask for another (the window's layout, the page inside the
+    // dock, the window's again); a few more passes find nothing to do.
+    for (int pass = 0; pass < kLayoutPasses; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    MyGraphicsView* view = m_pDocument->getView();
+    const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect(); // scene units, Y down
+    // Scene units: the field spans 0..real size, Y down; device mm: origin at
+    // the field centre, Y up.
+    const GlobalCfg* cfg = GlobalCfg::getInstance();
+    const double devW = cfg->m_nDevWidth;
+    const double devH = cfg->m_nDevHeight;
+    const double rx = cfg->m_fDev2ScreenRealRatioX;
+    const double ry = cfg->m_fDev2ScreenRealRatioY;
+    const QRectF seenMm(QPointF(seen.left() / rx - devW / 2, devH / 2 - seen.bottom() / ry),
+                        QPointF(seen.right() / rx - devW / 2, devH / 2 - seen.top() / ry));
+    const QRectF field(-devW / 2, -devH / 2, devW, devH);
+    return seenMm.intersected(field);
+}
+
+void QWMainWindow::placeInSight(QVariantMap& map)
+{
+    float x = 0, y = 0, w = 0, h = 0;
+    m_pEditObject->getObjectsPosSize(x, y, w, h);
+    const QRectF box(x - w / 2.0, y - h / 2.0, w, h);
+    const QRectF inSight = fieldInSight();
+    // By the edges: a line's box has no height, and QRectF holds no such box.
+    const bool seen = box.left() >= inSight.left() && box.right() <= inSight.right() && box.top() >= inSight.top()
+                      && box.bottom() <= inSight.bottom();
+    // Nothing of the field in sight: the field centre is the one place a
+    // new object can be marked from.
+    if (inSight.isEmpty() || seen)
+        return;
+    m_pEditObject->offset(float(inSight.center().x() - x), float(inSight.center().y() - y));
+    // The objects' undo step re-adds them where they now lie.
+    QVariantList positions;
+    for (const QVariant& address : map.value(UndoKey::CommonObjList).toList())
+        positions.append(reinterpret_cast<CObjBase*>(quintptr(address.toULongLong()))->pos());
+    map[UndoKey::CommonObjOldPosList] = positions;
+    updateTimeout();
+}
+
 void QWMainWindow::on_actText_triggered()
 {
     bool ok = false;
     const QString text = Utils::inputDlgGetMultiLineText(this, tr("添加文字"), tr("请输入文本"), QString(), &ok);
     if (ok)
-        m_pEditObject->createText(text);
+        addInSight([&] { m_pEditObject->createText(text); });
 }
 
 void QWMainWindow::on_actImage_triggered()
 {
     const QString path = askImportFile(tr("打开图片"), QStringLiteral("*.bmp *.png *.jpg *.jpeg"));
     if (!path.isEmpty())
-        m_pEditObject->createImage(path);
+        addInSight([&] { m_pEditObject->createImage(path); });
 }
 
 void QWMainWindow::on_actVector_triggered()
@@ -286,14 +345,14 @@ void QWMainWindow::on_actVector_triggered()
     // A drawing that cannot be read is reported through devErrorChanged.
     const QString path = askImportFile(tr("打开文件"), QStringLiteral("*.plt *.dxf *.svg"));
     if (!path.isEmpty())
-        m_pEditObject->importVectorFile(path, false);
+        addInSight([&] { m_pEditObject->importVectorFile(path, false); });
 }
 
 void QWMainWindow::on_act3D_triggered()
 {
     const QString path = askImportFile(tr("打开文件"), QStringLiteral("*.stl *.obj *.glb"));
     if (!path.isEmpty())
-        m_pEditObject->import3DFile(path, false);
+        addInSight([&] { m_pEditObject->import3DFile(path, false); });
 }
 
 void QWMainWindow::on_actInsert_triggered()

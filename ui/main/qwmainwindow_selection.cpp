@@ -18,6 +18,7 @@
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/objundocommand.h"
+#include "document/undokeys.h"
 #include "objects/cobjbase.h"
 #include "objects/selectbuffer.h"
 #include "ui/main/objeditwnd.h"
@@ -55,6 +56,9 @@ void QWMainWindow::updateTimeout()
                              ui->actMirror, ui->actRotate})
             act->setEnabled(false);
         m_pPositionWnd->setEnabled(false);
+        m_pPositionWnd->showNoSelection();
+        m_dShownWidth = m_pPositionWnd->dspinWidth()->value();
+        m_dShownHeight = m_pPositionWnd->dspinHeight()->value();
         ui->actLocation->setEnabled(false);
         m_nObjEditDockWidth = m_pObjEditDock->width();
         m_pObjEditDock->hide();
@@ -84,10 +88,7 @@ void QWMainWindow::updateTimeout()
     // Device mm: centre and size of the selection's box; the boxes clamp.
     float x = 0, y = 0, w = 0, h = 0;
     m_pEditObject->getObjectsPosSize(x, y, w, h);
-    m_pPositionWnd->dspinWidth()->setValue(w);
-    m_pPositionWnd->dspinHeight()->setValue(h);
-    m_pPositionWnd->dspinPosX()->setValue(x);
-    m_pPositionWnd->dspinPosY()->setValue(y);
+    m_pPositionWnd->showSelection(x, y, w, h);
     m_dShownWidth = m_pPositionWnd->dspinWidth()->value();
     m_dShownHeight = m_pPositionWnd->dspinHeight()->value();
 
@@ -189,6 +190,11 @@ void QWMainWindow::updatePenToolBtnSelect()
 
 void QWMainWindow::cmdObjSlot(QVariantMap variantMap)
 {
+    if (m_bPlaceInSight && variantMap.value(UndoKey::CmdTypeKey).toInt() == UndoKey::OBJ_NEW) {
+        // Once per command: what it adds is one OBJ_NEW.
+        m_bPlaceInSight = false;
+        placeInSight(variantMap);
+    }
     auto* command = new ObjUndoCommand(m_pDocument, m_pEditObject);
     command->setCmdObjData(variantMap);
     // The edit is made already: the push's redo does nothing.

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "app/services/appproperties.h"
@@ -145,7 +146,15 @@ void MarkPageWnd::tryAvoidMarkPageScrollBar(QWidget* widget)
 
 void MarkPageWnd::applyMarkPageMinimumWidth(MarkPageWnd* page, QWidget* widget)
 {
-    const int c = page->ui->scrollAreaWidgetContents->width();
+    // What the content needs, not what it was last given: the content of a
+    // resizable scroll area is as wide as the page, so its width would grow
+    // the page by the margin at every call. A vertical scroll bar, when
+    // shown, takes its width from the same room.
+    const QScrollArea* area = page->ui->scrollArea;
+    const QScrollBar* bar = area->verticalScrollBar();
+    const QWidget* content = page->ui->scrollAreaWidgetContents;
+    const int c = content->sizeHint().expandedTo(content->minimumSize()).width() + 2 * area->frameWidth()
+                  + (bar->isVisible() ? bar->width() : 0);
     const int m = qMin(c + 4, widget->maximumWidth());
     qDebug() << "tryAvoidMarkPageScrollBar" << widget->width() << widget->maximumWidth() << page->width() << c << m;
     if (page->width() < m) {

@@ -46,10 +46,6 @@ public:
     QWidget* page(WND_TYPE type) const;
     WND_TYPE currentType() const { return m_eCurType; }
 
-public slots:
-    // Esc must not close the dialog; only the close button hides it.
-    void reject() override {}
-
 private slots:
     void on_btnCommon_clicked();
     void on_btnAbout_clicked();

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QToolButton>
@@ -178,6 +180,7 @@ private slots:
     void usbScanFromPanel();
     void networkScanDialog_data();
     void networkScanDialog();
+    void scanDialogOpensOnNetwork();
     void firstReadCopiesDeviceBlocks();
     void cameraCalibrationFromMachine_data();
     void cameraCalibrationFromMachine();
@@ -376,6 +379,27 @@ void TestDevConnect::networkScanDialog()
     QCOMPARE(d.f.facade()->getCurConnectDev(), d.sim.name());
 }
 
+// With network scanning switched on, the scan dialog opens on its network
+// tab and scans the network, also after the panel's own USB scan left the
+// USB type stored.
+void TestDevConnect::scanDialogOpensOnNetwork()
+{
+    DevFixture d({{"SYS/EnableScanWiFi", 1}, {"MAIN/connectType", 3}});
+    QCOMPARE(d.setting("MAIN/connectType").toInt(), 2);
+    auto* dialog = d.f.child<CommonScanDev>("CommonScanDev");
+    dialog->setScanTime(0);
+    d.scanner->setScanTickMs(50);
+    QTest::mouseClick(d.connectBtn(), Qt::LeftButton);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->findChild<QToolButton*>("toolBtnWiFi")->isChecked());
+    QVERIFY(!dialog->findChild<QToolButton*>("toolBtnUSB")->isChecked());
+    QCOMPARE(d.setting("MAIN/connectType").toInt(), 3);
+    QCOMPARE(d.f.facade()->getDevScanner()->connectType(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget()
+                                 || QApplication::activeModalWidget() == dialog, 8000);
+    dialog->hide();
+}
+
 void TestDevConnect::firstReadCopiesDeviceBlocks()
 {
     DevFixture d({{"LENS/iLensType", 1}, {"MOTOR/motorType", 1}});
@@ -521,8 +545,8 @@ void TestDevConnect::connectionChangeWidensMarkPage()
     QVERIFY(page->minimumWidth() < wide + 4);
     QVERIFY(d.startSim());
     QVERIFY(d.connectTcpQuickly());
-    QTRY_COMPARE_WITH_TIMEOUT(page->minimumWidth(), content->width() + 4, 2000);
-    QVERIFY(page->minimumWidth() >= wide + 4);
+    const QScrollBar* bar = page->findChild<QScrollArea*>(QStringLiteral("scrollArea"))->verticalScrollBar();
+    QTRY_COMPARE_WITH_TIMEOUT(page->minimumWidth(), wide + 4 + (bar->isVisible() ? bar->width() : 0), 2000);
 }
 
 void TestDevConnect::laserLimits_data()

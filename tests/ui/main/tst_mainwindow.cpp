@@ -99,6 +99,8 @@ private slots:
     void startupDocument_data();
     void startupDocument();
     void positionPanel();
+    void positionPanelEmptyWithoutSelection_data();
+    void positionPanelEmptyWithoutSelection();
     void sizeBoxesActOnlyOnChange();
     void oneRefreshPerSelectionChange_data();
     void oneRefreshPerSelectionChange();
@@ -658,6 +660,48 @@ void TestMainWindow::positionPanel()
     // Mark-selected-only follows the box.
     QTest::mouseClick(panel->chkSelMark(), Qt::LeftButton, {}, QPoint(5, panel->chkSelMark()->height() / 2));
     QVERIFY(!f.doc()->getSelMark());
+}
+
+// With nothing selected the position panel keeps no values of an object that
+// is gone: neither after a new document nor after a deletion.
+void TestMainWindow::positionPanelEmptyWithoutSelection_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("new document") << "new";
+    QTest::newRow("deletion") << "delete";
+}
+
+void TestMainWindow::positionPanelEmptyWithoutSelection()
+{
+    QFETCH(QString, how);
+    MainWindowFixture f;
+    f.top->show();
+    f.window->initShow();
+    QVERIFY(QTest::qWaitForWindowExposed(f.top.get()));
+    PositionWnd* panel = f.window->positionWnd();
+    const QList<QDoubleSpinBox*> boxes{panel->dspinPosX(), panel->dspinPosY(), panel->dspinWidth(),
+                                       panel->dspinHeight()};
+    f.facade()->createRect();
+    f.facade()->setObjectsPos(12, -7);
+    QCoreApplication::processEvents();
+    QCOMPARE(panel->dspinPosX()->text(), QStringLiteral("12.00"));
+    QCOMPARE(panel->dspinWidth()->text(), QStringLiteral("30.00"));
+    if (how == QLatin1String("new")) {
+        BoxAnswers boxes(QMessageBox::No);
+        f.window->on_toolBtnNew_clicked();
+    } else {
+        f.child<QAction>("actDelete")->trigger();
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(f.doc()->getObjList(0).isEmpty());
+    QVERIFY(!panel->isEnabled());
+    for (QDoubleSpinBox* box : boxes)
+        QVERIFY2(box->text().trimmed().isEmpty(), qPrintable(box->objectName() + ": " + box->text()));
+
+    // The next object shows its own values again.
+    f.facade()->createRect();
+    QCOMPARE(panel->dspinPosX()->text(), QStringLiteral("0.00"));
+    QCOMPARE(panel->dspinHeight()->text(), QStringLiteral("30.00"));
 }
 
 // Tabbing through the size boxes must not resize: a horizontal line shows

@@ -16,6 +16,7 @@ private slots:
 
     void firstOpening();
     void pagesBuiltOnce();
+    void closeAndReopen_data();
     void closeAndReopen();
     void everyTypeOpens();
     void typeOutsideRange();
@@ -78,16 +79,40 @@ void TestSettingsDialog::pagesBuiltOnce()
     QCOMPARE(pages, 2);
 }
 
+void TestSettingsDialog::closeAndReopen_data()
+{
+    QTest::addColumn<QString>("closer");   // "button", or the widget that has the focus for Escape
+    QTest::addColumn<bool>("aboutPage");   // the about page current when closing, else the common page
+    QTest::newRow("close button") << "button" << true;
+    QTest::newRow("Escape") << "SettingMain" << true;
+    QTest::newRow("Escape in a field") << "dspinKeyArrow" << false;
+}
+
+// The close button and Escape hide the dialog; reopened, it shows the page
+// that was current.
 void TestSettingsDialog::closeAndReopen()
 {
+    QFETCH(QString, closer);
+    QFETCH(bool, aboutPage);
     openFromMainWindow();
-    QTest::mouseClick(button("btnAbout"), Qt::LeftButton);
-    QTest::mouseClick(button("btnWndClose"), Qt::LeftButton);
+    if (aboutPage)
+        QTest::mouseClick(button("btnAbout"), Qt::LeftButton);
+    if (closer == QLatin1String("button")) {
+        QTest::mouseClick(button("btnWndClose"), Qt::LeftButton);
+    } else {
+        QWidget* target = closer == dialog()->objectName() ? dialog() : dialog()->findChild<QWidget*>(closer);
+        QVERIFY(target);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+    }
     QVERIFY(!dialog()->isVisible());
+    const SettingMain::WND_TYPE current = aboutPage ? SettingMain::WND_ABOUT : SettingMain::WND_COMMON;
+    const SettingMain::WND_TYPE other = aboutPage ? SettingMain::WND_COMMON : SettingMain::WND_ABOUT;
     openFromMainWindow();
-    QCOMPARE(dialog()->currentType(), SettingMain::WND_ABOUT);
-    QVERIFY(dialog()->page(SettingMain::WND_ABOUT)->isVisible());
-    QVERIFY(!dialog()->page(SettingMain::WND_COMMON)->isVisible());
+    QCOMPARE(dialog()->currentType(), current);
+    QVERIFY(dialog()->page(current)->isVisible());
+    if (dialog()->page(other))
+        QVERIFY(!dialog()->page(other)->isVisible());
 }
 
 void TestSettingsDialog::everyTypeOpens()
