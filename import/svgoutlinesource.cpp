@@ -512,7 +512,8 @@ struct OpenElement
 {
     bool passes = false;   // its restyled children inherit the forced style from it
     bool hidden = false;   // its visibility, as its children inherit it
-    bool asGroup = false;  // a nested <svg> written as <g>
+    bool asGroup = false;  // a nested <svg> or a link written as <g>
+    bool inText = false;   // inside a text element (a link there is a run of it)
     QSizeF viewport;       // what its children's percentages refer to
 };
 
@@ -653,7 +654,10 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
             const bool nested = rootSeen && isSvg(qualifiedName);
             if (nested && nestedSvg)
                 *nestedSvg = true;
-            const QStringRef name = nested ? QStringRef() : reader.name();
+            // A link outside text is a group: Qt Svg would leave its
+            // transform out.
+            const bool link = !nested && !open.empty() && !open.back().inText && reader.name() == QLatin1String("a");
+            const QStringRef name = nested ? QStringRef() : link ? QStringRef(&kGroupName) : reader.name();
             const QXmlStreamAttributes attributes = reader.attributes();
             OpenElement element;
             if (!rootSeen) {
@@ -687,7 +691,7 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
             if (name == QLatin1String("defs"))
                 element.hidden = false; // what is used there inherits from the <use>
 
-            if (nested) {
+            if (nested || link) {
                 const QString group = groupName(qualifiedName);
                 writer.startElement(QStringRef(&group));
                 element.asGroup = true;
@@ -696,6 +700,7 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
             }
             const bool text = isText(elementName);
             const bool restyled = !text && isRestyled(elementName);
+            element.inText = text || (!open.empty() && open.back().inText);
             writeAttributes(writer, attributes, elementName, nested, text, restyled, element.viewport);
             if (nested)
                 writer.attribute(QStringRef(&kTransformName), QStringRef(&placement));

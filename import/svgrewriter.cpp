@@ -13,6 +13,7 @@
 
 #include "import/svgcapturedevice.h"
 #include "import/svgcaptureengine.h"
+#include "import/svgmarkerpoints.h"
 #include "import/svgoutlinesource.h"
 #include "import/svgtextfont.h"
 
@@ -185,6 +186,109 @@ bool isShape(const Node& n)
     return false;
 }
 
+bool preservesSpace(const Node* n)
+{
+    for (; n; n = n->parent)
+        if (n->has(QStringLiteral("xml:space")))
+            return n->value(QStringLiteral("xml:space")) == QLatin1String("preserve");
+    return false;
+}
+
+// Sets a property where the element gives it: in its style attribute if it
+// is declared there, else as the presentation attribute.
+void setOwnProperty(Node& n, const QString& property, const QString& value)
+{
+    if (n.has(QStringLiteral("style"))) {
+        QStringList declarations = n.value(QStringLiteral("style")).split(QLatin1Char(';'));
+        bool found = false;
+        for (QString& d : declarations) {
+            const int colon = d.indexOf(QLatin1Char(':'));
+            if (colon >= 0 && d.left(colon).trimmed().compare(property, Qt::CaseInsensitive) == 0) {
+                d = property + QLatin1Char(':') + value;
+                found = true;
+            }
+        }
+        if (found) {
+            n.set(QStringLiteral("style"), declarations.join(QLatin1Char(';')));
+            return;
+        }
+    }
+    n.set(property, value);
+}
+
+// A font-family list names one family where it is written: the first of
+// the list that is installed, as the drawing is drawn in (Qt Svg would take
+// the whole list for one name it does not have).
+void singleFamilies(Node& n)
+{
+    if (n.isElement()) {
+        const QString families = ownProperty(n, QStringLiteral("font-family"));
+        if (families.contains(QLatin1Char(',')))
+            setOwnProperty(n, QStringLiteral("font-family"), SvgTextFont::firstInstalled(families));
+    }
+    for (auto& c : n.children)
+        singleFamilies(*c);
+}
+
+bool isSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+// The character data of a text, in order, that its xml:space lets go.
+void spaceRuns(Node& e, std::vector<Node*>& runs)
+{
+    for (auto& k : e.children) {
+        if (!k->isElement()) {
+            if (!preservesSpace(&e))
+                runs.push_back(k.get());
+            else
+                runs.push_back(nullptr); // kept as it is, and it ends a run of spaces
+        } else if (k->is("tspan") || k->is("a") || k->is("textPath") || k->is("tref")) {
+            spaceRuns(*k, runs);
+        }
+    }
+}
+
+// Without xml:space="preserve" a text has no white space at its start or
+// its end, and a run of it across elements is one space; Qt Svg keeps what
+// stands at the end, and where the text is anchored moves with it.
+void trimTextSpace(Node& n)
+{
+    for (auto& c : n.children) {
+        if (!c->is("text")) {
+            if (c->isElement())
+                trimTextSpace(*c);
+            continue;
+        }
+        std::vector<Node*> runs;
+        spaceRuns(*c, runs);
+        bool lastSpace = true; // at the start
+        for (Node* r : runs) {
+            if (!r) {
+                lastSpace = false;
+                continue;
+            }
+            int start = 0;
+            if (lastSpace)
+                while (start < r->text.size() && isSpace(r->text.at(start)))
+                    ++start;
+            r->text.remove(0, start);
+            if (!r->text.isEmpty())
+                lastSpace = isSpace(r->text.back());
+        }
+        for (auto it = runs.rbegin(); it != runs.rend() && *it; ++it) {
+            QString& t = (*it)->text;
+            int end = t.size();
+            while (end > 0 && isSpace(t.at(end - 1)))
+                --end;
+            t.truncate(end);
+            if (end > 0)
+                break;
+        }
+    }
+}
+
 class Rewriter
 {
 public:
@@ -200,6 +304,9 @@ private:
     void rewriteText(Node& n);
     void hideTemplates(Node& n, bool inDefs);
     void wrapClips(Node& n);
+    void placeMarkers(Node& n);
+    void expandTrefs(Node& n, int depth);
+    std::unique_ptr<Node> markerAt(const Node& marker, const SvgMarkerPoints::Vertex& v, double strokeWidth);
 
     void flowRoot(Node& root);
     bool onPath(Node& text);
@@ -210,7 +317,7 @@ private:
     QRectF frameBox(const Node& frame) const;
     QPainterPath shapePath(const Node& shape) const;
     std::unique_ptr<Node> clipContent(const Node& clip, const char* colour, int depth) const;
-    static std::unique_ptr<Node> marker(const Node& like, const char* colour);
+    static std::unique_ptr<Node> clipMarker(const Node& like, const char* colour);
 
     void writeNode(const Node& n, QByteArray& out) const;
 
@@ -218,6 +325,8 @@ private:
     QHash<QString, Node*> m_ids;
     QSizeF m_viewport; // of the root, in user units, for percentages
     int m_expansions = 0;
+    int m_markerClips = 0;   // clip paths made for markers' viewports
+    std::unique_ptr<Node> m_markerDefs; // where they go, into the root once placed
 };
 
 bool Rewriter::read(const QByteArray& svg)
@@ -265,6 +374,12 @@ void Rewriter::run()
     index(m_root);
     expandSymbols(m_root, 0);
     hideTemplates(m_root, false);
+    placeMarkers(m_root);
+    if (m_markerDefs)
+        m_root.children.front()->append(std::move(m_markerDefs));
+    expandTrefs(m_root, 0);
+    singleFamilies(m_root);
+    trimTextSpace(m_root);
     rewriteText(m_root);
     wrapClips(m_root);
 }
@@ -372,13 +487,6 @@ struct Glyph
     bool has(int i) const { return !qIsNaN(at[i]); }
 };
 
-bool preservesSpace(const Node* n)
-{
-    for (; n; n = n->parent)
-        if (n->has(QStringLiteral("xml:space")))
-            return n->value(QStringLiteral("xml:space")) == QLatin1String("preserve");
-    return false;
-}
 
 // The characters of a text element, white space handled as SVG does (by
 // default new lines dropped, tabs as spaces, runs of spaces as one, none at
@@ -972,7 +1080,7 @@ void Rewriter::hideTemplates(Node& n, bool inDefs)
     for (auto& child : n.children) {
         if (!child->isElement())
             continue;
-        if (!inDefs && (child->is("clipPath") || child->is("mask") || child->is("symbol"))) {
+        if (!inDefs && (child->is("clipPath") || child->is("mask") || child->is("symbol") || child->is("marker"))) {
             auto defs = element(named(*child, "defs"));
             defs->append(std::move(child));
             defs->parent = &n;
@@ -986,7 +1094,7 @@ void Rewriter::hideTemplates(Node& n, bool inDefs)
 // A shape that Qt Svg strokes in the given colour (see SvgCaptureEngine): a
 // start on the y axis, the origin and a point on the x axis, so that where it
 // is drawn tells the transform.
-std::unique_ptr<Node> Rewriter::marker(const Node& like, const char* colour)
+std::unique_ptr<Node> Rewriter::clipMarker(const Node& like, const char* colour)
 {
     auto m = element(named(like, "path"));
     m->set(QStringLiteral("d"), QStringLiteral("M0 1L0 0L1 0"));
@@ -1078,7 +1186,7 @@ void Rewriter::wrapClips(Node& n)
                 m_ids.insert(id, wrapper.get());
         }
         for (const Region& r : regions) {
-            wrapper->append(marker(c, r.box ? SvgCaptureEngine::kClipBeginBox : SvgCaptureEngine::kClipBegin));
+            wrapper->append(clipMarker(c, r.box ? SvgCaptureEngine::kClipBeginBox : SvgCaptureEngine::kClipBegin));
             wrapper->append(clipContent(*r.node, SvgCaptureEngine::kClipShape, 0));
         }
         c.remove(QStringLiteral("transform"));
@@ -1087,9 +1195,228 @@ void Rewriter::wrapClips(Node& n)
         dropProperty(c, QStringLiteral("mask"));
         wrapper->append(std::move(child));
         for (size_t i = 0; i < regions.size(); ++i)
-            wrapper->append(marker(*wrapper, SvgCaptureEngine::kClipEnd));
+            wrapper->append(clipMarker(*wrapper, SvgCaptureEngine::kClipEnd));
         wrapper->parent = &n;
         child = std::move(wrapper);
+    }
+}
+
+// A shape's marker property (marker-start, -mid or -end), or the marker
+// shorthand, as the nearest element gives either.
+QString markerProperty(const Node* n, const QString& name)
+{
+    for (; n; n = n->parent) {
+        for (const QString& key : {name, QStringLiteral("marker")}) {
+            const QString v = ownProperty(*n, key);
+            if (!v.isNull() && v != QLatin1String("inherit"))
+                return v;
+        }
+    }
+    return QString();
+}
+
+// A marker's orient as an angle at a vertex: the path's way there for
+// "auto", turned back at the start for "auto-start-reverse", else the
+// angle given (deg, rad, grad or turn; degrees when plain).
+double orientAt(const QString& orient, const SvgMarkerPoints::Vertex& v)
+{
+    const QString o = orient.trimmed();
+    if (o == QLatin1String("auto"))
+        return v.angle;
+    if (o == QLatin1String("auto-start-reverse"))
+        return v.role == SvgMarkerPoints::Start ? v.angle + 180 : v.angle;
+    static const QRegularExpression angle(QStringLiteral("^([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)(deg|rad|grad|turn)?$"));
+    const QRegularExpressionMatch m = angle.match(o);
+    if (!m.hasMatch())
+        return 0;
+    const double a = m.captured(1).toDouble();
+    const QString unit = m.captured(2);
+    if (unit == QLatin1String("rad"))
+        return qRadiansToDegrees(a);
+    if (unit == QLatin1String("grad"))
+        return a * 0.9;
+    if (unit == QLatin1String("turn"))
+        return a * 360;
+    return a;
+}
+
+// refX or refY: a length in the marker's content units, or left / center /
+// right (top / center / bottom) of its viewBox.
+double markerRef(const QString& value, double start, double extent, const char* low, const char* high)
+{
+    const QString v = value.trimmed();
+    if (v == QLatin1String(low))
+        return start;
+    if (v == QLatin1String("center"))
+        return start + extent / 2;
+    if (v == QLatin1String(high))
+        return start + extent;
+    return userLength(v, extent, 0);
+}
+
+// One drawn marker: a group that places the marker's viewport with its
+// reference point on the vertex, turned by orient and scaled by the stroke
+// width for markerUnits="strokeWidth"; the content inside, its viewBox
+// mapped onto the viewport, clipped to it unless overflow shows it.
+std::unique_ptr<Node> Rewriter::markerAt(const Node& marker, const SvgMarkerPoints::Vertex& v, double strokeWidth)
+{
+    const double width = userLength(marker.value("markerWidth"), m_viewport.width(), 3);
+    const double height = userLength(marker.value("markerHeight"), m_viewport.height(), 3);
+    if (!(width > 0) || !(height > 0))
+        return nullptr;
+    const QRectF viewBox = SvgOutlineSource::parseViewBox(marker.value("viewBox"));
+    double sx = 1, sy = 1, tx = 0, ty = 0;
+    double refX = 0, refY = 0;
+    if (viewBox.isValid()) {
+        const QRectF target = SvgOutlineSource::viewBoxTarget(viewBox, QSizeF(width, height),
+                                                              marker.value("preserveAspectRatio"));
+        sx = target.width() / viewBox.width();
+        sy = target.height() / viewBox.height();
+        tx = target.x() - viewBox.x() * sx;
+        ty = target.y() - viewBox.y() * sy;
+        refX = markerRef(marker.value("refX"), viewBox.x(), viewBox.width(), "left", "right");
+        refY = markerRef(marker.value("refY"), viewBox.y(), viewBox.height(), "top", "bottom");
+    } else {
+        refX = markerRef(marker.value("refX"), 0, width, "left", "right");
+        refY = markerRef(marker.value("refY"), 0, height, "top", "bottom");
+    }
+    const double scale = marker.value("markerUnits") == QLatin1String("userSpaceOnUse") ? 1 : strokeWidth;
+    const double angle = orientAt(marker.has("orient") ? marker.value("orient") : QString(), v);
+    auto placed = element(named(marker, "g"));
+    placed->set(QStringLiteral("transform"),
+                QStringLiteral("translate(%1,%2) rotate(%3) scale(%4) translate(%5,%6)")
+                    .arg(number(v.at.x()), number(v.at.y()), number(angle), number(scale),
+                         number(-(refX * sx + tx)), number(-(refY * sy + ty))));
+    const QString overflow = ownProperty(marker, QStringLiteral("overflow"));
+    if (overflow != QLatin1String("visible") && overflow != QLatin1String("auto")) {
+        if (!m_markerDefs)
+            m_markerDefs = element(named(marker, "defs"));
+        auto clip = element(named(marker, "clipPath"));
+        const QString id = QStringLiteral("beamdesk-marker-clip-%1").arg(++m_markerClips);
+        clip->set(QStringLiteral("id"), id);
+        auto rect = element(named(marker, "rect"));
+        rect->set(QStringLiteral("width"), number(width));
+        rect->set(QStringLiteral("height"), number(height));
+        clip->append(std::move(rect));
+        m_ids.insert(id, m_markerDefs->append(std::move(clip)));
+        placed->set(QStringLiteral("clip-path"), QStringLiteral("url(#%1)").arg(id));
+    }
+    auto content = element(named(marker, "g"));
+    content->set(QStringLiteral("transform"),
+                 QStringLiteral("matrix(%1,0,0,%2,%3,%4)").arg(number(sx), number(sy), number(tx), number(ty)));
+    for (const auto& c : marker.children)
+        content->append(clone(*c));
+    placed->append(std::move(content));
+    return placed;
+}
+
+// A <tref> is a run of the character data of the element it refers to.
+void Rewriter::expandTrefs(Node& n, int depth)
+{
+    for (auto& child : n.children) {
+        if (!child->isElement())
+            continue;
+        if (child->is("tref") && depth < 8) {
+            const auto found = m_ids.constFind(href(*child));
+            auto span = element(named(*child, "tspan"));
+            for (const auto& a : child->attributes)
+                if (a.first != QLatin1String("xlink:href") && a.first != QLatin1String("href"))
+                    span->attributes.append(a);
+            if (found != m_ids.constEnd()) {
+                std::function<void(const Node&, QString&)> gather = [&](const Node& e, QString& into) {
+                    for (const auto& k : e.children) {
+                        if (!k->isElement())
+                            into += k->text;
+                        else
+                            gather(*k, into);
+                    }
+                };
+                auto run = std::make_unique<Node>();
+                gather(**found, run->text);
+                span->append(std::move(run));
+            }
+            span->parent = &n;
+            child = std::move(span);
+            continue;
+        }
+        expandTrefs(*child, depth + 1);
+    }
+}
+
+// Paths, lines, polylines and polygons draw the markers their marker
+// properties name at their vertices. The shape becomes a group with its
+// transform, id, clip and mask that holds it and its markers, so that what
+// uses or clips it does the same to them. Not inside clip paths, masks or
+// markers, whose shapes only give an area.
+void Rewriter::placeMarkers(Node& n)
+{
+    for (auto& child : n.children) {
+        Node& c = *child;
+        if (!c.isElement() || c.is("clipPath") || c.is("mask") || c.is("marker") || c.is("style") || c.is("text"))
+            continue;
+        if (!(c.is("path") || c.is("line") || c.is("polyline") || c.is("polygon"))) {
+            placeMarkers(c);
+            continue;
+        }
+        if (ownProperty(c, QStringLiteral("display")) == QLatin1String("none"))
+            continue;
+        const Node* markers[3] = {nullptr, nullptr, nullptr};
+        bool any = false;
+        for (int role = 0; role < 3; ++role) {
+            static const char* const names[3] = {"marker-start", "marker-mid", "marker-end"};
+            const auto found = m_ids.constFind(urlId(markerProperty(&c, QLatin1String(names[role]))));
+            if (found != m_ids.constEnd() && (*found)->is("marker")) {
+                markers[role] = *found;
+                any = true;
+            }
+        }
+        if (!any || m_expansions >= 100000)
+            continue;
+        std::vector<SvgMarkerPoints::Vertex> vertices;
+        if (c.is("path")) {
+            vertices = SvgMarkerPoints::fromPathData(c.value("d"));
+        } else if (c.is("line")) {
+            const double w = m_viewport.width(), h = m_viewport.height();
+            vertices = SvgMarkerPoints::fromLine(QPointF(userLength(c.value("x1"), w, 0), userLength(c.value("y1"), h, 0)),
+                                                 QPointF(userLength(c.value("x2"), w, 0), userLength(c.value("y2"), h, 0)));
+        } else {
+            vertices = SvgMarkerPoints::fromPoints(c.value("points"), c.is("polygon"));
+        }
+        const double diagonal = std::sqrt((m_viewport.width() * m_viewport.width()
+                                           + m_viewport.height() * m_viewport.height()) / 2);
+        const double strokeWidth = userLength(property(&c, QStringLiteral("stroke-width")), diagonal, 1);
+        auto group = element(named(c, "g"));
+        for (const char* moved : {"transform", "id", "clip-path", "mask"})
+            if (c.has(QLatin1String(moved)))
+                group->set(QLatin1String(moved), c.value(QLatin1String(moved)));
+        for (const char* moved : {"clip-path", "mask"}) {
+            const QString v = ownProperty(c, QLatin1String(moved));
+            if (!v.isNull())
+                group->set(QLatin1String(moved), v);
+        }
+        std::vector<std::unique_ptr<Node>> drawn;
+        for (const SvgMarkerPoints::Vertex& v : vertices) {
+            const Node* marker = markers[v.role];
+            if (!marker)
+                continue;
+            if (auto placed = markerAt(*marker, v, strokeWidth)) {
+                drawn.push_back(std::move(placed));
+                ++m_expansions;
+            }
+        }
+        if (drawn.empty())
+            continue;
+        if (c.has("id") && m_ids.value(c.value("id")) == &c)
+            m_ids.insert(c.value("id"), group.get());
+        for (const char* moved : {"transform", "id"})
+            c.remove(QLatin1String(moved));
+        dropProperty(c, QStringLiteral("clip-path"));
+        dropProperty(c, QStringLiteral("mask"));
+        group->append(std::move(child));
+        for (auto& d : drawn)
+            group->append(std::move(d));
+        group->parent = &n;
+        child = std::move(group);
     }
 }
 
@@ -1177,9 +1504,20 @@ bool hasAttribute(const QByteArray& svg, const char* name)
 
 bool SvgRewriter::needed(const QByteArray& svg)
 {
-    for (const char* sign : {"symbol", "clip-path", "clipPath", "mask", "flowRoot", "shape-inside", "tspan", "textPath"})
+    for (const char* sign : {"symbol", "clip-path", "clipPath", "mask", "marker", "flowRoot", "shape-inside", "tspan",
+                             "textPath", "tref"})
         if (svg.contains(sign))
             return true;
+    // A font-family list: a comma before the value ends.
+    for (int at = svg.indexOf("font-family"); at >= 0; at = svg.indexOf("font-family", at + 1)) {
+        for (int i = at + 11; i < svg.size(); ++i) {
+            const char c = svg.at(i);
+            if (c == ',')
+                return true;
+            if (c == ';' || c == '}' || c == '>' || c == '\n' || (i > at + 13 && (c == '"' || c == '=')))
+                break;
+        }
+    }
     // Text whose characters are shifted (filters have dx and dy too).
     return (hasAttribute(svg, "dx") || hasAttribute(svg, "dy")) && (svg.contains("<text") || svg.contains(":text"));
 }

@@ -12,8 +12,10 @@
 //   lines inside the bounding box of its frame shape, one <text> a line;
 // - text whose characters dx or dy shift becomes one <text> a run at its
 //   place, and text on a path one <text> a character, turned to the path;
-// - a <clipPath>, <mask> or <symbol> outside <defs> goes into one, so that
-//   its content is not drawn where it stands;
+// - a <clipPath>, <mask>, <symbol> or <marker> outside <defs> goes into
+//   one, so that its content is not drawn where it stands;
+// - a path, line, polyline or polygon with markers draws them at its
+//   vertices (a copy of the marker's content each);
 // - an element with a clip-path or a mask is wrapped in marker shapes around
 //   the shapes of its clip region (see SvgCaptureEngine's clip colours), so
 //   that its outlines can be clipped once they are captured; inside <defs>

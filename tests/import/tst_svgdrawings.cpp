@@ -251,6 +251,89 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
         << kPage + kArc + R"-(<text style="font-size:14px;font-family:Liberation Sans;text-anchor:middle">)-"
                R"-(<textPath xlink:href="#p" startOffset="50%">Centred on the arc</textPath></text></svg>)-"
         << 200.0 << QRectF(43.19, 60.43, 113.28, 28.42) << 21 << QByteArray();
+
+    // Markers, links, font lists, referenced and pretty-printed text, on pages of
+    // their own; bounds as Inkscape 1.2's --query-all gives them (text turned to
+    // paths), sub-paths the shape's own and one a drawn marker (a glyph's
+    // contours for text, by hand: "Marked" is M a r k e d, 1 2 1 1 2 2).
+    const QByteArray arrow = R"s(<path d="M0,0L10,5L0,10z"/>)s";
+    const QByteArray arrowAuto = R"s(<defs><marker id="m" markerWidth="10" markerHeight="10" refX="0" refY="5")s"
+                                 R"s( orient="auto" markerUnits="userSpaceOnUse">)s" + arrow + "</marker></defs>";
+    QTest::newRow("marker-end on a line, orient auto")
+        << page(arrowAuto + R"s(<line x1="20" y1="100" x2="100" y2="100" marker-end="url(#m)"/>)s")
+        << 200.0 << QRectF(20, 95, 90, 10) << 2 << QByteArray();
+    QTest::newRow("marker-start and marker-end turned to the path")
+        << page(arrowAuto + R"s(<path d="M20,150 L100,150 L100,60" marker-end="url(#m)" marker-start="url(#m)"/>)s")
+        << 200.0 << QRectF(20, 50, 85, 105) << 3 << QByteArray();
+    QTest::newRow("orient auto-start-reverse")
+        << page(R"s(<defs><marker id="m" markerWidth="10" markerHeight="10" refX="0" refY="5")s"
+                R"s( orient="auto-start-reverse" markerUnits="userSpaceOnUse">)s" + arrow + "</marker></defs>"
+                R"s(<path d="M40,100 L160,100" marker-start="url(#m)" marker-end="url(#m)"/>)s")
+        << 200.0 << QRectF(30, 95, 140, 10) << 3 << QByteArray();
+    const QByteArray longArrow = R"s(markerWidth="20" markerHeight="10" refX="0" refY="5" markerUnits="userSpaceOnUse">)s"
+                                 R"s(<path d="M0,0L20,5L0,10z"/></marker></defs>)s";
+    QTest::newRow("orient an angle")
+        << page(R"s(<defs><marker id="m" orient="90" )s" + longArrow + R"s(<path d="M40,100 L160,60" marker-end="url(#m)"/>)s")
+        << 200.0 << QRectF(40, 60, 125, 40) << 2 << QByteArray();
+    QTest::newRow("no orient: not turned")
+        << page(R"s(<defs><marker id="m" )s" + longArrow + R"s(<path d="M40,100 L100,160" marker-end="url(#m)"/>)s")
+        << 200.0 << QRectF(40, 100, 80, 65) << 2 << QByteArray();
+    QTest::newRow("orient auto at the ends of an arc")
+        << page(R"s(<defs><marker id="m" orient="auto" )s" + longArrow
+                + R"s(<path d="M40,120 A60,60 0 0 1 160,120" marker-end="url(#m)" marker-start="url(#m)"/>)s")
+        << 200.0 << QRectF(35, 60, 130, 80) << 3 << QByteArray();
+    // 4 x 4 stroke widths of 5 px: a 20 px viewport, the viewBox's 20 units onto
+    // it; the rectangle beside the circle lies outside it and is clipped away.
+    QTest::newRow("markerUnits strokeWidth, viewBox, clipped to the viewport")
+        << page(R"s(<defs><marker id="m" viewBox="0 0 20 20" markerWidth="4" markerHeight="4" refX="10" refY="10")s"
+                R"s( orient="auto"><circle cx="10" cy="10" r="10"/><rect x="-30" y="0" width="20" height="20"/>)s"
+                R"s(</marker></defs><path d="M40,100 C80,40 120,160 160,100" stroke-width="5")s"
+                R"s( marker-start="url(#m)" marker-end="url(#m)"/>)s")
+        << 200.0 << QRectF(30, 82.68, 140, 34.64) << 3 << QByteArray();
+    QTest::newRow("overflow visible: not clipped")
+        << page(R"s(<defs><marker id="m" markerWidth="4" markerHeight="4" refX="2" refY="2" markerUnits="userSpaceOnUse")s"
+                R"s( style="overflow:visible"><circle cx="2" cy="2" r="10"/></marker></defs>)s"
+                R"s(<path d="M50,50 H150" marker-end="url(#m)"/>)s")
+        << 200.0 << QRectF(50, 40, 110, 20) << 2 << QByteArray();
+    QTest::newRow("marker shorthand, every vertex")
+        << page(R"s(<defs><marker id="d" markerWidth="6" markerHeight="6" refX="3" refY="3" markerUnits="userSpaceOnUse">)s"
+                R"s(<rect width="6" height="6"/></marker></defs>)s"
+                R"s(<polyline points="20,20 100,40 180,20 180,180" style="marker:url(#d)" fill="none"/>)s")
+        << 200.0 << QRectF(17, 17, 166, 166) << 5 << QByteArray();
+    // The first vertex of a closed outline takes the closing side's way in.
+    QTest::newRow("markers of a polygon")
+        << page(arrowAuto + R"s(<polygon points="50,50 150,50 100,150" marker-start="url(#m)")s"
+                R"s( marker-mid="url(#m)" marker-end="url(#m)"/>)s")
+        << 200.0 << QRectF(45.53, 41.06, 109.73, 113.94) << 5 << QByteArray();
+    QTest::newRow("marker outside defs")
+        << page(R"s(<marker id="m" markerWidth="20" markerHeight="20" markerUnits="userSpaceOnUse">)s"
+                R"s(<rect width="110" height="110" x="50" y="50"/></marker><rect x="50" y="50" width="20" height="20"/>)s")
+        << 200.0 << QRectF(50, 50, 20, 20) << 1 << QByteArray();
+    QTest::newRow("link with a transform")
+        << page(R"s(<a xlink:href="#x" transform="translate(0,-50)"><rect x="50" y="100" width="40" height="40"/></a>)s")
+        << 200.0 << QRectF(50, 50, 40, 40) << 1 << QByteArray();
+    // "Marking text": M a r k i n g t e x t, 1 2 1 1 2 1 2 1 2 1 1.
+    QTest::newRow("font-family list on text")
+        << page(R"s(<text x="10" y="100" style="font-size:20px;font-family:'Liberation Sans',Arial,sans-serif">)s"
+                R"s(Marking text</text>)s")
+        << 200.0 << QRectF(11.64, 85.51, 107.14, 18.64) << 15 << QByteArray();
+    QTest::newRow("font-family list on a tspan")
+        << page(R"s(<text x="10" y="100" style="font-size:20px"><tspan style="font-family:Liberation Sans,Arial,sans-serif">)s"
+                R"s(Marking text</tspan></text>)s")
+        << 200.0 << QRectF(11.64, 85.51, 107.14, 18.64) << 15 << QByteArray();
+    QTest::newRow("tref")
+        << page(R"s(<defs><text id="t">Marked</text></defs><text x="20" y="100")s"
+                R"s( style="font-size:20px;font-family:Liberation Sans"><tref xlink:href="#t"/></text>)s")
+        << 200.0 << QRectF(21.64, 85.51, 63.76, 14.69) << 9 << QByteArray();
+    // "Marked line": 9 and l i n e, 1 2 1 2.
+    const QByteArray indented = "\n      <tspan>Marked line</tspan>\n    </text>";
+    QTest::newRow("pretty-printed text anchored at its end")
+        << page(R"s(<text x="120" y="100" text-anchor="end" style="font-size:16px;font-family:Liberation Sans">)s" + indented)
+        << 200.0 << QRectF(38.61, 88.41, 80.68, 11.75) << 15 << QByteArray();
+    QTest::newRow("pretty-printed text anchored in the middle")
+        << page(R"s(<text x="100" y="100" text-anchor="middle" style="font-size:16px;font-family:Liberation Sans">)s"
+                + indented)
+        << 200.0 << QRectF(59.96, 88.41, 80.68, 11.75) << 15 << QByteArray();
 }
 
 void TestSvgDrawings::drawnAsTheReaderDraws()
