@@ -1,9 +1,11 @@
 #include "svgoutlinesource.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -514,6 +516,7 @@ struct OpenElement
     bool hidden = false;   // its visibility, as its children inherit it
     bool asGroup = false;  // a nested <svg> or a link written as <g>
     bool inText = false;   // inside a text element (a link there is a run of it)
+    bool sheet = false;    // a <style> element, its text read as rules
     QSizeF viewport;       // what its children's percentages refer to
 };
 
@@ -564,15 +567,115 @@ void readRoot(const QXmlStreamAttributes& attributes, float dpi, QSizeF& size, Q
     }
 }
 
+// The properties that an element's presentation attributes may set: CSS
+// rules and the style attribute override these, whatever order Qt Svg reads
+// them in.
+bool isPresentationAttribute(const QStringRef& name)
+{
+    return name.startsWith(QLatin1String("font")) || name.startsWith(QLatin1String("marker"))
+           || name.startsWith(QLatin1String("stroke")) || name.startsWith(QLatin1String("fill"))
+           || oneOf(name, {"text-anchor", "letter-spacing", "word-spacing", "kerning", "display", "visibility",
+                           "opacity", "clip-path", "clip-rule", "mask", "overflow", "color", "direction",
+                           "writing-mode", "text-decoration", "baseline-shift", "dominant-baseline",
+                           "alignment-baseline", "stop-color", "stop-opacity", "filter", "unicode-bidi"});
+}
+
+// A style sheet's rules with a simple selector (a type, classes, an id, or
+// "*"), each with the properties it declares; other selectors are left out.
+struct SheetRule
+{
+    QString type; // empty for any
+    QStringList classes;
+    QString id;
+    QVector<QPair<QString, QString>> declarations; // property (lower case), value
+    int specificity = 0;
+};
+
+void readSheet(QString text, std::vector<SheetRule>& rules)
+{
+    static const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression simple(QStringLiteral("^(\\*|[A-Za-z][\\w-]*)?((?:\\.[\\w-]+)*)(?:#([\\w-]+))?((?:\\.[\\w-]+)*)$"));
+    text.remove(comment);
+    for (const QString& block : text.split(QLatin1Char('}'))) {
+        const int open = block.indexOf(QLatin1Char('{'));
+        if (open < 0 || block.contains(QLatin1Char('@')))
+            continue;
+        QVector<QPair<QString, QString>> declarations;
+        for (const QString& declaration : block.mid(open + 1).split(QLatin1Char(';'))) {
+            const int colon = declaration.indexOf(QLatin1Char(':'));
+            QString value = declaration.mid(colon + 1).trimmed();
+            if (value.endsWith(QLatin1String("!important"), Qt::CaseInsensitive))
+                value = value.chopped(10).trimmed();
+            if (colon > 0)
+                declarations.append({declaration.left(colon).trimmed().toLower(), value});
+        }
+        for (const QString& selector : block.left(open).split(QLatin1Char(','))) {
+            const QRegularExpressionMatch m = simple.match(selector.trimmed());
+            if (!m.hasMatch() || selector.trimmed().isEmpty())
+                continue;
+            SheetRule rule;
+            rule.type = m.captured(1) == QLatin1String("*") ? QString() : m.captured(1);
+            rule.classes = (m.captured(2) + m.captured(4)).split(QLatin1Char('.'), Qt::SkipEmptyParts);
+            rule.id = m.captured(3);
+            rule.declarations = declarations;
+            rule.specificity = (rule.id.isEmpty() ? 0 : 10000) + 100 * rule.classes.size() + (rule.type.isEmpty() ? 0 : 1);
+            rules.push_back(std::move(rule));
+        }
+    }
+}
+
+// The properties the sheet's rules give an element, the more specific rule's
+// value over the less, the later over the earlier.
+QHash<QString, QString> sheetProperties(const std::vector<SheetRule>& rules, const QStringRef& name,
+                                        const QXmlStreamAttributes& attributes)
+{
+    QHash<QString, QString> out;
+    if (rules.empty())
+        return out;
+    std::vector<const SheetRule*> matched;
+    const QVector<QStringRef> classes = attributes.value("class").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringRef id = attributes.value("id");
+    for (const SheetRule& r : rules) {
+        if ((!r.type.isEmpty() && name != r.type) || (!r.id.isEmpty() && id != r.id))
+            continue;
+        bool all = true;
+        for (const QString& c : r.classes)
+            all = all && classes.contains(QStringRef(&c));
+        if (all)
+            matched.push_back(&r);
+    }
+    std::stable_sort(matched.begin(), matched.end(),
+                     [](const SheetRule* a, const SheetRule* b) { return a->specificity < b->specificity; });
+    for (const SheetRule* r : matched)
+        for (const auto& d : r->declarations)
+            out.insert(d.first, d.second);
+    return out;
+}
+
 // An element's own attributes as they go out: the forced style in place of
 // its style (what sizes and places text kept), lengths Qt Svg would misread
 // in user units; a nested <svg> without what places its viewport.
 void writeAttributes(OutlineWriter& writer, const QXmlStreamAttributes& attributes,
                      const QStringRef& elementName, bool nested, bool text, bool restyled,
-                     const QSizeF& viewport)
+                     const QSizeF& viewport, const QHash<QString, QString>& fromSheet)
 {
+    const QStringRef ownStyle = attributes.value("style");
     for (const QXmlStreamAttribute& a : attributes) {
         const QStringRef attribute = a.qualifiedName();
+        // A presentation attribute gives way to the same property in the
+        // element's style or in a style sheet rule for it (Qt Svg reads the
+        // sheet first and the attribute over it: the rule's value is written
+        // in its place).
+        if (isPresentationAttribute(attribute)) {
+            if (!ownStyle.isEmpty() && !styleDeclaration(ownStyle, QLatin1String(attribute.toLatin1())).isNull())
+                continue;
+            const auto rule = fromSheet.constFind(attribute.toString());
+            if (rule != fromSheet.constEnd() && !(text || restyled ? isStyleAttribute(attribute) : false)) {
+                writer.attribute(attribute, QStringRef(&rule.value()));
+                continue;
+            }
+        }
         if (nested
             && oneOf(attribute, {"x", "y", "width", "height", "viewBox",
                                  "preserveAspectRatio", "transform"}))
@@ -640,6 +743,8 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
     std::vector<OpenElement> open;
     open.reserve(32);
     int skipped = 0; // depth inside an element left out
+    std::vector<SheetRule> rules; // of the style sheets read so far
+    QString sheetText;
     bool rootSeen = false;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
@@ -701,7 +806,9 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
             const bool text = isText(elementName);
             const bool restyled = !text && isRestyled(elementName);
             element.inText = text || (!open.empty() && open.back().inText);
-            writeAttributes(writer, attributes, elementName, nested, text, restyled, element.viewport);
+            element.sheet = isStyleSheet(qualifiedName);
+            writeAttributes(writer, attributes, elementName, nested, text, restyled, element.viewport,
+                            sheetProperties(rules, elementName, attributes));
             if (nested)
                 writer.attribute(QStringRef(&kTransformName), QStringRef(&placement));
             const bool inherits = restyled && !allElements && !open.empty() && open.back().passes;
@@ -726,12 +833,18 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
             } else {
                 writer.endElement(reader.qualifiedName());
             }
+            if (!open.empty() && open.back().sheet) {
+                readSheet(sheetText, rules);
+                sheetText.clear();
+            }
             if (!open.empty())
                 open.pop_back();
             break;
         case QXmlStreamReader::Characters:
             if (skipped > 0)
                 break;
+            if (!open.empty() && open.back().sheet)
+                sheetText += reader.text();
             if (reader.isCDATA())
                 writer.cdata(reader.text());
             else

@@ -325,6 +325,15 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
         << page(R"s(<defs><text id="t">Marked</text></defs><text x="20" y="100")s"
                 R"s( style="font-size:20px;font-family:Liberation Sans"><tref xlink:href="#t"/></text>)s")
         << 200.0 << QRectF(21.64, 85.51, 63.76, 14.69) << 9 << QByteArray();
+    // "Hxg": H x g, 1 1 2. A property in the style attribute or a style sheet
+    // rule beats the presentation attribute.
+    QTest::newRow("font-size attribute under the style property")
+        << page(R"s(<text x="10" y="100" font-size="40" style="font-size:20px;font-family:Liberation Sans">Hxg</text>)s")
+        << 200.0 << QRectF(11.64, 86.24, 32.64, 17.91) << 4 << QByteArray();
+    QTest::newRow("font-size attribute under a style sheet rule")
+        << page(R"s(<style>.s{font-size:20px}</style><text class="s" x="10" y="100" font-size="40")s"
+                R"s( font-family="Liberation Sans">Hxg</text>)s")
+        << 200.0 << QRectF(11.64, 86.24, 32.64, 17.91) << 4 << QByteArray();
     // "Marked line": 9 and l i n e, 1 2 1 2.
     const QByteArray indented = "\n      <tspan>Marked line</tspan>\n    </text>";
     QTest::newRow("pretty-printed text anchored at its end")
