@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QTextBoundaryFinder>
 #include <QXmlStreamReader>
 
 #include <functional>
@@ -147,6 +148,16 @@ QString urlId(const QString& value)
     static const QRegularExpression url(QStringLiteral("^\\s*url\\(\\s*['\"]?#([^)'\"]+)['\"]?\\s*\\)"));
     const QRegularExpressionMatch m = url.match(value);
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+// Every "url(#id)" of a list, in order.
+QStringList urlIds(const QString& value)
+{
+    static const QRegularExpression url(QStringLiteral("url\\(\\s*['\"]?#([^)'\"]+)['\"]?\\s*\\)"));
+    QStringList ids;
+    for (auto it = url.globalMatch(value); it.hasNext();)
+        ids << it.next().captured(1).trimmed();
+    return ids;
 }
 
 QString href(const Node& n)
@@ -312,8 +323,8 @@ private:
     bool onPath(Node& text);
     void shiftedRuns(Node& text);
     void positionedRuns(Node& text);
-    void flowed(Node& text, const Node& frame, const std::vector<const Node*>& paragraphs,
-                bool byParagraphElements);
+    void flowed(Node& text, const std::vector<const Node*>& frames, const std::vector<const Node*>& excludes,
+                const std::vector<const Node*>& paragraphs, bool byParagraphElements);
     QRectF frameBox(const Node& frame) const;
     QPainterPath shapePath(const Node& shape) const;
     std::unique_ptr<Node> clipContent(const Node& clip, const char* colour, int depth) const;
@@ -471,6 +482,52 @@ bool hasShifts(const Node& n)
                 return true;
     for (const auto& k : n.children)
         if (k->is("tspan") && hasShifts(*k))
+            return true;
+    return false;
+}
+
+// Extra advance after a character: letter-spacing after each, word-spacing
+// after a space too (lengths, em of the element's font size; "normal" is 0).
+struct Spacing
+{
+    double letter = 0, word = 0;
+    bool any() const { return letter != 0 || word != 0; }
+    double of(const QString& text) const
+    {
+        if (!any() || text.isEmpty())
+            return 0;
+        // The last character's letter-spacing is no part of a run's extent.
+        return letter * (text.size() - 1) + word * text.count(QLatin1Char(' '));
+    }
+};
+
+double spacingLength(const QString& value, double fontSize)
+{
+    const QString v = value.trimmed();
+    if (v.isEmpty() || v == QLatin1String("normal"))
+        return 0;
+    if (v.endsWith(QLatin1String("em")) && !v.endsWith(QLatin1String("rem"))) {
+        bool ok = false;
+        const double em = v.chopped(2).toDouble(&ok);
+        return ok ? em * fontSize : 0;
+    }
+    return userLength(v, fontSize, 0);
+}
+
+Spacing spacingOf(const Node* style)
+{
+    const double size = userLength(property(style, QStringLiteral("font-size")), 16, 16);
+    return {spacingLength(property(style, QStringLiteral("letter-spacing")), size),
+            spacingLength(property(style, QStringLiteral("word-spacing")), size)};
+}
+
+// Whether letter or word spacing moves any character of a text.
+bool hasSpacing(const Node& n)
+{
+    if (spacingOf(&n).any())
+        return true;
+    for (const auto& k : n.children)
+        if ((k->is("tspan") || k->is("a") || k->is("textPath")) && hasSpacing(*k))
             return true;
     return false;
 }
@@ -720,29 +777,48 @@ LineBox lineBox(const Node* s, const SvgTextFont& font)
     return {lineHeight, baseline, align};
 }
 
-// Greedy: as many words a line as fit the width, spaces between them
-// measured with them; an empty paragraph is one empty line.
-QStringList wrapWords(const QString& paragraph, const SvgTextFont& font, double width)
+// Where a line may break: after each piece (Unicode line breaking, so
+// between words and between CJK characters); a piece keeps the spaces that
+// follow it.
+QStringList breakPieces(const QString& paragraph)
 {
-    const QStringList words = paragraph.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QStringList lines;
-    QString line;
-    for (const QString& word : words) {
-        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (!line.isEmpty() && font.advance(longer) > width) {
-            lines << line;
-            line = word;
-        } else {
-            line = longer;
-        }
+    const QString text = paragraph.simplified();
+    QStringList pieces;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    int from = 0;
+    while (finder.toNextBoundary() >= 0) {
+        const int at = finder.position();
+        if (at > from)
+            pieces << text.mid(from, at - from);
+        from = at;
     }
-    lines << line;
-    return lines;
+    if (from < text.size())
+        pieces << text.mid(from);
+    return pieces;
+}
+
+// Greedy: as many pieces on the line as fit the width the line gives,
+// spaces between them measured with them; a piece too wide for a line of
+// its own is one. Returns the pieces taken from first.
+int fitLine(const QStringList& pieces, int first, const SvgTextFont& font, const Spacing& spacing, double width,
+            QString& line)
+{
+    QString taken;
+    int end = first;
+    for (; end < pieces.size(); ++end) {
+        const QString longer = taken + pieces[end];
+        const QString measured = longer.trimmed();
+        if (end > first && font.advance(measured) + spacing.of(measured) > width)
+            break;
+        taken = longer;
+    }
+    line = taken.trimmed();
+    return end - first;
 }
 
 // One flowed line, at its place in the box, in the paragraph's font.
 std::unique_ptr<Node> flowLine(const Node& like, const QString& line, const QRectF& box, double baseline,
-                               const QString& align, const SvgTextFont& font)
+                               const QString& align, const SvgTextFont& font, const Spacing& spacing)
 {
     auto t = element(named(like, "text"));
     double x = box.left();
@@ -764,52 +840,138 @@ std::unique_ptr<Node> flowLine(const Node& like, const QString& line, const QRec
     if (font.italic())
         t->set(QStringLiteral("font-style"), QStringLiteral("italic"));
     t->set(QStringLiteral("text-anchor"), anchor);
+    if (spacing.any()) {
+        t->set(QStringLiteral("letter-spacing"), number(spacing.letter));
+        t->set(QStringLiteral("word-spacing"), number(spacing.word));
+    }
     auto run = std::make_unique<Node>();
     run->text = line;
     t->append(std::move(run));
     return t;
 }
 
-// Greedy word wrap into the frame's box with the font as Qt Svg chooses it;
-// the first baseline half the leading and the ascent below the top, the
-// next ones a line height apart; lines below the box are not shown.
-void Rewriter::flowed(Node& text, const Node& frame, const std::vector<const Node*>& paragraphElements,
-                      bool byParagraphElements)
+// The left and right of the widest room a line has in a region's box
+// between y and bottom, the excluded boxes it crosses cut away; empty when
+// none is left.
+std::pair<double, double> lineRoom(const QRectF& box, const std::vector<QRectF>& excluded, double y, double bottom)
 {
-    QRectF box = frameBox(frame);
+    std::vector<std::pair<double, double>> room{{box.left(), box.right()}};
+    for (const QRectF& e : excluded) {
+        if (!(e.top() < bottom && e.bottom() > y))
+            continue;
+        std::vector<std::pair<double, double>> left;
+        for (const auto& r : room) {
+            if (e.left() > r.first)
+                left.push_back({r.first, qMin(r.second, e.left())});
+            if (e.right() < r.second)
+                left.push_back({qMax(r.first, e.right()), r.second});
+        }
+        room.swap(left);
+    }
+    std::pair<double, double> widest{0, 0};
+    for (const auto& r : room)
+        if (r.second - r.first > widest.second - widest.first)
+            widest = r;
+    return widest;
+}
+
+// Greedy line breaking into the frames' boxes in order, with the font as Qt
+// Svg chooses it: in each box the first baseline half the leading and the
+// ascent below the top, the next ones a line height apart, each line in the
+// room the excluded shapes leave it; when a box is full the text goes on in
+// the next; what fits in none is not shown.
+void Rewriter::flowed(Node& text, const std::vector<const Node*>& frames, const std::vector<const Node*>& excludes,
+                      const std::vector<const Node*>& paragraphElements, bool byParagraphElements)
+{
     const double padding = userLength(property(&text, QStringLiteral("shape-padding")), 0, 0);
-    box.adjust(padding, padding, -padding, -padding);
+    std::vector<QRectF> boxes;
+    for (const Node* f : frames) {
+        QRectF box = frameBox(*f);
+        box.adjust(padding, padding, -padding, -padding);
+        if (box.isValid())
+            boxes.push_back(box);
+    }
+    std::vector<QRectF> excluded;
+    for (const Node* e : excludes) {
+        const QRectF box = frameBox(*e).adjusted(-padding, -padding, padding, padding);
+        if (box.isValid())
+            excluded.push_back(box);
+    }
     auto group = element(named(text, "g"));
     for (const auto& a : text.attributes)
         if (a.first != QLatin1String("x") && a.first != QLatin1String("y"))
             group->attributes.append(a);
-    double y = box.top();
+    size_t region = 0;
+    double y = boxes.empty() ? 0 : boxes.front().top();
+    std::vector<Node*> spaced;
     for (const Paragraph& paragraph : flowParagraphs(text, paragraphElements, byParagraphElements)) {
         const auto font = fontOf(paragraph.style);
         const LineBox line = lineBox(paragraph.style, *font);
-        for (const QString& l : wrapWords(paragraph.text, *font, box.width())) {
-            if (y + line.height > box.bottom() + 1e-6 * qMax(1.0, box.height()))
+        const Spacing spacing = spacingOf(paragraph.style);
+        const QStringList pieces = breakPieces(paragraph.text);
+        int next = 0;
+        do {
+            // The next place with room for a line.
+            std::pair<double, double> room{0, 0};
+            while (region < boxes.size()) {
+                const QRectF& box = boxes[region];
+                if (y + line.height > box.bottom() + 1e-6 * qMax(1.0, box.height())) {
+                    if (++region < boxes.size())
+                        y = boxes[region].top();
+                    continue;
+                }
+                room = lineRoom(box, excluded, y, y + line.height);
+                if (room.second > room.first)
+                    break;
+                y += line.height;
+            }
+            if (region >= boxes.size())
                 break;
-            if (!l.isEmpty())
-                group->append(flowLine(text, l, box, y + line.baseline, line.align, *font));
+            QString l;
+            next += fitLine(pieces, next, *font, spacing, room.second - room.first, l);
+            if (!l.isEmpty()) {
+                const QRectF lineBox(room.first, y, room.second - room.first, line.height);
+                Node* t = group->append(flowLine(text, l, lineBox, y + line.baseline, line.align, *font, spacing));
+                if (spacing.any())
+                    spaced.push_back(t);
+            }
             y += line.height;
-        }
+        } while (next < pieces.size());
+        if (region >= boxes.size())
+            break;
     }
     replaceNode(text, std::move(group));
+    // Lines with letter or word spacing: a run a character or word.
+    for (Node* t : spaced)
+        shiftedRuns(*t);
 }
 
-// A flowRoot: its first region's first shape is the frame, each flowPara a
-// paragraph, and so is a flowDiv that holds running text of its own.
+// The shapes a flowRegion (or a flowRegionExclude) holds, in order.
+void regionShapes(const Node& region, std::vector<const Node*>& into)
+{
+    for (const auto& s : region.children) {
+        if (!s->isElement())
+            continue;
+        if (isShape(*s))
+            into.push_back(s.get());
+        else if (s->is("g"))
+            regionShapes(*s, into);
+    }
+}
+
+// A flowRoot: the shapes of its regions are the frames, in order, less
+// those of its exclusions; each flowPara a paragraph, and so is a flowDiv
+// that holds running text of its own.
 void Rewriter::flowRoot(Node& root)
 {
-    const Node* frame = nullptr;
+    std::vector<const Node*> frames, excludes;
     std::vector<const Node*> paragraphs;
     std::function<void(const Node&)> collect = [&](const Node& e) {
         for (const auto& k : e.children) {
             if (k->is("flowRegion")) {
-                for (const auto& s : k->children)
-                    if (!frame && s->isElement() && isShape(*s))
-                        frame = s.get();
+                regionShapes(*k, frames);
+            } else if (k->is("flowRegionExclude")) {
+                regionShapes(*k, excludes);
             } else if (k->is("flowPara")) {
                 paragraphs.push_back(k.get());
             } else if (k->is("flowDiv")) {
@@ -824,8 +986,8 @@ void Rewriter::flowRoot(Node& root)
         }
     };
     collect(root);
-    if (frame)
-        flowed(root, *frame, paragraphs, true);
+    if (!frames.empty())
+        flowed(root, frames, excludes, paragraphs, true);
 }
 
 void Rewriter::rewriteText(Node& n)
@@ -842,15 +1004,24 @@ void Rewriter::rewriteText(Node& n)
         }
         if (onPath(c))
             continue;
-        const QString shapeInside = urlId(ownProperty(c, QStringLiteral("shape-inside")));
-        const auto frame = shapeInside.isEmpty() ? m_ids.constEnd() : m_ids.constFind(shapeInside);
+        std::vector<const Node*> frames, excludes;
+        for (const QString& id : urlIds(ownProperty(c, QStringLiteral("shape-inside")))) {
+            const auto frame = m_ids.constFind(id);
+            if (frame != m_ids.constEnd() && isShape(**frame))
+                frames.push_back(*frame);
+        }
+        for (const QString& id : urlIds(ownProperty(c, QStringLiteral("shape-subtract")))) {
+            const auto frame = m_ids.constFind(id);
+            if (frame != m_ids.constEnd() && isShape(**frame))
+                excludes.push_back(*frame);
+        }
         bool positioned = false;
         for (const auto& k : c.children)
             positioned = positioned || (k->is("tspan") && (k->has("x") || k->has("y")));
         // The lines an editor laid out itself are kept where it put them.
-        if (!positioned && frame != m_ids.constEnd() && (*frame)->isElement() && isShape(**frame))
-            flowed(c, **frame, {}, false);
-        else if (hasShifts(c))
+        if (!positioned && !frames.empty())
+            flowed(c, frames, excludes, {}, false);
+        else if (hasShifts(c) || hasSpacing(c))
             shiftedRuns(c);
         else if (positioned)
             positionedRuns(c);
@@ -863,7 +1034,14 @@ void Rewriter::rewriteText(Node& n)
 // anchor as a whole.
 void Rewriter::shiftedRuns(Node& text)
 {
-    const std::vector<Glyph> glyphs = GlyphCollector(m_viewport).collect(text);
+    std::vector<Glyph> glyphs = GlyphCollector(m_viewport).collect(text);
+    // Letter and word spacing move the characters after them on.
+    for (size_t i = 1; i < glyphs.size(); ++i) {
+        const Spacing spacing = spacingOf(glyphs[i - 1].element);
+        const double extra = spacing.letter + (glyphs[i - 1].c == QLatin1String(" ") ? spacing.word : 0);
+        if (extra != 0 && !glyphs[i].has(0))
+            glyphs[i].at[2] = (glyphs[i].has(2) ? glyphs[i].at[2] : 0) + extra;
+    }
     const std::vector<GlyphRun> runs = glyphRuns(glyphs);
     struct Chunk
     {
@@ -958,6 +1136,10 @@ bool Rewriter::onPath(Node& text)
             a = reached;
             across[i] = y;
             s += spans[i].second;
+            if (i + 1 < glyphs.size()) {
+                const Spacing spacing = spacingOf(glyphs[i].element);
+                s += spacing.letter + (glyphs[i].c == QLatin1String(" ") ? spacing.word : 0);
+            }
         }
     }
     const double start = userLength(offset, length, 0);
@@ -1508,6 +1690,23 @@ bool SvgRewriter::needed(const QByteArray& svg)
                              "textPath", "tref"})
         if (svg.contains(sign))
             return true;
+    // Letter or word spacing other than none (an editor writes 0px on any text).
+    for (const char* spacing : {"letter-spacing", "word-spacing"}) {
+        for (int at = svg.indexOf(spacing); at >= 0; at = svg.indexOf(spacing, at + 1)) {
+            int i = at + int(qstrlen(spacing));
+            while (i < svg.size() && (xmlSpace(svg.at(i)) || svg.at(i) == ':' || svg.at(i) == '=' || svg.at(i) == '"'
+                                      || svg.at(i) == '\''))
+                ++i;
+            int end = i;
+            while (end < svg.size() && (QChar::isLetterOrNumber(uchar(svg.at(end))) || svg.at(end) == '.'
+                                        || svg.at(end) == '-' || svg.at(end) == '%'))
+                ++end;
+            const QByteArray value = svg.mid(i, end - i);
+            static const QRegularExpression none(QStringLiteral("^(normal|inherit|[-+]?0*\\.?0*([a-z]+|%)?)$"));
+            if (!value.isEmpty() && !none.match(QString::fromLatin1(value)).hasMatch())
+                return true;
+        }
+    }
     // A font-family list: a comma before the value ends.
     for (int at = svg.indexOf("font-family"); at >= 0; at = svg.indexOf("font-family", at + 1)) {
         for (int i = at + 11; i < svg.size(); ++i) {

@@ -325,6 +325,60 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
         << page(R"s(<defs><text id="t">Marked</text></defs><text x="20" y="100")s"
                 R"s( style="font-size:20px;font-family:Liberation Sans"><tref xlink:href="#t"/></text>)s")
         << 200.0 << QRectF(21.64, 85.51, 63.76, 14.69) << 9 << QByteArray();
+    // Letter and word spacing; glyph contours counted in Inkscape's paths.
+    const QByteArray liberation16 = "font-size:16px;font-family:Liberation Sans";
+    QTest::newRow("letter-spacing in px")
+        << page(R"s(<text x="10" y="100" style=")s" + liberation16 + R"s(;letter-spacing:2px">Marked line</text>)s")
+        << 200.0 << QRectF(11.31, 88.41, 100.68, 11.75) << 15 << QByteArray();
+    QTest::newRow("word-spacing in px")
+        << page(R"s(<text x="10" y="100" style=")s" + liberation16 + R"s(;word-spacing:10px">A marked line of text</text>)s")
+        << 200.0 << QRectF(10.03, 88.41, 184.81, 11.75) << 25 << QByteArray();
+    QTest::newRow("letter-spacing in em, anchored at the end")
+        << page(R"s(<text x="190" y="100" style=")s" + liberation16
+                + R"s(;letter-spacing:0.1em;text-anchor:end">Marked line</text>)s")
+        << 200.0 << QRectF(92.61, 88.41, 96.68, 11.75) << 15 << QByteArray();
+    QTest::newRow("letter- and word-spacing in a shape")
+        << page(R"s(<defs><rect id="r" x="20" y="20" width="160" height="160"/></defs><text style="font-family:Liberation Sans;)s"
+                R"s(font-size:10px;line-height:1.25;letter-spacing:1px;word-spacing:3px;shape-inside:url(#r)">Marking lines )s"
+                R"s(wrap inside the frame of the text, each line ending before the right edge of its rectangle.</text>)s")
+        << 200.0 << QRectF(20.15, 21.76, 157.19, 46.82) << 129 << QByteArray();
+    QTest::newRow("letter- and word-spacing in a flowRoot")
+        << page(R"s(<flowRoot style=")s" + liberation16 + R"s(;line-height:1.25;letter-spacing:3px;word-spacing:4px">)s"
+                R"s(<flowRegion><rect width="150" height="100" x="20" y="50"/></flowRegion>)s"
+                R"s(<flowPara>Hello marked world</flowPara></flowRoot>)s")
+        << 200.0 << QRectF(19.98, 52.82, 130.25, 31.75) << 23 << QByteArray();
+    QTest::newRow("letter-spacing on a path")
+        << page(kArc.toUtf8() + R"s(<text style="font-size:14px;font-family:Liberation Sans;letter-spacing:2px">)s"
+                R"s(<textPath xlink:href="#p">Marked along an arc</textPath></text>)s")
+        << 200.0 << QRectF(10.27, 62.54, 128.26, 86.31) << 24 << QByteArray();
+    // CJK text breaks between its characters: six 16 px characters a line in
+    // a 100 px frame, as Inkscape breaks them; the lines' baselines those of
+    // the line boxes above (a 16 px WenQuanYi Micro Hei: ascent 15.04,
+    // descent 3.84, line height 20: 35.6 below a top at 20).
+    const QByteArray cjk = "激光打标机在金属表面上刻出文字和图案";
+    const QByteArray cjkLines = R"(<g style="font-family:WenQuanYi Micro Hei;font-size:16px">)"
+                                R"(<text x="20" y="35.6">激光打标机在</text><text x="20" y="55.6">金属表面上刻</text>)"
+                                R"(<text x="20" y="75.6">出文字和图案</text></g>)";
+    QTest::newRow("CJK text in a shape")
+        << page(R"s(<defs><rect id="r" x="20" y="20" width="100" height="160"/></defs><text style="font-family:)s"
+                R"s(WenQuanYi Micro Hei;font-size:16px;line-height:1.25;shape-inside:url(#r)">)s" + cjk + "</text>")
+        << 200.0 << QRectF() << 0 << cjkLines;
+    QTest::newRow("CJK text in a flowRoot")
+        << page(R"s(<flowRoot style="font-size:16px;font-family:WenQuanYi Micro Hei;line-height:1.25"><flowRegion>)s"
+                R"s(<rect width="100" height="160" x="20" y="20"/></flowRegion><flowPara>)s" + cjk + "</flowPara></flowRoot>")
+        << 200.0 << QRectF() << 0 << cjkLines;
+    // The regions' shapes filled in order; an excluded one cut from them.
+    QTest::newRow("flowRegion of two rectangles")
+        << page(R"s(<flowRoot style="font-size:10px;font-family:Liberation Sans;line-height:1.25"><flowRegion>)s"
+                R"s(<rect x="10" y="10" width="90" height="25"/><rect x="110" y="100" width="80" height="40"/></flowRegion>)s"
+                R"s(<flowPara>Marking lines go on in the second frame once the first one is full of text.</flowPara></flowRoot>)s")
+        << 200.0 << QRectF(10.67, 11.76, 175.60, 109.84) << 84 << QByteArray();
+    QTest::newRow("flowRegionExclude")
+        << page(R"s(<flowRoot style="font-size:10px;font-family:Liberation Sans;line-height:1.25"><flowRegion>)s"
+                R"s(<rect x="10" y="10" width="180" height="100"/></flowRegion><flowRegionExclude>)s"
+                R"s(<rect x="10" y="10" width="100" height="30"/></flowRegionExclude><flowPara>Marking lines go )s"
+                R"s(around the cut away corner of the frame and on below it.</flowPara></flowRoot>)s")
+        << 200.0 << QRectF(10.15, 11.76, 172.24, 44.84) << 85 << QByteArray();
     // "Hxg": H x g, 1 1 2. A property in the style attribute or a style sheet
     // rule beats the presentation attribute.
     QTest::newRow("font-size attribute under the style property")
@@ -356,7 +410,8 @@ void TestSvgDrawings::drawnAsTheReaderDraws()
     QRectF expected(bounds.x() * k, bounds.y() * k, bounds.width() * k, bounds.height() * k);
     if (!lines.isEmpty()) {
         // The same page, the same font, plain text lines.
-        const QString reference = m_dir.filePath(QStringLiteral("lines_") + file);
+        const QString reference = m_dir.filePath(
+            QStringLiteral("lines_") + QString(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_") + ".svg");
         QFile f(reference);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">)"
@@ -385,6 +440,10 @@ void TestSvgDrawings::flowedLinesEndInsideTheirFrame_data()
     QTest::addColumn<double>("right"); // the frame's right edge, px
     QTest::newRow("a family list") << kFlowedList << 200.0 << 180.0;
     QTest::newRow("tutorial paragraph") << kTutorial << 400.0 << 304.0;
+    QTest::newRow("CJK text") << QString(kPage + R"-(<defs><rect id="r" x="20" y="20" width="100" height="160"/></defs>)-"
+                                         R"-(<text style="font-family:WenQuanYi Micro Hei;font-size:16px;shape-inside:url(#r)">)-"
+                                         R"-(激光打标机在金属表面上刻出文字和图案</text></svg>)-")
+                              << 200.0 << 120.0;
 }
 
 // Every line of a flowed text ends by its frame's right edge (the lines
