@@ -7,7 +7,9 @@
 #include <QSvgRenderer>
 #include <QTextBoundaryFinder>
 #include <QXmlStreamReader>
+#include <QtMath>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -1247,6 +1249,13 @@ QRectF Rewriter::frameBox(const Node& frame) const
     auto copy = clone(frame);
     copy->set(QStringLiteral("id"), QStringLiteral("frame"));
     QByteArray doc = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">";
+    // A <use> as the frame: what it draws comes along.
+    const auto used = frame.is("use") ? m_ids.constFind(href(frame)) : m_ids.constEnd();
+    if (used != m_ids.constEnd() && (*used)->value("id") != QLatin1String("frame")) {
+        doc += "<defs>";
+        writeNode(**used, doc);
+        doc += "</defs>";
+    }
     writeNode(*copy, doc);
     doc += "</svg>";
     QSvgRenderer renderer(doc);
