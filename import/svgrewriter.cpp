@@ -266,39 +266,42 @@ void spaceRuns(Node& e, std::vector<Node*>& runs)
 // Without xml:space="preserve" a text has no white space at its start or
 // its end, and a run of it across elements is one space; Qt Svg keeps what
 // stands at the end, and where the text is anchored moves with it.
+void trimSpace(Node& text)
+{
+    std::vector<Node*> runs;
+    spaceRuns(text, runs);
+    bool lastSpace = true; // at the start
+    for (Node* r : runs) {
+        if (!r) {
+            lastSpace = false;
+            continue;
+        }
+        int start = 0;
+        if (lastSpace)
+            while (start < r->text.size() && isSpace(r->text.at(start)))
+                ++start;
+        r->text.remove(0, start);
+        if (!r->text.isEmpty())
+            lastSpace = isSpace(r->text.back());
+    }
+    for (auto it = runs.rbegin(); it != runs.rend() && *it; ++it) {
+        QString& t = (*it)->text;
+        int end = t.size();
+        while (end > 0 && isSpace(t.at(end - 1)))
+            --end;
+        t.truncate(end);
+        if (end > 0)
+            break;
+    }
+}
+
 void trimTextSpace(Node& n)
 {
     for (auto& c : n.children) {
-        if (!c->is("text")) {
-            if (c->isElement())
-                trimTextSpace(*c);
-            continue;
-        }
-        std::vector<Node*> runs;
-        spaceRuns(*c, runs);
-        bool lastSpace = true; // at the start
-        for (Node* r : runs) {
-            if (!r) {
-                lastSpace = false;
-                continue;
-            }
-            int start = 0;
-            if (lastSpace)
-                while (start < r->text.size() && isSpace(r->text.at(start)))
-                    ++start;
-            r->text.remove(0, start);
-            if (!r->text.isEmpty())
-                lastSpace = isSpace(r->text.back());
-        }
-        for (auto it = runs.rbegin(); it != runs.rend() && *it; ++it) {
-            QString& t = (*it)->text;
-            int end = t.size();
-            while (end > 0 && isSpace(t.at(end - 1)))
-                --end;
-            t.truncate(end);
-            if (end > 0)
-                break;
-        }
+        if (c->is("text"))
+            trimSpace(*c);
+        else if (c->isElement())
+            trimTextSpace(*c);
     }
 }
 
@@ -1219,6 +1222,10 @@ void Rewriter::positionedRuns(Node& text)
         dropProperty(*t, QStringLiteral("shape-inside"));
         for (auto& k : run.content)
             t->append(std::move(k));
+        // A line of its own: the white space between the lines is at its
+        // ends, and goes.
+        t->parent = text.parent; // for an xml:space above it
+        trimSpace(*t);
         replaced.push_back(std::move(t));
     }
     // The runs take the text's place among its siblings.

@@ -393,6 +393,11 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
     QTest::newRow("pretty-printed text anchored at its end")
         << page(R"s(<text x="120" y="100" text-anchor="end" style="font-size:16px;font-family:Liberation Sans">)s" + indented)
         << 200.0 << QRectF(38.61, 88.41, 80.68, 11.75) << 15 << QByteArray();
+    // "Line one": L i n e o n e, 1 2 1 2 2 1 2; "Line two": L i n e t w o, 1 2 1 2 1 1 2.
+    QTest::newRow("pretty-printed lines anchored at their end")
+        << page(R"s(<text text-anchor="end" style="font-size:16px;font-family:Liberation Sans">)s"
+                "<tspan x=\"150\" y=\"50\">Line one</tspan>\n   <tspan x=\"150\" y=\"70\">Line two</tspan>\n</text>")
+        << 200.0 << QRectF(89.92, 38.41, 59.41, 31.75) << 21 << QByteArray();
     QTest::newRow("pretty-printed text anchored in the middle")
         << page(R"s(<text x="100" y="100" text-anchor="middle" style="font-size:16px;font-family:Liberation Sans">)s"
                 + indented)
