@@ -12,6 +12,7 @@
 
 #include "import/svgcaptureengine.h"
 #include "import/svgoutlinepipe.h"
+#include "import/svgstylesheet.h"
 
 namespace {
 
@@ -580,79 +581,6 @@ bool isPresentationAttribute(const QStringRef& name)
                            "alignment-baseline", "stop-color", "stop-opacity", "filter", "unicode-bidi"});
 }
 
-// A style sheet's rules with a simple selector (a type, classes, an id, or
-// "*"), each with the properties it declares; other selectors are left out.
-struct SheetRule
-{
-    QString type; // empty for any
-    QStringList classes;
-    QString id;
-    QVector<QPair<QString, QString>> declarations; // property (lower case), value
-    int specificity = 0;
-};
-
-void readSheet(QString text, std::vector<SheetRule>& rules)
-{
-    static const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression simple(QStringLiteral("^(\\*|[A-Za-z][\\w-]*)?((?:\\.[\\w-]+)*)(?:#([\\w-]+))?((?:\\.[\\w-]+)*)$"));
-    text.remove(comment);
-    for (const QString& block : text.split(QLatin1Char('}'))) {
-        const int open = block.indexOf(QLatin1Char('{'));
-        if (open < 0 || block.contains(QLatin1Char('@')))
-            continue;
-        QVector<QPair<QString, QString>> declarations;
-        for (const QString& declaration : block.mid(open + 1).split(QLatin1Char(';'))) {
-            const int colon = declaration.indexOf(QLatin1Char(':'));
-            QString value = declaration.mid(colon + 1).trimmed();
-            if (value.endsWith(QLatin1String("!important"), Qt::CaseInsensitive))
-                value = value.chopped(10).trimmed();
-            if (colon > 0)
-                declarations.append({declaration.left(colon).trimmed().toLower(), value});
-        }
-        for (const QString& selector : block.left(open).split(QLatin1Char(','))) {
-            const QRegularExpressionMatch m = simple.match(selector.trimmed());
-            if (!m.hasMatch() || selector.trimmed().isEmpty())
-                continue;
-            SheetRule rule;
-            rule.type = m.captured(1) == QLatin1String("*") ? QString() : m.captured(1);
-            rule.classes = (m.captured(2) + m.captured(4)).split(QLatin1Char('.'), Qt::SkipEmptyParts);
-            rule.id = m.captured(3);
-            rule.declarations = declarations;
-            rule.specificity = (rule.id.isEmpty() ? 0 : 10000) + 100 * rule.classes.size() + (rule.type.isEmpty() ? 0 : 1);
-            rules.push_back(std::move(rule));
-        }
-    }
-}
-
-// The properties the sheet's rules give an element, the more specific rule's
-// value over the less, the later over the earlier.
-QHash<QString, QString> sheetProperties(const std::vector<SheetRule>& rules, const QStringRef& name,
-                                        const QXmlStreamAttributes& attributes)
-{
-    QHash<QString, QString> out;
-    if (rules.empty())
-        return out;
-    std::vector<const SheetRule*> matched;
-    const QVector<QStringRef> classes = attributes.value("class").split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QStringRef id = attributes.value("id");
-    for (const SheetRule& r : rules) {
-        if ((!r.type.isEmpty() && name != r.type) || (!r.id.isEmpty() && id != r.id))
-            continue;
-        bool all = true;
-        for (const QString& c : r.classes)
-            all = all && classes.contains(QStringRef(&c));
-        if (all)
-            matched.push_back(&r);
-    }
-    std::stable_sort(matched.begin(), matched.end(),
-                     [](const SheetRule* a, const SheetRule* b) { return a->specificity < b->specificity; });
-    for (const SheetRule* r : matched)
-        for (const auto& d : r->declarations)
-            out.insert(d.first, d.second);
-    return out;
-}
-
 // An element's own attributes as they go out: the forced style in place of
 // its style (what sizes and places text kept), lengths Qt Svg would misread
 // in user units; a nested <svg> without what places its viewport.
@@ -743,7 +671,7 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
     std::vector<OpenElement> open;
     open.reserve(32);
     int skipped = 0; // depth inside an element left out
-    std::vector<SheetRule> rules; // of the style sheets read so far
+    SvgStyleSheet sheet; // the rules of the style sheets read so far
     QString sheetText;
     bool rootSeen = false;
     while (!reader.atEnd()) {
@@ -808,7 +736,7 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
             element.inText = text || (!open.empty() && open.back().inText);
             element.sheet = isStyleSheet(qualifiedName);
             writeAttributes(writer, attributes, elementName, nested, text, restyled, element.viewport,
-                            sheetProperties(rules, elementName, attributes));
+                            sheet.properties(elementName, attributes.value("class"), attributes.value("id")));
             if (nested)
                 writer.attribute(QStringRef(&kTransformName), QStringRef(&placement));
             const bool inherits = restyled && !allElements && !open.empty() && open.back().passes;
@@ -834,7 +762,7 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
                 writer.endElement(reader.qualifiedName());
             }
             if (!open.empty() && open.back().sheet) {
-                readSheet(sheetText, rules);
+                sheet.read(sheetText);
                 sheetText.clear();
             }
             if (!open.empty())

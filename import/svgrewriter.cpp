@@ -18,6 +18,7 @@
 #include "import/svgcaptureengine.h"
 #include "import/svgmarkerpoints.h"
 #include "import/svgoutlinesource.h"
+#include "import/svgstylesheet.h"
 #include "import/svgtextfont.h"
 
 namespace {
@@ -385,8 +386,54 @@ void Rewriter::index(Node& n)
         index(*c);
 }
 
+// What a style sheet's rules give an element goes into its style attribute,
+// ahead of the element's own declarations: it then beats the presentation
+// attributes and gives way to the style, as in the cascade, wherever the
+// rewriting below reads a property.
+void foldStyleSheets(Node& root)
+{
+    SvgStyleSheet sheet;
+    std::function<void(const Node&)> gather = [&](const Node& n) {
+        for (const auto& c : n.children) {
+            if (c->is("style")) {
+                QString text;
+                for (const auto& k : c->children)
+                    if (!k->isElement())
+                        text += k->text;
+                sheet.read(text);
+            } else if (c->isElement()) {
+                gather(*c);
+            }
+        }
+    };
+    gather(root);
+    if (sheet.isEmpty())
+        return;
+    std::function<void(Node&)> fold = [&](Node& n) {
+        for (auto& c : n.children) {
+            if (!c->isElement() || c->is("style"))
+                continue;
+            const QString classes = c->value(QStringLiteral("class"));
+            const QString id = c->value(QStringLiteral("id"));
+            const QString name = c->local().toString();
+            const QHash<QString, QString> given = sheet.properties(QStringRef(&name), QStringRef(&classes), QStringRef(&id));
+            if (!given.isEmpty()) {
+                QStringList keys = given.keys();
+                keys.sort();
+                QString style;
+                for (const QString& k : keys)
+                    style += k + QLatin1Char(':') + given.value(k) + QLatin1Char(';');
+                c->set(QStringLiteral("style"), style + c->value(QStringLiteral("style")));
+            }
+            fold(*c);
+        }
+    };
+    fold(root);
+}
+
 void Rewriter::run()
 {
+    foldStyleSheets(m_root);
     index(m_root);
     expandSymbols(m_root, 0);
     hideTemplates(m_root, false);

@@ -388,6 +388,14 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
         << page(R"s(<style>.s{font-size:20px}</style><text class="s" x="10" y="100" font-size="40")s"
                 R"s( font-family="Liberation Sans">Hxg</text>)s")
         << 200.0 << QRectF(11.64, 86.24, 32.64, 17.91) << 4 << QByteArray();
+    // Style sheet rules reach what the import lays out itself: a marker, and
+    // the font of flowed text over its font-size attribute.
+    QTest::newRow("style sheet rules for a marker and flowed text")
+        << page(R"s(<style>.arrow{marker-end:url(#m)} .t{font-size:10px;font-family:Liberation Sans;line-height:1.25})s"
+                R"s(</style>)s" + arrowAuto.chopped(7) + R"s(<rect id="r" x="20" y="120" width="100" height="60"/></defs>)s"
+                R"s(<line class="arrow" x1="20" y1="100" x2="100" y2="100"/><text class="t" font-size="30")s"
+                R"s( style="shape-inside:url(#r)">Marking lines wrap inside the frame of the text.</text>)s")
+        << 200.0 << QRectF(20, 95, 98.50, 59.11) << 59 << QByteArray();
     // "Marked line": 9 and l i n e, 1 2 1 2.
     const QByteArray indented = "\n      <tspan>Marked line</tspan>\n    </text>";
     QTest::newRow("pretty-printed text anchored at its end")
