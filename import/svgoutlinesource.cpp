@@ -589,13 +589,14 @@ void writeAttributes(OutlineWriter& writer, const QXmlStreamAttributes& attribut
                      const QSizeF& viewport, const QHash<QString, QString>& fromSheet)
 {
     const QStringRef ownStyle = attributes.value("style");
+    const bool mayGiveWay = !ownStyle.isEmpty() || !fromSheet.isEmpty();
     for (const QXmlStreamAttribute& a : attributes) {
         const QStringRef attribute = a.qualifiedName();
         // A presentation attribute gives way to the same property in the
         // element's style or in a style sheet rule for it (Qt Svg reads the
         // sheet first and the attribute over it: the rule's value is written
         // in its place).
-        if (isPresentationAttribute(attribute)) {
+        if (mayGiveWay && isPresentationAttribute(attribute)) {
             if (!ownStyle.isEmpty() && !styleDeclaration(ownStyle, QLatin1String(attribute.toLatin1())).isNull())
                 continue;
             const auto rule = fromSheet.constFind(attribute.toString());
@@ -736,7 +737,9 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
             element.inText = text || (!open.empty() && open.back().inText);
             element.sheet = isStyleSheet(qualifiedName);
             writeAttributes(writer, attributes, elementName, nested, text, restyled, element.viewport,
-                            sheet.properties(elementName, attributes.value("class"), attributes.value("id")));
+                            sheet.isEmpty() ? QHash<QString, QString>()
+                                            : sheet.properties(elementName, attributes.value("class"),
+                                                               attributes.value("id")));
             if (nested)
                 writer.attribute(QStringRef(&kTransformName), QStringRef(&placement));
             const bool inherits = restyled && !allElements && !open.empty() && open.back().passes;
