@@ -65,7 +65,10 @@ public:
         if (m_raw.empty())
             return;
         const QPointF start = m_raw[m_subpathStart].at;
-        segment(start, start - m_current, start - m_current);
+        // Back at the start already: the last segment closes it, and no
+        // closing segment of no length is added.
+        if (m_current != start || m_raw.size() == m_subpathStart + 1)
+            segment(start, start - m_current, start - m_current);
         // The closing vertex goes on the way the sub-path first went, and its
         // start came in along the closing segment.
         m_raw.back().out = m_raw[m_subpathStart].out;

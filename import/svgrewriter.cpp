@@ -1460,6 +1460,55 @@ QString markerProperty(const Node* n, const QString& name)
     return QString();
 }
 
+// A rectangle, circle or ellipse as the path that draws it, for where its
+// markers stand: a rectangle from its top-left corner (past its rounding),
+// a circle or ellipse from its rightmost point, clockwise.
+QString basicShapeData(const Node& c, const QSizeF& viewport)
+{
+    const double w = viewport.width(), h = viewport.height();
+    const double diagonal = std::sqrt((w * w + h * h) / 2);
+    auto n = [](double v) { return number(v); };
+    if (c.is("rect")) {
+        const double x = userLength(c.value("x"), w, 0), y = userLength(c.value("y"), h, 0);
+        const double width = userLength(c.value("width"), w, 0), height = userLength(c.value("height"), h, 0);
+        if (!(width > 0) || !(height > 0))
+            return QString();
+        double rx = userLength(c.value("rx"), w, -1), ry = userLength(c.value("ry"), h, -1);
+        if (rx < 0)
+            rx = qMax(0.0, ry);
+        if (ry < 0)
+            ry = rx;
+        rx = qMin(rx, width / 2);
+        ry = qMin(ry, height / 2);
+        if (rx <= 0 || ry <= 0)
+            return QStringLiteral("M%1,%2 H%3 V%4 H%1 Z").arg(n(x), n(y), n(x + width), n(y + height));
+        const QString arc = QStringLiteral(" A%1,%2 0 0 1 ").arg(n(rx), n(ry));
+        return QStringLiteral("M%1,%2 H%3").arg(n(x + rx), n(y), n(x + width - rx)) + arc
+               + QStringLiteral("%1,%2 V%3").arg(n(x + width), n(y + ry), n(y + height - ry)) + arc
+               + QStringLiteral("%1,%2 H%3").arg(n(x + width - rx), n(y + height), n(x + rx)) + arc
+               + QStringLiteral("%1,%2 V%3").arg(n(x), n(y + height - ry), n(y + ry)) + arc
+               + QStringLiteral("%1,%2 Z").arg(n(x + rx), n(y));
+    }
+    const double cx = userLength(c.value("cx"), w, 0), cy = userLength(c.value("cy"), h, 0);
+    double rx = 0, ry = 0;
+    if (c.is("circle")) {
+        rx = ry = userLength(c.value("r"), diagonal, 0);
+    } else {
+        rx = userLength(c.value("rx"), w, -1);
+        ry = userLength(c.value("ry"), h, -1);
+        if (rx < 0)
+            rx = ry;
+        if (ry < 0)
+            ry = rx;
+    }
+    if (!(rx > 0) || !(ry > 0))
+        return QString();
+    const QString arc = QStringLiteral(" A%1,%2 0 0 1 ").arg(n(rx), n(ry));
+    return QStringLiteral("M%1,%2").arg(n(cx + rx), n(cy)) + arc + QStringLiteral("%1,%2").arg(n(cx), n(cy + ry)) + arc
+           + QStringLiteral("%1,%2").arg(n(cx - rx), n(cy)) + arc + QStringLiteral("%1,%2").arg(n(cx), n(cy - ry)) + arc
+           + QStringLiteral("%1,%2 Z").arg(n(cx + rx), n(cy));
+}
+
 // A marker's orient as an angle at a vertex: the path's way there for
 // "auto", turned back at the start for "auto-start-reverse", else the
 // angle given (deg, rad, grad or turn; degrees when plain).
@@ -1588,7 +1637,8 @@ void Rewriter::expandTrefs(Node& n, int depth)
     }
 }
 
-// Paths, lines, polylines and polygons draw the markers their marker
+// Shapes (paths, lines, polylines, polygons, and rectangles, circles and
+// ellipses as the paths that draw them) draw the markers their marker
 // properties name at their vertices. The shape becomes a group with its
 // transform, id, clip and mask that holds it and its markers, so that what
 // uses or clips it does the same to them. Not inside clip paths, masks or
@@ -1599,7 +1649,8 @@ void Rewriter::placeMarkers(Node& n)
         Node& c = *child;
         if (!c.isElement() || c.is("clipPath") || c.is("mask") || c.is("marker") || c.is("style") || c.is("text"))
             continue;
-        if (!(c.is("path") || c.is("line") || c.is("polyline") || c.is("polygon"))) {
+        if (!(c.is("path") || c.is("line") || c.is("polyline") || c.is("polygon") || c.is("rect") || c.is("circle")
+              || c.is("ellipse"))) {
             placeMarkers(c);
             continue;
         }
@@ -1620,6 +1671,8 @@ void Rewriter::placeMarkers(Node& n)
         std::vector<SvgMarkerPoints::Vertex> vertices;
         if (c.is("path")) {
             vertices = SvgMarkerPoints::fromPathData(c.value("d"));
+        } else if (c.is("rect") || c.is("circle") || c.is("ellipse")) {
+            vertices = SvgMarkerPoints::fromPathData(basicShapeData(c, m_viewport));
         } else if (c.is("line")) {
             const double w = m_viewport.width(), h = m_viewport.height();
             vertices = SvgMarkerPoints::fromLine(QPointF(userLength(c.value("x1"), w, 0), userLength(c.value("y1"), h, 0)),

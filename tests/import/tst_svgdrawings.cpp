@@ -305,6 +305,26 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
         << page(arrowAuto + R"s(<polygon points="50,50 150,50 100,150" marker-start="url(#m)")s"
                 R"s( marker-mid="url(#m)" marker-end="url(#m)"/>)s")
         << 200.0 << QRectF(45.53, 41.06, 109.73, 113.94) << 5 << QByteArray();
+    // A rectangle, circle or ellipse as the path that draws it: from the
+    // top-left corner past the rounding, or from the rightmost point,
+    // clockwise; the end is the start again, turned the way the outline
+    // comes back to it.
+    const QByteArray threeMarkers =
+        R"s(<defs><marker id="s" markerWidth="10" markerHeight="10" refX="5" refY="5" markerUnits="userSpaceOnUse">)s"
+        R"s(<rect width="10" height="10"/></marker><marker id="d" markerWidth="4" markerHeight="4" refX="2" refY="2")s"
+        R"s( markerUnits="userSpaceOnUse"><rect width="4" height="4"/></marker><marker id="e" markerWidth="20")s"
+        R"s( markerHeight="2" refX="10" refY="1" orient="auto" markerUnits="userSpaceOnUse"><rect width="20" height="2"/>)s"
+        R"s(</marker></defs>)s";
+    const QByteArray allThree = R"s( marker-start="url(#s)" marker-mid="url(#d)" marker-end="url(#e)"/>)s";
+    QTest::newRow("markers of a circle")
+        << page(threeMarkers + R"s(<circle cx="100" cy="100" r="50")s" + allThree)
+        << 200.0 << QRectF(48, 48, 107, 104) << 6 << QByteArray();
+    QTest::newRow("markers of a rounded rectangle")
+        << page(threeMarkers + R"s(<rect x="50" y="50" width="100" height="80" rx="10")s" + allThree)
+        << 200.0 << QRectF(48, 45, 104, 87) << 10 << QByteArray();
+    QTest::newRow("marker-end of an ellipse")
+        << page(threeMarkers + R"s(<ellipse cx="100" cy="100" rx="60" ry="30" marker-end="url(#e)"/>)s")
+        << 200.0 << QRectF(40, 70, 121, 60) << 2 << QByteArray();
     QTest::newRow("marker outside defs")
         << page(R"s(<marker id="m" markerWidth="20" markerHeight="20" markerUnits="userSpaceOnUse">)s"
                 R"s(<rect width="110" height="110" x="50" y="50"/></marker><rect x="50" y="50" width="20" height="20"/>)s")
