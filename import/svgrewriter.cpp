@@ -324,6 +324,7 @@ private:
     void placeMarkers(Node& n);
     void expandTrefs(Node& n, int depth);
     std::unique_ptr<Node> markerAt(const Node& marker, const SvgMarkerPoints::Vertex& v, double strokeWidth);
+    bool reachesOut(const Node& marker, const QRectF& viewport, double sx, double sy, double tx, double ty);
 
     void flowRoot(Node& root);
     bool onPath(Node& text);
@@ -344,6 +345,7 @@ private:
     int m_expansions = 0;
     int m_markerClips = 0;   // clip paths made for markers' viewports
     std::unique_ptr<Node> m_markerDefs; // where they go, into the root once placed
+    QHash<const Node*, bool> m_markerReachesOut; // a marker's content out of its viewport
 };
 
 bool Rewriter::read(const QByteArray& svg)
@@ -1548,6 +1550,41 @@ double markerRef(const QString& value, double start, double extent, const char* 
     return userLength(v, extent, 0);
 }
 
+// Whether a marker's content reaches out of its viewport (the clip then
+// cuts something), as Qt Svg draws it; once a marker. Content that uses
+// another element is taken to.
+bool Rewriter::reachesOut(const Node& marker, const QRectF& viewport, double sx, double sy, double tx, double ty)
+{
+    const auto known = m_markerReachesOut.constFind(&marker);
+    if (known != m_markerReachesOut.constEnd())
+        return *known;
+    bool uses = false;
+    std::function<void(const Node&)> look = [&](const Node& n) {
+        for (const auto& c : n.children) {
+            uses = uses || c->is("use") || c->is("text");
+            look(*c);
+        }
+    };
+    look(marker);
+    bool out = true;
+    if (!uses) {
+        QByteArray doc = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+                         "<g id=\"content\"><g transform=\"";
+        doc += QStringLiteral("matrix(%1,0,0,%2,%3,%4)").arg(number(sx), number(sy), number(tx), number(ty)).toUtf8();
+        doc += "\">";
+        for (const auto& c : marker.children)
+            writeNode(*c, doc);
+        doc += "</g></g></svg>";
+        QSvgRenderer renderer(doc);
+        const QRectF bounds = renderer.isValid() ? renderer.boundsOnElement(QStringLiteral("content")) : QRectF();
+        const double e = 1e-9 * qMax(viewport.width(), viewport.height());
+        out = !bounds.isValid() || bounds.left() < viewport.left() - e || bounds.top() < viewport.top() - e
+              || bounds.right() > viewport.right() + e || bounds.bottom() > viewport.bottom() + e;
+    }
+    m_markerReachesOut.insert(&marker, out);
+    return out;
+}
+
 // One drawn marker: a group that places the marker's viewport with its
 // reference point on the vertex, turned by orient and scaled by the stroke
 // width for markerUnits="strokeWidth"; the content inside, its viewBox
@@ -1582,7 +1619,8 @@ std::unique_ptr<Node> Rewriter::markerAt(const Node& marker, const SvgMarkerPoin
                     .arg(number(v.at.x()), number(v.at.y()), number(angle), number(scale),
                          number(-(refX * sx + tx)), number(-(refY * sy + ty))));
     const QString overflow = ownProperty(marker, QStringLiteral("overflow"));
-    if (overflow != QLatin1String("visible") && overflow != QLatin1String("auto")) {
+    if (overflow != QLatin1String("visible") && overflow != QLatin1String("auto")
+        && reachesOut(marker, QRectF(0, 0, width, height), sx, sy, tx, ty)) {
         if (!m_markerDefs)
             m_markerDefs = element(named(marker, "defs"));
         auto clip = element(named(marker, "clipPath"));
