@@ -8,7 +8,8 @@ class QBuffer;
 struct NSVGimage;
 
 // SVG drawing to painter paths, one per shape that has elements, in document
-// order (text as its glyph outlines, one path a drawn run); every outline as
+// order (text as its glyph outlines, one path a drawn run; a shape's markers
+// as the outlines of their content, after the shape); every outline as
 // cubic segments, closed sub-paths closed. What the drawing does not show
 // (display:none, hidden visibility) is left out. Units are px at the given dpi
 // (1 user unit = 1 px; "mm" = dpi / 25.4 px); the root's viewBox and nested

@@ -1,15 +1,18 @@
 #include "svgoutlinesource.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
 
 #include "import/svgcaptureengine.h"
 #include "import/svgoutlinepipe.h"
+#include "import/svgstylesheet.h"
 
 namespace {
 
@@ -512,7 +515,9 @@ struct OpenElement
 {
     bool passes = false;   // its restyled children inherit the forced style from it
     bool hidden = false;   // its visibility, as its children inherit it
-    bool asGroup = false;  // a nested <svg> written as <g>
+    bool asGroup = false;  // a nested <svg> or a link written as <g>
+    bool inText = false;   // inside a text element (a link there is a run of it)
+    bool sheet = false;    // a <style> element, its text read as rules
     QSizeF viewport;       // what its children's percentages refer to
 };
 
@@ -563,15 +568,43 @@ void readRoot(const QXmlStreamAttributes& attributes, float dpi, QSizeF& size, Q
     }
 }
 
+// The properties that an element's presentation attributes may set: CSS
+// rules and the style attribute override these, whatever order Qt Svg reads
+// them in.
+bool isPresentationAttribute(const QStringRef& name)
+{
+    return name.startsWith(QLatin1String("font")) || name.startsWith(QLatin1String("marker"))
+           || name.startsWith(QLatin1String("stroke")) || name.startsWith(QLatin1String("fill"))
+           || oneOf(name, {"text-anchor", "letter-spacing", "word-spacing", "kerning", "display", "visibility",
+                           "opacity", "clip-path", "clip-rule", "mask", "overflow", "color", "direction",
+                           "writing-mode", "text-decoration", "baseline-shift", "dominant-baseline",
+                           "alignment-baseline", "stop-color", "stop-opacity", "filter", "unicode-bidi"});
+}
+
 // An element's own attributes as they go out: the forced style in place of
 // its style (what sizes and places text kept), lengths Qt Svg would misread
 // in user units; a nested <svg> without what places its viewport.
 void writeAttributes(OutlineWriter& writer, const QXmlStreamAttributes& attributes,
                      const QStringRef& elementName, bool nested, bool text, bool restyled,
-                     const QSizeF& viewport)
+                     const QSizeF& viewport, const QHash<QString, QString>& fromSheet)
 {
+    const QStringRef ownStyle = attributes.value("style");
+    const bool mayGiveWay = !ownStyle.isEmpty() || !fromSheet.isEmpty();
     for (const QXmlStreamAttribute& a : attributes) {
         const QStringRef attribute = a.qualifiedName();
+        // A presentation attribute gives way to the same property in the
+        // element's style or in a style sheet rule for it (Qt Svg reads the
+        // sheet first and the attribute over it: the rule's value is written
+        // in its place).
+        if (mayGiveWay && isPresentationAttribute(attribute)) {
+            if (!ownStyle.isEmpty() && !styleDeclaration(ownStyle, QLatin1String(attribute.toLatin1())).isNull())
+                continue;
+            const auto rule = fromSheet.constFind(attribute.toString());
+            if (rule != fromSheet.constEnd() && !(text || restyled ? isStyleAttribute(attribute) : false)) {
+                writer.attribute(attribute, QStringRef(&rule.value()));
+                continue;
+            }
+        }
         if (nested
             && oneOf(attribute, {"x", "y", "width", "height", "viewBox",
                                  "preserveAspectRatio", "transform"}))
@@ -639,6 +672,8 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
     std::vector<OpenElement> open;
     open.reserve(32);
     int skipped = 0; // depth inside an element left out
+    SvgStyleSheet sheet; // the rules of the style sheets read so far
+    QString sheetText;
     bool rootSeen = false;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
@@ -653,7 +688,10 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
             const bool nested = rootSeen && isSvg(qualifiedName);
             if (nested && nestedSvg)
                 *nestedSvg = true;
-            const QStringRef name = nested ? QStringRef() : reader.name();
+            // A link outside text is a group: Qt Svg would leave its
+            // transform out.
+            const bool link = !nested && !open.empty() && !open.back().inText && reader.name() == QLatin1String("a");
+            const QStringRef name = nested ? QStringRef() : link ? QStringRef(&kGroupName) : reader.name();
             const QXmlStreamAttributes attributes = reader.attributes();
             OpenElement element;
             if (!rootSeen) {
@@ -687,7 +725,7 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
             if (name == QLatin1String("defs"))
                 element.hidden = false; // what is used there inherits from the <use>
 
-            if (nested) {
+            if (nested || link) {
                 const QString group = groupName(qualifiedName);
                 writer.startElement(QStringRef(&group));
                 element.asGroup = true;
@@ -696,7 +734,12 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
             }
             const bool text = isText(elementName);
             const bool restyled = !text && isRestyled(elementName);
-            writeAttributes(writer, attributes, elementName, nested, text, restyled, element.viewport);
+            element.inText = text || (!open.empty() && open.back().inText);
+            element.sheet = isStyleSheet(qualifiedName);
+            writeAttributes(writer, attributes, elementName, nested, text, restyled, element.viewport,
+                            sheet.isEmpty() ? QHash<QString, QString>()
+                                            : sheet.properties(elementName, attributes.value("class"),
+                                                               attributes.value("id")));
             if (nested)
                 writer.attribute(QStringRef(&kTransformName), QStringRef(&placement));
             const bool inherits = restyled && !allElements && !open.empty() && open.back().passes;
@@ -721,12 +764,18 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
             } else {
                 writer.endElement(reader.qualifiedName());
             }
+            if (!open.empty() && open.back().sheet) {
+                sheet.read(sheetText);
+                sheetText.clear();
+            }
             if (!open.empty())
                 open.pop_back();
             break;
         case QXmlStreamReader::Characters:
             if (skipped > 0)
                 break;
+            if (!open.empty() && open.back().sheet)
+                sheetText += reader.text();
             if (reader.isCDATA())
                 writer.cdata(reader.text());
             else

@@ -12,8 +12,10 @@ class SvgOutlinePipe;
 // its own style (fill-only shapes included), and text to be filled, so that its
 // glyphs are drawn. What the drawing does not show (display:none, hidden
 // visibility) is left out, and a nested <svg> becomes a group placed where its
-// viewport is. Also reads the drawing's size from the root's width, height and
-// viewBox.
+// viewport is (a link outside text a group as it stands). A presentation
+// attribute gives way to the same property in the element's style or in a
+// style sheet rule with a simple selector. Also reads the drawing's size from
+// the root's width, height and viewBox.
 class SvgOutlineSource
 {
 public:

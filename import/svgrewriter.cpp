@@ -5,15 +5,20 @@
 #include <QPainterPath>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QTextBoundaryFinder>
 #include <QXmlStreamReader>
+#include <QtMath>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "import/svgcapturedevice.h"
 #include "import/svgcaptureengine.h"
+#include "import/svgmarkerpoints.h"
 #include "import/svgoutlinesource.h"
+#include "import/svgstylesheet.h"
 #include "import/svgtextfont.h"
 
 namespace {
@@ -148,6 +153,16 @@ QString urlId(const QString& value)
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
+// Every "url(#id)" of a list, in order.
+QStringList urlIds(const QString& value)
+{
+    static const QRegularExpression url(QStringLiteral("url\\(\\s*['\"]?#([^)'\"]+)['\"]?\\s*\\)"));
+    QStringList ids;
+    for (auto it = url.globalMatch(value); it.hasNext();)
+        ids << it.next().captured(1).trimmed();
+    return ids;
+}
+
 QString href(const Node& n)
 {
     QString link = n.value(QStringLiteral("xlink:href"));
@@ -185,6 +200,112 @@ bool isShape(const Node& n)
     return false;
 }
 
+bool preservesSpace(const Node* n)
+{
+    for (; n; n = n->parent)
+        if (n->has(QStringLiteral("xml:space")))
+            return n->value(QStringLiteral("xml:space")) == QLatin1String("preserve");
+    return false;
+}
+
+// Sets a property where the element gives it: in its style attribute if it
+// is declared there, else as the presentation attribute.
+void setOwnProperty(Node& n, const QString& property, const QString& value)
+{
+    if (n.has(QStringLiteral("style"))) {
+        QStringList declarations = n.value(QStringLiteral("style")).split(QLatin1Char(';'));
+        bool found = false;
+        for (QString& d : declarations) {
+            const int colon = d.indexOf(QLatin1Char(':'));
+            if (colon >= 0 && d.left(colon).trimmed().compare(property, Qt::CaseInsensitive) == 0) {
+                d = property + QLatin1Char(':') + value;
+                found = true;
+            }
+        }
+        if (found) {
+            n.set(QStringLiteral("style"), declarations.join(QLatin1Char(';')));
+            return;
+        }
+    }
+    n.set(property, value);
+}
+
+// A font-family list names one family where it is written: the first of
+// the list that is installed, as the drawing is drawn in (Qt Svg would take
+// the whole list for one name it does not have).
+void singleFamilies(Node& n)
+{
+    if (n.isElement()) {
+        const QString families = ownProperty(n, QStringLiteral("font-family"));
+        if (families.contains(QLatin1Char(',')))
+            setOwnProperty(n, QStringLiteral("font-family"), SvgTextFont::firstInstalled(families));
+    }
+    for (auto& c : n.children)
+        singleFamilies(*c);
+}
+
+bool isSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+// The character data of a text, in order, that its xml:space lets go.
+void spaceRuns(Node& e, std::vector<Node*>& runs)
+{
+    for (auto& k : e.children) {
+        if (!k->isElement()) {
+            if (!preservesSpace(&e))
+                runs.push_back(k.get());
+            else
+                runs.push_back(nullptr); // kept as it is, and it ends a run of spaces
+        } else if (k->is("tspan") || k->is("a") || k->is("textPath") || k->is("tref")) {
+            spaceRuns(*k, runs);
+        }
+    }
+}
+
+// Without xml:space="preserve" a text has no white space at its start or
+// its end, and a run of it across elements is one space; Qt Svg keeps what
+// stands at the end, and where the text is anchored moves with it.
+void trimSpace(Node& text)
+{
+    std::vector<Node*> runs;
+    spaceRuns(text, runs);
+    bool lastSpace = true; // at the start
+    for (Node* r : runs) {
+        if (!r) {
+            lastSpace = false;
+            continue;
+        }
+        int start = 0;
+        if (lastSpace)
+            while (start < r->text.size() && isSpace(r->text.at(start)))
+                ++start;
+        r->text.remove(0, start);
+        if (!r->text.isEmpty())
+            lastSpace = isSpace(r->text.back());
+    }
+    for (auto it = runs.rbegin(); it != runs.rend() && *it; ++it) {
+        QString& t = (*it)->text;
+        int end = t.size();
+        while (end > 0 && isSpace(t.at(end - 1)))
+            --end;
+        t.truncate(end);
+        if (end > 0)
+            break;
+    }
+}
+
+void trimTextSpace(Node& n)
+{
+    for (auto& c : n.children) {
+        if (c->is("text"))
+            trimSpace(*c);
+        else if (c->isElement())
+            trimTextSpace(*c);
+    }
+}
+
 class Rewriter
 {
 public:
@@ -200,17 +321,21 @@ private:
     void rewriteText(Node& n);
     void hideTemplates(Node& n, bool inDefs);
     void wrapClips(Node& n);
+    void placeMarkers(Node& n);
+    void expandTrefs(Node& n, int depth);
+    std::unique_ptr<Node> markerAt(const Node& marker, const SvgMarkerPoints::Vertex& v, double strokeWidth);
+    bool reachesOut(const Node& marker, const QRectF& viewport, double sx, double sy, double tx, double ty);
 
     void flowRoot(Node& root);
     bool onPath(Node& text);
     void shiftedRuns(Node& text);
     void positionedRuns(Node& text);
-    void flowed(Node& text, const Node& frame, const std::vector<const Node*>& paragraphs,
-                bool byParagraphElements);
+    void flowed(Node& text, const std::vector<const Node*>& frames, const std::vector<const Node*>& excludes,
+                const std::vector<const Node*>& paragraphs, bool byParagraphElements);
     QRectF frameBox(const Node& frame) const;
     QPainterPath shapePath(const Node& shape) const;
     std::unique_ptr<Node> clipContent(const Node& clip, const char* colour, int depth) const;
-    static std::unique_ptr<Node> marker(const Node& like, const char* colour);
+    static std::unique_ptr<Node> clipMarker(const Node& like, const char* colour);
 
     void writeNode(const Node& n, QByteArray& out) const;
 
@@ -218,6 +343,9 @@ private:
     QHash<QString, Node*> m_ids;
     QSizeF m_viewport; // of the root, in user units, for percentages
     int m_expansions = 0;
+    int m_markerClips = 0;   // clip paths made for markers' viewports
+    std::unique_ptr<Node> m_markerDefs; // where they go, into the root once placed
+    QHash<const Node*, bool> m_markerReachesOut; // a marker's content out of its viewport
 };
 
 bool Rewriter::read(const QByteArray& svg)
@@ -260,11 +388,63 @@ void Rewriter::index(Node& n)
         index(*c);
 }
 
+// What a style sheet's rules give an element goes into its style attribute,
+// ahead of the element's own declarations: it then beats the presentation
+// attributes and gives way to the style, as in the cascade, wherever the
+// rewriting below reads a property.
+void foldStyleSheets(Node& root)
+{
+    SvgStyleSheet sheet;
+    std::function<void(const Node&)> gather = [&](const Node& n) {
+        for (const auto& c : n.children) {
+            if (c->is("style")) {
+                QString text;
+                for (const auto& k : c->children)
+                    if (!k->isElement())
+                        text += k->text;
+                sheet.read(text);
+            } else if (c->isElement()) {
+                gather(*c);
+            }
+        }
+    };
+    gather(root);
+    if (sheet.isEmpty())
+        return;
+    std::function<void(Node&)> fold = [&](Node& n) {
+        for (auto& c : n.children) {
+            if (!c->isElement() || c->is("style"))
+                continue;
+            const QString classes = c->value(QStringLiteral("class"));
+            const QString id = c->value(QStringLiteral("id"));
+            const QString name = c->local().toString();
+            const QHash<QString, QString> given = sheet.properties(QStringRef(&name), QStringRef(&classes), QStringRef(&id));
+            if (!given.isEmpty()) {
+                QStringList keys = given.keys();
+                keys.sort();
+                QString style;
+                for (const QString& k : keys)
+                    style += k + QLatin1Char(':') + given.value(k) + QLatin1Char(';');
+                c->set(QStringLiteral("style"), style + c->value(QStringLiteral("style")));
+            }
+            fold(*c);
+        }
+    };
+    fold(root);
+}
+
 void Rewriter::run()
 {
+    foldStyleSheets(m_root);
     index(m_root);
     expandSymbols(m_root, 0);
     hideTemplates(m_root, false);
+    placeMarkers(m_root);
+    if (m_markerDefs)
+        m_root.children.front()->append(std::move(m_markerDefs));
+    expandTrefs(m_root, 0);
+    singleFamilies(m_root);
+    trimTextSpace(m_root);
     rewriteText(m_root);
     wrapClips(m_root);
 }
@@ -360,6 +540,52 @@ bool hasShifts(const Node& n)
     return false;
 }
 
+// Extra advance after a character: letter-spacing after each, word-spacing
+// after a space too (lengths, em of the element's font size; "normal" is 0).
+struct Spacing
+{
+    double letter = 0, word = 0;
+    bool any() const { return letter != 0 || word != 0; }
+    double of(const QString& text) const
+    {
+        if (!any() || text.isEmpty())
+            return 0;
+        // The last character's letter-spacing is no part of a run's extent.
+        return letter * (text.size() - 1) + word * text.count(QLatin1Char(' '));
+    }
+};
+
+double spacingLength(const QString& value, double fontSize)
+{
+    const QString v = value.trimmed();
+    if (v.isEmpty() || v == QLatin1String("normal"))
+        return 0;
+    if (v.endsWith(QLatin1String("em")) && !v.endsWith(QLatin1String("rem"))) {
+        bool ok = false;
+        const double em = v.chopped(2).toDouble(&ok);
+        return ok ? em * fontSize : 0;
+    }
+    return userLength(v, fontSize, 0);
+}
+
+Spacing spacingOf(const Node* style)
+{
+    const double size = userLength(property(style, QStringLiteral("font-size")), 16, 16);
+    return {spacingLength(property(style, QStringLiteral("letter-spacing")), size),
+            spacingLength(property(style, QStringLiteral("word-spacing")), size)};
+}
+
+// Whether letter or word spacing moves any character of a text.
+bool hasSpacing(const Node& n)
+{
+    if (spacingOf(&n).any())
+        return true;
+    for (const auto& k : n.children)
+        if ((k->is("tspan") || k->is("a") || k->is("textPath")) && hasSpacing(*k))
+            return true;
+    return false;
+}
+
 // One character of a text as it is laid out (a surrogate pair is one), the
 // element it stands in (its style) and what the x, y, dx and dy lists give
 // it (NaN where none does).
@@ -372,13 +598,6 @@ struct Glyph
     bool has(int i) const { return !qIsNaN(at[i]); }
 };
 
-bool preservesSpace(const Node* n)
-{
-    for (; n; n = n->parent)
-        if (n->has(QStringLiteral("xml:space")))
-            return n->value(QStringLiteral("xml:space")) == QLatin1String("preserve");
-    return false;
-}
 
 // The characters of a text element, white space handled as SVG does (by
 // default new lines dropped, tabs as spaces, runs of spaces as one, none at
@@ -612,29 +831,48 @@ LineBox lineBox(const Node* s, const SvgTextFont& font)
     return {lineHeight, baseline, align};
 }
 
-// Greedy: as many words a line as fit the width, spaces between them
-// measured with them; an empty paragraph is one empty line.
-QStringList wrapWords(const QString& paragraph, const SvgTextFont& font, double width)
+// Where a line may break: after each piece (Unicode line breaking, so
+// between words and between CJK characters); a piece keeps the spaces that
+// follow it.
+QStringList breakPieces(const QString& paragraph)
 {
-    const QStringList words = paragraph.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QStringList lines;
-    QString line;
-    for (const QString& word : words) {
-        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (!line.isEmpty() && font.advance(longer) > width) {
-            lines << line;
-            line = word;
-        } else {
-            line = longer;
-        }
+    const QString text = paragraph.simplified();
+    QStringList pieces;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    int from = 0;
+    while (finder.toNextBoundary() >= 0) {
+        const int at = finder.position();
+        if (at > from)
+            pieces << text.mid(from, at - from);
+        from = at;
     }
-    lines << line;
-    return lines;
+    if (from < text.size())
+        pieces << text.mid(from);
+    return pieces;
+}
+
+// Greedy: as many pieces on the line as fit the width the line gives,
+// spaces between them measured with them; a piece too wide for a line of
+// its own is one. Returns the pieces taken from first.
+int fitLine(const QStringList& pieces, int first, const SvgTextFont& font, const Spacing& spacing, double width,
+            QString& line)
+{
+    QString taken;
+    int end = first;
+    for (; end < pieces.size(); ++end) {
+        const QString longer = taken + pieces[end];
+        const QString measured = longer.trimmed();
+        if (end > first && font.advance(measured) + spacing.of(measured) > width)
+            break;
+        taken = longer;
+    }
+    line = taken.trimmed();
+    return end - first;
 }
 
 // One flowed line, at its place in the box, in the paragraph's font.
 std::unique_ptr<Node> flowLine(const Node& like, const QString& line, const QRectF& box, double baseline,
-                               const QString& align, const SvgTextFont& font)
+                               const QString& align, const SvgTextFont& font, const Spacing& spacing)
 {
     auto t = element(named(like, "text"));
     double x = box.left();
@@ -656,52 +894,138 @@ std::unique_ptr<Node> flowLine(const Node& like, const QString& line, const QRec
     if (font.italic())
         t->set(QStringLiteral("font-style"), QStringLiteral("italic"));
     t->set(QStringLiteral("text-anchor"), anchor);
+    if (spacing.any()) {
+        t->set(QStringLiteral("letter-spacing"), number(spacing.letter));
+        t->set(QStringLiteral("word-spacing"), number(spacing.word));
+    }
     auto run = std::make_unique<Node>();
     run->text = line;
     t->append(std::move(run));
     return t;
 }
 
-// Greedy word wrap into the frame's box with the font as Qt Svg chooses it;
-// the first baseline half the leading and the ascent below the top, the
-// next ones a line height apart; lines below the box are not shown.
-void Rewriter::flowed(Node& text, const Node& frame, const std::vector<const Node*>& paragraphElements,
-                      bool byParagraphElements)
+// The left and right of the widest room a line has in a region's box
+// between y and bottom, the excluded boxes it crosses cut away; empty when
+// none is left.
+std::pair<double, double> lineRoom(const QRectF& box, const std::vector<QRectF>& excluded, double y, double bottom)
 {
-    QRectF box = frameBox(frame);
+    std::vector<std::pair<double, double>> room{{box.left(), box.right()}};
+    for (const QRectF& e : excluded) {
+        if (!(e.top() < bottom && e.bottom() > y))
+            continue;
+        std::vector<std::pair<double, double>> left;
+        for (const auto& r : room) {
+            if (e.left() > r.first)
+                left.push_back({r.first, qMin(r.second, e.left())});
+            if (e.right() < r.second)
+                left.push_back({qMax(r.first, e.right()), r.second});
+        }
+        room.swap(left);
+    }
+    std::pair<double, double> widest{0, 0};
+    for (const auto& r : room)
+        if (r.second - r.first > widest.second - widest.first)
+            widest = r;
+    return widest;
+}
+
+// Greedy line breaking into the frames' boxes in order, with the font as Qt
+// Svg chooses it: in each box the first baseline half the leading and the
+// ascent below the top, the next ones a line height apart, each line in the
+// room the excluded shapes leave it; when a box is full the text goes on in
+// the next; what fits in none is not shown.
+void Rewriter::flowed(Node& text, const std::vector<const Node*>& frames, const std::vector<const Node*>& excludes,
+                      const std::vector<const Node*>& paragraphElements, bool byParagraphElements)
+{
     const double padding = userLength(property(&text, QStringLiteral("shape-padding")), 0, 0);
-    box.adjust(padding, padding, -padding, -padding);
+    std::vector<QRectF> boxes;
+    for (const Node* f : frames) {
+        QRectF box = frameBox(*f);
+        box.adjust(padding, padding, -padding, -padding);
+        if (box.isValid())
+            boxes.push_back(box);
+    }
+    std::vector<QRectF> excluded;
+    for (const Node* e : excludes) {
+        const QRectF box = frameBox(*e).adjusted(-padding, -padding, padding, padding);
+        if (box.isValid())
+            excluded.push_back(box);
+    }
     auto group = element(named(text, "g"));
     for (const auto& a : text.attributes)
         if (a.first != QLatin1String("x") && a.first != QLatin1String("y"))
             group->attributes.append(a);
-    double y = box.top();
+    size_t region = 0;
+    double y = boxes.empty() ? 0 : boxes.front().top();
+    std::vector<Node*> spaced;
     for (const Paragraph& paragraph : flowParagraphs(text, paragraphElements, byParagraphElements)) {
         const auto font = fontOf(paragraph.style);
         const LineBox line = lineBox(paragraph.style, *font);
-        for (const QString& l : wrapWords(paragraph.text, *font, box.width())) {
-            if (y + line.height > box.bottom() + 1e-6 * qMax(1.0, box.height()))
+        const Spacing spacing = spacingOf(paragraph.style);
+        const QStringList pieces = breakPieces(paragraph.text);
+        int next = 0;
+        do {
+            // The next place with room for a line.
+            std::pair<double, double> room{0, 0};
+            while (region < boxes.size()) {
+                const QRectF& box = boxes[region];
+                if (y + line.height > box.bottom() + 1e-6 * qMax(1.0, box.height())) {
+                    if (++region < boxes.size())
+                        y = boxes[region].top();
+                    continue;
+                }
+                room = lineRoom(box, excluded, y, y + line.height);
+                if (room.second > room.first)
+                    break;
+                y += line.height;
+            }
+            if (region >= boxes.size())
                 break;
-            if (!l.isEmpty())
-                group->append(flowLine(text, l, box, y + line.baseline, line.align, *font));
+            QString l;
+            next += fitLine(pieces, next, *font, spacing, room.second - room.first, l);
+            if (!l.isEmpty()) {
+                const QRectF lineBox(room.first, y, room.second - room.first, line.height);
+                Node* t = group->append(flowLine(text, l, lineBox, y + line.baseline, line.align, *font, spacing));
+                if (spacing.any())
+                    spaced.push_back(t);
+            }
             y += line.height;
-        }
+        } while (next < pieces.size());
+        if (region >= boxes.size())
+            break;
     }
     replaceNode(text, std::move(group));
+    // Lines with letter or word spacing: a run a character or word.
+    for (Node* t : spaced)
+        shiftedRuns(*t);
 }
 
-// A flowRoot: its first region's first shape is the frame, each flowPara a
-// paragraph, and so is a flowDiv that holds running text of its own.
+// The shapes a flowRegion (or a flowRegionExclude) holds, in order.
+void regionShapes(const Node& region, std::vector<const Node*>& into)
+{
+    for (const auto& s : region.children) {
+        if (!s->isElement())
+            continue;
+        if (isShape(*s))
+            into.push_back(s.get());
+        else if (s->is("g"))
+            regionShapes(*s, into);
+    }
+}
+
+// A flowRoot: the shapes of its regions are the frames, in order, less
+// those of its exclusions; each flowPara a paragraph, and so is a flowDiv
+// that holds running text of its own.
 void Rewriter::flowRoot(Node& root)
 {
-    const Node* frame = nullptr;
+    std::vector<const Node*> frames, excludes;
     std::vector<const Node*> paragraphs;
     std::function<void(const Node&)> collect = [&](const Node& e) {
         for (const auto& k : e.children) {
             if (k->is("flowRegion")) {
-                for (const auto& s : k->children)
-                    if (!frame && s->isElement() && isShape(*s))
-                        frame = s.get();
+                regionShapes(*k, frames);
+            } else if (k->is("flowRegionExclude")) {
+                regionShapes(*k, excludes);
             } else if (k->is("flowPara")) {
                 paragraphs.push_back(k.get());
             } else if (k->is("flowDiv")) {
@@ -716,8 +1040,8 @@ void Rewriter::flowRoot(Node& root)
         }
     };
     collect(root);
-    if (frame)
-        flowed(root, *frame, paragraphs, true);
+    if (!frames.empty())
+        flowed(root, frames, excludes, paragraphs, true);
 }
 
 void Rewriter::rewriteText(Node& n)
@@ -734,15 +1058,24 @@ void Rewriter::rewriteText(Node& n)
         }
         if (onPath(c))
             continue;
-        const QString shapeInside = urlId(ownProperty(c, QStringLiteral("shape-inside")));
-        const auto frame = shapeInside.isEmpty() ? m_ids.constEnd() : m_ids.constFind(shapeInside);
+        std::vector<const Node*> frames, excludes;
+        for (const QString& id : urlIds(ownProperty(c, QStringLiteral("shape-inside")))) {
+            const auto frame = m_ids.constFind(id);
+            if (frame != m_ids.constEnd() && isShape(**frame))
+                frames.push_back(*frame);
+        }
+        for (const QString& id : urlIds(ownProperty(c, QStringLiteral("shape-subtract")))) {
+            const auto frame = m_ids.constFind(id);
+            if (frame != m_ids.constEnd() && isShape(**frame))
+                excludes.push_back(*frame);
+        }
         bool positioned = false;
         for (const auto& k : c.children)
             positioned = positioned || (k->is("tspan") && (k->has("x") || k->has("y")));
         // The lines an editor laid out itself are kept where it put them.
-        if (!positioned && frame != m_ids.constEnd() && (*frame)->isElement() && isShape(**frame))
-            flowed(c, **frame, {}, false);
-        else if (hasShifts(c))
+        if (!positioned && !frames.empty())
+            flowed(c, frames, excludes, {}, false);
+        else if (hasShifts(c) || hasSpacing(c))
             shiftedRuns(c);
         else if (positioned)
             positionedRuns(c);
@@ -755,7 +1088,14 @@ void Rewriter::rewriteText(Node& n)
 // anchor as a whole.
 void Rewriter::shiftedRuns(Node& text)
 {
-    const std::vector<Glyph> glyphs = GlyphCollector(m_viewport).collect(text);
+    std::vector<Glyph> glyphs = GlyphCollector(m_viewport).collect(text);
+    // Letter and word spacing move the characters after them on.
+    for (size_t i = 1; i < glyphs.size(); ++i) {
+        const Spacing spacing = spacingOf(glyphs[i - 1].element);
+        const double extra = spacing.letter + (glyphs[i - 1].c == QLatin1String(" ") ? spacing.word : 0);
+        if (extra != 0 && !glyphs[i].has(0))
+            glyphs[i].at[2] = (glyphs[i].has(2) ? glyphs[i].at[2] : 0) + extra;
+    }
     const std::vector<GlyphRun> runs = glyphRuns(glyphs);
     struct Chunk
     {
@@ -850,6 +1190,10 @@ bool Rewriter::onPath(Node& text)
             a = reached;
             across[i] = y;
             s += spans[i].second;
+            if (i + 1 < glyphs.size()) {
+                const Spacing spacing = spacingOf(glyphs[i].element);
+                s += spacing.letter + (glyphs[i].c == QLatin1String(" ") ? spacing.word : 0);
+            }
         }
     }
     const double start = userLength(offset, length, 0);
@@ -927,6 +1271,10 @@ void Rewriter::positionedRuns(Node& text)
         dropProperty(*t, QStringLiteral("shape-inside"));
         for (auto& k : run.content)
             t->append(std::move(k));
+        // A line of its own: the white space between the lines is at its
+        // ends, and goes.
+        t->parent = text.parent; // for an xml:space above it
+        trimSpace(*t);
         replaced.push_back(std::move(t));
     }
     // The runs take the text's place among its siblings.
@@ -957,6 +1305,13 @@ QRectF Rewriter::frameBox(const Node& frame) const
     auto copy = clone(frame);
     copy->set(QStringLiteral("id"), QStringLiteral("frame"));
     QByteArray doc = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">";
+    // A <use> as the frame: what it draws comes along.
+    const auto used = frame.is("use") ? m_ids.constFind(href(frame)) : m_ids.constEnd();
+    if (used != m_ids.constEnd() && (*used)->value("id") != QLatin1String("frame")) {
+        doc += "<defs>";
+        writeNode(**used, doc);
+        doc += "</defs>";
+    }
     writeNode(*copy, doc);
     doc += "</svg>";
     QSvgRenderer renderer(doc);
@@ -972,7 +1327,7 @@ void Rewriter::hideTemplates(Node& n, bool inDefs)
     for (auto& child : n.children) {
         if (!child->isElement())
             continue;
-        if (!inDefs && (child->is("clipPath") || child->is("mask") || child->is("symbol"))) {
+        if (!inDefs && (child->is("clipPath") || child->is("mask") || child->is("symbol") || child->is("marker"))) {
             auto defs = element(named(*child, "defs"));
             defs->append(std::move(child));
             defs->parent = &n;
@@ -986,7 +1341,7 @@ void Rewriter::hideTemplates(Node& n, bool inDefs)
 // A shape that Qt Svg strokes in the given colour (see SvgCaptureEngine): a
 // start on the y axis, the origin and a point on the x axis, so that where it
 // is drawn tells the transform.
-std::unique_ptr<Node> Rewriter::marker(const Node& like, const char* colour)
+std::unique_ptr<Node> Rewriter::clipMarker(const Node& like, const char* colour)
 {
     auto m = element(named(like, "path"));
     m->set(QStringLiteral("d"), QStringLiteral("M0 1L0 0L1 0"));
@@ -1078,7 +1433,7 @@ void Rewriter::wrapClips(Node& n)
                 m_ids.insert(id, wrapper.get());
         }
         for (const Region& r : regions) {
-            wrapper->append(marker(c, r.box ? SvgCaptureEngine::kClipBeginBox : SvgCaptureEngine::kClipBegin));
+            wrapper->append(clipMarker(c, r.box ? SvgCaptureEngine::kClipBeginBox : SvgCaptureEngine::kClipBegin));
             wrapper->append(clipContent(*r.node, SvgCaptureEngine::kClipShape, 0));
         }
         c.remove(QStringLiteral("transform"));
@@ -1087,9 +1442,317 @@ void Rewriter::wrapClips(Node& n)
         dropProperty(c, QStringLiteral("mask"));
         wrapper->append(std::move(child));
         for (size_t i = 0; i < regions.size(); ++i)
-            wrapper->append(marker(*wrapper, SvgCaptureEngine::kClipEnd));
+            wrapper->append(clipMarker(*wrapper, SvgCaptureEngine::kClipEnd));
         wrapper->parent = &n;
         child = std::move(wrapper);
+    }
+}
+
+// A shape's marker property (marker-start, -mid or -end), or the marker
+// shorthand, as the nearest element gives either.
+QString markerProperty(const Node* n, const QString& name)
+{
+    for (; n; n = n->parent) {
+        for (const QString& key : {name, QStringLiteral("marker")}) {
+            const QString v = ownProperty(*n, key);
+            if (!v.isNull() && v != QLatin1String("inherit"))
+                return v;
+        }
+    }
+    return QString();
+}
+
+// A rectangle, circle or ellipse as the path that draws it, for where its
+// markers stand: a rectangle from its top-left corner (past its rounding),
+// a circle or ellipse from its rightmost point, clockwise.
+QString basicShapeData(const Node& c, const QSizeF& viewport)
+{
+    const double w = viewport.width(), h = viewport.height();
+    const double diagonal = std::sqrt((w * w + h * h) / 2);
+    auto n = [](double v) { return number(v); };
+    if (c.is("rect")) {
+        const double x = userLength(c.value("x"), w, 0), y = userLength(c.value("y"), h, 0);
+        const double width = userLength(c.value("width"), w, 0), height = userLength(c.value("height"), h, 0);
+        if (!(width > 0) || !(height > 0))
+            return QString();
+        double rx = userLength(c.value("rx"), w, -1), ry = userLength(c.value("ry"), h, -1);
+        if (rx < 0)
+            rx = qMax(0.0, ry);
+        if (ry < 0)
+            ry = rx;
+        rx = qMin(rx, width / 2);
+        ry = qMin(ry, height / 2);
+        if (rx <= 0 || ry <= 0)
+            return QStringLiteral("M%1,%2 H%3 V%4 H%1 Z").arg(n(x), n(y), n(x + width), n(y + height));
+        const QString arc = QStringLiteral(" A%1,%2 0 0 1 ").arg(n(rx), n(ry));
+        return QStringLiteral("M%1,%2 H%3").arg(n(x + rx), n(y), n(x + width - rx)) + arc
+               + QStringLiteral("%1,%2 V%3").arg(n(x + width), n(y + ry), n(y + height - ry)) + arc
+               + QStringLiteral("%1,%2 H%3").arg(n(x + width - rx), n(y + height), n(x + rx)) + arc
+               + QStringLiteral("%1,%2 V%3").arg(n(x), n(y + height - ry), n(y + ry)) + arc
+               + QStringLiteral("%1,%2 Z").arg(n(x + rx), n(y));
+    }
+    const double cx = userLength(c.value("cx"), w, 0), cy = userLength(c.value("cy"), h, 0);
+    double rx = 0, ry = 0;
+    if (c.is("circle")) {
+        rx = ry = userLength(c.value("r"), diagonal, 0);
+    } else {
+        rx = userLength(c.value("rx"), w, -1);
+        ry = userLength(c.value("ry"), h, -1);
+        if (rx < 0)
+            rx = ry;
+        if (ry < 0)
+            ry = rx;
+    }
+    if (!(rx > 0) || !(ry > 0))
+        return QString();
+    const QString arc = QStringLiteral(" A%1,%2 0 0 1 ").arg(n(rx), n(ry));
+    return QStringLiteral("M%1,%2").arg(n(cx + rx), n(cy)) + arc + QStringLiteral("%1,%2").arg(n(cx), n(cy + ry)) + arc
+           + QStringLiteral("%1,%2").arg(n(cx - rx), n(cy)) + arc + QStringLiteral("%1,%2").arg(n(cx), n(cy - ry)) + arc
+           + QStringLiteral("%1,%2 Z").arg(n(cx + rx), n(cy));
+}
+
+// A marker's orient as an angle at a vertex: the path's way there for
+// "auto", turned back at the start for "auto-start-reverse", else the
+// angle given (deg, rad, grad or turn; degrees when plain).
+double orientAt(const QString& orient, const SvgMarkerPoints::Vertex& v)
+{
+    const QString o = orient.trimmed();
+    if (o == QLatin1String("auto"))
+        return v.angle;
+    if (o == QLatin1String("auto-start-reverse"))
+        return v.role == SvgMarkerPoints::Start ? v.angle + 180 : v.angle;
+    static const QRegularExpression angle(QStringLiteral("^([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)(deg|rad|grad|turn)?$"));
+    const QRegularExpressionMatch m = angle.match(o);
+    if (!m.hasMatch())
+        return 0;
+    const double a = m.captured(1).toDouble();
+    const QString unit = m.captured(2);
+    if (unit == QLatin1String("rad"))
+        return qRadiansToDegrees(a);
+    if (unit == QLatin1String("grad"))
+        return a * 0.9;
+    if (unit == QLatin1String("turn"))
+        return a * 360;
+    return a;
+}
+
+// refX or refY: a length in the marker's content units, or left / center /
+// right (top / center / bottom) of its viewBox.
+double markerRef(const QString& value, double start, double extent, const char* low, const char* high)
+{
+    const QString v = value.trimmed();
+    if (v == QLatin1String(low))
+        return start;
+    if (v == QLatin1String("center"))
+        return start + extent / 2;
+    if (v == QLatin1String(high))
+        return start + extent;
+    return userLength(v, extent, 0);
+}
+
+// Whether a marker's content reaches out of its viewport (the clip then
+// cuts something), as Qt Svg draws it; once a marker. Content that uses
+// another element is taken to.
+bool Rewriter::reachesOut(const Node& marker, const QRectF& viewport, double sx, double sy, double tx, double ty)
+{
+    const auto known = m_markerReachesOut.constFind(&marker);
+    if (known != m_markerReachesOut.constEnd())
+        return *known;
+    bool uses = false;
+    std::function<void(const Node&)> look = [&](const Node& n) {
+        for (const auto& c : n.children) {
+            uses = uses || c->is("use") || c->is("text");
+            look(*c);
+        }
+    };
+    look(marker);
+    bool out = true;
+    if (!uses) {
+        QByteArray doc = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+                         "<g id=\"content\"><g transform=\"";
+        doc += QStringLiteral("matrix(%1,0,0,%2,%3,%4)").arg(number(sx), number(sy), number(tx), number(ty)).toUtf8();
+        doc += "\">";
+        for (const auto& c : marker.children)
+            writeNode(*c, doc);
+        doc += "</g></g></svg>";
+        QSvgRenderer renderer(doc);
+        const QRectF bounds = renderer.isValid() ? renderer.boundsOnElement(QStringLiteral("content")) : QRectF();
+        const double e = 1e-9 * qMax(viewport.width(), viewport.height());
+        out = !bounds.isValid() || bounds.left() < viewport.left() - e || bounds.top() < viewport.top() - e
+              || bounds.right() > viewport.right() + e || bounds.bottom() > viewport.bottom() + e;
+    }
+    m_markerReachesOut.insert(&marker, out);
+    return out;
+}
+
+// One drawn marker: a group that places the marker's viewport with its
+// reference point on the vertex, turned by orient and scaled by the stroke
+// width for markerUnits="strokeWidth"; the content inside, its viewBox
+// mapped onto the viewport, clipped to it unless overflow shows it.
+std::unique_ptr<Node> Rewriter::markerAt(const Node& marker, const SvgMarkerPoints::Vertex& v, double strokeWidth)
+{
+    const double width = userLength(marker.value("markerWidth"), m_viewport.width(), 3);
+    const double height = userLength(marker.value("markerHeight"), m_viewport.height(), 3);
+    if (!(width > 0) || !(height > 0))
+        return nullptr;
+    const QRectF viewBox = SvgOutlineSource::parseViewBox(marker.value("viewBox"));
+    double sx = 1, sy = 1, tx = 0, ty = 0;
+    double refX = 0, refY = 0;
+    if (viewBox.isValid()) {
+        const QRectF target = SvgOutlineSource::viewBoxTarget(viewBox, QSizeF(width, height),
+                                                              marker.value("preserveAspectRatio"));
+        sx = target.width() / viewBox.width();
+        sy = target.height() / viewBox.height();
+        tx = target.x() - viewBox.x() * sx;
+        ty = target.y() - viewBox.y() * sy;
+        refX = markerRef(marker.value("refX"), viewBox.x(), viewBox.width(), "left", "right");
+        refY = markerRef(marker.value("refY"), viewBox.y(), viewBox.height(), "top", "bottom");
+    } else {
+        refX = markerRef(marker.value("refX"), 0, width, "left", "right");
+        refY = markerRef(marker.value("refY"), 0, height, "top", "bottom");
+    }
+    const double scale = marker.value("markerUnits") == QLatin1String("userSpaceOnUse") ? 1 : strokeWidth;
+    const double angle = orientAt(marker.has("orient") ? marker.value("orient") : QString(), v);
+    auto placed = element(named(marker, "g"));
+    placed->set(QStringLiteral("transform"),
+                QStringLiteral("translate(%1,%2) rotate(%3) scale(%4) translate(%5,%6)")
+                    .arg(number(v.at.x()), number(v.at.y()), number(angle), number(scale),
+                         number(-(refX * sx + tx)), number(-(refY * sy + ty))));
+    const QString overflow = ownProperty(marker, QStringLiteral("overflow"));
+    if (overflow != QLatin1String("visible") && overflow != QLatin1String("auto")
+        && reachesOut(marker, QRectF(0, 0, width, height), sx, sy, tx, ty)) {
+        if (!m_markerDefs)
+            m_markerDefs = element(named(marker, "defs"));
+        auto clip = element(named(marker, "clipPath"));
+        const QString id = QStringLiteral("beamdesk-marker-clip-%1").arg(++m_markerClips);
+        clip->set(QStringLiteral("id"), id);
+        auto rect = element(named(marker, "rect"));
+        rect->set(QStringLiteral("width"), number(width));
+        rect->set(QStringLiteral("height"), number(height));
+        clip->append(std::move(rect));
+        m_ids.insert(id, m_markerDefs->append(std::move(clip)));
+        placed->set(QStringLiteral("clip-path"), QStringLiteral("url(#%1)").arg(id));
+    }
+    auto content = element(named(marker, "g"));
+    content->set(QStringLiteral("transform"),
+                 QStringLiteral("matrix(%1,0,0,%2,%3,%4)").arg(number(sx), number(sy), number(tx), number(ty)));
+    for (const auto& c : marker.children)
+        content->append(clone(*c));
+    placed->append(std::move(content));
+    return placed;
+}
+
+// A <tref> is a run of the character data of the element it refers to.
+void Rewriter::expandTrefs(Node& n, int depth)
+{
+    for (auto& child : n.children) {
+        if (!child->isElement())
+            continue;
+        if (child->is("tref") && depth < 8) {
+            const auto found = m_ids.constFind(href(*child));
+            auto span = element(named(*child, "tspan"));
+            for (const auto& a : child->attributes)
+                if (a.first != QLatin1String("xlink:href") && a.first != QLatin1String("href"))
+                    span->attributes.append(a);
+            if (found != m_ids.constEnd()) {
+                std::function<void(const Node&, QString&)> gather = [&](const Node& e, QString& into) {
+                    for (const auto& k : e.children) {
+                        if (!k->isElement())
+                            into += k->text;
+                        else
+                            gather(*k, into);
+                    }
+                };
+                auto run = std::make_unique<Node>();
+                gather(**found, run->text);
+                span->append(std::move(run));
+            }
+            span->parent = &n;
+            child = std::move(span);
+            continue;
+        }
+        expandTrefs(*child, depth + 1);
+    }
+}
+
+// Shapes (paths, lines, polylines, polygons, and rectangles, circles and
+// ellipses as the paths that draw them) draw the markers their marker
+// properties name at their vertices. The shape becomes a group with its
+// transform, id, clip and mask that holds it and its markers, so that what
+// uses or clips it does the same to them. Not inside clip paths, masks or
+// markers, whose shapes only give an area.
+void Rewriter::placeMarkers(Node& n)
+{
+    for (auto& child : n.children) {
+        Node& c = *child;
+        if (!c.isElement() || c.is("clipPath") || c.is("mask") || c.is("marker") || c.is("style") || c.is("text"))
+            continue;
+        if (!(c.is("path") || c.is("line") || c.is("polyline") || c.is("polygon") || c.is("rect") || c.is("circle")
+              || c.is("ellipse"))) {
+            placeMarkers(c);
+            continue;
+        }
+        if (ownProperty(c, QStringLiteral("display")) == QLatin1String("none"))
+            continue;
+        const Node* markers[3] = {nullptr, nullptr, nullptr};
+        bool any = false;
+        for (int role = 0; role < 3; ++role) {
+            static const char* const names[3] = {"marker-start", "marker-mid", "marker-end"};
+            const auto found = m_ids.constFind(urlId(markerProperty(&c, QLatin1String(names[role]))));
+            if (found != m_ids.constEnd() && (*found)->is("marker")) {
+                markers[role] = *found;
+                any = true;
+            }
+        }
+        if (!any || m_expansions >= 100000)
+            continue;
+        std::vector<SvgMarkerPoints::Vertex> vertices;
+        if (c.is("path")) {
+            vertices = SvgMarkerPoints::fromPathData(c.value("d"));
+        } else if (c.is("rect") || c.is("circle") || c.is("ellipse")) {
+            vertices = SvgMarkerPoints::fromPathData(basicShapeData(c, m_viewport));
+        } else if (c.is("line")) {
+            const double w = m_viewport.width(), h = m_viewport.height();
+            vertices = SvgMarkerPoints::fromLine(QPointF(userLength(c.value("x1"), w, 0), userLength(c.value("y1"), h, 0)),
+                                                 QPointF(userLength(c.value("x2"), w, 0), userLength(c.value("y2"), h, 0)));
+        } else {
+            vertices = SvgMarkerPoints::fromPoints(c.value("points"), c.is("polygon"));
+        }
+        const double diagonal = std::sqrt((m_viewport.width() * m_viewport.width()
+                                           + m_viewport.height() * m_viewport.height()) / 2);
+        const double strokeWidth = userLength(property(&c, QStringLiteral("stroke-width")), diagonal, 1);
+        auto group = element(named(c, "g"));
+        for (const char* moved : {"transform", "id", "clip-path", "mask"})
+            if (c.has(QLatin1String(moved)))
+                group->set(QLatin1String(moved), c.value(QLatin1String(moved)));
+        for (const char* moved : {"clip-path", "mask"}) {
+            const QString v = ownProperty(c, QLatin1String(moved));
+            if (!v.isNull())
+                group->set(QLatin1String(moved), v);
+        }
+        std::vector<std::unique_ptr<Node>> drawn;
+        for (const SvgMarkerPoints::Vertex& v : vertices) {
+            const Node* marker = markers[v.role];
+            if (!marker)
+                continue;
+            if (auto placed = markerAt(*marker, v, strokeWidth)) {
+                drawn.push_back(std::move(placed));
+                ++m_expansions;
+            }
+        }
+        if (drawn.empty())
+            continue;
+        if (c.has("id") && m_ids.value(c.value("id")) == &c)
+            m_ids.insert(c.value("id"), group.get());
+        for (const char* moved : {"transform", "id"})
+            c.remove(QLatin1String(moved));
+        dropProperty(c, QStringLiteral("clip-path"));
+        dropProperty(c, QStringLiteral("mask"));
+        group->append(std::move(child));
+        for (auto& d : drawn)
+            group->append(std::move(d));
+        group->parent = &n;
+        child = std::move(group);
     }
 }
 
@@ -1177,9 +1840,37 @@ bool hasAttribute(const QByteArray& svg, const char* name)
 
 bool SvgRewriter::needed(const QByteArray& svg)
 {
-    for (const char* sign : {"symbol", "clip-path", "clipPath", "mask", "flowRoot", "shape-inside", "tspan", "textPath"})
+    for (const char* sign : {"symbol", "clip-path", "clipPath", "mask", "marker", "flowRoot", "shape-inside", "tspan",
+                             "textPath", "tref"})
         if (svg.contains(sign))
             return true;
+    // Letter or word spacing other than none (an editor writes 0px on any text).
+    for (const char* spacing : {"letter-spacing", "word-spacing"}) {
+        for (int at = svg.indexOf(spacing); at >= 0; at = svg.indexOf(spacing, at + 1)) {
+            int i = at + int(qstrlen(spacing));
+            while (i < svg.size() && (xmlSpace(svg.at(i)) || svg.at(i) == ':' || svg.at(i) == '=' || svg.at(i) == '"'
+                                      || svg.at(i) == '\''))
+                ++i;
+            int end = i;
+            while (end < svg.size() && (QChar::isLetterOrNumber(uchar(svg.at(end))) || svg.at(end) == '.'
+                                        || svg.at(end) == '-' || svg.at(end) == '%'))
+                ++end;
+            const QByteArray value = svg.mid(i, end - i);
+            static const QRegularExpression none(QStringLiteral("^(normal|inherit|[-+]?0*\\.?0*([a-z]+|%)?)$"));
+            if (!value.isEmpty() && !none.match(QString::fromLatin1(value)).hasMatch())
+                return true;
+        }
+    }
+    // A font-family list: a comma before the value ends.
+    for (int at = svg.indexOf("font-family"); at >= 0; at = svg.indexOf("font-family", at + 1)) {
+        for (int i = at + 11; i < svg.size(); ++i) {
+            const char c = svg.at(i);
+            if (c == ',')
+                return true;
+            if (c == ';' || c == '}' || c == '>' || c == '\n' || (i > at + 13 && (c == '"' || c == '=')))
+                break;
+        }
+    }
     // Text whose characters are shifted (filters have dx and dy too).
     return (hasAttribute(svg, "dx") || hasAttribute(svg, "dy")) && (svg.contains("<text") || svg.contains(":text"));
 }

@@ -251,6 +251,185 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
         << kPage + kArc + R"-(<text style="font-size:14px;font-family:Liberation Sans;text-anchor:middle">)-"
                R"-(<textPath xlink:href="#p" startOffset="50%">Centred on the arc</textPath></text></svg>)-"
         << 200.0 << QRectF(43.19, 60.43, 113.28, 28.42) << 21 << QByteArray();
+
+    // Markers, links, font lists, referenced and pretty-printed text, on pages of
+    // their own; bounds as Inkscape 1.2's --query-all gives them (text turned to
+    // paths), sub-paths the shape's own and one a drawn marker (a glyph's
+    // contours for text, by hand: "Marked" is M a r k e d, 1 2 1 1 2 2).
+    const QByteArray arrow = R"s(<path d="M0,0L10,5L0,10z"/>)s";
+    const QByteArray arrowAuto = R"s(<defs><marker id="m" markerWidth="10" markerHeight="10" refX="0" refY="5")s"
+                                 R"s( orient="auto" markerUnits="userSpaceOnUse">)s" + arrow + "</marker></defs>";
+    QTest::newRow("marker-end on a line, orient auto")
+        << page(arrowAuto + R"s(<line x1="20" y1="100" x2="100" y2="100" marker-end="url(#m)"/>)s")
+        << 200.0 << QRectF(20, 95, 90, 10) << 2 << QByteArray();
+    QTest::newRow("marker-start and marker-end turned to the path")
+        << page(arrowAuto + R"s(<path d="M20,150 L100,150 L100,60" marker-end="url(#m)" marker-start="url(#m)"/>)s")
+        << 200.0 << QRectF(20, 50, 85, 105) << 3 << QByteArray();
+    QTest::newRow("orient auto-start-reverse")
+        << page(R"s(<defs><marker id="m" markerWidth="10" markerHeight="10" refX="0" refY="5")s"
+                R"s( orient="auto-start-reverse" markerUnits="userSpaceOnUse">)s" + arrow + "</marker></defs>"
+                R"s(<path d="M40,100 L160,100" marker-start="url(#m)" marker-end="url(#m)"/>)s")
+        << 200.0 << QRectF(30, 95, 140, 10) << 3 << QByteArray();
+    const QByteArray longArrow = R"s(markerWidth="20" markerHeight="10" refX="0" refY="5" markerUnits="userSpaceOnUse">)s"
+                                 R"s(<path d="M0,0L20,5L0,10z"/></marker></defs>)s";
+    QTest::newRow("orient an angle")
+        << page(R"s(<defs><marker id="m" orient="90" )s" + longArrow + R"s(<path d="M40,100 L160,60" marker-end="url(#m)"/>)s")
+        << 200.0 << QRectF(40, 60, 125, 40) << 2 << QByteArray();
+    QTest::newRow("no orient: not turned")
+        << page(R"s(<defs><marker id="m" )s" + longArrow + R"s(<path d="M40,100 L100,160" marker-end="url(#m)"/>)s")
+        << 200.0 << QRectF(40, 100, 80, 65) << 2 << QByteArray();
+    QTest::newRow("orient auto at the ends of an arc")
+        << page(R"s(<defs><marker id="m" orient="auto" )s" + longArrow
+                + R"s(<path d="M40,120 A60,60 0 0 1 160,120" marker-end="url(#m)" marker-start="url(#m)"/>)s")
+        << 200.0 << QRectF(35, 60, 130, 80) << 3 << QByteArray();
+    // 4 x 4 stroke widths of 5 px: a 20 px viewport, the viewBox's 20 units onto
+    // it; the rectangle beside the circle lies outside it and is clipped away.
+    QTest::newRow("markerUnits strokeWidth, viewBox, clipped to the viewport")
+        << page(R"s(<defs><marker id="m" viewBox="0 0 20 20" markerWidth="4" markerHeight="4" refX="10" refY="10")s"
+                R"s( orient="auto"><circle cx="10" cy="10" r="10"/><rect x="-30" y="0" width="20" height="20"/>)s"
+                R"s(</marker></defs><path d="M40,100 C80,40 120,160 160,100" stroke-width="5")s"
+                R"s( marker-start="url(#m)" marker-end="url(#m)"/>)s")
+        << 200.0 << QRectF(30, 82.68, 140, 34.64) << 3 << QByteArray();
+    QTest::newRow("overflow visible: not clipped")
+        << page(R"s(<defs><marker id="m" markerWidth="4" markerHeight="4" refX="2" refY="2" markerUnits="userSpaceOnUse")s"
+                R"s( style="overflow:visible"><circle cx="2" cy="2" r="10"/></marker></defs>)s"
+                R"s(<path d="M50,50 H150" marker-end="url(#m)"/>)s")
+        << 200.0 << QRectF(50, 40, 110, 20) << 2 << QByteArray();
+    QTest::newRow("marker shorthand, every vertex")
+        << page(R"s(<defs><marker id="d" markerWidth="6" markerHeight="6" refX="3" refY="3" markerUnits="userSpaceOnUse">)s"
+                R"s(<rect width="6" height="6"/></marker></defs>)s"
+                R"s(<polyline points="20,20 100,40 180,20 180,180" style="marker:url(#d)" fill="none"/>)s")
+        << 200.0 << QRectF(17, 17, 166, 166) << 5 << QByteArray();
+    // The first vertex of a closed outline takes the closing side's way in.
+    QTest::newRow("markers of a polygon")
+        << page(arrowAuto + R"s(<polygon points="50,50 150,50 100,150" marker-start="url(#m)")s"
+                R"s( marker-mid="url(#m)" marker-end="url(#m)"/>)s")
+        << 200.0 << QRectF(45.53, 41.06, 109.73, 113.94) << 5 << QByteArray();
+    // A rectangle, circle or ellipse as the path that draws it: from the
+    // top-left corner past the rounding, or from the rightmost point,
+    // clockwise; the end is the start again, turned the way the outline
+    // comes back to it.
+    const QByteArray threeMarkers =
+        R"s(<defs><marker id="s" markerWidth="10" markerHeight="10" refX="5" refY="5" markerUnits="userSpaceOnUse">)s"
+        R"s(<rect width="10" height="10"/></marker><marker id="d" markerWidth="4" markerHeight="4" refX="2" refY="2")s"
+        R"s( markerUnits="userSpaceOnUse"><rect width="4" height="4"/></marker><marker id="e" markerWidth="20")s"
+        R"s( markerHeight="2" refX="10" refY="1" orient="auto" markerUnits="userSpaceOnUse"><rect width="20" height="2"/>)s"
+        R"s(</marker></defs>)s";
+    const QByteArray allThree = R"s( marker-start="url(#s)" marker-mid="url(#d)" marker-end="url(#e)"/>)s";
+    QTest::newRow("markers of a circle")
+        << page(threeMarkers + R"s(<circle cx="100" cy="100" r="50")s" + allThree)
+        << 200.0 << QRectF(48, 48, 107, 104) << 6 << QByteArray();
+    QTest::newRow("markers of a rounded rectangle")
+        << page(threeMarkers + R"s(<rect x="50" y="50" width="100" height="80" rx="10")s" + allThree)
+        << 200.0 << QRectF(48, 45, 104, 87) << 10 << QByteArray();
+    QTest::newRow("marker-end of an ellipse")
+        << page(threeMarkers + R"s(<ellipse cx="100" cy="100" rx="60" ry="30" marker-end="url(#e)"/>)s")
+        << 200.0 << QRectF(40, 70, 121, 60) << 2 << QByteArray();
+    QTest::newRow("marker outside defs")
+        << page(R"s(<marker id="m" markerWidth="20" markerHeight="20" markerUnits="userSpaceOnUse">)s"
+                R"s(<rect width="110" height="110" x="50" y="50"/></marker><rect x="50" y="50" width="20" height="20"/>)s")
+        << 200.0 << QRectF(50, 50, 20, 20) << 1 << QByteArray();
+    QTest::newRow("link with a transform")
+        << page(R"s(<a xlink:href="#x" transform="translate(0,-50)"><rect x="50" y="100" width="40" height="40"/></a>)s")
+        << 200.0 << QRectF(50, 50, 40, 40) << 1 << QByteArray();
+    // "Marking text": M a r k i n g t e x t, 1 2 1 1 2 1 2 1 2 1 1.
+    QTest::newRow("font-family list on text")
+        << page(R"s(<text x="10" y="100" style="font-size:20px;font-family:'Liberation Sans',Arial,sans-serif">)s"
+                R"s(Marking text</text>)s")
+        << 200.0 << QRectF(11.64, 85.51, 107.14, 18.64) << 15 << QByteArray();
+    QTest::newRow("font-family list on a tspan")
+        << page(R"s(<text x="10" y="100" style="font-size:20px"><tspan style="font-family:Liberation Sans,Arial,sans-serif">)s"
+                R"s(Marking text</tspan></text>)s")
+        << 200.0 << QRectF(11.64, 85.51, 107.14, 18.64) << 15 << QByteArray();
+    QTest::newRow("tref")
+        << page(R"s(<defs><text id="t">Marked</text></defs><text x="20" y="100")s"
+                R"s( style="font-size:20px;font-family:Liberation Sans"><tref xlink:href="#t"/></text>)s")
+        << 200.0 << QRectF(21.64, 85.51, 63.76, 14.69) << 9 << QByteArray();
+    // Letter and word spacing; glyph contours counted in Inkscape's paths.
+    const QByteArray liberation16 = "font-size:16px;font-family:Liberation Sans";
+    QTest::newRow("letter-spacing in px")
+        << page(R"s(<text x="10" y="100" style=")s" + liberation16 + R"s(;letter-spacing:2px">Marked line</text>)s")
+        << 200.0 << QRectF(11.31, 88.41, 100.68, 11.75) << 15 << QByteArray();
+    QTest::newRow("word-spacing in px")
+        << page(R"s(<text x="10" y="100" style=")s" + liberation16 + R"s(;word-spacing:10px">A marked line of text</text>)s")
+        << 200.0 << QRectF(10.03, 88.41, 184.81, 11.75) << 25 << QByteArray();
+    QTest::newRow("letter-spacing in em, anchored at the end")
+        << page(R"s(<text x="190" y="100" style=")s" + liberation16
+                + R"s(;letter-spacing:0.1em;text-anchor:end">Marked line</text>)s")
+        << 200.0 << QRectF(92.61, 88.41, 96.68, 11.75) << 15 << QByteArray();
+    QTest::newRow("letter- and word-spacing in a shape")
+        << page(R"s(<defs><rect id="r" x="20" y="20" width="160" height="160"/></defs><text style="font-family:Liberation Sans;)s"
+                R"s(font-size:10px;line-height:1.25;letter-spacing:1px;word-spacing:3px;shape-inside:url(#r)">Marking lines )s"
+                R"s(wrap inside the frame of the text, each line ending before the right edge of its rectangle.</text>)s")
+        << 200.0 << QRectF(20.15, 21.76, 157.19, 46.82) << 129 << QByteArray();
+    QTest::newRow("letter- and word-spacing in a flowRoot")
+        << page(R"s(<flowRoot style=")s" + liberation16 + R"s(;line-height:1.25;letter-spacing:3px;word-spacing:4px">)s"
+                R"s(<flowRegion><rect width="150" height="100" x="20" y="50"/></flowRegion>)s"
+                R"s(<flowPara>Hello marked world</flowPara></flowRoot>)s")
+        << 200.0 << QRectF(19.98, 52.82, 130.25, 31.75) << 23 << QByteArray();
+    QTest::newRow("letter-spacing on a path")
+        << page(kArc.toUtf8() + R"s(<text style="font-size:14px;font-family:Liberation Sans;letter-spacing:2px">)s"
+                R"s(<textPath xlink:href="#p">Marked along an arc</textPath></text>)s")
+        << 200.0 << QRectF(10.27, 62.54, 128.26, 86.31) << 24 << QByteArray();
+    // CJK text breaks between its characters: six 16 px characters a line in
+    // a 100 px frame, as Inkscape breaks them; the lines' baselines those of
+    // the line boxes above (a 16 px WenQuanYi Micro Hei: ascent 15.04,
+    // descent 3.84, line height 20: 35.6 below a top at 20).
+    const QByteArray cjk = "激光打标机在金属表面上刻出文字和图案";
+    const QByteArray cjkLines = R"(<g style="font-family:WenQuanYi Micro Hei;font-size:16px">)"
+                                R"(<text x="20" y="35.6">激光打标机在</text><text x="20" y="55.6">金属表面上刻</text>)"
+                                R"(<text x="20" y="75.6">出文字和图案</text></g>)";
+    QTest::newRow("CJK text in a shape")
+        << page(R"s(<defs><rect id="r" x="20" y="20" width="100" height="160"/></defs><text style="font-family:)s"
+                R"s(WenQuanYi Micro Hei;font-size:16px;line-height:1.25;shape-inside:url(#r)">)s" + cjk + "</text>")
+        << 200.0 << QRectF() << 0 << cjkLines;
+    QTest::newRow("CJK text in a flowRoot")
+        << page(R"s(<flowRoot style="font-size:16px;font-family:WenQuanYi Micro Hei;line-height:1.25"><flowRegion>)s"
+                R"s(<rect width="100" height="160" x="20" y="20"/></flowRegion><flowPara>)s" + cjk + "</flowPara></flowRoot>")
+        << 200.0 << QRectF() << 0 << cjkLines;
+    // The regions' shapes filled in order; an excluded one cut from them.
+    QTest::newRow("flowRegion of two rectangles")
+        << page(R"s(<flowRoot style="font-size:10px;font-family:Liberation Sans;line-height:1.25"><flowRegion>)s"
+                R"s(<rect x="10" y="10" width="90" height="25"/><rect x="110" y="100" width="80" height="40"/></flowRegion>)s"
+                R"s(<flowPara>Marking lines go on in the second frame once the first one is full of text.</flowPara></flowRoot>)s")
+        << 200.0 << QRectF(10.67, 11.76, 175.60, 109.84) << 84 << QByteArray();
+    QTest::newRow("flowRegionExclude")
+        << page(R"s(<flowRoot style="font-size:10px;font-family:Liberation Sans;line-height:1.25"><flowRegion>)s"
+                R"s(<rect x="10" y="10" width="180" height="100"/></flowRegion><flowRegionExclude>)s"
+                R"s(<rect x="10" y="10" width="100" height="30"/></flowRegionExclude><flowPara>Marking lines go )s"
+                R"s(around the cut away corner of the frame and on below it.</flowPara></flowRoot>)s")
+        << 200.0 << QRectF(10.15, 11.76, 172.24, 44.84) << 85 << QByteArray();
+    // "Hxg": H x g, 1 1 2. A property in the style attribute or a style sheet
+    // rule beats the presentation attribute.
+    QTest::newRow("font-size attribute under the style property")
+        << page(R"s(<text x="10" y="100" font-size="40" style="font-size:20px;font-family:Liberation Sans">Hxg</text>)s")
+        << 200.0 << QRectF(11.64, 86.24, 32.64, 17.91) << 4 << QByteArray();
+    QTest::newRow("font-size attribute under a style sheet rule")
+        << page(R"s(<style>.s{font-size:20px}</style><text class="s" x="10" y="100" font-size="40")s"
+                R"s( font-family="Liberation Sans">Hxg</text>)s")
+        << 200.0 << QRectF(11.64, 86.24, 32.64, 17.91) << 4 << QByteArray();
+    // Style sheet rules reach what the import lays out itself: a marker, and
+    // the font of flowed text over its font-size attribute.
+    QTest::newRow("style sheet rules for a marker and flowed text")
+        << page(R"s(<style>.arrow{marker-end:url(#m)} .t{font-size:10px;font-family:Liberation Sans;line-height:1.25})s"
+                R"s(</style>)s" + arrowAuto.chopped(7) + R"s(<rect id="r" x="20" y="120" width="100" height="60"/></defs>)s"
+                R"s(<line class="arrow" x1="20" y1="100" x2="100" y2="100"/><text class="t" font-size="30")s"
+                R"s( style="shape-inside:url(#r)">Marking lines wrap inside the frame of the text.</text>)s")
+        << 200.0 << QRectF(20, 95, 98.50, 59.11) << 59 << QByteArray();
+    // "Marked line": 9 and l i n e, 1 2 1 2.
+    const QByteArray indented = "\n      <tspan>Marked line</tspan>\n    </text>";
+    QTest::newRow("pretty-printed text anchored at its end")
+        << page(R"s(<text x="120" y="100" text-anchor="end" style="font-size:16px;font-family:Liberation Sans">)s" + indented)
+        << 200.0 << QRectF(38.61, 88.41, 80.68, 11.75) << 15 << QByteArray();
+    // "Line one": L i n e o n e, 1 2 1 2 2 1 2; "Line two": L i n e t w o, 1 2 1 2 1 1 2.
+    QTest::newRow("pretty-printed lines anchored at their end")
+        << page(R"s(<text text-anchor="end" style="font-size:16px;font-family:Liberation Sans">)s"
+                "<tspan x=\"150\" y=\"50\">Line one</tspan>\n   <tspan x=\"150\" y=\"70\">Line two</tspan>\n</text>")
+        << 200.0 << QRectF(89.92, 38.41, 59.41, 31.75) << 21 << QByteArray();
+    QTest::newRow("pretty-printed text anchored in the middle")
+        << page(R"s(<text x="100" y="100" text-anchor="middle" style="font-size:16px;font-family:Liberation Sans">)s"
+                + indented)
+        << 200.0 << QRectF(59.96, 88.41, 80.68, 11.75) << 15 << QByteArray();
 }
 
 void TestSvgDrawings::drawnAsTheReaderDraws()
@@ -264,7 +443,8 @@ void TestSvgDrawings::drawnAsTheReaderDraws()
     QRectF expected(bounds.x() * k, bounds.y() * k, bounds.width() * k, bounds.height() * k);
     if (!lines.isEmpty()) {
         // The same page, the same font, plain text lines.
-        const QString reference = m_dir.filePath(QStringLiteral("lines_") + file);
+        const QString reference = m_dir.filePath(
+            QStringLiteral("lines_") + QString(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_") + ".svg");
         QFile f(reference);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">)"
@@ -293,6 +473,10 @@ void TestSvgDrawings::flowedLinesEndInsideTheirFrame_data()
     QTest::addColumn<double>("right"); // the frame's right edge, px
     QTest::newRow("a family list") << kFlowedList << 200.0 << 180.0;
     QTest::newRow("tutorial paragraph") << kTutorial << 400.0 << 304.0;
+    QTest::newRow("CJK text") << QString(kPage + R"-(<defs><rect id="r" x="20" y="20" width="100" height="160"/></defs>)-"
+                                         R"-(<text style="font-family:WenQuanYi Micro Hei;font-size:16px;shape-inside:url(#r)">)-"
+                                         R"-(激光打标机在金属表面上刻出文字和图案</text></svg>)-")
+                              << 200.0 << 120.0;
 }
 
 // Every line of a flowed text ends by its frame's right edge (the lines
