@@ -7,6 +7,7 @@
 
 #include "app/services/appproperties.h"
 #include "app/widgets/messagebox.h"
+#include "app/widgets/waitdialog.h"
 #include "camera/cameramanager.h"
 #include "document/editobjectview.h"
 #include "link/devfault.h"
@@ -14,6 +15,8 @@
 namespace {
 constexpr int kVideoMs = 200;
 constexpr double kCalibrationFailed = 1000;  // what calibrateNormalCamera returns without a result
+// The wait dialog stays up at least this long so that it does not flicker.
+constexpr int kCalibrateWaitMs = 500;
 
 QString qobjectTr(const char* text)
 {
@@ -106,7 +109,16 @@ void CameraCalibrateWnd::on_btnCalibrate_clicked()
                         QMessageBox::Ok);
         return;
     }
-    const double rms = cam->calibrateNormalCamera();
+    // The calibration takes seconds, some tens with many pictures: it runs on
+    // the wait dialog's worker over copies of the views, and the window keeps
+    // answering. The result is stored here, on the GUI thread, like every
+    // other change of the calibration.
+    CameraManager::CalibrationRun run = cam->takeCalibrationRun();
+    {
+        WaitDialog dialog([&run] { CameraManager::runCalibration(run); }, kCalibrateWaitMs, window());
+        dialog.exec();
+    }
+    const double rms = cam->applyCalibration(run);
     if (rms >= kCalibrationFailed) {
         // No result (a degenerate set of pictures): nothing changed, nothing sent.
         showInformation(nullptr, qobjectTr("提示"), qobjectTr("畸变校正失败，请重新捕获图片"), QMessageBox::Ok,
