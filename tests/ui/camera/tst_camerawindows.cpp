@@ -62,6 +62,9 @@ private slots:
 
 private:
     bool openFromPage();
+    // The camera opened from the page, the panel shown and the board captured
+    // in every pose of the simulated camera; null when the camera did not open.
+    CameraCalibrateWnd* openPanelAndCaptureEveryPose();
     CameraManager* cam() { return CameraManager::getInstance(); }
     EditCameraWnd* page() { return m_f->child<EditCameraWnd>("EditCameraWnd"); }
     CameraMain* panel() { return m_f->child<CameraMain>("CameraMain"); }
@@ -99,6 +102,22 @@ bool TestCameraWindows::openFromPage()
         return false;
     pageChild("btnOpenCamera")->click();
     return QTest::qWaitFor([this] { return cam()->isCameraOpen() && cam()->isVideoThreadRun(); }, 5000);
+}
+
+CameraCalibrateWnd* TestCameraWindows::openPanelAndCaptureEveryPose()
+{
+    if (!m_sim->writeFrame())
+        return nullptr;
+    page()->show();
+    if (!openFromPage())
+        return nullptr;
+    m_f->window->popupCameraMain();
+    CameraCalibrateWnd* w = panel()->calibrateWnd();
+    for (int i = 0; i < m_sim->poseCount(); ++i) {
+        m_sim->setBoardPose(i);
+        w->findChild<QPushButton*>("btnCapture")->click();
+    }
+    return w;
 }
 
 void TestCameraWindows::pageListsOpensAndCloses()
@@ -277,15 +296,8 @@ void TestCameraWindows::distortionCalibration()
 void TestCameraWindows::distortionCalibrationOnFullDisk()
 {
     SMALLDISK_RUN_IN_CHILD();
-    QVERIFY(m_sim->writeFrame());
-    page()->show();
-    QVERIFY(openFromPage());
-    m_f->window->popupCameraMain();
-    CameraCalibrateWnd* w = panel()->calibrateWnd();
-    for (int i = 0; i < m_sim->poseCount(); ++i) {
-        m_sim->setBoardPose(i);
-        w->findChild<QPushButton*>("btnCapture")->click();
-    }
+    CameraCalibrateWnd* w = openPanelAndCaptureEveryPose();
+    QVERIFY(w);
     QCOMPARE(w->findChild<QListWidget*>("listWidget")->count(), m_sim->poseCount());
 
     const QString disk = SmallDisk::path();
@@ -318,15 +330,8 @@ void TestCameraWindows::distortionCalibrationOnFullDisk()
 // box follows with the calibration stored.
 void TestCameraWindows::distortionCalibrationBehindWaitDialog()
 {
-    QVERIFY(m_sim->writeFrame());
-    page()->show();
-    QVERIFY(openFromPage());
-    m_f->window->popupCameraMain();
-    CameraCalibrateWnd* w = panel()->calibrateWnd();
-    for (int i = 0; i < m_sim->poseCount(); ++i) {
-        m_sim->setBoardPose(i);
-        w->findChild<QPushButton*>("btnCapture")->click();
-    }
+    CameraCalibrateWnd* w = openPanelAndCaptureEveryPose();
+    QVERIFY(w);
     m_sim->setBoardPose(-1);
     auto* video = w->findChild<QLabel*>("labelVideo");
     QTRY_VERIFY(!video->pixmap(Qt::ReturnByValue).isNull());
