@@ -73,6 +73,22 @@ public:
     void clearFindCorners();
     int findCornersCount() const { return int(imagePointsList.size()); }
     double calibrateNormalCamera();
+    // The same calibration in three steps, so that the long middle one can
+    // run on a worker thread: take copies the views on the GUI thread (none
+    // when they are fewer than minCalibrateImages), run touches nothing of
+    // the manager, apply stores, writes and uses a result on the GUI thread
+    // and returns its RMS (1000 without one, nothing changed).
+    struct CalibrationRun {
+        std::vector<std::vector<cv::Point3f>> objectPoints;
+        std::vector<std::vector<cv::Point2f>> imagePoints;
+        cv::Size frameSize;  // px
+        cv::Mat matrix;
+        cv::Mat coeffs;
+        double rms = 1000;  // px; 1000 until run() found a result
+    };
+    CalibrationRun takeCalibrationRun() const;
+    static void runCalibration(CalibrationRun& run);
+    double applyCalibration(const CalibrationRun& run);
     bool isImageClear(const cv::Mat& image, double threshold);
     bool arePointsDiverse(const std::vector<cv::Point2f>& corners, cv::Size boardSize);
 

@@ -95,38 +95,66 @@ void CameraManager::clearFindCorners()
 
 double CameraManager::calibrateNormalCamera()
 {
+    CalibrationRun run = takeCalibrationRun();
+    runCalibration(run);
+    return applyCalibration(run);
+}
+
+CameraManager::CalibrationRun CameraManager::takeCalibrationRun() const
+{
+    CalibrationRun run;
+    // Too few views: an empty run, which calibrates nothing.
     if (int(objectPointsList.size()) < minCalibrateImages)
-        return 1000;
+        return run;
+    run.objectPoints = objectPointsList;
+    run.imagePoints = imagePointsList;
+    run.frameSize = cv::Size(int(cameraFrameWidth), int(cameraFrameHeight));
+    return run;
+}
+
+void CameraManager::runCalibration(CalibrationRun& run)
+{
+    run.rms = 1000;
+    if (run.objectPoints.empty() || run.objectPoints.size() != run.imagePoints.size())
+        return;
     cv::Mat matrix, coeffs = cv::Mat::zeros(12, 1, CV_64F);
     std::vector<cv::Mat> rvecs, tvecs;
     double rms = 0;
     try {
-        rms = cv::calibrateCamera(objectPointsList, imagePointsList,
-                                  cv::Size(int(cameraFrameWidth), int(cameraFrameHeight)), matrix, coeffs, rvecs,
-                                  tvecs, kCalibrateFlags,
+        rms = cv::calibrateCamera(run.objectPoints, run.imagePoints, run.frameSize, matrix, coeffs, rvecs, tvecs,
+                                  kCalibrateFlags,
                                   cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 30, DBL_EPSILON));
     } catch (const cv::Exception& e) {
         // A degenerate set of views: the calibration in force stays.
         qDebug() << "OpenCV 异常：" << e.what();
-        return 1000;
+        return;
     }
     if (!std::isfinite(rms) || matrix.empty()) {
         qDebug() << "Calibration failed, rms" << rms;
-        return 1000;
+        return;
     }
-    cameraMatrix = matrix;
-    cameraDistCoeffs = coeffs.reshape(1, 12);
-    cameraRMS = rms;
-    if (rms > 1.0)
-        qDebug() << "Calibration rms > 1.0, indicate unreliable parameters" << rms;
+    run.matrix = matrix;
+    run.coeffs = coeffs.reshape(1, 12);
+    run.rms = rms;
+}
+
+double CameraManager::applyCalibration(const CalibrationRun& run)
+{
+    if (run.matrix.empty())
+        return 1000;
+    cameraMatrix = run.matrix;
+    cameraDistCoeffs = run.coeffs;
+    cameraRMS = run.rms;
+    if (run.rms > 1.0)
+        qDebug() << "Calibration rms > 1.0, indicate unreliable parameters" << run.rms;
     else
-        qDebug() << "Calibration rms < 1.0" << rms;
+        qDebug() << "Calibration rms < 1.0" << run.rms;
     // Read back only a file just written: an older file must not replace the
     // new calibration.
     if (writeCameraCalibrateToFile())
         readCameraCalibrateFromFile();
     initCorrectParam();
-    return rms;
+    return run.rms;
 }
 
 bool CameraManager::isImageClear(const cv::Mat& image, double threshold)

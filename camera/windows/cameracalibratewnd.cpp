@@ -1,17 +1,13 @@
 #include "camera/windows/cameracalibratewnd.h"
+#include "ui_cameracalibratewnd.h"
 
 #include <QCoreApplication>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 
 #include "app/services/appproperties.h"
 #include "app/widgets/messagebox.h"
+#include "app/widgets/waitdialog.h"
 #include "camera/cameramanager.h"
 #include "document/editobjectview.h"
 #include "link/devfault.h"
@@ -19,6 +15,8 @@
 namespace {
 constexpr int kVideoMs = 200;
 constexpr double kCalibrationFailed = 1000;  // what calibrateNormalCamera returns without a result
+// The wait dialog stays up at least this long so that it does not flicker.
+constexpr int kCalibrateWaitMs = 500;
 
 QString qobjectTr(const char* text)
 {
@@ -26,74 +24,23 @@ QString qobjectTr(const char* text)
 }
 } // namespace
 
-CameraCalibrateWnd::CameraCalibrateWnd(QWidget* parent) : QWidget(parent)
+CameraCalibrateWnd::CameraCalibrateWnd(QWidget* parent) : QWidget(parent), ui(new Ui::CameraCalibrateWnd)
 {
-    buildForm();
-    listWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    listWidget->setViewMode(QListView::ListMode);
-    listWidget->setResizeMode(QListView::Adjust);
-    listWidget->setContentsMargins(0, 0, 0, 0);
-    listWidget->setSpacing(0);
-    listWidget->setAcceptDrops(false);
+    // The buttons' on_ slots are joined by name.
+    ui->setupUi(this);
+    ui->listWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->listWidget->setViewMode(QListView::ListMode);
+    ui->listWidget->setResizeMode(QListView::Adjust);
+    ui->listWidget->setContentsMargins(0, 0, 0, 0);
+    ui->listWidget->setSpacing(0);
+    ui->listWidget->setAcceptDrops(false);
     m_videoTimer.setInterval(kVideoMs);
     connect(&m_videoTimer, &QTimer::timeout, this, &CameraCalibrateWnd::updateVideo);
 }
 
-void CameraCalibrateWnd::buildForm()
+CameraCalibrateWnd::~CameraCalibrateWnd()
 {
-    setObjectName(QStringLiteral("CameraCalibrateWnd"));
-    resize(860, 694);
-    setWindowTitle(QStringLiteral("Dialog"));
-    setProperty("type", QStringLiteral("objEditWnd"));
-    auto* grid = new QGridLayout(this);
-    grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setColumnStretch(0, 5);
-    grid->setColumnStretch(1, 1);
-
-    auto* left = new QVBoxLayout;
-    left->setObjectName(QStringLiteral("verticalLayout"));
-    left->setSpacing(0);
-    labelVideo = new QLabel(tr("请等待显示视频"), this);
-    labelVideo->setObjectName(QStringLiteral("labelVideo"));
-    labelVideo->setAlignment(Qt::AlignCenter);
-    labelVideo->setMinimumSize(1, 1);
-    labelVideo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    left->addWidget(labelVideo, 9);
-    auto* buttons = new QHBoxLayout;
-    buttons->setObjectName(QStringLiteral("horizontalLayout"));
-    buttons->setSpacing(0);
-    btnCapture = new QPushButton(tr("1.捕获图片(不少于6张)"), this);
-    btnCapture->setObjectName(QStringLiteral("btnCapture"));
-    btnCalibrate = new QPushButton(tr("2.(基于已捕获的图片)开始校正"), this);
-    btnCalibrate->setObjectName(QStringLiteral("btnCalibrate"));
-    for (QPushButton* b : {btnCapture, btnCalibrate}) {
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        buttons->addWidget(b);
-    }
-    left->addLayout(buttons, 1);
-    grid->addLayout(left, 0, 0);
-
-    auto* right = new QVBoxLayout;
-    right->setObjectName(QStringLiteral("verticalLayout_2"));
-    right->setSpacing(0);
-    listWidget = new QListWidget(this);
-    listWidget->setObjectName(QStringLiteral("listWidget"));
-    right->addWidget(listWidget, 18);
-    labelCount = new QLabel(tr("已捕获0"), this);
-    labelCount->setObjectName(QStringLiteral("labelCount"));
-    labelCount->setAlignment(Qt::AlignCenter);
-    right->addWidget(labelCount, 1);
-    btnClear = new QPushButton(tr("清空"), this);
-    btnClear->setObjectName(QStringLiteral("btnClear"));
-    btnClear->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    right->addWidget(btnClear, 1);
-    grid->addLayout(right, 0, 1);
-
-    connect(btnCapture, &QPushButton::clicked, this, &CameraCalibrateWnd::on_btnCapture_clicked);
-    connect(btnCalibrate, &QPushButton::clicked, this, &CameraCalibrateWnd::on_btnCalibrate_clicked);
-    connect(btnClear, &QPushButton::clicked, this, &CameraCalibrateWnd::on_btnClear_clicked);
+    delete ui;
 }
 
 void CameraCalibrateWnd::showEvent(QShowEvent* event)
@@ -101,7 +48,7 @@ void CameraCalibrateWnd::showEvent(QShowEvent* event)
     if (!m_pEditObject)
         m_pEditObject = AppProperty::objectOf<EditObjectView>(AppProperty::EditObjectPtr);
     m_videoTimer.start();
-    m_nThumbSide = listWidget->width() - 5;
+    m_nThumbSide = ui->listWidget->width() - 5;
     QWidget::showEvent(event);
 }
 
@@ -113,7 +60,7 @@ void CameraCalibrateWnd::hideEvent(QHideEvent* event)
 
 QString CameraCalibrateWnd::getCountText()
 {
-    return tr("已捕获") + QString::number(listWidget->count());
+    return tr("已捕获") + QString::number(ui->listWidget->count());
 }
 
 void CameraCalibrateWnd::updateVideo()
@@ -127,8 +74,8 @@ void CameraCalibrateWnd::updateVideo()
             emit m_pEditObject->devErrorChanged(DevFault::Program, DevFault::CameraLost);
         return;
     }
-    labelVideo->setPixmap(
-        QPixmap::fromImage(frame.scaled(labelVideo->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    ui->labelVideo->setPixmap(
+        QPixmap::fromImage(frame.scaled(ui->labelVideo->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
 }
 
 void CameraCalibrateWnd::on_btnCapture_clicked()
@@ -147,22 +94,31 @@ void CameraCalibrateWnd::on_btnCapture_clicked()
         image.scaled(m_nThumbSide, m_nThumbSide, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
     label->setAlignment(Qt::AlignCenter);
     auto* item = new QListWidgetItem;
-    listWidget->addItem(item);
-    listWidget->setItemWidget(item, label);
+    ui->listWidget->addItem(item);
+    ui->listWidget->setItemWidget(item, label);
     item->setSizeHint(label->sizeHint());
-    listWidget->scrollToBottom();
-    labelCount->setText(getCountText());
+    ui->listWidget->scrollToBottom();
+    ui->labelCount->setText(getCountText());
 }
 
 void CameraCalibrateWnd::on_btnCalibrate_clicked()
 {
     CameraManager* cam = CameraManager::getInstance();
-    if (listWidget->count() < cam->minCalibrateImages) {
+    if (ui->listWidget->count() < cam->minCalibrateImages) {
         showInformation(nullptr, qobjectTr("提示"), qobjectTr("已捕获图片的数量不足"), QMessageBox::Ok,
                         QMessageBox::Ok);
         return;
     }
-    const double rms = cam->calibrateNormalCamera();
+    // The calibration takes seconds, some tens with many pictures: it runs on
+    // the wait dialog's worker over copies of the views, and the window keeps
+    // answering. The result is stored here, on the GUI thread, like every
+    // other change of the calibration.
+    CameraManager::CalibrationRun run = cam->takeCalibrationRun();
+    {
+        WaitDialog dialog([&run] { CameraManager::runCalibration(run); }, kCalibrateWaitMs, window());
+        dialog.exec();
+    }
+    const double rms = cam->applyCalibration(run);
     if (rms >= kCalibrationFailed) {
         // No result (a degenerate set of pictures): nothing changed, nothing sent.
         showInformation(nullptr, qobjectTr("提示"), qobjectTr("畸变校正失败，请重新捕获图片"), QMessageBox::Ok,
@@ -190,7 +146,7 @@ void CameraCalibrateWnd::on_btnCalibrate_clicked()
 
 void CameraCalibrateWnd::on_btnClear_clicked()
 {
-    listWidget->clear();
-    labelCount->setText(getCountText());
+    ui->listWidget->clear();
+    ui->labelCount->setText(getCountText());
     CameraManager::getInstance()->clearFindCorners();
 }

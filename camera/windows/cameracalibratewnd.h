@@ -4,9 +4,10 @@
 #include <QWidget>
 
 class EditObjectView;
-class QLabel;
-class QListWidget;
-class QPushButton;
+
+namespace Ui {
+class CameraCalibrateWnd;
+}
 
 // First calibration step: raw video, captures of the chessboard (each
 // accepted picture listed as a thumbnail), the calibration over all captures
@@ -16,6 +17,7 @@ class CameraCalibrateWnd : public QWidget
     Q_OBJECT
 public:
     explicit CameraCalibrateWnd(QWidget* parent = nullptr);
+    ~CameraCalibrateWnd() override;
     QString getCountText();
 
 public slots:
@@ -29,16 +31,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void buildForm();
-
+    Ui::CameraCalibrateWnd* ui;
     EditObjectView* m_pEditObject = nullptr;
     QTimer m_videoTimer;
     int m_nThumbSide = 120;  // px
-
-    QLabel* labelVideo = nullptr;
-    QPushButton* btnCapture = nullptr;
-    QPushButton* btnCalibrate = nullptr;
-    QListWidget* listWidget = nullptr;
-    QLabel* labelCount = nullptr;
-    QPushButton* btnClear = nullptr;
 };

@@ -1,14 +1,11 @@
 #include "camera/windows/cameratracepointswnd.h"
+#include "ui_cameratracepointswnd.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollBar>
-#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "app/services/appproperties.h"
@@ -41,13 +38,15 @@ void inform(const QString& text)
 
 CameraTracePointsWnd::CameraTracePointsWnd(SaveCheck ensureDocumentSaved, QWidget* parent)
     : QWidget(parent)
+    , ui(new Ui::CameraTracePointsWnd)
     , m_ensureDocumentSaved(std::move(ensureDocumentSaved))
 {
-    buildForm();
+    // The buttons' on_ slots are joined by name.
+    ui->setupUi(this);
     m_videoTimer.setInterval(kVideoMs);
     connect(&m_videoTimer, &QTimer::timeout, this, &CameraTracePointsWnd::updateVideo);
-    connect(labelVideo, &TracePointsLabel::TracePointSingnal, this, &CameraTracePointsWnd::TracePointSlot);
-    btnTracePoints->setText(tr("3.滚轮缩放图片") + "\n" + tr("单击矩形的角描点") + "\n" + tr("Ctrl+Z或本按钮撤销描点"));
+    connect(ui->labelVideo, &TracePointsLabel::TracePointSingnal, this, &CameraTracePointsWnd::TracePointSlot);
+    ui->btnTracePoints->setText(tr("3.滚轮缩放图片") + "\n" + tr("单击矩形的角描点") + "\n" + tr("Ctrl+Z或本按钮撤销描点"));
     auto* undo = new QAction(QStringLiteral("Undo"), this);
     undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     undo->setShortcutContext(Qt::WindowShortcut);
@@ -55,53 +54,9 @@ CameraTracePointsWnd::CameraTracePointsWnd(SaveCheck ensureDocumentSaved, QWidge
     addAction(undo);
 }
 
-void CameraTracePointsWnd::buildForm()
+CameraTracePointsWnd::~CameraTracePointsWnd()
 {
-    setObjectName(QStringLiteral("CameraTracePointsWnd"));
-    resize(860, 694);
-    setWindowTitle(QStringLiteral("Dialog"));
-    setProperty("type", QStringLiteral("objEditWnd"));
-    auto* grid = new QGridLayout(this);
-    grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setColumnStretch(0, 5);
-    auto* column = new QVBoxLayout;
-    column->setObjectName(QStringLiteral("verticalLayout"));
-    column->setSpacing(0);
-    scrollArea = new TracePointsScrollArea(this);
-    scrollArea->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
-    scrollArea->setWidgetResizable(true);
-    scrollArea->setAlignment(Qt::AlignCenter);
-    labelVideo = new TracePointsLabel;
-    labelVideo->setObjectName(QStringLiteral("labelVideo"));
-    labelVideo->setAlignment(Qt::AlignCenter);
-    labelVideo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    labelVideo->setText(tr("请等待显示视频"));
-    scrollArea->setWidget(labelVideo);
-    column->addWidget(scrollArea, 9);
-    auto* buttons = new QHBoxLayout;
-    buttons->setObjectName(QStringLiteral("horizontalLayout"));
-    buttons->setSpacing(0);
-    btnPreview = new QPushButton(tr("1.预览矩形"), this);
-    btnPreview->setObjectName(QStringLiteral("btnPreview"));
-    btnMark = new QPushButton(tr("2.雕刻矩形"), this);
-    btnMark->setObjectName(QStringLiteral("btnMark"));
-    btnTracePoints = new QPushButton(this);
-    btnTracePoints->setObjectName(QStringLiteral("btnTracePoints"));
-    btnSave = new QPushButton(tr("4.保存描点"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    for (QPushButton* b : {btnPreview, btnMark, btnTracePoints, btnSave}) {
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    column->addLayout(buttons, 1);
-    grid->addLayout(column, 0, 0);
-    connect(btnPreview, &QPushButton::clicked, this, &CameraTracePointsWnd::on_btnPreview_clicked);
-    connect(btnMark, &QPushButton::clicked, this, &CameraTracePointsWnd::on_btnMark_clicked);
-    connect(btnTracePoints, &QPushButton::clicked, this, &CameraTracePointsWnd::on_btnTracePoints_clicked);
-    connect(btnSave, &QPushButton::clicked, this, &CameraTracePointsWnd::on_btnSave_clicked);
+    delete ui;
 }
 
 EditObjectView* CameraTracePointsWnd::editObject()
@@ -148,13 +103,13 @@ void CameraTracePointsWnd::updateVideo()
     QImage scaled = frame.scaled(w, h, Qt::KeepAspectRatio, Qt::FastTransformation);
     drawPointInImage(scaled);
     const QPixmap pixmap = QPixmap::fromImage(scaled);
-    if (labelVideo->size() != pixmap.size())
-        labelVideo->setFixedSize(pixmap.size());
-    labelVideo->setPixmap(pixmap);
+    if (ui->labelVideo->size() != pixmap.size())
+        ui->labelVideo->setFixedSize(pixmap.size());
+    ui->labelVideo->setPixmap(pixmap);
     if (m_bFirstFrame) {
         m_bFirstFrame = false;
-        QScrollBar* hb = scrollArea->horizontalScrollBar();
-        QScrollBar* vb = scrollArea->verticalScrollBar();
+        QScrollBar* hb = ui->scrollAreaWidgetContents->horizontalScrollBar();
+        QScrollBar* vb = ui->scrollAreaWidgetContents->verticalScrollBar();
         hb->setValue((hb->minimum() + hb->maximum()) / 2);
         vb->setValue((vb->minimum() + vb->maximum()) / 2);
     }
@@ -302,11 +257,11 @@ void CameraTracePointsWnd::on_btnSave_clicked()
 
 void CameraTracePointsWnd::wheelEvent(QWheelEvent* event)
 {
-    QScrollBar* hb = scrollArea->horizontalScrollBar();
-    QScrollBar* vb = scrollArea->verticalScrollBar();
+    QScrollBar* hb = ui->scrollAreaWidgetContents->horizontalScrollBar();
+    QScrollBar* vb = ui->scrollAreaWidgetContents->verticalScrollBar();
     const int h = hb->value();
     const int v = vb->value();
-    const QPoint p = labelVideo->mapFrom(this, event->position().toPoint());
+    const QPoint p = ui->labelVideo->mapFrom(this, event->position().toPoint());
     double k = 1;
     if (event->angleDelta().y() > 0) {
         m_fZoom = float(double(m_fZoom) * kZoomStep);

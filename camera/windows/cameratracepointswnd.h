@@ -8,9 +8,10 @@
 #include <functional>
 
 class EditObjectView;
-class QPushButton;
-class TracePointsLabel;
-class TracePointsScrollArea;
+
+namespace Ui {
+class CameraTracePointsWnd;
+}
 
 // Second calibration step: the machine marks a test square, the user clicks
 // its four corners in the undistorted picture, and the points become the
@@ -25,6 +26,7 @@ public:
     // document is kept.
     using SaveCheck = std::function<bool()>;
     explicit CameraTracePointsWnd(SaveCheck ensureDocumentSaved = {}, QWidget* parent = nullptr);
+    ~CameraTracePointsWnd() override;
 
     const QList<QPointF>& points() const { return m_points; }
     float zoom() const { return m_fZoom; }
@@ -48,12 +50,12 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void buildForm();
     void watchStep();
     // Tells why a start of the test square failed; false for a start.
     bool startRefused(int result);
     EditObjectView* editObject();
 
+    Ui::CameraTracePointsWnd* ui;
     bool m_bFirstFrame = true;
     int m_nWatchCount = 0;
     EditObjectView* m_pEditObject = nullptr;
@@ -61,11 +63,4 @@ private:
     QTimer m_videoTimer;
     float m_fZoom = 0.5787037f;  // 1 / 1.728
     QList<QPointF> m_points;
-
-    TracePointsScrollArea* scrollArea = nullptr;
-    TracePointsLabel* labelVideo = nullptr;
-    QPushButton* btnPreview = nullptr;
-    QPushButton* btnMark = nullptr;
-    QPushButton* btnTracePoints = nullptr;
-    QPushButton* btnSave = nullptr;
 };

@@ -61,10 +61,21 @@ int cameraScene(Shots::Session& s)
     camera.setFramePath(s.workDir + QStringLiteral("/simcamera/frame.png"));
     s.context->paramManage()->setParam(QLatin1String(SettingKeys::CameraSimFrame), camera.framePath());
     s.context->paramManage()->setParam(QLatin1String(LinkKeys::kTcpPort), double(machine.tcpPort()));
+    // The machine's first read applies its field size whenever it ends (its
+    // retries take a few seconds, and the scene goes on meanwhile): the
+    // machine has the scene's field, and the scene waits for the read.
+    const char lens[5] = {char(kField >> 8), char(kField & 0xff), 0, 0, 0};
+    machine.state().lens = QByteArray(lens, 5);
+    bool machineReady = false;
+    const QMetaObject::Connection ready = QObject::connect(
+        main, &QWMainWindow::connectStatusChangedUI, [&machineReady](char status) { machineReady = status == 1; });
     edit->getSerialControl()->setCommniType(SerialControl::COMMNI_TCP);
     edit->setCurDev(machine.name(), QStringLiteral("127.0.0.1"));
-    for (int i = 0; i < 100 && edit->getSerialControl()->getStatus() != 1; ++i)
+    for (int i = 0; i < 300 && !machineReady; ++i)
         s.wait(50);
+    QObject::disconnect(ready);
+    if (!machineReady)
+        std::fprintf(stderr, "camera scene: the machine's first read did not end\n");
     main->updateUIWithLensize(kField);
     camera.writeFrame();
 

@@ -88,6 +88,8 @@ private slots:
     void init();
     void cleanup();
     void overlayLiesOverTheBurnedSquare();
+    void videoComesWithoutCalibrationFile_data();
+    void videoComesWithoutCalibrationFile();
     void saveNeedsFourPoints();
     void saveOnFullDiskTellsWhy_data();
     void saveOnFullDiskTellsWhy();
@@ -252,6 +254,67 @@ void TestCameraTrace::overlayLiesOverTheBurnedSquare()
     // Hiding the window clears the test job from the document.
     panel->hide();
     QVERIFY(cam()->isVideoThreadRun());
+}
+
+void TestCameraTrace::videoComesWithoutCalibrationFile_data()
+{
+    QTest::addColumn<bool>("traceFirst");
+    QTest::newRow("calibration, then trace points") << false;
+    QTest::newRow("trace points, calibration, trace points") << true;
+}
+
+// A first start: no calibration file, so the defaults are in force until the
+// first distortion calibration writes one. Both steps show the camera's
+// picture in either order, before and after that calibration.
+void TestCameraTrace::videoComesWithoutCalibrationFile()
+{
+    QFETCH(bool, traceFirst);
+    const QString file = QString::fromStdString(cam()->getCameraCalibrateFile());
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(!cam()->init());
+    QVERIFY(connectAndOpen());
+    m_f->window->popupCameraMain();
+    auto* panel = m_f->child<CameraMain>("CameraMain");
+    CameraCalibrateWnd* cw = panel->calibrateWnd();
+    // Shown means a frame newer than the moment asked.
+    const auto framesCome = [](QLabel* label) {
+        const qint64 before = label->pixmap(Qt::ReturnByValue).cacheKey();
+        return QTest::qWaitFor([&] {
+            const QPixmap now = label->pixmap(Qt::ReturnByValue);
+            return !now.isNull() && now.cacheKey() != before;
+        }, 5000);
+    };
+    // The undistorted frame, enlarged by 1.2, at the first zoom.
+    const QSize tracePicture(int(1536 * 0.5787037f), int(1152 * 0.5787037f));
+    const auto traceVideoComes = [&] {
+        panel->findChild<QPushButton*>("btnLow")->click();
+        auto* label = panel->tracePointsWnd()->findChild<QLabel*>("labelVideo");
+        return framesCome(label) && label->pixmap(Qt::ReturnByValue).size() == tracePicture;
+    };
+    QVERIFY(framesCome(cw->findChild<QLabel*>("labelVideo")));
+    if (traceFirst) {
+        QVERIFY(traceVideoComes());
+        panel->findChild<QPushButton*>("btnCalibrate")->click();
+        QVERIFY(cw->isVisible());
+    }
+    for (int i = 0; i < m_camera->poseCount(); ++i) {
+        m_camera->setBoardPose(i);
+        cw->findChild<QPushButton*>("btnCapture")->click();
+    }
+    m_camera->setBoardPose(-1);
+    NextBox calibrated;
+    cw->findChild<QPushButton*>("btnCalibrate")->click();
+    QVERIFY2(calibrated.get().startsWith(QStringLiteral("畸变校正完成")), qPrintable(*calibrated.text));
+    QVERIFY(QFile::exists(file));
+    QVERIFY(framesCome(cw->findChild<QLabel*>("labelVideo")));
+    QVERIFY(traceVideoComes());
+    QVERIFY(cam()->isCameraOpen());
+    QCOMPARE(m_f->facade()->getSerialControl()->getStatus(), 1);
+    // And again after the panel was closed and opened.
+    panel->hide();
+    m_f->window->popupCameraMain();
+    auto* label = panel->tracePointsWnd()->findChild<QLabel*>("labelVideo");
+    QVERIFY(framesCome(label));
 }
 
 void TestCameraTrace::saveNeedsFourPoints()

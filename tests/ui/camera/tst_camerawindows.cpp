@@ -2,11 +2,13 @@
 // the whole program, with the simulated camera as the only camera.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -21,6 +23,7 @@
 #include "app/services/appproperties.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
+#include "app/widgets/waitdialog.h"
 #include "camera/cameramanager.h"
 #include "camera/windows/cameracalibratewnd.h"
 #include "camera/windows/cameramain.h"
@@ -50,6 +53,7 @@ private slots:
     void panelStepsAndCaptureThread();
     void distortionCalibration();
     void distortionCalibrationOnFullDisk();
+    void distortionCalibrationBehindWaitDialog();
     void unpluggedCameraReported();
     void closingTheMainWindowReleasesTheCamera_data();
     void closingTheMainWindowReleasesTheCamera();
@@ -58,6 +62,9 @@ private slots:
 
 private:
     bool openFromPage();
+    // The camera opened from the page, the panel shown and the board captured
+    // in every pose of the simulated camera; null when the camera did not open.
+    CameraCalibrateWnd* openPanelAndCaptureEveryPose();
     CameraManager* cam() { return CameraManager::getInstance(); }
     EditCameraWnd* page() { return m_f->child<EditCameraWnd>("EditCameraWnd"); }
     CameraMain* panel() { return m_f->child<CameraMain>("CameraMain"); }
@@ -95,6 +102,22 @@ bool TestCameraWindows::openFromPage()
         return false;
     pageChild("btnOpenCamera")->click();
     return QTest::qWaitFor([this] { return cam()->isCameraOpen() && cam()->isVideoThreadRun(); }, 5000);
+}
+
+CameraCalibrateWnd* TestCameraWindows::openPanelAndCaptureEveryPose()
+{
+    if (!m_sim->writeFrame())
+        return nullptr;
+    page()->show();
+    if (!openFromPage())
+        return nullptr;
+    m_f->window->popupCameraMain();
+    CameraCalibrateWnd* w = panel()->calibrateWnd();
+    for (int i = 0; i < m_sim->poseCount(); ++i) {
+        m_sim->setBoardPose(i);
+        w->findChild<QPushButton*>("btnCapture")->click();
+    }
+    return w;
 }
 
 void TestCameraWindows::pageListsOpensAndCloses()
@@ -273,15 +296,8 @@ void TestCameraWindows::distortionCalibration()
 void TestCameraWindows::distortionCalibrationOnFullDisk()
 {
     SMALLDISK_RUN_IN_CHILD();
-    QVERIFY(m_sim->writeFrame());
-    page()->show();
-    QVERIFY(openFromPage());
-    m_f->window->popupCameraMain();
-    CameraCalibrateWnd* w = panel()->calibrateWnd();
-    for (int i = 0; i < m_sim->poseCount(); ++i) {
-        m_sim->setBoardPose(i);
-        w->findChild<QPushButton*>("btnCapture")->click();
-    }
+    CameraCalibrateWnd* w = openPanelAndCaptureEveryPose();
+    QVERIFY(w);
     QCOMPARE(w->findChild<QListWidget*>("listWidget")->count(), m_sim->poseCount());
 
     const QString disk = SmallDisk::path();
@@ -307,6 +323,49 @@ void TestCameraWindows::distortionCalibrationOnFullDisk()
     QVERIFY2(text.endsWith(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(text));
     QCOMPARE(bytes(), earlier);
     QVERIFY(cam()->cameraRMS < 1);
+}
+
+// The calibration runs on the wait dialog's worker: the dialog shows while it
+// runs, the window goes on answering (its video keeps coming), and the result
+// box follows with the calibration stored.
+void TestCameraWindows::distortionCalibrationBehindWaitDialog()
+{
+    CameraCalibrateWnd* w = openPanelAndCaptureEveryPose();
+    QVERIFY(w);
+    m_sim->setBoardPose(-1);
+    auto* video = w->findChild<QLabel*>("labelVideo");
+    QTRY_VERIFY(!video->pixmap(Qt::ReturnByValue).isNull());
+
+    // Looked at from the GUI thread's own loop while the step runs.
+    bool dialogSeen = false;
+    QElapsedTimer running;
+    qint64 runningMs = 0;
+    QSet<qint64> framesWhileRunning;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        auto* wait = qobject_cast<WaitDialog*>(QApplication::activeModalWidget());
+        if (!wait || !wait->isVisible() || wait->isTaskFinished())
+            return;
+        if (!dialogSeen)
+            running.start();
+        dialogSeen = true;
+        runningMs = running.elapsed();
+        framesWhileRunning.insert(video->pixmap(Qt::ReturnByValue).cacheKey());
+    });
+    watch.start(10);
+    NextBox result;
+    w->findChild<QPushButton*>("btnCalibrate")->click();
+    const QString text = result.get();
+    watch.stop();
+    QVERIFY(dialogSeen);
+    // The video timer (200 ms) ticked while the worker calibrated.
+    if (runningMs > 600)
+        QVERIFY2(framesWhileRunning.size() >= 2,
+                 qPrintable(QString("%1 frames in %2 ms").arg(framesWhileRunning.size()).arg(runningMs)));
+    QVERIFY2(text.startsWith(QStringLiteral("畸变校正完成\n误差为")), qPrintable(text));
+    QVERIFY(cam()->cameraRMS < 1);
+    QVERIFY(QFile::exists(QString::fromStdString(cam()->getCameraCalibrateFile())));
+    QVERIFY(!qobject_cast<WaitDialog*>(QApplication::activeModalWidget()));
 }
 
 void TestCameraWindows::unpluggedCameraReported()
