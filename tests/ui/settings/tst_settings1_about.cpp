@@ -382,7 +382,10 @@ void TestSettingsAbout::deviceId()
     QFETCH(QString, sent);
     QVERIFY(rig->connect());
     page();
-    QStringList texts;
+    // Outlives the function: a box answerer armed for a refusal that never
+    // comes must not write into a finished test's stack.
+    static QStringList texts;
+    texts.clear();
     QString shown;
     coreOnModal([&](QWidget* modal) {
         auto* edit = modal->findChild<QLineEdit*>("lineEdit");
