@@ -25,6 +25,12 @@ QString SmallDisk::path()
 
 SmallDisk::Run SmallDisk::runChild(QString* output, const QString& size)
 {
+    // Without a user and mount namespace of our own (no unshare, or the
+    // host refuses it) there is nowhere to mount.
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) != 0) {
+        *output = QStringLiteral("unshare -rm is not available here");
+        return Run::Unavailable;
+    }
     QTemporaryDir mount;
     if (!mount.isValid()) {
         *output = QStringLiteral("no folder to mount on");
