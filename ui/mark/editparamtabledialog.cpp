@@ -27,9 +27,9 @@ EditParamTableDialog::EditParamTableDialog(EditObjectView* view, QWidget* parent
     ui->setupUi(this);
     PenSwatches::fill(ui->cmbPen);
 
-    // Pen-map key of each editor, in the table's order. Power, frequency and
-    // pulse width take fractions (a 30.5 kHz source); the speeds, delays and
-    // counts are whole numbers.
+    // Pen-map key of each editor, in the table's order. The form gives power,
+    // frequency and pulse width a decimal (a 30.5 kHz source); the speeds,
+    // delays and counts are whole numbers.
     const std::pair<QDoubleSpinBox*, const char*> editors[] = {
         {ui->dspinMarkSpeed, "markSpeed"},         {ui->dspinMarkPower, "power"},
         {ui->dspinRepeatCount, "markCount"},       {ui->dspinDotValue, "markPoint"},
@@ -41,7 +41,11 @@ EditParamTableDialog::EditParamTableDialog(EditObjectView* view, QWidget* parent
     for (const auto& [editor, key] : editors) {
         m_editors.append(editor);
         m_keys.append(QLatin1String(key));
+        QDoubleSpinBox* spin = editor;
+        const QString name = m_keys.last();
+        connect(spin, &QDoubleSpinBox::editingFinished, this, [this, spin, name] { storeEdit(spin, name); });
     }
+    // The pen combo and the back button are joined to their on_ slots by name.
 
     m_pScrollBar = new ScrollBar(ui->scrollArea);
     ui->scrollArea->setVerticalScrollBar(m_pScrollBar);
@@ -52,13 +56,6 @@ EditParamTableDialog::EditParamTableDialog(EditObjectView* view, QWidget* parent
     // The pulse width is filled and stored, never shown.
     ui->lblMarkPulseWidth->hide();
     ui->dspinMarkPulseWidth->hide();
-
-    // The pen combo and the back button are joined to their on_ slots by name.
-    for (int i = 0; i < m_editors.size(); ++i) {
-        QDoubleSpinBox* editor = m_editors.at(i);
-        const QString key = m_keys.at(i);
-        connect(editor, &QDoubleSpinBox::editingFinished, this, [this, editor, key] { storeEdit(editor, key); });
-    }
 }
 
 EditParamTableDialog::~EditParamTableDialog()
