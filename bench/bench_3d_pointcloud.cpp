@@ -13,6 +13,7 @@
 
 #include "app/services/globalcfg.h"
 #include "benchprocess.h"
+#include "benchverdict.h"
 #include "objects/cobj3d.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
@@ -62,8 +63,11 @@ int main(int argc, char** argv)
     }
     const qint64 allMs = t.elapsed();
     const long peakMiB = BenchProcess::statusKiB("VmHWM:") / 1024;
-    std::printf("first batch:  %6lld ms   (target < 500 ms)  %s\n", firstMs, firstMs < 500 ? "ok" : "SLOW");
+    std::printf("first batch:  %6lld ms\n", firstMs);
     std::printf("whole cloud:  %6lld ms   %lld points in %d layers\n", allMs, points, batches);
-    std::printf("peak memory:  %6ld MiB  (target < 500 MB)   %s\n", peakMiB, peakMiB * 1.048576 < 500 ? "ok" : "OVER");
-    return 0;
+    std::printf("peak memory:  %6ld MiB\n", peakMiB);
+    BenchVerdict verdict;
+    verdict.below("first batch of the cloud", double(firstMs), 500, "ms");
+    verdict.below("peak memory", peakMiB * 1.048576, 500, "MB");
+    return verdict.exitCode();
 }

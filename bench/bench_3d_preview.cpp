@@ -6,6 +6,9 @@
 // four vertices, random large faces over the whole box, and a fine dome.
 // Usage: bench_3d_preview [runs]   (default 3)
 // Targets: each picture under 2000 ms; the GUI thread never waits 100 ms.
+// The steps run the way the program runs them: through the editing facade's
+// long-step runner (its wait dialog's worker), so that the wait measured is
+// the window's, not the step's.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -15,8 +18,11 @@
 #include <cstdio>
 #include <sched.h>
 
+#include "app/appcontext.h"
+#include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
 #include "benchprocess.h"
+#include "benchverdict.h"
 #include "objects/cobj3d.h"
 #include "objects/objkeys.h"
 #include "tests/common/meshfiles.h"
@@ -70,7 +76,7 @@ MeshModel fromTris(const std::vector<MeshFiles::Tri>& tris)
     return m;
 }
 
-void report(const char* what, size_t faces, const QList<Figures>& runs, const CObj3D& obj)
+void report(const QString& what, size_t faces, const QList<Figures>& runs, const CObj3D& obj, BenchVerdict& verdict)
 {
     QList<qint64> ms, gaps, cpu;
     for (const Figures& f : runs) {
@@ -83,15 +89,17 @@ void report(const char* what, size_t faces, const QList<Figures>& runs, const CO
     std::sort(cpu.begin(), cpu.end());
     const QImage& img = obj.previewImage();
     std::printf("%-26s %7zu faces  picture %3d x %3d  min/median/max %4lld/%4lld/%4lld ms (cpu %4lld/%4lld/%4lld) "
-                "(target < 2000 ms) %s  GUI longest wait %3lld ms (target < 100 ms) %s\n",
-                what, faces, img.width(), img.height(), ms.first(), ms.at(ms.size() / 2), ms.last(), cpu.first(),
-                cpu.at(cpu.size() / 2), cpu.last(), ms.last() < 2000 ? "ok" : "OVER", gaps.last(),
-                gaps.last() < 100 ? "ok" : "OVER");
+                " GUI longest wait %3lld ms\n",
+                qPrintable(what), faces, img.width(), img.height(), ms.first(), ms.at(ms.size() / 2), ms.last(),
+                cpu.first(), cpu.at(cpu.size() / 2), cpu.last(), gaps.last());
+    const QString name = what.trimmed();
+    verdict.below(qPrintable(name + QStringLiteral(": picture")), double(ms.last()), 2000, "ms");
+    verdict.below(qPrintable(name + QStringLiteral(": GUI longest wait")), double(gaps.last()), 100, "ms");
 }
 
 // Hands the object a fresh copy of mesh runs times (each a new model, so
 // each draws its picture), then changes its proportions once per run.
-void measure(const char* what, const MeshModel& mesh, int runs)
+void measure(const QString& what, const MeshModel& mesh, int runs, BenchVerdict& verdict)
 {
     CObj3D obj;
     obj.setDevSize(200, 200);
@@ -107,8 +115,8 @@ void measure(const char* what, const MeshModel& mesh, int runs)
                           {ObjKey::ObjZLen3D, 10.0}};
         resizes.append(timed([&] { obj.setProperty(wider, true); }));
     }
-    report(what, mesh.triangles().size(), loads, obj);
-    report(qPrintable(QStringLiteral("  resized")), mesh.triangles().size(), resizes, obj);
+    report(what, mesh.triangles().size(), loads, obj, verdict);
+    report(QStringLiteral("  ") + what + QStringLiteral(", resized"), mesh.triangles().size(), resizes, obj, verdict);
 }
 
 } // namespace
@@ -127,7 +135,12 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    // The facade installs the runner of the objects' long steps.
+    QTemporaryDir settings;
+    app.setProperty(AppProperty::ClientParamPath, settings.path() + QLatin1Char('/'));
+    AppContext context;
     GlobalCfg::getInstance()->Init(200, 200, 2000, 2000);
+    BenchVerdict verdict;
     std::printf("bound to core %d; load average %s\n", cpu, BenchProcess::loadAverage().constData());
 
     // The file as a user would open it: "f 1 2 3" lines, 8 bytes a face.
@@ -144,15 +157,15 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("OBJ file of %lld KB\n", qint64(text.size()) / 1024);
-    measure("OBJ, 4 vertices", file, runs);
+    measure(QStringLiteral("OBJ, 4 vertices"), file, runs, verdict);
     file = MeshModel();
 
     constexpr size_t kCap = size_t(MeshModel::kMaxTriangles);
-    measure("cap, 4 vertices", MeshModels::repeatedTetrahedron(kCap), runs);
-    measure("cap, random large faces", MeshModels::randomFaces(kCap, 3000, 10), runs);
+    measure(QStringLiteral("cap, 4 vertices"), MeshModels::repeatedTetrahedron(kCap), runs, verdict);
+    measure(QStringLiteral("cap, random large faces"), MeshModels::randomFaces(kCap, 3000, 10), runs, verdict);
     // Rings / 2 rings of 2 x rings segments, two faces a quad: 2 x rings^2.
     const int rings = int(std::sqrt(double(kCap) / 2));
-    measure("cap, fine dome", fromTris(MeshFiles::sphere(20, rings, 2 * rings, true)), runs);
+    measure(QStringLiteral("cap, fine dome"), fromTris(MeshFiles::sphere(20, rings, 2 * rings, true)), runs, verdict);
     std::printf("load average %s\n", BenchProcess::loadAverage().constData());
-    return 0;
+    return verdict.exitCode();
 }

@@ -11,6 +11,7 @@
 
 #include "app/services/globalcfg.h"
 #include "benchprocess.h"
+#include "benchverdict.h"
 #include "objects/cobj3d.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
@@ -46,8 +47,9 @@ int main(int argc, char** argv)
     const qint64 ms = t.elapsed();
     const QImage& img = obj.dataImage();
     std::printf("model: %zu triangles\n", obj.mesh().triangles().size());
-    std::printf("relief image %d x %d: %5lld ms   (target < 1000 ms)  %s\n", img.width(), img.height(), ms,
-                ms < 1000 ? "ok" : "SLOW");
+    std::printf("relief image %d x %d: %5lld ms\n", img.width(), img.height(), ms);
     std::printf("peak memory: %ld MiB\n", BenchProcess::statusKiB("VmHWM:") / 1024);
-    return 0;
+    BenchVerdict verdict;
+    verdict.below("relief image, 100 x 100 mm at 0.04 mm", double(ms), 1000, "ms");
+    return verdict.exitCode();
 }

@@ -5,6 +5,7 @@
 // scene settles its new items there, before a user can ask for the undo).
 // Usage: bench_create_many [rows] [objects] [undo]   (default a 100 x 100 array,
 // 10000 objects; undo 0 leaves undo and redo out)
+// Targets: each creation, undo and redo under 300 ms.
 #include <QApplication>
 #include <QGraphicsItem>
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@
 #include "objects/selectbuffer.h"
 
 #include "benchprocess.h"
+#include "benchverdict.h"
 
 namespace {
 
@@ -74,13 +76,13 @@ qreal nextZ(Document& doc)
     return items.isEmpty() ? 0.0 : items.first()->zValue() + 1.0;
 }
 
-void report(const char* what, int made, qint64 ms, double cpuMs, qreal z)
+void report(const char* what, int made, qint64 ms, double cpuMs, qreal z, BenchVerdict& verdict)
 {
-    std::printf("%-28s %6d objects   %6lld ms (cpu %4.0f ms)   next z %g   (target < %.0f ms)  %s\n", what, made, ms,
-                cpuMs, double(z), kTargetMs, ms < kTargetMs ? "ok" : "SLOW");
+    std::printf("%-28s %6d objects   %6lld ms (cpu %4.0f ms)   next z %g\n", what, made, ms, cpuMs, double(z));
+    verdict.below(what, double(ms), kTargetMs, "ms");
 }
 
-void undoRedo(QUndoStack* stack)
+void undoRedo(const char* what, QUndoStack* stack, BenchVerdict& verdict)
 {
     QElapsedTimer t;
     t.start();
@@ -93,14 +95,14 @@ void undoRedo(QUndoStack* stack)
     double cpu = threadCpuMs();
     stack->undo();
     qint64 ms = t.elapsed();
-    std::printf("%-28s %20lld ms (cpu %4.0f ms)   (target < %.0f ms)  %s\n", "  undo", ms, threadCpuMs() - cpu,
-                kTargetMs, ms < kTargetMs ? "ok" : "SLOW");
+    std::printf("%-28s %20lld ms (cpu %4.0f ms)\n", "  undo", ms, threadCpuMs() - cpu);
+    verdict.below(qPrintable(QStringLiteral("%1, undo").arg(QLatin1String(what))), double(ms), kTargetMs, "ms");
     t.restart();
     cpu = threadCpuMs();
     stack->redo();
     ms = t.elapsed();
-    std::printf("%-28s %20lld ms (cpu %4.0f ms)   (target < %.0f ms)  %s\n", "  redo", ms, threadCpuMs() - cpu,
-                kTargetMs, ms < kTargetMs ? "ok" : "SLOW");
+    std::printf("%-28s %20lld ms (cpu %4.0f ms)\n", "  redo", ms, threadCpuMs() - cpu);
+    verdict.below(qPrintable(QStringLiteral("%1, redo").arg(QLatin1String(what))), double(ms), kTargetMs, "ms");
 }
 
 } // namespace
@@ -122,6 +124,7 @@ int main(int argc, char** argv)
     QUndoStack* stack = context.undoStack();
     setUp(doc);
     connectUndo(context);
+    BenchVerdict verdict;
     QElapsedTimer t;
 
     // A rows x rows array of one text, as from the array dialog.
@@ -131,9 +134,9 @@ int main(int argc, char** argv)
         const double cpu = threadCpuMs();
         view->cloneObjByRectArray(rows, 1.0f, rows, 1.0f);
         const qint64 ms = t.elapsed();
-        report("array text", rows * rows - 1, ms, threadCpuMs() - cpu, nextZ(doc));
+        report("array text", rows * rows - 1, ms, threadCpuMs() - cpu, nextZ(doc), verdict);
         if (timeUndo)
-            undoRedo(stack);
+            undoRedo("array text", stack, verdict);
     }
 
     // A paste of a whole document of rectangles, all of them selected.
@@ -160,9 +163,9 @@ int main(int argc, char** argv)
         const double cpu = threadCpuMs();
         view->copy(doc.m_pSelectBuffer->GetObjList());
         const qint64 ms = t.elapsed();
-        report("paste rectangles", count, ms, threadCpuMs() - cpu, nextZ(doc));
+        report("paste rectangles", count, ms, threadCpuMs() - cpu, nextZ(doc), verdict);
         if (timeUndo)
-            undoRedo(stack);
+            undoRedo("paste rectangles", stack, verdict);
     }
-    return 0;
+    return verdict.exitCode();
 }

@@ -1,6 +1,8 @@
 // Save and open of a large mixed document, and undo/redo of a big move.
 // Usage: bench_document [objects]   (default 10000; text, rectangles, bar codes)
 // BEAMDESK_BENCH_KEEP=<path> keeps a copy of the saved file.
+// Targets: save and open (until the canvas answers) under 1000 ms each, the
+// undo and the redo of the move under 50 ms each.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +22,7 @@
 
 #include "benchdocument.h"
 #include "benchprocess.h"
+#include "benchverdict.h"
 
 namespace {
 
@@ -50,8 +53,13 @@ int main(int argc, char** argv)
     double cpu = threadCpuMs();
     const bool saved = doc.save(path, {});
     const qint64 saveMs = t.elapsed();
-    std::printf("save    %6d objects   %7lld ms (cpu %.0f ms)   %s  %lld KiB  (target < 1000 ms)\n", count, saveMs,
-                threadCpuMs() - cpu, saved ? "ok" : "FAILED", QFile(path).size() / 1024);
+    std::printf("save    %6d objects   %7lld ms (cpu %.0f ms)   %s  %lld KiB\n", count, saveMs,
+                threadCpuMs() - cpu, saved ? "written" : "NOT WRITTEN", QFile(path).size() / 1024);
+    BenchVerdict verdict;
+    if (saved)
+        verdict.below("save", double(saveMs), 1000, "ms");
+    else
+        verdict.unmeasured("save");
 
     // A copy of the file for inspection (or as a fuzzing seed).
     const QByteArray keep = qgetenv("BEAMDESK_BENCH_KEEP");
@@ -70,7 +78,7 @@ int main(int argc, char** argv)
         const double cpuParse = threadCpuMs();
         const bool ok = BwfReader::read(bytes, content);
         std::printf("parse   %6d records   %7lld ms (cpu %.0f ms)   %s\n", content.objects.size(), t.elapsed(),
-                    threadCpuMs() - cpuParse, ok ? "ok" : "FAILED");
+                    threadCpuMs() - cpuParse, ok ? "read" : "NOT READ");
     }
 
     Document back;
@@ -86,8 +94,12 @@ int main(int argc, char** argv)
     back.getScene()->items(QRectF(back.getScene()->sceneRect().center(), QSizeF(1, 1)));
     const qint64 readyMs = t.elapsed();
     const double openCpu = threadCpuMs() - cpu;
-    std::printf("open    %6d objects   %7lld ms, ready %lld ms (cpu %.0f ms)   %s  (target < 1000 ms)\n",
-                back.getObjList(0).size(), openMs, readyMs, openCpu, opened ? "ok" : "FAILED");
+    std::printf("open    %6d objects   %7lld ms, ready %lld ms (cpu %.0f ms)   %s\n", back.getObjList(0).size(),
+                openMs, readyMs, openCpu, opened ? "read" : "NOT READ");
+    if (opened)
+        verdict.below("open, until the canvas answers", double(readyMs), 1000, "ms");
+    else
+        verdict.unmeasured("open, until the canvas answers");
 
     // A move of 1000 selected objects, undone and redone.
     back.m_pSelectBuffer->Clear();
@@ -107,9 +119,10 @@ int main(int argc, char** argv)
     t.restart();
     stack.redo();
     const qint64 redoMs = t.elapsed();
-    std::printf("undo    %6d moved     %7lld ms   redo %lld ms  (target < 50 ms each)\n",
-                back.m_pSelectBuffer->GetCount(), undoMs, redoMs);
+    std::printf("undo    %6d moved     %7lld ms   redo %lld ms\n", back.m_pSelectBuffer->GetCount(), undoMs, redoMs);
+    verdict.below("undo of a move of 1000 objects", double(undoMs), 50, "ms");
+    verdict.below("redo of a move of 1000 objects", double(redoMs), 50, "ms");
     std::printf("memory  VmRSS %ld KiB   VmHWM %ld KiB\n", statusKiB("VmRSS:"), statusKiB("VmHWM:"));
     GroupManage::getInstance()->clear();
-    return saved && opened ? 0 : 1;
+    return verdict.exitCode();
 }

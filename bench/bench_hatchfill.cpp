@@ -3,7 +3,6 @@
 // A square as large as its field is the case that matters for the lenses
 // in use (100 to 300 mm fields): its hatch should take under 100 ms.
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -16,6 +15,9 @@
 #include "app/services/hugepages.h"
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
+
+#include "benchprocess.h"
+#include "benchverdict.h"
 
 namespace {
 
@@ -47,15 +49,7 @@ void setField(int mm)
 
 long peakKiB()
 {
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray& l : lines) {
-        if (l.startsWith("VmHWM:"))
-            return l.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
+    return BenchProcess::statusKiB("VmHWM:");
 }
 
 QList<QPainterPath> square(double mm)
@@ -89,7 +83,8 @@ QList<QPainterPath> glyphs(int count, double heightMm)
 }
 
 // targetMs 0: no target for the case.
-void run(const char* name, const QList<QPainterPath>& paths, double spaceMm, int repeats, double targetMs = 0)
+void run(BenchVerdict& verdict, const char* name, const QList<QPainterPath>& paths, double spaceMm, int repeats,
+         double targetMs = 0)
 {
     BenchObj o;
     QVariantMap m{{ObjKey::FillSpace, spaceMm}, {ObjKey::FillType, 2}};
@@ -106,10 +101,9 @@ void run(const char* name, const QList<QPainterPath>& paths, double spaceMm, int
     }
     for (const QPainterPath& p : qAsConst(o.m_listFillPath))
         segments += p.elementCount() / 2;
-    char target[32] = "";
+    std::printf("%-28s %8.1f ms %7d segments  peak %ld KiB\n", name, best / 1000.0, segments, peakKiB());
     if (targetMs > 0)
-        std::snprintf(target, sizeof target, "target %.0f ms", targetMs);
-    std::printf("%-28s %8.1f ms %-14s %7d segments  peak %ld KiB\n", name, best / 1000.0, target, segments, peakKiB());
+        verdict.below(name, best / 1000.0, targetMs, "ms");
 }
 
 } // namespace
@@ -121,18 +115,19 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     setField(100);
     const QString which = argc > 1 ? QString(argv[1]) : QString();
-    std::printf("%-28s %55s peak %ld KiB\n", "process before any fill", "", peakKiB());
+    std::printf("%-28s %30s peak %ld KiB\n", "process before any fill", "", peakKiB());
+    BenchVerdict verdict;
 
     if (which.isEmpty() || which == "square10")
-        run("10 mm square, 0.01 mm", square(10), 0.01, 5);
+        run(verdict, "10 mm square, 0.01 mm", square(10), 0.01, 5);
     if (which.isEmpty() || which == "text40")
-        run("40 glyphs 5 mm, 0.02 mm", glyphs(40, 5), 0.02, 5);
+        run(verdict, "40 glyphs 5 mm, 0.02 mm", glyphs(40, 5), 0.02, 5);
     if (which.isEmpty() || which == "square100")
-        run("100 mm square, 0.01 mm", square(100), 0.01, 3, 100);
+        run(verdict, "100 mm square, 0.01 mm", square(100), 0.01, 3, 100);
     if (which.isEmpty() || which == "square300") {
         setField(300);
-        run("300 mm square, 0.01 mm", square(300), 0.01, 3, 100);
+        run(verdict, "300 mm square, 0.01 mm", square(300), 0.01, 3, 100);
         setField(100);
     }
-    return 0;
+    return verdict.exitCode();
 }

@@ -1,7 +1,7 @@
 // A 5 MB SVG (tens of thousands of shapes) and a large PLT plot read in
 // under 1 s each. The SVG is timed as a user imports it: the file read into a
 // new vector object (the import's worker thread), then the object placed on
-// the canvas. Exits 1 when one is over.
+// the canvas. Exits non-zero when one is over.
 // Usage: bench_import_svg [megabytes]   (default 5; the SVG's size, to see
 // memory grow with it)
 #include <QApplication>
@@ -26,6 +26,8 @@
 #include "import/svg2qpainterpath.h"
 #include "objects/cobjvector.h"
 #include "objects/objkeys.h"
+
+#include "benchverdict.h"
 
 namespace {
 
@@ -123,12 +125,17 @@ int main(int argc, char** argv)
     const qint64 placeMs = t.elapsed();
     const double placeCpu = processCpuMs() - cpu;
     const qint64 svgMs = loadMs + placeMs;
-    std::printf("svg  %d KB, %d elements: %lld ms (cpu %.0f ms), target 1000 ms%s (peak %ld MB)\n"
+    std::printf("svg  %d KB, %d elements: %lld ms (cpu %.0f ms)%s (peak %ld MB)\n"
                 "     read into the object %lld ms (cpu %.0f ms, %ld page faults, peak %ld MB), "
                 "placed %lld ms (cpu %.0f ms)\n",
                 svgKb, elements, static_cast<long long>(svgMs), loadCpu + placeCpu, ok ? "" : " FAILED",
                 peakRssMb(), static_cast<long long>(loadMs), loadCpu, loadFaults, loadPeak,
                 static_cast<long long>(placeMs), placeCpu);
+    BenchVerdict verdict;
+    if (ok)
+        verdict.below("svg read and placed", double(svgMs), 1000, "ms");
+    else
+        verdict.unmeasured("svg read and placed");
     doc.clear();
 
     // The reader alone, and its split, measured once more (the heap is warm
@@ -168,6 +175,8 @@ int main(int argc, char** argv)
                 shapes, static_cast<long long>(readMs), readCpu, read ? "" : " FAILED",
                 static_cast<long long>(prepareMs), static_cast<long long>(qtParseMs),
                 static_cast<long long>(qtRenderMs));
+    if (!read)
+        verdict.unmeasured("svg2QPainterPath from memory");
 
     // 200000 sub-paths, every tenth one drawn again.
     std::string plt = "IN;";
@@ -189,6 +198,7 @@ int main(int argc, char** argv)
     const qint64 pltMs = t.elapsed();
     std::printf("plt  %d KB, %d elements: %lld ms (peak %ld MB)\n", int(plt.size() / 1024),
                 fitted.elementCount(), static_cast<long long>(pltMs), peakRssMb());
+    verdict.below("plt read and fitted", double(pltMs), 1000, "ms");
 
     // What a page of memory the process has not touched before costs here:
     // most of the time above on a machine where this is high.
@@ -201,5 +211,5 @@ int main(int argc, char** argv)
         std::printf("     fresh memory costs %lld ms per 100 MB here\n",
                     static_cast<long long>(f.elapsed() + (probe[4096] == 1 ? 1 : 0)));
     }
-    return ok && read && svgMs < 1000 && pltMs < 1000 ? 0 : 1;
+    return verdict.exitCode();
 }

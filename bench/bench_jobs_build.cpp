@@ -1,6 +1,8 @@
 // Job build time against the machine's own marking time of the same job, and
 // the peak memory of a job of ten million records.
 // Usage: bench_jobs_build [case]   cases: text square photo objects big (default all)
+// Targets: each job built in under a thousandth of its marking time; the job
+// of ten million records in under 400 MB over the document.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +26,7 @@
 #include "objects/objkeys.h"
 
 #include "benchprocess.h"
+#include "benchverdict.h"
 
 namespace {
 
@@ -43,7 +46,7 @@ void setUp(Document& doc)
 // Builds the job, estimates its marking time and prints both with the ratio.
 // Times are the best of three runs: the machine is shared, and the first run
 // also pays for fresh pages.
-bool report(const char* name, Document& doc)
+void report(const char* name, Document& doc, BenchVerdict& verdict)
 {
     constexpr int kRuns = 3;
     QElapsedTimer t;
@@ -65,15 +68,13 @@ bool report(const char* name, Document& doc)
     }
     const qint64 markUs = MarkTimeEstimate::calculate(job, kLensMm, MarkTimeEstimate::Timing());
     const double ratio = markUs > 0 ? double(buildUs) / double(markUs) : 1.0;
-    const bool ok = ratio < 1.0 / 1000.0;
-    std::printf("%-38s %8d records  build %7.1f ms (object data alone %7.1f ms)  marking %7.1f s  ratio 1/%-6.0f "
-                "target < 1/1000  %s\n",
-                name, job.size(), buildUs / 1000.0, dataUs / 1000.0, markUs / 1e6, ratio > 0 ? 1.0 / ratio : 0.0,
-                ok ? "ok" : "MISSED");
-    return ok;
+    std::printf("%-38s %8d records  build %7.1f ms (object data alone %7.1f ms)  marking %7.1f s  ratio 1/%-6.0f\n",
+                name, job.size(), buildUs / 1000.0, dataUs / 1000.0, markUs / 1e6, ratio > 0 ? 1.0 / ratio : 0.0);
+    // The target is a thousandth of the machine's marking time of the job.
+    verdict.below(name, buildUs / 1000.0, markUs / 1e6, "ms");
 }
 
-bool textPage()
+void textPage(BenchVerdict& verdict)
 {
     Document doc;
     setUp(doc);
@@ -86,10 +87,10 @@ bool textPage()
     t->setProperty(map, true);
     doc.addObjItem(t);
     t->SetCenterPos(0, 0);
-    return report("text page, 40 glyphs, 0.02 mm hatch", doc);
+    report("text page, 40 glyphs, 0.02 mm hatch", doc, verdict);
 }
 
-bool hatchedSquare()
+void hatchedSquare(BenchVerdict& verdict)
 {
     Document doc;
     setUp(doc);
@@ -99,10 +100,10 @@ bool hatchedSquare()
     QVariantMap map{{ObjKey::FillMode, 3}, {ObjKey::FillSpace, 0.01}};
     v->setProperty(map, true);
     doc.addObjItem(v);
-    return report("100 mm square, 0.01 mm hatch", doc);
+    report("100 mm square, 0.01 mm hatch", doc, verdict);
 }
 
-bool photo()
+void photo(BenchVerdict& verdict)
 {
     Document doc;
     setUp(doc);
@@ -130,10 +131,10 @@ bool photo()
     const auto* mark = static_cast<const QImage*>(data.value(DataKey::DataFill).value<void*>());
     std::printf("  photo raster %d x %d pixels, %.3f mm per pixel\n", mark->width(), mark->height(),
                 double(data.value(DataKey::ImageByteScal).toFloat()));
-    return report("50 x 50 mm photo, 254 dpi, dithered", doc);
+    report("50 x 50 mm photo, 254 dpi, dithered", doc, verdict);
 }
 
-bool manyObjects()
+void manyObjects(BenchVerdict& verdict)
 {
     Document doc;
     setUp(doc);
@@ -156,10 +157,10 @@ bool manyObjects()
             doc.addObjItem(v);
         }
     }
-    return report("10,000 objects (text, rectangles)", doc);
+    report("10,000 objects (text, rectangles)", doc, verdict);
 }
 
-bool bigJob()
+void bigJob(BenchVerdict& verdict)
 {
     Document doc;
     setUp(doc);
@@ -182,12 +183,13 @@ bool bigJob()
     const QList<MarkData> job = doc.buildData(100, 1, 1);
     const qint64 ms = t.elapsed();
     const long peak = statusKiB("VmHWM:");
-    const bool ok = job.size() >= 10000000 && (peak - before) < 400 * 1024;
-    std::printf("%-34s %9d records  build %9lld ms  peak %6.1f MB over the document (%6.1f MB in all)  target < 400 MB  %s\n",
-                "ten million records (relief)", job.size(), ms, (peak - before) / 1024.0, peak / 1024.0,
-                ok ? "ok" : "MISSED");
+    std::printf("%-34s %9d records  build %9lld ms  peak %6.1f MB over the document (%6.1f MB in all)\n",
+                "ten million records (relief)", job.size(), ms, (peak - before) / 1024.0, peak / 1024.0);
     std::printf("  sizeof(MarkData) = %zu bytes\n", sizeof(MarkData));
-    return ok;
+    if (job.size() >= 10000000)
+        verdict.below("ten million records (relief), memory", (peak - before) / 1024.0, 400, "MB");
+    else
+        verdict.unmeasured("ten million records (relief), memory");
 }
 
 } // namespace
@@ -198,16 +200,16 @@ int main(int argc, char** argv)
     HugePages::useForHeap(argv);   // as the application starts
     QApplication app(argc, argv);
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    bool ok = true;
+    BenchVerdict verdict;
     if (only.isEmpty() || only == "big")
-        ok &= bigJob(); // first, so the peak is the job's own
+        bigJob(verdict); // first, so the peak is the job's own
     if (only.isEmpty() || only == "text")
-        ok &= textPage();
+        textPage(verdict);
     if (only.isEmpty() || only == "square")
-        ok &= hatchedSquare();
+        hatchedSquare(verdict);
     if (only.isEmpty() || only == "photo")
-        ok &= photo();
+        photo(verdict);
     if (only.isEmpty() || only == "objects")
-        ok &= manyObjects();
-    return ok ? 0 : 1;
+        manyObjects(verdict);
+    return verdict.exitCode();
 }

@@ -39,17 +39,20 @@
 #include "benchdxf.h"
 #include "benchmachine.h"
 #include "benchprocess.h"
+#include "benchverdict.h"
 
 namespace {
 
 constexpr qint64 kFirstBlockTargetMs = 100;
 constexpr qint64 kStallTargetMs = 50;
 
-// Runs jobs of the document as it stands; the number of them that missed a
-// target or sent nothing.
-int runJobs(EditObjectView& view, SerialControl* link, int runs)
+// Runs jobs of the document as it stands; the verdict on the worst run of
+// each target (a run that sent nothing leaves both unmeasured).
+void runJobs(EditObjectView& view, SerialControl* link, int runs, const QString& what, BenchVerdict& verdict)
 {
-    int failures = 0;
+    bool measured = true;
+    qint64 worstFirstBlockMs = 0;
+    qint64 worstGapMs = 0;
     for (int run = 0; run < runs; ++run) {
         bool seen = false;
         bool refused = false;
@@ -90,22 +93,28 @@ int runJobs(EditObjectView& view, SerialControl* link, int runs)
         if (started != 0 || !seen) {
             std::printf("run %d: no data block (start %d, %s)\n", run + 1, started,
                         qPrintable(GlobalCfg::getInstance()->m_strErrReason));
-            ++failures;
+            measured = false;
         } else {
-            const bool fast = firstBlockMs < kFirstBlockTargetMs;
-            const bool smooth = longestGap <= kStallTargetMs;
-            failures += fast && smooth ? 0 : 1;
-            std::printf("run %d: first block %4lld ms (target < %lld: %s)   longest GUI stall %4lld ms (target <= %lld: "
-                        "%s)   %d blocks on the wire by %lld ms, %d records\n",
-                        run + 1, static_cast<long long>(firstBlockMs), static_cast<long long>(kFirstBlockTargetMs),
-                        fast ? "ok" : "SLOW", static_cast<long long>(longestGap),
-                        static_cast<long long>(kStallTargetMs), smooth ? "ok" : "SLOW", markBlocks,
+            worstFirstBlockMs = std::max(worstFirstBlockMs, firstBlockMs);
+            worstGapMs = std::max(worstGapMs, longestGap);
+            std::printf("run %d: first block %4lld ms   longest GUI stall %4lld ms   %d blocks on the wire by %lld ms, "
+                        "%d records\n",
+                        run + 1, static_cast<long long>(firstBlockMs), static_cast<long long>(longestGap), markBlocks,
                         static_cast<long long>(lastFrameMs), view.getJobRunner()->m_iSendDataCount);
         }
         view.stopMark();
         BenchProcess::waitFor([&] { return link->getCurWaitSendData() == 0; }, 60000);
     }
-    return failures;
+    const QString first = what + QStringLiteral(": first block, worst run");
+    const QString stall = what + QStringLiteral(": longest GUI stall, worst run");
+    if (!measured) {
+        verdict.unmeasured(qPrintable(first));
+        verdict.unmeasured(qPrintable(stall));
+        return;
+    }
+    verdict.below(qPrintable(first), double(worstFirstBlockMs), double(kFirstBlockTargetMs), "ms");
+    // Whole milliseconds: below 50.5 is at most 50.
+    verdict.below(qPrintable(stall), double(worstGapMs), kStallTargetMs + 0.5, "ms");
 }
 
 } // namespace
@@ -119,8 +128,11 @@ int main(int argc, char** argv)
     app.setProperty(AppProperty::ClientParamPath, dir.path() + QLatin1Char('/'));
     ParamManage pm;
     MachineSim sim;
-    if (!BenchMachine::start(sim, pm, dir, MachineSim::testOptions(), true))
-        return 2;
+    BenchVerdict verdict;
+    if (!BenchMachine::start(sim, pm, dir, MachineSim::testOptions(), true)) {
+        verdict.unmeasured("jobs against the simulated machine");
+        return verdict.exitCode();
+    }
     GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
     // As the program does at start-up (long before a user starts a job).
     MarkDataPool::instance().reserveInBackground();
@@ -143,12 +155,13 @@ int main(int argc, char** argv)
     view.setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
     if (!BenchProcess::waitFor([&] { return link->getStatus() == 1 && link->getCurWaitSendData() == 0; }, 5000)) {
         std::printf("not connected\n");
-        return 2;
+        verdict.unmeasured("jobs against the simulated machine");
+        return verdict.exitCode();
     }
     std::printf("10,000 objects, load average %s\n", BenchProcess::loadAverage().constData());
 
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    int failures = runJobs(view, link, runs);
+    runJobs(view, link, runs, QStringLiteral("10,000 objects"), verdict);
 
     // The large drawing beside a small text, the text alone selected, on
     // a 150 mm field (the drawing is about 100 mm wide).
@@ -160,12 +173,11 @@ int main(int argc, char** argv)
     int entities = 0;
     qint64 bytes = 0;
     const QString path = dir.filePath(QStringLiteral("big.dxf"));
-    if (!BenchDxf::writeDrawing(path, 5, entities, bytes))
-        return 2;
     CObjVector* drawing = doc.createObjVector();
-    if (!drawing->LoadFile(path, 0)) {
+    if (!BenchDxf::writeDrawing(path, 5, entities, bytes) || !drawing->LoadFile(path, 0)) {
         std::printf("import FAILED\n");
-        return 2;
+        verdict.unmeasured("DXF and one text");
+        return verdict.exitCode();
     }
     QVariantMap outline{{ObjKey::FillMode, 1}, {ObjKey::FillType, 1}};
     drawing->setProperty(outline, true);
@@ -179,12 +191,12 @@ int main(int argc, char** argv)
                 bytes / (1024.0 * 1024.0), entities, drawing->outlineDeferred() ? ", held as read" : "",
                 BenchProcess::loadAverage().constData());
     const qint64 made = CObjVector::deferredOutlinesMade();
-    failures += runJobs(view, link, runs);
+    runJobs(view, link, runs, QStringLiteral("DXF and one text"), verdict);
     const qint64 drawingsMade = CObjVector::deferredOutlinesMade() - made;
-    std::printf("paths of the drawing made for those jobs: %lld (target 0: %s)\n",
-                static_cast<long long>(drawingsMade), drawingsMade == 0 ? "ok" : "MADE");
-    failures += drawingsMade == 0 ? 0 : 1;
+    std::printf("paths of the drawing made for those jobs: %lld\n", static_cast<long long>(drawingsMade));
+    // None at all: below one.
+    verdict.below("DXF and one text: drawing's paths made", double(drawingsMade), 1, "paths");
     std::printf("load average %s\n", BenchProcess::loadAverage().constData());
     link->disconnectDev();
-    return failures == 0 ? 0 : 1;
+    return verdict.exitCode();
 }

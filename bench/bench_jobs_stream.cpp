@@ -27,6 +27,7 @@
 
 #include "benchmachine.h"
 #include "benchprocess.h"
+#include "benchverdict.h"
 
 namespace {
 
@@ -88,8 +89,11 @@ int main(int argc, char** argv)
     app.setProperty(AppProperty::ClientParamPath, dir.path() + QLatin1Char('/'));
     ParamManage pm;
     MachineSim sim;
-    if (!BenchMachine::start(sim, pm, dir, MachineSim::testOptions(), true))
-        return 2;
+    BenchVerdict verdict;
+    if (!BenchMachine::start(sim, pm, dir, MachineSim::testOptions(), true)) {
+        verdict.unmeasured("jobs against the simulated machine");
+        return verdict.exitCode();
+    }
     GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
     // As the program does at start-up (long before a user starts a job).
     MarkDataPool::instance().reserveInBackground();
@@ -108,7 +112,6 @@ int main(int argc, char** argv)
     };
     // An argument picks the cases whose name starts with it.
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    int failures = 0;
     for (const Case& c : cases) {
         if (!only.isEmpty() && !QString::fromLatin1(c.name).startsWith(only))
             continue;
@@ -126,7 +129,8 @@ int main(int argc, char** argv)
         view.setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
         if (!BenchProcess::waitFor([&] { return link->getStatus() == 1 && link->getCurWaitSendData() == 0; }, 5000)) {
             std::printf("%-36s  not connected\n", c.name);
-            return 2;
+            verdict.unmeasured(c.name);
+            return verdict.exitCode();
         }
         bool seen = false;
         bool refused = false;
@@ -151,13 +155,11 @@ int main(int argc, char** argv)
         if (started != 0 || !seen) {
             std::printf("%-36s  no data block (start %d, %s)\n", c.name, started,
                         qPrintable(GlobalCfg::getInstance()->m_strErrReason));
-            ++failures;
+            verdict.unmeasured(c.name);
         } else {
-            const bool ok = firstBlockMs < 200;
-            failures += ok ? 0 : 1;
-            std::printf("%-36s  %6lld ms to the first block (GUI thread CPU %6.1f ms)  %9d records  %s\n",
-                        c.name, static_cast<long long>(firstBlockMs), firstBlockCpuMs, records,
-                        ok ? "ok" : "SLOW");
+            std::printf("%-36s  %6lld ms to the first block (GUI thread CPU %6.1f ms)  %9d records\n", c.name,
+                        static_cast<long long>(firstBlockMs), firstBlockCpuMs, records);
+            verdict.below(c.name, double(firstBlockMs), 200, "ms");
         }
         view.stopMark();
         BenchProcess::waitFor([&] { return link->getCurWaitSendData() == 0; }, 60000);
@@ -176,5 +178,5 @@ int main(int argc, char** argv)
                     static_cast<long long>(buildMs), jobRecords, static_cast<long long>(previewMs),
                     previewRecords);
     }
-    return failures == 0 ? 0 : 1;
+    return verdict.exitCode();
 }

@@ -9,6 +9,8 @@
 #include "link/linkcodec.h"
 #include "link/linkreassembler.h"
 
+#include "benchverdict.h"
+
 int main()
 {
     QByteArray payload(5004, '\0');
@@ -52,10 +54,11 @@ int main()
     }
     const double decodeUs = t.nsecsElapsed() / 1000.0 / rounds;
 
-    std::printf("command frame (5004-byte payload -> %d bytes): %.1f us  [target < 50 us] %s\n", frame.size(),
-                encodeUs, encodeUs < 50 ? "ok" : "SLOW");
+    std::printf("command frame (5004-byte payload -> %d bytes): %.1f us\n", frame.size(), encodeUs);
     std::printf("  of which cipher %.1f us, CRC %.1f us\n", cipherUs, crcUs);
     std::printf("reply frame reassembled, checked, deciphered: %.1f us\n", decodeUs);
     std::printf("(%lld bytes)\n", static_cast<long long>(bytes));
-    return encodeUs < 50 ? 0 : 1;
+    BenchVerdict verdict;
+    verdict.below("command frame, 5004-byte payload", encodeUs, 50, "us");
+    return verdict.exitCode();
 }

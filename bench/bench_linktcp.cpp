@@ -15,22 +15,28 @@
 
 #include "benchmachine.h"
 #include "benchprocess.h"
+#include "benchverdict.h"
 
 int main(int argc, char** argv)
 {
     HugePages::useForHeap(argv);   // as the application starts
     QCoreApplication app(argc, argv);
+    const char* target = "data blocks over loopback TCP";
+    BenchVerdict verdict;
     QTemporaryDir dir;
     ParamManage pm;
     MachineSim sim;
-    if (!BenchMachine::start(sim, pm, dir, MachineSim::testOptions()))
-        return 2;
+    if (!BenchMachine::start(sim, pm, dir, MachineSim::testOptions())) {
+        verdict.unmeasured(target);
+        return verdict.exitCode();
+    }
     SerialControl link;
     link.setCommniType(SerialControl::COMMNI_TCP);
     link.setCurDev(sim.name(), QStringLiteral("127.0.0.1"));
     if (!BenchProcess::waitFor([&] { return link.getStatus() == 1 && link.getCurWaitSendData() == 0; }, 5000)) {
         std::printf("no connection\n");
-        return 2;
+        verdict.unmeasured(target);
+        return verdict.exitCode();
     }
 
     const int blocks = 2000;
@@ -46,11 +52,13 @@ int main(int argc, char** argv)
     }
     if (!BenchProcess::waitFor([&] { return link.getCurWaitSendData() == 0; }, 60000)) {
         std::printf("stalled with %d blocks waiting\n", link.getCurWaitSendData());
-        return 2;
+        verdict.unmeasured(target);
+        return verdict.exitCode();
     }
     const double s = t.nsecsElapsed() / 1e9;
     const double rate = blocks / s;
-    std::printf("%d blocks in %.2f s: %.0f blocks/s  [target >= 200] %s; average round trip %d ms\n", blocks, s,
-                rate, rate >= 200 ? "ok" : "SLOW", link.getMaxCommniTime());
-    return rate >= 200 ? 0 : 1;
+    std::printf("%d blocks in %.2f s: %.0f blocks/s; average round trip %d ms\n", blocks, s, rate,
+                link.getMaxCommniTime());
+    verdict.atLeast(target, rate, 200, "/s");
+    return verdict.exitCode();
 }

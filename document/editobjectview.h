@@ -95,8 +95,6 @@ public:
     void setWifiAp(QString ssid, QString password);
     QStringList getWifiList() const;
     int getOtaProgress();
-    MachineControls* machineControls() const { return m_pMachineControls; }
-    GrblControls* grblControls() const { return m_pGrblControls; }
     FirmwareUpload* firmwareUpload() const { return m_pFirmwareUpload; }
 
     // ---- machine discovery (relayed to DevScanner) ------------------------

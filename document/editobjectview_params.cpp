@@ -9,6 +9,7 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "jobs/paramblocks.h"
+#include "link/bigendian.h"
 #include "link/serialcontrol.h"
 
 namespace {
@@ -174,7 +175,7 @@ int EditObjectView::readErrorParamFresh(int timeoutMs)
 
 void EditObjectView::setErrorFlag(int flag)
 {
-    m_pSerialControl->setParamData(SerialControl::PARAM_ERROR_STOP, ParamBlocks::be32(quint32(flag)));
+    m_pSerialControl->setParamData(SerialControl::PARAM_ERROR_STOP, BigEndian::be32(quint32(flag)));
     m_pSerialControl->getParamData(SerialControl::PARAM_ERROR_STOP);
 }
 

@@ -50,9 +50,6 @@ public:
 
     QString toString();
 
-    // For inspection: whether the command now owns its listed objects.
-    bool ownsObjects() const { return m_bOwnObjects; }
-
 private:
     // The edit of redo and undo; false when there is nothing to announce
     // (or the kind announces itself).

@@ -19,6 +19,7 @@
 #include "jobs/markmode.h"
 #include "jobs/markopcodes.h"
 #include "jobs/marktimeestimate.h"
+#include "link/bigendian.h"
 #include "link/devfault.h"
 #include "link/serialcontrol.h"
 #include "objects/cobjbase.h"
@@ -35,25 +36,10 @@ QVariant motorSetting(const char* pattern, int motor)
     return ParamManage::getParamManage()->readParam(QString::fromLatin1(pattern).arg(motor));
 }
 
-void putBe16(QByteArray& out, quint16 v)
-{
-    out.append(char(v >> 8));
-    out.append(char(v & 0xFF));
-}
-
-void putBe32(QByteArray& out, qint32 v)
-{
-    const quint32 u = quint32(v);
-    out.append(char(u >> 24));
-    out.append(char((u >> 16) & 0xFF));
-    out.append(char((u >> 8) & 0xFF));
-    out.append(char(u & 0xFF));
-}
-
 QByteArray endBlock(quint16 index)
 {
     QByteArray block;
-    putBe16(block, index);
+    BigEndian::append16(block, index);
     block.append(QByteArray(kMarkDataWireSize, char(0xFF)));
     return block;
 }
@@ -101,8 +87,8 @@ QByteArray JobRunner::markStartPayload() const
         // Deep engraving: step in micrometres, then the layer count.
         const float step = setting(SettingKeys::MotorStepDeep).toFloat();
         const float deep = setting(SettingKeys::MotorDeep).toFloat();
-        putBe32(payload, qint32(step * 1000.0));
-        putBe16(payload, quint16(step > 0 ? int(deep / step) : 0));
+        BigEndian::append32(payload, quint32(qint32(step * 1000.0)));
+        BigEndian::append16(payload, quint16(step > 0 ? int(deep / step) : 0));
     }
     return payload;
 }
@@ -136,9 +122,9 @@ QByteArray JobRunner::moveTrackBlock(int mode)
         return QByteArray();
     }
     QByteArray block;
-    putBe32(block, scale);
-    putBe16(block, lower);
-    putBe16(block, upper);
+    BigEndian::append32(block, quint32(scale));
+    BigEndian::append16(block, lower);
+    BigEndian::append16(block, upper);
     return block;
 }
 
@@ -368,7 +354,7 @@ bool JobRunner::streamInto(const QList<MarkData>& records, int from, int startBl
             if (index >= kMaxBlockIndex)
                 return false;
             block.reserve(fullBlock);
-            putBe16(block, index);
+            BigEndian::append16(block, index);
         }
         appendRecord(block, records.at(i), false);
         if (block.size() < fullBlock)

@@ -77,7 +77,6 @@ public:
     static QByteArray devInfoBlock(const QString& name);
     static QByteArray devIdBlock(const QString& id);
     static QByteArray wifiApBlock(const QString& ssid, const QString& passwd);
-    static QByteArray be32(quint32 v);
 
     // Extension data records ("magi" header, little-endian length).
     static QByteArray extDataRecord(uchar type, const QByteArray& payload);

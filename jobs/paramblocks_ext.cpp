@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "link/bigendian.h"
+
 namespace {
 
 constexpr char ExtMagic[] = "magi";
@@ -53,11 +55,11 @@ QByteArray ParamBlocks::devMarkParamBlock(const QVariantMap& param)
     auto milli = [&](const char* key) {
         return quint32(qint32(std::trunc(double(param.value(QString::fromLatin1(key)).toFloat() * 1000.0f))));
     };
-    out.append(be32(milli("freq")));
-    out.append(be32(milli("pulseWidth")));
+    out.append(BigEndian::be32(milli("freq")));
+    out.append(BigEndian::be32(milli("pulseWidth")));
     for (const char* key : {"jumpSpeed", "laserOnDelay", "laserOffDelay", "jumpDelay", "polygonDelay", "markEndDelay",
                             "maxMarkSpeed"})
-        out.append(be32(quint32(param.value(QString::fromLatin1(key)).toInt())));
+        out.append(BigEndian::be32(quint32(param.value(QString::fromLatin1(key)).toInt())));
     return out;
 }
 

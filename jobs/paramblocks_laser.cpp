@@ -6,6 +6,7 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "jobs/lasersource.h"
+#include "link/bigendian.h"
 
 namespace {
 
@@ -26,19 +27,13 @@ int motorSetting(const char* key, const QString& motor)
 
 void append8(QByteArray& out, int v) { out.append(char(v & 0xFF)); }
 
+// A whole number in 16 bits (a negative one as its two's complement).
 void append16(QByteArray& out, int v)
 {
-    out.append(char((v >> 8) & 0xFF));
-    out.append(char(v & 0xFF));
+    BigEndian::append16(out, quint16(v));
 }
 
-void append32(QByteArray& out, quint32 v)
-{
-    out.append(char(v >> 24));
-    out.append(char((v >> 16) & 0xFF));
-    out.append(char((v >> 8) & 0xFF));
-    out.append(char(v & 0xFF));
-}
+using BigEndian::append32;
 
 quint32 floatBits(float f)
 {

@@ -48,15 +48,6 @@ quint32 ParamBlocks::rawValue(const QByteArray& data)
     return v;
 }
 
-QByteArray ParamBlocks::be32(quint32 v)
-{
-    QByteArray out;
-    out.append(char(v >> 24));
-    out.append(char((v >> 16) & 0xFF));
-    out.append(char((v >> 8) & 0xFF));
-    out.append(char(v & 0xFF));
-    return out;
-}
 
 QString ParamBlocks::devDisplay(const QString& dev)
 {

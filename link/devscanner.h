@@ -54,7 +54,6 @@ public:
     // requests stays kScanTicks.
     void setScanTickMs(int ms);
     quint16 boundPort() const;
-    bool isScanWindowOpen() const { return m_bScanWindowOpen; }
     // A network scan runs while its answers still count (past its last
     // request), a serial scan while candidate ports wait to be validated.
     bool isScanning() const { return m_bScanWindowOpen || !m_serialPortList.isEmpty(); }

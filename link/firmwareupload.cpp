@@ -140,6 +140,10 @@ int FirmwareUpload::ota(QString strFilePath)
     return OtaQueued;
 }
 
+// The block count, not the last index, tells whether an upload is under way:
+// a firmware of one block (at most 5000 bytes) has last index 0 and still
+// shows its progress, 60 once that block is acknowledged plus the machine's
+// own share, instead of 0 until it is done.
 int FirmwareUpload::getOtaProgress()
 {
     if (m_nOtaBlocks == 0)

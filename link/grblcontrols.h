@@ -19,7 +19,6 @@ public:
     void devMoveControl(float x, float y, float feed, float power);
     void devMoveControlZ(float z, float feed, float power);
     void devMoveControlReset();
-    float laserPower() const { return m_fGrblLaserPower; }
 
     // A number as G-code carries it: at most six significant digits.
     static QString number(double value);

@@ -6,25 +6,8 @@
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
+#include "link/bigendian.h"
 #include "link/serialcontrol.h"
-
-namespace {
-
-void putU32(QByteArray& out, quint32 v)
-{
-    out.append(char((v >> 24) & 0xFF));
-    out.append(char((v >> 16) & 0xFF));
-    out.append(char((v >> 8) & 0xFF));
-    out.append(char(v & 0xFF));
-}
-
-void putU16(QByteArray& out, quint32 v)
-{
-    out.append(char((v >> 8) & 0xFF));
-    out.append(char(v & 0xFF));
-}
-
-} // namespace
 
 MachineControls::MachineControls(SerialControl* link, QObject* parent)
     : QObject(parent)
@@ -44,9 +27,9 @@ OpResult MachineControls::laserOn(float frequency, float power, long time)
         return OpResult::failure(reason);
     }
     QByteArray data;
-    putU16(data, quint32(qint64(hz)));
-    putU16(data, quint32(qint64(power * 10.0f)));
-    putU32(data, time == 0 ? 0xFFFFFFFFu : quint32(time)); // 0 and -1: no time limit
+    BigEndian::append16(data, quint16(qint64(hz)));
+    BigEndian::append16(data, quint16(qint64(power * 10.0f)));
+    BigEndian::append32(data, time == 0 ? 0xFFFFFFFFu : quint32(time)); // 0 and -1: no time limit
     m_pLink->setControlCmd(SerialControl::CONTROL_LASER_ON, data);
     return OpResult::success();
 }
@@ -63,7 +46,7 @@ void MachineControls::motorTestStart(int speed, bool& previewing)
         previewing = false;
     }
     QByteArray data;
-    putU32(data, quint32(speed));
+    BigEndian::append32(data, quint32(speed));
     m_pLink->setControlCmd(SerialControl::CONTROL_MOTOR_TEST_START, data);
 }
 
@@ -75,8 +58,8 @@ void MachineControls::motorTestStop()
 void MachineControls::motorTestRun(int speed, int pulses)
 {
     QByteArray data;
-    putU32(data, quint32(speed));
-    putU32(data, quint32(pulses)); // two's complement: negative is backward
+    BigEndian::append32(data, quint32(speed));
+    BigEndian::append32(data, quint32(pulses)); // two's complement: negative is backward
     m_pLink->setControlCmd(SerialControl::CONTROL_MOTOR_TEST_RUN, data);
 }
 
@@ -89,8 +72,8 @@ int MachineControls::getMotorCurPulse()
 void MachineControls::motorZ(int speed, int pulses)
 {
     QByteArray data;
-    putU32(data, quint32(speed));
-    putU32(data, quint32(pulses)); // positive is up
+    BigEndian::append32(data, quint32(speed));
+    BigEndian::append32(data, quint32(pulses)); // positive is up
     m_pLink->setControlCmd(SerialControl::CONTROL_Z_MOVE, data);
 }
 
@@ -148,10 +131,10 @@ void MachineControls::moveToXY(int x, int y, int third, int fourth)
 {
     qDebug() << "void EditObjectView::moveToXY(int, int, int, int)" << x << y;
     QByteArray data;
-    putU32(data, quint32(x));
-    putU32(data, quint32(y));
-    putU16(data, quint32(third));
-    putU16(data, quint32(fourth));
+    BigEndian::append32(data, quint32(x));
+    BigEndian::append32(data, quint32(y));
+    BigEndian::append16(data, quint16(third));
+    BigEndian::append16(data, quint16(fourth));
     m_pLink->setControlCmd(SerialControl::CONTROL_MOVE_XY, data);
 }
 

@@ -43,6 +43,9 @@ bool writeAll(const QString& path, const QByteArray& data)
 }
 
 // Runs the tool directly (no shell); the pass phrase goes through stdin.
+// True only when the tool started, finished within kToolWaitMs and exited 0:
+// a missing, failing or hanging tool is reported to the caller, never taken
+// for a written file.
 bool runRc4(bool encrypt, const QString& in, const QString& out)
 {
     const QString program = LinkCodec::textSetting(LinkKeys::kOpensslProgram);
@@ -137,6 +140,7 @@ bool MyEncrypt::fileEncry2(QString src, QString dst)
     if (!tmp.open())
         return false;
     tmp.close();
+    // A failed tool leaves the temporary file empty or partial: nothing is written.
     if (!runRc4(true, src, tmp.fileName()))
         return false;
     QByteArray cipher;
@@ -155,5 +159,6 @@ bool MyEncrypt::fileDecrypt2(QString src, QString dst)
         return false;
     tmp.write(content.mid(kRc4Header.size()));
     tmp.close();
+    // The tool's own success, not only that the source opened.
     return runRc4(false, tmp.fileName(), dst) && AtomicFile::flushToDisk(dst);
 }

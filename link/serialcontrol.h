@@ -119,7 +119,6 @@ public:
     void disconnectDev();
     int getStatus() const { return m_nStatus; }
     QString getCurDevName() const { return m_strDevName; }
-    QString getCurDevAddress() const { return m_strDevAddr; }
     void resetParam(bool requestInfo);
     void clearStatusData();
     void sendTestData();

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "link/bigendian.h"
+
 namespace {
 
 // Commands that make the machine safe; they survive an emptying of the
@@ -106,12 +108,7 @@ bool SerialControl::setParamData(PARAM param, QByteArray data)
 
 bool SerialControl::setParamData(PARAM param, int value)
 {
-    QByteArray data(4, '\0');
-    data[0] = char((value >> 24) & 0xFF);
-    data[1] = char((value >> 16) & 0xFF);
-    data[2] = char((value >> 8) & 0xFF);
-    data[3] = char(value & 0xFF);
-    return setParamData(param, data);
+    return setParamData(param, BigEndian::be32(quint32(value)));
 }
 
 bool SerialControl::getParamData(uchar param)

@@ -8,6 +8,9 @@
 # Arguments: the topics to run (bench_canvas_dxf or canvas_dxf); none runs all.
 # Each run's output, headed by the machine, the cores and the load average at
 # its start and end, goes to stdout and to build-bench/bench-results/.
+# The last lines list the misses: each program and run with the targets it
+# missed (its "verdict: MISSED" lines), or its exit status when it stopped
+# before it could say.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${BEAMDESK_BENCH_BUILD_DIR:-$root/build-bench}"
@@ -58,6 +61,7 @@ results="$build/bench-results"
 mkdir -p "$results"
 
 status=0
+misses=()
 for exe in "${programs[@]}"; do
   name=$(basename "$exe")
   for run in $(seq "$runs"); do
@@ -70,6 +74,18 @@ for exe in "${programs[@]}"; do
     "${bind[@]}" "$exe" 2>&1 | tee -a "$out" || rc=$?
     echo "   load average at end $(cut -d' ' -f1-3 /proc/loadavg), exit $rc" | tee -a "$out"
     [ "$rc" = 0 ] || status=1
+    missed=$(sed -n 's/^verdict: MISSED //p' "$out" | paste -sd ';' - | sed 's/;/; /g')
+    if [ -n "$missed" ]; then
+      misses+=("$name run $run: $missed")
+    elif [ "$rc" != 0 ]; then
+      misses+=("$name run $run: exit $rc, no verdict")
+    fi
   done
 done
+echo "== misses"
+if [ ${#misses[@]} -eq 0 ]; then
+  echo "   none: every target met"
+else
+  printf '   %s\n' "${misses[@]}"
+fi
 exit "$status"

@@ -25,9 +25,25 @@ fi
 jobs=${BEAMDESK_JOBS:-$(nproc)}
 run_ctest="cd '$build' && ctest --output-on-failure --no-tests=error -j $jobs $*"
 
+# The full-disk tests that were skipped (no private tmpfs here) pass in
+# ctest's count; their lines are repeated after the summary so that nobody
+# takes them for run. With CI=true they fail instead.
+skipped_full_disk() {
+  local log="$build/Testing/Temporary/LastTest.log"
+  [ -f "$log" ] || return 0
+  local lines
+  lines=$(grep -a '^\*\*\* FULL-DISK TEST SKIPPED' "$log" || true)
+  [ -z "$lines" ] && return 0
+  echo "test.sh: $(printf '%s\n' "$lines" | wc -l) full-disk test(s) SKIPPED, not run here:" >&2
+  printf '%s\n' "$lines" >&2
+}
+
+rc=0
 if [ "${BEAMDESK_IN_NETNS:-}" != 1 ] && unshare -n true 2>/dev/null; then
-  unshare -n bash -c "ip link set lo up && BEAMDESK_IN_NETNS=1 $run_ctest"
-  exit 0
+  unshare -n bash -c "ip link set lo up && BEAMDESK_IN_NETNS=1 $run_ctest" || rc=$?
+else
+  echo "test.sh: no network namespace available here; running on loopback as it is" >&2
+  bash -c "$run_ctest" || rc=$?
 fi
-echo "test.sh: no network namespace available here; running on loopback as it is" >&2
-bash -c "$run_ctest"
+skipped_full_disk
+exit "$rc"

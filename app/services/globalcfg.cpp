@@ -12,6 +12,15 @@
 
 namespace {
 thread_local ErrReasonCapture* t_capture = nullptr;
+
+// The sizes whose ratios were written to the log last: the benchmarks and
+// the pages call Init many times with the same field, and the log takes
+// the sixteen lines only when something changed.
+struct LoggedSizes {
+    bool any = false;
+    int devW = 0, devH = 0, virW = 0, virH = 0, realW = 0, realH = 0;
+};
+LoggedSizes g_logged;
 }
 
 GlobalCfg* GlobalCfg::getInstance()
@@ -86,6 +95,12 @@ void GlobalCfg::Init(int devW, int devH, int realW, int realH)
     // The smallest step the job builders keep: 0.03 mm in virtual units.
     m_fMinMarkDistance = float(double(m_fDev2ScreenVirRatioX) * 0.03);
 
+    const LoggedSizes sizes{true, m_nDevWidth, m_nDevHeight, m_nScreenVirWidth, m_nScreenVirHeight,
+                            m_nScreenRealWidth, m_nScreenRealHeight};
+    if (g_logged.any && sizes.devW == g_logged.devW && sizes.devH == g_logged.devH && sizes.virW == g_logged.virW
+        && sizes.virH == g_logged.virH && sizes.realW == g_logged.realW && sizes.realH == g_logged.realH)
+        return;
+    g_logged = sizes;
     qDebug() << "m_nDevWidth:" << m_nDevWidth << "\n m_nDevHeight" << m_nDevHeight
              << "\n m_nScreenVirWidth:" << m_nScreenVirWidth << "\n m_nScreenVirHeight:" << m_nScreenVirHeight
              << "\n m_nScreenRealWidth:" << m_nScreenRealWidth << "\n m_nScreenRealHeight:" << m_nScreenRealHeight

@@ -28,8 +28,6 @@ public:
     bool isEscForExit() const { return m_bEscForExit; }
 
     void setBorder(int width, const QColor& colour);
-    int borderWidth() const { return m_nBorderWidth; }
-    QColor borderColor() const { return m_colorBorder; }
 
     // Window-modal; QDialog's setModal(bool) stays available beside it.
     void setModal();

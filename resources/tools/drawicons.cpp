@@ -231,7 +231,6 @@ void solid(QPainter& p, const QRectF& r, const QColor& fill)
 
 // Mirror left-right, mirror top-bottom and swap the axes of the unit square.
 void mirrorX(QPainter& p) { p.translate(16, 0); p.scale(-1, 1); }
-void mirrorY(QPainter& p) { p.translate(0, 16); p.scale(1, -1); }
 void transpose(QPainter& p) { p.setTransform(QTransform(0, 1, 1, 0, 0, 0), true); }
 
 void arrowHead(QPainter& p, QPointF tip, double angleDeg, double len, const QColor& c)
@@ -1191,14 +1190,10 @@ void contactSheet(const QString& path, const QString& root)
     sheet.save(path);
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+// The message boxes' icons, the collapse and expand chevrons and the
+// editor's arrows and pencil.
+void messageIcons(const QString& out, const QString& common, const QString& edit)
 {
-    QGuiApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("../images");
-    const QString common = out + "/common";
-    const QString edit = out + "/edit";
     const QColor infoBlue(0x2F, 0x8F, 0xE8);
 
     save(out, "information.png", 64, [&](QPainter& p, double s) { information(p, s, infoBlue); });
@@ -1214,9 +1209,11 @@ int main(int argc, char* argv[])
     save(edit, "edit_right.png", 64, [](QPainter& p, double s) { arrow(p, s, 90); });
     save(edit, "edit_down.png", 64, [](QPainter& p, double s) { arrow(p, s, 180); });
     save(edit, "edit_left.png", 64, [](QPainter& p, double s) { arrow(p, s, 270); });
+}
 
-    // Main window.
-    const QString img = out + "/images";
+// The program's mark: the window icon and the desktop's sizes.
+void logoIcons(const QString& out, const QString& img)
+{
     saveIco(img + "/logo.ico", {30, 16, 24, 32, 48, 96});
     const QString desktop = QDir(out).absoluteFilePath("../../packaging/icons");
     QDir().mkpath(desktop);
@@ -1225,6 +1222,11 @@ int main(int argc, char* argv[])
             p.scale(s / 16.0, s / 16.0);
             logo(p);
         });
+}
+
+// The file and window commands of the main window.
+void fileIcons(const QString& img)
+{
     unitIcon(img, "setting.png", gear);
     unitIcon(img, "open.png", [](QPainter& p) { folder(p, true); });
     unitIcon(img, "new.png", [](QPainter& p) {
@@ -1245,12 +1247,20 @@ int main(int argc, char* argv[])
     for (const char* kind : {"min", "max", "normal", "close"})
         save(img, QStringLiteral("light_btn_%1.png").arg(kind), 30,
              [kind](QPainter& p, double) { windowButton(p, QString::fromLatin1(kind)); });
+}
 
+// The pen buttons, each in its pen's colour with its number.
+void penIcons(const QString& img)
+{
     const QRgb pens[8] = {0x000000, 0x0000FF, 0xFF0000, 0x00FF00, 0xFF00FF, 0xFFFF00, 0xFF7D7D, 0x7D0000};
     for (int i = 0; i < 8; ++i)
         save(img, QStringLiteral("pen0%1.png").arg(i + 1), 50,
              [&, i](QPainter& p, double s) { penSwatch(p, s, QColor(pens[i]), i + 1); });
+}
 
+// The drawing and view commands.
+void toolIcons(const QString& img)
+{
     unitIcon(img, "image.png", picture);
     unitIcon(img, "text.png", letterT);
     unitIcon(img, "shape.png", shapes);
@@ -1271,6 +1281,11 @@ int main(int argc, char* argv[])
     unitIcon(img, "view_workspace.png", viewWorkspace);
     unitIcon(img, "undo.png", undoArrow);
     unitIcon(img, "redo.png", [](QPainter& p) { mirrorX(p); undoArrow(p); });
+}
+
+// The arrangement commands and the camera, location and 3D buttons.
+void arrangeIcons(const QString& img)
+{
     unitIcon(img, "hatch.png", hatchBox);
     unitIcon(img, "offset.png", offsetShape);
     unitIcon(img, "array.png", [](QPainter& p) { squareGrid(p, 3, 3, true); });
@@ -1294,6 +1309,11 @@ int main(int argc, char* argv[])
     unitIcon(img, "save.png", offline);
     unitIcon(img, "location.png", target);
     unitIcon(img, "3d.png", cube);
+}
+
+// The shape picker's five shapes.
+void shapeIcons(const QString& img)
+{
     unitIcon(img, "graph1.png", [](QPainter& p) {
         p.setPen(rd(kInk, 1.2));
         p.drawLine(QPointF(2.5, 13.5), QPointF(13.5, 2.5));
@@ -1308,34 +1328,44 @@ int main(int argc, char* argv[])
     unitIcon(img, "graph3.png", [](QPainter& p) { box(p, QRectF(1.5, 3.5, 13, 9), kPale); });
     unitIcon(img, "graph4.png", [](QPainter& p) { regularPolygon(p, 5); });
     unitIcon(img, "graph5.png", [](QPainter& p) { regularPolygon(p, 6); });
-    // The multi-document commands keep their bitmap names.
-    const auto bmp = [&](const QString& name, const UnitDraw& draw) {
-        QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(6, 6);
-        draw(p);
-        p.end();
-        image.convertToFormat(QImage::Format_RGB32).save(img + "/" + name, "BMP");
-        g_written.append(img + "/" + name);
-    };
-    bmp("100.bmp", [](QPainter& p) {
+}
+
+// The multi-document commands keep their bitmap names.
+void bitmapIcon(const QString& img, const QString& name, const UnitDraw& draw)
+{
+    QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(6, 6);
+    draw(p);
+    p.end();
+    image.convertToFormat(QImage::Format_RGB32).save(img + "/" + name, "BMP");
+    g_written.append(img + "/" + name);
+}
+
+void windowIcons(const QString& img)
+{
+    bitmapIcon(img, "100.bmp", [](QPainter& p) {
         windowFrame(p, QRectF(1.5, 2.5, 13, 11));
         plusSign(p, QPointF(8, 9), 3.0, kGreen, 2.0);
     });
-    bmp("400.bmp", [](QPainter& p) {
+    bitmapIcon(img, "400.bmp", [](QPainter& p) {
         windowFrame(p, QRectF(1.5, 1.5, 9, 7));
         windowFrame(p, QRectF(3.5, 4.5, 9, 7));
         windowFrame(p, QRectF(5.5, 7.5, 9, 7));
     });
-    bmp("406.bmp", [](QPainter& p) {
+    bitmapIcon(img, "406.bmp", [](QPainter& p) {
         windowFrame(p, QRectF(1.5, 1.5, 6, 6));
         windowFrame(p, QRectF(8.5, 1.5, 6, 6));
         windowFrame(p, QRectF(1.5, 8.5, 6, 6));
         windowFrame(p, QRectF(8.5, 8.5, 6, 6));
     });
+}
 
+// The object list's and the editing panel's commands.
+void editIcons(const QString& edit)
+{
     unitIcon(edit, "delobj_static.png", trash);
     unitIcon(edit, "copy_static.png", copyPages);
     unitIcon(edit, "objList.png", listRows);
@@ -1345,23 +1375,44 @@ int main(int argc, char* argv[])
     unitIcon(edit, "mirror_v.png", [](QPainter& p) { mirrorIcon(p, true); });
     unitIcon(edit, "lock.png", [](QPainter& p) { padlock(p, true); });
     unitIcon(edit, "unlock.png", [](QPainter& p) { padlock(p, false); });
+}
 
+// The machine models and the device panel's backdrop.
+void machinePictures(const QString& img)
+{
     for (const char* kind : {"dev_logo", "K5mini", "K5minipro", "px4pro", "K9", "devV2", "devV2Pro", "defaultdev"})
         save(img, QStringLiteral("%1.png").arg(kind), 200, [kind](QPainter& p, double s) {
             p.scale(s / 100.0, s / 100.0);
             machine(p, QString::fromLatin1(kind));
         });
-    {
-        // The device panel's backdrop, at twice the panel's widest 360 x 140.
-        QImage image(720, 280, QImage::Format_ARGB32_Premultiplied);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        deviceBackground(p, 720, 280);
-        p.end();
-        image.save(img + "/dev_bk.png");
-        g_written.append(img + "/dev_bk.png");
-    }
+    // The device panel's backdrop, at twice the panel's widest 360 x 140.
+    QImage image(720, 280, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    deviceBackground(p, 720, 280);
+    p.end();
+    image.save(img + "/dev_bk.png");
+    g_written.append(img + "/dev_bk.png");
+}
 
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("../images");
+    const QString img = out + "/images";
+    const QString edit = out + "/edit";
+    messageIcons(out, out + "/common", edit);
+    logoIcons(out, img);
+    fileIcons(img);
+    penIcons(img);
+    toolIcons(img);
+    arrangeIcons(img);
+    shapeIcons(img);
+    windowIcons(img);
+    editIcons(edit);
+    machinePictures(img);
     if (argc > 2)
         contactSheet(QString::fromLocal8Bit(argv[2]), out);
     return 0;

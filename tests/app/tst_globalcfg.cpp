@@ -10,7 +10,16 @@ private slots:
     void initGeometry_data();
     void initGeometry();
     void realSizeFromScreen();
+    void ratiosLoggedWhenTheyChange();
 };
+
+namespace {
+QStringList g_messages;
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_messages.append(text);
+}
+} // namespace
 
 // Must run first: nothing has called Init yet in this process.
 void TestGlobalCfg::initialValues()
@@ -78,6 +87,25 @@ void TestGlobalCfg::realSizeFromScreen()
     QCOMPARE(cfg->m_nScreenRealHeight, side * 50 / 100);
     QCOMPARE(cfg->m_nDevHeight, 50);
     QVERIFY(qAbs(cfg->m_fDev2ScreenVirRatioY - 65535.0 / 50) < 1e-2);
+}
+
+// The ratios go to the log once per field, not at every call.
+void TestGlobalCfg::ratiosLoggedWhenTheyChange()
+{
+    const auto logged = [](int dev, int real) {
+        g_messages.clear();
+        const QtMessageHandler before = qInstallMessageHandler(keepMessage);
+        GlobalCfg::getInstance()->Init(dev, dev, real, real);
+        qInstallMessageHandler(before);
+        return g_messages.filter(QStringLiteral("m_fDev2ScreenVirRatioX")).size();
+    };
+    logged(150, 1500);
+    QCOMPARE(logged(150, 1500), 0);
+    QCOMPARE(logged(150, 1500), 0);
+    QCOMPARE(logged(100, 1500), 1);
+    QCOMPARE(logged(100, 1000), 1);
+    QCOMPARE(logged(100, 1000), 0);
+    QCOMPARE(logged(150, 1500), 1);
 }
 
 QTEST_MAIN(TestGlobalCfg)

@@ -8,6 +8,8 @@
 
 #include <sys/statvfs.h>
 
+#include <cstdio>
+
 namespace {
 
 // Set in the child: the small disk's folder.
@@ -23,6 +25,12 @@ QString SmallDisk::path()
 
 SmallDisk::Run SmallDisk::runChild(QString* output, const QString& size)
 {
+    // Without a user and mount namespace of our own (no unshare, or the
+    // host refuses it) there is nowhere to mount.
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) != 0) {
+        *output = QStringLiteral("unshare -rm is not available here");
+        return Run::Unavailable;
+    }
     QTemporaryDir mount;
     if (!mount.isValid()) {
         *output = QStringLiteral("no folder to mount on");
@@ -55,6 +63,27 @@ SmallDisk::Run SmallDisk::runChild(QString* output, const QString& size)
     if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == kNotMounted)
         return Run::Unavailable;
     return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 ? Run::Passed : Run::Failed;
+}
+
+SmallDisk::Outcome SmallDisk::outcome(Run run)
+{
+    switch (run) {
+    case Run::Passed: return Outcome::Pass;
+    case Run::Failed: return Outcome::Fail;
+    case Run::Unavailable: break;
+    }
+    return qEnvironmentVariable("CI") == QLatin1String("true") ? Outcome::Fail : Outcome::Skip;
+}
+
+void SmallDisk::announceSkip(const QString& output)
+{
+    QString test = QString::fromLatin1(QTest::currentTestFunction());
+    const char* tag = QTest::currentDataTag();
+    if (tag && *tag)
+        test += QLatin1Char(':') + QString::fromUtf8(tag);
+    std::fprintf(stderr, "*** %s: %s %s: no private tmpfs can be mounted here (CI=true makes this a failure): %s\n",
+                 kSkipBanner, qPrintable(QCoreApplication::applicationName()), qPrintable(test),
+                 qPrintable(output.trimmed()));
 }
 
 qint64 SmallDisk::freeBytes(const QString& dir)

@@ -17,6 +17,16 @@ enum class Run { Passed, Failed, Unavailable };
 // *output. Unavailable when no private tmpfs can be mounted here.
 Run runChild(QString* output, const QString& size = QStringLiteral("512k"));
 
+// What the test makes of a run. Continuous integration (CI=true in the
+// environment) runs every full-disk test: there a disk that cannot be
+// mounted fails the test. Elsewhere it is skipped, and says so on stderr
+// (scripts/test.sh lists those lines at the end of the suite).
+enum class Outcome { Pass, Fail, Skip };
+Outcome outcome(Run run);
+// The loud line of a skipped test, on stderr.
+void announceSkip(const QString& output);
+constexpr char kSkipBanner[] = "FULL-DISK TEST SKIPPED";
+
 // Fills the file system of dir until `room` bytes are left (a multiple of
 // the 4 KiB page).
 bool fill(const QString& dir, qint64 room);
@@ -31,9 +41,16 @@ qint64 freeBytes(const QString& dir);
         if (SmallDisk::path().isEmpty()) {                                                                            \
             QString smallDiskOutput_;                                                                                 \
             const SmallDisk::Run smallDiskRun_ = SmallDisk::runChild(&smallDiskOutput_);                              \
-            if (smallDiskRun_ == SmallDisk::Run::Unavailable)                                                         \
+            const SmallDisk::Outcome smallDiskOutcome_ = SmallDisk::outcome(smallDiskRun_);                           \
+            if (smallDiskOutcome_ == SmallDisk::Outcome::Skip) {                                                      \
+                SmallDisk::announceSkip(smallDiskOutput_);                                                            \
                 QSKIP("no private tmpfs can be mounted here");                                                        \
-            QVERIFY2(smallDiskRun_ == SmallDisk::Run::Passed, qPrintable(smallDiskOutput_));                          \
+            }                                                                                                         \
+            QVERIFY2(smallDiskOutcome_ == SmallDisk::Outcome::Pass,                                                   \
+                     qPrintable(smallDiskRun_ == SmallDisk::Run::Unavailable                                          \
+                                    ? QStringLiteral("CI=true: no private tmpfs can be mounted here: ")               \
+                                          + smallDiskOutput_                                                          \
+                                    : smallDiskOutput_));                                                             \
             return;                                                                                                   \
         }                                                                                                             \
     } while (false)

@@ -5,6 +5,7 @@
 #include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "common/testapp.h"
+#include "common/testpaths.h"
 #include "link/myencrypt.h"
 
 class TestMyEncrypt : public QObject
@@ -17,6 +18,7 @@ private slots:
     void formatBySize_data();
     void formatBySize();
     void aesFileLayout();
+    void aesFixedVector();
     void tamperedBodyRefused();
     void plainMarkerNeverDeciphered();
     void failingToolReported();
@@ -98,6 +100,25 @@ void TestMyEncrypt::aesFileLayout()
     const QByteArray enc = read(m_app.filePath("e.bin"));
     QCOMPARE(enc.size(), 16);
     QCOMPARE(enc, QCryptographicHash::hash(QByteArray(), QCryptographicHash::Md5));
+}
+
+// aes-small.enc was made from aes-small.txt with the command-line tools, not
+// with this code, under the default pass phrase:
+//   key=$(printf tulmeb | openssl md5 -binary | xxd -p)
+//   b64=$(base64 -w0 aes-small.txt)          # 76 characters, 4 zero bytes pad to 80
+//   { printf %s "$b64"; head -c 4 /dev/zero; } > padded
+//   { openssl md5 -binary aes-small.txt; openssl enc -aes-128-ecb -K $key -nopad -in padded; } > aes-small.enc
+void TestMyEncrypt::aesFixedVector()
+{
+    const QString dir = QString(BEAMDESK_TEST_DATA) + QStringLiteral("/link/");
+    const QByteArray plain = read(dir + QStringLiteral("aes-small.txt"));
+    const QByteArray enc = read(dir + QStringLiteral("aes-small.enc"));
+    QCOMPARE(plain.size(), 57);
+    QCOMPARE(enc.size(), 96);
+    QVERIFY(MyEncrypt::fileDecrypt(dir + QStringLiteral("aes-small.enc"), m_app.filePath("d.txt")));
+    QCOMPARE(read(m_app.filePath("d.txt")), plain);
+    QVERIFY(MyEncrypt::fileEncry(dir + QStringLiteral("aes-small.txt"), m_app.filePath("e.bin")));
+    QCOMPARE(read(m_app.filePath("e.bin")), enc);
 }
 
 void TestMyEncrypt::tamperedBodyRefused()

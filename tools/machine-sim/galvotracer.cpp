@@ -251,12 +251,11 @@ qint64 GalvoTracer::executeOne(int opcode, quint16 high, quint16 low)
     case SimOp::ZSpeed: m_zSpeed = v; return 0;
     case SimOp::AxisMove: return axisMove(v);
     case SimOp::WindowIndex: enterWindow(high); return 0;
-    case SimOp::TextRightEdge: m_textRightEdge = v; return 0;
-    case SimOp::AxisDelay: m_axisDelay = v; return 0;
-    case SimOp::SegmentLength:
-        m_segmentLength = v;
-        return axisTravel(v);
-    case SimOp::SegmentOverlap: m_segmentOverlap = v; return 0;
+    // Taken and not kept: nothing the machine does here depends on them.
+    case SimOp::TextRightEdge:
+    case SimOp::AxisDelay:
+    case SimOp::SegmentOverlap: return 0;
+    case SimOp::SegmentLength: return axisTravel(v);
     case SimOp::SegmentBreak: ++m_breakMarks; return 0;
     case SimOp::AxisShift: return axisTravel(v);
     case SimOp::ObjectBegin:

@@ -77,9 +77,6 @@ public:
     // The tracking block: scale in thousandths of a virtual unit per pulse,
     // the galvo range the tracking may use.
     void setTracking(qint32 scale, quint16 lower, quint16 upper);
-    qint32 trackingScale() const { return m_trackScale; }
-    quint16 trackingLower() const { return m_trackLower; }
-    quint16 trackingUpper() const { return m_trackUpper; }
     // Field width in millimetres and the extension axis's pulses per
     // millimetre of workpiece surface; axis speed in pulses per second.
     void setFieldMm(double mm) { m_fieldMm = mm > 0 ? mm : 100.0; }
@@ -94,7 +91,6 @@ public:
     qint64 execute(int opcode, quint16 high, quint16 low);
 
     qint64 elapsedUs() const { return m_elapsedUs; }
-    void resetElapsed() { m_elapsedUs = 0; }
 
     // Galvo position in virtual units of the field; x on the workpiece.
     qint32 x() const { return m_x; }
@@ -110,13 +106,7 @@ public:
     qint32 window() const { return m_window; }
     // Virtual units the workpiece has been carried so far (see above).
     double workpieceOffset() const { return windowOffset() + m_axisOffset; }
-    // Values of the last moving-axis records: text right edge (26), delay or
-    // adjustment (27), segment length (28), overlap (31); breaks counted by
-    // their pairs of 32.
-    qint32 textRightEdge() const { return m_textRightEdge; }
-    qint32 axisDelay() const { return m_axisDelay; }
-    qint32 segmentLength() const { return m_segmentLength; }
-    qint32 segmentOverlap() const { return m_segmentOverlap; }
+    // Breaks of the moving-axis records, counted by their pairs of 32.
     int segmentBreaks() const { return m_breakMarks / 2; }
     const Pen& pen() const { return m_pen; }
 
@@ -155,10 +145,6 @@ private:
     double m_axisPulsesPerMm = 0;
     double m_axisSpeed = 10000.0;
     double m_axisOffset = 0;   // virtual units from extension-axis moves
-    qint32 m_textRightEdge = 0;
-    qint32 m_axisDelay = 0;
-    qint32 m_segmentLength = 0;
-    qint32 m_segmentOverlap = 0;
     int m_breakMarks = 0;
     std::function<void(qint32)> m_windowListener;
     qint64 m_zPulses = 0;

@@ -30,7 +30,6 @@ qint32 GrblMachine::toVirtualY(double mm) const { return qint32(std::lround(3276
 
 QStringList GrblMachine::execute(const QString& rawLine)
 {
-    ++m_lines;
     QString line = rawLine.trimmed();
     // Comments: "( ... )" and everything after ";".
     line.remove(QRegularExpression(QStringLiteral("\\([^)]*\\)")));
@@ -54,7 +53,6 @@ QStringList GrblMachine::execute(const QString& rawLine)
         const QString cmd = line.toUpper();
         if (cmd == QLatin1String("$H")) {
             m_x = m_y = m_z = 0;
-            m_homed = true;
             m_laserOn = false;
             return {QStringLiteral("ok")};
         }

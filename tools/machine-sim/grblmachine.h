@@ -28,9 +28,7 @@ public:
     double power() const { return m_power; } // S word
     bool laserOn() const { return m_laserOn; }
     bool relative() const { return m_relative; }
-    bool homed() const { return m_homed; }
     qint64 elapsedUs() const { return m_elapsedUs; }
-    int linesExecuted() const { return m_lines; }
 
     // State of a job of marking records, for the status report: 0 none
     // ("Idle"), 1 running ("Run"), 2 paused ("Hold:0").
@@ -59,11 +57,9 @@ private:
     bool m_laserOn = false;
     bool m_relative = false;
     bool m_inches = false;
-    bool m_homed = false;
     std::function<int()> m_jobState;
     int m_motion = 0; // 0 rapid, 1 feed
     qint64 m_elapsedUs = 0;
-    int m_lines = 0;
     double m_fieldMm = 100.0;
     std::function<void(const BurnSegment&)> m_sink;
 };

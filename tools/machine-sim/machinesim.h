@@ -95,19 +95,14 @@ public:
     quint32 runState() const { return m_executor.runState(); }
 
     bool laserOn() const { return m_laserOn; }
-    bool motorTestRunning() const { return m_motorTest; }
     int rebootCount() const { return m_reboots; }
     QByteArray firmwareImage() const { return m_firmware; }
-    int firmwareProgress() const { return m_otaProgress; }
-    QByteArray moveTrack() const { return m_moveTrack; }
-    QStringList grblAnswers() const { return m_grblAnswers; }
 
     // --- what the program sent ---
     // The newest 200000 commands, decoded; the log file keeps every one.
     QList<QJsonObject> commandLog() const { return m_log; }
     QList<QJsonObject> commandsNamed(const QString& name) const;
     void clearCommandLog() { m_log.clear(); }
-    int framesReceived() const { return m_frames; }
     int resentFrames() const { return m_resends; }
     int badFrames() const;
 
@@ -181,15 +176,12 @@ private:
     QList<QJsonObject> m_log;
     int m_logSeq = 0;
     QFile m_logFile;
-    int m_frames = 0;
     int m_resends = 0;
 
     bool m_laserOn = false;
     QTimer m_laserTimer;
     bool m_motorTest = false;
     int m_reboots = 0;
-    QByteArray m_moveTrack;
-    QStringList m_grblAnswers;
 
     QByteArray m_firmware;
     int m_otaProgress = 0;

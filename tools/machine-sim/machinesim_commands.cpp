@@ -71,7 +71,6 @@ QString blockResultText(JobExecutor::BlockResult r)
 
 void MachineSim::onCommand(SimSession* session, const QByteArray& payload, const QByteArray& frame)
 {
-    ++m_frames;
     LastFrame& last = m_lastFrames[session];
     const qint64 now = m_clock.elapsed();
     const bool resend = last.frame == frame && now - last.atMs < kResendWindowMs;
@@ -192,7 +191,6 @@ quint8 MachineSim::handleSet(int id, const QByteArray& data, QJsonObject& entry)
         // bound of the galvo range; the machine follows the next job with it.
         if (data.size() < 8)
             return SimConst::kAckRefuse;
-        m_moveTrack = data.left(8);
         m_executor.tracer().setTracking(s32(data, 0), u16(data, 4), u16(data, 6));
         return SimConst::kAckAccept;
     case LinkIds::PARAM_MUL_CALI:
@@ -350,7 +348,6 @@ void MachineSim::grblCommand(SimSession* session, const QByteArray& data, bool r
     while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
         line.chop(1);
     const QStringList answer = m_grbl.execute(line);
-    m_grblAnswers += answer;
     entry["answer"] = answer.join(QLatin1Char('\n'));
     session->sendPayload((QByteArray(1, char(SimConst::kClassEvent)) + char(SimConst::kEventGrblReply))
                          + answer.join(QLatin1Char('\n')).toLatin1());
@@ -414,7 +411,6 @@ void MachineSim::onTextLine(SimSession* session, const QByteArray& line)
         return;
     }
     const QStringList answer = m_grbl.execute(text);
-    m_grblAnswers += answer;
     entry["answer"] = answer.join(QLatin1Char('\n'));
     logEntry(entry);
     session->sendRaw(answer.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");

@@ -39,7 +39,6 @@ public:
     // setLineDead(false).
     void hangUp();
     void setLineDead(bool dead) { m_dead = dead; }
-    bool lineDead() const { return m_dead; }
     bool isConnected() const;
     // Raw text lines (a G-code sender talking plain text) are handed on
     // instead of being hunted through for frames.

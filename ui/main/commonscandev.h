@@ -34,7 +34,6 @@ public:
     // Seconds a scan lasts at least (kScanSeconds); a test on loopback may
     // shorten it, the list still waits for the scanner to finish.
     void setScanTime(int seconds) { m_nScanTime = seconds; }
-    bool isOnlyUSB() const { return m_bOnlyUSB; }
 
 public slots:
     void updateDevListShow();

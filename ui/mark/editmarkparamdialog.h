@@ -8,6 +8,10 @@
 class ParamManage;
 class QDoubleSpinBox;
 
+namespace Ui {
+class EditMarkParamDialog;
+}
+
 // The job's mark and preview parameters of the current laser kind, kept in
 // the settings store under "<prefix>MARK_PARAM/<name>" ("FIBER_MARK_PARAM/
 // markSpeed"); the job builders read them. Values in each key's own unit.
@@ -30,6 +34,7 @@ private slots:
 private:
     QString keyOf(const QString& name) const;
 
+    Ui::EditMarkParamDialog* ui;
     ParamManage* m_pParamManage = nullptr;
     QString m_strPrefix;
     QList<QDoubleSpinBox*> m_editors;

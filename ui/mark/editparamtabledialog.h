@@ -5,12 +5,14 @@
 #include <QMap>
 #include <QVariant>
 
-class ComboBox;
 class EditObjectView;
+class QComboBox;
 class QDoubleSpinBox;
-class QPushButton;
-class QScrollArea;
 class ScrollBar;
+
+namespace Ui {
+class EditParamTableDialog;
+}
 
 // The pen table: the laser parameters of the document's 8 pens, one pen at
 // a time, in the device panel in place of the marking page. Every finished
@@ -56,11 +58,8 @@ private:
     // Stores the editor's value under key when it differs from the pen's.
     void storeEdit(QDoubleSpinBox* editor, const QString& key);
 
+    Ui::EditParamTableDialog* ui;
     EditObjectView* m_pEditObjectView = nullptr;
-    ComboBox* m_pCmbPen = nullptr;
-    QPushButton* m_pBtnClose = nullptr;
-    QScrollArea* m_pScrollArea = nullptr;
-    QWidget* m_pContents = nullptr;
     ScrollBar* m_pScrollBar = nullptr;
     QList<QDoubleSpinBox*> m_editors;
     QStringList m_keys;

@@ -45,7 +45,6 @@ public:
     // count and "次"; minutes are not folded into hours.
     static QString markTimeText(qint64 ms, int passes);
 
-    EditParamTableDialog* paramTableDialog() const { return m_pParamTableDialog; }
     ParamTemplateDialog* paramTemplateDialog() const { return m_pParamTemplateDialog; }
     MotorDeepSetDialog* motorDeepSetDialog() const { return m_pMotorDeepSetDialog; }
 

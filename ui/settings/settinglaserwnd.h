@@ -3,9 +3,10 @@
 #include "ui/settings/settingpage.h"
 
 class EditObjectView;
-class ParamManage;
-class QDoubleSpinBox;
-class QLabel;
+
+namespace Ui {
+class SettingLaserWnd;
+}
 
 // Page 3 of the settings dialog: switches the laser on for a test (power,
 // frequency, emission time) and off again, and corrects the current laser
@@ -17,6 +18,7 @@ class SettingLaserWnd : public SettingPage
     Q_OBJECT
 public:
     explicit SettingLaserWnd(QWidget* parent = nullptr);
+    ~SettingLaserWnd() override;
 
     // Key of the maximum power the correction changes for a laser type.
     static QString maxPowerKey(int laserType);
@@ -36,13 +38,8 @@ private slots:
 private:
     void laserOff();
 
+    Ui::SettingLaserWnd* ui;
     EditObjectView* m_pEditObject = nullptr;
-    QDoubleSpinBox* m_pPower = nullptr;
-    QDoubleSpinBox* m_pFreq = nullptr;
-    QDoubleSpinBox* m_pTime = nullptr;
-    QDoubleSpinBox* m_pTarget = nullptr;
-    QDoubleSpinBox* m_pReal = nullptr;
-    QList<QWidget*> m_listGalvoOnly;
     bool m_bLaserOn = false;  // switched on here and not yet off
     bool m_bOffOwed = false;  // the link dropped while it was on
 };

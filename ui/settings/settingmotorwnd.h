@@ -25,7 +25,6 @@ public:
     explicit SettingMotorWnd(QWidget* parent = nullptr);
 
     void updateShow(bool fromSettings);
-    int currentKind() const { return m_nKind; }
 
 public slots:
     void radioMotorTypeClicked(int id);

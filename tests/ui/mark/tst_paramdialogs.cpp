@@ -54,6 +54,19 @@ QString templateFolder(const char* laser)
     return ParamTemplateFile::folderPath(QLatin1String(laser));
 }
 
+// Every file under dir (by its path from there) with its bytes.
+QMap<QString, QByteArray> filesUnder(const QString& dir)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            files.insert(QDir(dir).relativeFilePath(f.fileName()), f.readAll());
+    }
+    return files;
+}
+
 void writeIni(const QString& path, const QVariantMap& values)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -89,7 +102,10 @@ private slots:
     void unreadableTemplateIsLeftAlone();
     void pageSpeedEditors();
     void pageShowsWhatIsSent();
+    void pageLaserSwitch_data();
     void pageLaserSwitch();
+    void pagePulseWidthIntoDefaultPenFile_data();
+    void pagePulseWidthIntoDefaultPenFile();
     void focusTestAsksAndRefuses();
 
 private:
@@ -592,10 +608,22 @@ void TestParamDialogs::pageShowsWhatIsSent()
              PenFiles::defaults().value(QStringLiteral("markPoint")).toInt());
 }
 
+void TestParamDialogs::pageLaserSwitch_data()
+{
+    QTest::addColumn<bool>("gcode");
+    QTest::addColumn<double>("power");
+    QTest::newRow("galvo machine: blue/default") << false << 42.0;
+    QTest::newRow("G-code machine: blue/grbl/default") << true << 33.0;
+}
+
 void TestParamDialogs::pageLaserSwitch()
 {
+    QFETCH(bool, gcode);
+    QFETCH(double, power);
+    m_f->store()->setParam(QLatin1String(SettingKeys::DefaultDevType), gcode ? 1 : 0);
     m_f->store()->setParam(QLatin1String(SettingKeys::LaserType), 1);
     writeIni(templateFolder("blue/") + QStringLiteral("default"), {{"power", 42}, {"maxMarkSpeed", 3000}});
+    writeIni(templateFolder("blue/grbl/") + QStringLiteral("default"), {{"power", 33}, {"maxMarkSpeed", 3000}});
     auto* mark = m_page->findChild<QPushButton*>(QStringLiteral("btnMark"));
     mark->setText(QStringLiteral("停止标刻")); // as while a job runs
     QVERIFY(!m_page->changeLaserType());
@@ -604,13 +632,54 @@ void TestParamDialogs::pageLaserSwitch()
     QVERIFY(m_page->changeLaserType());
     QCOMPARE(m_f->store()->readParam(QLatin1String(SettingKeys::LaserType)).toInt(), 5);
     for (int i = 0; i < 8; ++i) {
-        QCOMPARE(m_f->facade()->getPenParam(i).value(QStringLiteral("power")).toDouble(), 42.0);
+        QCOMPARE(m_f->facade()->getPenParam(i).value(QStringLiteral("power")).toDouble(), power);
         QCOMPARE(m_f->facade()->getPenParam(i).value(QStringLiteral("maxMarkSpeed")).toDouble(), 3000.0);
     }
     QCOMPARE(m_page->findChild<QLabel*>(QStringLiteral("lblType"))->text(), QStringLiteral("455nm"));
     QCOMPARE(m_page->findChild<QComboBox*>(QStringLiteral("cmbMode"))->currentText(), QStringLiteral("default"));
     QVERIFY(m_page->changeLaserType());
     QCOMPARE(m_f->store()->readParam(QLatin1String(SettingKeys::LaserType)).toInt(), 1);
+}
+
+void TestParamDialogs::pagePulseWidthIntoDefaultPenFile_data()
+{
+    QTest::addColumn<int>("laser");
+    QTest::addColumn<QString>("file"); // under markParam/param/; empty: none
+    QTest::newRow("UV") << 2 << QStringLiteral("uv/default");
+    QTest::newRow("fiber MOPA") << 3 << QStringLiteral("fiber/default");
+    QTest::newRow("YAG: no pen file") << 4 << QString();
+}
+
+// The pulse width goes into the current pen and into the laser kind's
+// default pen file, that file's other keys kept; a kind without a default
+// pen file has nothing written anywhere.
+void TestParamDialogs::pagePulseWidthIntoDefaultPenFile()
+{
+    QFETCH(int, laser);
+    QFETCH(QString, file);
+    m_f->store()->setParam(QLatin1String(SettingKeys::LaserType), laser);
+    const QString root = templateFolder("");
+    if (!file.isEmpty())
+        writeIni(root + file, {{"power", 61}, {"pulseWidth", 10}});
+    QMap<QString, QByteArray> before = filesUnder(root);
+    addRectWithPen(0);
+    m_page->updateShow();
+    auto* spin = m_page->findChild<QDoubleSpinBox*>(QStringLiteral("spinPulseWidth"));
+    QVERIFY(spin);
+    spin->setValue(37);
+    emit spin->editingFinished();
+    QCOMPARE(m_f->facade()->getPenParam(0).value(QStringLiteral("pulseWidth")).toDouble(), 37.0);
+    QMap<QString, QByteArray> after = filesUnder(root);
+    if (!file.isEmpty()) {
+        QSettings ini(root + file, QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("PARAM"));
+        QCOMPARE(ini.value(QStringLiteral("pulseWidth")).toDouble(), 37.0);
+        QCOMPARE(ini.value(QStringLiteral("power")).toInt(), 61);
+        QVERIFY(after.value(file) != before.value(file));
+        before.remove(file);
+        after.remove(file);
+    }
+    QCOMPARE(after, before);
 }
 
 void TestParamDialogs::focusTestAsksAndRefuses()

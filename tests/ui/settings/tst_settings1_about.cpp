@@ -64,7 +64,10 @@ private slots:
     void unreadableFile();
     void upgradeNotConfirmed();
     void stalledUpgradeTimesOut();
+    void pollStopsWhenThePageChanges();
     void cancelledPickKeepsNothing();
+    void deviceId_data();
+    void deviceId();
     void stopFaultDetection_data();
     void stopFaultDetection();
     void changeModel();
@@ -325,6 +328,30 @@ void TestSettingsAbout::stalledUpgradeTimesOut()
     rig->sim.faults().clear();
 }
 
+void TestSettingsAbout::pollStopsWhenThePageChanges()
+{
+    QVERIFY(rig->connect());
+    SettingAboutWnd* p = page();
+    p->setStallTimeout(60000);
+    rig->sim.setTimeScale(1.0); // the machine flashes for a while after the last block
+    const QByteArray image = testImage(12001);
+    pick(writeFile("good.bin", firmwareFile("SIM-0.9;SIM-1.1.0;x", image, image.size())));
+    answerNextBox(QMessageBox::Yes);
+    QTest::mouseClick(w<QPushButton>("btnOtaExec"), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([this, &image] { return rig->sim.firmwareImage() == image; }, 10000));
+    // The machine holds at 30 %: all blocks acknowledged (60) plus 30 x 0.4.
+    rig->sim.setFirmwareProgress(30);
+    QVERIFY2(QTest::qWaitFor([this] { return text("labelOtaProgress") == QString::fromUtf8("升级进度:72%"); }, 5000),
+             qPrintable(text("labelOtaProgress")));
+    rig->dialog()->openSettingWnd(SettingMain::WND_COMMON);
+    QVERIFY(p->isHidden());
+    rig->sim.setFirmwareProgress(100);
+    QTest::qWait(1500); // three polls' time
+    QCOMPARE(text("labelOtaProgress"), QString::fromUtf8("升级进度:72%"));
+    QVERIFY(!w<QPushButton>("btnOtaExec")->isEnabled());
+    rig->sim.setTimeScale(MachineSim::testOptions().timeScale);
+}
+
 void TestSettingsAbout::cancelledPickKeepsNothing()
 {
     QVERIFY(rig->connect());
@@ -338,6 +365,51 @@ void TestSettingsAbout::cancelledPickKeepsNothing()
     QVERIFY(!shownBox());
     QVERIFY(!w<QLabel>("labelOtaProgress")->isVisible());
     QCOMPARE(otaBlocks(), 0);
+}
+
+void TestSettingsAbout::deviceId_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent"); // empty: refused with the message
+    QTest::newRow("eight digits") << QStringLiteral("12345678") << QStringLiteral("12345678");
+    QTest::newRow("seven digits refused") << QStringLiteral("1234567") << QString();
+    QTest::newRow("letters never typed") << QStringLiteral("12a3456b78") << QStringLiteral("12345678");
+}
+
+void TestSettingsAbout::deviceId()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    QVERIFY(rig->connect());
+    page();
+    // Outlives the function: a box answerer armed for a refusal that never
+    // comes must not write into a finished test's stack.
+    static QStringList texts;
+    texts.clear();
+    QString shown;
+    coreOnModal([&](QWidget* modal) {
+        auto* edit = modal->findChild<QLineEdit*>("lineEdit");
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        shown = edit->text();
+        if (sent.isEmpty())
+            answerBoxes({QMessageBox::Ok}, &texts);
+        for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+            if (b->text() == QString::fromUtf8("确定"))
+                b->click();
+    });
+    w<QPushButton>("btnModifyDevID")->click();
+    if (sent.isEmpty()) {
+        QVERIFY(QTest::qWaitFor([&] { return texts.size() == 1; }));
+        QCOMPARE(texts.first(), QString::fromUtf8("设备ID长度必须为8"));
+        QTest::qWait(200);
+        QCOMPARE(rig->sets("PARAM_DEV_ID").size(), 0);
+    } else {
+        QCOMPARE(shown, sent);
+        QVERIFY(rig->waitSets("PARAM_DEV_ID", 1));
+        QCOMPARE(rig->sim.state().devId, sent);
+        QVERIFY(!shownBox());
+    }
 }
 
 void TestSettingsAbout::stopFaultDetection_data()
