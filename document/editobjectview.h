@@ -465,9 +465,10 @@ public:
     // null, with nothing left behind and the reason set, when the file
     // cannot be loaded. Read behind the wait dialog.
     static CObjImage* newImageObject(Document* doc, const QString& path, bool minRect, int dpi);
-    // A picture's long step (reading its file, drawing a large one) on the
-    // wait dialog's worker; the dialog shows once the step takes a moment.
-    static void runPictureStep(const std::function<void()>& step);
+    // An object's long step (reading a picture, turning a model, drawing a
+    // large canvas picture) on the wait dialog's worker; the dialog shows
+    // once the step takes a moment. The objects' runner (objects/longstep.h).
+    static void runLongStep(const std::function<void()>& step);
     // A bar-code page edit (value) applied to one bar code whose map is
     // before: a 2D code stays square; a linear code keeps its width, except
     // that a map with "OneBarcodeType" (choosing its symbology) makes it
@@ -559,6 +560,6 @@ private:
     // facade's (called once by the constructor, after the link exists).
     void initJobRunner();
     // The 3D objects' and pictures' long steps run on the wait dialog's worker.
-    void initModelSteps();
+    void initLongSteps();
     JobRunner* m_pJobRunner = nullptr;
 };

@@ -8,8 +8,8 @@
 #include "app/widgets/waitdialog.h"
 #include "document/document.h"
 #include "objects/cobj3d.h"
-#include "objects/cobjimage.h"
 #include "objects/kindkeys.h"
+#include "objects/longstep.h"
 #include "objects/selectbuffer.h"
 
 // 3D model import: one CObj3D centred on the field, one OBJ_NEW undo map.
@@ -17,17 +17,11 @@
 namespace {
 // The wait dialog stays up at least this long so that it does not flicker.
 constexpr int kModelWaitMs = 500;
-// The GUI thread waits this long for a model's long step (turning it,
-// drawing its canvas picture) before the wait dialog shows.
-constexpr int kModelStepQuietMs = 50;
 } // namespace
 
-void EditObjectView::initModelSteps()
+void EditObjectView::initLongSteps()
 {
-    CObj3D::setLongStepRunner([](const std::function<void()>& step) {
-        WaitDialog::runQuietly(step, kModelStepQuietMs, QApplication::activeWindow());
-    });
-    CObjImage::setLongStepRunner(&EditObjectView::runPictureStep);
+    LongStep::setRunner(&EditObjectView::runLongStep);
 }
 
 void EditObjectView::import3DFile(QString path, bool clearFirst)

@@ -57,7 +57,7 @@ EditObjectView::EditObjectView(Document* doc, ParamManage* manage)
             Qt::BlockingQueuedConnection);
     // Job streaming, control and previews (it also follows the link status).
     initJobRunner();
-    initModelSteps();
+    initLongSteps();
 
     // Discovery: the UDP socket on port 1234, the scan timer and the
     // validation port live in the scanner.

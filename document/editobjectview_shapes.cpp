@@ -23,9 +23,9 @@ constexpr int kBarcodeQr = 58;
 constexpr int kBarcodeCode39 = 8;
 constexpr int kFillOnly = 2;
 constexpr char kHeartDrawing[] = ":/images/shucai/heart.plt";
-// The window waits this long for a picture's decoding or drawing before the
-// wait dialog shows.
-constexpr int kPictureQuietMs = 50;
+// The window waits this long for an object's long step (a picture's decoding,
+// a model's turning or drawing) before the wait dialog shows.
+constexpr int kLongStepQuietMs = 50;
 
 float fieldWidth()
 {
@@ -145,7 +145,7 @@ CObjImage* EditObjectView::newImageObject(Document* doc, const QString& path, bo
     // Decoded and drawn for the canvas in one step on the wait dialog's
     // worker (a large picture takes seconds): the object is in no scene yet
     // and nothing else holds it. Its own long steps run there at once.
-    runPictureStep([&] {
+    runLongStep([&] {
         CObjImage::Sources sources = CObjImage::readSources(path, false);
         reason = sources.reason;
         taken = obj->takeSources(path, std::move(sources));
@@ -161,9 +161,9 @@ CObjImage* EditObjectView::newImageObject(Document* doc, const QString& path, bo
     return obj;
 }
 
-void EditObjectView::runPictureStep(const std::function<void()>& step)
+void EditObjectView::runLongStep(const std::function<void()>& step)
 {
-    WaitDialog::runQuietly(step, kPictureQuietMs, QApplication::activeWindow());
+    WaitDialog::runQuietly(step, kLongStepQuietMs, QApplication::activeWindow());
 }
 
 void EditObjectView::createLine()

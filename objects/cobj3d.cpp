@@ -14,6 +14,7 @@
 #include "objects/meshslicer.h"
 #include "objects/meshtopview.h"
 #include "objects/kindkeys.h"
+#include "objects/longstep.h"
 #include "objects/objkeys.h"
 
 namespace {
@@ -31,26 +32,7 @@ constexpr int kMaxDataSide = 16384;
 // before the count is known and filled in at the end.
 constexpr int kPcdCountDigits = 12;
 
-CObj3D::LongStepRunner& longStepRunner()
-{
-    static CObj3D::LongStepRunner runner;
-    return runner;
-}
-
-void runLongStep(const std::function<void()>& step)
-{
-    if (const CObj3D::LongStepRunner& runner = longStepRunner())
-        runner(step);
-    else
-        step();
-}
-
 } // namespace
-
-void CObj3D::setLongStepRunner(LongStepRunner runner)
-{
-    longStepRunner() = std::move(runner);
-}
 
 CObj3D::CObj3D(int, CObjBase* parent)
     : CObjBase(parent)
@@ -100,7 +82,7 @@ void CObj3D::takeModel(const QString& path, MeshModel mesh)
     // Turning works out every face's normal again, a second for a large
     // model: on the worker too. Direction 0 keeps the model as read.
     if (m_n3DObjDirection != 0)
-        runLongStep([&] { mesh.turn(m_n3DObjDirection); });
+        LongStep::run([&] { mesh.turn(m_n3DObjDirection); });
     m_slicer.reset();
     m_mesh = std::move(mesh);
     static std::atomic<quint64> s_models{0};
@@ -172,7 +154,7 @@ void CObj3D::updatePreview()
     const MeshModel& mesh = m_mesh;
     const MeshFit f = fit();
     QImage picture;
-    runLongStep([&] {
+    LongStep::run([&] {
         QImage texture;
         if (in.texture)
             texture = QImageAPI::grayFor3D(mesh.texture(), in.light, in.contrast, in.inverse)

@@ -42,12 +42,8 @@ public:
     // reference lengths the size lock keeps. False, with the reason in
     // GlobalCfg::m_strErrReason and the object unchanged, otherwise.
     bool LoadFile(QString path, int = 0);
-    // Runs a long step of the objects (turning a model, drawing its canvas
-    // picture) and returns when it is done; the editing facade puts its
-    // wait dialog's worker here, so that the window keeps answering. Without
-    // one the steps run on the calling thread.
-    using LongStepRunner = std::function<void(const std::function<void()>& step)>;
-    static void setLongStepRunner(LongStepRunner runner);
+    // Turning a model and drawing its canvas picture run as long steps
+    // (objects/longstep.h).
     // The two halves of LoadFile, for a caller that must know the file reads
     // before it makes an object: readModel checks the suffix and reads the
     // file (false with a reason naming the file), takeModel gives the object

@@ -12,6 +12,7 @@
 #include "import/cbinarization.h"
 #include "import/qimageapi.h"
 #include "objects/kindkeys.h"
+#include "objects/longstep.h"
 #include "objects/objkeys.h"
 
 namespace {
@@ -38,26 +39,12 @@ QImage withAlphaOf(const QImage& grey, const QImage& alpha)
     return out;
 }
 
-CObjImage::LongStepRunner& longStepRunner()
-{
-    static CObjImage::LongStepRunner runner;
-    return runner;
-}
-
-void runLongStep(const std::function<void()>& step)
-{
-    if (const CObjImage::LongStepRunner& runner = longStepRunner())
-        runner(step);
-    else
-        step();
-}
-
 // Work over a picture this large takes the window's thread for a while:
 // it runs as a long step, and this thread waits for it.
 void runForPicture(const QImage& picture, const std::function<void()>& step)
 {
     if (qint64(picture.width()) * picture.height() > kRenderAsideAbovePixels)
-        runLongStep(step);
+        LongStep::run(step);
     else
         step();
 }
@@ -135,11 +122,6 @@ bool CObjImage::imageSizeAllowed(const QSize& size, QString* why)
     return false;
 }
 
-void CObjImage::setLongStepRunner(LongStepRunner runner)
-{
-    longStepRunner() = std::move(runner);
-}
-
 CObjImage::Sources CObjImage::readSources(const QString& path, bool crop)
 {
     Sources s;
@@ -192,7 +174,7 @@ bool CObjImage::LoadImageFile(const char* path, int)
 {
     const QString file = QString::fromUtf8(path ? path : "");
     Sources s;
-    runLongStep([&] { s = readSources(file, false); });
+    LongStep::run([&] { s = readSources(file, false); });
     if (!s.ok())
         GlobalCfg::setErrReason(s.reason);
     return takeSources(file, std::move(s));
@@ -217,7 +199,7 @@ void CObjImage::setImage(QImage image, bool convert)
 bool CObjImage::reloadCropped()
 {
     Sources s;
-    runLongStep([&] { s = readSources(m_strImageFilePath, true); });
+    LongStep::run([&] { s = readSources(m_strImageFilePath, true); });
     if (!s.ok()) {
         // The sources the object has stay: a picture the file no longer
         // gives is not taken from the user.

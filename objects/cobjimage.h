@@ -60,12 +60,8 @@ public:
     // when they hold no grey base.
     bool takeSources(const QString& path, Sources sources);
 
-    // Long steps (reading a file, rendering a large picture) go to this
-    // runner: the editing facade runs them on the wait dialog's worker, so
-    // that the window keeps answering. Without one they run here. Called
-    // on a thread other than the window's, it runs the step at once.
-    using LongStepRunner = std::function<void(const std::function<void()>& step)>;
-    static void setLongStepRunner(LongStepRunner runner);
+    // Reading a file and rendering a large picture run as long steps
+    // (objects/longstep.h).
 
     // False, with the reason as the last error reason, when the file is no
     // picture or one larger than the limits above.
