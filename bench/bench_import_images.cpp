@@ -1,6 +1,6 @@
 // Effect modes on a 4000 x 3000 photo-like picture; target under 300 ms each
 // (best of five rounds, the machine may be shared).
-// Exits 1 when a mode is over its target.
+// One verdict line per mode; exits 1 when a mode is over its target.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
@@ -13,6 +13,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/services/hugepages.h"
+#include "benchverdict.h"
 #include "import/qimageapi.h"
 
 int main(int argc, char** argv)
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
         {"6 cartoon 2", [&] { return QImageAPI::manhua2(grey, false, false); }},
         {"6 cartoon 2 dithered", [&] { return QImageAPI::manhua2(grey, false, true); }},
     };
-    int over = 0;
+    BenchVerdict verdict;
     for (const auto& m : modes) {
         qint64 best = -1;
         qint64 first = -1;
@@ -67,12 +68,11 @@ int main(int argc, char** argv)
             if (first < 0)
                 first = ms;
         }
-        const bool ok = best < 300;
-        over += !ok;
         // The first round of a mode may take fresh memory for its images;
         // later rounds reuse what the one before freed.
-        std::printf("%-22s %5lld ms (first round %lld ms) %s\n", m.name, static_cast<long long>(best),
-                    static_cast<long long>(first), ok ? "" : "OVER 300");
+        std::printf("%-22s %5lld ms (first round %lld ms)\n", m.name, static_cast<long long>(best),
+                    static_cast<long long>(first));
+        verdict.below(m.name, double(best), 300, "ms");
     }
     // OpenCV's share of the cartoon modes: the blur and the edge search alone.
     const cv::Mat greyMat = QImageAPI::QImage2cvMat(grey);
@@ -95,5 +95,5 @@ int main(int argc, char** argv)
         }
         std::printf("  (OpenCV %-18s %5lld ms)\n", e.name, static_cast<long long>(best));
     }
-    return over ? 1 : 0;
+    return verdict.exitCode();
 }
