@@ -61,20 +61,31 @@ int s_nMinPieceBytes = DxfReader::kMinPieceBytes;
 // Where another one is loaded, files are read whole.
 constexpr const char* kPieceDxflib = "libdxflib.so.3.26.4";
 
-bool piecesDxflibLoaded()
+// Empty where that dxflib is loaded; else why files are read whole, said
+// once in the log the first time it is asked.
+const QString& piecesOffReason()
 {
-    static const bool loaded = [] {
+    static const QString reason = [] {
         Dl_info info{};
         const auto inLibrary = static_cast<bool (*)(char**, bool)>(&DL_Dxf::stripWhiteSpace);
-        if (!dladdr(reinterpret_cast<void*>(inLibrary), &info) || !info.dli_fname)
-            return false;
         char real[PATH_MAX];
-        if (!realpath(info.dli_fname, real))
-            return false;
-        const char* name = std::strrchr(real, '/');
-        return std::strcmp(name ? name + 1 : real, kPieceDxflib) == 0;
+        QString why;
+        if (!dladdr(reinterpret_cast<void*>(inLibrary), &info) || !info.dli_fname || !realpath(info.dli_fname, real)) {
+            why = QStringLiteral("the dxflib loaded cannot be named");
+        } else {
+            const char* name = std::strrchr(real, '/');
+            name = name ? name + 1 : real;
+            if (std::strcmp(name, kPieceDxflib) != 0)
+                why = QStringLiteral("the dxflib loaded is %1 (%2)").arg(QString::fromLocal8Bit(name),
+                                                                         QString::fromLocal8Bit(real));
+        }
+        if (!why.isEmpty()) {
+            why += QStringLiteral(", not %1, which reading in pieces was checked against").arg(kPieceDxflib);
+            qInfo().noquote() << "Large DXF files are read whole on one thread:" << why;
+        }
+        return why;
     }();
-    return loaded;
+    return reason;
 }
 
 // dxflib's group handlers take the group being processed from two members
@@ -147,6 +158,11 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
         fprintf(stderr, "%s could not be opened.\n", path.toUtf8().constData());
 }
 
+QString DxfReader::piecesOff()
+{
+    return piecesOffReason();
+}
+
 bool DxfReader::readWhole(const std::string& file, DL_CreationInterface* into)
 {
     auto dxf = std::make_unique<DL_Dxf>();
@@ -169,7 +185,7 @@ bool DxfReader::readWhole(const std::string& file, DL_CreationInterface* into)
 bool DxfReader::readInPieces(QByteArray& bytes)
 {
     const int threads = s_nPieces > 0 ? s_nPieces : std::min(CpuCores::usable(), kMaxPieces);
-    if (bytes.size() < s_nPiecesFrom || threads < 2 || !piecesDxflibLoaded())
+    if (bytes.size() < s_nPiecesFrom || threads < 2 || !piecesOffReason().isEmpty())
         return false;
     const double planned = threadCpuMs();
     const DxfPieces::Plan plan = DxfPieces::plan(bytes, threads, s_nMinPieceBytes);

@@ -647,6 +647,17 @@ void TestDxfReader::piecesReadAsWhole_data()
     const Pairs stray = DxfFixture::onLayer(DxfFixture::line(1, 1, 2, 2), "HIDDEN") + Pairs{{9, "$FOO"}, {1, "x"}};
     QTest::newRow("variable names among the entities")
         << mixedDocument(mixed(10) + stray + mixed(10) + stray + mixed(10) + stray + mixed(10)) << 4 << true;
+    // An MTEXT's rotation is its own: one without group 50 after a rotated
+    // one, two entity ends later, stays unrotated in a helper's piece too.
+    Pairs texts;
+    for (int i = 0; i < 30; ++i) {
+        const QString x = QString::number(i * 7 % 90), y = QString::number(i * 11 % 90);
+        texts += Pairs{{0, "MTEXT"}, {8, "0"}, {10, x}, {20, y}, {40, "2"}, {1, "AB"},
+                       {7, DxfFixture::testFontFamily()}, {50, QString::number(30 + i)}};
+        texts += DxfFixture::line(i, 0, i + 3, 1);
+        texts += Pairs{{0, "MTEXT"}, {8, "0"}, {10, y}, {20, x}, {40, "2"}, {1, "CD"}, {7, DxfFixture::testFontFamily()}};
+    }
+    QTest::newRow("unrotated text after a rotated one and a line") << mixedDocument(texts) << 3 << true;
     // The cuts fall between BLOCK definitions as well as between entities.
     QTest::newRow("blocks split in two") << blocksDocument(12, false) << 2 << true;
     QTest::newRow("blocks split in five") << blocksDocument(12, false) << 5 << true;
@@ -659,6 +670,10 @@ void TestDxfReader::piecesReadAsWhole()
     QFETCH(QByteArray, bytes);
     QFETCH(int, pieces);
     QFETCH(bool, cut);
+    // With another dxflib every file is read whole, which the rows read
+    // whole still show.
+    if (cut && !DxfReader::piecesOff().isEmpty())
+        QSKIP(qPrintable(DxfReader::piecesOff()));
     const QString path = DxfFixture::write(m_dir, QStringLiteral("pieces.dxf"), bytes);
     DxfReader::setPieceReading(1, 0, 1);
     const QByteArray whole = drawingOf(path);
