@@ -9,6 +9,8 @@
 #include <dl_exception.h>
 
 #include <dlfcn.h>
+#include <locale.h>
+#include <cfloat>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -105,8 +108,20 @@ struct GroupValueMember
 {
     friend std::string DL_Dxf::*memberOf(GroupValueMember);
 };
+struct ValuesMember
+{
+    friend std::map<int, std::string> DL_Dxf::*memberOf(ValuesMember);
+};
 template struct MemberOf<unsigned int DL_Dxf::*, &DL_Dxf::groupCode, GroupCodeMember>;
 template struct MemberOf<std::string DL_Dxf::*, &DL_Dxf::groupValue, GroupValueMember>;
+template struct MemberOf<std::map<int, std::string> DL_Dxf::*, &DL_Dxf::values, ValuesMember>;
+
+// The "C" locale of the stream's conversion, whatever the program's.
+locale_t cLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return c;
+}
 
 double threadCpuMs()
 {
@@ -161,6 +176,66 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
 QString DxfReader::piecesOff()
 {
     return piecesOffReason();
+}
+
+// What dxflib's toReal gives, without the stream it makes for each number:
+// ',' taken as '.'; the stream's white space skipped; then what its number
+// reader takes ("C" locale: a sign, the digits with one point, an exponent
+// after a digit with its sign), converted by strtod in the "C" locale; 0
+// where that is not all a number, the largest double where it overflows.
+// A text of white space alone leaves dxflib's value unset; 0 here.
+double DxfReader::readReal(const std::string& text)
+{
+    const size_t n = text.size();
+    const auto at = [&text](size_t i) { return text[i] == ',' ? '.' : text[i]; };
+    size_t i = 0;
+    while (i < n && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    char small[64];
+    std::string large;
+    char* out = small;
+    size_t taken = 0;
+    if (n - i + 2 > sizeof small) {
+        large.resize(n - i + 2);
+        out = &large[0];
+    }
+    if (i < n && (at(i) == '+' || at(i) == '-'))
+        out[taken++] = at(i++);
+    bool mantissa = false, point = false, exponent = false;
+    // Leading zeros are taken as one.
+    for (; i < n && at(i) == '0'; ++i) {
+        if (!mantissa)
+            out[taken++] = '0';
+        mantissa = true;
+    }
+    while (i < n) {
+        const char c = at(i);
+        if (c >= '0' && c <= '9') {
+            out[taken++] = c;
+            mantissa = true;
+        } else if (c == '.' && !point && !exponent) {
+            out[taken++] = '.';
+            point = true;
+        } else if ((c == 'e' || c == 'E') && !exponent && mantissa) {
+            out[taken++] = 'e';
+            exponent = true;
+            if (i + 1 < n && (at(i + 1) == '+' || at(i + 1) == '-'))
+                out[taken++] = at(++i);
+        } else {
+            break;
+        }
+        ++i;
+    }
+    out[taken] = '\0';
+    char* end = nullptr;
+    const double v = strtod_l(out, &end, cLocale());
+    if (end == out || *end != '\0')
+        return 0.0;
+    if (v == HUGE_VAL)
+        return DBL_MAX;
+    if (v == -HUGE_VAL)
+        return -DBL_MAX;
+    return v;
 }
 
 bool DxfReader::readWhole(const std::string& file, DL_CreationInterface* into)
@@ -807,4 +882,16 @@ void DxfReader::endSequence()
     m_bMirrorVertices = false;
     if (!skipped)
         DXF_FORWARD(endSequence());
+}
+
+// dxflib reads a real of an entity through DL_Dxf::getRealValue, a member
+// its header defines, which its handlers call through the symbol table:
+// the definition here is taken instead. Its own makes a std::istringstream
+// for every number, more than the rest of reading the number costs.
+extern "C" double beamdeskDxfRealValue(DL_Dxf* dxf, int code, double def) __asm__("_ZN6DL_Dxf12getRealValueEid");
+extern "C" double beamdeskDxfRealValue(DL_Dxf* dxf, int code, double def)
+{
+    const std::map<int, std::string>& values = dxf->*memberOf(ValuesMember());
+    const auto it = values.find(code);
+    return it == values.end() ? def : DxfReader::readReal(it->second);
 }
