@@ -11,9 +11,9 @@ constexpr size_t kPointsPerPart = 65536;
 // Steps beyond this go to a whole position: the three smallest words are
 // the markers.
 constexpr double kMaxStep = 32765;
-// A part's words, sized once: a part of curves (about a word a point) fits;
-// a part of lines grows once, to about twice that.
-constexpr size_t kPartWords = kPointsPerPart + 4096;
+// A part's words, sized once: a part of curves (a word and a little more a
+// point) fits; a part of lines grows once, to about twice that.
+constexpr size_t kPartWords = kPointsPerPart * 5 / 4 + 4096;
 // A row of changes holds at most this many points.
 constexpr std::int16_t kMaxChanges = 32767;
 
@@ -104,7 +104,7 @@ void ScreenOutline::moveTo(double x, double y)
         if (m_sizedParts)
             m_parts.back().reserve(kPartWords);
         else if (m_expected > 0)
-            m_parts.back().reserve(std::min(2 * m_expected + 8, 2 * kPointsPerPart + 4096));
+            m_parts.back().reserve(std::min(m_expected + m_expected / 4 + 16, kPartWords));
     }
     absolute(kMove, x, y);
 }
