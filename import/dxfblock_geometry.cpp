@@ -92,8 +92,9 @@ constexpr qint64 kTextElementsPerChar = 96;
 // Entities of one kind made into paths by one helper at a time. A run in
 // flight holds its paths until it is handed over (an arc of a few mm is
 // hundreds of points): small runs, and few of them ahead whatever the
-// cores, keep what the helpers' heaps grow to small.
-constexpr int kEntitiesPerRun = 32;
+// cores, keep what the helpers' heaps grow to small; runs much smaller
+// cost more in handing over than they save.
+constexpr int kEntitiesPerRun = 64;
 constexpr int kMostRunsAhead = 8;
 constexpr int kTextsPerRun = 8;
 

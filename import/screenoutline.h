@@ -84,12 +84,58 @@ private:
         std::memcpy(&v, w, sizeof(v));
         return v;
     }
+    // A part read point by point: the step added (in full or as its
+    // change) or a whole position taken; false at the part's end.
+    struct Cursor
+    {
+        enum Kind { Step, Move, Absolute };
+        size_t i = 0;
+        int stepX = 0, stepY = 0, changes = 0;
+        double x = 0, y = 0;
+        bool next(const std::vector<std::int16_t>& part, Kind& kind)
+        {
+            while (i < part.size()) {
+                const std::int16_t w = part[i];
+                if (changes > 0) {
+                    stepX += std::int8_t(std::uint16_t(w) & 0xFF);
+                    stepY += std::int8_t(std::uint16_t(w) >> 8);
+                    ++i;
+                    --changes;
+                } else if (i + 1 >= part.size()) {
+                    return false;
+                } else if (w == kChanges) {
+                    changes = part[i + 1];
+                    i += 2;
+                    continue;
+                } else if (w == kMove || w == kAbsolute) {
+                    x = floatAt(&part[i + 1]);
+                    y = floatAt(&part[i + 3]);
+                    stepX = stepY = 0;
+                    i += 5;
+                    kind = w == kMove ? Move : Absolute;
+                    return true;
+                } else {
+                    stepX = part[i];
+                    stepY = part[i + 1];
+                    i += 2;
+                }
+                x += stepX * kQuantum;
+                y += stepY * kQuantum;
+                kind = Step;
+                return true;
+            }
+            return false;
+        }
+    };
     void absolute(std::int16_t marker, double x, double y);
     void step(int sx, int sy);
     void newPart();
+    // The change of a step as one word: x in the low byte, y in the high.
     static std::int16_t change(int dx, int dy)
     {
-        return std::int16_t(std::uint16_t(std::uint8_t(std::int8_t(dx))) | std::uint16_t(std::uint8_t(std::int8_t(dy)) << 8));
+        const auto low = std::uint16_t(std::uint8_t(std::int8_t(dx)));
+        const auto high = std::uint16_t(std::uint8_t(std::int8_t(dy)) << 8);
+        return std::int16_t(low | high);
     }
 
     void take(double x, double y);
@@ -134,39 +180,10 @@ void ScreenOutline::walkOnto(size_t k, double sx, double sy, double tx, double t
     const std::vector<std::int16_t>& part = m_parts[k];
     const double m11 = m_map.m11() * sx, m22 = m_map.m22() * sy;
     const double dx = m_map.dx() * sx + tx, dy = m_map.dy() * sy + ty;
-    double x = 0, y = 0;
-    int stepX = 0, stepY = 0, changes = 0;
-    for (size_t i = 0; i < part.size();) {
-        const std::int16_t w = part[i];
-        bool lifted = false;
-        if (changes > 0) {
-            stepX += std::int8_t(std::uint16_t(w) & 0xFF);
-            stepY += std::int8_t(std::uint16_t(w) >> 8);
-            x += stepX * kQuantum;
-            y += stepY * kQuantum;
-            ++i;
-            --changes;
-        } else if (i + 1 >= part.size()) {
-            break;
-        } else if (w == kChanges) {
-            changes = part[i + 1];
-            i += 2;
-            continue;
-        } else if (w == kMove || w == kAbsolute) {
-            x = floatAt(&part[i + 1]);
-            y = floatAt(&part[i + 3]);
-            stepX = stepY = 0;
-            i += 5;
-            lifted = w == kMove;
-        } else {
-            stepX = part[i];
-            stepY = part[i + 1];
-            x += stepX * kQuantum;
-            y += stepY * kQuantum;
-            i += 2;
-        }
-        to(m11 * x + dx, m22 * y + dy, lifted);
-    }
+    Cursor c;
+    Cursor::Kind kind;
+    while (c.next(part, kind))
+        to(m11 * c.x + dx, m22 * c.y + dy, kind == Cursor::Move);
 }
 
 template<typename To>
@@ -190,7 +207,7 @@ void ScreenOutline::walkOnto(size_t k, double sx, double sy, double tx, double t
     // The side of the last point given, as the positions beside it
     // (none: lo > hi), and the last point left out since, if any.
     double loX = 1, hiX = 0, loY = 1, hiY = 0;
-    double x = 0, y = 0, leftOutX = 0, leftOutY = 0;
+    double leftOutX = 0, leftOutY = 0;
     bool leftOut = false;
     const auto give = [&](double px, double py, bool lifted) {
         const double devX = m11 * px + dx, devY = m22 * py + dy;
@@ -211,37 +228,17 @@ void ScreenOutline::walkOnto(size_t k, double sx, double sy, double tx, double t
             hiY = py < topY ? topY : kAll;
         }
     };
-    int stepX = 0, stepY = 0, changes = 0;
-    for (size_t i = 0; i < part.size();) {
-        const std::int16_t w = part[i];
-        if (changes > 0) {
-            stepX += std::int8_t(std::uint16_t(w) & 0xFF);
-            stepY += std::int8_t(std::uint16_t(w) >> 8);
-            ++i;
-            --changes;
-        } else if (i + 1 >= part.size()) {
-            break;
-        } else if (w == kChanges) {
-            changes = part[i + 1];
-            i += 2;
-            continue;
-        } else if (w == kMove || w == kAbsolute) {
+    Cursor c;
+    Cursor::Kind kind;
+    while (c.next(part, kind)) {
+        if (kind != Cursor::Step) {
             if (leftOut)
                 give(leftOutX, leftOutY, false);
             leftOut = false;
-            x = floatAt(&part[i + 1]);
-            y = floatAt(&part[i + 3]);
-            stepX = stepY = 0;
-            i += 5;
-            give(x, y, w == kMove);
+            give(c.x, c.y, kind == Cursor::Move);
             continue;
-        } else {
-            stepX = part[i];
-            stepY = part[i + 1];
-            i += 2;
         }
-        x += stepX * kQuantum;
-        y += stepY * kQuantum;
+        const double x = c.x, y = c.y;
         if (x > loX && x < hiX && y > loY && y < hiY) {
             leftOutX = x;
             leftOutY = y;
