@@ -7,10 +7,18 @@
 // one thread against the same file read in pieces on two cores, with where
 // that CPU time goes, and where the CPU time of the import to the first
 // frame goes on each: the read, the drawing made from it, the first paint.
-// Usage: bench_canvas_dxf [megabytes] [repaints] [runs of each]   (default 5 MB, 3 repaints, 7 runs)
+// First of all, the whole process against a reference reader: ezdxf writes
+// the same entity sequence as a well-formed R2000 file in mm, then, in
+// turns, this program is started on it as the application starts (its
+// libraries loaded, the canvas shown, the file imported to the first
+// painted frame, the process gone) and Python's ezdxf.readfile reads it.
+// Usage: bench_canvas_dxf [megabytes] [repaints] [runs of each] [whole-process runs]
+//        (default 5 MB, 3 repaints, 7 runs, 5 whole-process runs)
+//        bench_canvas_dxf --whole-process FILE   (one import as the program starts, for the comparison)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -18,8 +26,14 @@
 #include <cstdio>
 #include <vector>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "app/services/cpucores.h"
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
 #include "document/document.h"
@@ -34,6 +48,7 @@
 #include "benchdocument.h"
 #include "benchdxf.h"
 #include "benchprocess.h"
+#include "benchverdict.h"
 
 using BenchProcess::processCpuMs;
 using BenchProcess::statusKiB;
@@ -223,7 +238,7 @@ bool bindTo(const std::vector<int>& cores)
 // One core and two, in turn, runs times each: the import to the first frame
 // and the read alone. Threads started from here on inherit the binding, and
 // the program counts the cores it may use when it reads and draws.
-int oneCoreAndTwo(const QString& path, int runs)
+int oneCoreAndTwo(const QString& path, int runs, BenchVerdict& verdict)
 {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
@@ -238,6 +253,7 @@ int oneCoreAndTwo(const QString& path, int runs)
     }
     if (other < 0) {
         std::printf("one core only: no two-core figures\n");
+        verdict.unmeasured("first frame, 2 cores (median)");
         return 0;
     }
     QList<qint64> firstOne, firstTwo, readOne, readTwo;
@@ -278,18 +294,14 @@ int oneCoreAndTwo(const QString& path, int runs)
                 BenchProcess::loadAverage().constData());
     std::printf("  import to the first frame, 1 core         %s, all threads' cpu median %5.0f ms\n",
                 spread(firstOne).constData(), medianOf(cpuOne));
-    std::printf("  import to the first frame, 2 cores        %s, all threads' cpu median %5.0f ms   "
-                "target < 1000 and no slower than 1 core  %s\n",
-                spread(firstTwo).constData(), medianOf(cpuTwo),
-                twoMed < 1000 && twoMed <= oneMed ? "ok" : "MISSED");
-    std::printf("  all threads' cpu, 2 cores over 1 core     %.2f   target <= 1.2  %s\n", cpuRatio,
-                cpuRatio <= 1.2 ? "ok" : "MISSED");
+    std::printf("  import to the first frame, 2 cores        %s, all threads' cpu median %5.0f ms\n",
+                spread(firstTwo).constData(), medianOf(cpuTwo));
+    std::printf("  all threads' cpu, 2 cores over 1 core     %.2f\n", cpuRatio);
     std::printf("  the read alone, 1 core: read whole        %s, cpu median %5.0f ms\n", spread(readOne).constData(),
                 medianOf(stepsOne.read));
     std::printf("  the read alone, 2 cores: in %d pieces      %s, all threads' cpu median %5.0f ms\n", pieces,
                 spread(readTwo).constData(), medianOf(stepsTwo.read));
-    std::printf("  its cpu over the read whole on one thread %.2f   target <= 1.2  %s\n", readRatio,
-                readRatio <= 1.2 ? "ok" : "MISSED");
+    std::printf("  its cpu over the read whole on one thread %.2f\n", readRatio);
     std::printf("    of which (medians, ms of cpu): finding the cuts %.0f, the first piece here %.0f, the other"
                 " pieces on helpers %.0f, their reports made here %.0f, what follows the entities %.0f;"
                 " waited for the helpers %.0f ms\n",
@@ -298,19 +310,239 @@ int oneCoreAndTwo(const QString& path, int runs)
                 medianOf(stepsTwo.read) - medianOf(plan) - medianOf(first) - medianOf(others) - medianOf(replay)
                     - medianOf(last));
     printSteps(stepsOne, stepsTwo);
+    verdict.below("first frame, 2 cores (median)", double(twoMed), 1000, "ms");
+    // No slower on two cores than on one.
+    verdict.atLeast("first frame, 1 core over 2 cores (medians)", double(oneMed) / std::max<qint64>(1, twoMed), 1.0,
+                    "x");
+    verdict.below("all threads' cpu, 2 cores over 1 core", cpuRatio, 1.2, "x");
+    verdict.below("read in pieces' cpu over the read whole", readRatio, 1.2, "x");
     return 0;
+}
+
+// The benchmark drawing's entity sequence written by ezdxf itself: a
+// well-formed R2000 DXF in mm (handles, subclass markers, header, tables)
+// that ezdxf.readfile reads strictly. Arguments: entities, output file.
+constexpr const char* kEzdxfDrawing = R"(import sys, ezdxf
+N, out = int(sys.argv[1]), sys.argv[2]
+doc = ezdxf.new("R2000")
+doc.units = 4
+blk = doc.blocks.new("MARK")
+for i in range(6):
+    blk.add_line((i * 0.5, 0), (i * 0.5 + 0.4, 0.4))
+blk.add_circle((1, 1), 0.6)
+msp = doc.modelspace()
+for n in range(N):
+    x, y = float((n * 37) % 90), float((n * 53) % 90)
+    k = n % 8
+    if k in (0, 1):
+        msp.add_line((x, y), (x + 3, y + 1))
+    elif k == 2:
+        msp.add_arc((x, y), 1 + n % 5, float(n % 360), float((n * 7) % 360))
+    elif k == 3:
+        msp.add_circle((x, y), 0.5 + n % 3)
+    elif k == 4:
+        msp.add_lwpolyline([(x, y, 0, 0, 0.4), (x + 4, y, 0, 0, 0), (x + 4, y + 3, 0, 0, -0.3), (x, y + 3, 0, 0, 0)],
+                           format="xyseb", close=True)
+    elif k == 5:
+        msp.add_blockref("MARK", (x, y), dxfattribs={"rotation": float(n % 360)})
+    elif k == 6:
+        if n % 64 == 6:
+            msp.add_open_spline([(x + j * 2, y + (j % 2) * 3, 0) for j in range(4)], degree=3,
+                                knots=[0, 0, 0, 0, 1, 1, 1, 1])
+        else:
+            msp.add_ellipse((x, y), major_axis=(3, 1), ratio=0.5, start_param=0, end_param=6.2831853)
+    else:
+        if n % 256 == 7:
+            msp.add_text("Serial 0042", dxfattribs={"height": 2.0, "insert": (x, y)})
+        else:
+            msp.add_point((x, y))
+doc.saveas(out)
+)";
+// ezdxf as Debian installs it (python3-ezdxf), whatever python3 is first
+// on the PATH.
+constexpr const char* kPython = "/usr/bin/python3";
+// 43000 entities make about 5 MB.
+constexpr int kEzdxfEntities = 43000;
+
+double monotonicMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// One process from its start to its end: wall-clock ms and the CPU time of
+// all its threads; ms < 0 when it failed.
+struct ProcessRun
+{
+    double ms = -1;
+    double cpuMs = 0;
+    QByteArray out;   // what it printed
+};
+
+ProcessRun runProcess(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int pipeFds[2];
+    ProcessRun r;
+    if (pipe(pipeFds) != 0)
+        return r;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Started as from a shell: without the heap switch this process started
+    // itself again with (the program sets it on its own start).
+    const QByteArray tunables = qgetenv("GLIBC_TUNABLES");
+    if (tunables == "glibc.malloc.hugetlb=1")
+        qunsetenv("GLIBC_TUNABLES");
+    // The child reports its steps against the moment it was started.
+    const double start = monotonicMs();
+    qputenv("BEAMDESK_BENCH_STARTED_MS", QByteArray::number(start, 'f', 3));
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    if (!tunables.isEmpty())
+        qputenv("GLIBC_TUNABLES", tunables);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        return r;
+    }
+    char buf[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;)
+        r.out.append(buf, int(n));
+    close(pipeFds[0]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return r;
+    r.ms = monotonicMs() - start;
+    r.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+              + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return r;
+}
+
+// Milliseconds since the parent started this process (its steps); -1
+// when not started by it.
+double sinceStarted()
+{
+    bool ok = false;
+    const double started = qEnvironmentVariable("BEAMDESK_BENCH_STARTED_MS").toDouble(&ok);
+    return ok ? monotonicMs() - started : -1;
+}
+
+// One import as the program starts and is used: main's first steps, the
+// canvas shown, the file imported to the first painted frame. Prints when
+// each step ended, ms since the process was started.
+int wholeProcessImport(int argc, char* argv[], const QString& path)
+{
+    // The first main, before the heap's start over (when the program starts
+    // itself again), and this one.
+    if (!qEnvironmentVariableIsSet("BEAMDESK_BENCH_FIRST_MAIN_MS"))
+        qputenv("BEAMDESK_BENCH_FIRST_MAIN_MS", QByteArray::number(sinceStarted(), 'f', 3));
+    HugePages::useForHeap(argv); // as the application starts
+    const double entered = qEnvironmentVariable("BEAMDESK_BENCH_FIRST_MAIN_MS").toDouble();
+    const double heap = sinceStarted();
+    QApplication app(argc, argv);
+    const double application = sinceStarted();
+    DxfCfg::getInstance()->m_fArcTolerance = 19.66f;
+    DxfCfg::getInstance()->m_bHatchToPath = true;
+    Document doc;
+    BenchDocument::setUp(doc);
+    MyGraphicsView* view = BenchDocument::showCanvas(doc);
+    QImage img(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    view->viewport()->render(&img);
+    const double canvas = sinceStarted();
+    Steps steps;
+    if (!importDrawing(doc, path, &steps))
+        return 1;
+    const double imported = sinceStarted();
+    view->viewport()->render(&img);
+    const double painted = sinceStarted();
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %ld\n", entered, heap, application, canvas, imported, painted,
+                statusKiB("VmHWM:"));
+    std::fflush(stdout);
+    return 0;
+}
+
+// The whole process against ezdxf.readfile on the same file, in turns.
+void againstEzdxf(const QString& dir, int runs, BenchVerdict& verdict)
+{
+    const int cores = CpuCores::usable();
+    // 2 cores and fewer against 4 and more.
+    const double target = cores >= 4 ? 0.10 : 0.14;
+    char what[96];
+    std::snprintf(what, sizeof what, "whole process over ezdxf.readfile, %d cores", cores);
+    const std::string file = (dir + QStringLiteral("/ez.dxf")).toStdString();
+    if (runProcess({kPython, "-c", kEzdxfDrawing, std::to_string(kEzdxfEntities), file}).ms < 0) {
+        std::printf("no ezdxf (Debian's python3-ezdxf) to write the reference file\n");
+        verdict.unmeasured(what);
+        return;
+    }
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    std::vector<double> ours, theirs, ratios, oursCpu, theirsCpu;
+    std::vector<double> steps[7];
+    for (int i = 0; i < runs; ++i) {
+        const ProcessRun a = runProcess({self, "--whole-process", file});
+        const ProcessRun b = runProcess({kPython, "-c", "import ezdxf,sys; ezdxf.readfile(sys.argv[1])", file});
+        if (a.ms < 0 || b.ms < 0) {
+            std::printf("whole process: a run failed (ours %s, ezdxf %s)\n", a.ms < 0 ? "failed" : "ok",
+                        b.ms < 0 ? "failed" : "ok");
+            verdict.unmeasured(what);
+            return;
+        }
+        ours.push_back(a.ms);
+        theirs.push_back(b.ms);
+        ratios.push_back(a.ms / b.ms);
+        oursCpu.push_back(a.cpuMs);
+        theirsCpu.push_back(b.cpuMs);
+        const QList<QByteArray> marks = a.out.trimmed().split(' ');
+        for (int k = 0; k < 7 && k < marks.size(); ++k)
+            steps[k].push_back(marks.at(k).toDouble());
+    }
+    std::printf("whole process, %s (%.1f MB, %d entities, R2000 in mm written by ezdxf), %d cores, %d runs in turns;"
+                " load average %s\n",
+                file.c_str(), QFileInfo(QString::fromStdString(file)).size() / 1048576.0, kEzdxfEntities, cores, runs,
+                BenchProcess::loadAverage().constData());
+    std::printf("  this program, start to exit   median %6.0f ms (%.0f-%.0f), cpu %5.0f ms, peak %.0f KiB\n",
+                medianOf(ours), *std::min_element(ours.begin(), ours.end()),
+                *std::max_element(ours.begin(), ours.end()), medianOf(oursCpu), medianOf(steps[6]));
+    std::printf("  ezdxf.readfile, start to exit median %6.0f ms (%.0f-%.0f), cpu %5.0f ms\n", medianOf(theirs),
+                *std::min_element(theirs.begin(), theirs.end()), *std::max_element(theirs.begin(), theirs.end()),
+                medianOf(theirsCpu));
+    const double m[6] = {medianOf(steps[0]), medianOf(steps[1]), medianOf(steps[2]),
+                         medianOf(steps[3]), medianOf(steps[4]), medianOf(steps[5])};
+    std::printf("  where this program's time goes (medians, ms): started to main %.0f, to main again (the heap's"
+                " start over) %.0f, the application %.0f, the empty canvas shown %.0f, the file imported %.0f,"
+                " its first frame %.0f, the process gone %.0f\n",
+                m[0], m[1] - m[0], m[2] - m[1], m[3] - m[2], m[4] - m[3], m[5] - m[4], medianOf(ours) - m[5]);
+    std::printf("  ratios, in turn: ");
+    for (const double r : ratios)
+        std::printf(" %.3f", r);
+    std::printf("\n");
+    verdict.below(what, medianOf(ratios), target, "x");
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    if (argc > 2 && qstrcmp(argv[1], "--whole-process") == 0)
+        return wholeProcessImport(argc, argv, QString::fromLocal8Bit(argv[2]));
+
     qputenv("QT_QPA_PLATFORM", "offscreen");
     HugePages::useForHeap(argv); // as the application starts
     QApplication app(argc, argv);
     const int megabytes = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     const int repaints = argc > 2 ? qMax(1, atoi(argv[2])) : 3;
     const int runsEach = argc > 3 ? qMax(0, atoi(argv[3])) : 7;
+    const int wholeRuns = argc > 4 ? qMax(0, atoi(argv[4])) : 5;
+    BenchVerdict verdict;
     DxfCfg::getInstance()->m_fArcTolerance = 19.66f; // 0.03 mm on a 100 mm field
     DxfCfg::getInstance()->m_bHatchToPath = true;
 
@@ -357,53 +589,65 @@ int main(int argc, char* argv[])
     const double firstAll = processCpuMs() - allCpu;
     std::printf("%-40s %6lld ms (cpu %5.0f ms, all threads %5.0f ms)\n", "import", (long long)importMs, importCpu,
                 importAll);
-    std::printf("%-40s %6lld ms (cpu %5.0f ms, all threads %5.0f ms)   target < 1000\n",
-                "import to the first painted frame", (long long)firstMs, firstCpu, firstAll);
+    std::printf("%-40s %6lld ms (cpu %5.0f ms, all threads %5.0f ms)\n", "import to the first painted frame",
+                (long long)firstMs, firstCpu, firstAll);
 
-    auto repaint = [&](const char* what, const char* target) {
+    // The slowest of each kind of repaint, against its target.
+    qint64 slowestSteady = 0, slowestZoom = 0;
+    auto repaint = [&](const char* what, bool steady) {
         t.restart();
         const double c = threadCpuMs();
         const double all = processCpuMs();
         vp->render(&img);
-        std::printf("%-40s %6lld ms (cpu %5.0f ms, all threads %5.0f ms)   %s\n", what, (long long)t.elapsed(),
-                    threadCpuMs() - c, processCpuMs() - all, target);
+        const qint64 ms = t.elapsed();
+        qint64& slowest = steady ? slowestSteady : slowestZoom;
+        slowest = std::max(slowest, ms);
+        std::printf("%-40s %6lld ms (cpu %5.0f ms, all threads %5.0f ms)\n", what, (long long)ms,
+                    threadCpuMs() - c, processCpuMs() - all);
     };
     // With the drawing selected (as after the import) and without.
     for (int i = 0; i < repaints; ++i)
-        repaint("steady repaint, selected", "target < 30");
+        repaint("steady repaint, selected", true);
     doc.getSelectBuffer()->Clear();
     doc.getScene()->clearSelection();
     for (int i = 0; i < repaints; ++i)
-        repaint("steady repaint", "target < 30");
+        repaint("steady repaint", true);
     for (const double step : {1.1, 1.1, 1 / 1.1, 1 / 1.1, 1 / 1.1}) {
         view->scale(step, step);
-        repaint(step > 1 ? "repaint after a zoom step in" : "repaint after a zoom step out", "target < 100");
-        repaint("steady repaint", "target < 30");
+        repaint(step > 1 ? "repaint after a zoom step in" : "repaint after a zoom step out", false);
+        repaint("steady repaint", true);
     }
     // Zoomed in on a corner of the drawing.
     view->scale(8, 8);
     view->centerOn(QPointF(100, 100));
-    repaint("repaint zoomed in 8x", "target < 100");
-    repaint("steady repaint", "target < 30");
+    repaint("repaint zoomed in 8x", false);
+    repaint("steady repaint", true);
     view->scale(1 / 8.0, 1 / 8.0);
-    repaint("repaint zoomed back out", "target < 100");
+    repaint("repaint zoomed back out", false);
     // Until nothing is pending (at most a second).
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
-    repaint("steady repaint", "target < 30");
+    repaint("steady repaint", true);
     // Zoomed in after the drawing was shown for a while, as a user looks
     // before turning the wheel: the canvas may use the time.
     view->scale(1.1, 1.1);
-    repaint("repaint after a zoom step in", "target < 100");
+    repaint("repaint after a zoom step in", false);
     BenchProcess::waitFor([] { return false; }, 1000);
     view->scale(2, 2);
-    repaint("repaint zoomed in 2x, 1 s after the last", "target < 100");
+    repaint("repaint zoomed in 2x, 1 s after the last", false);
 
     const long hwm = statusKiB("VmHWM:");
-    std::printf("memory VmRSS %ld KiB, peak VmHWM %ld KiB: %.1f MB per MB of DXF   target < 25\n",
-                statusKiB("VmRSS:"), hwm, hwm / 1024.0 / dxfMb);
+    std::printf("memory VmRSS %ld KiB, peak VmHWM %ld KiB: %.1f MB per MB of DXF (%d cores)\n", statusKiB("VmRSS:"),
+                hwm, hwm / 1024.0 / dxfMb, CpuCores::usable());
     std::printf("  of which before the import %ld KiB (%.1f MB per MB), since %.1f MB per MB\n", before,
                 before / 1024.0 / dxfMb, (hwm - before) / 1024.0 / dxfMb);
-    if (runsEach == 0)
-        return 0;
-    return oneCoreAndTwo(path, runsEach);
+    verdict.below("import to the first painted frame", double(firstMs), 1000, "ms");
+    verdict.below("steady repaint, slowest", double(slowestSteady), 30, "ms");
+    verdict.below("repaint after a zoom step, slowest", double(slowestZoom), 100, "ms");
+    verdict.below("peak memory per MB of DXF", hwm / 1024.0 / dxfMb, 22, "MB/MB");
+    std::fflush(stdout);
+    if (wholeRuns > 0)
+        againstEzdxf(dir.path(), wholeRuns, verdict);
+    if (runsEach > 0 && oneCoreAndTwo(path, runsEach, verdict) != 0)
+        verdict.unmeasured("first frame, 1 core and 2 in turn");
+    return verdict.exitCode();
 }

@@ -17,6 +17,7 @@
 
 #include "benchdxf.h"
 #include "benchprocess.h"
+#include "benchverdict.h"
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
 #include "import/dxfcfg.h"
@@ -147,7 +148,7 @@ int main(int argc, char** argv)
     std::printf("dxf  %d KB, %d entities, %d elements (%lld MB as path elements)%s%s\n"
                 "     file read into the object (LoadFile) %lld ms wall, %.0f ms CPU; peak %ld MB (%ld MB before),"
                 " %ld page faults\n"
-                "     and ready for the canvas (scene paths) %lld ms wall, %.0f ms CPU, target 1000 ms; peak %ld MB\n"
+                "     and ready for the canvas (scene paths) %lld ms wall, %.0f ms CPU; peak %ld MB\n"
                 "     its bounding box %lld ms\n"
                 "     dxflib parse with the block stores alone %lld ms; fresh memory costs %lld ms per 100 MB here\n",
                 kb, n, elements, static_cast<long long>(qint64(elements) * 24 >> 20),
@@ -159,5 +160,10 @@ int main(int argc, char** argv)
                 static_cast<long long>(againMs), againCpu, againFaults);
     std::printf("     its %d paths made when first asked for (a job, a save): %lld ms; peak then %ld MB\n", paths,
                 static_cast<long long>(madeMs), madePeak / 1024);
-    return ok && readyMs < 1000 ? 0 : 1;
+    BenchVerdict verdict;
+    if (ok)
+        verdict.below("5 MB DXF read and ready for the canvas", double(readyMs), 1000, "ms");
+    else
+        verdict.unmeasured("5 MB DXF read and ready for the canvas");
+    return verdict.exitCode();
 }

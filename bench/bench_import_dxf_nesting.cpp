@@ -20,6 +20,7 @@
 #include <cstdio>
 
 #include "benchprocess.h"
+#include "benchverdict.h"
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
 #include "app/widgets/waitdialog.h"
@@ -30,8 +31,6 @@
 namespace {
 
 constexpr qint64 kMaxStallMs = 100;
-// The plain file's figures vary from run to run by about this much.
-constexpr double kSlack = 1.10;
 
 QByteArray chainDrawing(int blocks)
 {
@@ -167,7 +166,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     const QString self = app.applicationFilePath();
-    bool met = true;
+    BenchVerdict verdict;
     std::printf("load average %s\n", BenchProcess::loadAverage().constData());
     for (int blocks : counts) {
         const QString chainPath = dir.filePath(QStringLiteral("chain.dxf"));
@@ -178,19 +177,29 @@ int main(int argc, char** argv)
         const double mb = chain.size() / 1048576.0;
         const Figures c = runChild(self, chainPath);
         const Figures l = runChild(self, linesPath);
-        const bool ok = c.ms >= 0 && l.ms >= 0 && c.ms <= l.ms * kSlack + 50 && c.peakMb <= l.peakMb * kSlack + 10
-                        && c.stallMs <= kMaxStallMs;
-        met = met && ok;
         std::printf("%8d blocks, %6.1f MB: chain %6lld ms, peak %5ld MB, window waits %4lld ms (%s)\n"
-                    "                         lines %6lld ms, peak %5ld MB, window waits %4lld ms (%s)\n"
-                    "                         target: chain within the lines' time and peak, waits <= %lld ms:"
-                    " %s\n",
+                    "                         lines %6lld ms, peak %5ld MB, window waits %4lld ms (%s)\n",
                     blocks, mb, static_cast<long long>(c.ms), c.peakMb, static_cast<long long>(c.stallMs),
                     qPrintable(c.outcome), static_cast<long long>(l.ms), l.peakMb,
-                    static_cast<long long>(l.stallMs), qPrintable(l.outcome), static_cast<long long>(kMaxStallMs),
-                    ok ? "met" : "MISSED");
+                    static_cast<long long>(l.stallMs), qPrintable(l.outcome));
+        char what[96];
+        if (c.ms < 0 || l.ms < 0) {
+            std::snprintf(what, sizeof what, "%d blocks: the imports", blocks);
+            verdict.unmeasured(what);
+            continue;
+        }
+        // The chain within the lines' time and peak: the lines' over the
+        // chain's at least 1.
+        std::snprintf(what, sizeof what, "%d blocks: lines' time over the chain's", blocks);
+        verdict.atLeast(what, double(l.ms) / std::max<qint64>(1, c.ms), 1.0, "x");
+        std::snprintf(what, sizeof what, "%d blocks: lines' peak over the chain's", blocks);
+        verdict.atLeast(what, double(l.peakMb) / std::max<long>(1, c.peakMb), 1.0, "x");
+        std::snprintf(what, sizeof what, "%d blocks: window's longest wait, chain", blocks);
+        verdict.below(what, double(c.stallMs), double(kMaxStallMs + 1), "ms");
+        std::snprintf(what, sizeof what, "%d blocks: window's longest wait, lines", blocks);
+        verdict.below(what, double(l.stallMs), double(kMaxStallMs + 1), "ms");
         std::fflush(stdout);
     }
     std::printf("load average %s\n", BenchProcess::loadAverage().constData());
-    return met ? 0 : 1;
+    return verdict.exitCode();
 }

@@ -89,8 +89,13 @@ BulgeArc bulgeArc(const QPointF& from, const QPointF& v, double b)
 constexpr qint64 kEllipseElements = 20;
 constexpr qint64 kTextElementsPerChar = 96;
 
-// Entities of one kind made into paths by one helper at a time.
-constexpr int kEntitiesPerRun = 128;
+// Entities of one kind made into paths by one helper at a time. A run in
+// flight holds its paths until it is handed over (an arc of a few mm is
+// hundreds of points): small runs, and few of them ahead whatever the
+// cores, keep what the helpers' heaps grow to small; runs much smaller
+// cost more in handing over than they save.
+constexpr int kEntitiesPerRun = 64;
+constexpr int kMostRunsAhead = 8;
 constexpr int kTextsPerRun = 8;
 
 // The paths of the runs [0, runs), made by make(run, out) on helper threads
@@ -130,7 +135,7 @@ void inRunOrder(int runs, const Make& make, const Take& take)
     int next = 0;
     int taken = 0;
     bool closing = false;
-    const int ahead = 2 * (helpers + 1);
+    const int ahead = std::min(2 * (helpers + 1), kMostRunsAhead);
     // Begins the next run where the window allows one, makes it with the
     // lock let go and leaves it in its cell; false where none may begin.
     auto makeNext = [&](std::unique_lock<std::mutex>& hold, int maker) {

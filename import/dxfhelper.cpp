@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QPainter>
+#include <QStringList>
 
 #include <dl_exception.h>
 
@@ -135,6 +136,7 @@ bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz
     m_nElements = 0;
     m_bOverBudget = false;
     m_bTooDeep = false;
+    m_listCycle.clear();
     m_bDeferred = false;
 
     const auto shared = std::make_shared<DxfReader>(path, true, sx, sy, sz, nullptr);
@@ -163,6 +165,10 @@ bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz
     m_pExpanding.reset();
     // Nothing is imported in part: a block left out would be a drawing
     // marked with a piece missing.
+    if (!m_listCycle.isEmpty()) {
+        return fail(QCoreApplication::translate("DxfHelper", "图块 %1 插入了自身（%2）")
+                        .arg(m_listCycle.first(), m_listCycle.join(QStringLiteral(" > "))));
+    }
     if (m_bTooDeep)
         return fail(QCoreApplication::translate("DxfHelper", "图块嵌套超过 %1 层").arg(kMaxNesting));
     if (m_bOverBudget)
@@ -214,19 +220,23 @@ bool DxfHelper::generateOneBlock(DxfReader& reader, DL_InsertData& insert, doubl
 }
 
 // Whether the INSERT's block is expanded: a name the file does not define
-// yields nothing, a block that inserts itself is not expanded again, and a
-// block nested past the bound, or one placed past the placement budget,
-// stops the import (its reason follows from the flag set). A name whose
-// entry holds no block fails this INSERT alone.
+// yields nothing; a block that inserts itself (directly or through others:
+// a drawing without end), a block nested past the bound, or one placed past
+// the placement budget stops the import (its reason follows from what was
+// set). A name whose entry holds no block fails this INSERT alone.
 DxfHelper::InsertCheck DxfHelper::checkInsert(DxfReader& reader, const DL_InsertData& insert,
                                               const std::vector<std::string>& chain, DxfBlock*& block)
 {
     block = reader.block(insert.name);
     if (!block)
         return reader.defines(insert.name) ? InsertCheck::NullBlock : InsertCheck::Skip;
-    if (std::find(chain.begin(), chain.end(), insert.name) != chain.end()) {
-        qWarning().noquote() << "DXF block inserts itself, not expanded:" << QString::fromStdString(insert.name);
-        return InsertCheck::Skip;
+    const auto again = std::find(chain.begin(), chain.end(), insert.name);
+    if (again != chain.end()) {
+        // The loop as the user can follow it in the file: A, B, A.
+        for (auto it = again; it != chain.end(); ++it)
+            m_listCycle << QString::fromStdString(*it);
+        m_listCycle << QString::fromStdString(insert.name);
+        return InsertCheck::Stop;
     }
     // chain holds the model space and the blocks above this one: the block
     // lies chain.size() inserts deep.
@@ -414,12 +424,11 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
                                     placement, known ? &source : nullptr);
             }
             for (int i = 0; ok && i < block->m_listInsert.size(); ++i)
-                ok = expandInsert(reader, block->m_listInsert.at(i), placement, chain, cache) && !m_bOverBudget
-                     && !m_bTooDeep;
+                ok = expandInsert(reader, block->m_listInsert.at(i), placement, chain, cache) && !stopped();
         }
     }
     chain.pop_back();
-    return ok || (!m_bOverBudget && !m_bTooDeep);
+    return ok || !stopped();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTransform>
 #include <QVector>
 #include <QVector3D>
@@ -135,6 +136,8 @@ private:
     bool expandInsert(DxfReader& reader, const DL_InsertData& insert, const QTransform& parent,
                       std::vector<std::string>& chain, std::map<std::string, BlockCache>& cache);
     enum class InsertCheck { Expand, Skip, NullBlock, Stop };
+    // The expansion stopped: the import is refused, not made in part.
+    bool stopped() const { return m_bOverBudget || m_bTooDeep || !m_listCycle.isEmpty(); }
     InsertCheck checkInsert(DxfReader& reader, const DL_InsertData& insert, const std::vector<std::string>& chain,
                             DxfBlock*& block);
     // An INSERT's linear part (l: rotation in the block's scaled units, a:
@@ -306,4 +309,5 @@ private:
     qint64 m_nElements = 0;   // points and path elements of this import
     bool m_bOverBudget = false;
     bool m_bTooDeep = false;   // a block lies deeper than the nesting bound
+    QStringList m_listCycle;   // a block that inserts itself: the loop of names, A, B, A
 };

@@ -9,6 +9,8 @@
 #include <dl_exception.h>
 
 #include <dlfcn.h>
+#include <locale.h>
+#include <cfloat>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -61,20 +64,31 @@ int s_nMinPieceBytes = DxfReader::kMinPieceBytes;
 // Where another one is loaded, files are read whole.
 constexpr const char* kPieceDxflib = "libdxflib.so.3.26.4";
 
-bool piecesDxflibLoaded()
+// Empty where that dxflib is loaded; else why files are read whole, said
+// once in the log the first time it is asked.
+const QString& piecesOffReason()
 {
-    static const bool loaded = [] {
+    static const QString reason = [] {
         Dl_info info{};
         const auto inLibrary = static_cast<bool (*)(char**, bool)>(&DL_Dxf::stripWhiteSpace);
-        if (!dladdr(reinterpret_cast<void*>(inLibrary), &info) || !info.dli_fname)
-            return false;
         char real[PATH_MAX];
-        if (!realpath(info.dli_fname, real))
-            return false;
-        const char* name = std::strrchr(real, '/');
-        return std::strcmp(name ? name + 1 : real, kPieceDxflib) == 0;
+        QString why;
+        if (!dladdr(reinterpret_cast<void*>(inLibrary), &info) || !info.dli_fname || !realpath(info.dli_fname, real)) {
+            why = QStringLiteral("the dxflib loaded cannot be named");
+        } else {
+            const char* name = std::strrchr(real, '/');
+            name = name ? name + 1 : real;
+            if (std::strcmp(name, kPieceDxflib) != 0)
+                why = QStringLiteral("the dxflib loaded is %1 (%2)").arg(QString::fromLocal8Bit(name),
+                                                                         QString::fromLocal8Bit(real));
+        }
+        if (!why.isEmpty()) {
+            why += QStringLiteral(", not %1, which reading in pieces was checked against").arg(kPieceDxflib);
+            qInfo().noquote() << "Large DXF files are read whole on one thread:" << why;
+        }
+        return why;
     }();
-    return loaded;
+    return reason;
 }
 
 // dxflib's group handlers take the group being processed from two members
@@ -94,8 +108,20 @@ struct GroupValueMember
 {
     friend std::string DL_Dxf::*memberOf(GroupValueMember);
 };
+struct ValuesMember
+{
+    friend std::map<int, std::string> DL_Dxf::*memberOf(ValuesMember);
+};
 template struct MemberOf<unsigned int DL_Dxf::*, &DL_Dxf::groupCode, GroupCodeMember>;
 template struct MemberOf<std::string DL_Dxf::*, &DL_Dxf::groupValue, GroupValueMember>;
+template struct MemberOf<std::map<int, std::string> DL_Dxf::*, &DL_Dxf::values, ValuesMember>;
+
+// The "C" locale of the stream's conversion, whatever the program's.
+locale_t cLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return c;
+}
 
 double threadCpuMs()
 {
@@ -147,6 +173,71 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
         fprintf(stderr, "%s could not be opened.\n", path.toUtf8().constData());
 }
 
+QString DxfReader::piecesOff()
+{
+    return piecesOffReason();
+}
+
+// What dxflib's toReal gives, without the stream it makes for each number:
+// ',' taken as '.'; the stream's white space skipped; then what its number
+// reader takes ("C" locale: a sign, the digits with one point, an exponent
+// after a digit with its sign), converted by strtod in the "C" locale; 0
+// where that is not all a number, the largest double where it overflows.
+// A text of white space alone leaves dxflib's value unset; 0 here.
+double DxfReader::readReal(const std::string& text)
+{
+    const size_t n = text.size();
+    const auto at = [&text](size_t i) { return text[i] == ',' ? '.' : text[i]; };
+    size_t i = 0;
+    while (i < n && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    char small[64];
+    std::string large;
+    char* out = small;
+    size_t taken = 0;
+    if (n - i + 2 > sizeof small) {
+        large.resize(n - i + 2);
+        out = &large[0];
+    }
+    if (i < n && (at(i) == '+' || at(i) == '-'))
+        out[taken++] = at(i++);
+    bool mantissa = false, point = false, exponent = false;
+    // Leading zeros are taken as one.
+    for (; i < n && at(i) == '0'; ++i) {
+        if (!mantissa)
+            out[taken++] = '0';
+        mantissa = true;
+    }
+    while (i < n) {
+        const char c = at(i);
+        if (c >= '0' && c <= '9') {
+            out[taken++] = c;
+            mantissa = true;
+        } else if (c == '.' && !point && !exponent) {
+            out[taken++] = '.';
+            point = true;
+        } else if ((c == 'e' || c == 'E') && !exponent && mantissa) {
+            out[taken++] = 'e';
+            exponent = true;
+            if (i + 1 < n && (at(i + 1) == '+' || at(i + 1) == '-'))
+                out[taken++] = at(++i);
+        } else {
+            break;
+        }
+        ++i;
+    }
+    out[taken] = '\0';
+    char* end = nullptr;
+    const double v = strtod_l(out, &end, cLocale());
+    if (end == out || *end != '\0')
+        return 0.0;
+    if (v == HUGE_VAL)
+        return DBL_MAX;
+    if (v == -HUGE_VAL)
+        return -DBL_MAX;
+    return v;
+}
+
 bool DxfReader::readWhole(const std::string& file, DL_CreationInterface* into)
 {
     auto dxf = std::make_unique<DL_Dxf>();
@@ -169,7 +260,7 @@ bool DxfReader::readWhole(const std::string& file, DL_CreationInterface* into)
 bool DxfReader::readInPieces(QByteArray& bytes)
 {
     const int threads = s_nPieces > 0 ? s_nPieces : std::min(CpuCores::usable(), kMaxPieces);
-    if (bytes.size() < s_nPiecesFrom || threads < 2 || !piecesDxflibLoaded())
+    if (bytes.size() < s_nPiecesFrom || threads < 2 || !piecesOffReason().isEmpty())
         return false;
     const double planned = threadCpuMs();
     const DxfPieces::Plan plan = DxfPieces::plan(bytes, threads, s_nMinPieceBytes);
@@ -791,4 +882,16 @@ void DxfReader::endSequence()
     m_bMirrorVertices = false;
     if (!skipped)
         DXF_FORWARD(endSequence());
+}
+
+// dxflib reads a real of an entity through DL_Dxf::getRealValue, a member
+// its header defines, which its handlers call through the symbol table:
+// the definition here is taken instead. Its own makes a std::istringstream
+// for every number, more than the rest of reading the number costs.
+extern "C" double beamdeskDxfRealValue(DL_Dxf* dxf, int code, double def) __asm__("_ZN6DL_Dxf12getRealValueEid");
+extern "C" double beamdeskDxfRealValue(DL_Dxf* dxf, int code, double def)
+{
+    const std::map<int, std::string>& values = dxf->*memberOf(ValuesMember());
+    const auto it = values.find(code);
+    return it == values.end() ? def : DxfReader::readReal(it->second);
 }

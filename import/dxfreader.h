@@ -58,6 +58,11 @@ public:
     static constexpr int kPiecesFrom = 1 << 20;
     static constexpr int kMinPieceBytes = 256 << 10;
     static void setPieceReading(int pieces, int fromBytes = kPiecesFrom, int minPieceBytes = kMinPieceBytes);
+    // Empty where pieces are read; else why every file is read whole (the
+    // dxflib loaded is not the one reading in pieces was made for).
+    static QString piecesOff();
+    // A real as dxflib's toReal reads it (see the source for the rules).
+    static double readReal(const std::string& text);
     // The pieces the file was read in; 1 where it was read whole.
     int piecesRead() const { return m_nPieces; }
     // What a read in pieces took, ms of CPU time of the threads named

@@ -8,9 +8,14 @@
 namespace {
 // Points of one part, about: helpers draw a part each.
 constexpr size_t kPointsPerPart = 65536;
-// Steps beyond this go to a whole position: the two smallest words are the
-// markers.
-constexpr double kMaxStep = 32766;
+// Steps beyond this go to a whole position: the three smallest words are
+// the markers.
+constexpr double kMaxStep = 32765;
+// A part's words, sized once: a part of curves (a word and a little more a
+// point) fits; a part of lines grows once, to about twice that.
+constexpr size_t kPartWords = kPointsPerPart * 5 / 4 + 4096;
+// A row of changes holds at most this many points.
+constexpr std::int16_t kMaxChanges = 32767;
 
 void putFloat(std::vector<std::int16_t>& out, float v)
 {
@@ -28,12 +33,51 @@ void ScreenOutline::absolute(std::int16_t marker, double x, double y)
     const float fx = float(x), fy = float(y);
     putFloat(part, fx);
     putFloat(part, fy);
+    m_plainWords.back() += 5;
+    m_stepX = m_stepY = 0;
+    m_changesAt = m_candidateAt = kNone;
     m_x = fx;
     m_y = fy;
     take(m_x, m_y);
     ++m_pairs;
     if (marker == kMove)
         ++m_pairs;
+}
+
+// A step of (sx, sy) quanta: a change of the step before where it fits a
+// byte each, in the row being added to or one started from the full step
+// before (the same words as two full steps); else a full step.
+void ScreenOutline::step(int sx, int sy)
+{
+    std::vector<std::int16_t>& part = m_parts.back();
+    m_plainWords.back() += 2;
+    const int dx = sx - m_stepX, dy = sy - m_stepY;
+    m_stepX = sx;
+    m_stepY = sy;
+    if (dx >= -128 && dx <= 127 && dy >= -128 && dy <= 127) {
+        if (m_changesAt != kNone && part[m_changesAt] < kMaxChanges) {
+            ++part[m_changesAt];
+            part.push_back(change(dx, dy));
+            return;
+        }
+        if (m_changesAt == kNone && m_candidateAt != kNone) {
+            part.resize(m_candidateAt);
+            part.push_back(kChanges);
+            m_changesAt = part.size();
+            part.push_back(2);
+            part.push_back(m_candidate);
+            part.push_back(change(dx, dy));
+            m_candidateAt = kNone;
+            return;
+        }
+        m_changesAt = kNone;
+        m_candidateAt = part.size();
+        m_candidate = change(dx, dy);
+    } else {
+        m_changesAt = m_candidateAt = kNone;
+    }
+    part.push_back(std::int16_t(sx));
+    part.push_back(std::int16_t(sy));
 }
 
 void ScreenOutline::take(double x, double y)
@@ -45,16 +89,22 @@ void ScreenOutline::take(double x, double y)
     e.maxY = std::max(e.maxY, y);
 }
 
+void ScreenOutline::newPart()
+{
+    m_parts.emplace_back();
+    m_plainWords.push_back(0);
+    m_extremes.push_back(Extremes{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL});
+    m_changesAt = m_candidateAt = kNone;
+}
+
 void ScreenOutline::moveTo(double x, double y)
 {
-    if (m_parts.empty() || m_parts.back().size() >= 2 * kPointsPerPart) {
-        // Sized once: a part grown by doubling would hold twice its points.
-        m_parts.emplace_back();
+    if (m_parts.empty() || m_plainWords.back() >= 2 * kPointsPerPart) {
+        newPart();
         if (m_sizedParts)
-            m_parts.back().reserve(2 * kPointsPerPart + 4096);
+            m_parts.back().reserve(kPartWords);
         else if (m_expected > 0)
-            m_parts.back().reserve(std::min(2 * m_expected + 8, 2 * kPointsPerPart + 4096));
-        m_extremes.push_back(Extremes{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL});
+            m_parts.back().reserve(std::min(m_expected + m_expected / 4 + 16, kPartWords));
     }
     absolute(kMove, x, y);
 }
@@ -63,14 +113,14 @@ void ScreenOutline::append(const ScreenOutline& piece)
 {
     // Each of the piece's parts starts on a move, as a part here does.
     for (size_t k = 0; k < piece.m_parts.size(); ++k) {
-        if (m_parts.empty() || m_parts.back().size() >= 2 * kPointsPerPart) {
-            m_parts.emplace_back();
+        if (m_parts.empty() || m_plainWords.back() >= 2 * kPointsPerPart) {
+            newPart();
             if (m_sizedParts)
-                m_parts.back().reserve(2 * kPointsPerPart + 4096);
-            m_extremes.push_back(Extremes{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL});
+                m_parts.back().reserve(kPartWords);
         }
         const std::vector<std::int16_t>& words = piece.m_parts[k];
         m_parts.back().insert(m_parts.back().end(), words.begin(), words.end());
+        m_plainWords.back() += piece.m_plainWords[k];
         const Extremes& e = piece.m_extremes[k];
         if (e.minX <= e.maxX) {
             take(e.minX, e.minY);
@@ -81,6 +131,11 @@ void ScreenOutline::append(const ScreenOutline& piece)
     if (!piece.m_parts.empty()) {
         m_x = piece.m_x;
         m_y = piece.m_y;
+        // The next step follows the piece's last; a row of changes is
+        // started afresh.
+        m_stepX = piece.m_stepX;
+        m_stepY = piece.m_stepY;
+        m_changesAt = m_candidateAt = kNone;
     }
 }
 
@@ -96,9 +151,7 @@ void ScreenOutline::lineTo(double x, double y)
         absolute(kAbsolute, x, y);
         return;
     }
-    std::vector<std::int16_t>& part = m_parts.back();
-    part.push_back(std::int16_t(sx));
-    part.push_back(std::int16_t(sy));
+    step(int(sx), int(sy));
     m_x += sx * kQuantum;
     m_y += sy * kQuantum;
     take(m_x, m_y);
@@ -108,7 +161,7 @@ void ScreenOutline::lineTo(double x, double y)
 void ScreenOutline::decode(size_t k, std::vector<float>& out) const
 {
     out.clear();
-    out.reserve(m_parts[k].size());
+    out.reserve(m_plainWords[k]);
     walk(k, [&out](float x, float y, bool lifted) {
         if (lifted) {
             out.push_back(std::numeric_limits<float>::quiet_NaN());
@@ -125,9 +178,9 @@ void ScreenOutline::finish(const QTransform& map)
     m_partBounds.clear();
     m_bounds = QRectF();
     for (size_t k = 0; k < m_parts.size(); ++k) {
-        // A part is sized for its points (see moveTo); only one a long run
-        // of lines made grow is copied into less, since a copy of each
-        // would leave the heap full of the holes of the old ones.
+        // A part is sized for its points (see kPartWords); only one left
+        // much larger than its words is copied into less, since a copy of
+        // each would leave the heap full of the holes of the old ones.
         if (m_parts[k].capacity() > m_parts[k].size() + m_parts[k].size() / 4)
             m_parts[k].shrink_to_fit();
         // The extremes mapped, and widened by the float rounding of the

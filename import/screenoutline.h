@@ -14,7 +14,10 @@
 // (parts) of about the same number, so that helpers can share the drawing,
 // each point as the step from the one before in 1/16 of a virtual unit,
 // two 16-bit words; a run of lines starts (and a step too long for a word
-// goes) on a whole float position. Decoded, a part is float x, y pairs in
+// goes) on a whole float position. Along a curve the steps change little:
+// a row of steps each within a byte of the one before is held as those
+// changes, one word a point (about half the memory of a drawing of arcs;
+// the positions are the same, all in whole steps). Decoded, a part is float x, y pairs in
 // the item's virtual units, a pair with a NaN x lifting the pen before the
 // next one, as the screen copies of the outline are held.
 class ScreenOutline
@@ -66,9 +69,13 @@ public:
     // is exact and the decoded point never strays more than half of it.
     static constexpr double kQuantum = 1.0 / 16;
     // Word markers in the x word of a step: a move (the pen lifted) or a
-    // line to a whole position, each followed by the position as two floats.
+    // line to a whole position, each followed by the position as two floats
+    // (the step before either counts as none); or a row of changes: its
+    // count, then per point the change of the step, x in the low byte and y
+    // in the high one, each signed.
     static constexpr std::int16_t kMove = -32768;
     static constexpr std::int16_t kAbsolute = -32767;
+    static constexpr std::int16_t kChanges = -32766;
 
 private:
     static float floatAt(const std::int16_t* w)
@@ -77,11 +84,74 @@ private:
         std::memcpy(&v, w, sizeof(v));
         return v;
     }
+    // A part read point by point: the step added (in full or as its
+    // change) or a whole position taken; false at the part's end.
+    struct Cursor
+    {
+        enum Kind { Step, Move, Absolute };
+        size_t i = 0;
+        int stepX = 0, stepY = 0, changes = 0;
+        double x = 0, y = 0;
+        bool next(const std::vector<std::int16_t>& part, Kind& kind)
+        {
+            while (i < part.size()) {
+                const std::int16_t w = part[i];
+                if (changes > 0) {
+                    stepX += std::int8_t(std::uint16_t(w) & 0xFF);
+                    stepY += std::int8_t(std::uint16_t(w) >> 8);
+                    ++i;
+                    --changes;
+                } else if (i + 1 >= part.size()) {
+                    return false;
+                } else if (w == kChanges) {
+                    changes = part[i + 1];
+                    i += 2;
+                    continue;
+                } else if (w == kMove || w == kAbsolute) {
+                    x = floatAt(&part[i + 1]);
+                    y = floatAt(&part[i + 3]);
+                    stepX = stepY = 0;
+                    i += 5;
+                    kind = w == kMove ? Move : Absolute;
+                    return true;
+                } else {
+                    stepX = part[i];
+                    stepY = part[i + 1];
+                    i += 2;
+                }
+                x += stepX * kQuantum;
+                y += stepY * kQuantum;
+                kind = Step;
+                return true;
+            }
+            return false;
+        }
+    };
     void absolute(std::int16_t marker, double x, double y);
+    void step(int sx, int sy);
+    void newPart();
+    // The change of a step as one word: x in the low byte, y in the high.
+    static std::int16_t change(int dx, int dy)
+    {
+        const auto low = std::uint16_t(std::uint8_t(std::int8_t(dx)));
+        const auto high = std::uint16_t(std::uint8_t(std::int8_t(dy)) << 8);
+        return std::int16_t(low | high);
+    }
 
     void take(double x, double y);
 
     std::vector<std::vector<std::int16_t>> m_parts;
+    // Per part, the words it would take at two a step: a part is closed
+    // after the same points however its steps are held.
+    std::vector<size_t> m_plainWords;
+    // The last step in quanta (none after a whole position), the row of
+    // changes being added to (its count's word) and the full step just
+    // before that could start one (its first word); npos: none.
+    static constexpr size_t kNone = size_t(-1);
+    int m_stepX = 0, m_stepY = 0;
+    size_t m_changesAt = kNone;
+    size_t m_candidateAt = kNone;
+    std::int16_t m_candidate = 0;
     // Per part while points are added: the extremes of the points as
     // decoding finds them, before the mapping.
     struct Extremes
@@ -110,22 +180,10 @@ void ScreenOutline::walkOnto(size_t k, double sx, double sy, double tx, double t
     const std::vector<std::int16_t>& part = m_parts[k];
     const double m11 = m_map.m11() * sx, m22 = m_map.m22() * sy;
     const double dx = m_map.dx() * sx + tx, dy = m_map.dy() * sy + ty;
-    double x = 0, y = 0;
-    for (size_t i = 0; i + 1 < part.size();) {
-        const std::int16_t w = part[i];
-        bool lifted = false;
-        if (w == kMove || w == kAbsolute) {
-            x = floatAt(&part[i + 1]);
-            y = floatAt(&part[i + 3]);
-            i += 5;
-            lifted = w == kMove;
-        } else {
-            x += part[i] * kQuantum;
-            y += part[i + 1] * kQuantum;
-            i += 2;
-        }
-        to(m11 * x + dx, m22 * y + dy, lifted);
-    }
+    Cursor c;
+    Cursor::Kind kind;
+    while (c.next(part, kind))
+        to(m11 * c.x + dx, m22 * c.y + dy, kind == Cursor::Move);
 }
 
 template<typename To>
@@ -149,7 +207,7 @@ void ScreenOutline::walkOnto(size_t k, double sx, double sy, double tx, double t
     // The side of the last point given, as the positions beside it
     // (none: lo > hi), and the last point left out since, if any.
     double loX = 1, hiX = 0, loY = 1, hiY = 0;
-    double x = 0, y = 0, leftOutX = 0, leftOutY = 0;
+    double leftOutX = 0, leftOutY = 0;
     bool leftOut = false;
     const auto give = [&](double px, double py, bool lifted) {
         const double devX = m11 * px + dx, devY = m22 * py + dy;
@@ -170,21 +228,17 @@ void ScreenOutline::walkOnto(size_t k, double sx, double sy, double tx, double t
             hiY = py < topY ? topY : kAll;
         }
     };
-    for (size_t i = 0; i + 1 < part.size();) {
-        const std::int16_t w = part[i];
-        if (w == kMove || w == kAbsolute) {
+    Cursor c;
+    Cursor::Kind kind;
+    while (c.next(part, kind)) {
+        if (kind != Cursor::Step) {
             if (leftOut)
                 give(leftOutX, leftOutY, false);
             leftOut = false;
-            x = floatAt(&part[i + 1]);
-            y = floatAt(&part[i + 3]);
-            i += 5;
-            give(x, y, w == kMove);
+            give(c.x, c.y, kind == Cursor::Move);
             continue;
         }
-        x += part[i] * kQuantum;
-        y += part[i + 1] * kQuantum;
-        i += 2;
+        const double x = c.x, y = c.y;
         if (x > loX && x < hiX && y > loY && y < hiY) {
             leftOutX = x;
             leftOutY = y;

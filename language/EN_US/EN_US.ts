@@ -141,6 +141,10 @@
         <translation>the drawing's blocks are nested more than %1 levels deep</translation>
     </message>
     <message>
+        <source>图块 %1 插入了自身（%2）</source>
+        <translation>block %1 inserts itself (%2), so the drawing has no end</translation>
+    </message>
+    <message>
         <source>文件中没有可导入的图形</source>
         <translation>the file holds nothing that can be imported</translation>
     </message>

@@ -268,26 +268,38 @@ void TestDxfHelper::undefinedBlockGivesNoRecord()
 void TestDxfHelper::selfInsertingBlocks_data()
 {
     QTest::addColumn<QList<DxfFixture::Block> >("blocks");
-    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("reason");
 
+    // A block that inserts itself has no end: the file is refused with the
+    // block and its loop named, never imported with the loop cut somewhere.
     const Pairs line = DxfFixture::line(0, 0, 1, 0);
     QTest::newRow("directly") << QList<DxfFixture::Block>{{"A", 0, 0, line + DxfFixture::insert("A", 1, 0)}}
-                              << QStringList{"magic_default", "A"};
+                              << QStringLiteral("图块 A 插入了自身（A > A）");
     QTest::newRow("through another")
         << QList<DxfFixture::Block>{{"A", 0, 0, line + DxfFixture::insert("B", 1, 0)},
                                     {"B", 0, 0, line + DxfFixture::insert("A", 1, 0) + DxfFixture::insert("C", 2, 0)},
                                     {"C", 0, 0, line}}
-        << QStringList{"magic_default", "A", "B", "C"};
+        << QStringLiteral("图块 A 插入了自身（A > B > A）");
+    QTest::newRow("below the first block, after a sound insert")
+        << QList<DxfFixture::Block>{{"A", 0, 0, DxfFixture::insert("E", 0, 0) + DxfFixture::insert("B", 1, 0)},
+                                    {"B", 0, 0, line + DxfFixture::insert("C", 1, 0)},
+                                    {"C", 0, 0, line + DxfFixture::insert("D", 1, 0)},
+                                    {"D", 0, 0, line + DxfFixture::insert("B", 1, 0)},
+                                    {"E", 0, 0, line}}
+        << QStringLiteral("图块 B 插入了自身（B > C > D > B）");
 }
 
 void TestDxfHelper::selfInsertingBlocks()
 {
     QFETCH(QList<DxfFixture::Block>, blocks);
-    QFETCH(QStringList, names);
-    QTest::ignoreMessage(QtWarningMsg, "DXF block inserts itself, not expanded: A");
+    QFETCH(QString, reason);
+    GlobalCfg::getInstance()->m_strErrReason.clear();
     DxfHelper helper;
-    QVERIFY(helper.generateDxf(write(DxfFixture::document(DxfFixture::insert("A", 0, 0), blocks)), 1, 1, 1));
-    QCOMPARE(recordNames(helper.generateDXFBlockPathList()), names);
+    QVERIFY(!helper.generateDxf(
+        write(DxfFixture::document(DxfFixture::line(20, 0, 30, 5) + DxfFixture::insert("A", 0, 0), blocks)), 1, 1, 1));
+    QCOMPARE(helper.errorString(), reason);
+    QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, reason);
+    QVERIFY(helper.generateDXFBlockPathList().isEmpty());
 }
 
 void TestDxfHelper::deepChains_data()

@@ -2,9 +2,12 @@
 
 #include <QTextCodec>
 
+#include <dl_dxf.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <dlfcn.h>
 #include <limits>
 #include <numeric>
 #include "app/services/cpucores.h"
@@ -50,6 +53,8 @@ private slots:
     void entityEndedByVariable();
     void recordedInsertKeepsEveryValue_data();
     void recordedInsertKeepsEveryValue();
+    void realsReadAsDxflibReadsThem_data();
+    void realsReadAsDxflibReadsThem();
 
 private:
     QTemporaryDir m_dir;
@@ -647,6 +652,17 @@ void TestDxfReader::piecesReadAsWhole_data()
     const Pairs stray = DxfFixture::onLayer(DxfFixture::line(1, 1, 2, 2), "HIDDEN") + Pairs{{9, "$FOO"}, {1, "x"}};
     QTest::newRow("variable names among the entities")
         << mixedDocument(mixed(10) + stray + mixed(10) + stray + mixed(10) + stray + mixed(10)) << 4 << true;
+    // An MTEXT's rotation is its own: one without group 50 after a rotated
+    // one, two entity ends later, stays unrotated in a helper's piece too.
+    Pairs texts;
+    for (int i = 0; i < 30; ++i) {
+        const QString x = QString::number(i * 7 % 90), y = QString::number(i * 11 % 90);
+        texts += Pairs{{0, "MTEXT"}, {8, "0"}, {10, x}, {20, y}, {40, "2"}, {1, "AB"},
+                       {7, DxfFixture::testFontFamily()}, {50, QString::number(30 + i)}};
+        texts += DxfFixture::line(i, 0, i + 3, 1);
+        texts += Pairs{{0, "MTEXT"}, {8, "0"}, {10, y}, {20, x}, {40, "2"}, {1, "CD"}, {7, DxfFixture::testFontFamily()}};
+    }
+    QTest::newRow("unrotated text after a rotated one and a line") << mixedDocument(texts) << 3 << true;
     // The cuts fall between BLOCK definitions as well as between entities.
     QTest::newRow("blocks split in two") << blocksDocument(12, false) << 2 << true;
     QTest::newRow("blocks split in five") << blocksDocument(12, false) << 5 << true;
@@ -659,6 +675,10 @@ void TestDxfReader::piecesReadAsWhole()
     QFETCH(QByteArray, bytes);
     QFETCH(int, pieces);
     QFETCH(bool, cut);
+    // With another dxflib every file is read whole, which the rows read
+    // whole still show.
+    if (cut && !DxfReader::piecesOff().isEmpty())
+        QSKIP(qPrintable(DxfReader::piecesOff()));
     const QString path = DxfFixture::write(m_dir, QStringLiteral("pieces.dxf"), bytes);
     DxfReader::setPieceReading(1, 0, 1);
     const QByteArray whole = drawingOf(path);
@@ -779,6 +799,37 @@ void TestDxfReader::recordedInsertKeepsEveryValue()
         QCOMPARE(made.cols, insert.cols);
         QCOMPARE(made.rows, insert.rows);
     }
+}
+
+// The reader's own conversion of a real gives dxflib's stream conversion
+// bit for bit, and it is the one dxflib's handlers call.
+void TestDxfReader::realsReadAsDxflibReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    for (const char* t : {"0", "1", "-1", "+2.5", "-0", "1,5", "1,5,6", "3.25e2", "1E-3", "1e+3", "2e-0", "1e", "1e+",
+                          "1e-", "e5", ".5", "-.5", "5.", ".", "-", "+", "+-1", "12 ", "\t7", "1.2.3", "1e5e3",
+                          "1e5.3", "0x1A", "inf", "-nan", "1e400", "-1e400", "1e-400", "4.9e-324",
+                          "2.2250738585072011e-308", "000123.4500", "00.5", "-000", "0.1", "12abc",
+                          "1.7976931348623157e308", "1.7976931348623159e308", "123456789012345678901234567890",
+                          "0.30000000000000004", "655.35", "-1e20", "1e20", "  -3.5e+02x"})
+        QTest::newRow(t) << QByteArray(t);
+    QTest::newRow("a hundred digits") << QByteArray(100, '7') + ".25";
+    QTest::newRow("a hundred zeros first") << QByteArray(100, '0') + "1.5";
+}
+
+void TestDxfReader::realsReadAsDxflibReadsThem()
+{
+    QFETCH(QByteArray, text);
+    DL_Dxf dxf;
+    const double want = dxf.toReal(text.toStdString());
+    const double got = DxfReader::readReal(text.toStdString());
+    QVERIFY2(std::memcmp(&want, &got, sizeof want) == 0,
+             qPrintable(QStringLiteral("%1 for %2").arg(got, 0, 'g', 17).arg(want, 0, 'g', 17)));
+    // dxflib's handlers reach the reader's conversion.
+    Dl_info found{}, reader{};
+    QVERIFY(dladdr(dlsym(RTLD_DEFAULT, "_ZN6DL_Dxf12getRealValueEid"), &found));
+    QVERIFY(dladdr(reinterpret_cast<void*>(&DxfReader::readReal), &reader));
+    QCOMPARE(QByteArray(found.dli_fname), QByteArray(reader.dli_fname));
 }
 
 QTEST_MAIN(TestDxfReader)

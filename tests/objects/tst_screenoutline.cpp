@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 
 #include "import/screenoutline.h"
 
@@ -16,6 +17,7 @@ class TestScreenOutline : public QObject
 private slots:
     void runsComeBack_data();
     void runsComeBack();
+    void appendedAsAdded();
     void linesBesideAnAreaLeftOut_data();
     void linesBesideAnAreaLeftOut();
 };
@@ -74,6 +76,57 @@ void TestScreenOutline::runsComeBack_data()
     for (int i = 0; i < 200000; ++i)
         many.append(QPointF(i * 0.37, std::sin(i * 0.01) * 900));
     QTest::newRow("more points than a part holds") << QVector<Run>{many, {{5, 5}, {6, 6}}} << QTransform();
+    // Steps that change little (held as their changes) between ones that
+    // change much, and a step that changes by just more than a byte.
+    Run arc, zigzag;
+    for (int i = 0; i <= 600; ++i)
+        arc.append(QPointF(1000 * std::cos(i * 0.0105), 1000 * std::sin(i * 0.0105)));
+    for (int i = 0; i < 50; ++i)
+        zigzag.append(QPointF(i * 3.0, (i % 7 < 3 ? 0.5 * i : 40.0 - i) + (i % 11 == 0 ? 8.0 : 0.0)));
+    zigzag.append(zigzag.last() + QPointF(3, 0));
+    zigzag.append(zigzag.last() + QPointF(3 + 8.0, 0));
+    zigzag.append(zigzag.last() + QPointF(3 + 8.0 + 7.9375, 0));
+    QTest::newRow("an arc, then steps changing by more and less than a byte")
+        << QVector<Run>{arc, zigzag, {{0, 0}, {0.0625, 0}, {0.125, 0}}} << QTransform();
+}
+
+// Pieces made apart and appended decode to what adding their points here
+// gives, and a line added after a piece goes on from its last step.
+void TestScreenOutline::appendedAsAdded()
+{
+    QVector<Run> runs;
+    for (int r = 0; r < 40; ++r) {
+        Run run;
+        for (int i = 0; i < 1500 + r * 97; ++i)
+            run.append(QPointF(r * 50 + 300 * std::cos(i * 0.004 * (r + 1)), 300 * std::sin(i * 0.004 * (r + 1))));
+        runs.append(run);
+    }
+    ScreenOutline direct, appended;
+    for (int r = 0; r < runs.size(); ++r) {
+        add(direct, {runs[r]});
+        ScreenOutline piece(false);
+        add(piece, {runs[r]});
+        appended.append(piece);
+        // Every other run goes on here after the piece.
+        if (r % 2 == 0) {
+            for (int i = 1; i <= 20; ++i) {
+                const QPointF p = runs[r].last() + QPointF(i * 0.5, i * i * 0.01);
+                direct.lineTo(p.x(), p.y());
+                appended.lineTo(p.x(), p.y());
+            }
+        }
+    }
+    direct.finish(QTransform());
+    appended.finish(QTransform());
+    QCOMPARE(appended.partCount(), direct.partCount());
+    QCOMPARE(appended.pairs(), direct.pairs());
+    std::vector<float> a, d;
+    for (size_t k = 0; k < direct.partCount(); ++k) {
+        direct.decode(k, d);
+        appended.decode(k, a);
+        QCOMPARE(a.size(), d.size());
+        QVERIFY(std::memcmp(a.data(), d.data(), a.size() * sizeof(float)) == 0);
+    }
 }
 
 void TestScreenOutline::runsComeBack()
