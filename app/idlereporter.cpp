@@ -11,23 +11,28 @@
 namespace {
 
 // The monotonic clock as QElapsedTimer reads it, in ms from its reference.
-qint64 monotonicMs() {
-  QElapsedTimer now;
-  now.start();
-  return now.msecsSinceReference();
+qint64 monotonicMs()
+{
+    QElapsedTimer now;
+    now.start();
+    return now.msecsSinceReference();
 }
 
 } // namespace
 
-IdleReporter::IdleReporter(QWidget *top, QWidget *canvas)
-    : QObject(top), m_top(top), m_canvas(canvas) {
-  m_pass.setSingleShot(true);
-  m_pass.setInterval(0);
-  QObject::connect(&m_pass, &QTimer::timeout, this, &IdleReporter::passDone);
+IdleReporter::IdleReporter(QWidget* top, QWidget* canvas)
+    : QObject(top)
+    , m_top(top)
+    , m_canvas(canvas)
+{
+    m_pass.setSingleShot(true);
+    m_pass.setInterval(0);
+    QObject::connect(&m_pass, &QTimer::timeout, this, &IdleReporter::passDone);
 }
 
-void IdleReporter::setReport(std::function<void(qint64)> report) {
-  m_report = std::move(report);
+void IdleReporter::setReport(std::function<void(qint64)> report)
+{
+    m_report = std::move(report);
 }
 
 void IdleReporter::start()
@@ -39,41 +44,40 @@ void IdleReporter::start()
     m_pass.start();
 }
 
-bool IdleReporter::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::Paint) {
-    m_painted = true;
-    if (watched == m_canvas)
-      m_canvasPainted = true;
-    // The next pass, right after this round of paints, marks its time.
-    m_pass.start(0);
-  }
-  return false;
+bool IdleReporter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint) {
+        m_painted = true;
+        if (watched == m_canvas)
+            m_canvasPainted = true;
+        // The next pass, right after this round of paints, marks its time.
+        m_pass.start(0);
+    }
+    return false;
 }
 
 void IdleReporter::passDone()
 {
-  // This pass runs after the paints delivered before it, and after the
-  // window's contents went to the screen with them.
-  if (m_painted) {
-    m_painted = false;
-    m_lastChangeMs = monotonicMs();
-    m_quietFrom = m_since.elapsed();
-  }
-  const bool settled = (m_canvasPainted || !m_canvas) &&
-                       ItemPaintCache::pendingRefreshes() == 0 &&
-                       m_since.elapsed() - m_quietFrom >= kSettleMs;
-  if (!settled && m_since.elapsed() < kGiveUpMs) {
-    // In between the loop sleeps until an event or this timer.
-    m_pass.start(kPollMs);
-    return;
-  }
+    // This pass runs after the paints delivered before it, and after the
+    // window's contents went to the screen with them.
+    if (m_painted) {
+        m_painted = false;
+        m_lastChangeMs = monotonicMs();
+        m_quietFrom = m_since.elapsed();
+    }
+    const bool settled = (m_canvasPainted || !m_canvas) && ItemPaintCache::pendingRefreshes() == 0
+                         && m_since.elapsed() - m_quietFrom >= kSettleMs;
+    if (!settled && m_since.elapsed() < kGiveUpMs) {
+        // In between the loop sleeps until an event or this timer.
+        m_pass.start(kPollMs);
+        return;
+    }
     qApp->removeEventFilter(this);
     if (m_report) {
-      m_report(m_lastChangeMs);
+        m_report(m_lastChangeMs);
     } else {
-      std::printf("beamdesk settled %lld\nbeamdesk idle\n",
-                  static_cast<long long>(m_lastChangeMs));
-      std::fflush(stdout);
+        std::printf("beamdesk settled %lld\nbeamdesk idle\n", static_cast<long long>(m_lastChangeMs));
+        std::fflush(stdout);
     }
     m_top->close();
 }

@@ -20,19 +20,19 @@ class QWidget;
 class IdleReporter : public QObject
 {
 public:
-  // No paint for this long: nothing more changes on the screen.
-  static constexpr int kSettleMs = 700;
-  // Reported whatever still paints by then (a blinking cursor).
-  static constexpr int kGiveUpMs = 15000;
-  static constexpr int kPollMs = 20;
+    // No paint for this long: nothing more changes on the screen.
+    static constexpr int kSettleMs = 700;
+    // Reported whatever still paints by then (a blinking cursor).
+    static constexpr int kGiveUpMs = 15000;
+    static constexpr int kPollMs = 20;
 
-  IdleReporter(QWidget *top, QWidget *canvas);
+    IdleReporter(QWidget* top, QWidget* canvas);
 
-  // What is done with the time of the last paint once settled, instead of
-  // printing it (a test).
-  void setReport(std::function<void(qint64 lastChangeMs)> report);
+    // What is done with the time of the last paint once settled, instead of
+    // printing it (a test).
+    void setReport(std::function<void(qint64 lastChangeMs)> report);
 
-  void start();
+    void start();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,10 +44,9 @@ private:
     QPointer<QWidget> m_canvas;
     std::function<void(qint64)> m_report;
     QTimer m_pass;
-    QElapsedTimer m_since; // since start()
-    qint64 m_lastChangeMs =
-        -1;                 // monotonic reference time of the last paint's pass
-    qint64 m_quietFrom = 0; // m_since's time of that pass
-    bool m_painted = false; // a paint since the last pass
+    QElapsedTimer m_since;      // since start()
+    qint64 m_lastChangeMs = -1; // monotonic reference time of the last paint's pass
+    qint64 m_quietFrom = 0;     // m_since's time of that pass
+    bool m_painted = false;     // a paint since the last pass
     bool m_canvasPainted = false;
 };

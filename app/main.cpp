@@ -31,10 +31,8 @@ int main(int argc, char* argv[])
     return Startup::run(args, options, [reportIdle](AppContext& context) {
         auto* top = new mainframeless(context);
         if (reportIdle) {
-          auto *reporter =
-              new IdleReporter(top, context.document()->getView()->viewport());
-          QObject::connect(top, &mainframeless::initShown, reporter,
-                           &IdleReporter::start);
+            auto* reporter = new IdleReporter(top, context.document()->getView()->viewport());
+            QObject::connect(top, &mainframeless::initShown, reporter, &IdleReporter::start);
         }
         return top;
     });

@@ -75,17 +75,16 @@ int main(int argc, char* argv[])
     QWidget* vp = view->viewport();
     QImage img(vp->size(), QImage::Format_ARGB32_Premultiplied);
     double allCpu = 0; // of the last repaint, helper threads included
-    auto repaint = [&](const char *what, const char *target) {
-      QElapsedTimer wall;
-      wall.start();
-      const double cpu = threadCpuMs();
-      const double all = processCpuMs();
-      vp->render(&img);
-      const double ms = wall.nsecsElapsed() / 1e6;
-      std::printf("%-34s %6.1f ms (cpu %4.0f ms)%s\n", what, ms,
-                  threadCpuMs() - cpu, target);
-      allCpu = processCpuMs() - all;
-      return ms;
+    auto repaint = [&](const char* what, const char* target) {
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu = threadCpuMs();
+        const double all = processCpuMs();
+        vp->render(&img);
+        const double ms = wall.nsecsElapsed() / 1e6;
+        std::printf("%-34s %6.1f ms (cpu %4.0f ms)%s\n", what, ms, threadCpuMs() - cpu, target);
+        allCpu = processCpuMs() - all;
+        return ms;
     };
     // The crisp drawings the zoom frame left for later, worked off from the
     // event loop as the application does, and the repaint that follows them.
@@ -103,7 +102,7 @@ int main(int argc, char* argv[])
                     (long long)t.elapsed(), threadCpuMs() - cpu, pending, rounds);
     };
     const char* kTarget = " (target < 30)";
-    const char *kZoomTarget = " (target < 20)";
+    const char* kZoomTarget = " (target < 20)";
 
     // Once after a load every outline is rasterised into its cached image,
     // on the painting thread and one helper.
@@ -111,19 +110,16 @@ int main(int argc, char* argv[])
     std::printf("%-34s %6.0f ms\n", "  its cpu, all threads", allCpu);
     idleRefresh();
     for (int round = 0; round < repaints; ++round)
-      steadyMs = qMax(steadyMs, repaint("steady repaint", kTarget));
+        steadyMs = qMax(steadyMs, repaint("steady repaint", kTarget));
 
     // Wheel steps: each zoom frame shows the old drawings scaled.
     for (const double step : {1.1, 1.1, 1 / 1.1}) {
         view->scale(step, step);
-        zoomMs = qMax(zoomMs, repaint(step > 1 ? "first repaint after zoom in"
-                                               : "first repaint after zoom out",
-                                      kZoomTarget));
         zoomMs = qMax(zoomMs,
-                      repaint("second repaint, refresh pending", kZoomTarget));
+                      repaint(step > 1 ? "first repaint after zoom in" : "first repaint after zoom out", kZoomTarget));
+        zoomMs = qMax(zoomMs, repaint("second repaint, refresh pending", kZoomTarget));
         idleRefresh();
-        afterRefreshMs = qMax(
-            afterRefreshMs, repaint("repaint after the idle refresh", kTarget));
+        afterRefreshMs = qMax(afterRefreshMs, repaint("repaint after the idle refresh", kTarget));
     }
     view->scale(1 / 1.1, 1 / 1.1);
     idleRefresh();
@@ -168,20 +164,17 @@ int main(int argc, char* argv[])
     QApplication::sendEvent(vp, &release);
     const qint64 bandMs = t.elapsed();
     const int selected = int(doc.getScene()->selectedItems().size());
-    std::printf("rubber band: %d selected in %lld ms (target < 100)\n",
-                selected, (long long)bandMs);
-    const double allSelectedMs =
-        repaint("repaint with all selected", kZoomTarget);
+    std::printf("rubber band: %d selected in %lld ms (target < 100)\n", selected, (long long)bandMs);
+    const double allSelectedMs = repaint("repaint with all selected", kZoomTarget);
     std::printf("memory VmRSS %ld KiB   VmHWM %ld KiB\n", statusKiB("VmRSS:"), statusKiB("VmHWM:"));
 
     verdict.below("steady repaint, slowest", steadyMs, 30, "ms");
     verdict.below("repaint after a zoom step, slowest", zoomMs, 20, "ms");
-    verdict.below("repaint after the idle refresh, slowest", afterRefreshMs, 30,
-                  "ms");
+    verdict.below("repaint after the idle refresh, slowest", afterRefreshMs, 30, "ms");
     if (selected == count)
-      verdict.below("rubber band selecting all", double(bandMs), 100, "ms");
+        verdict.below("rubber band selecting all", double(bandMs), 100, "ms");
     else
-      verdict.unmeasured("rubber band selecting all");
+        verdict.unmeasured("rubber band selecting all");
     verdict.below("repaint with all selected", allSelectedMs, 20, "ms");
     return verdict.exitCode();
 }

@@ -574,9 +574,8 @@ int main(int argc, char** argv)
     runUntil([&] { return link->getCurWaitSendData() == 0; }, 10000);
     link->disconnectDev();
     BenchVerdict verdict;
-    verdict.atLeast("line busy over the whole job", share * 100.0,
-                    kTarget * 100.0, "%");
+    verdict.atLeast("line busy over the whole job", share * 100.0, kTarget * 100.0, "%");
     if (!same)
-      verdict.unmeasured("the job's records on the machine byte for byte");
+        verdict.unmeasured("the job's records on the machine byte for byte");
     return verdict.exitCode();
 }

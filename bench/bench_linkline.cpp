@@ -58,10 +58,8 @@ int main(int argc, char** argv)
     const double s = t.nsecsElapsed() / 1e9;
     const double lineRate = baud / 10.0;
     const double use = wireBytes / s / lineRate;
-    std::printf(
-        "%d blocks, %lld bytes in %.2f s: %.1f%% of %d baud; resends %d\n",
-        blocks, static_cast<long long>(wireBytes), s, use * 100.0, baud,
-        sim.resentFrames());
+    std::printf("%d blocks, %lld bytes in %.2f s: %.1f%% of %d baud; resends %d\n", blocks,
+                static_cast<long long>(wireBytes), s, use * 100.0, baud, sim.resentFrames());
     BenchVerdict verdict;
     verdict.atLeast("serial line use at 921600 baud", use * 100.0, 95, "%");
     return verdict.exitCode();

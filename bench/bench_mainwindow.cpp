@@ -84,14 +84,11 @@ qint64 startToIdle(const QStringList& args, const BenchScreen* screen)
         process.waitForReadyRead(50);
         out += process.readAllStandardOutput();
         if (!out.contains("beamdesk idle\n"))
-          continue;
+            continue;
         // "beamdesk settled <ms>": the monotonic clock QElapsedTimer reads.
         const int at = out.indexOf("beamdesk settled ");
         bool ok = false;
-        const qint64 settled =
-            at < 0 ? 0
-                   : out.mid(at + 17, out.indexOf('\n', at) - at - 17)
-                         .toLongLong(&ok);
+        const qint64 settled = at < 0 ? 0 : out.mid(at + 17, out.indexOf('\n', at) - at - 17).toLongLong(&ok);
         idleMs = ok ? settled - t.msecsSinceReference() : -1;
         break;
     }
@@ -110,47 +107,44 @@ qint64 median(QList<qint64> values)
 
 // The starts' median and slowest; a start that did not report counts as
 // unmeasured.
-struct Starts {
-  qint64 median = -1;
-  qint64 slowest = -1;
-  bool allReported = true;
+struct Starts
+{
+    qint64 median = -1;
+    qint64 slowest = -1;
+    bool allReported = true;
 };
 
-Starts printStart(const char *what, const QStringList &args, int runs,
-                  const BenchScreen *screen = nullptr) {
-  QList<qint64> times;
-  for (int i = 0; i < runs; ++i)
-    times.append(startToIdle(args, screen));
-  QStringList shown;
-  Starts s;
-  for (qint64 ms : times) {
-    shown.append(QString::number(ms));
-    s.slowest = qMax(s.slowest, ms);
-    s.allReported = s.allReported && ms >= 0;
-  }
-  s.median = median(times);
-  std::printf("start %-9s to settled  %-19s median %6lld ms  slowest %6lld ms  "
-              "(starts %s)  load %s\n",
-              what, screen ? "X 1600 x 1000" : "offscreen 800 x 600",
-              static_cast<long long>(s.median),
-              static_cast<long long>(s.slowest),
-              qPrintable(shown.join(QLatin1Char(' '))),
-              BenchProcess::loadAverage().constData());
-  return s;
+Starts printStart(const char* what, const QStringList& args, int runs, const BenchScreen* screen = nullptr)
+{
+    QList<qint64> times;
+    for (int i = 0; i < runs; ++i)
+        times.append(startToIdle(args, screen));
+    QStringList shown;
+    Starts s;
+    for (qint64 ms : times) {
+        shown.append(QString::number(ms));
+        s.slowest = qMax(s.slowest, ms);
+        s.allReported = s.allReported && ms >= 0;
+    }
+    s.median = median(times);
+    std::printf("start %-9s to settled  %-19s median %6lld ms  slowest %6lld ms  "
+                "(starts %s)  load %s\n",
+                what, screen ? "X 1600 x 1000" : "offscreen 800 x 600", static_cast<long long>(s.median),
+                static_cast<long long>(s.slowest), qPrintable(shown.join(QLatin1Char(' '))),
+                BenchProcess::loadAverage().constData());
+    return s;
 }
 
-void judge(BenchVerdict &verdict, const QString &what, const Starts &s,
-           qint64 medianMs, qint64 slowestMs) {
-  const QByteArray name = what.toUtf8();
-  if (!s.allReported) {
-    verdict.unmeasured(name.constData());
-    return;
-  }
-  if (medianMs > 0)
-    verdict.below((name + ", median").constData(), double(s.median),
-                  double(medianMs), "ms");
-  verdict.below((name + ", slowest").constData(), double(s.slowest),
-                double(slowestMs), "ms");
+void judge(BenchVerdict& verdict, const QString& what, const Starts& s, qint64 medianMs, qint64 slowestMs)
+{
+    const QByteArray name = what.toUtf8();
+    if (!s.allReported) {
+        verdict.unmeasured(name.constData());
+        return;
+    }
+    if (medianMs > 0)
+        verdict.below((name + ", median").constData(), double(s.median), double(medianMs), "ms");
+    verdict.below((name + ", slowest").constData(), double(s.slowest), double(slowestMs), "ms");
 }
 
 } // namespace
@@ -180,17 +174,15 @@ int main(int argc, char** argv)
     // starts under 2 s, their median at most 1.5 s.
     if (runs > 0) {
         const QString many = QStringLiteral("%1 obj").arg(count);
-        judge(verdict, QStringLiteral("start empty, offscreen"),
-              printStart("empty", {}, runs), 0, 1000);
-        judge(verdict, QStringLiteral("start %1, offscreen").arg(many),
-              printStart(qPrintable(many), {path}, runs), 1501, 2000);
+        judge(verdict, QStringLiteral("start empty, offscreen"), printStart("empty", {}, runs), 0, 1000);
+        judge(verdict, QStringLiteral("start %1, offscreen").arg(many), printStart(qPrintable(many), {path}, runs),
+              1501, 2000);
         const BenchScreen screen(1600, 1000);
         if (screen.isUp()) {
-          judge(verdict, QStringLiteral("start empty, X 1600 x 1000"),
-                printStart("empty", {}, runs, &screen), 0, 1000);
-          judge(verdict, QStringLiteral("start %1, X 1600 x 1000").arg(many),
-                printStart(qPrintable(many), {path}, runs, &screen), 1501,
-                2000);
+            judge(verdict, QStringLiteral("start empty, X 1600 x 1000"), printStart("empty", {}, runs, &screen), 0,
+                  1000);
+            judge(verdict, QStringLiteral("start %1, X 1600 x 1000").arg(many),
+                  printStart(qPrintable(many), {path}, runs, &screen), 1501, 2000);
         } else {
             std::printf("no X screen of 1600 x 1000 (Xvfb, from Debian's xvfb, not found or not starting)\n");
             verdict.unmeasured("starts on an X screen of 1600 x 1000");
@@ -268,13 +260,11 @@ int main(int argc, char** argv)
     const int selected = context->document()->getSelectBuffer()->GetCount();
     std::printf("select all %6d objects  refresh done %4lld ms (select %lld "
                 "ms)  load %s\n",
-                selected, refreshBeforePaintMs, selectMs,
-                BenchProcess::loadAverage().constData());
+                selected, refreshBeforePaintMs, selectMs, BenchProcess::loadAverage().constData());
     if (refreshBeforePaintMs >= 0)
-      verdict.below("select all, refresh done", double(refreshBeforePaintMs),
-                    100, "ms");
+        verdict.below("select all, refresh done", double(refreshBeforePaintMs), 100, "ms");
     else
-      verdict.unmeasured("select all, refresh done");
+        verdict.unmeasured("select all, refresh done");
     std::printf("  with the canvas drawn and refreshed again: %lld ms (%d refreshes, queue empty %lld ms, cpu %.0f ms)\n",
                 lastRefreshMs, refreshes, drainedMs, threadCpuMs() - cpu);
 
@@ -296,6 +286,6 @@ int main(int argc, char** argv)
     context.reset();
     GroupManage::getInstance()->clear();
     if (selected != count)
-      verdict.unmeasured("select all: not every object selected");
+        verdict.unmeasured("select all: not every object selected");
     return verdict.exitCode();
 }

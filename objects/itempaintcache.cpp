@@ -569,8 +569,8 @@ void ItemPaintCache::prepareFresh(QPainter* painter, const QGraphicsScene* scene
         const QTransform wt = item->sceneTransform() * view;
         if (wt.type() > QTransform::TxScale)
             continue;
-        jobs.push_back({c, item->boundingRect(), wt, Source(c->m_owner->paintSource(item->isSelected())),
-                        QImage(), QPoint(), QVector<QRect>(), false});
+        jobs.push_back({c, item->boundingRect(), wt, Source(c->m_owner->paintSource(item->isSelected())), QImage(),
+                        QPoint(), QVector<QRect>(), false});
     }
     if (jobs.empty())
         return;

@@ -105,14 +105,12 @@ void mainframeless::showEvent(QShowEvent* event)
 
 bool mainframeless::eventFilter(QObject* watched, QEvent* event)
 {
-  if (watched == this && m_pInitTimer && m_pInitTimer->isActive() &&
-      m_pInitTimer->interval() > 0 &&
-      (event->type() == QEvent::Paint ||
-       event->type() == QEvent::UpdateRequest)) {
-    // The window is being drawn: the start-up work follows right after
-    // this frame instead of leaving the operator looking at it.
-    m_pInitTimer->start(0);
-  }
+    if (watched == this && m_pInitTimer && m_pInitTimer->isActive() && m_pInitTimer->interval() > 0
+        && event->type() == QEvent::Paint) {
+        // The window is being drawn: the start-up work follows right after
+        // this frame instead of leaving the operator looking at it.
+        m_pInitTimer->start(0);
+    }
     if (watched == this) {
         if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Resize) {
             ui->btnMax->setStyleSheet(GenBtnStyleSheet(isMaximized() ? QStringLiteral("light_btn_normal")
@@ -134,7 +132,7 @@ void mainframeless::closeEvent(QCloseEvent* event)
     m_pMainWindow->close();
     // Closed before its start-up work ran: the window that goes does none.
     if (m_pInitTimer)
-      m_pInitTimer->stop();
+        m_pInitTimer->stop();
     CFramelessDialog::closeEvent(event);
 }
 

@@ -92,135 +92,119 @@ QWMainWindow::QWMainWindow(EngineContext& context, mainframeless* topWnd)
     , ui(new Ui::QWMainWindow)
     , m_context(context)
 {
-  // The start-up document is read on a worker while the window is built
-  // (the settings store holds the completed settings already); initShow
-  // opens it.
-  m_pParamManage = context.paramManage();
-  context.document()->prefetch(startupDocument());
+    // The start-up document is read on a worker while the window is built
+    // (the settings store holds the completed settings already); initShow
+    // opens it.
+    m_pParamManage = context.paramManage();
+    context.document()->prefetch(startupDocument());
 
-  // The form connects actQuit to close() and the on_<action>_triggered slots.
-  ui->setupUi(this);
-  setContextMenuPolicy(Qt::NoContextMenu);
-  m_pTopWnd = topWnd;
+    // The form connects actQuit to close() and the on_<action>_triggered slots.
+    ui->setupUi(this);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    m_pTopWnd = topWnd;
 
-  // The context owns the stack (limit 50).
-  m_pUndoStack = context.undoStack();
+    // The context owns the stack (limit 50).
+    m_pUndoStack = context.undoStack();
 
-  applyInitialActionStates();
-  createPenToolBtn();
-  createRightDockWindows();
+    applyInitialActionStates();
+    createPenToolBtn();
+    createRightDockWindows();
 
-  context.publish(AppProperty::MainWindowPtr, this);
-  connect(this, &QWMainWindow::initReadDevWhenConnSignal, this,
-          &QWMainWindow::onInitReadDevWhenConn, Qt::QueuedConnection);
+    context.publish(AppProperty::MainWindowPtr, this);
+    connect(this, &QWMainWindow::initReadDevWhenConnSignal, this, &QWMainWindow::onInitReadDevWhenConn,
+            Qt::QueuedConnection);
 
-  if (!CameraManager::getInstance()->init())
-    qDebug() << "CameraManager init false";
-  createMenu();
-  m_pObjEditWnd->tabWidget()->tabBar()->hide();
+    if (!CameraManager::getInstance()->init())
+        qDebug() << "CameraManager init false";
+    createMenu();
+    m_pObjEditWnd->tabWidget()->tabBar()->hide();
 
-  // The document goes into this window's tree; initShow shows it once the
-  // work area is sized.
-  m_pDocument = context.document();
-  auto *centralLayout = new QVBoxLayout(ui->centralWidget);
-  centralLayout->setContentsMargins(0, 0, 0, 0);
-  centralLayout->addWidget(m_pDocument);
-  connect(m_pDocument, &Document::selChanged, this,
-          &QWMainWindow::objSelChanged);
-  m_pDocument->hide();
+    // The document goes into this window's tree; initShow shows it once the
+    // work area is sized.
+    m_pDocument = context.document();
+    auto* centralLayout = new QVBoxLayout(ui->centralWidget);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->addWidget(m_pDocument);
+    connect(m_pDocument, &Document::selChanged, this, &QWMainWindow::objSelChanged);
+    m_pDocument->hide();
 
-  cfgCompletion();
-  m_pParamManage = context.paramManage();
-  connect(m_pParamManage, &ParamManage::paramChanged, this,
-          &QWMainWindow::paramChanged, Qt::QueuedConnection);
+    cfgCompletion();
+    m_pParamManage = context.paramManage();
+    connect(m_pParamManage, &ParamManage::paramChanged, this, &QWMainWindow::paramChanged, Qt::QueuedConnection);
 
-  if (m_pTopWnd)
-    m_pTopWnd->setWindowTitle(
-        m_pParamManage->readParam(QLatin1String(SettingKeys::SysName))
-            .toString());
+    if (m_pTopWnd)
+        m_pTopWnd->setWindowTitle(m_pParamManage->readParam(QLatin1String(SettingKeys::SysName)).toString());
 
-  m_pEditObject = context.editObject();
-  MyGraphicsScene *scene = m_pDocument->getScene();
-  connect(scene, &QGraphicsScene::changed, this,
-          [this](const QList<QRectF> &) { updateTimeout(); });
-  connect(scene, &QGraphicsScene::selectionChanged, this,
-          &QWMainWindow::sceneSelectionChanged);
-  connect(scene, &MyGraphicsScene::cmdObjSignal, this,
-          &QWMainWindow::cmdObjSlot);
-  connect(m_pDocument->getView(), &MyGraphicsView::cmdObjSignal, this,
-          &QWMainWindow::cmdObjSlot);
-  connect(m_pEditObject, &EditObjectView::cmdObjSignal, this,
-          &QWMainWindow::cmdObjSlot);
-  connect(m_pEditObject, &EditObjectView::cmdObjListSignal, this,
-          &QWMainWindow::cmdObjListSlot);
-  connect(m_pEditObject, &EditObjectView::testJobReplacedDocument, this,
-          &QWMainWindow::testJobReplacedDocument);
-  connect(m_pEditObject, &EditObjectView::connectStatusChanged, this,
-          &QWMainWindow::onConnectStatusChanged, Qt::QueuedConnection);
-  connect(m_pEditObject, &EditObjectView::receiveParamFile, this,
-          &QWMainWindow::onReceiveParamFile, Qt::QueuedConnection);
-  connect(m_pEditObject, &EditObjectView::devErrorChanged, this,
-          &QWMainWindow::devErrorChangedSlot, Qt::QueuedConnection);
-  // Queued: the pens are read below, before this window is shown.
-  connect(m_pEditObject, &EditObjectView::paramFileRefused, this,
-          &QWMainWindow::paramFileRefusedSlot, Qt::QueuedConnection);
+    m_pEditObject = context.editObject();
+    MyGraphicsScene* scene = m_pDocument->getScene();
+    connect(scene, &QGraphicsScene::changed, this, [this](const QList<QRectF>&) { updateTimeout(); });
+    connect(scene, &QGraphicsScene::selectionChanged, this, &QWMainWindow::sceneSelectionChanged);
+    connect(scene, &MyGraphicsScene::cmdObjSignal, this, &QWMainWindow::cmdObjSlot);
+    connect(m_pDocument->getView(), &MyGraphicsView::cmdObjSignal, this, &QWMainWindow::cmdObjSlot);
+    connect(m_pEditObject, &EditObjectView::cmdObjSignal, this, &QWMainWindow::cmdObjSlot);
+    connect(m_pEditObject, &EditObjectView::cmdObjListSignal, this, &QWMainWindow::cmdObjListSlot);
+    connect(m_pEditObject, &EditObjectView::testJobReplacedDocument, this, &QWMainWindow::testJobReplacedDocument);
+    connect(m_pEditObject, &EditObjectView::connectStatusChanged, this, &QWMainWindow::onConnectStatusChanged,
+            Qt::QueuedConnection);
+    connect(m_pEditObject, &EditObjectView::receiveParamFile, this, &QWMainWindow::onReceiveParamFile,
+            Qt::QueuedConnection);
+    connect(m_pEditObject, &EditObjectView::devErrorChanged, this, &QWMainWindow::devErrorChangedSlot,
+            Qt::QueuedConnection);
+    // Queued: the pens are read below, before this window is shown.
+    connect(m_pEditObject, &EditObjectView::paramFileRefused, this, &QWMainWindow::paramFileRefusedSlot,
+            Qt::QueuedConnection);
 
-  m_pEditObject->initPenParam();
-  m_pDocument->getView()->setInfo(m_pEditObject, m_pPositionWnd);
+    m_pEditObject->initPenParam();
+    m_pDocument->getView()->setInfo(m_pEditObject, m_pPositionWnd);
 
-  createPages();
+    createPages();
 
-  m_pSettingMain = new SettingMain(this);
-  m_pSettingMain->hide();
-  m_pCameraMain = new CameraMain([this] { return ensureSaveFile(); }, this);
-  m_pCameraMain->hide();
+    m_pSettingMain = new SettingMain(this);
+    m_pSettingMain->hide();
+    m_pCameraMain = new CameraMain([this] { return ensureSaveFile(); }, this);
+    m_pCameraMain->hide();
 
-  m_pObjListViewForm = new ObjListViewForm(m_pEditObject, this);
-  connect(m_pObjListViewForm, &ObjListViewForm::editObj, this,
-          &QWMainWindow::editObj, Qt::QueuedConnection);
-  // A document emptied under the list (a test job taken away, a new or
-  // opened file) leaves no row naming a deleted object.
-  connect(m_pDocument, &Document::objectsDeleted, m_pObjListViewForm, [this] {
-    if (m_pObjListViewForm->isVisible())
-      m_pObjListViewForm->updateProperty();
-  });
-  createLeftDockWindows();
+    m_pObjListViewForm = new ObjListViewForm(m_pEditObject, this);
+    connect(m_pObjListViewForm, &ObjListViewForm::editObj, this, &QWMainWindow::editObj, Qt::QueuedConnection);
+    // A document emptied under the list (a test job taken away, a new or
+    // opened file) leaves no row naming a deleted object.
+    connect(m_pDocument, &Document::objectsDeleted, m_pObjListViewForm, [this] {
+        if (m_pObjListViewForm->isVisible())
+            m_pObjListViewForm->updateProperty();
+    });
+    createLeftDockWindows();
 
-  // The plain-text document windows behind the hidden actions.
-  m_pTextDocs = new TextDocActions(this, ui->mdiArea, m_pDocument);
-  m_pTextDocs->bind(ui->actDoc_New, ui->actDoc_Open, ui->actViewMode,
-                    ui->actCascade, ui->actTile, ui->actSave);
-  m_pTextDocs->setObjectListDock(m_pObjListDock);
+    // The plain-text document windows behind the hidden actions.
+    m_pTextDocs = new TextDocActions(this, ui->mdiArea, m_pDocument);
+    m_pTextDocs->bind(ui->actDoc_New, ui->actDoc_Open, ui->actViewMode, ui->actCascade, ui->actTile, ui->actSave);
+    m_pTextDocs->setObjectListDock(m_pObjListDock);
 
-  m_pEditParamTableDialog = new EditParamTableDialog(m_pEditObject, this);
-  m_pEditParamTableDialog->hide();
-  connect(m_pEditParamTableDialog, &EditParamTableDialog::widgetClose, this,
-          &QWMainWindow::highParamClose);
-  m_pDevLayout->addWidget(m_pEditParamTableDialog);
-  m_pEditParamTableDialog->hide();
+    m_pEditParamTableDialog = new EditParamTableDialog(m_pEditObject, this);
+    m_pEditParamTableDialog->hide();
+    connect(m_pEditParamTableDialog, &EditParamTableDialog::widgetClose, this, &QWMainWindow::highParamClose);
+    m_pDevLayout->addWidget(m_pEditParamTableDialog);
+    m_pEditParamTableDialog->hide();
 
-  m_pMarkPageWnd = new MarkPageWnd(m_pEditObject, m_pDevWnd);
-  connect(m_pMarkPageWnd, &MarkPageWnd::markEnd, this,
-          &QWMainWindow::markEndSlot);
-  connect(m_pMarkPageWnd, &MarkPageWnd::showHighParam, this,
-          &QWMainWindow::showMarkHighParam);
-  m_pDevLayout->addWidget(m_pMarkPageWnd);
-  context.publish(AppProperty::MarkPageWndPtr, m_pMarkPageWnd);
+    m_pMarkPageWnd = new MarkPageWnd(m_pEditObject, m_pDevWnd);
+    connect(m_pMarkPageWnd, &MarkPageWnd::markEnd, this, &QWMainWindow::markEndSlot);
+    connect(m_pMarkPageWnd, &MarkPageWnd::showHighParam, this, &QWMainWindow::showMarkHighParam);
+    m_pDevLayout->addWidget(m_pMarkPageWnd);
+    context.publish(AppProperty::MarkPageWndPtr, m_pMarkPageWnd);
 
-  m_pCustomDeepMarkSet = new CustomDeepMarkSet(this);
-  m_pCustomDeepMarkSet->hide();
-  m_pCommonZAxisSet = new CommonZAxisSet(this);
-  m_pCommonZAxisSet->hide();
-  m_pCommonScanDev = new CommonScanDev(this);
-  m_pCommonScanDev->hide();
-  m_pWaitDialog2 = new WaitDialog2(this);
-  m_pWaitDialog2->hide();
+    m_pCustomDeepMarkSet = new CustomDeepMarkSet(this);
+    m_pCustomDeepMarkSet->hide();
+    m_pCommonZAxisSet = new CommonZAxisSet(this);
+    m_pCommonZAxisSet->hide();
+    m_pCommonScanDev = new CommonScanDev(this);
+    m_pCommonScanDev->hide();
+    m_pWaitDialog2 = new WaitDialog2(this);
+    m_pWaitDialog2->hide();
 
-  // Where the platform has no such style the bars keep the application's.
-  if (QStyle *style = QStyleFactory::create(QStringLiteral("macintosh"))) {
-    style->setParent(this);
-    ui->leftToolBar->setStyle(style);
-    ui->mainToolBar->setStyle(style);
+    // Where the platform has no such style the bars keep the application's.
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("macintosh"))) {
+        style->setParent(this);
+        ui->leftToolBar->setStyle(style);
+        ui->mainToolBar->setStyle(style);
     }
 
     createShortcuts();
