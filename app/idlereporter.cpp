@@ -1,7 +1,10 @@
 #include "idlereporter.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QEvent>
+#include <QHash>
+#include <QImage>
 #include <QWidget>
 
 #include <cstdio>
@@ -16,6 +19,18 @@ qint64 monotonicMs()
     QElapsedTimer now;
     now.start();
     return now.msecsSinceReference();
+}
+
+// What the window shows now, as its backing store holds it; 0 where that
+// cannot be read (every paint then counts as a change).
+uint shownPixels(QWidget* top)
+{
+    QBackingStore* store = top->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return 0;
+    const auto* image = static_cast<const QImage*>(device);
+    return image->isNull() ? 0 : qHashBits(image->constBits(), size_t(image->sizeInBytes()), 1) | 1u;
 }
 
 } // namespace
@@ -62,8 +77,14 @@ void IdleReporter::passDone()
     // window's contents went to the screen with them.
     if (m_painted) {
         m_painted = false;
-        m_lastChangeMs = monotonicMs();
-        m_quietFrom = m_since.elapsed();
+        // A repaint that leaves every pixel as it was (a layout pass that
+        // moved nothing) changes nothing on the screen.
+        const uint shown = shownPixels(m_top);
+        if (shown == 0 || shown != m_shown) {
+            m_shown = shown;
+            m_lastChangeMs = monotonicMs();
+            m_quietFrom = m_since.elapsed();
+        }
     }
     const bool settled = (m_canvasPainted || !m_canvas) && ItemPaintCache::pendingRefreshes() == 0
                          && m_since.elapsed() - m_quietFrom >= kSettleMs;

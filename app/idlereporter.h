@@ -10,17 +10,19 @@
 class QWidget;
 
 // The start-up benchmark's hook. Once start() is called (the top window's
-// start-up work is done), it watches the paints of every widget. The screen
-// has settled when the canvas has been painted since, no drawing waits to
-// be made again crisp, and no widget has painted for a settling time (longer
-// than the start-up's own delayed layout steps). It then prints
+// start-up work is done), it watches the paints of every widget and what
+// they leave in the window. The screen has settled when the canvas has been
+// painted since, no drawing waits to be made again crisp, and the window's
+// pixels have not changed for a settling time (longer than the start-up's
+// own delayed layout steps). It then prints
 // "beamdesk settled <ms>", the monotonic clock's time (as QElapsedTimer
-// reads it) of the pass that ended the last paint, then "beamdesk idle" on
+// reads it) of the pass after the last paint that changed a pixel, then
+// "beamdesk idle" on
 // stdout, and closes the top window.
 class IdleReporter : public QObject
 {
 public:
-    // No paint for this long: nothing more changes on the screen.
+    // No pixel changed for this long: nothing more changes on the screen.
     static constexpr int kSettleMs = 700;
     // Reported whatever still paints by then (a blinking cursor).
     static constexpr int kGiveUpMs = 15000;
@@ -47,6 +49,7 @@ private:
     QElapsedTimer m_since;      // since start()
     qint64 m_lastChangeMs = -1; // monotonic reference time of the last paint's pass
     qint64 m_quietFrom = 0;     // m_since's time of that pass
+    uint m_shown = 0;           // hash of the window's pixels at the last change
     bool m_painted = false;     // a paint since the last pass
     bool m_canvasPainted = false;
 };

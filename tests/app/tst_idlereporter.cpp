@@ -42,19 +42,24 @@ private slots:
 void TestIdleReporter::settlesAfterTheLastPaint_data()
 {
     QTest::addColumn<int>("panelRepaintMs");
+    QTest::addColumn<bool>("panelChanges");
     QTest::addColumn<int>("canvasShownMs");
-    // A panel laid out again after a delay of its own, as the device panel is.
-    QTest::newRow("a late panel paint") << 500 << 0;
+    // A panel changed after a delay of its own, as the device panel is.
+    QTest::newRow("a late panel change") << 500 << true << 0;
+    // Painted again, every pixel as it was: nothing changed on the screen.
+    QTest::newRow("a late repaint of the same") << 500 << false << 0;
     // The canvas comes on screen after a while: nothing counts as settled before.
-    QTest::newRow("canvas shown late") << 0 << 900;
-    QTest::newRow("nothing late") << 0 << 0;
+    QTest::newRow("canvas shown late") << 0 << false << 900;
+    QTest::newRow("nothing late") << 0 << false << 0;
 }
 
-// The reported time is that of the last paint, whichever widget painted,
-// and not before the canvas has been drawn; the top window is closed.
+// The reported time is that of the last paint that changed the window,
+// whichever widget painted, and not before the canvas has been drawn; the
+// top window is closed.
 void TestIdleReporter::settlesAfterTheLastPaint()
 {
     QFETCH(int, panelRepaintMs);
+    QFETCH(bool, panelChanges);
     QFETCH(int, canvasShownMs);
 
     QWidget top;
@@ -79,8 +84,16 @@ void TestIdleReporter::settlesAfterTheLastPaint()
     QElapsedTimer waited;
     waited.start();
     reporter->start();
-    if (panelRepaintMs > 0)
-        QTimer::singleShot(panelRepaintMs, panel, [panel] { panel->update(); });
+    if (panelRepaintMs > 0) {
+        QTimer::singleShot(panelRepaintMs, panel, [panel, panelChanges] {
+            if (panelChanges) {
+                QPalette p = panel->palette();
+                p.setColor(QPalette::Window, Qt::darkGreen);
+                panel->setPalette(p);
+            }
+            panel->update();
+        });
+    }
     if (canvasShownMs > 0)
         QTimer::singleShot(canvasShownMs, canvas, [canvas] { canvas->show(); });
     else
@@ -89,13 +102,17 @@ void TestIdleReporter::settlesAfterTheLastPaint()
     QTRY_VERIFY_WITH_TIMEOUT(reported >= 0, 10000);
     QVERIFY(!top.isVisible());
     QVERIFY(canvasClock.paints > 0);
-    // Not before the last paint, and only the settling time after it.
-    const qint64 last = qMax(panelClock.lastMs, canvasClock.lastMs);
+    // Not before the last paint that changed pixels, and only the settling
+    // time after it.
+    const qint64 last = qMax(panelChanges ? panelClock.lastMs : -1, canvasClock.lastMs);
     QVERIFY2(reported >= last && reported - last < IdleReporter::kSettleMs,
-             qPrintable(QStringLiteral("reported %1, last paint %2").arg(reported).arg(last)));
-    QVERIFY(waited.elapsed() >= qMax(panelRepaintMs, canvasShownMs) + IdleReporter::kSettleMs);
-    if (panelRepaintMs > 0)
+             qPrintable(QStringLiteral("reported %1, last change %2").arg(reported).arg(last)));
+    if (panelRepaintMs > 0) {
         QVERIFY(panelClock.paints > 0);
+        if (!panelChanges)
+            QVERIFY(reported < panelClock.lastMs);
+    }
+    QVERIFY(waited.elapsed() >= (panelChanges ? panelRepaintMs : 0) + IdleReporter::kSettleMs);
 }
 
 QTEST_MAIN(TestIdleReporter)
