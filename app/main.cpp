@@ -5,6 +5,8 @@
 #include "app/idlereporter.h"
 #include "app/services/hugepages.h"
 #include "app/startup.h"
+#include "document/document.h"
+#include "document/mygraphicsview.h"
 #include "ui/main/mainframeless.h"
 
 int main(int argc, char* argv[])
@@ -29,7 +31,7 @@ int main(int argc, char* argv[])
     return Startup::run(args, options, [reportIdle](AppContext& context) {
         auto* top = new mainframeless(context);
         if (reportIdle) {
-            auto* reporter = new IdleReporter(top);
+            auto* reporter = new IdleReporter(top, context.document()->getView()->viewport());
             QObject::connect(top, &mainframeless::initShown, reporter, &IdleReporter::start);
         }
         return top;

@@ -1,5 +1,9 @@
 // Canvas repaint and rubber-band selection with many text objects.
-// Usage: bench_canvas [objects] [repaints]   (default 10000 objects, 3 repaints)
+// Usage: bench_canvas [objects] [repaints]   (default 10000 objects, 3
+// repaints) Targets, meant on one core: every steady repaint and every repaint
+// after the idle refresh under 30 ms, each of the two repaints after a zoom
+// step and the repaint with everything selected under 20 ms, the rubber band
+// under 100 ms.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +26,7 @@
 
 #include "benchdocument.h"
 #include "benchprocess.h"
+#include "benchverdict.h"
 
 namespace {
 
@@ -38,6 +43,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const int count = argc > 1 ? atoi(argv[1]) : 10000;
     const int repaints = argc > 2 ? atoi(argv[2]) : 3;
+    BenchVerdict verdict;
+    // The slowest sample of each target.
+    double steadyMs = 0, zoomMs = 0, afterRefreshMs = 0;
 
     Document doc;
     BenchDocument::setUp(doc);
@@ -68,13 +76,15 @@ int main(int argc, char* argv[])
     QImage img(vp->size(), QImage::Format_ARGB32_Premultiplied);
     double allCpu = 0; // of the last repaint, helper threads included
     auto repaint = [&](const char* what, const char* target) {
-        t.restart();
+        QElapsedTimer wall;
+        wall.start();
         const double cpu = threadCpuMs();
         const double all = processCpuMs();
         vp->render(&img);
-        std::printf("%-34s %6lld ms (cpu %4.0f ms)%s\n", what, (long long)t.elapsed(), threadCpuMs() - cpu,
-                    target);
+        const double ms = wall.nsecsElapsed() / 1e6;
+        std::printf("%-34s %6.1f ms (cpu %4.0f ms)%s\n", what, ms, threadCpuMs() - cpu, target);
         allCpu = processCpuMs() - all;
+        return ms;
     };
     // The crisp drawings the zoom frame left for later, worked off from the
     // event loop as the application does, and the repaint that follows them.
@@ -92,6 +102,7 @@ int main(int argc, char* argv[])
                     (long long)t.elapsed(), threadCpuMs() - cpu, pending, rounds);
     };
     const char* kTarget = " (target < 30)";
+    const char* kZoomTarget = " (target < 20)";
 
     // Once after a load every outline is rasterised into its cached image,
     // on the painting thread and one helper.
@@ -99,15 +110,16 @@ int main(int argc, char* argv[])
     std::printf("%-34s %6.0f ms\n", "  its cpu, all threads", allCpu);
     idleRefresh();
     for (int round = 0; round < repaints; ++round)
-        repaint("steady repaint", kTarget);
+        steadyMs = qMax(steadyMs, repaint("steady repaint", kTarget));
 
     // Wheel steps: each zoom frame shows the old drawings scaled.
     for (const double step : {1.1, 1.1, 1 / 1.1}) {
         view->scale(step, step);
-        repaint(step > 1 ? "first repaint after zoom in" : "first repaint after zoom out", kTarget);
-        repaint("second repaint, refresh pending", kTarget);
+        zoomMs = qMax(zoomMs,
+                      repaint(step > 1 ? "first repaint after zoom in" : "first repaint after zoom out", kZoomTarget));
+        zoomMs = qMax(zoomMs, repaint("second repaint, refresh pending", kZoomTarget));
         idleRefresh();
-        repaint("repaint after the idle refresh", kTarget);
+        afterRefreshMs = qMax(afterRefreshMs, repaint("repaint after the idle refresh", kTarget));
     }
     view->scale(1 / 1.1, 1 / 1.1);
     idleRefresh();
@@ -138,7 +150,7 @@ int main(int argc, char* argv[])
     repaint("repaint without the cache, again", "");
     ItemPaintCache::setEnabled(true);
     repaint("first repaint with the cache again", "");
-    repaint("steady repaint", kTarget);
+    steadyMs = qMax(steadyMs, repaint("steady repaint", kTarget));
 
     // Rubber band over the whole field.
     const QPoint a = view->mapFromScene(QPointF(-20, -20));
@@ -150,9 +162,19 @@ int main(int argc, char* argv[])
     QApplication::sendEvent(vp, &move);
     QMouseEvent release(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(vp, &release);
-    std::printf("rubber band: %d selected in %lld ms (target < 100)\n",
-                int(doc.getScene()->selectedItems().size()), (long long)t.elapsed());
-    repaint("repaint with all selected", kTarget);
+    const qint64 bandMs = t.elapsed();
+    const int selected = int(doc.getScene()->selectedItems().size());
+    std::printf("rubber band: %d selected in %lld ms (target < 100)\n", selected, (long long)bandMs);
+    const double allSelectedMs = repaint("repaint with all selected", kZoomTarget);
     std::printf("memory VmRSS %ld KiB   VmHWM %ld KiB\n", statusKiB("VmRSS:"), statusKiB("VmHWM:"));
-    return 0;
+
+    verdict.below("steady repaint, slowest", steadyMs, 30, "ms");
+    verdict.below("repaint after a zoom step, slowest", zoomMs, 20, "ms");
+    verdict.below("repaint after the idle refresh, slowest", afterRefreshMs, 30, "ms");
+    if (selected == count)
+        verdict.below("rubber band selecting all", double(bandMs), 100, "ms");
+    else
+        verdict.unmeasured("rubber band selecting all");
+    verdict.below("repaint with all selected", allSelectedMs, 20, "ms");
+    return verdict.exitCode();
 }

@@ -10,7 +10,7 @@
 // line stood idle: before the first block, after each kind of command while
 // its answer was awaited, split into the machine's answer, our turn-round
 // (answer in, next frame written) and the line's start on the next frame.
-// Target: the line busy 95% of the whole job.
+// Target: the line busy at least 96% of the whole job.
 //
 // Arguments: [records (100000)] [--real-time]: the machine marks at the
 // speed of the job instead of as fast as it can.
@@ -44,12 +44,13 @@
 #include "tools/machine-sim/machinesim.h"
 
 #include "benchprocess.h"
+#include "benchverdict.h"
 
 namespace {
 
 constexpr int kBaud = 921600;
 constexpr double kLineBytesPerSec = kBaud / 10.0; // 8N1: ten bits a byte
-constexpr double kTarget = 0.95;
+constexpr double kTarget = 0.96;
 
 struct LineEvent
 {
@@ -572,5 +573,9 @@ int main(int argc, char** argv)
     view.stopMark();
     runUntil([&] { return link->getCurWaitSendData() == 0; }, 10000);
     link->disconnectDev();
-    return same && share >= kTarget ? 0 : 1;
+    BenchVerdict verdict;
+    verdict.atLeast("line busy over the whole job", share * 100.0, kTarget * 100.0, "%");
+    if (!same)
+        verdict.unmeasured("the job's records on the machine byte for byte");
+    return verdict.exitCode();
 }

@@ -15,6 +15,7 @@
 
 #include "benchmachine.h"
 #include "benchprocess.h"
+#include "benchverdict.h"
 
 int main(int argc, char** argv)
 {
@@ -57,8 +58,9 @@ int main(int argc, char** argv)
     const double s = t.nsecsElapsed() / 1e9;
     const double lineRate = baud / 10.0;
     const double use = wireBytes / s / lineRate;
-    std::printf("%d blocks, %lld bytes in %.2f s: %.1f%% of %d baud  [target >= 95%%] %s; resends %d\n", blocks,
-                static_cast<long long>(wireBytes), s, use * 100.0, baud, use >= 0.95 ? "ok" : "LOW",
-                sim.resentFrames());
-    return use >= 0.95 ? 0 : 1;
+    std::printf("%d blocks, %lld bytes in %.2f s: %.1f%% of %d baud; resends %d\n", blocks,
+                static_cast<long long>(wireBytes), s, use * 100.0, baud, sim.resentFrames());
+    BenchVerdict verdict;
+    verdict.atLeast("serial line use at 921600 baud", use * 100.0, 95, "%");
+    return verdict.exitCode();
 }

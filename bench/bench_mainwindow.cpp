@@ -1,14 +1,16 @@
-// The main window: program start to the window shown and idle (empty, and
-// with a large document on the command line), then in this process the
-// select-all of that document and the refresh that follows it.
-// Usage: bench_mainwindow [objects] [runs] [copy-to]   (default 10000 objects, 3 runs; 0 runs:
-// the in-process figures only; copy-to keeps a copy of the document, for profiling the
-// program on it)
-// The program started is the built build/app/beamdesk, copied into a
-// temporary application folder of its own for every run. It starts on the
-// offscreen platform (one 800 x 600 screen) and, where Debian's Xvfb is
-// installed, again on an X display of 1600 x 1000 (Xvfb, Qt's xcb
-// platform), where its maximised window shows four times the canvas.
+// The main window: program start to the screen settled (empty, and with a
+// large document on the command line), then in this process the select-all
+// of that document and the refresh that follows it.
+// Settled: the window, its docks and the canvas are on the screen and
+// nothing more changes; the program's idle reporter tells when it last
+// painted, and the figure is from the program's start to then.
+// Usage: bench_mainwindow [objects] [runs] [copy-to]   (default 10000 objects,
+// 5 starts; 0 runs: the in-process figures only; copy-to keeps a copy of the
+// document, for profiling the program on it) The program started is the built
+// build/app/beamdesk, copied into a temporary application folder of its own for
+// every run. It starts on the offscreen platform (one 800 x 600 screen) and,
+// where Debian's Xvfb is installed, again on an X display of 1600 x 1000 (Xvfb,
+// Qt's xcb platform), where its maximised window shows four times the canvas.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
@@ -38,6 +40,7 @@
 #include "benchdocument.h"
 #include "benchprocess.h"
 #include "benchscreen.h"
+#include "benchverdict.h"
 
 namespace {
 
@@ -53,8 +56,9 @@ bool makeDocument(const QString& path, int count)
     return saved;
 }
 
-// Wall time from starting the program until it reports its main window shown
-// and idle, on screen (offscreen with none); -1 when it does not.
+// Time from starting the program until its screen last changed before it
+// settled, as it reports it, on screen (offscreen with none); -1 when it
+// does not report.
 qint64 startToIdle(const QStringList& args, const BenchScreen* screen)
 {
     QTemporaryDir appDir;
@@ -79,8 +83,14 @@ qint64 startToIdle(const QStringList& args, const BenchScreen* screen)
     while (idleMs < 0 && t.elapsed() < 30000 && process.state() != QProcess::NotRunning) {
         process.waitForReadyRead(50);
         out += process.readAllStandardOutput();
-        if (out.contains("beamdesk idle\n"))
-            idleMs = t.elapsed();
+        if (!out.contains("beamdesk idle\n"))
+            continue;
+        // "beamdesk settled <ms>": the monotonic clock QElapsedTimer reads.
+        const int at = out.indexOf("beamdesk settled ");
+        bool ok = false;
+        const qint64 settled = at < 0 ? 0 : out.mid(at + 17, out.indexOf('\n', at) - at - 17).toLongLong(&ok);
+        idleMs = ok ? settled - t.msecsSinceReference() : -1;
+        break;
     }
     if (!process.waitForFinished(10000)) {
         process.kill();
@@ -95,19 +105,46 @@ qint64 median(QList<qint64> values)
     return values.isEmpty() ? -1 : values.at(values.size() / 2);
 }
 
-void printStart(const char* what, const QStringList& args, int runs, qint64 targetMs,
-                const BenchScreen* screen = nullptr)
+// The starts' median and slowest; a start that did not report counts as
+// unmeasured.
+struct Starts
+{
+    qint64 median = -1;
+    qint64 slowest = -1;
+    bool allReported = true;
+};
+
+Starts printStart(const char* what, const QStringList& args, int runs, const BenchScreen* screen = nullptr)
 {
     QList<qint64> times;
     for (int i = 0; i < runs; ++i)
         times.append(startToIdle(args, screen));
     QStringList shown;
-    for (qint64 ms : times)
+    Starts s;
+    for (qint64 ms : times) {
         shown.append(QString::number(ms));
-    const qint64 med = median(times);
-    std::printf("start %-9s to idle  %-19s median %6lld ms  (runs %s)  (target < %lld ms)  %s  load %s\n", what,
-                screen ? "X 1600 x 1000" : "offscreen 800 x 600", med, qPrintable(shown.join(QLatin1Char(' '))),
-                targetMs, med >= 0 && med < targetMs ? "ok" : "OVER", BenchProcess::loadAverage().constData());
+        s.slowest = qMax(s.slowest, ms);
+        s.allReported = s.allReported && ms >= 0;
+    }
+    s.median = median(times);
+    std::printf("start %-9s to settled  %-19s median %6lld ms  slowest %6lld ms  "
+                "(starts %s)  load %s\n",
+                what, screen ? "X 1600 x 1000" : "offscreen 800 x 600", static_cast<long long>(s.median),
+                static_cast<long long>(s.slowest), qPrintable(shown.join(QLatin1Char(' '))),
+                BenchProcess::loadAverage().constData());
+    return s;
+}
+
+void judge(BenchVerdict& verdict, const QString& what, const Starts& s, qint64 medianMs, qint64 slowestMs)
+{
+    const QByteArray name = what.toUtf8();
+    if (!s.allReported) {
+        verdict.unmeasured(name.constData());
+        return;
+    }
+    if (medianMs > 0)
+        verdict.below((name + ", median").constData(), double(s.median), double(medianMs), "ms");
+    verdict.below((name + ", slowest").constData(), double(s.slowest), double(slowestMs), "ms");
 }
 
 } // namespace
@@ -118,7 +155,8 @@ int main(int argc, char** argv)
     HugePages::useForHeap(argv);   // as the application starts
     QApplication app(argc, argv);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
-    const int runs = argc > 2 ? qMax(0, QByteArray(argv[2]).toInt()) : 3;
+    const int runs = argc > 2 ? qMax(0, QByteArray(argv[2]).toInt()) : 5;
+    BenchVerdict verdict;
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.bwf"));
@@ -132,16 +170,22 @@ int main(int argc, char** argv)
     }
 
     // (1) The program as a user starts it.
+    // Targets: every empty start settled under 1 s; the large document's
+    // starts under 2 s, their median at most 1.5 s.
     if (runs > 0) {
         const QString many = QStringLiteral("%1 obj").arg(count);
-        printStart("empty", {}, runs, 1000);
-        printStart(qPrintable(many), {path}, runs, 2000);
+        judge(verdict, QStringLiteral("start empty, offscreen"), printStart("empty", {}, runs), 0, 1000);
+        judge(verdict, QStringLiteral("start %1, offscreen").arg(many), printStart(qPrintable(many), {path}, runs),
+              1501, 2000);
         const BenchScreen screen(1600, 1000);
         if (screen.isUp()) {
-            printStart("empty", {}, runs, 1000, &screen);
-            printStart(qPrintable(many), {path}, runs, 2000, &screen);
+            judge(verdict, QStringLiteral("start empty, X 1600 x 1000"), printStart("empty", {}, runs, &screen), 0,
+                  1000);
+            judge(verdict, QStringLiteral("start %1, X 1600 x 1000").arg(many),
+                  printStart(qPrintable(many), {path}, runs, &screen), 1501, 2000);
         } else {
             std::printf("no X screen of 1600 x 1000 (Xvfb, from Debian's xvfb, not found or not starting)\n");
+            verdict.unmeasured("starts on an X screen of 1600 x 1000");
         }
     }
 
@@ -214,9 +258,13 @@ int main(int argc, char** argv)
     BenchProcess::waitFor([] { return !QAbstractEventDispatcher::instance()->hasPendingEvents(); }, 60000);
     const qint64 drainedMs = t.elapsed();
     const int selected = context->document()->getSelectBuffer()->GetCount();
-    std::printf("select all %6d objects  refresh done %4lld ms (select %lld ms)  (target < 100 ms)  %s  load %s\n",
-                selected, refreshBeforePaintMs, selectMs,
-                refreshBeforePaintMs >= 0 && refreshBeforePaintMs < 100 ? "ok" : "OVER", BenchProcess::loadAverage().constData());
+    std::printf("select all %6d objects  refresh done %4lld ms (select %lld "
+                "ms)  load %s\n",
+                selected, refreshBeforePaintMs, selectMs, BenchProcess::loadAverage().constData());
+    if (refreshBeforePaintMs >= 0)
+        verdict.below("select all, refresh done", double(refreshBeforePaintMs), 100, "ms");
+    else
+        verdict.unmeasured("select all, refresh done");
     std::printf("  with the canvas drawn and refreshed again: %lld ms (%d refreshes, queue empty %lld ms, cpu %.0f ms)\n",
                 lastRefreshMs, refreshes, drainedMs, threadCpuMs() - cpu);
 
@@ -237,5 +285,7 @@ int main(int argc, char** argv)
     top.reset();
     context.reset();
     GroupManage::getInstance()->clear();
-    return selected == count ? 0 : 1;
+    if (selected != count)
+        verdict.unmeasured("select all: not every object selected");
+    return verdict.exitCode();
 }

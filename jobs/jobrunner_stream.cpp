@@ -399,7 +399,13 @@ bool JobRunner::streamMarkList(const QList<MarkData>& list)
     m_nJobQueuedFrom = m_pSerialControl->queuedCount();
     QByteArray block;
     quint16 index = 0;
-    return streamRest(list, 0, block, index);
+    if (!streamRest(list, 0, block, index))
+        return false;
+    // On a link that is up the first block goes now, not at the next pump
+    // tick (up to 20 ms of the line standing idle).
+    if (m_pSerialControl->getStatus() == 1)
+        m_pSerialControl->sendCmdListData();
+    return true;
 }
 
 bool JobRunner::streamRest(const QList<MarkData>& list, int from, QByteArray& block, quint16& index)

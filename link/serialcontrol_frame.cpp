@@ -49,14 +49,18 @@ void SerialControl::sendData(QByteArray payload)
         m_nCommniType == COMMNI_SERIAL ? LinkCodec::SerialVariant : LinkCodec::NetworkVariant;
     const QByteArray frame = LinkCodec::buildCommandFrame(variant, m_strDevName, payload);
 
+    // Handed to the system at once rather than from the next pass of the
+    // event loop: the line stands idle until the frame's first byte.
     qint64 written = -1;
     switch (m_nCommniType) {
     case COMMNI_SERIAL:
         written = m_pSerialPort->write(frame);
+        m_pSerialPort->flush();
         break;
     case COMMNI_TCP:
     case COMMNI_AP:
         written = m_pTcpSocket->write(frame);
+        m_pTcpSocket->flush();
         break;
     default:
         return;

@@ -35,6 +35,12 @@ constexpr qreal kSamePixelFraction = 1e-6;
 // mouse events between slices are handled without a visible delay.
 constexpr qint64 kRefreshSliceNs = 4 * 1000 * 1000;
 
+// A one-colour drawing is filled as rectangles where it has at most this
+// many, each standing for this many pixels at least on average (a bar
+// code's bars): a bitmap is drawn span by span, row after row.
+constexpr int kMaxRuns = 256;
+constexpr int kMinPixelsPerRun = 48;
+
 // Fewer fresh drawings than this are made on the painting thread alone.
 constexpr size_t kMinThreadedJobs = 64;
 // Threads at most for them, the painting thread included.
@@ -140,12 +146,70 @@ QImage oneColour(const QImage& image, const QRect& area)
     return bits;
 }
 
+// The set pixels of a 1-bit drawing as rectangles (the runs of each row,
+// a run that repeats on the next row one taller), in the image's pixels;
+// empty where they would be more than worth it.
+QVector<QRect> runsOf(const QImage& bits)
+{
+    const int w = bits.width();
+    const int h = bits.height();
+    const int limit = std::min(kMaxRuns, int(qint64(w) * h / kMinPixelsPerRun));
+    struct Open
+    {
+        int x0;
+        int x1;
+        int y0;
+    };
+    QVector<QRect> runs;
+    std::vector<Open> open;
+    std::vector<Open> next;
+    std::vector<std::pair<int, int>> row;
+    const auto close = [&runs](const Open& o, int y) { runs.append(QRect(o.x0, o.y0, o.x1 - o.x0, y - o.y0)); };
+    for (int y = 0; y < h; ++y) {
+        const uchar* line = bits.constScanLine(y);
+        row.clear();
+        for (int x = 0; x < w;) {
+            if (line[x >> 3] == 0 && (x & 7) == 0) {
+                x += 8;
+                continue;
+            }
+            if (!(line[x >> 3] & (1u << (x & 7)))) {
+                ++x;
+                continue;
+            }
+            const int x0 = x;
+            while (x < w && (line[x >> 3] & (1u << (x & 7))))
+                ++x;
+            row.emplace_back(x0, x);
+        }
+        next.clear();
+        size_t i = 0;
+        for (const auto& r : row) {
+            while (i < open.size() && (open[i].x0 < r.first || (open[i].x0 == r.first && open[i].x1 != r.second)))
+                close(open[i++], y);
+            if (i < open.size() && open[i].x0 == r.first && open[i].x1 == r.second)
+                next.push_back(open[i++]);
+            else
+                next.push_back({r.first, r.second, y});
+        }
+        while (i < open.size())
+            close(open[i++], y);
+        open.swap(next);
+        if (runs.size() + int(open.size()) > limit)
+            return QVector<QRect>();
+    }
+    for (const Open& o : open)
+        close(o, h);
+    return runs;
+}
+
 // Draws source at the device transform wt into a fresh image covering
 // bounds (item units) on the device. False where that is too large or
 // empty. Any thread: reads only its arguments and the owner's drawing code.
 bool rasterise(const ItemPaintCache::Owner* owner, const QRectF& bounds, const QTransform& wt, int hints,
-               const ItemPaintCache::Source& source, QImage& image, QPoint& origin)
+               const ItemPaintCache::Source& source, QImage& image, QPoint& origin, QVector<QRect>& runs)
 {
+    runs.clear();
     const QRectF dev = wt.mapRect(bounds);
     if (!(dev.width() < kMaxCacheSide && dev.height() < kMaxCacheSide))
         return false;
@@ -168,6 +232,8 @@ bool rasterise(const ItemPaintCache::Owner* owner, const QRectF& bounds, const Q
     image = oneColour(scratch.image, area);
     if (image.isNull())
         image = scratch.image.copy(area);
+    else
+        runs = runsOf(image);
     return true;
 }
 
@@ -378,6 +444,7 @@ void ItemPaintCache::clear()
         markFresh();
     m_valid = false;
     m_image = QImage();
+    m_runs.clear();
     m_bitmap = QBitmap();
     m_source = Source();
 }
@@ -395,28 +462,33 @@ bool ItemPaintCache::render(const QTransform& wt, int hints, const Source& sourc
 {
     m_valid = false;
     m_image = QImage();
+    m_runs.clear();
     m_bitmap = QBitmap();
     m_source = Source();
     QImage image;
     QPoint origin;
-    if (!rasterise(m_owner, m_item->boundingRect(), wt, hints, source, image, origin))
+    QVector<QRect> runs;
+    if (!rasterise(m_owner, m_item->boundingRect(), wt, hints, source, image, origin, runs))
         return false;
-    adopt(wt, hints, source, image, origin);
+    adopt(wt, hints, source, image, origin, runs);
     return true;
 }
 
 void ItemPaintCache::adopt(const QTransform& wt, int hints, const Source& source, const QImage& image,
-                           const QPoint& origin)
+                           const QPoint& origin, const QVector<QRect>& runs)
 {
     m_image = image;
+    m_runs = runs;
     m_bitmap = QBitmap();
     if (m_image.depth() == 1) {
         // Pixmaps belong to the GUI thread; elsewhere the drawing is held
         // as the image the scene drew it into.
-        if (onGuiThread())
+        if (onGuiThread()) {
             m_bitmap = QBitmap::fromImage(m_image);
-        else
+        } else {
             m_image = m_image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            m_runs.clear();
+        }
     }
     m_source = source;
     m_wt = wt;
@@ -429,6 +501,14 @@ void ItemPaintCache::drawHeld(QPainter* painter, const QPointF& at, const QSizeF
 {
     const bool scaled = !scaledTo.isEmpty();
     const QRectF target(at, scaledTo);
+    if (!scaled && !m_runs.isEmpty()) {
+        // The same pixels as the bitmap below: each set pixel in the colour.
+        const QColor colour = QColor::fromRgba(m_image.color(1));
+        const QPoint o(qRound(at.x()), qRound(at.y()));
+        for (const QRect& r : m_runs)
+            painter->fillRect(r.translated(o), colour);
+        return;
+    }
     if (m_bitmap.isNull()) {
         if (scaled)
             painter->drawImage(target, m_image);
@@ -474,6 +554,7 @@ void ItemPaintCache::prepareFresh(QPainter* painter, const QGraphicsScene* scene
         Source source;
         QImage image;
         QPoint origin;
+        QVector<QRect> runs;
         bool done;
     };
     std::vector<Job> jobs;
@@ -488,8 +569,8 @@ void ItemPaintCache::prepareFresh(QPainter* painter, const QGraphicsScene* scene
         const QTransform wt = item->sceneTransform() * view;
         if (wt.type() > QTransform::TxScale)
             continue;
-        jobs.push_back({c, item->boundingRect(), wt, Source(c->m_owner->paintSource(item->isSelected())),
-                        QImage(), QPoint(), false});
+        jobs.push_back({c, item->boundingRect(), wt, Source(c->m_owner->paintSource(item->isSelected())), QImage(),
+                        QPoint(), QVector<QRect>(), false});
     }
     if (jobs.empty())
         return;
@@ -499,11 +580,11 @@ void ItemPaintCache::prepareFresh(QPainter* painter, const QGraphicsScene* scene
         jobs.size() >= kMinThreadedJobs ? std::max(1, std::min(kMaxFreshThreads, CpuCores::usable())) : 1;
     shareOut(jobs.size(), workers, [&jobs, hints](size_t i, int) {
         Job& j = jobs[i];
-        j.done = rasterise(j.cache->m_owner, j.bounds, j.wt, hints, j.source, j.image, j.origin);
+        j.done = rasterise(j.cache->m_owner, j.bounds, j.wt, hints, j.source, j.image, j.origin, j.runs);
     });
     for (const Job& j : jobs) {
         if (j.done)
-            j.cache->adopt(j.wt, hints, j.source, j.image, j.origin);
+            j.cache->adopt(j.wt, hints, j.source, j.image, j.origin, j.runs);
     }
 }
 

@@ -126,7 +126,8 @@ public:
 private:
     friend class ItemPaintRefresher;
     bool render(const QTransform& wt, int hints, const Source& source);
-    void adopt(const QTransform& wt, int hints, const Source& source, const QImage& image, const QPoint& origin);
+    void adopt(const QTransform& wt, int hints, const Source& source, const QImage& image, const QPoint& origin,
+               const QVector<QRect>& runs);
     // The drawing held at a device position, pixel for pixel or scaled to
     // scaledTo device pixels (the painter's world transform reset by the caller).
     void drawHeld(QPainter* painter, const QPointF& at, const QSizeF& scaledTo = QSizeF()) const;
@@ -142,6 +143,9 @@ private:
     // The 1-bit drawing as the raster engine fills it in the pen colour,
     // run by run; drawing the image itself would convert every pixel.
     QBitmap m_bitmap;
+    // The same drawing as a few rectangles where that is cheaper to fill
+    // (image pixels; empty otherwise).
+    QVector<QRect> m_runs;
     Source m_source;
     QTransform m_wt;  // device transform the image was drawn at
     QPoint m_origin;  // device position of the image at m_wt

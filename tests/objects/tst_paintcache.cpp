@@ -194,29 +194,37 @@ void TestPaintCache::redrawsAfterChange_data()
     QTest::addColumn<bool>("select");
     QTest::addColumn<qreal>("zoom");
     QTest::addColumn<QPointF>("at");
+    QTest::addColumn<int>("codeType");
 
     const QVariantMap none;
-    QTest::newRow("nothing") << false << none << false << 1.0 << QPointF(0, 0);
-    QTest::newRow("scrolled by whole pixels") << false << none << false << 1.0 << QPointF(-12, 7);
-    QTest::newRow("scrolled by part of a pixel") << false << none << false << 1.0 << QPointF(0.37, -0.61);
-    QTest::newRow("zoomed") << false << none << false << 1.7 << QPointF(0, 0);
-    QTest::newRow("pen") << false << QVariantMap{{ObjKey::MarkPenNumber, 2}} << false << 1.0 << QPointF(0, 0);
-    QTest::newRow("text") << false << QVariantMap{{KindKey::Text, "B8"}} << false << 1.0 << QPointF(0, 0);
-    QTest::newRow("height") << false << QVariantMap{{KindKey::TextFontHeight, 2.5f}} << false << 1.0
-                            << QPointF(0, 0);
-    QTest::newRow("outline only") << false << QVariantMap{{ObjKey::FillMode, 1}} << false << 1.0 << QPointF(0, 0);
-    QTest::newRow("selected") << false << none << true << 1.0 << QPointF(0, 0);
-    QTest::newRow("bar code, scrolled by part of a pixel") << true << none << false << 1.0 << QPointF(0.37, -0.61);
-    QTest::newRow("bar code, zoomed") << true << none << false << 1.7 << QPointF(0, 0);
-    QTest::newRow("bar code, pen") << true << QVariantMap{{ObjKey::MarkPenNumber, 2}} << false << 1.0
-                                   << QPointF(0, 0);
+    QTest::newRow("nothing") << false << none << false << 1.0 << QPointF(0, 0) << 58;
+    QTest::newRow("scrolled by whole pixels") << false << none << false << 1.0 << QPointF(-12, 7) << 58;
+    QTest::newRow("scrolled by part of a pixel") << false << none << false << 1.0 << QPointF(0.37, -0.61) << 58;
+    QTest::newRow("zoomed") << false << none << false << 1.7 << QPointF(0, 0) << 58;
+    QTest::newRow("pen") << false << QVariantMap{{ObjKey::MarkPenNumber, 2}} << false << 1.0 << QPointF(0, 0) << 58;
+    QTest::newRow("text") << false << QVariantMap{{KindKey::Text, "B8"}} << false << 1.0 << QPointF(0, 0) << 58;
+    QTest::newRow("height") << false << QVariantMap{{KindKey::TextFontHeight, 2.5f}} << false << 1.0 << QPointF(0, 0)
+                            << 58;
+    QTest::newRow("outline only") << false << QVariantMap{{ObjKey::FillMode, 1}} << false << 1.0 << QPointF(0, 0) << 58;
+    QTest::newRow("selected") << false << none << true << 1.0 << QPointF(0, 0) << 58;
+    QTest::newRow("bar code, scrolled by part of a pixel")
+        << true << none << false << 1.0 << QPointF(0.37, -0.61) << 58;
+    QTest::newRow("bar code, zoomed") << true << none << false << 1.7 << QPointF(0, 0) << 58;
+    QTest::newRow("bar code, pen") << true << QVariantMap{{ObjKey::MarkPenNumber, 2}} << false << 1.0 << QPointF(0, 0)
+                                   << 58;
     QTest::newRow("bar code, data") << true << QVariantMap{{KindKey::BarCodeText, "QR 2"}} << false << 1.0
-                                    << QPointF(0, 0);
+                                    << QPointF(0, 0) << 58;
     QTest::newRow("bar code, reverse") << true << QVariantMap{{KindKey::BarCodeReverse, true}} << false << 1.0
-                                       << QPointF(0, 0);
-    QTest::newRow("bar code, outline only") << true << QVariantMap{{ObjKey::FillMode, 1}} << false << 1.0
-                                            << QPointF(0, 0);
-    QTest::newRow("bar code, selected") << true << none << true << 1.0 << QPointF(0, 0);
+                                       << QPointF(0, 0) << 58;
+    QTest::newRow("bar code, outline only")
+        << true << QVariantMap{{ObjKey::FillMode, 1}} << false << 1.0 << QPointF(0, 0) << 58;
+    QTest::newRow("bar code, selected") << true << none << true << 1.0 << QPointF(0, 0) << 58;
+    // Bars: filled as rectangles rather than bit by bit.
+    QTest::newRow("linear bar code") << true << none << false << 1.0 << QPointF(0, 0) << 20;
+    QTest::newRow("linear bar code, scrolled by whole pixels") << true << none << false << 1.0 << QPointF(-12, 7) << 20;
+    QTest::newRow("linear bar code, zoomed") << true << none << false << 1.7 << QPointF(0, 0) << 20;
+    QTest::newRow("linear bar code, data")
+        << true << QVariantMap{{KindKey::BarCodeText, "4711"}} << false << 1.0 << QPointF(0, 0) << 20;
 }
 
 // Each change lands on an item whose drawing is already cached, with no
@@ -228,14 +236,18 @@ void TestPaintCache::redrawsAfterChange()
     QFETCH(bool, select);
     QFETCH(qreal, zoom);
     QFETCH(QPointF, at);
+    QFETCH(int, codeType);
 
     QGraphicsScene scene;
     CObjBase* obj = nullptr;
     QVariantMap map;
     if (barCode) {
         obj = new CObjBarCode;
-        map = {{KindKey::BarCodeType, 58}, {KindKey::BarCodeText, "QR 1"}, {ObjKey::ObjectWidth, 12.0f},
-               {ObjKey::ObjectHeight, 12.0f}, {ObjKey::FillMode, 3}};
+        map = {{KindKey::BarCodeType, codeType},
+               {KindKey::BarCodeText, "QR 1"},
+               {ObjKey::ObjectWidth, 12.0f},
+               {ObjKey::ObjectHeight, 12.0f},
+               {ObjKey::FillMode, 3}};
     } else {
         obj = new CObjText;
         map = {{KindKey::TextFontName, m_family}, {KindKey::TextFontHeight, 4.0f}, {KindKey::Text, "A7g"},

@@ -13,6 +13,8 @@
 
 namespace {
 
+// The start-up work waits for the window's first frame on the screen, at
+// most this long.
 constexpr int kInitShowDelayMs = 500;
 
 } // namespace
@@ -103,6 +105,12 @@ void mainframeless::showEvent(QShowEvent* event)
 
 bool mainframeless::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == this && m_pInitTimer && m_pInitTimer->isActive() && m_pInitTimer->interval() > 0
+        && event->type() == QEvent::Paint) {
+        // The window is being drawn: the start-up work follows right after
+        // this frame instead of leaving the operator looking at it.
+        m_pInitTimer->start(0);
+    }
     if (watched == this) {
         if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Resize) {
             ui->btnMax->setStyleSheet(GenBtnStyleSheet(isMaximized() ? QStringLiteral("light_btn_normal")
@@ -122,6 +130,9 @@ void mainframeless::closeEvent(QCloseEvent* event)
     // window's own close stops the camera: its capture thread is joined here,
     // while the program is whole, not by a static destructor at exit.
     m_pMainWindow->close();
+    // Closed before its start-up work ran: the window that goes does none.
+    if (m_pInitTimer)
+        m_pInitTimer->stop();
     CFramelessDialog::closeEvent(event);
 }
 

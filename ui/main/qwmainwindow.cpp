@@ -92,6 +92,12 @@ QWMainWindow::QWMainWindow(EngineContext& context, mainframeless* topWnd)
     , ui(new Ui::QWMainWindow)
     , m_context(context)
 {
+    // The start-up document is read on a worker while the window is built
+    // (the settings store holds the completed settings already); initShow
+    // opens it.
+    m_pParamManage = context.paramManage();
+    context.document()->prefetch(startupDocument());
+
     // The form connects actQuit to close() and the on_<action>_triggered slots.
     ui->setupUi(this);
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -202,10 +208,6 @@ QWMainWindow::QWMainWindow(EngineContext& context, mainframeless* topWnd)
     }
 
     createShortcuts();
-
-    // The start-up document is read on a worker while the window comes up;
-    // initShow opens it.
-    m_pDocument->prefetch(startupDocument());
 }
 
 QWMainWindow::~QWMainWindow()

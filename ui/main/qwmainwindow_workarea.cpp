@@ -92,6 +92,11 @@ void QWMainWindow::initShow()
     m_pDocument->show();
     fitWorkArea();
 
+    // The marking page takes its width half a second from now: asked before
+    // the document opens, that half second passes while a large document is
+    // made and drawn instead of after it.
+    m_pMarkPageWnd->tryAvoidMarkPageScrollBar(m_pDevWnd);
+
     // Start-up document: the command line, else the last file, else a new one.
     if (!cfg->m_strOpenFile.isEmpty()) {
         qDebug() << "open file by argv" << cfg->m_strOpenFile;
@@ -118,8 +123,6 @@ void QWMainWindow::initShow()
     } else {
         newFile();
     }
-
-    m_pMarkPageWnd->tryAvoidMarkPageScrollBar(m_pDevWnd);
 
     // Told once the window stands, in the language it speaks: the settings
     // file this start set aside (found before any translation was loaded).

@@ -105,6 +105,9 @@ private:
     bool connectMachine(int field = kField);
     bool connectAndOpen();
     int listRows() const;
+    // The top window shown, its start-up work (a new document) done where
+    // this show is the process's first.
+    void showTopWindow();
 
     std::unique_ptr<MainWindowFixture> m_f;
     std::unique_ptr<MachineSim> m_machine;
@@ -148,6 +151,15 @@ bool TestCameraTrace::connectMachine(int field)
     m_f->facade()->setCurDev(m_machine->name(), QStringLiteral("127.0.0.1"));
     return QTest::qWaitFor([link] { return link->getStatus() == 1; }, 5000) && m_f->waitMachineReady()
            && QTest::qWaitFor([field] { return GlobalCfg::getInstance()->m_nDevWidth == field; }, 5000);
+}
+
+void TestCameraTrace::showTopWindow()
+{
+    QSignalSpy started(m_f->top.get(), &mainframeless::initShown);
+    m_f->top->show();
+    // Only the first show of the process starts it, at the window's first paint.
+    if (started.isEmpty())
+        started.wait(1000);
 }
 
 int TestCameraTrace::listRows() const
@@ -507,7 +519,7 @@ void TestCameraTrace::squareThatCannotStartKeepsTheDrawing()
     QFETCH(QString, reason);
     if (field > 0)
         QVERIFY(connectMachine(field));
-    m_f->top->show();
+    showTopWindow();
     CObjVector* obj = m_f->doc()->createObjVector();
     obj->AppendRectangle(20, 20, 0, 0);
     m_f->doc()->addObjItem(obj);
@@ -536,7 +548,7 @@ void TestCameraTrace::squareThatCannotStartKeepsTheDrawing()
 void TestCameraTrace::objectListFollowsTheTestSquare()
 {
     QVERIFY(connectMachine());
-    m_f->top->show();
+    showTopWindow();
     m_f->window->popupCameraMain();
     auto* panel = m_f->child<CameraMain>("CameraMain");
     panel->findChild<QPushButton*>("btnLow")->click();

@@ -119,7 +119,8 @@ void TestMainWindow::firstShow()
     f.top->show();
     QCOMPARE(f.child<QLabel>("labelVersion")->text(), QStringLiteral("V2.5.1"));
     QVERIFY(!f.doc()->isVisible());
-    // initShow runs 500 ms later and opens the untitled document.
+    // initShow runs once the window is drawn (at most 500 ms later) and
+    // opens the untitled document.
     QTRY_VERIFY_WITH_TIMEOUT(f.doc()->isVisible(), 3000);
     QCOMPARE(f.top->getTitleText(), QStringLiteral("&"));
     QCOMPARE(f.window->curFile(), f.app.filePath("jobs/&.bwf"));
