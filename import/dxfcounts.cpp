@@ -84,15 +84,16 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
         pending.clear();
         points[0] = points[1] = points[2] = 0;
     };
+    const bool mayHoldNul = std::memchr(data.constData(), '\0', size_t(data.size())) != nullptr;
     int pos = 0;
     long long done = 0;
     Chunk code, value;
     while (nextChunk(data, pos, code) && nextChunk(data, pos, value)) {
         done += 2;
-        const long long groupCode = dxfInt(stripped(data, code));
+        const long long groupCode = dxfInt(stripped(data, code, mayHoldNul));
         if (groupCode == 0) {
             closeEntity();
-            entity = kindOf(stripped(data, value));
+            entity = kindOf(stripped(data, value, mayHoldNul));
             continue;
         }
         if (groupCode == 10)
@@ -104,7 +105,7 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
         const int counted = pointCode(entity, groupCode);
         if (counted < 0)
             continue;
-        const long long declared = dxfInt(stripped(data, value));
+        const long long declared = dxfInt(stripped(data, value, mayHoldNul));
         // Each point needs at least one more group, that is two more reads.
         const long long fewestLeft = (data.size() - pos + DxfLines::kReadBuffer - 2) / (DxfLines::kReadBuffer - 1);
         if (declared <= std::min<long long>(kMaxCount, fewestLeft / 2))

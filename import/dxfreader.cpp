@@ -420,8 +420,9 @@ bool DxfReader::readGroups(const QByteArray& bytes, int from, int to, bool close
         int pos = from;
         DxfLines::Chunk code, line;
         while (pos < to && DxfLines::nextChunk(bytes, pos, code) && DxfLines::nextChunk(bytes, pos, line)) {
-            const DxfLines::Text text = DxfLines::raw(bytes, line);
-            group(static_cast<unsigned int>(DxfLines::dxfInt(DxfLines::stripped(bytes, code))), text.p, text.n);
+            const DxfLines::Text text = DxfLines::raw(bytes, line, false);
+            group(static_cast<unsigned int>(DxfLines::dxfInt(DxfLines::stripped(bytes, code, false))), text.p,
+                  text.n);
         }
         if (closeWithEof)
             group(0, "EOF", 3);
