@@ -56,11 +56,20 @@ struct Pending
 
 bool DxfCounts::capDeclaredCounts(QByteArray& data)
 {
-    int pos = 0;
-    Chunk chunk;
-    long long reads = 0;
-    while (nextChunk(data, pos, chunk))
-        ++reads;
+    // The reads of the whole file, counted only for a count too large for
+    // what is left of it at the least: a read is at most kReadBuffer - 1
+    // bytes, so the bytes after pos make at least that many reads.
+    long long reads = -1;
+    const auto readsInAll = [&data, &reads]() {
+        if (reads < 0) {
+            int at = 0;
+            Chunk chunk;
+            reads = 0;
+            while (nextChunk(data, at, chunk))
+                ++reads;
+        }
+        return reads;
+    };
 
     QVector<Patch> patches;
     QVector<Pending> pending;
@@ -75,15 +84,16 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
         pending.clear();
         points[0] = points[1] = points[2] = 0;
     };
-    pos = 0;
+    const bool mayHoldNul = std::memchr(data.constData(), '\0', size_t(data.size())) != nullptr;
+    int pos = 0;
     long long done = 0;
     Chunk code, value;
     while (nextChunk(data, pos, code) && nextChunk(data, pos, value)) {
         done += 2;
-        const long long groupCode = dxfInt(stripped(data, code));
+        const long long groupCode = dxfInt(stripped(data, code, mayHoldNul));
         if (groupCode == 0) {
             closeEntity();
-            entity = kindOf(stripped(data, value));
+            entity = kindOf(stripped(data, value, mayHoldNul));
             continue;
         }
         if (groupCode == 10)
@@ -95,9 +105,12 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
         const int counted = pointCode(entity, groupCode);
         if (counted < 0)
             continue;
-        const long long declared = dxfInt(stripped(data, value));
+        const long long declared = dxfInt(stripped(data, value, mayHoldNul));
         // Each point needs at least one more group, that is two more reads.
-        const long long bound = std::min<long long>(kMaxCount, (reads - done) / 2);
+        const long long fewestLeft = (data.size() - pos + DxfLines::kReadBuffer - 2) / (DxfLines::kReadBuffer - 1);
+        if (declared <= std::min<long long>(kMaxCount, fewestLeft / 2))
+            continue;
+        const long long bound = std::min<long long>(kMaxCount, (readsInAll() - done) / 2);
         if (declared > bound)
             pending.append({value, counted});
     }

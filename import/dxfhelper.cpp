@@ -108,6 +108,17 @@ struct DxfHelper::BlockCache
     float tolerance = 0.0f;
 };
 
+namespace {
+// The estimates are kept by block address while one reader's blocks are
+// expanded, and let go with them (however the expansion ends).
+struct EstimatesOfOneReader
+{
+    explicit EstimatesOfOneReader(std::map<const DxfBlock*, qint64>& held) : held(held) { held.clear(); }
+    ~EstimatesOfOneReader() { held.clear(); }
+    std::map<const DxfBlock*, qint64>& held;
+};
+} // namespace
+
 DxfHelper::DxfHelper() = default;
 
 bool DxfHelper::fail(const QString& reason)
@@ -140,6 +151,7 @@ bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz
     m_bDeferred = false;
 
     const auto shared = std::make_shared<DxfReader>(path, true, sx, sy, sz, nullptr);
+    const EstimatesOfOneReader estimates(m_estimates);
     DxfReader& reader = *shared;
     if (!reader.isOpened())
         return fail(QCoreApplication::translate("DxfHelper", "无法打开文件"));
@@ -197,7 +209,7 @@ qint64 DxfHelper::elementsAtMost(DxfReader& reader, const std::string& name, qin
     // Hatch boundaries are not counted ahead.
     if (DxfCfg::getInstance()->m_bHatchToPath && !block->m_listHatch.isEmpty())
         return limit;
-    qint64 n = block->estimateElements();
+    qint64 n = estimateOf(*block);
     chain.push_back(name);
     for (int i = 0; i < block->m_listInsert.size() && n < limit; ++i) {
         const DL_InsertData& insert = block->m_listInsert.at(i);
@@ -209,6 +221,16 @@ qint64 DxfHelper::elementsAtMost(DxfReader& reader, const std::string& name, qin
     return std::min(n, limit);
 }
 
+qint64 DxfHelper::estimateOf(const DxfBlock& block)
+{
+    const auto it = m_estimates.find(&block);
+    if (it != m_estimates.end())
+        return it->second;
+    const qint64 n = block.estimateElements();
+    m_estimates.emplace(&block, n);
+    return n;
+}
+
 bool DxfHelper::generateOneBlock(DxfReader& reader, DL_InsertData& insert, double sx, double sy, double sz)
 {
     Q_UNUSED(sx);
@@ -216,6 +238,7 @@ bool DxfHelper::generateOneBlock(DxfReader& reader, DL_InsertData& insert, doubl
     Q_UNUSED(sz);
     std::vector<std::string> chain;
     std::map<std::string, BlockCache> cache;
+    const EstimatesOfOneReader estimates(m_estimates);
     return expandInsert(reader, insert, QTransform(), chain, cache);
 }
 
@@ -315,7 +338,7 @@ const DxfHelper::BlockCache& DxfHelper::blockGeometry(DxfBlock& block, const std
 bool DxfHelper::streamRecord(DxfBlock& block, const std::string& name, const RecordSource& source,
                              float tolerance)
 {
-    beginRecord(block.estimateElements());
+    beginRecord(estimateOf(block));
     DxfBlock::Sink sink;
     sink.polyline = [this](const QVector<QPointF>& line) {
         m_nElements += polylineElements(line);

@@ -268,8 +268,11 @@ private:
     // At least the points and path elements expanding the insert makes, at
     // most limit (counting stops there); limit for a drawing that may make
     // more than is counted beforehand (hatches made into paths).
-    static qint64 elementsAtMost(DxfReader& reader, const std::string& name, qint64 limit,
-                                 std::vector<std::string>& chain);
+    qint64 elementsAtMost(DxfReader& reader, const std::string& name, qint64 limit, std::vector<std::string>& chain);
+    // The block's estimateElements, made once per import: the check for
+    // deferring and the record's sizing both ask for it.
+    qint64 estimateOf(const DxfBlock& block);
+    std::map<const DxfBlock*, qint64> m_estimates;
     qint64 m_nDeferFrom = -1;
     bool m_bDeferred = false;
     DeferredRecord m_deferredRecord;

@@ -149,8 +149,6 @@ void DxfHelper::notePiece(const QPainterPath& path, DeferredPiece& piece)
 {
     const int n = path.elementCount();
     piece.elements = n;
-    for (int i = 0; i < n && !piece.curves; ++i)
-        piece.curves = path.elementAt(i).isCurveTo();
     piece.endsOnMove = path.elementAt(n - 1).isMoveTo();
     if (piece.endsOnMove)
         piece.move = path.elementAt(n - 1);
@@ -158,6 +156,12 @@ void DxfHelper::notePiece(const QPainterPath& path, DeferredPiece& piece)
     QPointF cur;
     for (int i = 0; i < n; ++i) {
         const QPainterPath::Element& e = path.elementAt(i);
+        if (e.isCurveTo() && !piece.curves) {
+            // The points of a path with curves are counted with its curves:
+            // the box of those before the first is let go.
+            piece.curves = true;
+            piece.box = Extremes();
+        }
         if (e.isCurveTo() && i + 2 < n) {
             const QPointF c1 = e, c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
             // Flattened for the screen only: the chord of n equal steps
@@ -178,7 +182,6 @@ void DxfHelper::notePiece(const QPainterPath& path, DeferredPiece& piece)
         cur = e;
         if (piece.endsOnMove && i == n - 1)
             break;   // the move the join may drop: neither drawn nor counted yet
-        // The points of a path with curves are counted with its curves.
         if (!piece.curves)
             piece.box.take(e.x, e.y);
         if (e.isMoveTo())

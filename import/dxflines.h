@@ -53,10 +53,12 @@ inline bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-inline Text stripped(const QByteArray& data, const Chunk& c)
+// mayHoldNul false: the caller has made sure the file holds no NUL, and
+// the search for one in every line is left out.
+inline Text stripped(const QByteArray& data, const Chunk& c, bool mayHoldNul = true)
 {
     const char* p = data.constData() + c.start;
-    const void* nul = std::memchr(p, '\0', size_t(c.length));
+    const void* nul = mayHoldNul ? std::memchr(p, '\0', size_t(c.length)) : nullptr;
     int n = nul ? int(static_cast<const char*>(nul) - p) : c.length;
     while (n > 0 && isBlank(*p)) {
         ++p;
@@ -69,10 +71,10 @@ inline Text stripped(const QByteArray& data, const Chunk& c)
 
 // A value line as dxflib keeps it: up to the first NUL, without the line
 // end; blanks stay.
-inline Text raw(const QByteArray& data, const Chunk& c)
+inline Text raw(const QByteArray& data, const Chunk& c, bool mayHoldNul = true)
 {
     const char* p = data.constData() + c.start;
-    const void* nul = std::memchr(p, '\0', size_t(c.length));
+    const void* nul = mayHoldNul ? std::memchr(p, '\0', size_t(c.length)) : nullptr;
     return Text{p, nul ? int(static_cast<const char*>(nul) - p) : c.length};
 }
 

@@ -131,8 +131,9 @@ DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes
         // A line longer than one read is taken by dxflib as two lines.
         if (!code.whole || !value.whole)
             return none;
-        const long long groupCode = dxfInt(stripped(data, code));
-        const Text text = raw(data, value);
+        // No NUL in the file (checked above).
+        const long long groupCode = dxfInt(stripped(data, code, false));
+        const Text text = raw(data, value, false);
         if (groupCode == 999 && text.n >= 6 && std::memcmp(text.p, "dxflib", 6) == 0)
             return none;  // names the dxflib version that wrote it: MTEXT angles follow it
         if (groupCode == 2 && sectionNamed && equals(text, "ENTITIES") && entitiesStart < 0) {
@@ -156,7 +157,7 @@ DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes
         }
         if (groupCode != 0) {
             sectionNamed = false;
-            noteGroup(entity, groupCode, stripped(data, value));
+            noteGroup(entity, groupCode, stripped(data, value, false));
             continue;
         }
         if (!standsAlone(entity, held))

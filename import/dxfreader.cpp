@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <future>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -130,6 +131,13 @@ double threadCpuMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
+// The cuts of a read in pieces, found on a helper thread, with its CPU time.
+struct PlanOnHelper
+{
+    DxfPieces::Plan plan;
+    double cpuMs = 0;
+};
+
 std::string upper(std::string s)
 {
     for (char& c : s) {
@@ -156,9 +164,33 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
     m_pCodec = codecOf(readable, bytes);
 
     // A file that declares more points than it could hold is read with
-    // those counts capped; dxflib would allocate them up front.
+    // those counts capped; dxflib would allocate them up front. Where the
+    // file is read in pieces, the cuts are found on another core meanwhile
+    // (both only read the bytes; the planner holds its own reference to
+    // them, since capping replaces them); a file whose counts were capped
+    // is planned again.
+    std::future<PlanOnHelper> planning;
+    if (readable && bytes.size() >= s_nPiecesFrom && pieceThreads() >= 2 && piecesOffReason().isEmpty()) {
+        try {
+            planning = std::async(std::launch::async, [shared = bytes, threads = pieceThreads(), minBytes = s_nMinPieceBytes] {
+                const double cpu = threadCpuMs();
+                PlanOnHelper r;
+                r.plan = DxfPieces::plan(shared, threads, minBytes);
+                r.cpuMs = threadCpuMs() - cpu;
+                return r;
+            });
+        } catch (const std::system_error&) {
+            // No thread: planned with the read.
+        }
+    }
     const bool capped = readable && DxfCounts::capDeclaredCounts(bytes);
-    if (!readable || !readInPieces(bytes)) {
+    PlanOnHelper early;
+    const bool planned = planning.valid();
+    if (planned) {
+        early = planning.get();
+        m_costs.planMs = early.cpuMs;
+    }
+    if (!readable || !readInPieces(bytes, planned && !capped ? &early.plan : nullptr)) {
         QTemporaryFile copy;
         bool parseable = true;
         if (capped) {
@@ -257,14 +289,24 @@ bool DxfReader::readWhole(const std::string& file, DL_CreationInterface* into)
 // reports are then made here in the file's order, then what follows the
 // entities. Each piece ends with an EOF group, so that its last entity is
 // reported. False, with nothing read, where the file is not read that way.
-bool DxfReader::readInPieces(QByteArray& bytes)
+int DxfReader::pieceThreads() const
 {
-    const int threads = s_nPieces > 0 ? s_nPieces : std::min(CpuCores::usable(), kMaxPieces);
+    return s_nPieces > 0 ? s_nPieces : std::min(CpuCores::usable(), kMaxPieces);
+}
+
+bool DxfReader::readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned)
+{
+    const int threads = pieceThreads();
     if (bytes.size() < s_nPiecesFrom || threads < 2 || !piecesOffReason().isEmpty())
         return false;
-    const double planned = threadCpuMs();
-    const DxfPieces::Plan plan = DxfPieces::plan(bytes, threads, s_nMinPieceBytes);
-    m_costs.planMs = threadCpuMs() - planned;
+    DxfPieces::Plan own;
+    if (!planned) {
+        const double cpu = threadCpuMs();
+        own = DxfPieces::plan(bytes, threads, s_nMinPieceBytes);
+        m_costs.planMs = threadCpuMs() - cpu;
+        planned = &own;
+    }
+    const DxfPieces::Plan& plan = *planned;
     const int pieces = plan.pieces();
     if (pieces < 2)
         return false;
@@ -378,8 +420,9 @@ bool DxfReader::readGroups(const QByteArray& bytes, int from, int to, bool close
         int pos = from;
         DxfLines::Chunk code, line;
         while (pos < to && DxfLines::nextChunk(bytes, pos, code) && DxfLines::nextChunk(bytes, pos, line)) {
-            const DxfLines::Text text = DxfLines::raw(bytes, line);
-            group(static_cast<unsigned int>(DxfLines::dxfInt(DxfLines::stripped(bytes, code))), text.p, text.n);
+            const DxfLines::Text text = DxfLines::raw(bytes, line, false);
+            group(static_cast<unsigned int>(DxfLines::dxfInt(DxfLines::stripped(bytes, code, false))), text.p,
+                  text.n);
         }
         if (closeWithEof)
             group(0, "EOF", 3);

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "import/dxfpieces.h"
 #include "import/dxfrecorder.h"
 
 class DxfBlock;
@@ -71,7 +72,7 @@ public:
     struct PieceCosts
     {
         int pieces = 1;
-        double planMs = 0;     // finding the cuts, on this thread
+        double planMs = 0;     // finding the cuts (on a helper while the counts are checked)
         double firstMs = 0;    // the first piece, on this thread
         double othersMs = 0;   // the other pieces, on the helpers together
         double replayMs = 0;   // their reports made here, on this thread
@@ -196,7 +197,10 @@ private:
     bool readWhole(const std::string& file, DL_CreationInterface* into);
     // Lets the file's bytes go once the last piece is read (its reports are
     // made and what follows the entities is read from a copy of that part).
-    bool readInPieces(QByteArray& bytes);
+    // planned: the cuts, found while the counts were checked (null: found
+    // here).
+    bool readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned);
+    int pieceThreads() const;
     static bool readGroups(const QByteArray& bytes, int from, int to, bool closeWithEof, DL_CreationInterface* into);
     // Whether the entity dxflib is reporting is left out: in paper space or
     // on a layer that is off or frozen. Inside a BLOCK definition layer "0"

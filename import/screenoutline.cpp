@@ -17,6 +17,19 @@ constexpr size_t kPartWords = kPointsPerPart * 5 / 4 + 4096;
 // A row of changes holds at most this many points.
 constexpr std::int16_t kMaxChanges = 32767;
 
+// std::nearbyint in the default rounding mode (ties to even), without the
+// library call made for every point: a magnitude below 2^52 plus 2^52 lies
+// where the doubles are whole numbers, so the sum is rounded to one and
+// taking 2^52 away again is exact. Larger magnitudes are whole already.
+inline double wholeNumber(double v)
+{
+    constexpr double kTwo52 = 4503599627370496.0;
+    const double a = std::fabs(v);
+    if (!(a < kTwo52))
+        return v;
+    return std::copysign((a + kTwo52) - kTwo52, v);
+}
+
 void putFloat(std::vector<std::int16_t>& out, float v)
 {
     std::int16_t w[2];
@@ -145,8 +158,8 @@ void ScreenOutline::lineTo(double x, double y)
         moveTo(x, y);
         return;
     }
-    const double sx = std::nearbyint((x - m_x) * (1 / kQuantum));
-    const double sy = std::nearbyint((y - m_y) * (1 / kQuantum));
+    const double sx = wholeNumber((x - m_x) * (1 / kQuantum));
+    const double sy = wholeNumber((y - m_y) * (1 / kQuantum));
     if (!(std::fabs(sx) <= kMaxStep) || !(std::fabs(sy) <= kMaxStep)) {
         absolute(kAbsolute, x, y);
         return;

@@ -19,6 +19,15 @@ cores="${BEAMDESK_BENCH_CORES:-}"
 
 if [ "${BEAMDESK_IN_NETNS:-}" != 1 ]; then
   "$root/scripts/install-deps.sh"
+  # The reference reader of the DXF benchmark, for the benchmarks only (the
+  # program never uses it, so install-deps.sh and CI leave it out).
+  if ! dpkg-query -W -f='${Status}' python3-ezdxf 2>/dev/null | grep -q "install ok installed"; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "bench.sh: installing python3-ezdxf (the DXF benchmark's reference reader)"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends python3-ezdxf >/dev/null
+  fi
   generator=()
   command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
   cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DBEAMDESK_BENCH=ON >/dev/null

@@ -46,6 +46,8 @@ private slots:
     void declaredCountBeyondFile();
     void honestCountsUntouched_data();
     void honestCountsUntouched();
+    void countAtWhatTheRestHolds_data();
+    void countAtWhatTheRestHolds();
     void piecesReadAsWhole_data();
     void piecesReadAsWhole();
     void polylineTakesItsOwnVertices_data();
@@ -532,6 +534,35 @@ void TestDxfReader::honestCountsUntouched()
     QByteArray data = bytes;
     QVERIFY(!DxfCounts::capDeclaredCounts(data));
     QCOMPARE(data, bytes);
+}
+
+void TestDxfReader::countAtWhatTheRestHolds_data()
+{
+    QTest::addColumn<int>("extra");
+    QTest::addColumn<bool>("capped");
+    QTest::newRow("a point for every two lines left") << 0 << false;
+    QTest::newRow("one more") << 1 << true;
+}
+
+// A count is capped only past what the rest of the file could give: one
+// point for every two lines after it. A file of long lines (more bytes
+// than the lines' count suggests) is judged by its lines all the same.
+void TestDxfReader::countAtWhatTheRestHolds()
+{
+    QFETCH(int, extra);
+    QFETCH(bool, capped);
+    Pairs filler;
+    for (int i = 0; i < 40; ++i)
+        filler.append({999, QString(900, QLatin1Char('x'))});
+    const QByteArray marker = "90\n123456789\n";
+    QByteArray bytes = DxfFixture::document(lwpolyline("123456789") + filler);
+    const int at = bytes.indexOf(marker);
+    QVERIFY(at >= 0);
+    const int linesLeft = bytes.mid(at + marker.size()).count('\n') + (bytes.endsWith('\n') ? 0 : 1);
+    bytes.replace(at, marker.size(), "90\n" + QByteArray::number(linesLeft / 2 + extra) + '\n');
+    QByteArray data = bytes;
+    QCOMPARE(DxfCounts::capDeclaredCounts(data), capped);
+    QCOMPARE(data == bytes, !capped);
 }
 
 namespace {

@@ -18,6 +18,7 @@ private slots:
     void runsComeBack_data();
     void runsComeBack();
     void appendedAsAdded();
+    void halfStepsToEven();
     void linesBesideAnAreaLeftOut_data();
     void linesBesideAnAreaLeftOut();
 };
@@ -180,6 +181,24 @@ void TestScreenOutline::runsComeBack()
     const double slack = 1.0 / 32 + 2e-6 * std::max(std::fabs(left), std::fabs(right)) + 1e-5;
     QVERIFY(std::fabs(s.bounds().left() - left) <= slack);
     QVERIFY(std::fabs(s.bounds().right() - right) <= slack);
+}
+
+// A point half a step unit between two is held on the even one, either
+// way from the last, as the positions decoded show exactly.
+void TestScreenOutline::halfStepsToEven()
+{
+    const double q = ScreenOutline::kQuantum;
+    ScreenOutline s;
+    add(s, {{{0, 0}, {0.5 * q, 1.5 * q}, {-2.5 * q, -1.5 * q}, {-2.5 * q, 0.5 * q}}});
+    s.finish(QTransform());
+    std::vector<float> xy;
+    QCOMPARE(s.partCount(), size_t(1));
+    s.decode(0, xy);
+    const std::vector<float> want{std::numeric_limits<float>::quiet_NaN(), 0, 0, 0, 0, float(2 * q),
+                                  float(-2 * q), float(-2 * q), float(-2 * q), 0};
+    QCOMPARE(xy.size(), want.size());
+    for (size_t i = 2; i < want.size(); ++i)
+        QCOMPARE(xy[i], want[i]);
 }
 
 void TestScreenOutline::linesBesideAnAreaLeftOut_data()
