@@ -30,6 +30,11 @@ MyGraphicsView::MyGraphicsView(QGraphicsScene* scene, QWidget* parent)
     if (scene)
         connect(scene, &QGraphicsScene::selectionChanged, this, [this] { m_bSelectedStale = true; });
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    // A save and restore around each of 10,000 items is a good part of a
+    // repaint; every item's paint() leaves the painter's pen, brush and
+    // render hints as it found them instead, and the view resets the world
+    // transform and opacity after the items.
+    setOptimizationFlag(QGraphicsView::DontSavePainterState);
     m_pDocument = scene ? documentOf(scene->parent()) : nullptr;
     m_pPressSelect = new SelectBuffer(m_pDocument);
     m_pVideoTimer = new QTimer(this);

@@ -71,10 +71,15 @@ void MyGraphicsView::drawBackground(QPainter* painter, const QRectF& rect)
         m_pGridTool->paintGrid(painter, QRect(QPoint(l, t), QPoint(r, b)), alpha);
     }
     if (!m_bPreview) {
+        // The view does not save the painter around the background either.
+        const QPen oldPen = painter->pen();
+        const QBrush oldBrush = painter->brush();
         QPen pen(Qt::blue, 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(QRectF(0, 0, m_fRealWidth, m_fRealHeight));
+        painter->setPen(oldPen);
+        painter->setBrush(oldBrush);
     }
 }
 

@@ -192,6 +192,9 @@ ItemPaintCache::SourceRef CObjTextDateTime::paintSource(bool selected) const
 
 void CObjTextDateTime::paintSourceTo(QPainter* painter, const ItemPaintCache::Source& s) const
 {
+    // The canvas paints its items without saving the painter around each.
+    const QPen oldPen = painter->pen();
+    const QBrush oldBrush = painter->brush();
     painter->setPen(QPen(s.selected ? Qt::red : Qt::black, 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter->setBrush(Qt::NoBrush);
     if (s.fillMode & 1) {
@@ -202,4 +205,6 @@ void CObjTextDateTime::paintSourceTo(QPainter* painter, const ItemPaintCache::So
         for (const QPolygonF& poly : qAsConst(s.polygons))
             painter->drawPolygon(poly, Qt::OddEvenFill);
     }
+    painter->setPen(oldPen);
+    painter->setBrush(oldBrush);
 }

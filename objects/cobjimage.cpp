@@ -474,10 +474,16 @@ void CObjImage::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
 {
     if (m_imgShow.isNull())
         return;
+    // The canvas paints its items without saving the painter around each:
+    // the hints go back as they were for the items after this one.
+    const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
+    const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::Antialiasing);
     if (m_bHasAlpha) {
         painter->drawImage(QPointF(0, 0), m_imgShow);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        painter->setRenderHint(QPainter::Antialiasing, antialiased);
         return;
     }
     // Paper white shows the canvas through.
@@ -490,6 +496,8 @@ void CObjImage::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
         }
     }
     painter->drawImage(QPointF(0, 0), img);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    painter->setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
 QRectF CObjImage::boundingRect() const

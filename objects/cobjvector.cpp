@@ -544,6 +544,9 @@ void CObjVector::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
         || (outlineElements > kMaxSceneCopyElements && scale.m11() > 0 && scale.m11() == scale.m22());
     const double width = m_nUseType == 1 ? (scaled ? 2.0 / scale.m11() : 2.0) : 0.0;
     const QList<QPainterPath>& paths = scaled ? m_listPath : m_listScenePath;
+    // The canvas paints its items without saving the painter around each.
+    const QPen oldPen = painter->pen();
+    const QBrush oldBrush = painter->brush();
     if (scaled) {
         painter->save();
         painter->setTransform(scale, true);
@@ -579,6 +582,8 @@ void CObjVector::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     }
     if (scaled)
         painter->restore();
+    painter->setPen(oldPen);
+    painter->setBrush(oldBrush);
 }
 
 void CObjVector::paintDeferred(QPainter* painter, const QColor& colour)

@@ -485,6 +485,7 @@ void ItemPaintCache::adopt(const QTransform& wt, int hints, const Source& source
         // as the image the scene drew it into.
         if (onGuiThread()) {
             m_bitmap = QBitmap::fromImage(m_image);
+            m_bitmapPen = QPen(QColor::fromRgba(m_image.color(1)));
         } else {
             m_image = m_image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             m_runs.clear();
@@ -520,7 +521,7 @@ void ItemPaintCache::drawHeld(QPainter* painter, const QPointF& at, const QSizeF
     const QPen pen = painter->pen();
     const Qt::BGMode mode = painter->backgroundMode();
     painter->setBackgroundMode(Qt::TransparentMode);
-    painter->setPen(QColor::fromRgba(m_image.color(1)));
+    painter->setPen(m_bitmapPen);
     if (scaled)
         painter->drawPixmap(target, m_bitmap, QRectF(m_bitmap.rect()));
     else
@@ -589,6 +590,16 @@ void ItemPaintCache::prepareFresh(QPainter* painter, const QGraphicsScene* scene
 }
 
 void ItemPaintCache::drawPaths(QPainter* painter, const Source& s, bool withPenFill)
+{
+    // The canvas paints its items without saving the painter around each.
+    const QPen oldPen = painter->pen();
+    const QBrush oldBrush = painter->brush();
+    drawPathsWith(painter, s, withPenFill);
+    painter->setPen(oldPen);
+    painter->setBrush(oldBrush);
+}
+
+void ItemPaintCache::drawPathsWith(QPainter* painter, const Source& s, bool withPenFill)
 {
     const QColor colour(s.colour);
     QPen pen(colour, s.useType == 1 ? 2 : 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);

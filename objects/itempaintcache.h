@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
+#include <QPen>
 #include <QPoint>
 #include <QPolygonF>
 #include <QRgb>
@@ -19,7 +20,6 @@
 class QGraphicsItem;
 class QGraphicsScene;
 class QPainter;
-class QPen;
 class QRectF;
 struct ScreenOutline;
 
@@ -116,6 +116,7 @@ public:
     // else cosmetic), filled with bit 2, and with bit 4 where withPenFill.
     // Where the source has a combined fill, its path and that fill stand
     // for the paths. Any thread: reads only its arguments.
+    // The painter's pen and brush are left as they were.
     static void drawPaths(QPainter* painter, const Source& source, bool withPenFill);
 
     static void setEnabled(bool on);
@@ -125,6 +126,7 @@ public:
 
 private:
     friend class ItemPaintRefresher;
+    static void drawPathsWith(QPainter* painter, const Source& source, bool withPenFill);
     bool render(const QTransform& wt, int hints, const Source& source);
     void adopt(const QTransform& wt, int hints, const Source& source, const QImage& image, const QPoint& origin,
                const QVector<QRect>& runs);
@@ -143,6 +145,8 @@ private:
     // The 1-bit drawing as the raster engine fills it in the pen colour,
     // run by run; drawing the image itself would convert every pixel.
     QBitmap m_bitmap;
+    // The pen that fills it: made once, not on every paint.
+    QPen m_bitmapPen;
     // The same drawing as a few rectangles where that is cheaper to fill
     // (image pixels; empty otherwise).
     QVector<QRect> m_runs;

@@ -3,18 +3,26 @@
 #include <QtTest>
 
 #include "common/document_canvasfixture.h"
+#include "common/document_fixture.h"
 #include "common/objects_kindfield.h"
 #include "common/objects_testfont.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
+#include "objects/cobjbarcode.h"
 #include "objects/cobjdatetext.h"
+#include "objects/cobjimage.h"
 #include "objects/cobjserialtext.h"
 #include "objects/cobjtext.h"
 #include "objects/itempaintcache.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
 #include "objects/selectbuffer.h"
+#include "objects/cobjvector.h"
+
+#include <QGraphicsView>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
 
 // The canvas shows an item's cached drawing scaled right after a zoom step
 // and draws it again crisp from the event loop. Once that is done, the
@@ -33,6 +41,10 @@ private slots:
     void crispAfterZoom();
     void firstPaint_data();
     void firstPaint();
+    // The canvas does not save the painter around each item.
+    void paintLeavesPainter_data();
+    void paintLeavesPainter();
+    void sameWithoutSavedState();
 
 private:
     static QImage grab(CanvasFixture& f, bool cached);
@@ -261,6 +273,91 @@ void TestCanvasPaint::firstPaint()
     QCOMPARE(ItemPaintCache::pendingRefreshes(), 0);
     QCOMPARE(first, grab(f, false));
     QCOMPARE(grab(f, true), first); // from the cache
+}
+
+void TestCanvasPaint::paintLeavesPainter_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("cached");
+    for (const char* kind : {"text", "serial", "date", "rect", "barcode", "image"}) {
+        QTest::addRow("%s, cached", kind) << QString(kind) << true;
+        QTest::addRow("%s, drawn", kind) << QString(kind) << false;
+    }
+}
+
+// What an item's paint() changes on the painter stays for the items the
+// canvas paints after it.
+void TestCanvasPaint::paintLeavesPainter()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, cached);
+    CanvasFixture f(1.0);
+    Document& doc = *f.doc;
+    CObjBase* obj = nullptr;
+    if (kind == "text") {
+        obj = addText(doc, "A7g");
+    } else if (kind == "serial" || kind == "date") {
+        CObjBase* t = kind == "serial" ? static_cast<CObjBase*>(doc.createObjTextSerial())
+                                       : static_cast<CObjBase*>(doc.createObjTextDate());
+        QVariantMap map{{KindKey::TextFontHeight, kind == "date" ? 2600.0 : 4.0}};
+        t->setProperty(map, true);
+        doc.addObjItem(t);
+        obj = t;
+    } else if (kind == "rect") {
+        obj = addRect(doc, 10, 6);
+    } else if (kind == "barcode") {
+        obj = addBarCode(doc, "42");
+    } else {
+        obj = addImage(doc);
+    }
+    QVERIFY(obj);
+    const bool was = ItemPaintCache::enabled();
+    ItemPaintCache::setEnabled(cached);
+    QImage img(400, 400, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    const QPen pen(Qt::green, 3, Qt::DashLine);
+    const QBrush brush(Qt::yellow, Qt::Dense4Pattern);
+    p.setPen(pen);
+    p.setBrush(brush);
+    p.setRenderHints(QPainter::TextAntialiasing);
+    const QTransform wt = obj->sceneTransform() * QTransform::fromTranslate(200, 200);
+    p.setWorldTransform(wt);
+    QStyleOptionGraphicsItem option;
+    for (int round = 0; round < 2; ++round) { // the drawing made, then the one held
+        obj->paint(&p, &option, nullptr);
+        QCOMPARE(p.pen(), pen);
+        QCOMPARE(p.brush(), brush);
+        QCOMPARE(p.renderHints(), QPainter::RenderHints(QPainter::TextAntialiasing));
+        QCOMPARE(p.backgroundMode(), Qt::TransparentMode);
+        QCOMPARE(p.worldTransform(), wt);
+        QCOMPARE(p.opacity(), 1.0);
+    }
+    p.end();
+    ItemPaintCache::setEnabled(was);
+}
+
+// An image (drawn antialiased), then texts and rectangles drawn through
+// the cache and directly, some selected: the canvas shows what it shows
+// with the painter saved around every item.
+void TestCanvasPaint::sameWithoutSavedState()
+{
+    CanvasFixture f(1.0);
+    QVERIFY(f.view()->optimizationFlags() & QGraphicsView::DontSavePainterState);
+    Document& doc = *f.doc;
+    for (int i = 0; i < 3; ++i) {
+        addImage(doc, -30 + 25 * i, 10);
+        addRect(doc, 7.3f, 4.1f, -27 + 25 * i, 12);
+        addText(doc, "Qg", -29 + 25 * i, 9)->setSelected(i == 1);
+        addBarCode(doc, "7", -25 + 25 * i, -15);
+    }
+    for (const bool cached : {true, false}) {
+        f.view()->setOptimizationFlag(QGraphicsView::DontSavePainterState, true);
+        const QImage unsaved = grab(f, cached);
+        f.view()->setOptimizationFlag(QGraphicsView::DontSavePainterState, false);
+        const QImage saved = grab(f, cached);
+        QCOMPARE(unsaved, saved);
+    }
 }
 
 QTEST_MAIN(TestCanvasPaint)
