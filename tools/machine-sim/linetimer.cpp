@@ -52,10 +52,10 @@ void LineTimer::startIn(qint64 usec)
         }
         // A zero time would disarm the timer instead of firing it.
         const qint64 ns = qMax<qint64>(1, usec * 1000);
-        itimerspec spec{};
-        spec.it_value.tv_sec = time_t(ns / 1000000000);
-        spec.it_value.tv_nsec = long(ns % 1000000000);
-        timerfd_settime(m_fd, 0, &spec, nullptr);
+        itimerspec due{};
+        due.it_value.tv_sec = time_t(ns / 1000000000);
+        due.it_value.tv_nsec = long(ns % 1000000000);
+        timerfd_settime(m_fd, 0, &due, nullptr);
         return;
     }
 #endif
