@@ -236,7 +236,7 @@ struct Gap
     double machineMs;
     double oursMs;
     double lineMs;
-    double takeInMs; // of machineMs: until its step took in the last byte
+    double takeInMs; // of machineMs: until it took the last byte in
 };
 
 struct JobFrames
@@ -278,8 +278,9 @@ std::vector<Gap> findGaps(const std::vector<LineEvent>& in, const std::vector<Li
         const Written& w = job.frames[k];
         // The first byte's start on the line; from there the line carries
         // the frame without a break (the machine holds the whole frame), so
-        // it ends S bytes' time later. The machine takes in the last byte at
-        // its next step, which counts as the machine's answer time.
+        // it ends S bytes' time later. The machine takes the last byte in
+        // when its thread wakes for it, which counts as the machine's answer
+        // time.
         const qint64 first = byteTime(in, offset + 1) - qint64(1e9 / kLineBytesPerSec);
         const qint64 last = first + qint64(w.wireBytes / kLineBytesPerSec * 1e9);
         const qint64 taken = byteTime(in, offset + w.wireBytes);
@@ -340,15 +341,14 @@ void printSum(const char* name, const GapSum& s, double windowMs)
 GapSum printGaps(const std::vector<Gap>& gaps, const JobFrames& job, double windowMs)
 {
     const auto kindOf = [&](size_t k) {
-        // streamMarkList only queues: the link's 20 ms pump sends the first frame.
-        return k == 0 ? QStringLiteral("before the first (pump tick)") : gapKind(job.frames[k - 1].payload);
+        // From the call of streamMarkList to its first block on the line.
+        return k == 0 ? QStringLiteral("before the first block") : gapKind(job.frames[k - 1].payload);
     };
     std::map<QString, bool> kinds;
     for (size_t k = 0; k < gaps.size(); ++k)
         kinds[kindOf(k)] = true;
-    std::printf("where the line stood idle (machine: from a frame's last byte to its answer leaving the machine; "
-                "ours: from then to our next frame written; line: from then to its first byte taken in, which for "
-                "a frame shorter than the machine's 1 ms step is that step):\n");
+    std::printf("where the line stood idle (machine: from a frame's last byte until its answer had crossed the line; "
+                "ours: from then to our next frame written; line: from then to its first byte taken in):\n");
     std::printf("  %-30s %5s %8s %7s %7s %7s %8s %8s %8s\n", "", "count", "idle ms", "share", "mean", "max",
                 "machine", "ours", "line");
     for (const auto& kind : kinds)
@@ -466,8 +466,8 @@ double report(const LineRecord& line, const JobFrames& job, int records, bool re
     // acknowledgement is 21 bytes).
     const int answers = int(job.frames.size()) - 1;
     const double answerLineMs = answers * 21 / kLineBytesPerSec * 1000.0;
-    std::printf("the machine's answers: %.1f ms (%.2f%%): until its step took in a frame's last byte %.1f ms, "
-                "from then until the answer left %.1f ms, the answers' own bytes on the line at least %.1f ms\n",
+    std::printf("the machine's answers: %.1f ms (%.2f%%): until it took a frame's last byte in %.1f ms, "
+                "from then until the answer had crossed the line %.1f ms, of that the answers' own bytes at least %.1f ms\n",
                 idle.machineMs, idle.machineMs / windowMs * 100.0, idle.takeInMs, idle.machineMs - idle.takeInMs,
                 answerLineMs);
     std::printf("ours %.1f ms (%.2f%%), the line's start %.1f ms (%.2f%%)\n", idle.oursMs,

@@ -363,6 +363,10 @@ bool JobRunner::streamInto(const QList<MarkData>& records, int from, int startBl
             return false;
         block.clear();
         ++index;
+        // The line need not stand idle while the rest of the job is built
+        // and queued: a job's first block goes as soon as it is queued.
+        if (index == 1 && link->getStatus() == 1)
+            link->sendCmdListData();
         if (index == startBlock) {
             if (!queueMarkStart(startPayload, index - 1))
                 return false;

@@ -159,6 +159,10 @@ void SerialControl::socket_connected()
     qDebug() << "void SerialControl::socket_connected()";
     m_pConnectWaitTimer->stop();
     setConnecting(false);
+    // A block is several TCP segments; its last, short one must not wait
+    // (Nagle) until the machine has acknowledged the others, which a
+    // delayed acknowledgement holds back for up to some 200 ms.
+    m_pTcpSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_commniTimeList.clear();
     m_reassembler.clear();
     m_nStatus = 2;

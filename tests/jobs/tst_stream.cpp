@@ -185,8 +185,20 @@ void TestStream::blockTable()
     QFETCH(QString, expected);
     QVERIFY(connectSim());
     const QList<MarkData> list = records(n);
+    SerialControl* link = m_f->view->getSerialControl();
+    int waitingAtFirst = -1;
+    const auto first = connect(link, &SerialControl::frameWritten, this, [&] {
+        if (waitingAtFirst < 0)
+            waitingAtFirst = link->getCurWaitSendData();
+    });
     QVERIFY(m_f->view->streamMarkList(list));
+    disconnect(first);
     QCOMPARE(m_f->view->getJobRunner()->m_iSendDataCount, n);
+    // A full first block is on the line before the rest of the job is
+    // queued behind it; a shorter job goes once it is queued.
+    QVERIFY(waitingAtFirst > 0);
+    if (n >= 1000)
+        QCOMPARE(waitingAtFirst, 1);
     waitIdle();
     QCOMPARE(trace().join(QLatin1Char(' ')), expected);
     // What the machine holds is the records' wire form, byte for byte, and

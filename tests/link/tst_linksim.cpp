@@ -177,6 +177,12 @@ void TestLinkSim::connectHandshake()
     QTRY_VERIFY_WITH_TIMEOUT(link.readParamDataMap(SerialControl::PARAM_HW_INFO).value("bReadFlag").toBool(), 2000);
     QVERIFY(!link.readParamDataMap(SerialControl::PARAM_HW_INFO).value("version").toString().isEmpty());
     QCOMPARE(m_sim->badFrames(), 0);
+    if (!pty) {
+        // A frame's last TCP segment leaves with the others.
+        auto* socket = link.findChild<QTcpSocket*>();
+        QVERIFY(socket);
+        QCOMPARE(socket->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+    }
 }
 
 void TestLinkSim::silentMachine_data()

@@ -18,6 +18,7 @@ private slots:
     void disconnectAndReconnect();
     void throttleToBaudRate_data();
     void throttleToBaudRate();
+    void throttledLineSavesNothingWhileIdle_data();
     void throttledLineSavesNothingWhileIdle();
     void splitReplyArrivesInPieces();
     void refuseOneBlock();
@@ -166,12 +167,21 @@ void TestSimFaults::throttleToBaudRate()
              qPrintable(QStringLiteral("%1 ms, expected about %2").arg(t.elapsed()).arg(expected)));
 }
 
+void TestSimFaults::throttledLineSavesNothingWhileIdle_data()
+{
+    QTest::addColumn<int>("baud");
+    // At 921600 baud the exchange is shorter than a millisecond.
+    QTest::newRow("115200") << 115200;
+    QTest::newRow("921600") << 921600;
+}
+
 // A line that stood idle carries the next frame at its own speed: the quiet
 // time is not saved up to send the next bytes faster than the line can.
 void TestSimFaults::throttledLineSavesNothingWhileIdle()
 {
+    QFETCH(int, baud);
     SimOptions o = MachineSim::testOptions();
-    o.faults.throttleBaud = 115200;
+    o.faults.throttleBaud = baud;
     MachineSim sim;
     QVERIFY(sim.start(o));
     C client;
@@ -188,6 +198,11 @@ void TestSimFaults::throttledLineSavesNothingWhileIdle()
         QVERIFY(reply.startsWith(QByteArray::fromHex("1104")));
     }
     QVERIFY2(fastest >= lineMs * 0.95,
+             qPrintable(QStringLiteral("%1 ms, the line needs %2 ms").arg(fastest).arg(lineMs)));
+    // Nor does the machine add a step of its own: it takes the request in
+    // when its last byte is in and its report leaves at once (a machine
+    // stepping each millisecond would add up to two of them).
+    QVERIFY2(fastest < lineMs + 0.7,
              qPrintable(QStringLiteral("%1 ms, the line needs %2 ms").arg(fastest).arg(lineMs)));
 }
 

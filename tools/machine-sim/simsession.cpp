@@ -2,13 +2,30 @@
 
 #include <QAbstractSocket>
 
+#include <cmath>
+#include <limits>
+
 #include "link/linkids.h"
 #include "tools/machine-sim/faultinjector.h"
+#include "tools/machine-sim/linetimer.h"
 
 namespace {
 
 constexpr int kSplitGapMs = 15;
-constexpr int kPumpMs = 1;
+// Longest a throttled transfer goes without handing on what has crossed the
+// line: a long frame arrives in pieces, as a receiver sees it fill.
+constexpr qint64 kStepUs = 1000;
+// What rounding leaves of a byte the line has carried in full.
+constexpr double kCreditSlack = 1e-6;
+
+// When bytes more than credit have crossed a line carrying them since
+// sinceUs (8N1: ten bits a byte), no later than a step from now.
+qint64 lineDueUs(qint64 sinceUs, double credit, int bytes, int baud, qint64 nowUs)
+{
+    const double usPerByte = 1e7 / baud;
+    const qint64 due = sinceUs + qint64(std::ceil((bytes - credit) * usPerByte));
+    return qMin(due, qMax(sinceUs, nowUs) + kStepUs);
+}
 
 } // namespace
 
@@ -20,10 +37,10 @@ SimSession::SimSession(QIODevice* device, LinkCodec::Variant variant, const QStr
     , m_transport(transport)
     , m_faults(faults)
     , m_reassembler(LinkIds::kCmdStart)
+    , m_pumpTimer(new LineTimer(this))
 {
     m_clock.start();
-    m_pumpTimer.setInterval(kPumpMs);
-    connect(&m_pumpTimer, &QTimer::timeout, this, &SimSession::pump);
+    connect(m_pumpTimer, &LineTimer::timeout, this, &SimSession::pump);
     connect(device, &QIODevice::readyRead, this, &SimSession::onReadyRead);
     if (auto* socket = qobject_cast<QAbstractSocket*>(device)) {
         connect(socket, &QAbstractSocket::disconnected, this, [this] { emit closed(this); });
@@ -69,8 +86,7 @@ void SimSession::onReadyRead()
             m_inSinceUs = m_clock.nsecsElapsed() / 1000;
         }
         m_inHeld.append(bytes);
-        if (!m_pumpTimer.isActive())
-            m_pumpTimer.start();
+        schedule();
         return;
     }
     consume(bytes);
@@ -137,8 +153,7 @@ void SimSession::sendRaw(const QByteArray& bytes)
 void SimSession::enqueue(const QByteArray& bytes, qint64 delayMs)
 {
     if (delayMs == 0 && m_faults->throttleBaud <= 0 && m_out.isEmpty()) {
-        m_device->write(bytes);
-        emit lineBytesOut(bytes.size());
+        writeOut(bytes);
         return;
     }
     // In microseconds: whole milliseconds at both ends could send up to
@@ -154,14 +169,23 @@ void SimSession::enqueue(const QByteArray& bytes, qint64 delayMs)
         m_outSinceUs = notBefore;
     }
     m_out.append({notBefore, bytes});
-    if (!m_pumpTimer.isActive())
-        m_pumpTimer.start();
+    schedule();
+}
+
+void SimSession::writeOut(const QByteArray& bytes)
+{
+    m_device->write(bytes);
+    // A socket would send only from the next pass of this thread's event
+    // loop; bytes that have crossed the line are with the program now.
+    if (auto* socket = qobject_cast<QAbstractSocket*>(m_device.data()))
+        socket->flush();
+    emit lineBytesOut(bytes.size());
 }
 
 void SimSession::pump()
 {
     if (!m_device) {
-        m_pumpTimer.stop();
+        m_pumpTimer->stop();
         return;
     }
     const qint64 nowUs = m_clock.nsecsElapsed() / 1000;
@@ -169,7 +193,7 @@ void SimSession::pump()
     const bool throttled = baud > 0;
     if (throttled) {
         // 8N1: ten bits on the line per byte. Each direction gains only
-        // while it has bytes to carry, and then in full: a tick that comes
+        // while it has bytes to carry, and then in full: a wake that comes
         // late (the machine busy with a job) takes in what the line carried
         // meanwhile, as a receiver's buffer would.
         const double bytesPerUs = baud / 10.0 / 1e6;
@@ -191,16 +215,14 @@ void SimSession::pump()
     while (!m_out.isEmpty() && m_out.first().notBeforeUs <= nowUs) {
         Chunk& c = m_out.first();
         if (!throttled) {
-            m_device->write(c.bytes);
-            emit lineBytesOut(c.bytes.size());
+            writeOut(c.bytes);
             m_out.removeFirst();
             continue;
         }
-        const int n = qMin(int(m_outCredit), c.bytes.size());
+        const int n = qMin(int(m_outCredit + kCreditSlack), c.bytes.size());
         if (n <= 0)
             break;
-        m_device->write(c.bytes.left(n));
-        emit lineBytesOut(n);
+        writeOut(c.bytes.left(n));
         c.bytes.remove(0, n);
         m_outCredit -= n;
         if (!c.bytes.isEmpty())
@@ -209,7 +231,7 @@ void SimSession::pump()
     }
 
     if (!m_inHeld.isEmpty()) {
-        const int n = throttled ? qMin(int(m_inCredit), m_inHeld.size()) : m_inHeld.size();
+        const int n = throttled ? qMin(int(m_inCredit + kCreditSlack), m_inHeld.size()) : m_inHeld.size();
         if (n > 0) {
             const QByteArray part = m_inHeld.left(n);
             m_inHeld.remove(0, n);
@@ -217,6 +239,31 @@ void SimSession::pump()
             consume(part);
         }
     }
-    if (m_out.isEmpty() && m_inHeld.isEmpty())
-        m_pumpTimer.stop();
+    schedule();
+}
+
+void SimSession::schedule()
+{
+    if (!m_device || (m_out.isEmpty() && m_inHeld.isEmpty())) {
+        m_pumpTimer->stop();
+        return;
+    }
+    const qint64 nowUs = m_clock.nsecsElapsed() / 1000;
+    const int baud = m_faults->throttleBaud;
+    qint64 dueUs = std::numeric_limits<qint64>::max();
+    if (!m_out.isEmpty()) {
+        // A reply leaves as soon as it is due and the line towards the
+        // program is free, and is handed on when its bytes have crossed.
+        const Chunk& c = m_out.first();
+        if (baud <= 0 || c.notBeforeUs > nowUs)
+            dueUs = c.notBeforeUs;
+        else
+            dueUs = lineDueUs(qMax(m_outSinceUs, c.notBeforeUs), m_outCredit, c.bytes.size(), baud, nowUs);
+    }
+    if (!m_inHeld.isEmpty()) {
+        // The machine takes a frame in when its last byte is in, not at a
+        // step of its own.
+        dueUs = qMin(dueUs, baud > 0 ? lineDueUs(m_inSinceUs, m_inCredit, m_inHeld.size(), baud, nowUs) : nowUs);
+    }
+    m_pumpTimer->startIn(dueUs - nowUs);
 }

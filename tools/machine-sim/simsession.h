@@ -6,12 +6,12 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include "link/linkcodec.h"
 #include "link/linkreassembler.h"
 
 class FaultInjector;
+class LineTimer;
 
 // One connection of the machine (a TCP client or the pseudo-terminal): cuts
 // command frames out of the byte stream, deciphers them and hands the
@@ -65,7 +65,11 @@ private:
     void onReadyRead();
     void consume(const QByteArray& bytes);
     void enqueue(const QByteArray& bytes, qint64 delayMs);
+    void writeOut(const QByteArray& bytes);
     void pump();
+    // Wakes the pump when the next thing is due: a held-back reply's time,
+    // or the moment the bytes now on the line have crossed it.
+    void schedule();
 
     QPointer<QIODevice> m_device;
     LinkCodec::Variant m_variant;
@@ -82,7 +86,7 @@ private:
     // Outgoing chunks in order, and incoming bytes held back by the line speed.
     QList<Chunk> m_out;
     QByteArray m_inHeld;
-    QTimer m_pumpTimer;
+    LineTimer* m_pumpTimer;
     QElapsedTimer m_clock;
     // Bytes each direction may carry now, and since when it has gained.
     double m_outCredit = 0;
