@@ -13,6 +13,7 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,15 +23,19 @@
 #include <map>
 
 #include "app/appcontext.h"
+#include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/startup.h"
+#include "app/widgets/messagebox.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"
 #include "objects/cobjbase.h"
 #include "tests/common/testpaths.h"
+#include "tests/common/uimain_loopbackscanner.h"
 #include "tests/tools/shots.h"
 #include "ui/main/mainframeless.h"
+#include "ui/main/qwmainwindow.h"
 
 namespace {
 
@@ -127,7 +132,8 @@ int shoot(mainframeless* window, AppContext& context, const QString& outDir, con
     wait(500);
     // The work area was fitted to the maximised window; fit it to this size
     // the way a user would, with the tool bar's button.
-    if (auto* fit = window->findChild<QAction*>(QStringLiteral("actViewWorkspace")))
+    auto* fit = window->findChild<QAction*>(QStringLiteral("actViewWorkspace"));
+    if (fit)
         fit->trigger();
     wait(100);
     int failures = grab(window, outDir + QStringLiteral("/%1.png").arg(prefix)) ? 0 : 1;
@@ -142,7 +148,8 @@ int shoot(mainframeless* window, AppContext& context, const QString& outDir, con
     QFile::copy(QStringLiteral(":/images/shucai/heart.plt"), drawing);
 
     const QList<Kind> kinds = {
-        {"text", {-25, -20}, [](EditObjectView* e) { e->createText(QStringLiteral("BeamDesk")); }},
+        // The text is 96 mm long: low in the field, clear of the bar code.
+        {"text", {0, -38}, [](EditObjectView* e) { e->createText(QStringLiteral("BeamDesk")); }},
         {"barcode", {20, -20}, [](EditObjectView* e) { e->createBarcode(QStringLiteral("BeamDesk 1.0")); }},
         {"rectangle", {-25, 15}, [](EditObjectView* e) { e->createRect(); }},
         {"image", {20, 15}, [picture](EditObjectView* e) { e->createImage(picture); }},
@@ -174,10 +181,36 @@ int shoot(mainframeless* window, AppContext& context, const QString& outDir, con
     for (const auto& shot : placed) {
         select(doc, shot.second);
         wait(400);  // the window refreshes its pages on a short timer after a selection
+        // A page beside the canvas narrows it: the whole field again, as the
+        // tool bar's button fits it.
+        if (fit)
+            fit->trigger();
+        wait(100);
         if (!grab(window, outDir + QStringLiteral("/%1-%2.png").arg(prefix, shot.first)))
             ++failures;
     }
     return failures;
+}
+
+// The device panel follows the link once its button was pressed, as it is
+// after a user's first Connect; scenes that connect the machine themselves
+// need that. A USB scan on loopback that finds nothing; its box is closed.
+void pressConnectOnce(mainframeless* window, AppContext& context)
+{
+    auto* button = window->mainWindow()->findChild<QPushButton*>(QStringLiteral("connectBtn"));
+    if (!button)
+        return;
+    useLoopbackScanner(context.editObject(), [] { return QStringList(); });
+    context.paramManage()->setParam(QLatin1String(SettingKeys::SysEnableScanWiFi), 0.0);
+    // The box may come up inside the click, in its own loop.
+    QTimer boxCloser;
+    QObject::connect(&boxCloser, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<MessageBox*>(QApplication::activeModalWidget()))
+            box->close();
+    });
+    boxCloser.start(20);
+    button->click();
+    wait(1000);
 }
 
 } // namespace
@@ -252,6 +285,7 @@ int main(int argc, char* argv[])
         auto* window = new mainframeless(context);
         QTimer::singleShot(0, window, [&, window] {
             failures = shoot(window, context, outDir, prefix, appDir.path());
+            pressConnectOnce(window, context);
             Shots::Session session;
             session.window = window;
             session.context = &context;
