@@ -115,9 +115,8 @@ ItemPaintCache::Source unshared(const ItemPaintCache::Source& s)
 // The drawing in area of image (premultiplied ARGB) as one bit per pixel
 // where each pixel is either clear or one opaque colour, as the canvas
 // draws the outline kinds (no antialiasing): a 1-bit image whose colour 1
-// is that colour, a 32nd of the memory. A null image where it is not so.
-// A large document holds thousands of these at once; fresh memory, which
-// the system clears page by page, costs more than drawing into it.
+// is that colour, from which its rectangles are found (see runsOf). A
+// null image where it is not so.
 QImage oneColour(const QImage& image, const QRect& area)
 {
     QImage bits(area.size(), QImage::Format_MonoLSB);
