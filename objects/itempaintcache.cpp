@@ -115,9 +115,8 @@ ItemPaintCache::Source unshared(const ItemPaintCache::Source& s)
 // The drawing in area of image (premultiplied ARGB) as one bit per pixel
 // where each pixel is either clear or one opaque colour, as the canvas
 // draws the outline kinds (no antialiasing): a 1-bit image whose colour 1
-// is that colour, a 32nd of the memory. A null image where it is not so.
-// A large document holds thousands of these at once; fresh memory, which
-// the system clears page by page, costs more than drawing into it.
+// is that colour, from which its rectangles are found (see runsOf). A
+// null image where it is not so.
 QImage oneColour(const QImage& image, const QRect& area)
 {
     QImage bits(area.size(), QImage::Format_MonoLSB);
@@ -445,7 +444,6 @@ void ItemPaintCache::clear()
     m_valid = false;
     m_image = QImage();
     m_runs.clear();
-    m_bitmap = QBitmap();
     m_source = Source();
 }
 
@@ -463,7 +461,6 @@ bool ItemPaintCache::render(const QTransform& wt, int hints, const Source& sourc
     m_valid = false;
     m_image = QImage();
     m_runs.clear();
-    m_bitmap = QBitmap();
     m_source = Source();
     QImage image;
     QPoint origin;
@@ -479,17 +476,13 @@ void ItemPaintCache::adopt(const QTransform& wt, int hints, const Source& source
 {
     m_image = image;
     m_runs = runs;
-    m_bitmap = QBitmap();
+    // A one-colour drawing is held in its colour, premultiplied, like every
+    // other: the raster engine blends such an image straight onto the
+    // canvas, where a 1-bit picture is converted on every scaled draw and
+    // filled span by span otherwise.
     if (m_image.depth() == 1) {
-        // Pixmaps belong to the GUI thread; elsewhere the drawing is held
-        // as the image the scene drew it into.
-        if (onGuiThread()) {
-            m_bitmap = QBitmap::fromImage(m_image);
-            m_bitmapPen = QPen(QColor::fromRgba(m_image.color(1)));
-        } else {
-            m_image = m_image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            m_runs.clear();
-        }
+        m_runColour = m_image.color(1);
+        m_image = m_image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     m_source = source;
     m_wt = wt;
@@ -503,31 +496,17 @@ void ItemPaintCache::drawHeld(QPainter* painter, const QPointF& at, const QSizeF
     const bool scaled = !scaledTo.isEmpty();
     const QRectF target(at, scaledTo);
     if (!scaled && !m_runs.isEmpty()) {
-        // The same pixels as the bitmap below: each set pixel in the colour.
-        const QColor colour = QColor::fromRgba(m_image.color(1));
+        // The same pixels as the image: each set pixel in the colour.
+        const QColor colour = QColor::fromRgba(m_runColour);
         const QPoint o(qRound(at.x()), qRound(at.y()));
         for (const QRect& r : m_runs)
             painter->fillRect(r.translated(o), colour);
         return;
     }
-    if (m_bitmap.isNull()) {
-        if (scaled)
-            painter->drawImage(target, m_image);
-        else
-            painter->drawImage(at, m_image);
-        return;
-    }
-    // Set bits in the pen colour, clear ones left as they are.
-    const QPen pen = painter->pen();
-    const Qt::BGMode mode = painter->backgroundMode();
-    painter->setBackgroundMode(Qt::TransparentMode);
-    painter->setPen(m_bitmapPen);
     if (scaled)
-        painter->drawPixmap(target, m_bitmap, QRectF(m_bitmap.rect()));
+        painter->drawImage(target, m_image);
     else
-        painter->drawPixmap(at, m_bitmap);
-    painter->setPen(pen);
-    painter->setBackgroundMode(mode);
+        painter->drawImage(at, m_image);
 }
 
 void ItemPaintCache::prepareFresh(QPainter* painter, const QGraphicsScene* scene, const QRectF& exposed)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QBitmap>
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
@@ -141,12 +140,9 @@ private:
 
     Owner* m_owner;
     QGraphicsItem* m_item;
-    QImage m_image;  // premultiplied ARGB, or 1 bit for a one-colour drawing
-    // The 1-bit drawing as the raster engine fills it in the pen colour,
-    // run by run; drawing the image itself would convert every pixel.
-    QBitmap m_bitmap;
-    // The pen that fills it: made once, not on every paint.
-    QPen m_bitmapPen;
+    QImage m_image;  // premultiplied ARGB
+    // The colour of a one-colour drawing held as m_runs.
+    QRgb m_runColour = 0;
     // The same drawing as a few rectangles where that is cheaper to fill
     // (image pixels; empty otherwise).
     QVector<QRect> m_runs;
