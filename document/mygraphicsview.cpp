@@ -27,6 +27,8 @@ MyGraphicsView::MyGraphicsView(QGraphicsScene* scene, QWidget* parent)
     m_pCornerBox = new QtCornerBox(this);
     m_pGridTool = new GridTool(QSize(3200, 2400), QSize(20, 20));
     m_pScene = scene;
+    // Now rather than in the first paint with a selection.
+    handlePicture(PictureDel);
     if (scene)
         connect(scene, &QGraphicsScene::selectionChanged, this, [this] { m_bSelectedStale = true; });
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);

@@ -47,6 +47,8 @@ public:
     // Selection frame of the given items: union of scene rects, grown by 1 and
     // to the minimum handle-friendly size.
     static QRectF selectionFrame(const QList<QGraphicsItem*>& items);
+    // The same frame around a union of scene rects already taken.
+    static QRectF frameAround(QRectF bounds);
 
     QtRuleBar* hRuleBar() const { return m_pHRuleBar; }
     QtRuleBar* vRuleBar() const { return m_pVRuleBar; }
@@ -80,6 +82,9 @@ protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
+    enum HandlePicture { PictureDel, PictureRotate, PictureLock, PictureUnlock, PictureMove, PictureCount };
+    static const QImage& handlePicture(HandlePicture which);
+    void sortSelected();
     bool lockOn() const;
     QAbstractButton* lockButton() const;
     void toggleLock();
@@ -112,6 +117,7 @@ private:
     QList<QGraphicsItem*> m_listSelected;
     bool m_bSelectedHas3D = false;
     bool m_bSelectedStale = true;
+    bool m_bSelectedSorted = false;
     QRectF m_rectMousePress;
     QRectF m_rectSelFrame;
     QRectF m_rectPressFrame;

@@ -8,6 +8,7 @@
 #include "app/services/globalcfg.h"
 #include "document/document.h"
 #include "document/gridtool.h"
+#include "objects/cobj3d.h"
 #include "objects/cobjbase.h"
 #include "objects/itempaintcache.h"
 
@@ -15,6 +16,20 @@ namespace {
 constexpr int kGridAlpha = 120;
 constexpr int kGridAlphaOverVideo = 50;
 constexpr int kMinFrameExtra = 8; // scene units added to the handle size
+}
+
+const QImage& MyGraphicsView::handlePicture(HandlePicture which)
+{
+    // Decoded once, with the first view: every paint with a selection draws
+    // four of them.
+    static const QImage pictures[PictureCount] = {
+        QImage(QStringLiteral(":/images/images/edit_del.png")),
+        QImage(QStringLiteral(":/images/images/edit_rotate.png")),
+        QImage(QStringLiteral(":/images/images/edit_lock.png")),
+        QImage(QStringLiteral(":/images/images/edit_unlock.png")),
+        QImage(QStringLiteral(":/images/images/edit_move.png")),
+    };
+    return pictures[which];
 }
 
 void MyGraphicsView::handleRects(const QRectF& frame, qreal m11, QRectF& del, QRectF& rot,
@@ -38,6 +53,11 @@ QRectF MyGraphicsView::selectionFrame(const QList<QGraphicsItem*>& items)
     QRectF r;
     for (QGraphicsItem* it : items)
         r |= it->sceneBoundingRect();
+    return frameAround(r);
+}
+
+QRectF MyGraphicsView::frameAround(QRectF r)
+{
     r.adjust(-1, -1, 1, 1);
     // Minimum size in scene units, no zoom conversion.
     const double m = GlobalCfg::getInstance()->m_nHandleSize + kMinFrameExtra;
@@ -83,6 +103,16 @@ void MyGraphicsView::drawBackground(QPainter* painter, const QRectF& rect)
     }
 }
 
+void MyGraphicsView::sortSelected()
+{
+    if (m_bSelectedSorted)
+        return;
+    // In memory order rather than the scene's hash order: the loops over
+    // them then mostly find the next item in the cache.
+    std::sort(m_listSelected.begin(), m_listSelected.end(), std::less<QGraphicsItem*>());
+    m_bSelectedSorted = true;
+}
+
 void MyGraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
 {
     Q_UNUSED(rect);
@@ -96,14 +126,17 @@ void MyGraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
             m_listSelected = m_pDocument->sceneSelection();
         else
             m_listSelected = m_pScene ? m_pScene->selectedItems() : QList<QGraphicsItem*>();
-        // In memory order rather than the scene's hash order: the loops over
-        // them then mostly find the next item in the cache.
-        std::sort(m_listSelected.begin(), m_listSelected.end(), std::less<QGraphicsItem*>());
+        m_bSelectedSorted = false;
         m_bSelectedHas3D = false;
-        for (QGraphicsItem* it : qAsConst(m_listSelected)) {
-            CObjBase* obj = dynamic_cast<CObjBase*>(it);
-            if (obj && obj->getType() == CObjBase::TYPE_3D)
-                m_bSelectedHas3D = true;
+        // Looking at each of many selected items costs more than the rest
+        // of the frame; without a model anywhere there is nothing to find.
+        if (CObj3D::liveCount() > 0) {
+            sortSelected();
+            for (QGraphicsItem* it : qAsConst(m_listSelected)) {
+                CObjBase* obj = dynamic_cast<CObjBase*>(it);
+                if (obj && obj->getType() == CObjBase::TYPE_3D)
+                    m_bSelectedHas3D = true;
+            }
         }
         m_bSelectedStale = false;
     }
@@ -116,7 +149,16 @@ void MyGraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
         return;
     }
     m_bSelFrameShown = true;
-    m_rectSelFrame = selectionFrame(items);
+    // The items have just been painted: where that was all of the selection,
+    // their union is at hand, else each selected item is asked again.
+    QRectF painted;
+    int paintedCount = 0;
+    if (ItemPaintCache::paintedSelection(painted, paintedCount) && paintedCount == items.size()) {
+        m_rectSelFrame = frameAround(painted);
+    } else {
+        sortSelected();
+        m_rectSelFrame = selectionFrame(items);
+    }
     if (m_nDragType == DragRotate && m_dLastAngle > 0)
         return;
 
@@ -127,18 +169,18 @@ void MyGraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
 
     QRectF del, rot, lock, resize;
     handleRects(m_rectSelFrame, painter->transform().m11(), del, rot, lock, resize);
-    auto drawHandle = [painter](const QRectF& r, const char* path) {
-        const QImage img(QString::fromLatin1(path));
+    auto drawHandle = [painter](const QRectF& r, HandlePicture which) {
+        const QImage& img = handlePicture(which);
         painter->drawImage(r, img, QRectF(img.rect()));
     };
-    drawHandle(del, ":/images/images/edit_del.png");
+    drawHandle(del, PictureDel);
     m_bShowDelHandle = true;
     if (!m_bSelectedHas3D) {
-        drawHandle(rot, ":/images/images/edit_rotate.png");
+        drawHandle(rot, PictureRotate);
         m_bShowRotateHandle = true;
-        drawHandle(lock, lockOn() ? ":/images/images/edit_lock.png" : ":/images/images/edit_unlock.png");
+        drawHandle(lock, lockOn() ? PictureLock : PictureUnlock);
         m_bShowLockHandle = true;
-        drawHandle(resize, ":/images/images/edit_move.png");
+        drawHandle(resize, PictureMove);
         m_bShowResizeHandle = true;
     }
     painter->restore();

@@ -11,6 +11,7 @@
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
 #include "import/qimageapi.h"
+#include "objects/itempaintcache.h"
 #include "objects/meshslicer.h"
 #include "objects/meshtopview.h"
 #include "objects/kindkeys.h"
@@ -32,6 +33,8 @@ constexpr int kMaxDataSide = 16384;
 // before the count is known and filled in at the end.
 constexpr int kPcdCountDigits = 12;
 
+std::atomic<int> s_liveCount{0};
+
 } // namespace
 
 CObj3D::CObj3D(int, CObjBase* parent)
@@ -42,11 +45,18 @@ CObj3D::CObj3D(int, CObjBase* parent)
     m_d3DDotPitch = 0.04;
     const QString appFolder = qApp ? qApp->property(AppProperty::ClientParamPath).toString() : QString();
     m_strTempImagePath = appFolder + QStringLiteral("3dtemp.png");
+    ++s_liveCount;
 }
 
 CObj3D::~CObj3D()
 {
     closePcd();
+    --s_liveCount;
+}
+
+int CObj3D::liveCount()
+{
+    return s_liveCount;
 }
 
 bool CObj3D::LoadFile(QString path, int)
@@ -431,8 +441,9 @@ bool CObj3D::Rotate(float degrees, float cx, float cy, bool)
     return true;
 }
 
-void CObj3D::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void CObj3D::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
+    ItemPaintCache::notePainted(this, option);
     if (!m_imgPreview.isNull())
         painter->drawImage(m_rectScene, m_imgPreview);
 }

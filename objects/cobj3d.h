@@ -36,6 +36,10 @@ public:
     explicit CObj3D(int = 0, CObjBase* parent = nullptr);
     ~CObj3D() override;
 
+    // Models alive now, in a scene or not (undo steps, copies): while there
+    // are none, no selection holds one.
+    static int liveCount();
+
     // Takes the model file when its suffix is ".stl", ".obj" or ".glb" in any
     // letter case and it reads as a model; the path is kept exactly as given.
     // The model is turned by "3DObjDirection" and its extents become the

@@ -403,8 +403,9 @@ void CObjBarCode::turnByStoredAngle()
     update();
 }
 
-void CObjBarCode::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void CObjBarCode::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
+    ItemPaintCache::notePainted(this, option);
     // A code looks the same selected or not: the canvas draws the frame.
     const ItemPaintCache::SourceRef s = paintSource(false);
     if (!m_paintCache.paint(painter, s))

@@ -113,5 +113,5 @@ private:
     float m_fBarCodeBorderB = 1.0f;
     QString m_strLastError;
     bool m_bRefused = false;
-    ItemPaintCache m_paintCache{this, this};
+    ItemPaintCache m_paintCache{this, this, itemPrivateData()};
 };

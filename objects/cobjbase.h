@@ -29,6 +29,9 @@ class CObjBase : public QObject, public QGraphicsItem
     Q_OBJECT
     Q_INTERFACES(QGraphicsItem)
 public:
+    // Qt's own data of this item (its private part), which the scene
+    // reads before each paint: the paint cache fetches it ahead.
+    const void* itemPrivateData() const { return QGraphicsItem::d_ptr.data(); }
     enum TYPE {
         TYPE_VECTOR = 0,
         TYPE_RECT = 1,

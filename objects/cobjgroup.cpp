@@ -4,6 +4,8 @@
 #include <QMatrix4x4>
 #include <QtGlobal>
 
+#include "objects/itempaintcache.h"
+
 namespace {
 
 // The item's own transformations (list, rotation, scale about its origin
@@ -71,8 +73,9 @@ bool CObjGroup::Rotate(float, float, float, bool)
     return true;
 }
 
-void CObjGroup::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*)
+void CObjGroup::paint(QPainter*, const QStyleOptionGraphicsItem* option, QWidget*)
 {
+    ItemPaintCache::notePainted(this, option);
 }
 
 QRectF CObjGroup::boundingRect() const

@@ -11,6 +11,7 @@
 #include "app/services/regularfile.h"
 #include "import/cbinarization.h"
 #include "import/qimageapi.h"
+#include "objects/itempaintcache.h"
 #include "objects/kindkeys.h"
 #include "objects/longstep.h"
 #include "objects/objkeys.h"
@@ -470,8 +471,9 @@ CObjBase* CObjImage::cloneObj(CObjBase*)
     return copy;
 }
 
-void CObjImage::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void CObjImage::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
+    ItemPaintCache::notePainted(this, option);
     if (m_imgShow.isNull())
         return;
     // The canvas paints its items without saving the painter around each:

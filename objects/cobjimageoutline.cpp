@@ -1,5 +1,6 @@
 #include "cobjimageoutline.h"
 
+#include "objects/itempaintcache.h"
 #include "objects/objkeys.h"
 
 CObjImageOutline::CObjImageOutline(CObjBase* parent)
@@ -18,8 +19,9 @@ QVariantMap CObjImageOutline::getAllData()
     return map;
 }
 
-void CObjImageOutline::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*)
+void CObjImageOutline::paint(QPainter*, const QStyleOptionGraphicsItem* option, QWidget*)
 {
+    ItemPaintCache::notePainted(this, option);
 }
 
 QRectF CObjImageOutline::boundingRect() const

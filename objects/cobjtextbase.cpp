@@ -275,6 +275,7 @@ bool CObjTextBase::Rotate(float degrees, float cx, float cy, bool)
 
 void CObjTextBase::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
+    ItemPaintCache::notePainted(this, option);
     const ItemPaintCache::SourceRef s = paintSource(option && (option->state & QStyle::State_Selected));
     if (!m_paintCache.paint(painter, s))
         paintSourceTo(painter, ItemPaintCache::Source(s));

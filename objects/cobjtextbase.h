@@ -106,5 +106,5 @@ protected:
     bool m_bBold = false;
 
 private:
-    ItemPaintCache m_paintCache{this, this};
+    ItemPaintCache m_paintCache{this, this, itemPrivateData()};
 };

@@ -521,8 +521,9 @@ void drawDots(QPainter* painter, const QPainterPath& path)
 }
 } // namespace
 
-void CObjVector::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void CObjVector::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
+    ItemPaintCache::notePainted(this, option);
     const QColor colour(QRgb(getColorFormPen(m_nPenNumber)));
     // A fill is made from the paths themselves.
     if (m_deferred && (m_nFillMode & ~FillModeBit::Outline))

@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleOptionGraphicsItem>
 #include <QThread>
 #include <QTimer>
 #include <QVector>
@@ -48,6 +49,22 @@ constexpr int kMaxFreshThreads = 4;
 
 bool s_enabled = true;
 thread_local int s_frameDepth = 0;
+
+// The selected items painted in the open frame: the union of their scene
+// bounding rectangles, and their count.
+struct PaintedSelection
+{
+    QRectF bounds;
+    int count = 0;
+};
+thread_local PaintedSelection s_paintedSelection;
+// The cache painted last in the open canvas frame.
+thread_local ItemPaintCache* s_lastPainted = nullptr;
+// Cache lines fetched ahead of each kind of data (64 bytes each): Qt's item
+// data is some 330 bytes, a cache 368 (neither aligned to a line).
+constexpr int kLineBytes = 64;
+constexpr int kItemDataLines = 6;
+constexpr int kCacheLines = 7;
 
 // One painter per thread for drawing the cached images: opening a painter on
 // a fresh image for every item costs more than the drawing.
@@ -387,8 +404,10 @@ bool ItemPaintCache::Source::operator==(const SourceRef& o) const
 ItemPaintCache::Frame::Frame()
     : m_counted(onGuiThread())
 {
-    if (m_counted)
-        ++s_frameDepth;
+    if (m_counted && s_frameDepth++ == 0) {
+        s_paintedSelection = PaintedSelection();
+        s_lastPainted = nullptr;
+    }
 }
 
 ItemPaintCache::Frame::~Frame()
@@ -397,9 +416,10 @@ ItemPaintCache::Frame::~Frame()
         --s_frameDepth;
 }
 
-ItemPaintCache::ItemPaintCache(Owner* owner, QGraphicsItem* item)
+ItemPaintCache::ItemPaintCache(Owner* owner, QGraphicsItem* item, const void* itemData)
     : m_owner(owner)
     , m_item(item)
+    , m_itemData(itemData)
 {
     markFresh();
 }
@@ -414,6 +434,8 @@ void ItemPaintCache::markFresh()
 
 ItemPaintCache::~ItemPaintCache()
 {
+    if (s_lastPainted == this)
+        s_lastPainted = nullptr;
     unqueue();
     if (m_freshIndex >= 0)
         freshCaches()[m_freshIndex] = nullptr;
@@ -427,6 +449,23 @@ void ItemPaintCache::setEnabled(bool on)
 bool ItemPaintCache::enabled()
 {
     return s_enabled;
+}
+
+void ItemPaintCache::notePainted(const QGraphicsItem* item, const QStyleOptionGraphicsItem* option)
+{
+    if (s_frameDepth == 0 || !option || !(option->state & QStyle::State_Selected))
+        return;
+    ++s_paintedSelection.count;
+    s_paintedSelection.bounds |= item->sceneBoundingRect();
+}
+
+bool ItemPaintCache::paintedSelection(QRectF& bounds, int& count)
+{
+    if (s_frameDepth == 0)
+        return false;
+    bounds = s_paintedSelection.bounds;
+    count = s_paintedSelection.count;
+    return true;
 }
 
 int ItemPaintCache::pendingRefreshes()
@@ -627,8 +666,43 @@ void ItemPaintCache::refresh()
         clear();
 }
 
+void ItemPaintCache::fetchNext() const
+{
+    // Only addresses: a prefetch of memory since freed or moved is harmless.
+    const auto lines = [](const void* at, int count) {
+        if (!at)
+            return;
+        const char* p = static_cast<const char*>(at);
+        for (int i = 0; i < count; ++i)
+            __builtin_prefetch(p + i * kLineBytes);
+    };
+    lines(m_next[0], kCacheLines);
+    lines(m_next[1], 1);
+    lines(m_next[2], kItemDataLines);
+    lines(m_next[3], 2);
+    lines(m_next[4], 1);
+}
+
+void ItemPaintCache::noteAsNext(const SourceRef& source)
+{
+    if (ItemPaintCache* before = s_lastPainted) {
+        if (before != this) {
+            before->m_next[0] = this;
+            before->m_next[1] = m_item;
+            before->m_next[2] = m_itemData;
+            before->m_next[3] = source.paths ? static_cast<const void*>(source.paths) : source.path;
+            before->m_next[4] = m_image.isNull() ? nullptr : static_cast<const void*>(m_image.data_ptr());
+        }
+    }
+    s_lastPainted = this;
+}
+
 bool ItemPaintCache::paint(QPainter* painter, const SourceRef& source)
 {
+    if (s_frameDepth > 0) {
+        fetchNext();
+        noteAsNext(source);
+    }
     if (!s_enabled) {
         clear();
         return false;

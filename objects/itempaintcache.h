@@ -20,6 +20,7 @@ class QGraphicsItem;
 class QGraphicsScene;
 class QPainter;
 class QRectF;
+class QStyleOptionGraphicsItem;
 struct ScreenOutline;
 
 // One item's last drawing in device pixels, reused while the painter's
@@ -91,7 +92,9 @@ public:
         bool m_counted;
     };
 
-    ItemPaintCache(Owner* owner, QGraphicsItem* item);
+    // itemData: Qt's own data of the item (QGraphicsItem's private part),
+    // which the scene reads before each paint; null where unknown.
+    ItemPaintCache(Owner* owner, QGraphicsItem* item, const void* itemData = nullptr);
     ~ItemPaintCache();
     ItemPaintCache(const ItemPaintCache&) = delete;
     ItemPaintCache& operator=(const ItemPaintCache&) = delete;
@@ -118,6 +121,14 @@ public:
     // The painter's pen and brush are left as they were.
     static void drawPaths(QPainter* painter, const Source& source, bool withPenFill);
 
+    // Each item kind calls this first in its paint(). Inside a Frame, a
+    // selected item's scene bounding rectangle goes into the frame's union
+    // of the selected items painted, which the canvas frames the selection
+    // with when they are all of it (else it asks every selected item).
+    static void notePainted(const QGraphicsItem* item, const QStyleOptionGraphicsItem* option);
+    // That union and how many items went into it; false outside a Frame.
+    static bool paintedSelection(QRectF& bounds, int& count);
+
     static void setEnabled(bool on);
     static bool enabled();
     // Drawings waiting to be drawn again crisp.
@@ -137,6 +148,12 @@ private:
     void markFresh();
     // Draws the pending refresh now; false where the drawing was dropped.
     void refresh();
+    // Canvas frames paint the items in the same order frame after frame:
+    // each cache keeps where the data of the item painted after it lies and
+    // asks for it at the start of its own paint, so that those memory reads
+    // overlap this item's drawing instead of stalling the next one.
+    void fetchNext() const;
+    void noteAsNext(const SourceRef& source);
 
     Owner* m_owner;
     QGraphicsItem* m_item;
@@ -156,6 +173,10 @@ private:
     int m_freshIndex = -1; // in the list of caches made or emptied since the last frame
     QTransform m_pendingWt;
     int m_pendingHints = 0;
+    const void* m_itemData;
+    // What the next item's paint reads: its cache, its item with Qt's data,
+    // its members the source points into, and its image's header.
+    const void* m_next[5] = {};
 };
 
 // The screen drawing of one large outline drawn with a cosmetic pen, no

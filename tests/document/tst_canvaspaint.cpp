@@ -45,6 +45,7 @@ private slots:
     void paintLeavesPainter_data();
     void paintLeavesPainter();
     void sameWithoutSavedState();
+    void itemsGoneBetweenFrames();
 
 private:
     static QImage grab(CanvasFixture& f, bool cached);
@@ -358,6 +359,25 @@ void TestCanvasPaint::sameWithoutSavedState()
         const QImage saved = grab(f, cached);
         QCOMPARE(unsaved, saved);
     }
+}
+
+// Each cache notes where the next item painted keeps its data: items
+// taken out of the scene or deleted between two frames leave notes behind
+// that the next frame must survive, and the picture stays the uncached one.
+void TestCanvasPaint::itemsGoneBetweenFrames()
+{
+    CanvasFixture f(1.0);
+    QList<CObjBase*> objs = addTexts(f, 4);
+    grab(f, true);
+    grab(f, true);
+    QGraphicsScene* scene = f.doc->getScene();
+    scene->removeItem(objs.at(4));
+    delete objs.takeAt(4);
+    scene->removeItem(objs.at(7));
+    std::unique_ptr<CObjBase> away(objs.takeAt(7));
+    const QImage after = grab(f, true);
+    QCOMPARE(after, grab(f, false));
+    QCOMPARE(grab(f, true), after);
 }
 
 QTEST_MAIN(TestCanvasPaint)

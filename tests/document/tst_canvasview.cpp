@@ -10,13 +10,18 @@
 #include "app/services/globalcfg.h"
 #include "common/camera_standin.h"
 #include "common/document_canvasfixture.h"
+#include "common/document_fixture.h"
 #include "common/meshfiles.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
 #include "document/qtrulebar.h"
+#include "objects/cobjbarcode.h"
 #include "objects/cobjbase.h"
+#include "objects/cobjimage.h"
+#include "objects/cobjtext.h"
+#include "objects/cobjvector.h"
 #include "objects/selectbuffer.h"
 
 // The canvas driven as a user does: handles, drags, wheel, hover, pan and
@@ -54,6 +59,8 @@ private slots:
     void handlesHiddenForModel();
     void frameFollowsSelection_data();
     void frameFollowsSelection();
+    void frameOfPaintedItems_data();
+    void frameOfPaintedItems();
     void plainDragIsOneUndoStep_data();
     void plainDragIsOneUndoStep();
     void rubberBandSendsNothing();
@@ -209,6 +216,49 @@ void TestCanvasView::frameFollowsSelection()
         return;
     QCOMPARE(fr, MyGraphicsView::selectionFrame(now));
     QCOMPARE(f.view()->isRotateHandleShown(), !now.contains(model));
+}
+
+void TestCanvasView::frameOfPaintedItems_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char* c : {"none", "one off screen", "one moved", "one deselected", "one more"})
+        QTest::newRow(c) << QString::fromLatin1(c);
+}
+
+// Where every selected item was painted, the frame comes from what the
+// paint saw of them; else each is asked. Either way it is the frame of the
+// selection as it is at that paint.
+void TestCanvasView::frameOfPaintedItems()
+{
+    QFETCH(QString, change);
+    CanvasFixture f;
+    Document& doc = *f.doc;
+    QGraphicsScene* scene = doc.getScene();
+    const QList<CObjBase*> objs{addText(doc, "A7", -30, 10), addRect(doc, 12, 5, 20, -15),
+                                addBarCode(doc, "42", 5, 25), addImage(doc, -10, -30)};
+    CObjBase* spare = addText(doc, "Q", 35, 35);
+    scene->clearSelection();
+    for (CObjBase* o : objs)
+        o->setSelected(true);
+    frameOf(f);
+    QVERIFY(f.view()->isSelFrameShown());
+
+    if (change == "one off screen")
+        objs.at(0)->Offset(400, 0, true);
+    else if (change == "one moved")
+        objs.at(1)->Offset(7.3f, -4.1f, true);
+    else if (change == "one deselected")
+        objs.at(2)->setSelected(false);
+    else if (change == "one more")
+        spare->setSelected(true);
+
+    const QRectF fr = frameOf(f);
+    const QList<QGraphicsItem*> now = scene->selectedItems();
+    QCOMPARE(now.size(), change == "one deselected" ? 3 : change == "one more" ? 5 : 4);
+    QVERIFY(f.view()->isSelFrameShown());
+    QCOMPARE(fr, MyGraphicsView::selectionFrame(now));
+    if (change == "one off screen")
+        QVERIFY(!f.view()->viewport()->rect().contains(f.toView(objs.at(0)->sceneBoundingRect().center())));
 }
 
 void TestCanvasView::plainDragIsOneUndoStep_data()

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <memory>
 
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
@@ -88,6 +89,7 @@ class TestCObj3D : public QObject
 private slots:
     void initTestCase() { initField(100); }
     void defaults();
+    void liveCount();
     void lengthLocking_data();
     void lengthLocking();
     void outlineFollowsLengths();
@@ -666,6 +668,22 @@ void TestCObj3D::topViewIgnoresFaceOrder()
         for (int c = 0; c < a.width(); ++c)
             QCOMPARE(a.depthAt(c, r), b.depthAt(c, r));
     }
+}
+
+// The canvas looks for models in a selection only while one is alive.
+void TestCObj3D::liveCount()
+{
+    const int before = CObj3D::liveCount();
+    {
+        CObj3D a;
+        auto* b = new CObj3D;
+        QCOMPARE(CObj3D::liveCount(), before + 2);
+        std::unique_ptr<CObjBase> copy(b->cloneObj(nullptr));
+        QCOMPARE(CObj3D::liveCount(), before + 3);
+        delete b;
+        QCOMPARE(CObj3D::liveCount(), before + 2);
+    }
+    QCOMPARE(CObj3D::liveCount(), before);
 }
 
 QTEST_MAIN(TestCObj3D)
