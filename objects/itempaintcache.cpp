@@ -5,12 +5,14 @@
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleOptionGraphicsItem>
 #include <QThread>
 #include <QTimer>
 #include <QVector>
+#include <QtMath>
 
 #include <algorithm>
 #include <atomic>
@@ -65,6 +67,7 @@ thread_local ItemPaintCache* s_lastPainted = nullptr;
 constexpr int kLineBytes = 64;
 constexpr int kItemDataLines = 6;
 constexpr int kCacheLines = 7;
+constexpr int kMaxFetchedRows = 24;
 
 // One painter per thread for drawing the cached images: opening a painter on
 // a fresh image for every item costs more than the drawing.
@@ -523,11 +526,135 @@ void ItemPaintCache::adopt(const QTransform& wt, int hints, const Source& source
         m_runColour = m_image.color(1);
         m_image = m_image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
+    m_content = opaqueBounds(m_image);
     m_source = source;
     m_wt = wt;
     m_origin = origin;
     m_hints = hints;
     m_valid = true;
+}
+
+QRect ItemPaintCache::opaqueBounds(const QImage& image)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        return image.rect();
+    int left = image.width(), right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && line[first] == 0)
+            ++first;
+        if (first == image.width())
+            continue;
+        int last = image.width() - 1;
+        while (line[last] == 0)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+void ItemPaintCache::drawImageScaled(QPainter* painter, const QRectF& target, const QImage& image, const QRect& content)
+{
+    // What the raster engine's scaled draw of a premultiplied image does
+    // when it blends straight onto a 32-bit raster (no smoothing, opacity
+    // or other composition, one clip rectangle): each target pixel takes
+    // the source pixel its 16.16 fixed-point step lands on. Only where all
+    // of that holds and the target lies inside the clip (which would move
+    // the steps' start) are the pixels picked here; else Qt draws.
+    QPaintEngine* engine = painter->paintEngine();
+    const QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    const QTransform dt = painter->deviceTransform();
+    const QImage* raster = device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
+    const bool plain = raster && engine->type() == QPaintEngine::Raster
+                       && (raster->format() == QImage::Format_ARGB32_Premultiplied
+                           || raster->format() == QImage::Format_RGB32)
+                       && image.format() == QImage::Format_ARGB32_Premultiplied && image.width() > 1
+                       && image.height() > 1 && painter->opacity() == 1.0
+                       && painter->compositionMode() == QPainter::CompositionMode_SourceOver
+                       && !painter->testRenderHint(QPainter::SmoothPixmapTransform) && !painter->hasClipping()
+                       && dt.type() <= QTransform::TxTranslate && dt.dx() == std::floor(dt.dx())
+                       && dt.dy() == std::floor(dt.dy()) && target.width() > 0 && target.height() > 0
+                       && target.width() <= 0x7fff && target.height() <= 0x7fff
+                       && (content.isEmpty() || image.rect().contains(content));
+    QRect clip;
+    if (plain) {
+        const QRegion system = engine->systemClip();
+        clip = raster->rect();
+        if (!system.isEmpty())
+            clip &= system.rectCount() == 1 ? system.boundingRect() : QRect();
+    }
+    // The target in device pixels as the engine maps it: its corners, each
+    // moved by the painter's device translation.
+    const QPointF tl = dt.map(target.topLeft());
+    const QPointF br = dt.map(target.bottomRight());
+    const QRectF t(tl, br);
+    const int tx1 = qRound(t.left());
+    const int tx2 = qRound(t.right());
+    const int ty1 = qRound(t.top());
+    const int ty2 = qRound(t.bottom());
+    if (!plain || clip.isEmpty() || tx1 >= tx2 || ty1 >= ty2
+        || tx1 < clip.left() || tx2 > clip.right() + 1 || ty1 < clip.top() || ty2 > clip.bottom() + 1) {
+        painter->drawImage(target, image);
+        return;
+    }
+    if (content.isEmpty())
+        return;
+    const qreal sx = t.width() / qreal(image.width());
+    const qreal sy = t.height() / qreal(image.height());
+    const int ix = int(0x00010000 / sx);
+    const int iy = int(0x00010000 / sy);
+    int w = tx2 - tx1;
+    int h = ty2 - ty1;
+    const quint32 basex = quint32(qCeil((tx1 + qreal(0.5) - t.left()) * ix) - 1);
+    const quint32 basey = quint32(qCeil((ty1 + qreal(0.5) - t.top()) * iy) - 1);
+    // Rounding may reach one step past the image: that row or column is left out.
+    const int yend = int(basey + iy * (h - 1)) >> 16;
+    if (yend < 0 || yend >= image.height())
+        --h;
+    const int xend = int(basex + ix * (w - 1)) >> 16;
+    if (xend < 0 || xend >= image.bytesPerLine() / 4)
+        --w;
+    // The target columns and rows whose source pixel lies in content.
+    auto span = [](quint32 base, int step, int n, int from, int to, int& first, int& end) {
+        first = 0;
+        while (first < n && int((base + quint32(step) * quint32(first)) >> 16) < from)
+            ++first;
+        end = first;
+        while (end < n && int((base + quint32(step) * quint32(end)) >> 16) <= to)
+            ++end;
+    };
+    int x0, x1, y0, y1;
+    span(basex, ix, w, content.left(), content.right(), x0, x1);
+    span(basey, iy, h, content.top(), content.bottom(), y0, y1);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    // The engine fills a one-pixel source as a rectangle.
+    if (x1 - x0 == 1 && y1 - y0 == 1) {
+        painter->drawImage(target, image);
+        return;
+    }
+    static thread_local QImage picked;
+    if (picked.width() < x1 - x0 || picked.height() < y1 - y0)
+        picked = QImage(std::max(picked.width(), x1 - x0), std::max(picked.height(), y1 - y0),
+                        QImage::Format_ARGB32_Premultiplied);
+    const uchar* bits = image.constBits();
+    const int sbpl = image.bytesPerLine();
+    uchar* out = picked.bits();
+    const int obpl = picked.bytesPerLine();
+    for (int y = y0; y < y1; ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(bits + ((basey + quint32(iy) * quint32(y)) >> 16) * sbpl);
+        QRgb* to = reinterpret_cast<QRgb*>(out + (y - y0) * obpl);
+        quint32 at = basex + quint32(ix) * quint32(x0);
+        for (int x = x0; x < x1; ++x, at += quint32(ix))
+            *to++ = from[at >> 16];
+    }
+    // Back through the painter's translation onto the same device pixels.
+    painter->drawImage(QPointF(tx1 + x0 - dt.dx(), ty1 + y0 - dt.dy()), picked, QRectF(0, 0, x1 - x0, y1 - y0));
 }
 
 void ItemPaintCache::drawHeld(QPainter* painter, const QPointF& at, const QSizeF& scaledTo) const
@@ -543,7 +670,7 @@ void ItemPaintCache::drawHeld(QPainter* painter, const QPointF& at, const QSizeF
         return;
     }
     if (scaled)
-        painter->drawImage(target, m_image);
+        drawImageScaled(painter, target, m_image, m_content);
     else
         painter->drawImage(at, m_image);
 }
@@ -681,6 +808,12 @@ void ItemPaintCache::fetchNext() const
     lines(m_next[2], kItemDataLines);
     lines(m_next[3], 2);
     lines(m_next[4], 1);
+    // The rows of its drawing that are not transparent, each up to two lines.
+    const char* row = static_cast<const char*>(m_nextPixels);
+    for (int i = 0; i < m_nextRows; ++i, row += m_nextStride) {
+        __builtin_prefetch(row);
+        __builtin_prefetch(row + m_nextRowBytes - 1);
+    }
 }
 
 void ItemPaintCache::noteAsNext(const SourceRef& source)
@@ -692,6 +825,13 @@ void ItemPaintCache::noteAsNext(const SourceRef& source)
             before->m_next[2] = m_itemData;
             before->m_next[3] = source.paths ? static_cast<const void*>(source.paths) : source.path;
             before->m_next[4] = m_image.isNull() ? nullptr : static_cast<const void*>(m_image.data_ptr());
+            before->m_nextRows = 0;
+            if (!m_content.isEmpty() && m_image.format() == QImage::Format_ARGB32_Premultiplied) {
+                before->m_nextPixels = m_image.constScanLine(m_content.top()) + 4 * m_content.left();
+                before->m_nextStride = int(m_image.bytesPerLine());
+                before->m_nextRowBytes = 4 * m_content.width();
+                before->m_nextRows = std::min(m_content.height(), kMaxFetchedRows);
+            }
         }
     }
     s_lastPainted = this;

@@ -129,6 +129,17 @@ public:
     // That union and how many items went into it; false outside a Frame.
     static bool paintedSelection(QRectF& bounds, int& count);
 
+    // painter->drawImage(target, image), the same pixels, where content
+    // holds every pixel of image that is not transparent: on a raster
+    // image painted through a plain translation, with nothing clipped, the
+    // pixels content lands on are picked out as the raster engine picks
+    // them and blended unscaled, which is about half the work of its own
+    // scaled blend over the whole image.
+    static void drawImageScaled(QPainter* painter, const QRectF& target, const QImage& image, const QRect& content);
+    // The smallest rectangle holding every pixel of a premultiplied image
+    // that is not transparent (empty for none).
+    static QRect opaqueBounds(const QImage& image);
+
     static void setEnabled(bool on);
     static bool enabled();
     // Drawings waiting to be drawn again crisp.
@@ -158,6 +169,7 @@ private:
     Owner* m_owner;
     QGraphicsItem* m_item;
     QImage m_image;  // premultiplied ARGB
+    QRect m_content; // its pixels that are not transparent
     // The colour of a one-colour drawing held as m_runs.
     QRgb m_runColour = 0;
     // The same drawing as a few rectangles where that is cheaper to fill
@@ -175,8 +187,13 @@ private:
     int m_pendingHints = 0;
     const void* m_itemData;
     // What the next item's paint reads: its cache, its item with Qt's data,
-    // its members the source points into, and its image's header.
+    // its members the source points into, its image's header and the rows
+    // of its image that are not transparent.
     const void* m_next[5] = {};
+    const void* m_nextPixels = nullptr;
+    int m_nextStride = 0;
+    int m_nextRowBytes = 0;
+    int m_nextRows = 0;
 };
 
 // The screen drawing of one large outline drawn with a cosmetic pen, no

@@ -2,7 +2,9 @@
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QPainter>
 #include <QPicture>
+#include <QRandomGenerator>
 
 #include "common/objects_kindfield.h"
 #include "common/objects_straypixels.h"
@@ -175,6 +177,10 @@ private slots:
     void largeDrawingKeepsItsMarkingData();
     void otherPaintersKeepTheCanvasCopies_data();
     void otherPaintersKeepTheCanvasCopies();
+    void scaledDrawAsQt_data();
+    void scaledDrawAsQt();
+    void opaqueBounds_data();
+    void opaqueBounds();
 
 private:
     QString m_family;
@@ -458,6 +464,114 @@ void TestPaintCache::otherPaintersKeepTheCanvasCopies()
     QVERIFY(served);
     QCOMPARE(outline.levelCount(), 1);
     QCOMPARE(item.made, 1);
+}
+
+void TestPaintCache::scaledDrawAsQt_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("pixels");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<QString>("painter");
+    const QList<QPair<const char*, qreal>> scales{
+        {"zoomed in", 1.1}, {"zoomed out", 1 / 1.1}, {"two steps in", 1.21}, {"far in", 7.3}, {"far out", 0.3}};
+    for (const auto& sc : scales) {
+        for (const char* pixels : {"glyphs", "any alpha"}) {
+            QTest::addRow("argb, %s, %s", pixels, sc.first)
+                << int(QImage::Format_ARGB32_Premultiplied) << pixels << sc.second << "plain";
+            QTest::addRow("rgb, %s, %s", pixels, sc.first)
+                << int(QImage::Format_RGB32) << pixels << sc.second << "plain";
+        }
+    }
+    for (const char* pixels : {"empty", "one pixel"})
+        QTest::addRow("argb, %s", pixels) << int(QImage::Format_ARGB32_Premultiplied) << pixels << 1.1 << "plain";
+    // Where the short way does not hold, Qt draws.
+    for (const char* painter : {"translated", "clipped", "half opaque", "smooth", "scaled"})
+        QTest::addRow("argb, glyphs, %s painter", painter)
+            << int(QImage::Format_ARGB32_Premultiplied) << "glyphs" << 1.1 << painter;
+}
+
+// The canvas draws its held drawings scaled after a zoom step by picking
+// the pixels itself: every pixel must come out as Qt's own scaled draw
+// makes it, over any background, at any position (the canvas edges
+// included).
+void TestPaintCache::scaledDrawAsQt()
+{
+    QFETCH(int, format);
+    QFETCH(QString, pixels);
+    QFETCH(qreal, scale);
+    QFETCH(QString, painter);
+    QRandomGenerator rng(20261218);
+    QImage ours(240, 180, QImage::Format(format));
+    for (int y = 0; y < ours.height(); ++y) {
+        for (int x = 0; x < ours.width(); ++x)
+            ours.setPixel(x, y, qPremultiply(qRgba(rng.bounded(256), rng.bounded(256), rng.bounded(256),
+                                                   rng.bounded(256))));
+    }
+    QImage qts = ours.copy();
+    QPainter a(&ours);
+    QPainter b(&qts);
+    for (QPainter* p : {&a, &b}) {
+        if (painter == "translated")
+            p->translate(3, -2);
+        else if (painter == "clipped")
+            p->setClipRect(QRect(30, 20, 150, 100));
+        else if (painter == "half opaque")
+            p->setOpacity(0.5);
+        else if (painter == "smooth")
+            p->setRenderHint(QPainter::SmoothPixmapTransform);
+        else if (painter == "scaled")
+            p->scale(1.5, 1.5);
+    }
+    for (int i = 0; i < 400; ++i) {
+        const int w = 5 + rng.bounded(30);
+        const int h = 5 + rng.bounded(16);
+        QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+        img.fill(0);
+        if (pixels == "one pixel") {
+            img.setPixel(2 + rng.bounded(w - 4), 2 + rng.bounded(h - 4), qRgba(0, 0, 255, 255));
+        } else if (pixels != "empty") {
+            // A 2-pixel transparent margin around the drawing, as the cache holds it.
+            for (int y = 2; y < h - 2; ++y) {
+                for (int x = 2; x < w - 2; ++x) {
+                    const int alpha = pixels == "glyphs" ? (rng.bounded(2) ? 255 : 0) : rng.bounded(256);
+                    img.setPixel(x, y, qPremultiply(qRgba(200, 30, rng.bounded(256), alpha)));
+                }
+            }
+        }
+        // Some reach over the edges.
+        const QRectF target(-20 + rng.generateDouble() * 260, -15 + rng.generateDouble() * 190, w * scale,
+                            h * scale);
+        ItemPaintCache::drawImageScaled(&a, target, img, ItemPaintCache::opaqueBounds(img));
+        b.drawImage(target, img);
+    }
+    a.end();
+    b.end();
+    QCOMPARE(ours, qts);
+}
+
+void TestPaintCache::opaqueBounds_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<QRect>("bounds");
+    QImage clear(9, 7, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(0);
+    QTest::newRow("transparent") << clear << QRect();
+    QImage one = clear.copy();
+    one.setPixel(4, 5, qRgba(0, 0, 0, 1));
+    QTest::newRow("one faint pixel") << one << QRect(4, 5, 1, 1);
+    QImage two = one.copy();
+    two.setPixel(1, 0, qRgba(255, 0, 0, 255));
+    QTest::newRow("two corners") << two << QRect(QPoint(1, 0), QPoint(4, 5));
+    QImage full = clear.copy();
+    full.fill(qRgba(0, 0, 0, 255));
+    QTest::newRow("opaque") << full << full.rect();
+}
+
+void TestPaintCache::opaqueBounds()
+{
+    QFETCH(QImage, image);
+    QFETCH(QRect, bounds);
+    QCOMPARE(ItemPaintCache::opaqueBounds(image), bounds);
 }
 
 QTEST_MAIN(TestPaintCache)
