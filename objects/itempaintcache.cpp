@@ -485,6 +485,7 @@ void ItemPaintCache::clear()
         markFresh();
     m_valid = false;
     m_image = QImage();
+    m_content = QRect();
     m_runs.clear();
     m_source = Source();
 }
@@ -502,6 +503,7 @@ bool ItemPaintCache::render(const QTransform& wt, int hints, const Source& sourc
 {
     m_valid = false;
     m_image = QImage();
+    m_content = QRect();
     m_runs.clear();
     m_source = Source();
     QImage image;
