@@ -247,6 +247,21 @@ struct PathRun
     std::vector<std::shared_ptr<const void>> notes;
 };
 
+// A run of ARCs or polylines for a sink that takes them as points: each as
+// its points, or (where those would not be the path's) as its path.
+struct LineItem
+{
+    DxfLinePath lines;
+    QPainterPath path;
+    bool isPath = false;
+    QRectF bounds;
+    std::shared_ptr<const void> note;
+};
+struct LineRun
+{
+    std::vector<LineItem> items;
+};
+
 int runsOf(int n) { return (n + kEntitiesPerRun - 1) / kEntitiesPerRun; }
 // A text's outline costs the font engine far more than an arc.
 int textRunsOf(int n) { return (n + kTextsPerRun - 1) / kTextsPerRun; }
@@ -288,6 +303,45 @@ void handPaths(const DxfBlock::Sink& sink, const PathRun& out)
             sink.notedPath(out.paths.at(i), out.notes[size_t(i)]);
         else
             sink.path(out.paths.at(i));
+    }
+}
+
+// The item of one entity: its points where they are the path's, else its
+// path; false where it draws nothing. make(path) makes either.
+template<typename Make>
+bool lineItem(LineItem& item, const Make& make)
+{
+    if (!make(item.lines))
+        return false;
+    if (!item.lines.exact()) {
+        item.lines = DxfLinePath();
+        item.isPath = true;
+        make(item.path);
+    }
+    return true;
+}
+
+void noteLineItems(const DxfBlock::Sink& sink, LineRun& out)
+{
+    for (LineItem& item : out.items) {
+        if (item.isPath) {
+            item.path.boundingRect();
+            item.path.controlPointRect();
+            item.note = sink.note(item.path);
+        } else {
+            item.bounds = item.lines.boundingRect();
+            item.note = sink.noteLines(item.lines);
+        }
+    }
+}
+
+void handLineItems(const DxfBlock::Sink& sink, const LineRun& out)
+{
+    for (const LineItem& item : out.items) {
+        if (item.isPath)
+            sink.notedPath(item.path, item.note);
+        else
+            sink.notedLines(item.lines, item.bounds, item.note);
     }
 }
 }
@@ -373,11 +427,26 @@ void DxfBlock::streamTextsAndCurves(const Sink& sink)
         generateDxfMText(m_listMText.mid(k * kTextsPerRun, kTextsPerRun), out.paths);
         measurePaths(sink, out);
     }, hand);
-    inRunOrder<PathRun>(runsOf(m_listArc.size()), [this, &sink](int k, PathRun& out) {
-        QList<DL_ArcData> run = m_listArc.mid(k * kEntitiesPerRun, kEntitiesPerRun);
-        generateDxfArcs(run, out.paths);
-        measurePaths(sink, out);
-    }, hand);
+    if (sink.notedLines && sink.notedPath) {
+        inRunOrder<LineRun>(runsOf(m_listArc.size()), [this, &sink](int k, LineRun& out) {
+            const int from = k * kEntitiesPerRun, to = std::min(m_listArc.size(), from + kEntitiesPerRun);
+            QPolygonF polygon;
+            out.items.reserve(size_t(to - from));
+            for (int i = from; i < to; ++i) {
+                LineItem item;
+                const DL_ArcData& arc = m_listArc.at(i);
+                if (lineItem(item, [&](auto& path) { return makeArcPath(arc, polygon, path); }))
+                    out.items.push_back(std::move(item));
+            }
+            noteLineItems(sink, out);
+        }, [&sink](const LineRun& out) { handLineItems(sink, out); });
+    } else {
+        inRunOrder<PathRun>(runsOf(m_listArc.size()), [this, &sink](int k, PathRun& out) {
+            QList<DL_ArcData> run = m_listArc.mid(k * kEntitiesPerRun, kEntitiesPerRun);
+            generateDxfArcs(run, out.paths);
+            measurePaths(sink, out);
+        }, hand);
+    }
     inRunOrder<PathRun>(runsOf(m_listCircle.size()), [this, &sink](int k, PathRun& out) {
         QList<DL_CircleData> run = m_listCircle.mid(k * kEntitiesPerRun, kEntitiesPerRun);
         generateDxfCircles(run, out.paths);
@@ -402,6 +471,31 @@ void DxfBlock::streamPolylinePaths(const Sink& sink)
         cursor += int(std::min<qint64>(m_listPolyline.at(i).number, m_listVertex.size() - cursor));
     }
     firstVertex.push_back(cursor);
+    if (sink.notedLines && sink.notedPath) {
+        inRunOrder<LineRun>(
+            runsOf(m_listPolyline.size()),
+            [this, &sink, &firstVertex](int k, LineRun& out) {
+                const int from = k * kEntitiesPerRun;
+                const int to = std::min(m_listPolyline.size(), from + kEntitiesPerRun);
+                int at = firstVertex[size_t(k)];
+                out.items.reserve(size_t(to - from));
+                for (int i = from; i < to; ++i) {
+                    const DL_PolylineData& pl = m_listPolyline.at(i);
+                    const int count = int(std::min<qint64>(pl.number, m_listVertex.size() - at));
+                    LineItem item;
+                    const bool drawn = count > 0 && lineItem(item, [&](auto& path) {
+                        appendPolylineTo(m_listVertex, at, count, (pl.flags & 1) != 0, path, nullptr);
+                        return true;
+                    });
+                    if (drawn)
+                        out.items.push_back(std::move(item));
+                    at += count;
+                }
+                noteLineItems(sink, out);
+            },
+            [&sink](const LineRun& out) { handLineItems(sink, out); });
+        return;
+    }
     inRunOrder<PathRun>(
         runsOf(m_listPolyline.size()),
         [this, &sink, &firstVertex](int k, PathRun& out) {
@@ -548,28 +642,36 @@ double DxfBlock::arcTolerance() const
     return double(m_fArcTolerance >= 0.0f ? m_fArcTolerance : DxfCfg::getInstance()->m_fArcTolerance);
 }
 
+template<typename Path>
+bool DxfBlock::makeArcPath(const DL_ArcData& arc, QPolygonF& polygon, Path& path)
+{
+    const double start = arc.angle1 * kPi / 180.0;
+    double end = arc.angle2 * kPi / 180.0;
+    if (arc.angle2 < arc.angle1)
+        end += 2.0 * kPi;
+    polygon.clear();
+    createArcPolygen(polygon, DL_PointData(arc.cx, arc.cy, 0.0), arc.radius, start, end, false);
+    if (polygon.isEmpty()) {
+        if (!isFiniteValue(arc.cx) || !isFiniteValue(arc.cy) || !isFiniteValue(arc.radius) || !isFiniteValue(arc.angle1))
+            return false;
+        const double phi = std::fabs(arc.angle1) * kPi / 180.0;
+        path.moveTo(QPointF(arc.cx + arc.radius * std::cos(phi), arc.cy + arc.radius * std::sin(phi)));
+    } else {
+        path.reserve(polygon.size() + 1);
+        path.moveTo(polygon.first());
+        for (const QPointF& p : qAsConst(polygon))
+            path.lineTo(p);
+    }
+    return true;
+}
+
 void DxfBlock::generateDxfArcs(QList<DL_ArcData>& arcs, QList<QPainterPath>& paths)
 {
+    QPolygonF polygon;
     for (const DL_ArcData& arc : qAsConst(arcs)) {
-        const double start = arc.angle1 * kPi / 180.0;
-        double end = arc.angle2 * kPi / 180.0;
-        if (arc.angle2 < arc.angle1)
-            end += 2.0 * kPi;
-        QPolygonF polygon;
-        createArcPolygen(polygon, DL_PointData(arc.cx, arc.cy, 0.0), arc.radius, start, end, false);
         QPainterPath path;
-        if (polygon.isEmpty()) {
-            if (!isFiniteValue(arc.cx) || !isFiniteValue(arc.cy) || !isFiniteValue(arc.radius) || !isFiniteValue(arc.angle1))
-                continue;
-            const double phi = std::fabs(arc.angle1) * kPi / 180.0;
-            path.moveTo(arc.cx + arc.radius * std::cos(phi), arc.cy + arc.radius * std::sin(phi));
-        } else {
-            path.reserve(polygon.size() + 1);
-            path.moveTo(polygon.first());
-            for (const QPointF& p : qAsConst(polygon))
-                path.lineTo(p);
-        }
-        emitPath(paths, path);
+        if (makeArcPath(arc, polygon, path))
+            emitPath(paths, path);
     }
 }
 
@@ -628,8 +730,9 @@ void DxfBlock::generateDxfEllipses(QList<DL_EllipseData>& ellipses, QList<QPaint
 // Vertices [first, first + count) of `vertices` as one outline: straight
 // segments, and bulge arcs tessellated within the arc tolerance. A closed
 // outline returns to the first vertex along the last vertex's bulge.
-void DxfBlock::appendPolylineTo(const QList<DL_VertexData>& vertices, int first, int count, bool closed,
-                                QPainterPath& path, QVector<QVector3D>* points)
+template<typename Path>
+void DxfBlock::appendPolylineTo(const QList<DL_VertexData>& vertices, int first, int count, bool closed, Path& path,
+                                QVector<QVector3D>* points)
 {
     // The outline is gathered first and then drawn into a path reserved to
     // its size: a path grown point by point ends with up to twice the memory
@@ -678,6 +781,10 @@ void DxfBlock::appendPolylineTo(const QList<DL_VertexData>& vertices, int first,
             path.closeSubpath();
     }
 }
+
+// The hatch boundaries draw polylines into their loops' paths.
+template void DxfBlock::appendPolylineTo<QPainterPath>(const QList<DL_VertexData>&, int, int, bool, QPainterPath&,
+                                                       QVector<QVector3D>*);
 
 void DxfBlock::generateDxfPolylines(QList<DL_PolylineData>& polylines, QList<DL_VertexData>& vertices,
                                     QList<QPainterPath>& paths)

@@ -16,6 +16,7 @@
 #include "app/services/globalcfg.h"
 #include "import/dxfblock.h"
 #include "import/dxfcfg.h"
+#include "import/dxflinepath.h"
 #include "import/dxfreader.h"
 #include "import/polygoncorners.h"
 #include "import/screenoutline.h"
@@ -31,6 +32,7 @@ constexpr qint64 kMaxPlacements = 1000000;
 constexpr qint64 kMaxElements = 20000000;
 constexpr size_t kMaxNesting = 128;
 std::atomic<qint64> s_deferredReads{0};
+bool s_linesAsPoints = true;
 
 // The path elements a polyline becomes: a point is a move and a line of no
 // length (dotTo).
@@ -192,6 +194,11 @@ bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz
     if (!drawn)
         return fail(QCoreApplication::translate("DxfHelper", "文件中没有可导入的图形"));
     return true;
+}
+
+void DxfHelper::setLinesAsPoints(bool on)
+{
+    s_linesAsPoints = on;
 }
 
 qint64 DxfHelper::deferredReads()
@@ -381,6 +388,23 @@ bool DxfHelper::streamRecord(DxfBlock& block, const std::string& name, const Rec
             if (!m_bOverBudget && finiteRect(path.controlPointRect()))
                 addRecordPath(path, static_cast<const DeferredPiece*>(note.get()));
         };
+        if (s_linesAsPoints) {
+            sink.noteLines = [](const DxfLinePath& lines) -> std::shared_ptr<const void> {
+                if (lines.isEmpty())
+                    return nullptr;
+                auto piece = std::make_shared<DeferredPiece>();
+                noteLines(lines, *piece);
+                return piece;
+            };
+            // A path of lines has its control points for its box.
+            sink.notedLines = [this](const DxfLinePath& lines, const QRectF& bounds,
+                                     const std::shared_ptr<const void>& note) {
+                m_nElements += lines.elementCount();
+                m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
+                if (!m_bOverBudget && finiteRect(bounds))
+                    addRecordLines(lines, bounds, static_cast<const DeferredPiece*>(note.get()));
+            };
+        }
     }
     block.setArcTolerance(tolerance);
     block.streamDxfBlock(sink);
@@ -656,6 +680,19 @@ void DxfHelper::addNotedPolyline(const QVector<QPointF>& line, const PolylinePie
         if (appendScreen)
             m_pScreen->append(piece.screen);
     }
+}
+
+void DxfHelper::addRecordLines(const DxfLinePath& lines, const QRectF& r, const DeferredPiece* noted)
+{
+    if (lines.elementCount() == 0)
+        return;
+    m_join.drawn = true;
+    PathBounds& b = m_vecPathBounds.last();
+    take(b, r.left(), r.top());
+    take(b, r.left() + r.width(), r.top() + r.height());
+    // Kept as read only: a lone move is left out, as addPath leaves it.
+    if (m_bDeferred && !lines.isEmpty() && noted)
+        deferNoted(*noted, nullptr);
 }
 
 void DxfHelper::addRecordPath(const QPainterPath& path, const DeferredPiece* noted)

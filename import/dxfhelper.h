@@ -25,6 +25,7 @@
 #include "import/screenoutline.h"
 
 class DxfBlock;
+class DxfLinePath;
 class DxfReader;
 
 // One placed block (or the hatches of one placed block) before the Y flip:
@@ -79,6 +80,10 @@ public:
     void setDeferredFrom(qint64 elements) { m_nDeferFrom = elements; }
     // Whether the last generateDxf kept the drawing as read.
     bool deferred() const { return m_bDeferred; }
+    // Whether a drawing kept as read takes its ARCs and polylines as their
+    // points rather than as paths made and measured (the same canvas copy
+    // and boxes either way; on unless switched off to compare).
+    static void setLinesAsPoints(bool on);
     // generateDxf runs that kept their drawing as read, by any helper.
     static qint64 deferredReads();
     // After a deferred generateDxf: the float copy, y down as the joined
@@ -224,6 +229,13 @@ private:
         ScreenOutline screen{false};
     };
     static void notePiece(const QPainterPath& path, DeferredPiece& piece);
+    // The same for an outline of lines held as its points (no curves).
+    static void noteLines(const DxfLinePath& lines, DeferredPiece& piece);
+    // addRecordPath for such an outline, its box taken already.
+    void addRecordLines(const DxfLinePath& lines, const QRectF& bounds, const DeferredPiece* noted);
+    // What deferPath adds of a piece noted; withCurves: the piece's path
+    // where it has curves.
+    void deferNoted(const DeferredPiece& noted, const QPainterPath* withCurves);
     // What addRecordPolyline makes of one polyline on its own (any thread):
     // whether all its points are finite, its bounds and largest coordinate,
     // the steps between the points the join keeps and, deferred, their

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "import/dxflinepath.h"
 #include "import/screenoutline.h"
 
 namespace {
@@ -191,6 +192,30 @@ void DxfHelper::notePiece(const QPainterPath& path, DeferredPiece& piece)
     }
 }
 
+// notePiece for a path of a move and lines: the same pieces from its points.
+void DxfHelper::noteLines(const DxfLinePath& lines, DeferredPiece& piece)
+{
+    const QVector<QPointF>& points = lines.points();
+    const int n = points.size();
+    piece.elements = n;
+    if (n == 0)
+        return;
+    // Only a lone move ends on one.
+    piece.endsOnMove = n == 1;
+    if (piece.endsOnMove) {
+        piece.move = points.first();
+        return;
+    }
+    piece.screen.expect(size_t(n));
+    piece.box.take(points.first().x(), points.first().y());
+    piece.screen.moveTo(points.first().x(), points.first().y());
+    for (int i = 1; i < n; ++i) {
+        const QPointF& e = points.at(i);
+        piece.box.take(e.x(), e.y());
+        piece.screen.lineTo(e.x(), e.y());
+    }
+}
+
 void DxfHelper::deferPath(const QPainterPath& path, const DeferredPiece* noted)
 {
     if (path.isEmpty())
@@ -200,20 +225,25 @@ void DxfHelper::deferPath(const QPainterPath& path, const DeferredPiece* noted)
         notePiece(path, made);
         noted = &made;
     }
+    deferNoted(*noted, &path);
+}
+
+void DxfHelper::deferNoted(const DeferredPiece& noted, const QPainterPath* withCurves)
+{
     deferPieceStart();
     DeferredRecord& r = m_deferredRecord;
-    r.elements += noted->elements;
-    if (noted->curves)
-        holdCurvePiece(path, noted->endsOnMove);
-    if (noted->box.any) {
-        r.box.take(noted->box.minX, noted->box.minY);
-        r.box.take(noted->box.maxX, noted->box.maxY);
+    r.elements += noted.elements;
+    if (noted.curves && withCurves)
+        holdCurvePiece(*withCurves, noted.endsOnMove);
+    if (noted.box.any) {
+        r.box.take(noted.box.minX, noted.box.minY);
+        r.box.take(noted.box.maxX, noted.box.maxY);
     }
-    m_pScreen->append(noted->screen);
-    if (noted->endsOnMove) {
+    m_pScreen->append(noted.screen);
+    if (noted.endsOnMove) {
         r.trailingMove = true;
-        r.trailingMoveInCurve = noted->curves;
-        r.move = noted->move;
+        r.trailingMoveInCurve = noted.curves;
+        r.move = noted.move;
     }
 }
 
