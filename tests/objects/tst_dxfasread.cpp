@@ -335,13 +335,26 @@ void TestDxfAsRead::sameCanvasCopyFromPoints_data()
                    + DxfFixture::pairs({{0, "LWPOLYLINE"}, {8, "0"}, {90, "3"}, {70, "0"}, {10, "0"}, {20, "50"},
                                         {10, "1e400"}, {20, "50"}, {10, "9"}, {20, "55"}, {42, "-0.7"}})
                    + DxfFixture::line(0, 0, 10, 3)));
+    // Enough INSERTs for their pieces to be made ahead: turned, scaled, one
+    // where its block lies, one of a block the file does not define.
+    Pairs inserts = DxfFixture::insert("B", 0.5, 0.25) + DxfFixture::insert("NONE", 5, 5);
+    for (int i = 0; i < 300; ++i)
+        inserts += DxfFixture::insert("B", (i * 37) % 90, (i * 53) % 90, 1 + i % 3, 1 + i % 2, (i * 29) % 360);
+    QTest::newRow("many inserts")
+        << DxfFixture::write(
+               m_dir, "manyinserts.dxf",
+               DxfFixture::document(inserts + DxfFixture::arc(40, 40, 6, 0, 270),
+                                    {{"B", 0.5, 0.25,
+                                      DxfFixture::line(0, 0, 5, 1) + DxfFixture::circle(2, 2, 1)
+                                          + DxfFixture::arc(1, 1, 2, 10, 100)
+                                          + DxfFixture::pairs({{0, "POINT"}, {8, "0"}, {10, "9"}, {20, "9"}})}}));
 }
 
 void TestDxfAsRead::sameCanvasCopyFromPoints()
 {
-    // A drawing kept as read takes its ARCs and polylines as points: its
-    // canvas copy, its boxes and its counts are those made from the paths,
-    // to the bit.
+    // A drawing kept as read takes its ARCs and polylines as points and
+    // makes its INSERTs' pieces ahead: its canvas copy, its boxes and its
+    // counts are those made from the paths one after the other, to the bit.
     QFETCH(QString, path);
     struct Made
     {
@@ -352,7 +365,7 @@ void TestDxfAsRead::sameCanvasCopyFromPoints()
         QList<QPainterPath> joined;
     } made[2];
     for (int k = 0; k < 2; ++k) {
-        DxfHelper::setLinesAsPoints(k == 0);
+        DxfHelper::setPiecesAhead(k == 0);
         DxfHelper dxf;
         dxf.setDeferredFrom(0);
         made[k].ok = dxf.generateDxf(path, 655.35, 655.35, 655.35);
@@ -361,7 +374,7 @@ void TestDxfAsRead::sameCanvasCopyFromPoints()
         made[k].elements = dxf.importedElements();
         made[k].joined = dxf.takeJoinedPathList();
     }
-    DxfHelper::setLinesAsPoints(true);
+    DxfHelper::setPiecesAhead(true);
     QVERIFY(made[0].ok && made[1].ok);
     QVERIFY(made[0].screen && made[1].screen);
     const ScreenOutline& a = *made[0].screen;
