@@ -217,6 +217,7 @@ private:
         bool regenerate = false;   // not made through a join: its box is taken from the path made again
     };
     void deferPieceStart();
+    static QPainterPath proxyOf(DeferredRecord& r, const QTransform& flip);
     // What deferPath makes of one path on its own: its element count, its
     // kind, the extremes of its points (but curves and a trailing move) and
     // its piece of the canvas copy. Any thread.
