@@ -190,6 +190,13 @@ private:
     // nothing. polygon is working space.
     template<typename Path>
     bool makeArcPath(const DL_ArcData& arc, QPolygonF& polygon, Path& path);
+    // The same outline as points, walked straight into them.
+    bool makeArcPath(const DL_ArcData& arc, QPolygonF& polygon, DxfLinePath& path);
+    // The points createArcPolygen makes, handed to put one by one after
+    // begin(at most so many); false (and neither called) where it makes none.
+    template<typename Begin, typename Put>
+    bool walkArc(const DL_PointData& centre, double radius, double startAngle, double endAngle, bool reversed,
+                 const Begin& begin, const Put& put) const;
     QPainterPath ellipsePath(const DL_EllipseData& e, bool reversed) const;
     double arcTolerance() const;
     // Where output goes: the sink while streamDxfBlock runs and the

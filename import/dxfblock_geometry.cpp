@@ -481,25 +481,43 @@ void DxfBlock::generateDxfLines(QList<DL_LineData>& lines, QVector<QVector<QPoin
     flush();
 }
 
+template<typename Begin, typename Put>
+bool DxfBlock::walkArc(const DL_PointData& centre, double radius, double startAngle, double endAngle, bool reversed,
+                       const Begin& begin, const Put& put) const
+{
+    if (!isFiniteValue(centre.x) || !isFiniteValue(centre.y))
+        return false;
+    double a0 = startAngle, a1 = endAngle, span = 0.0, step = 0.0;
+    if (!arcWalk(radius, arcTolerance(), reversed, a0, a1, span, step))
+        return false;
+
+    begin(int(std::min(kMaxArcPoints, span / std::fabs(step))) + 2);
+    const QPointF c(centre.x, centre.y);
+    bool any = false;
+    QPointF put0;
+    for (double a = a0; std::fabs(a - a0) < span; a += step) {
+        put0 = c + QPointF(radius * std::cos(a), radius * std::sin(a));
+        put(put0);
+        any = true;
+    }
+    if (any) {
+        const QPointF last = c + QPointF(radius * std::cos(a1), radius * std::sin(a1));
+        if (!(put0 == last))
+            put(last);
+    }
+    return true;
+}
+
 void DxfBlock::createArcPolygen(QPolygonF& polygon, DL_PointData centre, double radius, double startAngle,
                                 double endAngle, bool reversed)
 {
-    if (!isFiniteValue(centre.x) || !isFiniteValue(centre.y))
-        return;
-    double a0 = startAngle, a1 = endAngle, span = 0.0, step = 0.0;
-    if (!arcWalk(radius, arcTolerance(), reversed, a0, a1, span, step))
-        return;
-
-    polygon.clear();
-    polygon.reserve(int(std::min(kMaxArcPoints, span / std::fabs(step))) + 2);
-    const QPointF c(centre.x, centre.y);
-    for (double a = a0; std::fabs(a - a0) < span; a += step)
-        polygon.append(c + QPointF(radius * std::cos(a), radius * std::sin(a)));
-    if (!polygon.isEmpty()) {
-        const QPointF last = c + QPointF(radius * std::cos(a1), radius * std::sin(a1));
-        if (!(polygon.last() == last))
-            polygon.append(last);
-    }
+    walkArc(
+        centre, radius, startAngle, endAngle, reversed,
+        [&polygon](int points) {
+            polygon.clear();
+            polygon.reserve(points);
+        },
+        [&polygon](const QPointF& p) { polygon.append(p); });
 }
 
 double DxfBlock::arcTolerance() const
@@ -527,6 +545,36 @@ bool DxfBlock::makeArcPath(const DL_ArcData& arc, QPolygonF& polygon, Path& path
         for (const QPointF& p : qAsConst(polygon))
             path.lineTo(p);
     }
+    return true;
+}
+
+bool DxfBlock::makeArcPath(const DL_ArcData& arc, QPolygonF& polygon, DxfLinePath& path)
+{
+    Q_UNUSED(polygon);
+    const double start = arc.angle1 * kPi / 180.0;
+    double end = arc.angle2 * kPi / 180.0;
+    if (arc.angle2 < arc.angle1)
+        end += 2.0 * kPi;
+    // A move to the first point, then a line to every point, the first
+    // included, as the path of the polygon is drawn.
+    bool first = true;
+    const bool walked = walkArc(
+        DL_PointData(arc.cx, arc.cy, 0.0), arc.radius, start, end, false,
+        [&path](int points) { path.reserve(points + 1); },
+        [&path, &first](const QPointF& p) {
+            if (first)
+                path.moveTo(p);
+            first = false;
+            path.lineTo(p);
+        });
+    // No point walked (an arc too small, or angles too large to step
+    // through): the path only moves, as the polygon's empty path does.
+    if (walked && !first)
+        return true;
+    if (!isFiniteValue(arc.cx) || !isFiniteValue(arc.cy) || !isFiniteValue(arc.radius) || !isFiniteValue(arc.angle1))
+        return false;
+    const double phi = std::fabs(arc.angle1) * kPi / 180.0;
+    path.moveTo(QPointF(arc.cx + arc.radius * std::cos(phi), arc.cy + arc.radius * std::sin(phi)));
     return true;
 }
 

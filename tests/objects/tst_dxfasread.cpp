@@ -321,7 +321,8 @@ void TestDxfAsRead::sameCanvasCopyFromPoints_data()
 {
     drawings();
     // Arcs and polylines at the edges of what their points can hold: an
-    // arc of no radius (a lone move), a polyline closed a rounding short
+    // arc of no radius (a lone move), one whose angles are too large to
+    // step through (a lone move too), a polyline closed a rounding short
     // of its start, one of a single vertex, one with a vertex beyond the
     // doubles (made as a path).
     QTest::newRow("arcs and polylines at the edges")
@@ -329,6 +330,7 @@ void TestDxfAsRead::sameCanvasCopyFromPoints_data()
                m_dir, "edges.dxf",
                DxfFixture::document(
                    DxfFixture::arc(3, 4, 0, 10, 80) + DxfFixture::arc(20, 20, 5, 30, 30)
+                   + DxfFixture::arc(7, 7, 2, 1e300, 1e300)
                    + DxfFixture::pairs({{0, "LWPOLYLINE"}, {8, "0"}, {90, "3"}, {70, "1"}, {10, "10"}, {20, "10"},
                                         {42, "0.5"}, {10, "30"}, {20, "10"}, {10, "10.000000000000002"}, {20, "10"}})
                    + DxfFixture::pairs({{0, "LWPOLYLINE"}, {8, "0"}, {90, "1"}, {70, "0"}, {10, "40"}, {20, "40"}})
