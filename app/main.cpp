@@ -3,7 +3,6 @@
 
 #include "app/appcontext.h"
 #include "app/idlereporter.h"
-#include "app/services/hugepages.h"
 #include "app/startup.h"
 #include "document/document.h"
 #include "document/mygraphicsview.h"
@@ -11,7 +10,10 @@
 
 int main(int argc, char* argv[])
 {
-    HugePages::useForHeap(argv);
+    // The heap stays on ordinary pages: started again with the C library's
+    // huge-page switch, the 5 MB DXF took longer from start to its first
+    // frame on one, two and four cores alike (the kernel clears every fresh
+    // 2 MB page whole), on top of the second start itself.
     QApplication app(argc, argv);
 
     // Arguments are taken as UTF-8, whatever the locale says.

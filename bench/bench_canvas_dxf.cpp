@@ -35,7 +35,6 @@
 
 #include "app/services/cpucores.h"
 #include "app/services/globalcfg.h"
-#include "app/services/hugepages.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
@@ -395,18 +394,11 @@ ProcessRun runProcess(const std::vector<std::string>& args)
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    // Started as from a shell: without the heap switch this process started
-    // itself again with (the program sets it on its own start).
-    const QByteArray tunables = qgetenv("GLIBC_TUNABLES");
-    if (tunables == "glibc.malloc.hugetlb=1")
-        qunsetenv("GLIBC_TUNABLES");
     // The child reports its steps against the moment it was started.
     const double start = monotonicMs();
     qputenv("BEAMDESK_BENCH_STARTED_MS", QByteArray::number(start, 'f', 3));
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    if (!tunables.isEmpty())
-        qputenv("GLIBC_TUNABLES", tunables);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (spawned != 0) {
@@ -441,13 +433,10 @@ double sinceStarted()
 // each step ended, ms since the process was started.
 int wholeProcessImport(int argc, char* argv[], const QString& path)
 {
-    // The first main, before the heap's start over (when the program starts
-    // itself again), and this one.
-    if (!qEnvironmentVariableIsSet("BEAMDESK_BENCH_FIRST_MAIN_MS"))
-        qputenv("BEAMDESK_BENCH_FIRST_MAIN_MS", QByteArray::number(sinceStarted(), 'f', 3));
-    HugePages::useForHeap(argv); // as the application starts
-    const double entered = qEnvironmentVariable("BEAMDESK_BENCH_FIRST_MAIN_MS").toDouble();
-    const double heap = sinceStarted();
+    // main is entered once: the application no longer starts itself again
+    // for the heap (the step stays in the line, 0 ms long).
+    const double entered = sinceStarted();
+    const double heap = entered;
     QApplication app(argc, argv);
     const double application = sinceStarted();
     DxfCfg::getInstance()->m_fArcTolerance = 19.66f;
@@ -518,7 +507,7 @@ void againstEzdxf(const QString& dir, int runs, BenchVerdict& verdict)
     const double m[6] = {medianOf(steps[0]), medianOf(steps[1]), medianOf(steps[2]),
                          medianOf(steps[3]), medianOf(steps[4]), medianOf(steps[5])};
     std::printf("  where this program's time goes (medians, ms): started to main %.0f, to main again (the heap's"
-                " start over) %.0f, the application %.0f, the empty canvas shown %.0f, the file imported %.0f,"
+                " start over, none now) %.0f, the application %.0f, the empty canvas shown %.0f, the file imported %.0f,"
                 " its first frame %.0f, the process gone %.0f\n",
                 m[0], m[1] - m[0], m[2] - m[1], m[3] - m[2], m[4] - m[3], m[5] - m[4], medianOf(ours) - m[5]);
     std::printf("  ratios, in turn: ");
@@ -536,7 +525,6 @@ int main(int argc, char* argv[])
         return wholeProcessImport(argc, argv, QString::fromLocal8Bit(argv[2]));
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    HugePages::useForHeap(argv); // as the application starts
     QApplication app(argc, argv);
     const int megabytes = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     const int repaints = argc > 2 ? qMax(1, atoi(argv[2])) : 3;

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "import/dxflinepath.h"
+
 // The store of one DXF block: the model space ("magic_default") or one BLOCK
 // definition. Records arrive from the reader already multiplied by the scale
 // factors (virtual units), except ellipses, which are scaled when converted.
@@ -112,6 +114,13 @@ public:
         // The same for polylines.
         std::function<std::shared_ptr<const void>(const QVector<QPointF>&)> notePolyline;
         std::function<void(const QVector<QPointF>&, const std::shared_ptr<const void>&)> notedPolyline;
+        // Optional, beside note and notedPath: an ARC or a polyline (the
+        // outlines of straight segments) handed over as its points (see
+        // DxfLinePath) with its box and what noteLines made of it there,
+        // instead of as a path. One that the points cannot hold exactly
+        // comes as a path all the same.
+        std::function<std::shared_ptr<const void>(const DxfLinePath&)> noteLines;
+        std::function<void(const DxfLinePath&, const QRectF&, const std::shared_ptr<const void>&)> notedLines;
     };
     void streamDxfBlock(const Sink& sink);
     // At least as many points and path elements as generateDxfBlock makes
@@ -173,8 +182,21 @@ public:
 private:
     // One edge of a hatch boundary loop appended to the loop's path.
     void appendHatchEdge(const DL_HatchEdgeData& edge, QPainterPath& loop);
-    void appendPolylineTo(const QList<DL_VertexData>& vertices, int first, int count, bool closed,
-                          QPainterPath& path, QVector<QVector3D>* points);
+    // Path: QPainterPath, or DxfLinePath for the same outline as points.
+    template<typename Path>
+    void appendPolylineTo(const QList<DL_VertexData>& vertices, int first, int count, bool closed, Path& path,
+                          QVector<QVector3D>* points);
+    // One ARC's outline as generateDxfArcs makes it; false where it draws
+    // nothing. polygon is working space.
+    template<typename Path>
+    bool makeArcPath(const DL_ArcData& arc, QPolygonF& polygon, Path& path);
+    // The same outline as points, walked straight into them.
+    bool makeArcPath(const DL_ArcData& arc, QPolygonF& polygon, DxfLinePath& path);
+    // The points createArcPolygen makes, handed to put one by one after
+    // begin(at most so many); false (and neither called) where it makes none.
+    template<typename Begin, typename Put>
+    bool walkArc(const DL_PointData& centre, double radius, double startAngle, double endAngle, bool reversed,
+                 const Begin& begin, const Put& put) const;
     QPainterPath ellipsePath(const DL_EllipseData& e, bool reversed) const;
     double arcTolerance() const;
     // Where output goes: the sink while streamDxfBlock runs and the

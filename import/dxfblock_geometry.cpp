@@ -15,6 +15,7 @@
 
 #include "app/services/cpucores.h"
 #include "import/dxfcfg.h"
+#include "import/inrunorder.h"
 #include "import/polygoncorners.h"
 
 namespace {
@@ -92,147 +93,11 @@ constexpr qint64 kTextElementsPerChar = 96;
 // Entities of one kind made into paths by one helper at a time. A run in
 // flight holds its paths until it is handed over (an arc of a few mm is
 // hundreds of points): small runs, and few of them ahead whatever the
-// cores, keep what the helpers' heaps grow to small; runs much smaller
-// cost more in handing over than they save.
+// cores (see inRunOrder), keep what the helpers' heaps grow to small; runs
+// much smaller cost more in handing over than they save.
 constexpr int kEntitiesPerRun = 64;
-constexpr int kMostRunsAhead = 8;
+using DxfRuns::inRunOrder;
 constexpr int kTextsPerRun = 8;
-
-// The paths of the runs [0, runs), made by make(run, out) on helper threads
-// and on this one (each into its own list, a few runs ahead at most) and
-// handed to take in the order of the runs on this thread. While the run
-// due next is still being made by a helper, this thread makes the next one
-// nobody has begun instead of waiting: on a core that other programs share,
-// a helper that is not running leaves this thread the work, not a wait.
-// Made here alone where no helper can be started; a run whose making failed
-// is made here again when it is due (its failure is then this thread's).
-template<typename Out, typename Make, typename Take>
-void inRunOrder(int runs, const Make& make, const Take& take)
-{
-    const int helpers = std::max(0, std::min(CpuCores::usable(), 4) - 1);
-    if (helpers == 0 || runs < 2) {
-        for (int k = 0; k < runs; ++k) {
-            Out out;
-            make(k, out);
-            take(out);
-        }
-        return;
-    }
-    struct Slot
-    {
-        Out out;
-        bool done = false;
-        bool failed = false;
-        int maker = 0;   // 0 this thread, 1... the helpers
-    };
-    std::vector<Slot> cells(static_cast<size_t>(runs));
-    // A run handed over goes back to the thread that made it, to be let go
-    // there: memory freed on another thread than the one that took it
-    // would have the two wait for each other's heap at every free.
-    std::vector<std::vector<Out>> spent(static_cast<size_t>(helpers + 1));
-    std::mutex lock;
-    std::condition_variable changed;
-    int next = 0;
-    int taken = 0;
-    bool closing = false;
-    const int ahead = std::min(2 * (helpers + 1), kMostRunsAhead);
-    // Begins the next run where the window allows one, makes it with the
-    // lock let go and leaves it in its cell; false where none may begin.
-    auto makeNext = [&](std::unique_lock<std::mutex>& hold, int maker) {
-        if (next >= runs || next >= taken + ahead)
-            return false;
-        const int k = next++;
-        hold.unlock();
-        Out out;
-        bool failed = false;
-        try {
-            make(k, out);
-        } catch (...) {
-            failed = true;
-            out = Out();
-        }
-        hold.lock();
-        Slot& cell = cells[size_t(k)];
-        cell.out = std::move(out);
-        cell.done = true;
-        cell.failed = failed;
-        cell.maker = maker;
-        return true;
-    };
-    auto helper = [&](int me) {
-        std::vector<Out>& mine = spent[size_t(me)];
-        std::unique_lock<std::mutex> hold(lock);
-        for (;;) {
-            changed.wait(hold, [&] { return closing || !mine.empty() || (next < runs && next < taken + ahead); });
-            if (!mine.empty()) {
-                std::vector<Out> done;
-                done.swap(mine);
-                hold.unlock();
-                done.clear();
-                hold.lock();
-            } else if (makeNext(hold, me)) {
-                changed.notify_all();
-            } else if (closing) {
-                return;
-            }
-        }
-    };
-    std::vector<std::thread> threads;
-    try {
-        for (int i = 1; i <= helpers; ++i)
-            threads.emplace_back(helper, i);
-    } catch (const std::system_error&) {
-        // Fewer helpers: those started share the runs; none, this thread.
-    }
-    // The run last handed over, until it can go back to its maker.
-    Out handed;
-    int handedBy = 0;
-    auto giveBack = [&] {
-        if (handedBy > 0)
-            spent[size_t(handedBy)].push_back(std::move(handed));
-        handed = Out();
-        handedBy = 0;
-    };
-    auto stop = [&] {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            giveBack();
-            next = runs;
-            closing = true;
-        }
-        changed.notify_all();
-        for (std::thread& t : threads)
-            t.join();
-    };
-    try {
-        for (int k = 0; k < runs; ++k) {
-            bool failed = false;
-            {
-                std::unique_lock<std::mutex> hold(lock);
-                giveBack();
-                while (!cells[size_t(k)].done) {
-                    if (!makeNext(hold, 0))
-                        changed.wait(hold);
-                }
-                handed = std::move(cells[size_t(k)].out);
-                handedBy = cells[size_t(k)].maker;
-                failed = cells[size_t(k)].failed;
-                taken = k + 1;
-            }
-            changed.notify_all();
-            if (failed) {
-                handed = Out();
-                handedBy = 0;
-                make(k, handed);
-            }
-            take(handed);
-        }
-    } catch (...) {
-        stop();
-        throw;
-    }
-    stop();
-}
 
 // A run of polylines or paths made on a helper thread, with what the sink
 // made of each on its own there.
@@ -245,6 +110,21 @@ struct PathRun
 {
     QList<QPainterPath> paths;
     std::vector<std::shared_ptr<const void>> notes;
+};
+
+// A run of ARCs or polylines for a sink that takes them as points: each as
+// its points, or (where those would not be the path's) as its path.
+struct LineItem
+{
+    DxfLinePath lines;
+    QPainterPath path;
+    bool isPath = false;
+    QRectF bounds;
+    std::shared_ptr<const void> note;
+};
+struct LineRun
+{
+    std::vector<LineItem> items;
 };
 
 int runsOf(int n) { return (n + kEntitiesPerRun - 1) / kEntitiesPerRun; }
@@ -288,6 +168,45 @@ void handPaths(const DxfBlock::Sink& sink, const PathRun& out)
             sink.notedPath(out.paths.at(i), out.notes[size_t(i)]);
         else
             sink.path(out.paths.at(i));
+    }
+}
+
+// The item of one entity: its points where they are the path's, else its
+// path; false where it draws nothing. make(path) makes either.
+template<typename Make>
+bool lineItem(LineItem& item, const Make& make)
+{
+    if (!make(item.lines))
+        return false;
+    if (!item.lines.exact()) {
+        item.lines = DxfLinePath();
+        item.isPath = true;
+        make(item.path);
+    }
+    return true;
+}
+
+void noteLineItems(const DxfBlock::Sink& sink, LineRun& out)
+{
+    for (LineItem& item : out.items) {
+        if (item.isPath) {
+            item.path.boundingRect();
+            item.path.controlPointRect();
+            item.note = sink.note(item.path);
+        } else {
+            item.bounds = item.lines.boundingRect();
+            item.note = sink.noteLines(item.lines);
+        }
+    }
+}
+
+void handLineItems(const DxfBlock::Sink& sink, const LineRun& out)
+{
+    for (const LineItem& item : out.items) {
+        if (item.isPath)
+            sink.notedPath(item.path, item.note);
+        else
+            sink.notedLines(item.lines, item.bounds, item.note);
     }
 }
 }
@@ -373,11 +292,26 @@ void DxfBlock::streamTextsAndCurves(const Sink& sink)
         generateDxfMText(m_listMText.mid(k * kTextsPerRun, kTextsPerRun), out.paths);
         measurePaths(sink, out);
     }, hand);
-    inRunOrder<PathRun>(runsOf(m_listArc.size()), [this, &sink](int k, PathRun& out) {
-        QList<DL_ArcData> run = m_listArc.mid(k * kEntitiesPerRun, kEntitiesPerRun);
-        generateDxfArcs(run, out.paths);
-        measurePaths(sink, out);
-    }, hand);
+    if (sink.notedLines && sink.notedPath) {
+        inRunOrder<LineRun>(runsOf(m_listArc.size()), [this, &sink](int k, LineRun& out) {
+            const int from = k * kEntitiesPerRun, to = std::min(m_listArc.size(), from + kEntitiesPerRun);
+            QPolygonF polygon;
+            out.items.reserve(size_t(to - from));
+            for (int i = from; i < to; ++i) {
+                LineItem item;
+                const DL_ArcData& arc = m_listArc.at(i);
+                if (lineItem(item, [&](auto& path) { return makeArcPath(arc, polygon, path); }))
+                    out.items.push_back(std::move(item));
+            }
+            noteLineItems(sink, out);
+        }, [&sink](const LineRun& out) { handLineItems(sink, out); });
+    } else {
+        inRunOrder<PathRun>(runsOf(m_listArc.size()), [this, &sink](int k, PathRun& out) {
+            QList<DL_ArcData> run = m_listArc.mid(k * kEntitiesPerRun, kEntitiesPerRun);
+            generateDxfArcs(run, out.paths);
+            measurePaths(sink, out);
+        }, hand);
+    }
     inRunOrder<PathRun>(runsOf(m_listCircle.size()), [this, &sink](int k, PathRun& out) {
         QList<DL_CircleData> run = m_listCircle.mid(k * kEntitiesPerRun, kEntitiesPerRun);
         generateDxfCircles(run, out.paths);
@@ -402,6 +336,31 @@ void DxfBlock::streamPolylinePaths(const Sink& sink)
         cursor += int(std::min<qint64>(m_listPolyline.at(i).number, m_listVertex.size() - cursor));
     }
     firstVertex.push_back(cursor);
+    if (sink.notedLines && sink.notedPath) {
+        inRunOrder<LineRun>(
+            runsOf(m_listPolyline.size()),
+            [this, &sink, &firstVertex](int k, LineRun& out) {
+                const int from = k * kEntitiesPerRun;
+                const int to = std::min(m_listPolyline.size(), from + kEntitiesPerRun);
+                int at = firstVertex[size_t(k)];
+                out.items.reserve(size_t(to - from));
+                for (int i = from; i < to; ++i) {
+                    const DL_PolylineData& pl = m_listPolyline.at(i);
+                    const int count = int(std::min<qint64>(pl.number, m_listVertex.size() - at));
+                    LineItem item;
+                    const bool drawn = count > 0 && lineItem(item, [&](auto& path) {
+                        appendPolylineTo(m_listVertex, at, count, (pl.flags & 1) != 0, path, nullptr);
+                        return true;
+                    });
+                    if (drawn)
+                        out.items.push_back(std::move(item));
+                    at += count;
+                }
+                noteLineItems(sink, out);
+            },
+            [&sink](const LineRun& out) { handLineItems(sink, out); });
+        return;
+    }
     inRunOrder<PathRun>(
         runsOf(m_listPolyline.size()),
         [this, &sink, &firstVertex](int k, PathRun& out) {
@@ -522,25 +481,43 @@ void DxfBlock::generateDxfLines(QList<DL_LineData>& lines, QVector<QVector<QPoin
     flush();
 }
 
+template<typename Begin, typename Put>
+bool DxfBlock::walkArc(const DL_PointData& centre, double radius, double startAngle, double endAngle, bool reversed,
+                       const Begin& begin, const Put& put) const
+{
+    if (!isFiniteValue(centre.x) || !isFiniteValue(centre.y))
+        return false;
+    double a0 = startAngle, a1 = endAngle, span = 0.0, step = 0.0;
+    if (!arcWalk(radius, arcTolerance(), reversed, a0, a1, span, step))
+        return false;
+
+    begin(int(std::min(kMaxArcPoints, span / std::fabs(step))) + 2);
+    const QPointF c(centre.x, centre.y);
+    bool any = false;
+    QPointF put0;
+    for (double a = a0; std::fabs(a - a0) < span; a += step) {
+        put0 = c + QPointF(radius * std::cos(a), radius * std::sin(a));
+        put(put0);
+        any = true;
+    }
+    if (any) {
+        const QPointF last = c + QPointF(radius * std::cos(a1), radius * std::sin(a1));
+        if (!(put0 == last))
+            put(last);
+    }
+    return true;
+}
+
 void DxfBlock::createArcPolygen(QPolygonF& polygon, DL_PointData centre, double radius, double startAngle,
                                 double endAngle, bool reversed)
 {
-    if (!isFiniteValue(centre.x) || !isFiniteValue(centre.y))
-        return;
-    double a0 = startAngle, a1 = endAngle, span = 0.0, step = 0.0;
-    if (!arcWalk(radius, arcTolerance(), reversed, a0, a1, span, step))
-        return;
-
-    polygon.clear();
-    polygon.reserve(int(std::min(kMaxArcPoints, span / std::fabs(step))) + 2);
-    const QPointF c(centre.x, centre.y);
-    for (double a = a0; std::fabs(a - a0) < span; a += step)
-        polygon.append(c + QPointF(radius * std::cos(a), radius * std::sin(a)));
-    if (!polygon.isEmpty()) {
-        const QPointF last = c + QPointF(radius * std::cos(a1), radius * std::sin(a1));
-        if (!(polygon.last() == last))
-            polygon.append(last);
-    }
+    walkArc(
+        centre, radius, startAngle, endAngle, reversed,
+        [&polygon](int points) {
+            polygon.clear();
+            polygon.reserve(points);
+        },
+        [&polygon](const QPointF& p) { polygon.append(p); });
 }
 
 double DxfBlock::arcTolerance() const
@@ -548,28 +525,66 @@ double DxfBlock::arcTolerance() const
     return double(m_fArcTolerance >= 0.0f ? m_fArcTolerance : DxfCfg::getInstance()->m_fArcTolerance);
 }
 
+template<typename Path>
+bool DxfBlock::makeArcPath(const DL_ArcData& arc, QPolygonF& polygon, Path& path)
+{
+    const double start = arc.angle1 * kPi / 180.0;
+    double end = arc.angle2 * kPi / 180.0;
+    if (arc.angle2 < arc.angle1)
+        end += 2.0 * kPi;
+    polygon.clear();
+    createArcPolygen(polygon, DL_PointData(arc.cx, arc.cy, 0.0), arc.radius, start, end, false);
+    if (polygon.isEmpty()) {
+        if (!isFiniteValue(arc.cx) || !isFiniteValue(arc.cy) || !isFiniteValue(arc.radius) || !isFiniteValue(arc.angle1))
+            return false;
+        const double phi = std::fabs(arc.angle1) * kPi / 180.0;
+        path.moveTo(QPointF(arc.cx + arc.radius * std::cos(phi), arc.cy + arc.radius * std::sin(phi)));
+    } else {
+        path.reserve(polygon.size() + 1);
+        path.moveTo(polygon.first());
+        for (const QPointF& p : qAsConst(polygon))
+            path.lineTo(p);
+    }
+    return true;
+}
+
+bool DxfBlock::makeArcPath(const DL_ArcData& arc, QPolygonF& polygon, DxfLinePath& path)
+{
+    Q_UNUSED(polygon);
+    const double start = arc.angle1 * kPi / 180.0;
+    double end = arc.angle2 * kPi / 180.0;
+    if (arc.angle2 < arc.angle1)
+        end += 2.0 * kPi;
+    // A move to the first point, then a line to every point, the first
+    // included, as the path of the polygon is drawn.
+    bool first = true;
+    const bool walked = walkArc(
+        DL_PointData(arc.cx, arc.cy, 0.0), arc.radius, start, end, false,
+        [&path](int points) { path.reserve(points + 1); },
+        [&path, &first](const QPointF& p) {
+            if (first)
+                path.moveTo(p);
+            first = false;
+            path.lineTo(p);
+        });
+    // No point walked (an arc too small, or angles too large to step
+    // through): the path only moves, as the polygon's empty path does.
+    if (walked && !first)
+        return true;
+    if (!isFiniteValue(arc.cx) || !isFiniteValue(arc.cy) || !isFiniteValue(arc.radius) || !isFiniteValue(arc.angle1))
+        return false;
+    const double phi = std::fabs(arc.angle1) * kPi / 180.0;
+    path.moveTo(QPointF(arc.cx + arc.radius * std::cos(phi), arc.cy + arc.radius * std::sin(phi)));
+    return true;
+}
+
 void DxfBlock::generateDxfArcs(QList<DL_ArcData>& arcs, QList<QPainterPath>& paths)
 {
+    QPolygonF polygon;
     for (const DL_ArcData& arc : qAsConst(arcs)) {
-        const double start = arc.angle1 * kPi / 180.0;
-        double end = arc.angle2 * kPi / 180.0;
-        if (arc.angle2 < arc.angle1)
-            end += 2.0 * kPi;
-        QPolygonF polygon;
-        createArcPolygen(polygon, DL_PointData(arc.cx, arc.cy, 0.0), arc.radius, start, end, false);
         QPainterPath path;
-        if (polygon.isEmpty()) {
-            if (!isFiniteValue(arc.cx) || !isFiniteValue(arc.cy) || !isFiniteValue(arc.radius) || !isFiniteValue(arc.angle1))
-                continue;
-            const double phi = std::fabs(arc.angle1) * kPi / 180.0;
-            path.moveTo(arc.cx + arc.radius * std::cos(phi), arc.cy + arc.radius * std::sin(phi));
-        } else {
-            path.reserve(polygon.size() + 1);
-            path.moveTo(polygon.first());
-            for (const QPointF& p : qAsConst(polygon))
-                path.lineTo(p);
-        }
-        emitPath(paths, path);
+        if (makeArcPath(arc, polygon, path))
+            emitPath(paths, path);
     }
 }
 
@@ -628,8 +643,9 @@ void DxfBlock::generateDxfEllipses(QList<DL_EllipseData>& ellipses, QList<QPaint
 // Vertices [first, first + count) of `vertices` as one outline: straight
 // segments, and bulge arcs tessellated within the arc tolerance. A closed
 // outline returns to the first vertex along the last vertex's bulge.
-void DxfBlock::appendPolylineTo(const QList<DL_VertexData>& vertices, int first, int count, bool closed,
-                                QPainterPath& path, QVector<QVector3D>* points)
+template<typename Path>
+void DxfBlock::appendPolylineTo(const QList<DL_VertexData>& vertices, int first, int count, bool closed, Path& path,
+                                QVector<QVector3D>* points)
 {
     // The outline is gathered first and then drawn into a path reserved to
     // its size: a path grown point by point ends with up to twice the memory
@@ -678,6 +694,10 @@ void DxfBlock::appendPolylineTo(const QList<DL_VertexData>& vertices, int first,
             path.closeSubpath();
     }
 }
+
+// The hatch boundaries draw polylines into their loops' paths.
+template void DxfBlock::appendPolylineTo<QPainterPath>(const QList<DL_VertexData>&, int, int, bool, QPainterPath&,
+                                                       QVector<QVector3D>*);
 
 void DxfBlock::generateDxfPolylines(QList<DL_PolylineData>& polylines, QList<DL_VertexData>& vertices,
                                     QList<QPainterPath>& paths)

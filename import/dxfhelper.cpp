@@ -16,7 +16,9 @@
 #include "app/services/globalcfg.h"
 #include "import/dxfblock.h"
 #include "import/dxfcfg.h"
+#include "import/dxflinepath.h"
 #include "import/dxfreader.h"
+#include "import/inrunorder.h"
 #include "import/polygoncorners.h"
 #include "import/screenoutline.h"
 
@@ -31,6 +33,7 @@ constexpr qint64 kMaxPlacements = 1000000;
 constexpr qint64 kMaxElements = 20000000;
 constexpr size_t kMaxNesting = 128;
 std::atomic<qint64> s_deferredReads{0};
+bool s_piecesAhead = true;
 
 // The path elements a polyline becomes: a point is a move and a line of no
 // length (dotTo).
@@ -192,6 +195,11 @@ bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz
     if (!drawn)
         return fail(QCoreApplication::translate("DxfHelper", "文件中没有可导入的图形"));
     return true;
+}
+
+void DxfHelper::setPiecesAhead(bool on)
+{
+    s_piecesAhead = on;
 }
 
 qint64 DxfHelper::deferredReads()
@@ -381,6 +389,23 @@ bool DxfHelper::streamRecord(DxfBlock& block, const std::string& name, const Rec
             if (!m_bOverBudget && finiteRect(path.controlPointRect()))
                 addRecordPath(path, static_cast<const DeferredPiece*>(note.get()));
         };
+        if (s_piecesAhead) {
+            sink.noteLines = [](const DxfLinePath& lines) -> std::shared_ptr<const void> {
+                if (lines.isEmpty())
+                    return nullptr;
+                auto piece = std::make_shared<DeferredPiece>();
+                noteLines(lines, *piece);
+                return piece;
+            };
+            // A path of lines has its control points for its box.
+            sink.notedLines = [this](const DxfLinePath& lines, const QRectF& bounds,
+                                     const std::shared_ptr<const void>& note) {
+                m_nElements += lines.elementCount();
+                m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
+                if (!m_bOverBudget && finiteRect(bounds))
+                    addRecordLines(lines, bounds, static_cast<const DeferredPiece*>(note.get()));
+            };
+        }
     }
     block.setArcTolerance(tolerance);
     block.streamDxfBlock(sink);
@@ -422,13 +447,9 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
     bool ok = true;
     for (qint64 r = 0; r < rows && ok; ++r) {
         for (qint64 k = 0; k < cols && ok; ++k) {
-            const double ox = double(k) * insert.colSp, oy = double(r) * insert.rowSp;
-            const double tx = insert.ipx + f.l00 * ox + f.l01 * oy - (f.a00 * f.bx + f.a01 * f.by);
-            const double ty = insert.ipy + f.l10 * ox + f.l11 * oy - (f.a10 * f.bx + f.a11 * f.by);
-            if (!std::isfinite(tx) || !std::isfinite(ty) || !std::isfinite(f.a00 + f.a01 + f.a10 + f.a11))
+            QTransform placement;
+            if (!cellPlacement(insert, f, r, k, parent, placement))
                 continue;
-            const QTransform cell(f.a00, f.a10, f.a01, f.a11, tx, ty);   // identity for the model space
-            const QTransform placement = cell * parent;
             RecordSource source;
             if (known) {
                 source.reader = m_pExpanding;
@@ -446,12 +467,98 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
                 ok = placeAndAppend(insert.name + kHatchSuffix, geometry.hatchPolylines, geometry.hatchPaths,
                                     placement, known ? &source : nullptr);
             }
-            for (int i = 0; ok && i < block->m_listInsert.size(); ++i)
-                ok = expandInsert(reader, block->m_listInsert.at(i), placement, chain, cache) && !stopped();
+            if (ok)
+                ok = expandInserts(reader, *block, placement, chain, cache);
         }
     }
     chain.pop_back();
     return ok || !stopped();
+}
+
+bool DxfHelper::cellPlacement(const DL_InsertData& insert, const InsertFrame& f, qint64 r, qint64 k,
+                              const QTransform& parent, QTransform& placement)
+{
+    const double ox = double(k) * insert.colSp, oy = double(r) * insert.rowSp;
+    const double tx = insert.ipx + f.l00 * ox + f.l01 * oy - (f.a00 * f.bx + f.a01 * f.by);
+    const double ty = insert.ipy + f.l10 * ox + f.l11 * oy - (f.a10 * f.bx + f.a11 * f.by);
+    if (!std::isfinite(tx) || !std::isfinite(ty) || !std::isfinite(f.a00 + f.a01 + f.a10 + f.a11))
+        return false;
+    const QTransform cell(f.a00, f.a10, f.a01, f.a11, tx, ty);   // identity for the model space
+    placement = cell * parent;
+    return true;
+}
+
+// The model space of a large drawing inserts its blocks thousands of
+// times: each INSERT's geometry placed and noted is made on helpers, a run
+// of them at a time, while the records are made here in the file's order
+// (expandInsert takes the pieces made for it). Only a single cell placed
+// other than where its block lies is made ahead: an identity placement
+// shares the block's own paths, whose boxes are measured as they are asked.
+bool DxfHelper::expandInserts(DxfReader& reader, DxfBlock& block, const QTransform& placement,
+                              std::vector<std::string>& chain, std::map<std::string, BlockCache>& cache)
+{
+    const QList<DL_InsertData>& inserts = block.m_listInsert;
+    constexpr int kInsertsPerRun = 64;
+    const bool ahead = s_piecesAhead && m_bDeferred && m_pExpanding.get() == &reader && chain.size() == 1 && placement.isIdentity()
+                       && inserts.size() >= 2 * kInsertsPerRun;
+    if (!ahead) {
+        bool ok = true;
+        for (int i = 0; ok && i < inserts.size(); ++i)
+            ok = expandInsert(reader, inserts.at(i), placement, chain, cache) && !stopped();
+        return ok;
+    }
+    // Looked up here, in order (a block is made when first asked for), and
+    // its geometry made once, as expandInsert makes it.
+    struct Planned
+    {
+        const BlockCache* geometry = nullptr;
+        QTransform placement;
+    };
+    std::vector<Planned> plan(size_t(inserts.size()));
+    for (int i = 0; i < inserts.size(); ++i) {
+        const DL_InsertData& insert = inserts.at(i);
+        if (std::max(1, insert.cols) != 1 || std::max(1, insert.rows) != 1
+            || std::find(chain.begin(), chain.end(), insert.name) != chain.end())
+            continue;
+        DxfBlock* b = reader.block(insert.name);
+        if (!b)
+            continue;
+        QTransform at;
+        if (!cellPlacement(insert, insertFrame(reader, insert, *b), 0, 0, placement, at) || at.isIdentity())
+            continue;
+        BlockCache unused;
+        plan[size_t(i)].geometry = &blockGeometry(*b, insert.name, false, cache, unused);
+        plan[size_t(i)].placement = at;
+    }
+    struct Run
+    {
+        std::vector<PlacedPieces> pieces;
+    };
+    const int runs = (inserts.size() + kInsertsPerRun - 1) / kInsertsPerRun;
+    bool ok = true;
+    int next = 0;
+    DxfRuns::inRunOrder<Run>(
+        runs,
+        [&plan, &inserts](int k, Run& out) {
+            const int from = k * kInsertsPerRun, to = std::min(inserts.size(), from + kInsertsPerRun);
+            out.pieces.resize(size_t(to - from));
+            for (int i = from; i < to; ++i) {
+                const Planned& p = plan[size_t(i)];
+                if (p.geometry)
+                    placePieces(p.geometry->polylines, p.geometry->paths, p.placement, out.pieces[size_t(i - from)]);
+            }
+        },
+        [&](const Run& out) {
+            for (const PlacedPieces& pieces : out.pieces) {
+                const int i = next++;
+                if (!ok)
+                    continue;
+                m_pPlaced = pieces.polylines ? &pieces : nullptr;
+                ok = expandInsert(reader, inserts.at(i), placement, chain, cache) && !stopped();
+                m_pPlaced = nullptr;
+            }
+        });
+    return ok;
 }
 
 namespace {
@@ -472,6 +579,35 @@ std::optional<QVector<QPointF> > placedLine(const QVector<QPointF>& line, const 
 }
 } // namespace
 
+void DxfHelper::placePieces(const QVector<QVector<QPointF> >& polylines, const QList<QPainterPath>& paths,
+                            const QTransform& placement, PlacedPieces& out)
+{
+    out.polylines = &polylines;
+    out.placement = placement;
+    const bool identity = placement.isIdentity();
+    out.lines.resize(size_t(polylines.size()));
+    for (int i = 0; i < polylines.size(); ++i) {
+        PlacedPieces::Line& l = out.lines[size_t(i)];
+        if (auto moved = placedLine(polylines.at(i), placement, identity)) {
+            l.finite = true;
+            l.line = std::move(*moved);
+            notePolyline(l.line, true, l.piece);
+        }
+    }
+    out.paths.resize(size_t(paths.size()));
+    for (int i = 0; i < paths.size(); ++i) {
+        PlacedPieces::Path& p = out.paths[size_t(i)];
+        p.path = identity ? paths.at(i) : placement.map(paths.at(i));
+        p.finite = finiteRect(p.path.controlPointRect());
+        if (!p.finite)
+            continue;
+        p.path.boundingRect();
+        p.noted = !p.path.isEmpty();
+        if (p.noted)
+            notePiece(p.path, p.piece);
+    }
+}
+
 QVector<QVector<QPointF> > DxfHelper::placeLines(const QVector<QVector<QPointF> >& lines, const QTransform& placement)
 {
     const bool identity = placement.isIdentity();
@@ -491,6 +627,9 @@ bool DxfHelper::placeAndAppend(const std::string& name, const QVector<QVector<QP
                                const QList<QPainterPath>& paths, const QTransform& placement,
                                const RecordSource* source)
 {
+    // Made ahead for this record (see expandInserts), or for none.
+    const PlacedPieces* placed = m_pPlaced;
+    m_pPlaced = nullptr;
     const qint64 count = elementCount(polylines, paths);
     m_nElements += count;
     if (m_nElements > kMaxElements) {
@@ -504,6 +643,19 @@ bool DxfHelper::placeAndAppend(const std::string& name, const QVector<QVector<QP
     // Placed piece by piece into the record's joined path: no list of
     // placed copies is kept.
     beginRecord(count);
+    if (placed && placed->polylines == &polylines && placed->placement == placement
+        && placed->lines.size() == size_t(polylines.size()) && placed->paths.size() == size_t(paths.size())) {
+        for (const PlacedPieces::Line& l : placed->lines) {
+            if (l.finite)
+                addNotedPolyline(l.line, l.piece);
+        }
+        for (const PlacedPieces::Path& p : placed->paths) {
+            if (p.finite)
+                addRecordPath(p.path, p.noted ? &p.piece : nullptr);
+        }
+        endRecord(name, *source);
+        return true;
+    }
     const bool identity = placement.isIdentity();
     for (const QVector<QPointF>& line : polylines) {
         if (const auto moved = placedLine(line, placement, identity))
@@ -656,6 +808,19 @@ void DxfHelper::addNotedPolyline(const QVector<QPointF>& line, const PolylinePie
         if (appendScreen)
             m_pScreen->append(piece.screen);
     }
+}
+
+void DxfHelper::addRecordLines(const DxfLinePath& lines, const QRectF& r, const DeferredPiece* noted)
+{
+    if (lines.elementCount() == 0)
+        return;
+    m_join.drawn = true;
+    PathBounds& b = m_vecPathBounds.last();
+    take(b, r.left(), r.top());
+    take(b, r.left() + r.width(), r.top() + r.height());
+    // Kept as read only: a lone move is left out, as addPath leaves it.
+    if (m_bDeferred && !lines.isEmpty() && noted)
+        deferNoted(*noted, nullptr);
 }
 
 void DxfHelper::addRecordPath(const QPainterPath& path, const DeferredPiece* noted)

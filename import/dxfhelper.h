@@ -25,6 +25,7 @@
 #include "import/screenoutline.h"
 
 class DxfBlock;
+class DxfLinePath;
 class DxfReader;
 
 // One placed block (or the hatches of one placed block) before the Y flip:
@@ -79,6 +80,11 @@ public:
     void setDeferredFrom(qint64 elements) { m_nDeferFrom = elements; }
     // Whether the last generateDxf kept the drawing as read.
     bool deferred() const { return m_bDeferred; }
+    // Whether a drawing kept as read takes its ARCs and polylines as their
+    // points rather than as paths made and measured, and has the pieces of
+    // its model space's INSERTs made ahead on helpers (the same canvas copy,
+    // boxes and counts either way; on unless switched off to compare).
+    static void setPiecesAhead(bool on);
     // generateDxf runs that kept their drawing as read, by any helper.
     static qint64 deferredReads();
     // After a deferred generateDxf: the float copy, y down as the joined
@@ -211,6 +217,7 @@ private:
         bool regenerate = false;   // not made through a join: its box is taken from the path made again
     };
     void deferPieceStart();
+    static QPainterPath proxyOf(DeferredRecord& r, const QTransform& flip);
     // What deferPath makes of one path on its own: its element count, its
     // kind, the extremes of its points (but curves and a trailing move) and
     // its piece of the canvas copy. Any thread.
@@ -224,6 +231,13 @@ private:
         ScreenOutline screen{false};
     };
     static void notePiece(const QPainterPath& path, DeferredPiece& piece);
+    // The same for an outline of lines held as its points (no curves).
+    static void noteLines(const DxfLinePath& lines, DeferredPiece& piece);
+    // addRecordPath for such an outline, its box taken already.
+    void addRecordLines(const DxfLinePath& lines, const QRectF& bounds, const DeferredPiece* noted);
+    // What deferPath adds of a piece noted; withCurves: the piece's path
+    // where it has curves.
+    void deferNoted(const DeferredPiece& noted, const QPainterPath* withCurves);
     // What addRecordPolyline makes of one polyline on its own (any thread):
     // whether all its points are finite, its bounds and largest coordinate,
     // the steps between the points the join keeps and, deferred, their
@@ -260,6 +274,41 @@ private:
         qint64 elements = 0;   // held in the record's curves
         qint64 sweepAt = 0;    // held after the last sweep
     };
+    // What placeAndAppend makes of a block's geometry placed, made ahead on
+    // a helper thread for an INSERT of the model space of a drawing kept as
+    // read: each polyline placed and noted, each path placed, measured and
+    // noted. The record itself is made in order, here.
+    struct PlacedPieces
+    {
+        const QVector<QVector<QPointF> >* polylines = nullptr;   // the block geometry it was made from
+        QTransform placement;
+        struct Line
+        {
+            bool finite = false;
+            QVector<QPointF> line;
+            PolylinePiece piece;
+        };
+        struct Path
+        {
+            bool finite = false;
+            bool noted = false;
+            QPainterPath path;
+            DeferredPiece piece;
+        };
+        std::vector<Line> lines;
+        std::vector<Path> paths;
+    };
+    static void placePieces(const QVector<QVector<QPointF> >& polylines, const QList<QPainterPath>& paths,
+                            const QTransform& placement, PlacedPieces& out);
+    // A block's INSERTs expanded in order, placed over placement; those of
+    // the model space with their pieces made ahead on helpers.
+    bool expandInserts(DxfReader& reader, DxfBlock& block, const QTransform& placement,
+                       std::vector<std::string>& chain, std::map<std::string, BlockCache>& cache);
+    // The placement of the array cell (r, k) of an INSERT over parent; false
+    // where it is not finite.
+    static bool cellPlacement(const DL_InsertData& insert, const InsertFrame& f, qint64 r, qint64 k,
+                              const QTransform& parent, QTransform& placement);
+    const PlacedPieces* m_pPlaced = nullptr;   // for the next placeAndAppend it was made for
     static double reachMargin(const Extremes& hull);
     bool withinReach(const Extremes& hull, double margin) const;
     CurveHold m_curveHold;

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include "import/dxflinepath.h"
+#include "import/inrunorder.h"
 #include "import/screenoutline.h"
 
 namespace {
@@ -191,6 +193,30 @@ void DxfHelper::notePiece(const QPainterPath& path, DeferredPiece& piece)
     }
 }
 
+// notePiece for a path of a move and lines: the same pieces from its points.
+void DxfHelper::noteLines(const DxfLinePath& lines, DeferredPiece& piece)
+{
+    const QVector<QPointF>& points = lines.points();
+    const int n = points.size();
+    piece.elements = n;
+    if (n == 0)
+        return;
+    // Only a lone move ends on one.
+    piece.endsOnMove = n == 1;
+    if (piece.endsOnMove) {
+        piece.move = points.first();
+        return;
+    }
+    piece.screen.expect(size_t(n));
+    piece.box.take(points.first().x(), points.first().y());
+    piece.screen.moveTo(points.first().x(), points.first().y());
+    for (int i = 1; i < n; ++i) {
+        const QPointF& e = points.at(i);
+        piece.box.take(e.x(), e.y());
+        piece.screen.lineTo(e.x(), e.y());
+    }
+}
+
 void DxfHelper::deferPath(const QPainterPath& path, const DeferredPiece* noted)
 {
     if (path.isEmpty())
@@ -200,20 +226,25 @@ void DxfHelper::deferPath(const QPainterPath& path, const DeferredPiece* noted)
         notePiece(path, made);
         noted = &made;
     }
+    deferNoted(*noted, &path);
+}
+
+void DxfHelper::deferNoted(const DeferredPiece& noted, const QPainterPath* withCurves)
+{
     deferPieceStart();
     DeferredRecord& r = m_deferredRecord;
-    r.elements += noted->elements;
-    if (noted->curves)
-        holdCurvePiece(path, noted->endsOnMove);
-    if (noted->box.any) {
-        r.box.take(noted->box.minX, noted->box.minY);
-        r.box.take(noted->box.maxX, noted->box.maxY);
+    r.elements += noted.elements;
+    if (noted.curves && withCurves)
+        holdCurvePiece(*withCurves, noted.endsOnMove);
+    if (noted.box.any) {
+        r.box.take(noted.box.minX, noted.box.minY);
+        r.box.take(noted.box.maxX, noted.box.maxY);
     }
-    m_pScreen->append(noted->screen);
-    if (noted->endsOnMove) {
+    m_pScreen->append(noted.screen);
+    if (noted.endsOnMove) {
         r.trailingMove = true;
-        r.trailingMoveInCurve = noted->curves;
-        r.move = noted->move;
+        r.trailingMoveInCurve = noted.curves;
+        r.move = noted.move;
     }
 }
 
@@ -226,51 +257,80 @@ std::shared_ptr<ScreenOutline> DxfHelper::takeScreenOutline()
     return std::move(m_pScreen);
 }
 
+// One record's proxy where its points flipped one by one keep what lineTo
+// kept of them (see boundsProxies); its curves are flipped where they are
+// and let go one by one, so the drawing's curves are not held twice.
+QPainterPath DxfHelper::proxyOf(DeferredRecord& r, const QTransform& flip)
+{
+    QPainterPath p;
+    qint64 size = 3;
+    for (const QPainterPath& c : qAsConst(r.curves))
+        size += c.elementCount();
+    p.reserve(int(std::min<qint64>(size, INT_MAX)));
+    if (r.box.any) {
+        // The flip maps x to 1 * x + dx and y to -1 * y + dy: it keeps
+        // the order of x and reverses that of y, so the extremes of the
+        // flipped points are the flipped extremes.
+        p.moveTo(0, 0);
+        p.lineTo(1, 1);
+        const Extremes& b = r.box;
+        p.setElementPositionAt(0, flip.m11() * b.minX + flip.dx(), flip.m22() * b.maxY + flip.dy());
+        p.setElementPositionAt(1, flip.m11() * b.maxX + flip.dx(), flip.m22() * b.minY + flip.dy());
+    }
+    for (QPainterPath& c : r.curves) {
+        flipInPlace(c, flip);
+        p.addPath(c);
+        c = QPainterPath();
+    }
+    if (r.trailingMove && !r.trailingMoveInCurve)
+        p.moveTo(flip.map(r.move));
+    r.curves.clear();   // measured: nothing asks for them again
+    return p;
+}
+
 QList<QPainterPath> DxfHelper::boundsProxies()
 {
     matchDXFSize();
     const QTransform flip = mapToYDown();
     const double shift = std::max(std::fabs(flip.dx()), std::fabs(flip.dy()));
-    QList<QPainterPath> out;
-    out.reserve(int(m_vecDeferred.size()));
-    for (int i = 0; i < m_vecJoin.size(); ++i) {
+    const int n = m_vecJoin.size();
+    // Points flipped one by one keep what lineTo kept of them only where
+    // none lie near each other (see Join); else, and for records not made
+    // through a join, the record's own path is measured, here. The others
+    // (each reading and letting go of its own record alone) are made on
+    // helpers, a run of records at a time: a drawing of thousands of
+    // inserts has as many records.
+    std::vector<char> joined(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
         const Join& join = m_vecJoin.at(i);
-        DeferredRecord& r = m_vecDeferred.at(size_t(i));
-        // Points flipped one by one keep what lineTo kept of them only
-        // where none lie near each other (see Join); else, and for records
-        // not made through a join, the record's own path is measured.
-        const bool frameFree =
-            !join.nearDuplicates && join.minStep > 1e-9 * (1.0 + join.maxAbs + shift);
-        if (r.regenerate || !frameFree) {
-            out.append(joinFlipped(i, flip));
-            continue;
-        }
-        QPainterPath p;
-        qint64 size = 3;
-        for (const QPainterPath& c : qAsConst(r.curves))
-            size += c.elementCount();
-        p.reserve(int(std::min<qint64>(size, INT_MAX)));
-        if (r.box.any) {
-            // The flip maps x to 1 * x + dx and y to -1 * y + dy: it keeps
-            // the order of x and reverses that of y, so the extremes of the
-            // flipped points are the flipped extremes.
-            p.moveTo(0, 0);
-            p.lineTo(1, 1);
-            const Extremes& b = r.box;
-            p.setElementPositionAt(0, flip.m11() * b.minX + flip.dx(), flip.m22() * b.maxY + flip.dy());
-            p.setElementPositionAt(1, flip.m11() * b.maxX + flip.dx(), flip.m22() * b.minY + flip.dy());
-        }
-        // Flipped where they are and let go one by one: the drawing's
-        // curves are not held twice.
-        for (QPainterPath& c : r.curves) {
-            flipInPlace(c, flip);
-            p.addPath(c);
-            c = QPainterPath();
-        }
-        if (r.trailingMove && !r.trailingMoveInCurve)
-            p.moveTo(flip.map(r.move));
-        out.append(p);
-        r.curves.clear();   // measured: nothing asks for them again
+        const DeferredRecord& r = m_vecDeferred.at(size_t(i));
+        const bool frameFree = !join.nearDuplicates && join.minStep > 1e-9 * (1.0 + join.maxAbs + shift);
+        joined[size_t(i)] = r.regenerate || !frameFree;
     }
+    constexpr int kRecordsPerRun = 64;
+    struct Run
+    {
+        int from = 0;
+        std::vector<QPainterPath> proxies;
+    };
+    QList<QPainterPath> out;
+    out.reserve(n);
+    DxfRuns::inRunOrder<Run>(
+        (n + kRecordsPerRun - 1) / kRecordsPerRun,
+        [this, n, &joined, &flip](int k, Run& run) {
+            run.from = k * kRecordsPerRun;
+            const int to = std::min(n, run.from + kRecordsPerRun);
+            run.proxies.resize(size_t(to - run.from));
+            for (int i = run.from; i < to; ++i) {
+                if (!joined[size_t(i)])
+                    run.proxies[size_t(i - run.from)] = proxyOf(m_vecDeferred.at(size_t(i)), flip);
+            }
+        },
+        [this, &out, &joined, &flip](const Run& run) {
+            for (size_t j = 0; j < run.proxies.size(); ++j) {
+                const int i = run.from + int(j);
+                out.append(joined[size_t(i)] ? joinFlipped(i, flip) : run.proxies[j]);
+            }
+        });
     return out;
 }

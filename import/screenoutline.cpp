@@ -152,7 +152,8 @@ void ScreenOutline::append(const ScreenOutline& piece)
     }
 }
 
-void ScreenOutline::lineTo(double x, double y)
+// The one call a point: what it calls is made inline into it.
+[[gnu::flatten]] void ScreenOutline::lineTo(double x, double y)
 {
     if (m_parts.empty()) {
         moveTo(x, y);

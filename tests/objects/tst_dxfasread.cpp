@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <climits>
+#include <cstring>
 
 #include "app/services/globalcfg.h"
 #include "bench/benchdxf.h"
@@ -16,6 +17,7 @@
 #include "common/objects_straypixels.h"
 #include "import/dxfcfg.h"
 #include "import/dxfhelper.h"
+#include "import/screenoutline.h"
 #include "objects/cobjvector.h"
 #include "objects/itempaintcache.h"
 #include "objects/objkeys.h"
@@ -122,6 +124,8 @@ private slots:
     void drawnWhereThePathsLie();
     void countedBeforeItIsMade_data();
     void countedBeforeItIsMade();
+    void sameCanvasCopyFromPoints_data();
+    void sameCanvasCopyFromPoints();
 
 private:
     void drawings();
@@ -311,6 +315,86 @@ void TestDxfAsRead::drawnWhereThePathsLie()
     }
     OutlineScreenCache::setLevelsEnabled(true);
     QVERIFY(late.obj.outlineDeferred());
+}
+
+void TestDxfAsRead::sameCanvasCopyFromPoints_data()
+{
+    drawings();
+    // Arcs and polylines at the edges of what their points can hold: an
+    // arc of no radius (a lone move), one whose angles are too large to
+    // step through (a lone move too), a polyline closed a rounding short
+    // of its start, one of a single vertex, one with a vertex beyond the
+    // doubles (made as a path).
+    QTest::newRow("arcs and polylines at the edges")
+        << DxfFixture::write(
+               m_dir, "edges.dxf",
+               DxfFixture::document(
+                   DxfFixture::arc(3, 4, 0, 10, 80) + DxfFixture::arc(20, 20, 5, 30, 30)
+                   + DxfFixture::arc(7, 7, 2, 1e300, 1e300)
+                   + DxfFixture::pairs({{0, "LWPOLYLINE"}, {8, "0"}, {90, "3"}, {70, "1"}, {10, "10"}, {20, "10"},
+                                        {42, "0.5"}, {10, "30"}, {20, "10"}, {10, "10.000000000000002"}, {20, "10"}})
+                   + DxfFixture::pairs({{0, "LWPOLYLINE"}, {8, "0"}, {90, "1"}, {70, "0"}, {10, "40"}, {20, "40"}})
+                   + DxfFixture::pairs({{0, "LWPOLYLINE"}, {8, "0"}, {90, "3"}, {70, "0"}, {10, "0"}, {20, "50"},
+                                        {10, "1e400"}, {20, "50"}, {10, "9"}, {20, "55"}, {42, "-0.7"}})
+                   + DxfFixture::line(0, 0, 10, 3)));
+    // Enough INSERTs for their pieces to be made ahead: turned, scaled, one
+    // where its block lies, one of a block the file does not define.
+    Pairs inserts = DxfFixture::insert("B", 0.5, 0.25) + DxfFixture::insert("NONE", 5, 5);
+    for (int i = 0; i < 300; ++i)
+        inserts += DxfFixture::insert("B", (i * 37) % 90, (i * 53) % 90, 1 + i % 3, 1 + i % 2, (i * 29) % 360);
+    QTest::newRow("many inserts")
+        << DxfFixture::write(
+               m_dir, "manyinserts.dxf",
+               DxfFixture::document(inserts + DxfFixture::arc(40, 40, 6, 0, 270),
+                                    {{"B", 0.5, 0.25,
+                                      DxfFixture::line(0, 0, 5, 1) + DxfFixture::circle(2, 2, 1)
+                                          + DxfFixture::arc(1, 1, 2, 10, 100)
+                                          + DxfFixture::pairs({{0, "POINT"}, {8, "0"}, {10, "9"}, {20, "9"}})}}));
+}
+
+void TestDxfAsRead::sameCanvasCopyFromPoints()
+{
+    // A drawing kept as read takes its ARCs and polylines as points and
+    // makes its INSERTs' pieces ahead: its canvas copy, its boxes and its
+    // counts are those made from the paths one after the other, to the bit.
+    QFETCH(QString, path);
+    struct Made
+    {
+        bool ok = false;
+        std::shared_ptr<ScreenOutline> screen;
+        QList<QPainterPath> proxies;
+        qint64 elements = 0;
+        QList<QPainterPath> joined;
+    } made[2];
+    for (int k = 0; k < 2; ++k) {
+        DxfHelper::setPiecesAhead(k == 0);
+        DxfHelper dxf;
+        dxf.setDeferredFrom(0);
+        made[k].ok = dxf.generateDxf(path, 655.35, 655.35, 655.35);
+        made[k].screen = dxf.takeScreenOutline();
+        made[k].proxies = dxf.boundsProxies();
+        made[k].elements = dxf.importedElements();
+        made[k].joined = dxf.takeJoinedPathList();
+    }
+    DxfHelper::setPiecesAhead(true);
+    QVERIFY(made[0].ok && made[1].ok);
+    QVERIFY(made[0].screen && made[1].screen);
+    const ScreenOutline& a = *made[0].screen;
+    const ScreenOutline& b = *made[1].screen;
+    QCOMPARE(a.partCount(), b.partCount());
+    QCOMPARE(a.pairs(), b.pairs());
+    QCOMPARE(a.bounds(), b.bounds());
+    std::vector<float> pa, pb;
+    for (size_t k = 0; k < a.partCount(); ++k) {
+        a.decode(k, pa);
+        b.decode(k, pb);
+        QVERIFY2(pa.size() == pb.size() && std::memcmp(pa.data(), pb.data(), pa.size() * sizeof(float)) == 0,
+                 qPrintable(QString::number(k)));
+        QCOMPARE(a.partBounds(k), b.partBounds(k));
+    }
+    QCOMPARE(made[0].elements, made[1].elements);
+    QVERIFY(sameElements(made[0].proxies, made[1].proxies));
+    QVERIFY(sameElements(made[0].joined, made[1].joined));
 }
 
 QTEST_MAIN(TestDxfAsRead)
