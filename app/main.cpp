@@ -9,9 +9,19 @@
 #include "document/mygraphicsview.h"
 #include "ui/main/mainframeless.h"
 
+namespace {
+
+// The start-up's heap is made resident this far ahead of its use, on
+// another core, for as long as a start takes on a busy two-core machine.
+constexpr std::size_t kHeapAheadBytes = std::size_t(64) << 20;
+constexpr int kHeapAheadMs = 10000;
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     HugePages::useForHeap(argv);
+    HugePages::prefaultHeapAhead(kHeapAheadBytes, kHeapAheadMs);
     QApplication app(argc, argv);
 
     // Arguments are taken as UTF-8, whatever the locale says.
