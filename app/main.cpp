@@ -22,6 +22,7 @@ int main(int argc, char* argv[])
 {
     HugePages::useForHeap(argv);
     HugePages::prefaultHeapAhead(kHeapAheadBytes, kHeapAheadMs);
+    Startup::prepareEnvironment();
     QApplication app(argc, argv);
 
     // Arguments are taken as UTF-8, whatever the locale says.

@@ -32,6 +32,8 @@ class TestStartup : public QObject
 {
     Q_OBJECT
 private slots:
+    void environment_data();
+    void environment();
     void acceptDocument_data();
     void acceptDocument();
     void settingsFile_data();
@@ -51,6 +53,38 @@ private slots:
     void program();
     void staleTemporariesRemoved();
 };
+
+void TestStartup::environment_data()
+{
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QByteArray>("given");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("not set: no GL integration") << false << QByteArray() << QByteArray("none");
+    QTest::newRow("the user's choice stands") << true << QByteArray("xcb_glx") << QByteArray("xcb_glx");
+    QTest::newRow("even an empty one") << true << QByteArray() << QByteArray();
+}
+
+void TestStartup::environment()
+{
+    QFETCH(bool, set);
+    QFETCH(QByteArray, given);
+    QFETCH(QByteArray, expected);
+    const QByteArray kept = qgetenv("QT_XCB_GL_INTEGRATION");
+    const bool wasSet = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
+    if (set)
+        qputenv("QT_XCB_GL_INTEGRATION", given);
+    else
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+    Startup::prepareEnvironment();
+    const bool nowSet = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
+    const QByteArray now = qgetenv("QT_XCB_GL_INTEGRATION");
+    if (wasSet)
+        qputenv("QT_XCB_GL_INTEGRATION", kept);
+    else
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+    QVERIFY(nowSet);
+    QCOMPARE(now, expected);
+}
 
 void TestStartup::acceptDocument_data()
 {
