@@ -13,7 +13,7 @@ namespace {
 
 // The start-up's heap is made resident this far ahead of its use, on
 // another core, for as long as a start takes on a busy two-core machine.
-constexpr std::size_t kHeapAheadBytes = std::size_t(64) << 20;
+constexpr std::size_t kHeapAheadBytes = std::size_t(32) << 20;
 constexpr int kHeapAheadMs = 10000;
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -136,6 +137,9 @@ bool HugePages::prefaultHeapAhead(std::size_t aheadBytes, int forMs)
     // Taken here: what the heap grows by before the helper runs is its too.
     const std::uintptr_t start = heapEnd();
     std::thread([page, forMs, start] {
+        // At the usual priority: at the idle one, on busy cores, it would
+        // hold the memory map between its short turns, and the threads
+        // waiting for the map would wait for those.
         using Clock = std::chrono::steady_clock;
         const Clock::time_point until = Clock::now() + std::chrono::milliseconds(forMs);
         std::uintptr_t done = start;
@@ -144,10 +148,17 @@ bool HugePages::prefaultHeapAhead(std::size_t aheadBytes, int forMs)
             if (end < done) {
                 done = end;   // trimmed: what grows again is new
             } else if (end > done) {
+                // A huge page at a time: the call holds the process's memory
+                // map while it works, and another thread's growth of the
+                // heap, a new thread's stack or a library loaded waits for it.
                 const std::uintptr_t from = done & ~(std::uintptr_t(page) - 1);
+                const std::uintptr_t to = std::min(end, from + kPageBytes);
                 // Fails only for a range gone meanwhile; the next growth is tried anew.
-                madvise(reinterpret_cast<void*>(from), end - from, MADV_POPULATE_WRITE);
-                done = end;
+                if (madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0)
+                    done = end;
+                else
+                    done = to;
+                continue;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
