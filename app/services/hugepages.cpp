@@ -133,19 +133,29 @@ bool HugePages::prefaultHeapAhead(std::size_t aheadBytes, int forMs)
 
     mallopt(M_MMAP_THRESHOLD, kMapApartFrom);
     mallopt(M_TRIM_THRESHOLD, int(aheadBytes) + 2 * kMapApartFrom);
-    mallopt(M_TOP_PAD, int(aheadBytes));
     // Taken here: what the heap grows by before the helper runs is its too.
     const std::uintptr_t start = heapEnd();
-    std::thread([page, forMs, start] {
+    std::thread([page, forMs, start, aheadBytes] {
         // At the usual priority: at the idle one, on busy cores, it would
         // hold the memory map between its short turns, and the threads
         // waiting for the map would wait for those.
         using Clock = std::chrono::steady_clock;
         const Clock::time_point until = Clock::now() + std::chrono::milliseconds(forMs);
+        // Until the heap has grown by aheadBytes it is left alone: an empty
+        // document's start grows it by some 14 MB, and a pad populated then
+        // would be clearing no one needs. Past that, the start is a large one.
+        bool padded = false;
         std::uintptr_t done = start;
         while (Clock::now() < until) {
             const std::uintptr_t end = heapEnd();
-            if (end < done) {
+            if (!padded) {
+                if (end - start >= aheadBytes) {
+                    mallopt(M_TOP_PAD, int(aheadBytes));
+                    padded = true;
+                    continue;
+                }
+                done = end;
+            } else if (end < done) {
                 done = end;   // trimmed: what grows again is new
             } else if (end > done) {
                 // A huge page at a time: the call holds the process's memory
@@ -162,7 +172,8 @@ bool HugePages::prefaultHeapAhead(std::size_t aheadBytes, int forMs)
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        mallopt(M_TOP_PAD, kGlibcTopPad);
+        if (padded)
+            mallopt(M_TOP_PAD, kGlibcTopPad);
     }).detach();
     return true;
 }

@@ -25,7 +25,8 @@ void useForHeap(char** argv);
 // at a time on the huge-page heap; slow on a virtual machine, whose host
 // backs fresh memory only then); a start-up that builds a large document
 // and draws it touches some 500 MB, and would do all that clearing itself.
-// For forMs from the call the heap is grown aheadBytes past every request
+// For forMs from the call, once the heap has grown by aheadBytes (a small
+// start is left as it is), the heap is grown aheadBytes past every request
 // and the helper populates each growth as it appears (the kernel's
 // MADV_POPULATE_WRITE: the pages are made present, their contents left as
 // they are, so it is safe beside the allocator using them). Then the heap

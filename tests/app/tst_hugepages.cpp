@@ -115,11 +115,15 @@ void TestHugePages::heapGrowthMadeResidentAhead()
     constexpr std::size_t kAhead = std::size_t(16) << 20;
     if (!HugePages::prefaultHeapAhead(kAhead, 5000))
         QSKIP("this system cannot populate memory ahead");
+    // A heap grown past the ahead size is a large start's: from then on.
     constexpr std::size_t kBlock = std::size_t(12) << 20; // from the heap, below the mapping threshold
+    void* first = std::malloc(kAhead + kBlock);
+    QVERIFY(first);
     void* block = std::malloc(kBlock);
     QVERIFY(block);
     QTRY_VERIFY_WITH_TIMEOUT(residentShare(block, kBlock) > 0.99, 3000);
     std::free(block);
+    std::free(first);
 }
 
 void TestHugePages::probe()
