@@ -69,19 +69,20 @@ void TestStartup::environment()
     QFETCH(bool, set);
     QFETCH(QByteArray, given);
     QFETCH(QByteArray, expected);
-    const QByteArray kept = qgetenv("QT_XCB_GL_INTEGRATION");
-    const bool wasSet = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
-    if (set)
-        qputenv("QT_XCB_GL_INTEGRATION", given);
-    else
-        qunsetenv("QT_XCB_GL_INTEGRATION");
+    const char* const name = "QT_XCB_GL_INTEGRATION";
+    auto put = [name](bool on, const QByteArray& value) {
+        if (on)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    };
+    const QByteArray kept = qgetenv(name);
+    const bool wasSet = qEnvironmentVariableIsSet(name);
+    put(set, given);
     Startup::prepareEnvironment();
-    const bool nowSet = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
-    const QByteArray now = qgetenv("QT_XCB_GL_INTEGRATION");
-    if (wasSet)
-        qputenv("QT_XCB_GL_INTEGRATION", kept);
-    else
-        qunsetenv("QT_XCB_GL_INTEGRATION");
+    const bool nowSet = qEnvironmentVariableIsSet(name);
+    const QByteArray now = qgetenv(name);
+    put(wasSet, kept);
     QVERIFY(nowSet);
     QCOMPARE(now, expected);
 }
