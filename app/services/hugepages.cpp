@@ -149,7 +149,7 @@ bool HugePages::prefaultHeapAhead(std::size_t aheadBytes, int forMs)
         while (Clock::now() < until) {
             const std::uintptr_t end = heapEnd();
             if (!padded) {
-                if (end - start >= aheadBytes) {
+                if (end > start && end - start >= aheadBytes) {
                     mallopt(M_TOP_PAD, int(aheadBytes));
                     padded = true;
                     continue;
