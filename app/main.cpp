@@ -3,17 +3,26 @@
 
 #include "app/appcontext.h"
 #include "app/idlereporter.h"
+#include "app/services/hugepages.h"
 #include "app/startup.h"
 #include "document/document.h"
 #include "document/mygraphicsview.h"
 #include "ui/main/mainframeless.h"
 
+namespace {
+
+// The start-up's heap is made resident this far ahead of its use, on
+// another core, for as long as a start takes on a busy two-core machine.
+constexpr std::size_t kHeapAheadBytes = std::size_t(32) << 20;
+constexpr int kHeapAheadMs = 10000;
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
-    // The heap stays on ordinary pages: started again with the C library's
-    // huge-page switch, the 5 MB DXF took longer from start to its first
-    // frame on one, two and four cores alike (the kernel clears every fresh
-    // 2 MB page whole), on top of the second start itself.
+    HugePages::useForHeap(argv);
+    HugePages::prefaultHeapAhead(kHeapAheadBytes, kHeapAheadMs);
+    Startup::prepareEnvironment();
     QApplication app(argc, argv);
 
     // Arguments are taken as UTF-8, whatever the locale says.

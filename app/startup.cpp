@@ -28,9 +28,16 @@
 namespace {
 
 const char* const kStyleSheet = ":/style-1.qss";
+const char* const kXcbGlIntegration = "QT_XCB_GL_INTEGRATION";
 const char* const kFramelessScrollRule = "QDialog[frametype=frameless] QScrollArea{border: 0px solid #122A88;}";
 
 } // namespace
+
+void Startup::prepareEnvironment()
+{
+    if (!qEnvironmentVariableIsSet(kXcbGlIntegration))
+        qputenv(kXcbGlIntegration, "none");
+}
 
 QString Startup::acceptDocument(const QStringList& args)
 {

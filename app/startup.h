@@ -25,6 +25,11 @@ public:
         int closeAfterMs = -1;
     };
 
+    // Before the application object: the X platform is told to load no
+    // OpenGL integration (the program draws nothing with OpenGL; loading
+    // the GL libraries at the first window costs a start some 40 ms). A
+    // value the user set stands.
+    static void prepareEnvironment();
     // The first argument when it names an existing ".bwf" file (any letter
     // case); later arguments are never looked at.
     static QString acceptDocument(const QStringList& args);

@@ -11,6 +11,9 @@
 // every run. It starts on the offscreen platform (one 800 x 600 screen) and,
 // where Debian's Xvfb is installed, again on an X display of 1600 x 1000 (Xvfb,
 // Qt's xcb platform), where its maximised window shows four times the canvas.
+// BEAMDESK_BENCH_BEFORE=<path of another build's beamdesk>: each start of this
+// program is followed by one of that one, on the same screen, and its figures
+// are printed beside (not judged), for a before-and-after in turn.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
@@ -59,11 +62,11 @@ bool makeDocument(const QString& path, int count)
 // Time from starting the program until its screen last changed before it
 // settled, as it reports it, on screen (offscreen with none); -1 when it
 // does not report.
-qint64 startToIdle(const QStringList& args, const BenchScreen* screen)
+qint64 startToIdle(const QString& program, const QStringList& args, const BenchScreen* screen)
 {
     QTemporaryDir appDir;
     const QString exe = appDir.filePath(QStringLiteral("beamdesk"));
-    if (!QFile::copy(QStringLiteral(BEAMDESK_APP_DIR "/beamdesk"), exe))
+    if (!QFile::copy(program, exe))
         return -1;
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -114,11 +117,19 @@ struct Starts
     bool allReported = true;
 };
 
-Starts printStart(const char* what, const QStringList& args, int runs, const BenchScreen* screen = nullptr)
+// The program this benchmark judges, and the one started in turn with it.
+QString thisProgram()
 {
-    QList<qint64> times;
-    for (int i = 0; i < runs; ++i)
-        times.append(startToIdle(args, screen));
+    return QStringLiteral(BEAMDESK_APP_DIR "/beamdesk");
+}
+
+QString beforeProgram()
+{
+    return qEnvironmentVariable("BEAMDESK_BENCH_BEFORE");
+}
+
+Starts summarise(const char* what, const char* whose, const QList<qint64>& times, const BenchScreen* screen)
+{
     QStringList shown;
     Starts s;
     for (qint64 ms : times) {
@@ -127,12 +138,27 @@ Starts printStart(const char* what, const QStringList& args, int runs, const Ben
         s.allReported = s.allReported && ms >= 0;
     }
     s.median = median(times);
-    std::printf("start %-9s to settled  %-19s median %6lld ms  slowest %6lld ms  "
+    std::printf("start %-9s to settled  %-19s%s median %6lld ms  slowest %6lld ms  "
                 "(starts %s)  load %s\n",
-                what, screen ? "X 1600 x 1000" : "offscreen 800 x 600", static_cast<long long>(s.median),
+                what, screen ? "X 1600 x 1000" : "offscreen 800 x 600", whose, static_cast<long long>(s.median),
                 static_cast<long long>(s.slowest), qPrintable(shown.join(QLatin1Char(' '))),
                 BenchProcess::loadAverage().constData());
     return s;
+}
+
+Starts printStart(const char* what, const QStringList& args, int runs, const BenchScreen* screen = nullptr)
+{
+    const QString before = beforeProgram();
+    QList<qint64> times;
+    QList<qint64> beforeTimes;
+    for (int i = 0; i < runs; ++i) {
+        times.append(startToIdle(thisProgram(), args, screen));
+        if (!before.isEmpty())
+            beforeTimes.append(startToIdle(before, args, screen));
+    }
+    if (!before.isEmpty())
+        summarise(what, " before", beforeTimes, screen);
+    return summarise(what, before.isEmpty() ? "" : " this  ", times, screen);
 }
 
 void judge(BenchVerdict& verdict, const QString& what, const Starts& s, qint64 medianMs, qint64 slowestMs)

@@ -25,6 +25,7 @@
 
 struct BwfContent;
 struct DocumentPrefetch;
+struct DocumentRelease;
 class QResizeEvent;
 class CObjBase;
 class CObjText;
@@ -240,6 +241,9 @@ private:
 
     // A file being read ahead (prefetch), used by the next open of it.
     std::shared_ptr<DocumentPrefetch> m_pPrefetch;
+    // A read-ahead file's values being let go on a helper after the open;
+    // waited for when replaced and when the document goes.
+    std::shared_ptr<DocumentRelease> m_pRelease;
     bool takePrefetched(const QString& path, BwfContent& c, QString& reason);
 
     // ---- jobs: the named builders --------------------------------------------

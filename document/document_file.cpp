@@ -354,6 +354,12 @@ void Document::prefetch(const QString& path)
     m_pPrefetch = job;
 }
 
+// Its future's destruction waits for the helper.
+struct DocumentRelease
+{
+    std::future<void> done;
+};
+
 bool Document::takePrefetched(const QString& path, BwfContent& c, QString& reason)
 {
     std::shared_ptr<DocumentPrefetch> job = std::move(m_pPrefetch);
@@ -576,7 +582,12 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
     BwfContent c;
     QString reason;
     bool read = false;
-    if (takePrefetched(path, c, reason))
+    // Read ahead, the values live in the worker's heap: given back from
+    // here they would cost this thread the time (some 30 ms for 10,000
+    // objects) and serve nothing it makes, so they go in one piece on a
+    // helper once the objects are made.
+    const bool readAhead = takePrefetched(path, c, reason);
+    if (readAhead)
         read = reason.isEmpty();
     else
         read = readDocumentFile(path, c, reason);
@@ -615,7 +626,8 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
             }
             // Done with: its memory serves the objects still to be made
             // rather than the heap growing for them.
-            rec = BwfObjectRecord();
+            if (!readAhead)
+                rec = BwfObjectRecord();
         }
         m_bReadingFile = false;
     }
@@ -640,6 +652,14 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
         lost << tr("%1: 图片未能恢复：%2").arg(path, losses.pictures.join(QStringLiteral("; ")));
     if (!lost.isEmpty())
         failWith(lost.join(QLatin1Char('\n')), errorText);
+    if (readAhead) {
+        auto release = std::make_shared<DocumentRelease>();
+        // Moved out inside, so the values go on the helper, not with the task.
+        release->done = std::async(std::launch::async, [gone = std::move(c)]() mutable {
+            const BwfContent dropped = std::move(gone);
+        });
+        m_pRelease = release;
+    }
     return n != 0;
 }
 

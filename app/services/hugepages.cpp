@@ -1,5 +1,6 @@
 #include "app/services/hugepages.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,16 @@
 #include <sys/auxv.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #ifdef __GLIBC__
 namespace {
@@ -90,3 +100,86 @@ void HugePages::useForHeap(char** argv)
     (void)argv;
 #endif
 }
+
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE) && defined(SYS_brk)
+namespace {
+
+// The main heap's end as the kernel has it (brk with 0 only reads it).
+std::uintptr_t heapEnd()
+{
+    return std::uintptr_t(syscall(SYS_brk, 0));
+}
+
+// glibc's own figures: what it pads a growth with, the largest block its own
+// rule would come to map apart (32 MiB on 64 bits), and trimming at twice
+// that. Setting one of them ends glibc's rule of raising the mapping
+// threshold as large blocks are freed, so it is set where that rule ends.
+constexpr int kGlibcTopPad = 128 * 1024;
+constexpr int kMapApartFrom = 32 << 20;
+
+} // namespace
+
+bool HugePages::prefaultHeapAhead(std::size_t aheadBytes, int forMs)
+{
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    // A kernel without the call says so at once, on a range it would populate.
+    void* probe = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (probe == MAP_FAILED)
+        return false;
+    const bool populates = madvise(probe, page, MADV_POPULATE_WRITE) == 0;
+    munmap(probe, page);
+    if (!populates || aheadBytes == 0 || aheadBytes > std::size_t(1) << 30)
+        return false;
+
+    mallopt(M_MMAP_THRESHOLD, kMapApartFrom);
+    mallopt(M_TRIM_THRESHOLD, int(aheadBytes) + 2 * kMapApartFrom);
+    // Taken here: what the heap grows by before the helper runs is its too.
+    const std::uintptr_t start = heapEnd();
+    std::thread([page, forMs, start, aheadBytes] {
+        // At the usual priority: at the idle one, on busy cores, it would
+        // hold the memory map between its short turns, and the threads
+        // waiting for the map would wait for those.
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point until = Clock::now() + std::chrono::milliseconds(forMs);
+        // Until the heap has grown by aheadBytes it is left alone: an empty
+        // document's start grows it by some 14 MB, and a pad populated then
+        // would be clearing no one needs. Past that, the start is a large one.
+        bool padded = false;
+        std::uintptr_t done = start;
+        while (Clock::now() < until) {
+            const std::uintptr_t end = heapEnd();
+            if (!padded) {
+                if (end > start && end - start >= aheadBytes) {
+                    mallopt(M_TOP_PAD, int(aheadBytes));
+                    padded = true;
+                    continue;
+                }
+                done = end;
+            } else if (end < done) {
+                done = end;   // trimmed: what grows again is new
+            } else if (end > done) {
+                // A huge page at a time: the call holds the process's memory
+                // map while it works, and another thread's growth of the
+                // heap, a new thread's stack or a library loaded waits for it.
+                const std::uintptr_t from = done & ~(std::uintptr_t(page) - 1);
+                const std::uintptr_t to = std::min(end, from + kPageBytes);
+                // Fails only for a range gone meanwhile; the next growth is tried anew.
+                if (madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0)
+                    done = end;
+                else
+                    done = to;
+                continue;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (padded)
+            mallopt(M_TOP_PAD, kGlibcTopPad);
+    }).detach();
+    return true;
+}
+#else
+bool HugePages::prefaultHeapAhead(std::size_t, int)
+{
+    return false;
+}
+#endif

@@ -20,4 +20,19 @@ void* allocate(std::size_t bytes);
 // the start fails (the program then goes on as it is).
 void useForHeap(char** argv);
 
+// The heap's next pages made resident on a helper thread while this one
+// works. The kernel clears a page when it is first touched (a whole 2 MiB
+// at a time on the huge-page heap; slow on a virtual machine, whose host
+// backs fresh memory only then); a start-up that builds a large document
+// and draws it touches some 500 MB, and would do all that clearing itself.
+// For forMs from the call, once the heap has grown by aheadBytes (a small
+// start is left as it is), the heap is grown aheadBytes past every request
+// and the helper populates each growth as it appears (the kernel's
+// MADV_POPULATE_WRITE: the pages are made present, their contents left as
+// they are, so it is safe beside the allocator using them). Then the heap
+// grows as before and the helper ends. Call it once, first thing in main
+// after useForHeap. Returns false where the system cannot do this (no
+// glibc heap or a kernel without the call): nothing is changed then.
+bool prefaultHeapAhead(std::size_t aheadBytes, int forMs);
+
 }

@@ -4,7 +4,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "app/services/hugepages.h"
 
@@ -22,6 +26,21 @@ bool systemHasHugePages()
     return mode.contains("[always]") || mode.contains("[madvise]");
 }
 
+// Share of the pages of [p, p + bytes) present in memory, without touching them.
+double residentShare(const void* p, std::size_t bytes)
+{
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = std::uintptr_t(p) / page * page;
+    const std::uintptr_t to = (std::uintptr_t(p) + bytes + page - 1) / page * page;
+    std::vector<unsigned char> present((to - from) / page);
+    if (mincore(reinterpret_cast<void*>(from), to - from, present.data()) != 0)
+        return -1;
+    std::size_t n = 0;
+    for (unsigned char v : present)
+        n += v & 1;
+    return double(n) / double(present.size());
+}
+
 } // namespace
 
 class TestHugePages : public QObject
@@ -30,6 +49,7 @@ class TestHugePages : public QObject
 private slots:
     void startsAgainOnce_data();
     void startsAgainOnce();
+    void heapGrowthMadeResidentAhead();
     // Run by startsAgainOnce in a process of its own.
     void probe();
 };
@@ -85,6 +105,25 @@ void TestHugePages::startsAgainOnce()
     for (int i = 0; i < starts.size(); ++i)
         expected << own;
     QCOMPARE(named, expected);
+}
+
+void TestHugePages::heapGrowthMadeResidentAhead()
+{
+    // Heap memory handed out but not yet touched is present already: the
+    // helper populated it when the heap grew, the kernel's clearing done
+    // there. (Without it a fresh block is absent until written.)
+    constexpr std::size_t kAhead = std::size_t(16) << 20;
+    if (!HugePages::prefaultHeapAhead(kAhead, 5000))
+        QSKIP("this system cannot populate memory ahead");
+    // A heap grown past the ahead size is a large start's: from then on.
+    constexpr std::size_t kBlock = std::size_t(12) << 20; // from the heap, below the mapping threshold
+    void* first = std::malloc(kAhead + kBlock);
+    QVERIFY(first);
+    void* block = std::malloc(kBlock);
+    QVERIFY(block);
+    QTRY_VERIFY_WITH_TIMEOUT(residentShare(block, kBlock) > 0.99, 3000);
+    std::free(block);
+    std::free(first);
 }
 
 void TestHugePages::probe()

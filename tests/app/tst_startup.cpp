@@ -32,6 +32,8 @@ class TestStartup : public QObject
 {
     Q_OBJECT
 private slots:
+    void environment_data();
+    void environment();
     void acceptDocument_data();
     void acceptDocument();
     void settingsFile_data();
@@ -51,6 +53,39 @@ private slots:
     void program();
     void staleTemporariesRemoved();
 };
+
+void TestStartup::environment_data()
+{
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QByteArray>("given");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("not set: no GL integration") << false << QByteArray() << QByteArray("none");
+    QTest::newRow("the user's choice stands") << true << QByteArray("xcb_glx") << QByteArray("xcb_glx");
+    QTest::newRow("even an empty one") << true << QByteArray() << QByteArray();
+}
+
+void TestStartup::environment()
+{
+    QFETCH(bool, set);
+    QFETCH(QByteArray, given);
+    QFETCH(QByteArray, expected);
+    const char* const name = "QT_XCB_GL_INTEGRATION";
+    auto put = [name](bool on, const QByteArray& value) {
+        if (on)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    };
+    const QByteArray kept = qgetenv(name);
+    const bool wasSet = qEnvironmentVariableIsSet(name);
+    put(set, given);
+    Startup::prepareEnvironment();
+    const bool nowSet = qEnvironmentVariableIsSet(name);
+    const QByteArray now = qgetenv(name);
+    put(wasSet, kept);
+    QVERIFY(nowSet);
+    QCOMPARE(now, expected);
+}
 
 void TestStartup::acceptDocument_data()
 {

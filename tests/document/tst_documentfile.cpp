@@ -1232,6 +1232,14 @@ void TestDocumentFile::prefetchedOpen()
     QCOMPARE(gotNames, names);
     QCOMPARE(gotOutlines, outlines);
     QCOMPARE(gotErrors, errors);
+
+    // The file's values read ahead are let go on a helper after the open;
+    // the objects made from them keep what they share with them.
+    QTest::qWait(100);
+    QList<QList<QPainterPath>> laterOutlines;
+    for (CObjBase* o : doc.getObjList(0))
+        laterOutlines << o->scenePaths();
+    QCOMPARE(laterOutlines, outlines);
 }
 
 QTEST_MAIN(TestDocumentFile)

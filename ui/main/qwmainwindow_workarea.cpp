@@ -5,6 +5,7 @@
 
 #include "qwmainwindow.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -34,6 +35,9 @@ int usableLensSize(int mm)
 }
 
 constexpr double kFitMargin = 1.05; // the field plus 2.5 % on every side
+
+// Layout requests post others (a dock, then its page, then the main window).
+constexpr int kLayoutRounds = 4;
 
 } // namespace
 
@@ -123,6 +127,14 @@ void QWMainWindow::initShow()
     } else {
         newFile();
     }
+
+    // The window's first frame comes next, asked for when it was shown, so
+    // ahead of the layout requests the start-up document's selection made
+    // (the property dock shown with its page, which in turn asks again):
+    // handled now, that frame shows the docks and the canvas at their
+    // sizes, instead of being drawn once more, canvas and all, right after.
+    for (int round = 0; round < kLayoutRounds; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
     // Told once the window stands, in the language it speaks: the settings
     // file this start set aside (found before any translation was loaded).

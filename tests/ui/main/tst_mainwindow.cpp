@@ -98,6 +98,7 @@ private slots:
     void pensKeptAfterLensChange();
     void startupDocument_data();
     void startupDocument();
+    void startupDocumentLaidOutBeforeFirstFrame();
     void positionPanel();
     void positionPanelEmptyWithoutSelection_data();
     void positionPanelEmptyWithoutSelection();
@@ -613,6 +614,32 @@ void TestMainWindow::startupDocument()
     }
     if (expected != "new")
         QCOMPARE(f.doc()->getObjList(1).size(), 1);
+}
+
+void TestMainWindow::startupDocumentLaidOutBeforeFirstFrame()
+{
+    // The start-up document's text comes selected and its page opens in the
+    // property dock: when the start-up work is done, before the window's
+    // next frame, the docks and the canvas already have the sizes they keep.
+    MainWindowFixture f;
+    const QString path = writeDocument(f, QStringLiteral("given.bwf"));
+    QVERIFY(!path.isEmpty());
+    GlobalCfg::getInstance()->m_strOpenFile = path;
+    // Room for the page's width on the offscreen platform's small screen.
+    f.dock("objListDock")->hide();
+    f.top->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.top.get()));
+    // As the window's start timer does.
+    f.top->initShow();
+    QVERIFY(GlobalCfg::getInstance()->m_strOpenFile.isEmpty());
+    QDockWidget* dock = f.dock("objEditDock");
+    QWidget* canvas = f.doc()->getView()->viewport();
+    QVERIFY(!dock->isHidden());
+    const QSize dockAtStart = dock->size();
+    const QSize canvasAtStart = canvas->size();
+    QTest::qWait(100);
+    QCOMPARE(dock->size(), dockAtStart);
+    QCOMPARE(canvas->size(), canvasAtStart);
 }
 
 void TestMainWindow::positionPanel()
