@@ -19,6 +19,7 @@
 #include "app/appcontext.h"
 #include "app/services/atomicfile.h"
 #include "app/services/globalcfg.h"
+#include "app/services/processend.h"
 #include "app/services/savelog.h"
 #include "app/services/settingkeys.h"
 #include "app/services/settingsfilecheck.h"
@@ -184,6 +185,10 @@ int Startup::run(const QStringList& args, const Options& options,
     if (options.closeAfterMs >= 0)
         QTimer::singleShot(options.closeAfterMs, topWindow.get(), &QWidget::close);
     const int result = app->exec();
+    // Documents were saved as the window closed. The teardown below still
+    // writes the settings; only a large drawing's memory is left to the
+    // process's end.
+    ProcessEnd::begin();
     // The top window (and all it owns) goes first, then the engine, the
     // translator and the settings, which write what is pending.
     topWindow.reset();

@@ -35,6 +35,7 @@
 
 #include "app/services/cpucores.h"
 #include "app/services/globalcfg.h"
+#include "app/services/processend.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
@@ -456,6 +457,9 @@ int wholeProcessImport(int argc, char* argv[], const QString& path)
     std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %ld\n", entered, heap, application, canvas, imported, painted,
                 statusKiB("VmHWM:"));
     std::fflush(stdout);
+    // The program's end as Startup::run makes it: the windows and the engine
+    // go once all is written.
+    ProcessEnd::begin();
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "app/services/globalcfg.h"
+#include "app/services/processend.h"
 #include "import/dxfhelper.h"
 #include "import/hpglscanner.h"
 #include "import/screenoutline.h"
@@ -86,6 +87,14 @@ CObjVector::CObjVector(int type, CObjBase* parent)
     : CObjBase(parent)
 {
     m_nType = type;
+}
+
+CObjVector::~CObjVector()
+{
+    // A drawing kept as read holds its file's records, each an allocation
+    // of its own: at the process's end they go with it.
+    if (m_deferred && ProcessEnd::ending())
+        ProcessEnd::keep(std::move(m_deferred));
 }
 
 bool CObjVector::AppendLine(float x1, float y1, float x2, float y2)

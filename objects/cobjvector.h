@@ -22,6 +22,7 @@ class CObjVector : public CObjBase
     Q_OBJECT
 public:
     explicit CObjVector(int type = TYPE_VECTOR, CObjBase* parent = nullptr);
+    ~CObjVector() override;
 
     QVariantMap getAllData() override;
     QVariantMap getAllOutLineData() override;

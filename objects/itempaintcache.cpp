@@ -1593,16 +1593,31 @@ QImage OutlineScreenCache::rasterise(const QList<QPainterPath>& paths, const Lev
     });
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     const QRgb ink = qPremultiply(colour);
-    for (int y = 0; y < size.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const size_t row = size_t(y) * size_t(size.width());
-        for (int x = 0; x < size.width(); ++x) {
-            uchar on = 0;
-            for (const std::vector<uchar>& m : masks)
-                on |= m.empty() ? 0 : m[row + size_t(x)];
-            line[x] = on ? ink : 0;
-        }
+    // The masks ORed into the picture, bands of rows on helpers too: a
+    // picture the size of a screen is about a million pixels.
+    std::vector<const uchar*> made;
+    for (const std::vector<uchar>& m : masks) {
+        if (!m.empty())
+            made.push_back(m.data());
     }
+    uchar* const bits = image.bits();
+    const size_t perLine = size_t(image.bytesPerLine());
+    const int width = size.width(), height = size.height();
+    constexpr int kRowsPerTake = 32;
+    const int composers = std::max(1, std::min(kMaxRasterThreads, CpuCores::usable()));
+    shareOut(size_t((height + kRowsPerTake - 1) / kRowsPerTake), composers, [&](size_t k, int) {
+        const int last = std::min(height, int(k + 1) * kRowsPerTake);
+        for (int y = int(k) * kRowsPerTake; y < last; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(bits + size_t(y) * perLine);
+            const size_t row = size_t(y) * size_t(width);
+            for (int x = 0; x < width; ++x) {
+                uchar on = 0;
+                for (const uchar* m : made)
+                    on |= m[row + size_t(x)];
+                line[x] = on ? ink : 0;
+            }
+        }
+    });
     return image;
 }
 
