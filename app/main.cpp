@@ -3,26 +3,14 @@
 
 #include "app/appcontext.h"
 #include "app/idlereporter.h"
-#include "app/services/hugepages.h"
 #include "app/startup.h"
 #include "document/document.h"
 #include "document/mygraphicsview.h"
 #include "ui/main/mainframeless.h"
 
-namespace {
-
-// The start-up's heap is made resident this far ahead of its use, on
-// another core, for as long as a start takes on a busy two-core machine.
-constexpr std::size_t kHeapAheadBytes = std::size_t(32) << 20;
-constexpr int kHeapAheadMs = 10000;
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
-    HugePages::useForHeap(argv);
-    HugePages::prefaultHeapAhead(kHeapAheadBytes, kHeapAheadMs);
-    Startup::prepareEnvironment();
+    Startup::prepareProcess();
     QApplication app(argc, argv);
 
     // Arguments are taken as UTF-8, whatever the locale says.
@@ -41,6 +29,7 @@ int main(int argc, char* argv[])
     const bool reportIdle = qEnvironmentVariableIsSet("BEAMDESK_REPORT_IDLE");
     return Startup::run(args, options, [reportIdle](AppContext& context) {
         auto* top = new mainframeless(context);
+        QObject::connect(top, &mainframeless::initShown, top, &Startup::endHeapAheadSoon);
         if (reportIdle) {
             auto* reporter = new IdleReporter(top, context.document()->getView()->viewport());
             QObject::connect(top, &mainframeless::initShown, reporter, &IdleReporter::start);

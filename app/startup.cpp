@@ -19,6 +19,7 @@
 #include "app/appcontext.h"
 #include "app/services/atomicfile.h"
 #include "app/services/globalcfg.h"
+#include "app/services/hugepages.h"
 #include "app/services/processend.h"
 #include "app/services/savelog.h"
 #include "app/services/settingkeys.h"
@@ -30,9 +31,27 @@ namespace {
 
 const char* const kStyleSheet = ":/style-1.qss";
 const char* const kXcbGlIntegration = "QT_XCB_GL_INTEGRATION";
+// The start-up's heap is made resident this far ahead of its use, on
+// another core, for as long as a start takes on a busy two-core machine.
+constexpr std::size_t kHeapAheadBytes = std::size_t(32) << 20;
+constexpr int kHeapAheadMs = 10000;
+// From the start-up work's end to the heap's growth ahead ended: the large
+// document's first frame is drawn well within it on a busy two-core machine.
+constexpr int kHeapAheadAfterShownMs = 2000;
 const char* const kFramelessScrollRule = "QDialog[frametype=frameless] QScrollArea{border: 0px solid #122A88;}";
 
 } // namespace
+
+void Startup::prepareProcess()
+{
+    HugePages::prefaultHeapAhead(kHeapAheadBytes, kHeapAheadMs);
+    prepareEnvironment();
+}
+
+void Startup::endHeapAheadSoon()
+{
+    QTimer::singleShot(kHeapAheadAfterShownMs, [] { HugePages::endHeapAhead(); });
+}
 
 void Startup::prepareEnvironment()
 {

@@ -30,6 +30,15 @@ public:
     // the GL libraries at the first window costs a start some 40 ms). A
     // value the user set stands.
     static void prepareEnvironment();
+    // First thing in main, before the application object: the heap made
+    // resident ahead of its use on a helper for the start's first seconds
+    // (see HugePages::prefaultHeapAhead), then prepareEnvironment.
+    static void prepareProcess();
+    // Once the top window has run its start-up work: the heap's growth ahead
+    // ends a little later, when the start's first frames are drawn, so what
+    // the user does next (a large drawing imported) grows it by no more
+    // than it asks.
+    static void endHeapAheadSoon();
     // The first argument when it names an existing ".bwf" file (any letter
     // case); later arguments are never looked at.
     static QString acceptDocument(const QStringList& args);

@@ -17,6 +17,7 @@
 
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
+#include "app/startup.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
@@ -39,7 +40,8 @@ using BenchProcess::threadCpuMs;
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    HugePages::useForHeap(argv);   // as the application starts
+    Startup::prepareProcess();   // as the application starts
+    HugePages::endHeapAhead();    // and its start-up is over
     QApplication app(argc, argv);
     const int count = argc > 1 ? atoi(argv[1]) : 10000;
     const int repaints = argc > 2 ? atoi(argv[2]) : 3;

@@ -35,7 +35,9 @@
 
 #include "app/services/cpucores.h"
 #include "app/services/globalcfg.h"
+#include "app/services/hugepages.h"
 #include "app/services/processend.h"
+#include "app/startup.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
 #include "document/mygraphicsview.h"
@@ -525,6 +527,8 @@ void againstEzdxf(const QString& dir, int runs, BenchVerdict& verdict)
 
 int main(int argc, char* argv[])
 {
+    Startup::prepareProcess();   // as the application starts
+    HugePages::endHeapAhead();    // and its start-up is over
     if (argc > 2 && qstrcmp(argv[1], "--whole-process") == 0)
         return wholeProcessImport(argc, argv, QString::fromLocal8Bit(argv[2]));
 

@@ -18,6 +18,7 @@
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
+#include "app/startup.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"
@@ -110,7 +111,8 @@ void undoRedo(const char* what, QUndoStack* stack, BenchVerdict& verdict)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    HugePages::useForHeap(argv);   // as the application starts
+    Startup::prepareProcess();   // as the application starts
+    HugePages::endHeapAhead();    // and its start-up is over
     QApplication app(argc, argv);
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100;
     const int count = argc > 2 ? QByteArray(argv[2]).toInt() : 10000;

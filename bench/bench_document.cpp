@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "app/services/hugepages.h"
+#include "app/startup.h"
 #include "document/bwfreader.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
@@ -36,7 +37,8 @@ using BenchProcess::threadCpuMs;
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    HugePages::useForHeap(argv);   // as the application starts
+    Startup::prepareProcess();   // as the application starts
+    HugePages::endHeapAhead();    // and its start-up is over
     QApplication app(argc, argv);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
     QTemporaryDir dir;

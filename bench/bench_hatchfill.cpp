@@ -13,6 +13,7 @@
 
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
+#include "app/startup.h"
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
 
@@ -111,7 +112,8 @@ void run(BenchVerdict& verdict, const char* name, const QList<QPainterPath>& pat
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    HugePages::useForHeap(argv);   // as the application starts
+    Startup::prepareProcess();   // as the application starts
+    HugePages::endHeapAhead();    // and its start-up is over
     QGuiApplication app(argc, argv);
     setField(100);
     const QString which = argc > 1 ? QString(argv[1]) : QString();

@@ -20,6 +20,7 @@
 #include "benchverdict.h"
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
+#include "app/startup.h"
 #include "import/dxfcfg.h"
 #include "import/dxfreader.h"
 #include "objects/cobjvector.h"
@@ -38,7 +39,8 @@ long minorFaults()
 
 int main(int argc, char** argv)
 {
-    HugePages::useForHeap(argv);   // as the application starts
+    Startup::prepareProcess();   // as the application starts
+    HugePages::endHeapAhead();    // and its start-up is over
     QGuiApplication app(argc, argv);
     // Usage: bench_import_dxf [megabytes]   (default 5; other sizes show how memory grows)
     const int megabytes = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 5;

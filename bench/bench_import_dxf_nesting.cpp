@@ -23,6 +23,7 @@
 #include "benchverdict.h"
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
+#include "app/startup.h"
 #include "app/widgets/waitdialog.h"
 #include "import/dxfcfg.h"
 #include "objects/cobjvector.h"
@@ -151,7 +152,8 @@ Figures runChild(const QString& self, const QString& path)
 
 int main(int argc, char** argv)
 {
-    HugePages::useForHeap(argv);   // as the application starts
+    Startup::prepareProcess();   // as the application starts
+    HugePages::endHeapAhead();    // and its start-up is over
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);

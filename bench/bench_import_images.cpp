@@ -13,12 +13,14 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/services/hugepages.h"
+#include "app/startup.h"
 #include "benchverdict.h"
 #include "import/qimageapi.h"
 
 int main(int argc, char** argv)
 {
-    HugePages::useForHeap(argv);   // as the application starts
+    Startup::prepareProcess();   // as the application starts
+    HugePages::endHeapAhead();    // and its start-up is over
     QGuiApplication app(argc, argv);
     // CI machines have 2 cores: OpenCV's own workers are held to that here.
     // BEAMDESK_BENCH_CV_THREADS overrides.

@@ -19,6 +19,7 @@
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
+#include "app/startup.h"
 #include "app/services/parammanage.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
@@ -81,7 +82,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false");
-    HugePages::useForHeap(argv); // as the application starts
+    Startup::prepareProcess(); // as the application starts
+    HugePages::endHeapAhead();    // and its start-up is over
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     QTemporaryDir dir;

@@ -18,6 +18,7 @@
 
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
+#include "app/startup.h"
 #include "document/document.h"
 #include "import/hpglscanner.h"
 #include "import/plotter.h"
@@ -81,7 +82,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false");
-    HugePages::useForHeap(argv);   // as the application starts
+    Startup::prepareProcess();   // as the application starts
+    HugePages::endHeapAhead();    // and its start-up is over
     QApplication app(argc, argv);
     const int megabytes = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 5;
     QTemporaryDir dir;

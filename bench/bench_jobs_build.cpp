@@ -15,6 +15,7 @@
 
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
+#include "app/startup.h"
 #include "document/document.h"
 #include "jobs/markdata.h"
 #include "jobs/marktimeestimate.h"
@@ -197,7 +198,8 @@ void bigJob(BenchVerdict& verdict)
 int main(int argc, char** argv)
 {
     qputenv("QT_LOGGING_RULES", "*.debug=false");
-    HugePages::useForHeap(argv);   // as the application starts
+    Startup::prepareProcess();   // as the application starts
+    HugePages::endHeapAhead();    // and its start-up is over
     QApplication app(argc, argv);
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     BenchVerdict verdict;

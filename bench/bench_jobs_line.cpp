@@ -32,6 +32,7 @@
 #include "app/services/cpucores.h"
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
+#include "app/startup.h"
 #include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "document/document.h"
@@ -484,7 +485,8 @@ double report(const LineRecord& line, const JobFrames& job, int records, bool re
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    HugePages::useForHeap(argv); // as the application starts
+    Startup::prepareProcess(); // as the application starts
+    HugePages::endHeapAhead();    // and its start-up is over
     QApplication app(argc, argv);
     int records = 100000;
     bool realTime = false;

@@ -22,6 +22,7 @@
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
+#include "app/startup.h"
 #include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "document/document.h"
@@ -122,7 +123,8 @@ void runJobs(EditObjectView& view, SerialControl* link, int runs, const QString&
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    HugePages::useForHeap(argv); // as the application starts
+    Startup::prepareProcess(); // as the application starts
+    HugePages::endHeapAhead();    // and its start-up is over
     QApplication app(argc, argv);
     QTemporaryDir dir;
     app.setProperty(AppProperty::ClientParamPath, dir.path() + QLatin1Char('/'));

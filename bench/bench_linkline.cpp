@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/services/hugepages.h"
+#include "app/startup.h"
 #include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "link/serialcontrol.h"
@@ -19,7 +20,8 @@
 
 int main(int argc, char** argv)
 {
-    HugePages::useForHeap(argv);   // as the application starts
+    Startup::prepareProcess();   // as the application starts
+    HugePages::endHeapAhead();    // and its start-up is over
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     ParamManage pm;

@@ -30,7 +30,7 @@
 
 #include "app/appcontext.h"
 #include "app/services/appproperties.h"
-#include "app/services/hugepages.h"
+#include "app/startup.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/mygraphicsscene.h"
@@ -178,7 +178,7 @@ void judge(BenchVerdict& verdict, const QString& what, const Starts& s, qint64 m
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    HugePages::useForHeap(argv);   // as the application starts
+    Startup::prepareProcess();   // as the application starts
     QApplication app(argc, argv);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
     const int runs = argc > 2 ? qMax(0, QByteArray(argv[2]).toInt()) : 5;

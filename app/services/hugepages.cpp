@@ -1,54 +1,20 @@
 #include "app/services/hugepages.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string>
 
-#ifdef __GLIBC__
-#include <gnu/libc-version.h>
-#endif
-#include <sys/auxv.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
-#endif
-
-#ifdef __GLIBC__
-namespace {
-
-// The file this process runs from, named as it was started where that path
-// still names it (the kernel names the process after the path it is started
-// from, so "/proc/self/exe" would make it "exe"); else its resolved path.
-std::string ownPath(const char* argv0)
-{
-    static const char kSelf[] = "/proc/self/exe";
-    struct stat self {};
-    if (stat(kSelf, &self) != 0)
-        return kSelf;
-    struct stat named {};
-    // A name without a slash was found on PATH, not in the current folder.
-    if (std::strchr(argv0, '/') && stat(argv0, &named) == 0 && named.st_dev == self.st_dev
-        && named.st_ino == self.st_ino)
-        return argv0;
-    char buf[4096];
-    const ssize_t n = readlink(kSelf, buf, sizeof(buf) - 1);
-    if (n <= 0)
-        return kSelf;
-    buf[n] = '\0';
-    return buf;
-}
-
-} // namespace
 #endif
 
 void* HugePages::allocate(std::size_t bytes)
@@ -60,45 +26,6 @@ void* HugePages::allocate(std::size_t bytes)
         madvise(p, rounded ? rounded : kPageBytes, MADV_HUGEPAGE);
 #endif
     return p;
-}
-
-void HugePages::useForHeap(char** argv)
-{
-#ifdef __GLIBC__
-    static const char kName[] = "GLIBC_TUNABLES";
-    static const char kSwitch[] = "glibc.malloc.hugetlb";
-    // A program run with raised rights gets the variable taken away again
-    // on start: it would start over and over.
-    if (!argv || !argv[0] || getauxval(AT_SECURE))
-        return;
-    const char* tunables = std::getenv(kName);
-    if (tunables && std::strstr(tunables, kSwitch))
-        return;   // started so, or the user set it one way or the other
-    // glibc reads the switch from 2.35 on; "never" leaves nothing to ask for.
-    int major = 0, minor = 0;
-    if (std::sscanf(gnu_get_libc_version(), "%d.%d", &major, &minor) != 2 || major < 2 || (major == 2 && minor < 35))
-        return;
-    char mode[128] = {};
-    if (FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r")) {
-        const size_t n = std::fread(mode, 1, sizeof(mode) - 1, f);
-        mode[n] = '\0';
-        std::fclose(f);
-    }
-    if (!std::strstr(mode, "[always]") && !std::strstr(mode, "[madvise]"))
-        return;
-    const std::string before = tunables ? tunables : "";
-    const std::string value = (before.empty() ? std::string() : before + ':') + kSwitch + "=1";
-    if (setenv(kName, value.c_str(), 1) != 0)
-        return;
-    execv(ownPath(argv[0]).c_str(), argv);
-    execv("/proc/self/exe", argv);
-    if (tunables)
-        setenv(kName, before.c_str(), 1);
-    else
-        unsetenv(kName);
-#else
-    (void)argv;
-#endif
 }
 
 #if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE) && defined(SYS_brk)
@@ -117,7 +44,20 @@ std::uintptr_t heapEnd()
 constexpr int kGlibcTopPad = 128 * 1024;
 constexpr int kMapApartFrom = 32 << 20;
 
+// Set by endHeapAhead; the pad is set and taken back under the lock, so an
+// end never finds the helper about to set it again.
+std::atomic<bool> aheadEnded{false};
+std::mutex padLock;
+
 } // namespace
+
+void HugePages::endHeapAhead()
+{
+    const std::lock_guard<std::mutex> lock(padLock);
+    if (aheadEnded.exchange(true))
+        return;
+    mallopt(M_TOP_PAD, kGlibcTopPad);
+}
 
 bool HugePages::prefaultHeapAhead(std::size_t aheadBytes, int forMs)
 {
@@ -146,10 +86,13 @@ bool HugePages::prefaultHeapAhead(std::size_t aheadBytes, int forMs)
         // would be clearing no one needs. Past that, the start is a large one.
         bool padded = false;
         std::uintptr_t done = start;
-        while (Clock::now() < until) {
+        while (!aheadEnded.load() && Clock::now() < until) {
             const std::uintptr_t end = heapEnd();
             if (!padded) {
                 if (end > start && end - start >= aheadBytes) {
+                    const std::lock_guard<std::mutex> lock(padLock);
+                    if (aheadEnded.load())
+                        break;
                     mallopt(M_TOP_PAD, int(aheadBytes));
                     padded = true;
                     continue;
@@ -173,7 +116,7 @@ bool HugePages::prefaultHeapAhead(std::size_t aheadBytes, int forMs)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         if (padded)
-            mallopt(M_TOP_PAD, kGlibcTopPad);
+            endHeapAhead();
     }).detach();
     return true;
 }
@@ -182,4 +125,6 @@ bool HugePages::prefaultHeapAhead(std::size_t, int)
 {
     return false;
 }
+
+void HugePages::endHeapAhead() {}
 #endif

@@ -13,16 +13,9 @@ constexpr std::size_t kPageBytes = std::size_t(2) << 20;
 // Give it back with std::free.
 void* allocate(std::size_t bytes);
 
-// The C library's own large blocks (a large drawing's paths, images) the
-// same way. It takes that only from the environment it starts with, so
-// this sets it and starts the program again; call it first thing in main.
-// Returns when it is already so, when the system has no huge pages, or when
-// the start fails (the program then goes on as it is).
-void useForHeap(char** argv);
-
 // The heap's next pages made resident on a helper thread while this one
 // works. The kernel clears a page when it is first touched (a whole 2 MiB
-// at a time on the huge-page heap; slow on a virtual machine, whose host
+// at a time where the kernel backs it with huge pages; slow on a virtual machine, whose host
 // backs fresh memory only then); a start-up that builds a large document
 // and draws it touches some 500 MB, and would do all that clearing itself.
 // For forMs from the call, once the heap has grown by aheadBytes (a small
@@ -30,9 +23,14 @@ void useForHeap(char** argv);
 // and the helper populates each growth as it appears (the kernel's
 // MADV_POPULATE_WRITE: the pages are made present, their contents left as
 // they are, so it is safe beside the allocator using them). Then the heap
-// grows as before and the helper ends. Call it once, first thing in main
-// after useForHeap. Returns false where the system cannot do this (no
-// glibc heap or a kernel without the call): nothing is changed then.
+// grows as before and the helper ends. Call it once, first thing in main.
+// Returns false where the system cannot do this (no glibc heap or a kernel
+// without the call): nothing is changed then.
 bool prefaultHeapAhead(std::size_t aheadBytes, int forMs);
+
+// Ends the above before its time (the start-up is over): the heap grows by
+// what is asked of it again, and the helper stops. Safe to call more than
+// once, and where the above was never started.
+void endHeapAhead();
 
 }

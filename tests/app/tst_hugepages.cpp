@@ -1,8 +1,5 @@
 #include <QtTest>
 
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <vector>
@@ -13,18 +10,6 @@
 #include "app/services/hugepages.h"
 
 namespace {
-
-const char kProbeLog[] = "BEAMDESK_HUGEPAGES_PROBE";
-const char kNameLog[] = "BEAMDESK_HUGEPAGES_NAMES";
-
-bool systemHasHugePages()
-{
-    QFile f(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray mode = f.readAll();
-    return mode.contains("[always]") || mode.contains("[madvise]");
-}
 
 // Share of the pages of [p, p + bytes) present in memory, without touching them.
 double residentShare(const void* p, std::size_t bytes)
@@ -47,65 +32,10 @@ class TestHugePages : public QObject
 {
     Q_OBJECT
 private slots:
-    void startsAgainOnce_data();
-    void startsAgainOnce();
     void heapGrowthMadeResidentAhead();
-    // Run by startsAgainOnce in a process of its own.
-    void probe();
+    // After the one above: the end is for good.
+    void heapGrowsByWhatIsAskedOnceEnded();
 };
-
-void TestHugePages::startsAgainOnce_data()
-{
-    QTest::addColumn<bool>("set");
-    QTest::addColumn<QString>("tunables");
-    QTest::addColumn<QStringList>("starts");
-    QTest::newRow("nothing set") << false << QString() << QStringList{QString(), "glibc.malloc.hugetlb=1"};
-    QTest::newRow("other settings kept") << true << "glibc.malloc.check=0"
-                                         << QStringList{"glibc.malloc.check=0",
-                                                        "glibc.malloc.check=0:glibc.malloc.hugetlb=1"};
-    QTest::newRow("the user's choice stands") << true << "glibc.malloc.hugetlb=0"
-                                              << QStringList{"glibc.malloc.hugetlb=0"};
-}
-
-void TestHugePages::startsAgainOnce()
-{
-    // The program starts again with the switch set, once, and goes on.
-    QFETCH(bool, set);
-    QFETCH(QString, tunables);
-    QFETCH(QStringList, starts);
-    if (!systemHasHugePages())
-        QSKIP("this system gives no huge pages");
-    QTemporaryDir dir;
-    const QString log = dir.filePath(QStringLiteral("starts.txt"));
-    const QString names = dir.filePath(QStringLiteral("names.txt"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("GLIBC_TUNABLES"));
-    if (set)
-        env.insert(QStringLiteral("GLIBC_TUNABLES"), tunables);
-    env.insert(QLatin1String(kProbeLog), log);
-    env.insert(QLatin1String(kNameLog), names);
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("probe")});
-    QVERIFY(child.waitForFinished(30000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    QFile f(log);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QStringList seen = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    seen.removeLast();
-    QCOMPARE(seen, starts);
-    // Started again, it keeps its name (the kernel's, as ps shows it).
-    QFile n(names);
-    QVERIFY(n.open(QIODevice::ReadOnly));
-    QStringList named = QString::fromUtf8(n.readAll()).split(QLatin1Char('\n'));
-    named.removeLast();
-    const QString own = QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15);
-    QStringList expected;
-    for (int i = 0; i < starts.size(); ++i)
-        expected << own;
-    QCOMPARE(named, expected);
-}
 
 void TestHugePages::heapGrowthMadeResidentAhead()
 {
@@ -126,29 +56,23 @@ void TestHugePages::heapGrowthMadeResidentAhead()
     std::free(first);
 }
 
-void TestHugePages::probe()
+void TestHugePages::heapGrowsByWhatIsAskedOnceEnded()
 {
-    const QByteArray log = qgetenv(kProbeLog);
-    if (log.isEmpty())
-        QSKIP("started by startsAgainOnce only");
-    QFile f(QString::fromLocal8Bit(log));
-    QVERIFY(f.open(QIODevice::Append));
-    f.write(qgetenv("GLIBC_TUNABLES") + '\n');
-    f.close();
-    QFile comm(QStringLiteral("/proc/self/comm"));
-    QFile names(QString::fromLocal8Bit(qgetenv(kNameLog)));
-    if (comm.open(QIODevice::ReadOnly) && names.open(QIODevice::Append))
-        names.write(comm.readAll());
-    names.close(); // before the process is replaced
-    const QStringList args = QCoreApplication::arguments();
-    std::vector<QByteArray> bytes;
-    for (const QString& a : args)
-        bytes.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    HugePages::useForHeap(argv.data());
+    // While the start-up lasts the heap grows the ahead size past a request;
+    // ended, a large block grows it by that block and glibc's small pad only.
+    constexpr std::size_t kAhead = std::size_t(16) << 20;
+    if (!HugePages::prefaultHeapAhead(kAhead, 5000))
+        QSKIP("this system cannot populate memory ahead");
+    HugePages::endHeapAhead();
+    HugePages::endHeapAhead(); // a second end changes nothing
+    constexpr std::size_t kBlock = std::size_t(12) << 20;
+    const std::uintptr_t before = std::uintptr_t(sbrk(0));
+    void* block = std::malloc(kBlock);
+    QVERIFY(block);
+    const std::uintptr_t after = std::uintptr_t(sbrk(0));
+    std::free(block);
+    QVERIFY2(after - before < kBlock + kAhead / 4,
+             qPrintable(QStringLiteral("the heap grew by %1 MiB").arg(double(after - before) / (1 << 20))));
 }
 
 QTEST_MAIN(TestHugePages)
