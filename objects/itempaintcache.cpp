@@ -567,7 +567,7 @@ QRect ItemPaintCache::opaqueBounds(const QImage& image)
 }
 
 void ItemPaintCache::drawImageScaled(QPainter* painter, const QRectF& target, const QImage& image, const QRect& content,
-                                     bool binary, const QVector<QRect>& runs, QRgb runColour)
+                                     bool binary)
 {
     // What the raster engine's scaled draw of a premultiplied image does
     // when it blends straight onto a 32-bit raster (no smoothing, opacity
@@ -656,34 +656,6 @@ void ItemPaintCache::drawImageScaled(QPainter* painter, const QRectF& target, co
         // detach) instead of through a picked copy and a blend.
         uchar* dbits = const_cast<uchar*>(raster->constBits());
         const int dbpl = raster->bytesPerLine();
-        if (!runs.isEmpty()) {
-            // The source column and row each target column and row takes
-            // (rising): a rectangle of source pixels lands on a rectangle of
-            // target pixels, filled without reading the image at all.
-            thread_local std::vector<int> cols;
-            thread_local std::vector<int> rows;
-            cols.resize(size_t(x1 - x0));
-            rows.resize(size_t(y1 - y0));
-            for (int x = x0; x < x1; ++x)
-                cols[size_t(x - x0)] = int((basex + quint32(ix) * quint32(x)) >> 16);
-            for (int y = y0; y < y1; ++y)
-                rows[size_t(y - y0)] = int((basey + quint32(iy) * quint32(y)) >> 16);
-            for (const QRect& r : runs) {
-                const auto cx0 = std::lower_bound(cols.begin(), cols.end(), r.left());
-                const auto cx1 = std::upper_bound(cx0, cols.end(), r.right());
-                const auto cy0 = std::lower_bound(rows.begin(), rows.end(), r.top());
-                const auto cy1 = std::upper_bound(cy0, rows.end(), r.bottom());
-                if (cx0 == cx1 || cy0 == cy1)
-                    continue;
-                const int fx = tx1 + x0 + int(cx0 - cols.begin());
-                const int n = int(cx1 - cx0);
-                for (int y = ty1 + y0 + int(cy0 - rows.begin()), yEnd = y + int(cy1 - cy0); y < yEnd; ++y) {
-                    QRgb* to = reinterpret_cast<QRgb*>(dbits + y * dbpl) + fx;
-                    std::fill(to, to + n, runColour);
-                }
-            }
-            return;
-        }
         for (int y = y0; y < y1; ++y) {
             const QRgb* from = reinterpret_cast<const QRgb*>(bits + ((basey + quint32(iy) * quint32(y)) >> 16) * sbpl);
             QRgb* to = reinterpret_cast<QRgb*>(dbits + (ty1 + y) * dbpl) + tx1 + x0;
@@ -726,7 +698,7 @@ void ItemPaintCache::drawHeld(QPainter* painter, const QPointF& at, const QSizeF
         return;
     }
     if (scaled)
-        drawImageScaled(painter, target, m_image, m_content, m_binary, m_runs, m_runColour);
+        drawImageScaled(painter, target, m_image, m_content, m_binary);
     else
         painter->drawImage(at, m_image);
 }

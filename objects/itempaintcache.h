@@ -135,12 +135,9 @@ public:
     // pixels content lands on are picked out as the raster engine picks
     // them and blended unscaled, which is about half the work of its own
     // scaled blend over the whole image. binary: every pixel of image is
-    // either transparent or opaque, which lets them be stored unblended;
-    // runs, where not empty, are then exactly its opaque pixels, all of
-    // runColour, and stand for the image in that short way.
+    // either transparent or opaque, which lets them be stored unblended.
     static void drawImageScaled(QPainter* painter, const QRectF& target, const QImage& image, const QRect& content,
-                                bool binary = false, const QVector<QRect>& runs = QVector<QRect>(),
-                                QRgb runColour = 0);
+                                bool binary = false);
     // The smallest rectangle holding every pixel of a premultiplied image
     // that is not transparent (empty for none).
     static QRect opaqueBounds(const QImage& image);

@@ -475,7 +475,7 @@ void TestPaintCache::scaledDrawAsQt_data()
     const QList<QPair<const char*, qreal>> scales{
         {"zoomed in", 1.1}, {"zoomed out", 1 / 1.1}, {"two steps in", 1.21}, {"far in", 7.3}, {"far out", 0.3}};
     for (const auto& sc : scales) {
-        for (const char* pixels : {"glyphs", "any alpha", "one colour"}) {
+        for (const char* pixels : {"glyphs", "any alpha"}) {
             QTest::addRow("argb, %s, %s", pixels, sc.first)
                 << int(QImage::Format_ARGB32_Premultiplied) << pixels << sc.second << "plain";
             QTest::addRow("rgb, %s, %s", pixels, sc.first)
@@ -485,11 +485,9 @@ void TestPaintCache::scaledDrawAsQt_data()
     for (const char* pixels : {"empty", "one pixel"})
         QTest::addRow("argb, %s", pixels) << int(QImage::Format_ARGB32_Premultiplied) << pixels << 1.1 << "plain";
     // Where the short way does not hold, Qt draws.
-    for (const char* painter : {"translated", "clipped", "half opaque", "smooth", "scaled"}) {
-        for (const char* pixels : {"glyphs", "one colour"})
-            QTest::addRow("argb, %s, %s painter", pixels, painter)
-                << int(QImage::Format_ARGB32_Premultiplied) << pixels << 1.1 << painter;
-    }
+    for (const char* painter : {"translated", "clipped", "half opaque", "smooth", "scaled"})
+        QTest::addRow("argb, glyphs, %s painter", painter)
+            << int(QImage::Format_ARGB32_Premultiplied) << "glyphs" << 1.1 << painter;
 }
 
 // The canvas draws its held drawings scaled after a zoom step by picking
@@ -498,7 +496,6 @@ void TestPaintCache::scaledDrawAsQt_data()
 // included).
 void TestPaintCache::scaledDrawAsQt()
 {
-    const QRgb kRunColour = qRgba(20, 90, 240, 255);
     QFETCH(int, format);
     QFETCH(QString, pixels);
     QFETCH(qreal, scale);
@@ -532,13 +529,6 @@ void TestPaintCache::scaledDrawAsQt()
         img.fill(0);
         if (pixels == "one pixel") {
             img.setPixel(2 + rng.bounded(w - 4), 2 + rng.bounded(h - 4), qRgba(0, 0, 255, 255));
-        } else if (pixels == "one colour") {
-            for (int y = 2; y < h - 2; ++y) {
-                for (int x = 2; x < w - 2; ++x) {
-                    if (rng.bounded(3))
-                        img.setPixel(x, y, kRunColour);
-                }
-            }
         } else if (pixels != "empty") {
             // A 2-pixel transparent margin around the drawing, as the cache holds it.
             for (int y = 2; y < h - 2; ++y) {
@@ -548,30 +538,12 @@ void TestPaintCache::scaledDrawAsQt()
                 }
             }
         }
-        // A one-colour drawing also comes as rectangles of its pixels, here
-        // each row's runs.
-        QVector<QRect> runs;
-        if (pixels == "one colour") {
-            for (int y = 0; y < h; ++y) {
-                for (int x = 0; x < w;) {
-                    if (img.pixel(x, y) == 0) {
-                        ++x;
-                        continue;
-                    }
-                    const int x0 = x;
-                    while (x < w && img.pixel(x, y) != 0)
-                        ++x;
-                    runs.append(QRect(x0, y, x - x0, 1));
-                }
-            }
-        }
         // Some reach over the edges.
         const QRectF target(-20 + rng.generateDouble() * 260, -15 + rng.generateDouble() * 190, w * scale,
                             h * scale);
         // Glyphs are each pixel transparent or opaque, which the canvas
         // says for its one-colour drawings.
-        ItemPaintCache::drawImageScaled(&a, target, img, ItemPaintCache::opaqueBounds(img), pixels != "any alpha",
-                                        runs, kRunColour);
+        ItemPaintCache::drawImageScaled(&a, target, img, ItemPaintCache::opaqueBounds(img), pixels != "any alpha");
         b.drawImage(target, img);
     }
     a.end();
