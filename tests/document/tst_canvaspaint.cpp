@@ -240,12 +240,14 @@ void TestCanvasPaint::zoomFrameAsQt_data()
     QTest::addColumn<bool>("selected");
     // The canvas's own scale: drawings of a few pixels and larger ones.
     QTest::addColumn<double>("canvasScale");
+    QTest::addColumn<bool>("whole_view");
     for (const double canvas : {0.25, 1.0}) {
-        QTest::addRow("zoomed in, canvas %g", canvas) << 1.1 << false << canvas;
-        QTest::addRow("zoomed out, canvas %g", canvas) << 1 / 1.1 << false << canvas;
-        QTest::addRow("far in, canvas %g", canvas) << 2.7 << false << canvas;
-        QTest::addRow("zoomed in, selected, canvas %g", canvas) << 1.1 << true << canvas;
+        QTest::addRow("zoomed in, canvas %g", canvas) << 1.1 << false << canvas << false;
+        QTest::addRow("zoomed out, canvas %g", canvas) << 1 / 1.1 << false << canvas << false;
+        QTest::addRow("far in, canvas %g", canvas) << 2.7 << false << canvas << false;
+        QTest::addRow("zoomed in, selected, canvas %g", canvas) << 1.1 << true << canvas << false;
     }
+    QTest::addRow("zoomed in, the whole view") << 1.1 << false << 1.0 << true;
 }
 
 // The zoom frame painted into a premultiplied image, as the screen's
@@ -257,6 +259,7 @@ void TestCanvasPaint::zoomFrameAsQt()
     QFETCH(qreal, scale);
     QFETCH(bool, selected);
     QFETCH(double, canvasScale);
+    QFETCH(bool, whole_view);
     CanvasFixture f(canvasScale);
     QList<CObjBase*> objs = addTexts(f, 3);
     // Small texts, a few pixels high, as many as a page of serial numbers.
@@ -285,9 +288,12 @@ void TestCanvasPaint::zoomFrameAsQt()
     grab(f, true);
 
     f.view()->scale(scale, scale);
-    QImage ours(f.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    // The whole view painted, the viewport at its offset in it, as in a
+    // window's backing store.
+    QWidget* whole = whole_view ? static_cast<QWidget*>(f.view()) : f.viewport();
+    QImage ours(whole->size(), QImage::Format_ARGB32_Premultiplied);
     ours.fill(Qt::white);
-    f.viewport()->render(&ours);
+    whole->render(&ours);
     // Still the old drawings, shown scaled (far in, some are too large to
     // hold and drawn at once).
     const int pending = ItemPaintCache::pendingRefreshes();
@@ -296,7 +302,7 @@ void TestCanvasPaint::zoomFrameAsQt()
     // targets. The canvas is opaque, so the formats hold the same pixels.
     QImage qts(ours.size(), QImage::Format_ARGB32);
     qts.fill(Qt::white);
-    f.viewport()->render(&qts);
+    whole->render(&qts);
     qts = qts.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(ItemPaintCache::pendingRefreshes(), pending);
     QCOMPARE(ours, qts);
