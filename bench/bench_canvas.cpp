@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include <sys/resource.h>
+
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
 #include "app/startup.h"
@@ -34,6 +36,28 @@ namespace {
 using BenchProcess::processCpuMs;
 using BenchProcess::statusKiB;
 using BenchProcess::threadCpuMs;
+
+// Page faults of this thread so far (fresh memory touched shows here).
+long threadMinorFaults()
+{
+    rusage ru{};
+    getrusage(RUSAGE_THREAD, &ru);
+    return ru.ru_minflt;
+}
+
+// Anonymous memory of the process held in huge pages, in KiB; -1 when it
+// cannot be read. Without them each repaint walks far more page tables.
+long anonHugeKiB()
+{
+    QFile f("/proc/self/smaps_rollup");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("AnonHugePages:"))
+            return line.mid(14).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
 
 } // namespace
 
@@ -82,9 +106,11 @@ int main(int argc, char* argv[])
         wall.start();
         const double cpu = threadCpuMs();
         const double all = processCpuMs();
+        const long faults = threadMinorFaults();
         vp->render(&img);
         const double ms = wall.nsecsElapsed() / 1e6;
-        std::printf("%-34s %6.1f ms (cpu %4.0f ms)%s\n", what, ms, threadCpuMs() - cpu, target);
+        std::printf("%-34s %6.1f ms (cpu %4.0f ms, %ld faults)%s\n", what, ms, threadCpuMs() - cpu,
+                    threadMinorFaults() - faults, target);
         allCpu = processCpuMs() - all;
         return ms;
     };
@@ -168,7 +194,8 @@ int main(int argc, char* argv[])
     const int selected = int(doc.getScene()->selectedItems().size());
     std::printf("rubber band: %d selected in %lld ms (target < 100)\n", selected, (long long)bandMs);
     const double allSelectedMs = repaint("repaint with all selected", kZoomTarget);
-    std::printf("memory VmRSS %ld KiB   VmHWM %ld KiB\n", statusKiB("VmRSS:"), statusKiB("VmHWM:"));
+    std::printf("memory VmRSS %ld KiB   VmHWM %ld KiB   in huge pages %ld KiB\n", statusKiB("VmRSS:"),
+                statusKiB("VmHWM:"), anonHugeKiB());
 
     verdict.below("steady repaint, slowest", steadyMs, 30, "ms");
     verdict.below("repaint after a zoom step, slowest", zoomMs, 20, "ms");

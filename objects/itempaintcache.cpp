@@ -486,6 +486,7 @@ void ItemPaintCache::clear()
     m_valid = false;
     m_image = QImage();
     m_content = QRect();
+    m_binary = false;
     m_runs.clear();
     m_source = Source();
 }
@@ -504,6 +505,7 @@ bool ItemPaintCache::render(const QTransform& wt, int hints, const Source& sourc
     m_valid = false;
     m_image = QImage();
     m_content = QRect();
+    m_binary = false;
     m_runs.clear();
     m_source = Source();
     QImage image;
@@ -524,8 +526,12 @@ void ItemPaintCache::adopt(const QTransform& wt, int hints, const Source& source
     // other: the raster engine blends such an image straight onto the
     // canvas, where a 1-bit picture is converted on every scaled draw and
     // filled span by span otherwise.
+    m_binary = false;
     if (m_image.depth() == 1) {
         m_runColour = m_image.color(1);
+        m_binary = true;
+        for (const QRgb c : m_image.colorTable())
+            m_binary = m_binary && (qAlpha(c) == 0 || qAlpha(c) == 255);
         m_image = m_image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     m_content = opaqueBounds(m_image);
@@ -560,7 +566,8 @@ QRect ItemPaintCache::opaqueBounds(const QImage& image)
     return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-void ItemPaintCache::drawImageScaled(QPainter* painter, const QRectF& target, const QImage& image, const QRect& content)
+void ItemPaintCache::drawImageScaled(QPainter* painter, const QRectF& target, const QImage& image, const QRect& content,
+                                     bool binary)
 {
     // What the raster engine's scaled draw of a premultiplied image does
     // when it blends straight onto a 32-bit raster (no smoothing, opacity
@@ -640,12 +647,31 @@ void ItemPaintCache::drawImageScaled(QPainter* painter, const QRectF& target, co
         painter->drawImage(target, image);
         return;
     }
+    const uchar* bits = image.constBits();
+    const int sbpl = image.bytesPerLine();
+    if (binary) {
+        // Every source pixel transparent or opaque: Qt's blend leaves the
+        // first alone and copies the second, so they go straight onto the
+        // canvas (the painter's own buffer, unshared while it paints: no
+        // detach) instead of through a picked copy and a blend.
+        uchar* dbits = const_cast<uchar*>(raster->constBits());
+        const int dbpl = raster->bytesPerLine();
+        for (int y = y0; y < y1; ++y) {
+            const QRgb* from = reinterpret_cast<const QRgb*>(bits + ((basey + quint32(iy) * quint32(y)) >> 16) * sbpl);
+            QRgb* to = reinterpret_cast<QRgb*>(dbits + (ty1 + y) * dbpl) + tx1 + x0;
+            quint32 at = basex + quint32(ix) * quint32(x0);
+            for (int x = x0; x < x1; ++x, at += quint32(ix), ++to) {
+                const QRgb p = from[at >> 16];
+                if (p)
+                    *to = p;
+            }
+        }
+        return;
+    }
     static thread_local QImage picked;
     if (picked.width() < x1 - x0 || picked.height() < y1 - y0)
         picked = QImage(std::max(picked.width(), x1 - x0), std::max(picked.height(), y1 - y0),
                         QImage::Format_ARGB32_Premultiplied);
-    const uchar* bits = image.constBits();
-    const int sbpl = image.bytesPerLine();
     uchar* out = picked.bits();
     const int obpl = picked.bytesPerLine();
     for (int y = y0; y < y1; ++y) {
@@ -672,7 +698,7 @@ void ItemPaintCache::drawHeld(QPainter* painter, const QPointF& at, const QSizeF
         return;
     }
     if (scaled)
-        drawImageScaled(painter, target, m_image, m_content);
+        drawImageScaled(painter, target, m_image, m_content, m_binary);
     else
         painter->drawImage(at, m_image);
 }

@@ -134,8 +134,10 @@ public:
     // image painted through a plain translation, with nothing clipped, the
     // pixels content lands on are picked out as the raster engine picks
     // them and blended unscaled, which is about half the work of its own
-    // scaled blend over the whole image.
-    static void drawImageScaled(QPainter* painter, const QRectF& target, const QImage& image, const QRect& content);
+    // scaled blend over the whole image. binary: every pixel of image is
+    // either transparent or opaque, which lets them be stored unblended.
+    static void drawImageScaled(QPainter* painter, const QRectF& target, const QImage& image, const QRect& content,
+                                bool binary = false);
     // The smallest rectangle holding every pixel of a premultiplied image
     // that is not transparent (empty for none).
     static QRect opaqueBounds(const QImage& image);
@@ -170,6 +172,7 @@ private:
     QGraphicsItem* m_item;
     QImage m_image;  // premultiplied ARGB
     QRect m_content; // its pixels that are not transparent
+    bool m_binary = false; // each of its pixels transparent or opaque
     // The colour of a one-colour drawing held as m_runs.
     QRgb m_runColour = 0;
     // The same drawing as a few rectangles where that is cheaper to fill

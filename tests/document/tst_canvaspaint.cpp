@@ -39,6 +39,8 @@ private slots:
     void initTestCase();
     void crispAfterZoom_data();
     void crispAfterZoom();
+    void zoomFrameAsQt_data();
+    void zoomFrameAsQt();
     void firstPaint_data();
     void firstPaint();
     // The canvas does not save the painter around each item.
@@ -230,6 +232,80 @@ void TestCanvasPaint::crispAfterZoom()
     QCOMPARE(settled, direct);
     if (what != ZoomBack)
         QVERIFY(settled != before);
+}
+
+void TestCanvasPaint::zoomFrameAsQt_data()
+{
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<bool>("selected");
+    // The canvas's own scale: drawings of a few pixels and larger ones.
+    QTest::addColumn<double>("canvasScale");
+    QTest::addColumn<bool>("whole_view");
+    for (const double canvas : {0.25, 1.0}) {
+        QTest::addRow("zoomed in, canvas %g", canvas) << 1.1 << false << canvas << false;
+        QTest::addRow("zoomed out, canvas %g", canvas) << 1 / 1.1 << false << canvas << false;
+        QTest::addRow("far in, canvas %g", canvas) << 2.7 << false << canvas << false;
+        QTest::addRow("zoomed in, selected, canvas %g", canvas) << 1.1 << true << canvas << false;
+    }
+    QTest::addRow("zoomed in, the whole view") << 1.1 << false << 1.0 << true;
+}
+
+// The zoom frame painted into a premultiplied image, as the screen's
+// backing store is painted, scales the held drawings its own short way;
+// into a plain ARGB image Qt's scaled draw does it. Both must give the same
+// pixels.
+void TestCanvasPaint::zoomFrameAsQt()
+{
+    QFETCH(qreal, scale);
+    QFETCH(bool, selected);
+    QFETCH(double, canvasScale);
+    QFETCH(bool, whole_view);
+    CanvasFixture f(canvasScale);
+    QList<CObjBase*> objs = addTexts(f, 3);
+    // Small texts, a few pixels high, as many as a page of serial numbers.
+    for (int i = 0; i < 20; ++i) {
+        CObjBase* obj = f.doc->createObjText();
+        QVariantMap map = obj->getProperty();
+        map.insert(KindKey::TextFontName, m_family);
+        map.insert(KindKey::TextFontHeight, 0.5 + 0.1 * (i % 4));
+        map.insert(KindKey::Text, QString::number(i * 37));
+        obj->setProperty(map, true);
+        f.doc->addObjItem(obj);
+        float cx = 0, cy = 0;
+        f.doc->getSelectBuffer()->GetCenterPos(cx, cy);
+        f.doc->getSelectBuffer()->Offset(-30.3f + 3.07f * i - cx, -5.1f - 1.13f * (i % 5) - cy);
+        objs << obj;
+    }
+    f.doc->getSelectBuffer()->Clear();
+    f.doc->getScene()->clearSelection();
+    if (selected) {
+        for (CObjBase* o : objs)
+            o->setSelected(true);
+    }
+    QApplication::processEvents();
+    grab(f, true);
+    QTRY_COMPARE(ItemPaintCache::pendingRefreshes(), 0);
+    grab(f, true);
+
+    f.view()->scale(scale, scale);
+    // The whole view painted, the viewport at its offset in it, as in a
+    // window's backing store.
+    QWidget* whole = whole_view ? static_cast<QWidget*>(f.view()) : f.viewport();
+    QImage ours(whole->size(), QImage::Format_ARGB32_Premultiplied);
+    ours.fill(Qt::white);
+    whole->render(&ours);
+    // Still the old drawings, shown scaled (far in, some are too large to
+    // hold and drawn at once).
+    const int pending = ItemPaintCache::pendingRefreshes();
+    QVERIFY(pending > 0);
+    // Qt's own draw: the short way takes only premultiplied or opaque
+    // targets. The canvas is opaque, so the formats hold the same pixels.
+    QImage qts(ours.size(), QImage::Format_ARGB32);
+    qts.fill(Qt::white);
+    whole->render(&qts);
+    qts = qts.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(ItemPaintCache::pendingRefreshes(), pending);
+    QCOMPARE(ours, qts);
 }
 
 void TestCanvasPaint::firstPaint_data()

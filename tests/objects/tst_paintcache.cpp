@@ -541,7 +541,9 @@ void TestPaintCache::scaledDrawAsQt()
         // Some reach over the edges.
         const QRectF target(-20 + rng.generateDouble() * 260, -15 + rng.generateDouble() * 190, w * scale,
                             h * scale);
-        ItemPaintCache::drawImageScaled(&a, target, img, ItemPaintCache::opaqueBounds(img));
+        // Glyphs are each pixel transparent or opaque, which the canvas
+        // says for its one-colour drawings.
+        ItemPaintCache::drawImageScaled(&a, target, img, ItemPaintCache::opaqueBounds(img), pixels != "any alpha");
         b.drawImage(target, img);
     }
     a.end();
