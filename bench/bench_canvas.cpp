@@ -65,7 +65,7 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Startup::prepareProcess();   // as the application starts
-    HugePages::endHeapAhead();    // and its start-up is over
+    HugePages::endHeapAhead();   // and its start-up is over
     QApplication app(argc, argv);
     const int count = argc > 1 ? atoi(argv[1]) : 10000;
     const int repaints = argc > 2 ? atoi(argv[2]) : 3;

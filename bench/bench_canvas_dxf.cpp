@@ -528,7 +528,7 @@ void againstEzdxf(const QString& dir, int runs, BenchVerdict& verdict)
 int main(int argc, char* argv[])
 {
     Startup::prepareProcess();   // as the application starts
-    HugePages::endHeapAhead();    // and its start-up is over
+    HugePages::endHeapAhead();   // and its start-up is over
     if (argc > 2 && qstrcmp(argv[1], "--whole-process") == 0)
         return wholeProcessImport(argc, argv, QString::fromLocal8Bit(argv[2]));
 

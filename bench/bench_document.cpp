@@ -38,7 +38,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Startup::prepareProcess();   // as the application starts
-    HugePages::endHeapAhead();    // and its start-up is over
+    HugePages::endHeapAhead();   // and its start-up is over
     QApplication app(argc, argv);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
     QTemporaryDir dir;

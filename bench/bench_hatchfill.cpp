@@ -113,7 +113,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Startup::prepareProcess();   // as the application starts
-    HugePages::endHeapAhead();    // and its start-up is over
+    HugePages::endHeapAhead();   // and its start-up is over
     QGuiApplication app(argc, argv);
     setField(100);
     const QString which = argc > 1 ? QString(argv[1]) : QString();

@@ -40,7 +40,7 @@ long minorFaults()
 int main(int argc, char** argv)
 {
     Startup::prepareProcess();   // as the application starts
-    HugePages::endHeapAhead();    // and its start-up is over
+    HugePages::endHeapAhead();   // and its start-up is over
     QGuiApplication app(argc, argv);
     // Usage: bench_import_dxf [megabytes]   (default 5; other sizes show how memory grows)
     const int megabytes = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 5;

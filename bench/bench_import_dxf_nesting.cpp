@@ -153,7 +153,7 @@ Figures runChild(const QString& self, const QString& path)
 int main(int argc, char** argv)
 {
     Startup::prepareProcess();   // as the application starts
-    HugePages::endHeapAhead();    // and its start-up is over
+    HugePages::endHeapAhead();   // and its start-up is over
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);

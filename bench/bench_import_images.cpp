@@ -20,7 +20,7 @@
 int main(int argc, char** argv)
 {
     Startup::prepareProcess();   // as the application starts
-    HugePages::endHeapAhead();    // and its start-up is over
+    HugePages::endHeapAhead();   // and its start-up is over
     QGuiApplication app(argc, argv);
     // CI machines have 2 cores: OpenCV's own workers are held to that here.
     // BEAMDESK_BENCH_CV_THREADS overrides.

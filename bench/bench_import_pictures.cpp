@@ -82,8 +82,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false");
-    Startup::prepareProcess(); // as the application starts
-    HugePages::endHeapAhead();    // and its start-up is over
+    Startup::prepareProcess();   // as the application starts
+    HugePages::endHeapAhead();   // and its start-up is over
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     QTemporaryDir dir;

@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false");
     Startup::prepareProcess();   // as the application starts
-    HugePages::endHeapAhead();    // and its start-up is over
+    HugePages::endHeapAhead();   // and its start-up is over
     QApplication app(argc, argv);
     const int megabytes = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 5;
     QTemporaryDir dir;

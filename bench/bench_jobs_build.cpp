@@ -199,7 +199,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_LOGGING_RULES", "*.debug=false");
     Startup::prepareProcess();   // as the application starts
-    HugePages::endHeapAhead();    // and its start-up is over
+    HugePages::endHeapAhead();   // and its start-up is over
     QApplication app(argc, argv);
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     BenchVerdict verdict;

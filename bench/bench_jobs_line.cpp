@@ -485,8 +485,8 @@ double report(const LineRecord& line, const JobFrames& job, int records, bool re
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    Startup::prepareProcess(); // as the application starts
-    HugePages::endHeapAhead();    // and its start-up is over
+    Startup::prepareProcess();   // as the application starts
+    HugePages::endHeapAhead();   // and its start-up is over
     QApplication app(argc, argv);
     int records = 100000;
     bool realTime = false;

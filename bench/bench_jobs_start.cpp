@@ -123,8 +123,8 @@ void runJobs(EditObjectView& view, SerialControl* link, int runs, const QString&
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    Startup::prepareProcess(); // as the application starts
-    HugePages::endHeapAhead();    // and its start-up is over
+    Startup::prepareProcess();   // as the application starts
+    HugePages::endHeapAhead();   // and its start-up is over
     QApplication app(argc, argv);
     QTemporaryDir dir;
     app.setProperty(AppProperty::ClientParamPath, dir.path() + QLatin1Char('/'));

@@ -85,7 +85,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Startup::prepareProcess();   // as the application starts
-    HugePages::endHeapAhead();    // and its start-up is over
+    HugePages::endHeapAhead();   // and its start-up is over
     QApplication app(argc, argv);
     QTemporaryDir dir;
     app.setProperty(AppProperty::ClientParamPath, dir.path() + QLatin1Char('/'));

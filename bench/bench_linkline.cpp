@@ -21,7 +21,7 @@
 int main(int argc, char** argv)
 {
     Startup::prepareProcess();   // as the application starts
-    HugePages::endHeapAhead();    // and its start-up is over
+    HugePages::endHeapAhead();   // and its start-up is over
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     ParamManage pm;
