@@ -564,7 +564,8 @@ public:
 
 // Many items changed at once are repainted in one frame; one of them
 // changed alone afterwards still asks the canvas for a frame (the scene must
-// not go by where it last saw each item painted: the canvas paints them).
+// not go by where it last saw each item painted: the canvas paints them),
+// and so does one after an update of the whole scene.
 void TestCanvasPaint::singleChangeAfterManyRepaints()
 {
     CanvasFixture f(1.0);
@@ -576,6 +577,11 @@ void TestCanvasPaint::singleChangeAfterManyRepaints()
     f.viewport()->installEventFilter(&counter);
     QTRY_VERIFY(counter.paints > 0);
     for (int round = 0; round < 2; ++round) {
+        // A whole scene's update (as after the crisp drawings are redrawn)
+        // is taken as done by the frame it asks for.
+        f.doc->getScene()->update();
+        counter.paints = 0;
+        QTRY_VERIFY(counter.paints > 0);
         for (CObjBase* o : objs)
             o->setSelected(true);
         counter.paints = 0;
