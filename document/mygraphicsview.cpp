@@ -32,6 +32,13 @@ MyGraphicsView::MyGraphicsView(QGraphicsScene* scene, QWidget* parent)
     if (scene)
         connect(scene, &QGraphicsScene::selectionChanged, this, [this] { m_bSelectedStale = true; });
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    // Frames whose items this view paints itself (paintFrame) leave the
+    // scene's note of where each item was last painted as it was; where
+    // someone listens to changed(), the scene does not use those notes and
+    // passes every change on as scene rectangles, each of which repaints
+    // this whole viewport, as in this update mode a change always does.
+    if (scene)
+        m_sceneChanges = connect(scene, &QGraphicsScene::changed, this, [] {});
     // A save and restore around each of 10,000 items is a good part of a
     // repaint; every item's paint() leaves the painter's pen, brush and
     // render hints as it found them instead, and the view resets the world
@@ -137,7 +144,8 @@ void MyGraphicsView::paintEvent(QPaintEvent* event)
     // Items drawn at another zoom show that drawing scaled in this frame and
     // are drawn crisp from the event loop, so a wheel step stays one fast frame.
     const ItemPaintCache::Frame frame;
-    QGraphicsView::paintEvent(event);
+    if (!paintFrame(event))
+        QGraphicsView::paintEvent(event);
 }
 
 void MyGraphicsView::resizeEvent(QResizeEvent* event)

@@ -7,6 +7,8 @@
 #include <QSizeF>
 #include <QVariantMap>
 
+#include <vector>
+
 class QAbstractButton;
 class QTimer;
 class Document;
@@ -85,6 +87,10 @@ private:
     enum HandlePicture { PictureDel, PictureRotate, PictureLock, PictureUnlock, PictureMove, PictureCount };
     static const QImage& handlePicture(HandlePicture which);
     void sortSelected();
+    // The paint of the items done here instead of by Qt's scene (see
+    // mygraphicsview_paint.cpp); false where Qt paints the frame.
+    bool paintFrame(QPaintEvent* event);
+    bool paintOrderCurrent();
     bool lockOn() const;
     QAbstractButton* lockButton() const;
     void toggleLock();
@@ -118,6 +124,22 @@ private:
     bool m_bSelectedHas3D = false;
     bool m_bSelectedStale = true;
     bool m_bSelectedSorted = false;
+    // The scene's items in the order it stacks them, bottom first, each with
+    // Qt's own data of it (fetched ahead while an item before it is drawn),
+    // as of the objects' stacking generation and the scene's item count.
+    struct PaintEntry
+    {
+        QGraphicsItem* item;
+        const void* itemData;
+    };
+    std::vector<PaintEntry> m_paintOrder;
+    quint64 m_paintOrderGeneration = 0;
+    int m_paintOrderCount = -1;
+    // Every item of the scene is one that paints as it is asked, alone.
+    bool m_paintOrderPlain = false;
+    // While set, the scene tells its changes through its changed() signal,
+    // which repaints this whole viewport (see the constructor).
+    QMetaObject::Connection m_sceneChanges;
     QRectF m_rectMousePress;
     QRectF m_rectSelFrame;
     QRectF m_rectPressFrame;

@@ -1,6 +1,10 @@
 #include "document/mygraphicsview.h"
 
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 
 #include <algorithm>
 #include <functional>
@@ -184,4 +188,138 @@ void MyGraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
         m_bShowResizeHandle = true;
     }
     painter->restore();
+}
+
+namespace {
+// Items ahead of the one drawn whose data is asked for from memory.
+constexpr size_t kFetchAhead = 2;
+constexpr int kItemDataLines = 6; // Qt's data of an item, 64-byte lines
+// What QGraphicsView::paintEvent widens each item's device rectangle by
+// for antialiasing (without DontAdjustForAntialiasing) before it tests
+// it against the exposed region.
+constexpr int kExposeAdjust = 2;
+
+// The flags under which an item paints other than as its paint() alone.
+constexpr QGraphicsItem::GraphicsItemFlags kNotPlainFlags =
+    QGraphicsItem::ItemClipsToShape | QGraphicsItem::ItemClipsChildrenToShape
+    | QGraphicsItem::ItemContainsChildrenInShape | QGraphicsItem::ItemIgnoresTransformations
+    | QGraphicsItem::ItemHasNoContents | QGraphicsItem::ItemUsesExtendedStyleOption
+    | QGraphicsItem::ItemStacksBehindParent;
+
+// An item the scene paints by setting the painter's transform and opacity
+// and calling its paint() with a plain style option, nothing else.
+bool paintsPlain(const QGraphicsItem* item)
+{
+    return !item->parentItem() && item->childItems().isEmpty() && !(item->flags() & kNotPlainFlags)
+           && !item->graphicsEffect() && item->cacheMode() == QGraphicsItem::NoCache && item->opacity() == 1.0
+           && !item->acceptHoverEvents() && !item->isWidget();
+}
+} // namespace
+
+bool MyGraphicsView::paintOrderCurrent()
+{
+    // Every item made, dropped, put into or out of a scene, restacked or
+    // reparented is an object and says so; the count catches any other item.
+    const quint64 generation = CObjBase::stackingGeneration();
+    const int count = int(m_pScene->items(Qt::SortOrder(-1)).size());
+    if (generation == m_paintOrderGeneration && count == m_paintOrderCount)
+        return m_paintOrderPlain;
+    m_paintOrderGeneration = generation;
+    m_paintOrderCount = count;
+    m_paintOrder.clear();
+    m_paintOrderPlain = false;
+    // Qt's own order: the scene sorts the items it paints with the same
+    // comparison (z value, then the order they were added in: a total order).
+    const QList<QGraphicsItem*> items = m_pScene->items(Qt::AscendingOrder);
+    m_paintOrder.reserve(size_t(items.size()));
+    for (QGraphicsItem* item : items) {
+        const CObjBase* obj = dynamic_cast<const CObjBase*>(item);
+        if (!obj || !paintsPlain(item)) {
+            m_paintOrder.clear();
+            return false;
+        }
+        m_paintOrder.push_back({item, obj->itemPrivateData()});
+    }
+    m_paintOrderPlain = true;
+    return true;
+}
+
+// What QGraphicsView::paintEvent and its scene do for a frame, for a view
+// that only scales and moves and items that paint plainly (see
+// paintsPlain), without the scene's index look-up and sort of every item in
+// the frame and what it notes per item for partial updates, which this view
+// does not make (and while it paints, the scene does not read: see the
+// constructor). The same items are painted in the same order with the same
+// transform and option: those the scene tests as reaching the exposed
+// region, of those its index finds near it (its cells are far larger than
+// an item); an item that the index would not find lies a device pixel and
+// more outside the exposed region and paints no pixel of it.
+bool MyGraphicsView::paintFrame(QPaintEvent* event)
+{
+    if (!m_pScene || viewportUpdateMode() != QGraphicsView::FullViewportUpdate
+        || cacheMode() != QGraphicsView::CacheNone || optimizationFlags() != QGraphicsView::DontSavePainterState
+        || !isTransformed() || !rubberBandRect().isEmpty() || m_pScene->minimumRenderSize() > 0)
+        return false;
+    const QTransform view = viewportTransform();
+    if (view.type() > QTransform::TxScale || !paintOrderCurrent())
+        return false;
+
+    const QRegion exposed = event->region();
+    const QRectF exposedScene = mapToScene(exposed.boundingRect()).boundingRect();
+    QPainter painter(viewport());
+    painter.setRenderHints(painter.renderHints(), false);
+    painter.setRenderHints(renderHints(), true);
+    painter.setWorldTransform(view);
+    const QTransform viewTransform = painter.worldTransform();
+    drawBackground(&painter, exposedScene);
+    // No items: what the scene does before it paints them (the items' polish,
+    // and taking its pending full update as done).
+    QGraphicsView::drawItems(&painter, 0, nullptr, nullptr);
+
+    const QGraphicsItem* grabber = m_pScene->mouseGrabberItem();
+    QWidget* widget = viewport();
+    QStyleOptionGraphicsItem option;
+    const size_t n = m_paintOrder.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kFetchAhead < n) {
+            const PaintEntry& ahead = m_paintOrder[i + kFetchAhead];
+            __builtin_prefetch(ahead.item);
+            const char* data = static_cast<const char*>(ahead.itemData);
+            for (int line = 0; line < kItemDataLines; ++line)
+                __builtin_prefetch(data + 64 * line);
+        }
+        QGraphicsItem* item = m_paintOrder[i].item;
+        if (!item->isVisible())
+            continue;
+        const QRectF bounds = item->boundingRect();
+        QRectF adjusted = bounds;
+        if (!adjusted.width())
+            adjusted.adjust(qreal(-0.00001), 0, qreal(0.00001), 0);
+        if (!adjusted.height())
+            adjusted.adjust(0, qreal(-0.00001), 0, qreal(0.00001));
+        QTransform transform = item->sceneTransform();
+        transform *= viewTransform;
+        const QRect device = transform.mapRect(adjusted).toAlignedRect().adjusted(-kExposeAdjust, -kExposeAdjust,
+                                                                                  kExposeAdjust, kExposeAdjust);
+        if (!exposed.intersects(device))
+            continue;
+        option.state = QStyle::State_None;
+        option.rect = bounds.toRect();
+        option.exposedRect = bounds;
+        if (item->isSelected())
+            option.state |= QStyle::State_Selected;
+        if (item->isEnabled())
+            option.state |= QStyle::State_Enabled;
+        if (item->hasFocus())
+            option.state |= QStyle::State_HasFocus;
+        if (item == grabber)
+            option.state |= QStyle::State_Sunken;
+        painter.setWorldTransform(transform);
+        painter.setOpacity(1.0);
+        item->paint(&painter, &option, widget);
+    }
+    painter.setOpacity(1.0);
+    painter.setWorldTransform(viewTransform);
+    drawForeground(&painter, exposedScene);
+    return true;
 }

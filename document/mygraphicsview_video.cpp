@@ -7,6 +7,10 @@
 void MyGraphicsView::setVideoVisable(bool on)
 {
     setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
+    // Qt paints every frame from now on, and its note of where each item
+    // was painted is what a smart update repaints from.
+    disconnect(m_sceneChanges);
+    viewport()->update();
     m_bShowVideo = on;
     m_pVideoTimer->setInterval(CameraManager::getInstance()->videoIntervalMs);
     if (on)

@@ -1,6 +1,7 @@
 #include "objects/cobjbase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <typeindex>
 #include <typeinfo>
 
@@ -26,14 +27,34 @@ struct CObjBase::CloneScene
     QRectF rectScene;
 };
 
+namespace {
+// Objects are made on the import's helper threads too.
+std::atomic<quint64> s_stackingGeneration{0};
+
+void stackingChanged()
+{
+    s_stackingGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
 CObjBase::CObjBase(QGraphicsItem* parent)
     : QObject(nullptr)
     , QGraphicsItem(parent)
 {
     setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
+    stackingChanged();
 }
 
-CObjBase::~CObjBase() = default;
+CObjBase::~CObjBase()
+{
+    // Before Qt's part takes the item out of its scene, which tells no one.
+    stackingChanged();
+}
+
+quint64 CObjBase::stackingGeneration()
+{
+    return s_stackingGeneration.load(std::memory_order_relaxed);
+}
 
 bool CObjBase::preGenData()
 {
@@ -42,6 +63,19 @@ bool CObjBase::preGenData()
 
 QVariant CObjBase::itemChange(GraphicsItemChange change, const QVariant& value)
 {
+    switch (change) {
+    case ItemSceneHasChanged:
+    case ItemZValueHasChanged:
+    case ItemParentHasChanged:
+    case ItemChildAddedChange:
+    case ItemChildRemovedChange:
+    case ItemFlagsHaveChanged:
+    case ItemOpacityHasChanged:
+        stackingChanged();
+        break;
+    default:
+        break;
+    }
     // Only reached when a kind turns on ItemSendsGeometryChanges; the
     // selection buffer's own moves must not look like a selection change.
     if (change == ItemPositionChange && scene() && !m_bSelectMoving)

@@ -32,6 +32,11 @@ public:
     // Qt's own data of this item (its private part), which the scene
     // reads before each paint: the paint cache fetches it ahead.
     const void* itemPrivateData() const { return QGraphicsItem::d_ptr.data(); }
+    // Counts every change that can change the order in which a scene stacks
+    // and paints its objects, or how it paints them (objects made or gone,
+    // into or out of a scene, z value, parent, children, flags, opacity):
+    // a canvas that keeps the order checks it is unchanged. Any thread.
+    static quint64 stackingGeneration();
     enum TYPE {
         TYPE_VECTOR = 0,
         TYPE_RECT = 1,

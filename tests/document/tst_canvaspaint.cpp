@@ -20,6 +20,7 @@
 #include "objects/selectbuffer.h"
 #include "objects/cobjvector.h"
 
+#include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -48,6 +49,9 @@ private slots:
     void paintLeavesPainter();
     void sameWithoutSavedState();
     void itemsGoneBetweenFrames();
+    void ownWalkAsQt_data();
+    void ownWalkAsQt();
+    void singleChangeAfterManyRepaints();
 
 private:
     static QImage grab(CanvasFixture& f, bool cached);
@@ -454,6 +458,141 @@ void TestCanvasPaint::itemsGoneBetweenFrames()
     const QImage after = grab(f, true);
     QCOMPARE(after, grab(f, false));
     QCOMPARE(grab(f, true), after);
+}
+
+void TestCanvasPaint::ownWalkAsQt_data()
+{
+    QTest::addColumn<QString>("between");
+    // What changes the scene's stacking or its items between two frames.
+    for (const char* between : {"nothing", "restacked", "same z", "added", "removed", "hidden", "plain item added",
+                                "zoomed and scrolled", "selected"})
+        QTest::addRow("%s", between) << QString(between);
+}
+
+// The canvas paints its items itself, in the order the scene keeps: its
+// frame must be the one the scene's own walk over the items paints (which
+// it takes where the painter is saved around each item), frame after frame
+// while the stacking changes.
+void TestCanvasPaint::ownWalkAsQt()
+{
+    QFETCH(QString, between);
+    CanvasFixture f(1.0);
+    Document& doc = *f.doc;
+    QList<CObjBase*> objs;
+    // Overlapping rectangles and texts: the stacking shows in the pixels.
+    for (int i = 0; i < 6; ++i) {
+        objs << addRect(doc, 9.3f, 6.1f, -20 + 3.1f * i, 4 - 1.7f * i);
+        objs << addText(doc, "Wg", -19 + 3.1f * i, 5 - 1.7f * i);
+    }
+    // An item whose box reaches past the viewport's edge.
+    objs << addRect(doc, 30, 4, -49, -20);
+    // Filled, in pens of their own colours: the stacking shows in the pixels.
+    for (int i = 0; i < objs.size(); ++i) {
+        QVariantMap map = objs.at(i)->getProperty();
+        map.insert(ObjKey::MarkPenNumber, 1 + i % 5);
+        map.insert(ObjKey::FillMode, 3);
+        objs.at(i)->setProperty(map, true);
+        objs.at(i)->setSelected(false);
+    }
+    auto both = [&f]() {
+        QApplication::processEvents();
+        f.view()->setOptimizationFlag(QGraphicsView::DontSavePainterState, true);
+        const QImage own = grab(f, true);
+        f.view()->setOptimizationFlag(QGraphicsView::DontSavePainterState, false);
+        const QImage qts = grab(f, true);
+        f.view()->setOptimizationFlag(QGraphicsView::DontSavePainterState, true);
+        return qMakePair(own, qts);
+    };
+    const auto before = both();
+    QCOMPARE(before.first, before.second);
+    std::unique_ptr<QGraphicsRectItem> plain;
+    if (between == "restacked") {
+        objs.at(0)->setZValue(objs.last()->zValue() + 1);
+        objs.at(1)->setZValue(objs.last()->zValue() + 2);
+        objs.at(5)->setZValue(-1);
+    } else if (between == "same z") {
+        // Equal z values: the order they were added in decides.
+        for (int i = objs.size() - 1; i >= 0; --i)
+            objs.at(i)->setZValue(0);
+    } else if (between == "added") {
+        objs << addText(doc, "MM", -10, 0);
+    } else if (between == "removed") {
+        doc.getScene()->removeItem(objs.at(3));
+        delete objs.takeAt(3);
+    } else if (between == "hidden") {
+        objs.at(2)->setVisible(false);
+    } else if (between == "plain item added") {
+        // Not an object of the document: the scene paints every item then.
+        plain = std::make_unique<QGraphicsRectItem>(objs.at(4)->sceneBoundingRect().adjusted(-20, -10, 20, 10));
+        plain->setBrush(Qt::cyan);
+        plain->setZValue(objs.at(4)->zValue());
+        doc.getScene()->addItem(plain.get());
+    } else if (between == "zoomed and scrolled") {
+        f.view()->scale(1.7, 1.7);
+        f.view()->horizontalScrollBar()->setValue(f.view()->horizontalScrollBar()->value() + 13);
+    } else if (between == "selected") {
+        for (int i = 0; i < objs.size(); i += 2)
+            objs.at(i)->setSelected(true);
+    }
+    const auto after = both();
+    QCOMPARE(after.first, after.second);
+    // Equal z values keep the order of the rising ones they replace.
+    if (between == "nothing" || between == "same z")
+        QCOMPARE(after.first, before.first);
+    else if (between != "hidden")
+        QVERIFY(after.first != before.first);
+    QTRY_COMPARE(ItemPaintCache::pendingRefreshes(), 0);
+    const auto crisp = both();
+    QCOMPARE(crisp.first, crisp.second);
+    if (plain)
+        doc.getScene()->removeItem(plain.get());
+}
+
+namespace {
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+// Many items changed at once are repainted in one frame; one of them
+// changed alone afterwards still asks the canvas for a frame (the scene must
+// not go by where it last saw each item painted: the canvas paints them),
+// and so does one after an update of the whole scene.
+void TestCanvasPaint::singleChangeAfterManyRepaints()
+{
+    CanvasFixture f(1.0);
+    QList<CObjBase*> objs;
+    for (int i = 0; i < 8; ++i)
+        objs << addRect(*f.doc, 5, 3, -20 + 6 * i, 0);
+    f.doc->getScene()->clearSelection();
+    PaintCounter counter;
+    f.viewport()->installEventFilter(&counter);
+    QTRY_VERIFY(counter.paints > 0);
+    for (int round = 0; round < 2; ++round) {
+        // A whole scene's update (as after the crisp drawings are redrawn)
+        // is taken as done by the frame it asks for.
+        f.doc->getScene()->update();
+        counter.paints = 0;
+        QTRY_VERIFY(counter.paints > 0);
+        for (CObjBase* o : objs)
+            o->setSelected(true);
+        counter.paints = 0;
+        QTRY_VERIFY(counter.paints > 0);
+        for (int i = 0; i < objs.size(); ++i) {
+            objs.at(i)->setSelected(false);
+            counter.paints = 0;
+            QTRY_VERIFY2(counter.paints > 0, qPrintable(QString("item %1 deselected alone").arg(i)));
+        }
+    }
+    f.viewport()->removeEventFilter(&counter);
 }
 
 QTEST_MAIN(TestCanvasPaint)
