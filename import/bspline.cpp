@@ -76,6 +76,13 @@ QPointF BSpline::evaluate(double u) const
 {
     if (m_ctrl.empty())
         return QPointF();
+    return m_weights.empty() ? evaluateAt<false>(u) : evaluateAt<true>(u);
+}
+
+// Without weights (all 1) the homogeneous coordinate stays 1 and is left out.
+template<bool Rational>
+QPointF BSpline::evaluateAt(double u) const
+{
     const int p = m_nDegree;
     const int n = int(m_ctrl.size());
     u = std::clamp(u, domainMin(), domainMax());
@@ -86,14 +93,18 @@ QPointF BSpline::evaluate(double u) const
     while (k > p && m_knots[size_t(k)] >= m_knots[size_t(k) + 1])
         --k;
 
-    const bool rational = !m_weights.empty();
     double x[kMaxDegree + 1], y[kMaxDegree + 1], w[kMaxDegree + 1];
     for (int j = 0; j <= p; ++j) {
         const size_t i = size_t(j + k - p);
-        const double wi = rational ? m_weights[i] : 1.0;
-        x[j] = m_ctrl[i].x() * wi;
-        y[j] = m_ctrl[i].y() * wi;
-        w[j] = wi;
+        if (Rational) {
+            const double wi = m_weights[i];
+            x[j] = m_ctrl[i].x() * wi;
+            y[j] = m_ctrl[i].y() * wi;
+            w[j] = wi;
+        } else {
+            x[j] = m_ctrl[i].x();
+            y[j] = m_ctrl[i].y();
+        }
     }
     for (int r = 1; r <= p; ++r) {
         for (int j = p; j >= r; --j) {
@@ -103,10 +114,11 @@ QPointF BSpline::evaluate(double u) const
             const double a = denom > 0.0 ? (u - left) / denom : 0.0;
             x[j] = (1.0 - a) * x[j - 1] + a * x[j];
             y[j] = (1.0 - a) * y[j - 1] + a * y[j];
-            w[j] = (1.0 - a) * w[j - 1] + a * w[j];
+            if (Rational)
+                w[j] = (1.0 - a) * w[j - 1] + a * w[j];
         }
     }
-    return rational ? QPointF(x[p] / w[p], y[p] / w[p]) : QPointF(x[p], y[p]);
+    return Rational ? QPointF(x[p] / w[p], y[p] / w[p]) : QPointF(x[p], y[p]);
 }
 
 QVector<QPointF> BSpline::sample(int n) const

@@ -35,6 +35,9 @@ public:
     QVector<QPointF> sample(int n) const;
 
 private:
+    template<bool Rational>
+    QPointF evaluateAt(double u) const;
+
     int m_nDegree = 0;
     std::vector<double> m_knots;
     std::vector<QPointF> m_ctrl;

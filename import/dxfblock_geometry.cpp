@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -53,6 +55,61 @@ bool arcWalk(double radius, double tolerance, bool reversed, double& a0, double&
         step = -step;
     return true;
 }
+
+// The cosines and sines along arc walks, per thread. Arcs of one radius
+// from one start angle (the copies of one shape in a drawing) walk the same
+// angles, and a point's sine and cosine cost more than all the rest of it:
+// a walk's values are kept under its exact start and step and given again
+// as std::cos and std::sin gave them.
+class ArcAngles
+{
+public:
+    // put(cos, sin) for each angle from a0 by step while less than span from a0.
+    template<typename Put>
+    static void walk(double a0, double step, double span, const Put& put)
+    {
+        Walk& w = slotOf(a0, step);
+        if (!(bitsOf(w.a0) == bitsOf(a0) && bitsOf(w.step) == bitsOf(step))) {
+            w.a0 = a0;
+            w.step = step;
+            w.values.clear();
+        }
+        size_t i = 0;
+        for (double a = a0; std::fabs(a - a0) < span; a += step, ++i) {
+            if (i < w.values.size()) {
+                put(w.values[i].first, w.values[i].second);
+                continue;
+            }
+            const double c = std::cos(a), s = std::sin(a);
+            if (i < kMaxKept)
+                w.values.emplace_back(c, s);
+            put(c, s);
+        }
+    }
+
+private:
+    // Angles kept per walk at most, and walks kept: a few hundred KB a thread.
+    static constexpr size_t kMaxKept = 256;
+    static constexpr int kSlotBits = 9;
+    struct Walk
+    {
+        double a0 = std::numeric_limits<double>::quiet_NaN();
+        double step = 0.0;
+        std::vector<std::pair<double, double>> values;
+    };
+    static quint64 bitsOf(double v)
+    {
+        quint64 b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    }
+    static Walk& slotOf(double a0, double step)
+    {
+        thread_local std::vector<Walk> walks(size_t(1) << kSlotBits);
+        const quint64 h = (bitsOf(a0) * 0x9E3779B97F4A7C15ull) ^ (bitsOf(step) * 0xC2B2AE3D27D4EB4Full);
+        return walks[size_t(h >> (64 - kSlotBits))];
+    }
+};
 
 // At least the number of points createArcPolygen makes for the arc.
 qint64 arcPointBound(double radius, double tolerance, double a0, double a1, bool reversed)
@@ -495,11 +552,11 @@ bool DxfBlock::walkArc(const DL_PointData& centre, double radius, double startAn
     const QPointF c(centre.x, centre.y);
     bool any = false;
     QPointF put0;
-    for (double a = a0; std::fabs(a - a0) < span; a += step) {
-        put0 = c + QPointF(radius * std::cos(a), radius * std::sin(a));
+    ArcAngles::walk(a0, step, span, [&](double cosA, double sinA) {
+        put0 = c + QPointF(radius * cosA, radius * sinA);
         put(put0);
         any = true;
-    }
+    });
     if (any) {
         const QPointF last = c + QPointF(radius * std::cos(a1), radius * std::sin(a1));
         if (!(put0 == last))

@@ -15,6 +15,7 @@
 
 #include <dl_entities.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <map>
@@ -204,7 +205,20 @@ private:
     {
         bool any = false;
         double minX = 0, maxX = 0, minY = 0, maxY = 0;
-        void take(double x, double y);
+        // Taken for every point: defined here to be made inline.
+        void take(double x, double y)
+        {
+            if (!any) {
+                any = true;
+                minX = maxX = x;
+                minY = maxY = y;
+                return;
+            }
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
     };
     struct DeferredRecord
     {

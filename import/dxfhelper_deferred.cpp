@@ -20,20 +20,6 @@ constexpr double kWithinReach = 1e-6;
 constexpr qint64 kFirstSweep = 4096;
 }
 
-void DxfHelper::Extremes::take(double x, double y)
-{
-    if (!any) {
-        any = true;
-        minX = maxX = x;
-        minY = maxY = y;
-        return;
-    }
-    minX = std::min(minX, x);
-    maxX = std::max(maxX, x);
-    minY = std::min(minY, y);
-    maxY = std::max(maxY, y);
-}
-
 // A piece joins the record: a move the join ended on is dropped by addPath.
 void DxfHelper::deferPieceStart()
 {

@@ -19,20 +19,6 @@ void DxfLinePath::moveTo(const QPointF& p)
         m_points.first() = p;
 }
 
-void DxfLinePath::lineTo(const QPointF& p)
-{
-    if (!finiteLinePoint(p) || m_closed) {
-        m_exact = false;
-        return;
-    }
-    // A line on a path not yet started starts from the origin.
-    if (m_points.isEmpty())
-        m_points.append(QPointF(0, 0));
-    if (p == m_points.last())
-        return;
-    m_points.append(p);
-}
-
 void DxfLinePath::closeSubpath()
 {
     if (isEmpty())

@@ -4,6 +4,8 @@
 #include <QRectF>
 #include <QVector>
 
+#include <cmath>
+
 // One outline of straight segments (an ARC, a polyline and its bulges) made
 // by the calls that make it a QPainterPath (moveTo, lineTo, closeSubpath),
 // held as the points that path would hold: its first element a move, every
@@ -20,7 +22,21 @@ class DxfLinePath
 public:
     void reserve(int points) { m_points.reserve(points); }
     void moveTo(const QPointF& p);
-    void lineTo(const QPointF& p);
+    // Once a point, along every arc and polyline: defined here to be made
+    // inline where the points are made.
+    void lineTo(const QPointF& p)
+    {
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || m_closed) {
+            m_exact = false;
+            return;
+        }
+        // A line on a path not yet started starts from the origin.
+        if (m_points.isEmpty())
+            m_points.append(QPointF(0, 0));
+        if (p == m_points.constLast())
+            return;
+        m_points.append(p);
+    }
     void closeSubpath();
 
     bool exact() const { return m_exact; }

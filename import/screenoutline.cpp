@@ -60,7 +60,7 @@ void ScreenOutline::absolute(std::int16_t marker, double x, double y)
 // A step of (sx, sy) quanta: a change of the step before where it fits a
 // byte each, in the row being added to or one started from the full step
 // before (the same words as two full steps); else a full step.
-void ScreenOutline::step(int sx, int sy)
+inline void ScreenOutline::step(int sx, int sy)
 {
     std::vector<std::int16_t>& part = m_parts.back();
     m_plainWords.back() += 2;
@@ -93,7 +93,7 @@ void ScreenOutline::step(int sx, int sy)
     part.push_back(std::int16_t(sy));
 }
 
-void ScreenOutline::take(double x, double y)
+inline void ScreenOutline::take(double x, double y)
 {
     Extremes& e = m_extremes.back();
     e.minX = std::min(e.minX, x);

@@ -1196,23 +1196,47 @@ public:
     void pairs(const std::vector<float>& xy)
     {
         bool up = true;
-        for (size_t i = 0; i + 1 < xy.size(); i += 2) {
-            if (std::isnan(xy[i])) {
-                up = true;
-                continue;
-            }
-            const QPointF p(xy[i], xy[i + 1]);
-            if (up)
-                start(p);
-            else
-                add(p);
-            up = false;
-        }
+        for (size_t i = 0; i + 1 < xy.size(); i += 2)
+            pair(xy[i], xy[i + 1], up);
         finish();
+    }
+
+    // Part k of an outline's float copy, read in place: the same as pairs()
+    // of its decoded floats. Returns how many pairs those are (the pen's
+    // lifts included).
+    qint64 outline(const ScreenOutline& base, size_t k)
+    {
+        qint64 count = 0;
+        bool up = true;
+        base.walk(k, [&](float x, float y, bool lifted) {
+            if (lifted) {
+                ++count;
+                up = true;
+            }
+            ++count;
+            pair(x, y, up);
+        });
+        finish();
+        return count;
     }
 
 private:
     static qreal cross(qreal ax, qreal ay, qreal bx, qreal by) { return ax * by - ay * bx; }
+
+    // One pair: a NaN x lifts the pen (up) before the next point.
+    void pair(float x, float y, bool& up)
+    {
+        if (std::isnan(x)) {
+            up = true;
+            return;
+        }
+        const QPointF p(x, y);
+        if (up)
+            start(p);
+        else
+            add(p);
+        up = false;
+    }
 
     void put(const QPointF& p)
     {
@@ -1562,11 +1586,8 @@ bool OutlineScreenCache::makeLevel(const ScreenOutline& base, qreal tolerance, c
     auto build = [&](size_t k) {
         if (stop)
             return;
-        std::vector<float> xy;
-        base.decode(k, xy);
-        basePairs[k] = qint64(xy.size() / 2);
         LevelBuilder builder(parts[k], tolerance);
-        builder.pairs(xy);
+        basePairs[k] = builder.outline(base, k);
         parts[k].shrink_to_fit();
     };
     return buildSampled(parts, build, [&](size_t k) { return basePairs[k]; }, stop);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "import/dxfblock.h"
 #include "import/dxfhelper.h"
@@ -34,6 +35,26 @@ double distanceToPath(const QPainterPath& path, const QPointF& probe)
     return best;
 }
 
+// One arc of a walk through arcs: centre x, radius, start, end, reversed.
+struct ArcCall
+{
+    double cx, radius, start, end;
+    bool reversed;
+};
+
+QPolygonF arcPolygon(const ArcCall& a)
+{
+    DxfBlock block(plainBlock(), false, 1, 1, 1);
+    QPolygonF polygon;
+    block.createArcPolygen(polygon, DL_PointData(a.cx, 0, 0), a.radius, a.start, a.end, a.reversed);
+    return polygon;
+}
+
+bool sameBits(const QPolygonF& a, const QPolygonF& b)
+{
+    return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), sizeof(QPointF) * size_t(a.size())) == 0;
+}
+
 QPointF lastPoint(const QPainterPath& path) { return path.elementAt(path.elementCount() - 1); }
 }
 
@@ -48,6 +69,8 @@ private slots:
     void lineChains();
     void arcStep_data();
     void arcStep();
+    void arcWalksAgain_data();
+    void arcWalksAgain();
     void arcPolygonStaysBounded_data();
     void arcPolygonStaysBounded();
     void arcs_data();
@@ -134,6 +157,39 @@ void TestDxfBlock::arcStep()
     QVERIFY(QLineF(polygon.last(), QPointF(-radius, 0)).length() < 1e-9);
     // Every chord but the last spans exactly one step.
     QCOMPARE(polygon.size(), int(std::ceil(kPi / step)) + 1);
+}
+
+Q_DECLARE_METATYPE(QVector<ArcCall>)
+
+void TestDxfBlock::arcWalksAgain_data()
+{
+    QTest::addColumn<QVector<ArcCall>>("arcs");
+    QTest::newRow("one start and radius, shorter and longer") << QVector<ArcCall>{
+        {0, 5, 0.3, 1.3, false}, {10, 5, 0.3, 4.0, false}, {-7, 5, 0.3, 2.0, false}, {0, 5, 0.3, 6.0, false}};
+    QTest::newRow("reversed from the same start") << QVector<ArcCall>{
+        {0, 5, 0.3, 1.3, false}, {0, 5, 0.3, -2.0, true}, {3, 5, 0.3, 1.3, false}, {3, 5, 0.3, -2.0, true}};
+    QTest::newRow("more points than a walk keeps") << QVector<ArcCall>{
+        {0, 1e5, 0.0, 3.0, false}, {0, 1e5, 0.0, 6.2, false}, {1, 1e5, 0.0, 1.0, false}};
+    QTest::newRow("starts of minus and plus zero") << QVector<ArcCall>{
+        {0, 2, -0.0, 2.0, false}, {0, 2, 0.0, 2.0, false}, {0, 2, -0.0, 2.0, false}};
+    QTest::newRow("radii of one step, other starts") << QVector<ArcCall>{
+        {0, 4, 0.1, 3.0, false}, {0, 5, 0.1, 3.0, false}, {0, 4, 0.2, 3.0, false}, {0, 4, 0.1, 3.0, false}};
+}
+
+// An arc's points are the same whether the angles of its walk were walked
+// before on this thread (by arcs of its radius and start) or not.
+void TestDxfBlock::arcWalksAgain()
+{
+    QFETCH(QVector<ArcCall>, arcs);
+    DxfCfg::getInstance()->m_fArcTolerance = 0.5f;
+    for (int i = 0; i < arcs.size(); ++i) {
+        const QPolygonF again = arcPolygon(arcs[i]);
+        QPolygonF first;
+        std::thread fresh([&] { first = arcPolygon(arcs[i]); });
+        fresh.join();
+        QVERIFY(first.size() > 2);
+        QVERIFY2(sameBits(again, first), qPrintable(QStringLiteral("arc %1").arg(i)));
+    }
 }
 
 void TestDxfBlock::arcPolygonStaysBounded_data()
