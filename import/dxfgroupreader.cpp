@@ -287,6 +287,21 @@ DxfGroupReader::Kind DxfGroupReader::kindOf(const char* p, int n)
     return Kind::None;
 }
 
+int DxfGroupReader::typeOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Point: return DL_ENTITY_POINT;
+    case Kind::Line: return DL_ENTITY_LINE;
+    case Kind::Arc: return DL_ENTITY_ARC;
+    case Kind::Circle: return DL_ENTITY_CIRCLE;
+    case Kind::Ellipse: return DL_ENTITY_ELLIPSE;
+    case Kind::Insert: return DL_ENTITY_INSERT;
+    case Kind::LwPolyline: return DL_ENTITY_LWPOLYLINE;
+    case Kind::None: break;
+    }
+    return DL_UNKNOWN;
+}
+
 // The codes read here: those dxflib reads for the entity's attributes and
 // its report, and those it only stores (subclass markers, the owner, the
 // widths of LWPOLYLINE vertices).
@@ -503,8 +518,16 @@ bool DxfGroupReader::report(const char* p, int n)
     }
     m_into->endSection();
     // dxflib goes on to the next entity with nothing of this one to report.
-    m_dxf.*memberOf(ObjectTypeMember()) = DL_UNKNOWN;
-    m_dxf.processDXFGroup(&m_none, 0, value);
+    // What it resets at a group 0 it reset at this entity's own, and none
+    // of the entity's pairs reached it: where the next entity is read here
+    // as well, only the kind being read changes.
+    const int next = typeOf(kindOf(p, n));
+    if (next != DL_UNKNOWN) {
+        m_dxf.*memberOf(ObjectTypeMember()) = next;
+    } else {
+        m_dxf.*memberOf(ObjectTypeMember()) = DL_UNKNOWN;
+        m_dxf.processDXFGroup(&m_none, 0, value);
+    }
     m_dxf.*memberOf(AttribMember()) = attributes;
     ++m_nReported;
     return true;

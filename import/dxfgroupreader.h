@@ -48,6 +48,8 @@ private:
         int n;
     };
     static Kind kindOf(const char* p, int n);
+    // dxflib's name of the kind it is reading.
+    static int typeOf(Kind kind);
     bool accepts(unsigned int code) const;
     void toDxflib(unsigned int code, const char* p, int n);
     // The held pairs to dxflib, in order.
