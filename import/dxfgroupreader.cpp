@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "import/dxflines.h"
 #include "import/dxfreader.h"
@@ -256,7 +257,7 @@ struct Values
 }
 
 DxfGroupReader::DxfGroupReader(DL_Dxf& dxf, DL_CreationInterface* into, bool fast)
-    : m_dxf(dxf), m_into(into), m_bFast(fast)
+    : m_dxf(dxf), m_into(into), m_bFast(fast), m_kind(DL_UNKNOWN)
 {
 }
 
@@ -267,37 +268,18 @@ const std::map<int, std::string>& DxfGroupReader::values(const DL_Dxf& dxf)
     return dxf.*memberOf(ValuesMember());
 }
 
-DxfGroupReader::Kind DxfGroupReader::kindOf(const char* p, int n)
+// dxflib's kind of the entity a group 0 begins, where it is one read here;
+// DL_UNKNOWN otherwise.
+int DxfGroupReader::kindOf(const char* p, int n)
 {
+    static const std::pair<const char*, int> kinds[] = {
+        {"LINE", DL_ENTITY_LINE},       {"CIRCLE", DL_ENTITY_CIRCLE}, {"ARC", DL_ENTITY_ARC},
+        {"LWPOLYLINE", DL_ENTITY_LWPOLYLINE}, {"INSERT", DL_ENTITY_INSERT}, {"POINT", DL_ENTITY_POINT},
+        {"ELLIPSE", DL_ENTITY_ELLIPSE}};
     const DxfLines::Text t{p, n};
-    if (DxfLines::equals(t, "LINE"))
-        return Kind::Line;
-    if (DxfLines::equals(t, "CIRCLE"))
-        return Kind::Circle;
-    if (DxfLines::equals(t, "ARC"))
-        return Kind::Arc;
-    if (DxfLines::equals(t, "LWPOLYLINE"))
-        return Kind::LwPolyline;
-    if (DxfLines::equals(t, "INSERT"))
-        return Kind::Insert;
-    if (DxfLines::equals(t, "POINT"))
-        return Kind::Point;
-    if (DxfLines::equals(t, "ELLIPSE"))
-        return Kind::Ellipse;
-    return Kind::None;
-}
-
-int DxfGroupReader::typeOf(Kind kind)
-{
-    switch (kind) {
-    case Kind::Point: return DL_ENTITY_POINT;
-    case Kind::Line: return DL_ENTITY_LINE;
-    case Kind::Arc: return DL_ENTITY_ARC;
-    case Kind::Circle: return DL_ENTITY_CIRCLE;
-    case Kind::Ellipse: return DL_ENTITY_ELLIPSE;
-    case Kind::Insert: return DL_ENTITY_INSERT;
-    case Kind::LwPolyline: return DL_ENTITY_LWPOLYLINE;
-    case Kind::None: break;
+    for (const auto& k : kinds) {
+        if (DxfLines::equals(t, k.first))
+            return k.second;
     }
     return DL_UNKNOWN;
 }
@@ -315,24 +297,24 @@ bool DxfGroupReader::accepts(unsigned int code) const
         break;
     }
     switch (m_kind) {
-    case Kind::Point:
+    case DL_ENTITY_POINT:
         return code == 10 || code == 20 || code == 30;
-    case Kind::Line:
+    case DL_ENTITY_LINE:
         return code == 10 || code == 20 || code == 30 || code == 11 || code == 21 || code == 31;
-    case Kind::Circle:
+    case DL_ENTITY_CIRCLE:
         return code == 10 || code == 20 || code == 30 || code == 40;
-    case Kind::Arc:
+    case DL_ENTITY_ARC:
         return code == 10 || code == 20 || code == 30 || code == 40 || code == 50 || code == 51;
-    case Kind::Ellipse:
+    case DL_ENTITY_ELLIPSE:
         return code == 10 || code == 20 || code == 30 || code == 11 || code == 21 || code == 31 || code == 40
                || code == 41 || code == 42;
-    case Kind::Insert:
+    case DL_ENTITY_INSERT:
         return code == 2 || code == 10 || code == 20 || code == 30 || (code >= 41 && code <= 45) || code == 50
                || code == 70 || code == 71;
-    case Kind::LwPolyline:
+    case DL_ENTITY_LWPOLYLINE:
         return code == 90 || code == 70 || code == 38 || code == 10 || code == 20 || code == 30
                || (code >= 40 && code <= 43);
-    case Kind::None:
+    default:
         break;
     }
     return false;
@@ -340,7 +322,7 @@ bool DxfGroupReader::accepts(unsigned int code) const
 
 void DxfGroupReader::pair(unsigned int code, const char* value, int length)
 {
-    if (m_kind != Kind::None) {
+    if (m_kind != DL_UNKNOWN) {
         if (code != 0) {
             if (accepts(code)) {
                 m_held.push_back(Held{code, value, length});
@@ -379,7 +361,7 @@ void DxfGroupReader::fallBack()
     for (const Held& h : m_held)
         toDxflib(h.code, h.p, h.n);
     m_held.clear();
-    m_kind = Kind::None;
+    m_kind = DL_UNKNOWN;
 }
 
 bool DxfGroupReader::report(const char* p, int n)
@@ -389,7 +371,7 @@ bool DxfGroupReader::report(const char* p, int n)
     // count, which allocates it), then each vertex from its group 10 on,
     // exactly as many as counted. Any other order goes to dxflib.
     int count = -1, vertices = 0;
-    const bool lw = m_kind == Kind::LwPolyline;
+    const bool lw = m_kind == DL_ENTITY_LWPOLYLINE;
     for (const Held& h : m_held) {
         if (lw && (h.code == 90 || h.code == 10 || h.code == 20 || h.code == 30 || h.code == 42)) {
             if (h.code == 90) {
@@ -434,30 +416,29 @@ bool DxfGroupReader::report(const char* p, int n)
     int i70 = 0, i71 = 0;
     std::string name;
     switch (m_kind) {
-    case Kind::Line:
+    case DL_ENTITY_LINE:
         x2 = v.real(S11, 0.0), y2 = v.real(S21, 0.0), z2 = v.real(S31, 0.0);
         break;
-    case Kind::Circle:
+    case DL_ENTITY_CIRCLE:
         r40 = v.real(S40, 0.0);
         break;
-    case Kind::Arc:
+    case DL_ENTITY_ARC:
         r40 = v.real(S40, 0.0), r50 = v.real(S50, 0.0), r51 = v.real(S51, 0.0);
         break;
-    case Kind::Ellipse:
+    case DL_ENTITY_ELLIPSE:
         x2 = v.real(S11, 0.0), y2 = v.real(S21, 0.0), z2 = v.real(S31, 0.0);
         r40 = v.real(S40, 1.0), r41 = v.real(S41, 0.0), r42 = v.real(S42, 2 * M_PI);
         break;
-    case Kind::Insert:
+    case DL_ENTITY_INSERT:
         name = v.text(S2, "");
         r41 = v.real(S41, 1.0), r42 = v.real(S42, 1.0), r43 = v.real(S43, 1.0), r50 = v.real(S50, 0.0);
         i70 = v.integer(S70, 1), i71 = v.integer(S71, 1);
         r44 = v.real(S44, 0.0), r45 = v.real(S45, 0.0);
         break;
-    case Kind::LwPolyline:
+    case DL_ENTITY_LWPOLYLINE:
         i70 = v.integer(S70, 0);
         break;
-    case Kind::Point:
-    case Kind::None:
+    default:
         break;
     }
     if (!v.ok)
@@ -477,26 +458,26 @@ bool DxfGroupReader::report(const char* p, int n)
     m_into->setAttributes(attributes);
     m_into->setExtrusion(ex, ey, ez, elevation);
     switch (m_kind) {
-    case Kind::Point:
+    case DL_ENTITY_POINT:
         m_into->addPoint(DL_PointData(x, y, z));
         break;
-    case Kind::Line:
+    case DL_ENTITY_LINE:
         m_into->addLine(DL_LineData(x, y, z, x2, y2, z2));
         break;
-    case Kind::Circle:
+    case DL_ENTITY_CIRCLE:
         m_into->addCircle(DL_CircleData(x, y, z, r40));
         break;
-    case Kind::Arc:
+    case DL_ENTITY_ARC:
         m_into->addArc(DL_ArcData(x, y, z, r40, r50, r51));
         break;
-    case Kind::Ellipse:
+    case DL_ENTITY_ELLIPSE:
         m_into->addEllipse(DL_EllipseData(x, y, z, x2, y2, z2, r40, r41, r42));
         break;
-    case Kind::Insert:
+    case DL_ENTITY_INSERT:
         if (!name.empty())
             m_into->addInsert(DL_InsertData(name, x, y, z, r41, r42, r43, r50, i70, i71, r44, r45));
         break;
-    case Kind::LwPolyline: {
+    case DL_ENTITY_LWPOLYLINE: {
         m_into->addPolyline(DL_PolylineData(count, 0, 0, i70, elevation));
         for (int i = 0; i < count; ++i) {
             const double* d = &m_vertices[size_t(i) * 4];
@@ -513,7 +494,7 @@ bool DxfGroupReader::report(const char* p, int n)
         m_dxf.*memberOf(VertexIndexMember()) = count - 1;
         break;
     }
-    case Kind::None:
+    default:
         break;
     }
     m_into->endSection();
@@ -521,7 +502,7 @@ bool DxfGroupReader::report(const char* p, int n)
     // What it resets at a group 0 it reset at this entity's own, and none
     // of the entity's pairs reached it: where the next entity is read here
     // as well, only the kind being read changes.
-    const int next = typeOf(kindOf(p, n));
+    const int next = kindOf(p, n);
     if (next != DL_UNKNOWN) {
         m_dxf.*memberOf(ObjectTypeMember()) = next;
     } else {

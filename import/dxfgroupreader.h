@@ -40,16 +40,13 @@ public:
     static const std::map<int, std::string>& values(const DL_Dxf& dxf);
 
 private:
-    enum class Kind { None, Point, Line, Arc, Circle, Ellipse, Insert, LwPolyline };
     struct Held
     {
         unsigned int code;
         const char* p;
         int n;
     };
-    static Kind kindOf(const char* p, int n);
-    // dxflib's name of the kind it is reading.
-    static int typeOf(Kind kind);
+    static int kindOf(const char* p, int n);
     bool accepts(unsigned int code) const;
     void toDxflib(unsigned int code, const char* p, int n);
     // The held pairs to dxflib, in order.
@@ -61,7 +58,7 @@ private:
     DL_Dxf& m_dxf;
     DL_CreationInterface* m_into;
     bool m_bFast;
-    Kind m_kind = Kind::None;
+    int m_kind;  // dxflib's kind of the entity held; DL_UNKNOWN: none held
     std::vector<Held> m_held;
     std::vector<double> m_vertices;  // x, y, z and bulge of each LWPOLYLINE vertex
     std::string m_value;

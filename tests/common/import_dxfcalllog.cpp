@@ -94,27 +94,16 @@ void DxfCallLog::addInsert(const DL_InsertData& d)
     call("insert").s(d.name).r(d.ipx).r(d.ipy).r(d.ipz).r(d.sx).r(d.sy).r(d.sz).r(d.angle).i(d.cols).i(d.rows);
     r(d.colSp).r(d.rowSp).end();
 }
-void DxfCallLog::addTrace(const DL_TraceData& d)
+DxfCallLog& DxfCallLog::corners(const char* name, const DL_TraceData& d)
 {
-    call("trace").r(d.thickness);
+    call(name).r(d.thickness);
     for (int k = 0; k < 4; ++k)
         r(d.x[k]).r(d.y[k]).r(d.z[k]);
-    end();
+    return *this;
 }
-void DxfCallLog::add3dFace(const DL_3dFaceData& d)
-{
-    call("3dface").r(d.thickness);
-    for (int k = 0; k < 4; ++k)
-        r(d.x[k]).r(d.y[k]).r(d.z[k]);
-    end();
-}
-void DxfCallLog::addSolid(const DL_SolidData& d)
-{
-    call("solid").r(d.thickness);
-    for (int k = 0; k < 4; ++k)
-        r(d.x[k]).r(d.y[k]).r(d.z[k]);
-    end();
-}
+void DxfCallLog::addTrace(const DL_TraceData& d) { corners("trace", d).end(); }
+void DxfCallLog::add3dFace(const DL_3dFaceData& d) { corners("3dface", d).end(); }
+void DxfCallLog::addSolid(const DL_SolidData& d) { corners("solid", d).end(); }
 void DxfCallLog::addMText(const DL_MTextData& d)
 {
     call("mtext").r(d.ipx).r(d.ipy).r(d.ipz).r(d.dirx).r(d.diry).r(d.dirz).r(d.height).r(d.width);

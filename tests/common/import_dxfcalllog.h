@@ -80,6 +80,8 @@ public:
 private:
     // A report's line: its name, then the attributes and extrusion.
     DxfCallLog& call(const char* name);
+    // TRACE, SOLID and 3DFACE: the thickness and four corners.
+    DxfCallLog& corners(const char* name, const DL_TraceData& d);
     DxfCallLog& r(double v);
     DxfCallLog& i(long long v);
     DxfCallLog& s(const std::string& v);
