@@ -33,6 +33,7 @@
 #include "app/services/cpucores.h"
 #include "import/dxfblock.h"
 #include "import/dxfcounts.h"
+#include "import/dxfgroupreader.h"
 #include "import/dxflines.h"
 #include "import/dxfpieces.h"
 #include "import/dxfrecorder.h"
@@ -91,31 +92,6 @@ const QString& piecesOffReason()
     }();
     return reason;
 }
-
-// dxflib's group handlers take the group being processed from two members
-// that its group reader sets before it hands the group on; readGroups sets
-// them the same way. An explicit instantiation may name a private member:
-// the two pointers to them are taken there.
-template <typename Member, Member pointer, typename Tag>
-struct MemberOf
-{
-    friend Member memberOf(Tag) { return pointer; }
-};
-struct GroupCodeMember
-{
-    friend unsigned int DL_Dxf::*memberOf(GroupCodeMember);
-};
-struct GroupValueMember
-{
-    friend std::string DL_Dxf::*memberOf(GroupValueMember);
-};
-struct ValuesMember
-{
-    friend std::map<int, std::string> DL_Dxf::*memberOf(ValuesMember);
-};
-template struct MemberOf<unsigned int DL_Dxf::*, &DL_Dxf::groupCode, GroupCodeMember>;
-template struct MemberOf<std::string DL_Dxf::*, &DL_Dxf::groupValue, GroupValueMember>;
-template struct MemberOf<std::map<int, std::string> DL_Dxf::*, &DL_Dxf::values, ValuesMember>;
 
 // The "C" locale of the stream's conversion, whatever the program's.
 locale_t cLocale()
@@ -401,19 +377,13 @@ bool DxfReader::readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned)
 // the library's data, and two of them at once, on two cores, would take
 // that memory from each other at every group. False where dxflib gave up
 // (a damaged file).
-bool DxfReader::readGroups(const QByteArray& bytes, int from, int to, bool closeWithEof, DL_CreationInterface* into)
+bool DxfReader::readGroups(const QByteArray& bytes, int from, int to, bool closeWithEof, DL_CreationInterface* into,
+                           bool fastEntities)
 {
     DL_Dxf dxf;
     std::istringstream none;
     dxf.in(none, into);  // dxflib's state for a new file, nothing read
-    unsigned int& groupCode = dxf.*memberOf(GroupCodeMember());
-    std::string& value = dxf.*memberOf(GroupValueMember());
-    auto group = [&](unsigned int code, const char* text, int length) {
-        groupCode = code;
-        value.assign(text, size_t(length));
-        into->processCodeValuePair(groupCode, value);
-        dxf.processDXFGroup(into, static_cast<int>(groupCode), value);
-    };
+    DxfGroupReader groups(dxf, into, fastEntities);
     try {
         // Pieces begin and end on a line start, so the lines are read
         // up to to.
@@ -421,11 +391,11 @@ bool DxfReader::readGroups(const QByteArray& bytes, int from, int to, bool close
         DxfLines::Chunk code, line;
         while (pos < to && DxfLines::nextChunk(bytes, pos, code) && DxfLines::nextChunk(bytes, pos, line)) {
             const DxfLines::Text text = DxfLines::raw(bytes, line, false);
-            group(static_cast<unsigned int>(DxfLines::dxfInt(DxfLines::stripped(bytes, code, false))), text.p,
-                  text.n);
+            groups.pair(static_cast<unsigned int>(DxfLines::dxfInt(DxfLines::stripped(bytes, code, false))), text.p,
+                        text.n);
         }
         if (closeWithEof)
-            group(0, "EOF", 3);
+            groups.pair(0, "EOF", 3);
     } catch (const DL_Exception&) {
         return false;
     }
@@ -934,7 +904,7 @@ void DxfReader::endSequence()
 extern "C" double beamdeskDxfRealValue(DL_Dxf* dxf, int code, double def) __asm__("_ZN6DL_Dxf12getRealValueEid");
 extern "C" double beamdeskDxfRealValue(DL_Dxf* dxf, int code, double def)
 {
-    const std::map<int, std::string>& values = dxf->*memberOf(ValuesMember());
+    const std::map<int, std::string>& values = DxfGroupReader::values(*dxf);
     const auto it = values.find(code);
     return it == values.end() ? def : DxfReader::readReal(it->second);
 }

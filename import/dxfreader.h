@@ -64,6 +64,14 @@ public:
     static QString piecesOff();
     // A real as dxflib's toReal reads it (see the source for the rules).
     static double readReal(const std::string& text);
+    // dxflib's read of the groups of bytes [from, to) into into, as its
+    // file reader would make it, with an EOF group after them where
+    // closeWithEof: every line whole and shorter than dxflib's read, no NUL
+    // in them (what reading in pieces checks first). fastEntities: the
+    // common entities are read here straight from the bytes (DxfGroupReader),
+    // with the same reports. False where dxflib gave up (a damaged file).
+    static bool readGroups(const QByteArray& bytes, int from, int to, bool closeWithEof, DL_CreationInterface* into,
+                           bool fastEntities = true);
     // The pieces the file was read in; 1 where it was read whole.
     int piecesRead() const { return m_nPieces; }
     // What a read in pieces took, ms of CPU time of the threads named
@@ -201,7 +209,6 @@ private:
     // here).
     bool readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned);
     int pieceThreads() const;
-    static bool readGroups(const QByteArray& bytes, int from, int to, bool closeWithEof, DL_CreationInterface* into);
     // Whether the entity dxflib is reporting is left out: in paper space or
     // on a layer that is off or frozen. Inside a BLOCK definition layer "0"
     // stands for the layer of each INSERT, which is checked on the INSERT.
