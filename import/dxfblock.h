@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "import/dxflinepath.h"
 
@@ -202,11 +203,14 @@ private:
     // Where output goes: the sink while streamDxfBlock runs and the
     // containers are its own, else the containers.
     void emitPolyline(QVector<QVector<QPointF> >& polylines, const QVector<QPointF>& line);
-    // The steps of streamDxfBlock, in its order.
-    void streamLinesAndPoints(const Sink& sink);
-    void streamSplines(const Sink& sink);
-    void streamTextsAndCurves(const Sink& sink);
-    void streamPolylinePaths(const Sink& sink);
+    // The steps of streamDxfBlock, in its order: each adds its runs, made
+    // and handed over with those of the others in one go.
+    struct StreamStep;
+    void streamLinesAndPoints(const Sink& sink, std::vector<StreamStep>& steps);
+    void streamSplines(const Sink& sink, std::vector<StreamStep>& steps);
+    void streamTextsAndCurves(const Sink& sink, std::vector<StreamStep>& steps);
+    void streamPolylinePaths(const Sink& sink, std::vector<StreamStep>& steps);
+    static void streamSteps(const std::vector<StreamStep>& steps);
     void emitPath(QList<QPainterPath>& paths, const QPainterPath& path);
     const Sink* m_pSink = nullptr;
     const void* m_pSinkPolylines = nullptr;

@@ -8,7 +8,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -156,6 +158,11 @@ constexpr int kEntitiesPerRun = 64;
 using DxfRuns::inRunOrder;
 constexpr int kTextsPerRun = 8;
 
+}
+
+// The runs' types are named outside this file's own namespace: the steps
+// of DxfBlock hold them.
+namespace DxfBlockRuns {
 // A run of polylines or paths made on a helper thread, with what the sink
 // made of each on its own there.
 struct PolylineRun
@@ -183,6 +190,26 @@ struct LineRun
 {
     std::vector<LineItem> items;
 };
+
+// A run of any step of streamDxfBlock: the step's own list of what it made,
+// and which run of which step it is.
+struct StreamRun
+{
+    PolylineRun polylines;
+    PathRun paths;
+    LineRun items;
+    size_t step = 0;
+    int run = 0;
+};
+
+}
+
+namespace {
+using DxfBlockRuns::LineItem;
+using DxfBlockRuns::LineRun;
+using DxfBlockRuns::PathRun;
+using DxfBlockRuns::PolylineRun;
+using DxfBlockRuns::StreamRun;
 
 int runsOf(int n) { return (n + kEntitiesPerRun - 1) / kEntitiesPerRun; }
 // A text's outline costs the font engine far more than an arc.
@@ -268,6 +295,39 @@ void handLineItems(const DxfBlock::Sink& sink, const LineRun& out)
 }
 }
 
+struct DxfBlock::StreamStep
+{
+    int runs = 0;
+    std::function<void(int, StreamRun&)> make;
+    std::function<void(const StreamRun&)> take;
+};
+
+// The runs of all the steps as one sequence in their order, so the helpers
+// go on to the next step's runs while this thread hands over the last ones
+// of the step before instead of waiting for them at every step.
+void DxfBlock::streamSteps(const std::vector<StreamStep>& steps)
+{
+    std::vector<size_t> index;
+    std::vector<int> first;
+    int total = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].runs <= 0)
+            continue;
+        index.push_back(i);
+        first.push_back(total);
+        total += steps[i].runs;
+    }
+    inRunOrder<StreamRun>(
+        total,
+        [&](int k, StreamRun& out) {
+            const size_t at = size_t(std::upper_bound(first.begin(), first.end(), k) - first.begin()) - 1;
+            out.step = index[at];
+            out.run = k - first[at];
+            steps[out.step].make(out.run, out);
+        },
+        [&](const StreamRun& out) { steps[out.step].take(out); });
+}
+
 void DxfBlock::streamDxfBlock(const Sink& sink)
 {
     QVector<QVector<QPointF> > polylines;
@@ -279,78 +339,89 @@ void DxfBlock::streamDxfBlock(const Sink& sink)
     // first keeps both orders; only the lines carry state (m_lastPoint):
     // they are joined here, and what the sink makes of each on its own is
     // made on helper threads, a run at a time.
-    streamLinesAndPoints(sink);
-    streamSplines(sink);
+    std::vector<StreamStep> steps;
+    streamLinesAndPoints(sink, steps);
+    streamSplines(sink, steps);
     // Texts, arcs, circles, ellipses and polylines are made on helper
     // threads, a run of entities each, and handed over in their order:
     // making them reads the block and writes only the run's own list.
-    streamTextsAndCurves(sink);
-    streamPolylinePaths(sink);
+    streamTextsAndCurves(sink, steps);
+    streamPolylinePaths(sink, steps);
+    streamSteps(steps);
+    steps.clear();
     generateDxfSolids(m_listSolid, paths);
     m_pSink = nullptr;
     m_pSinkPolylines = nullptr;
     m_pSinkPaths = nullptr;
 }
 
-void DxfBlock::streamLinesAndPoints(const Sink& sink)
+void DxfBlock::streamLinesAndPoints(const Sink& sink, std::vector<StreamStep>& steps)
 {
-    QVector<QVector<QPointF> > joined;
+    auto joined = std::make_shared<QVector<QVector<QPointF> > >();
     m_lastPoint = QPointF(9999.99, 9999.99);
-    generateDxfLines(m_listLine, joined);
-    generateDxfPoints(m_listPoint, joined);
-    inRunOrder<PolylineRun>(
-        runsOf(joined.size()),
-        [&joined, &sink](int k, PolylineRun& out) {
-            out.lines = joined.mid(k * kEntitiesPerRun, kEntitiesPerRun);
-            notePolylines(sink, out);
+    generateDxfLines(m_listLine, *joined);
+    generateDxfPoints(m_listPoint, *joined);
+    const int runs = runsOf(joined->size());
+    steps.push_back(StreamStep{
+        runs,
+        [joined, &sink](int k, StreamRun& out) {
+            out.polylines.lines = joined->mid(k * kEntitiesPerRun, kEntitiesPerRun);
+            notePolylines(sink, out.polylines);
         },
-        [&sink](const PolylineRun& out) { handPolylines(sink, out); });
+        [joined, runs, &sink](const StreamRun& out) {
+            handPolylines(sink, out.polylines);
+            // Every run of these is made once the last is handed over.
+            if (out.run == runs - 1)
+                *joined = QVector<QVector<QPointF> >();
+        }});
 }
 
 // Each run with the control points and knots its splines take, as
 // generateDxfSplines counts them.
-void DxfBlock::streamSplines(const Sink& sink)
+void DxfBlock::streamSplines(const Sink& sink, std::vector<StreamStep>& steps)
 {
-    std::vector<int> firstControl, firstKnot;
+    auto firstControl = std::make_shared<std::vector<int>>(), firstKnot = std::make_shared<std::vector<int>>();
     int controls = 0, knotsTaken = 0;
     for (int i = 0; i < m_listSpline.size(); ++i) {
         if (i % kEntitiesPerRun == 0) {
-            firstControl.push_back(controls);
-            firstKnot.push_back(knotsTaken);
+            firstControl->push_back(controls);
+            firstKnot->push_back(knotsTaken);
         }
         const DL_SplineData& sp = m_listSpline.at(i);
         knotsTaken += int(std::min<qint64>(sp.nKnots, m_listKnot.size() - knotsTaken));
         controls += int(std::max<qint64>(0, std::min<qint64>(sp.nControl, m_listControlPoint.size() - controls)));
     }
-    firstControl.push_back(controls);
-    firstKnot.push_back(knotsTaken);
-    inRunOrder<PolylineRun>(
+    firstControl->push_back(controls);
+    firstKnot->push_back(knotsTaken);
+    steps.push_back(StreamStep{
         runsOf(m_listSpline.size()),
-        [this, &firstControl, &firstKnot, &sink](int k, PolylineRun& out) {
+        [this, firstControl, firstKnot, &sink](int k, StreamRun& out) {
             QList<DL_SplineData> run = m_listSpline.mid(k * kEntitiesPerRun, kEntitiesPerRun);
             const size_t r = size_t(k);
-            QList<DL_ControlPointData> ctrl =
-                m_listControlPoint.mid(firstControl[r], firstControl[r + 1] - firstControl[r]);
-            QList<DL_KnotData> knots = m_listKnot.mid(firstKnot[r], firstKnot[r + 1] - firstKnot[r]);
-            generateDxfSplines(run, ctrl, knots, out.lines);
-            notePolylines(sink, out);
+            const std::vector<int>& fc = *firstControl;
+            const std::vector<int>& fk = *firstKnot;
+            QList<DL_ControlPointData> ctrl = m_listControlPoint.mid(fc[r], fc[r + 1] - fc[r]);
+            QList<DL_KnotData> knots = m_listKnot.mid(fk[r], fk[r + 1] - fk[r]);
+            generateDxfSplines(run, ctrl, knots, out.polylines.lines);
+            notePolylines(sink, out.polylines);
         },
-        [&sink](const PolylineRun& out) { handPolylines(sink, out); });
+        [&sink](const StreamRun& out) { handPolylines(sink, out.polylines); }});
 }
 
-void DxfBlock::streamTextsAndCurves(const Sink& sink)
+void DxfBlock::streamTextsAndCurves(const Sink& sink, std::vector<StreamStep>& steps)
 {
-    const auto hand = [&sink](const PathRun& out) { handPaths(sink, out); };
-    inRunOrder<PathRun>(textRunsOf(m_listText.size()), [this, &sink](int k, PathRun& out) {
-        generateDxfText(m_listText.mid(k * kTextsPerRun, kTextsPerRun), out.paths);
-        measurePaths(sink, out);
-    }, hand);
-    inRunOrder<PathRun>(textRunsOf(m_listMText.size()), [this, &sink](int k, PathRun& out) {
-        generateDxfMText(m_listMText.mid(k * kTextsPerRun, kTextsPerRun), out.paths);
-        measurePaths(sink, out);
-    }, hand);
+    const auto hand = [&sink](const StreamRun& out) { handPaths(sink, out.paths); };
+    steps.push_back(StreamStep{textRunsOf(m_listText.size()), [this, &sink](int k, StreamRun& out) {
+        generateDxfText(m_listText.mid(k * kTextsPerRun, kTextsPerRun), out.paths.paths);
+        measurePaths(sink, out.paths);
+    }, hand});
+    steps.push_back(StreamStep{textRunsOf(m_listMText.size()), [this, &sink](int k, StreamRun& out) {
+        generateDxfMText(m_listMText.mid(k * kTextsPerRun, kTextsPerRun), out.paths.paths);
+        measurePaths(sink, out.paths);
+    }, hand});
     if (sink.notedLines && sink.notedPath) {
-        inRunOrder<LineRun>(runsOf(m_listArc.size()), [this, &sink](int k, LineRun& out) {
+        steps.push_back(StreamStep{runsOf(m_listArc.size()), [this, &sink](int k, StreamRun& run) {
+            LineRun& out = run.items;
             const int from = k * kEntitiesPerRun, to = std::min(m_listArc.size(), from + kEntitiesPerRun);
             QPolygonF polygon;
             out.items.reserve(size_t(to - from));
@@ -361,45 +432,46 @@ void DxfBlock::streamTextsAndCurves(const Sink& sink)
                     out.items.push_back(std::move(item));
             }
             noteLineItems(sink, out);
-        }, [&sink](const LineRun& out) { handLineItems(sink, out); });
+        }, [&sink](const StreamRun& out) { handLineItems(sink, out.items); }});
     } else {
-        inRunOrder<PathRun>(runsOf(m_listArc.size()), [this, &sink](int k, PathRun& out) {
+        steps.push_back(StreamStep{runsOf(m_listArc.size()), [this, &sink](int k, StreamRun& out) {
             QList<DL_ArcData> run = m_listArc.mid(k * kEntitiesPerRun, kEntitiesPerRun);
-            generateDxfArcs(run, out.paths);
-            measurePaths(sink, out);
-        }, hand);
+            generateDxfArcs(run, out.paths.paths);
+            measurePaths(sink, out.paths);
+        }, hand});
     }
-    inRunOrder<PathRun>(runsOf(m_listCircle.size()), [this, &sink](int k, PathRun& out) {
+    steps.push_back(StreamStep{runsOf(m_listCircle.size()), [this, &sink](int k, StreamRun& out) {
         QList<DL_CircleData> run = m_listCircle.mid(k * kEntitiesPerRun, kEntitiesPerRun);
-        generateDxfCircles(run, out.paths);
-        measurePaths(sink, out);
-    }, hand);
-    inRunOrder<PathRun>(runsOf(m_listEllipse.size()), [this, &sink](int k, PathRun& out) {
+        generateDxfCircles(run, out.paths.paths);
+        measurePaths(sink, out.paths);
+    }, hand});
+    steps.push_back(StreamStep{runsOf(m_listEllipse.size()), [this, &sink](int k, StreamRun& out) {
         QList<DL_EllipseData> run = m_listEllipse.mid(k * kEntitiesPerRun, kEntitiesPerRun);
-        generateDxfEllipses(run, out.paths);
-        measurePaths(sink, out);
-    }, hand);
+        generateDxfEllipses(run, out.paths.paths);
+        measurePaths(sink, out.paths);
+    }, hand});
 }
 
 // A polyline's vertices follow those of the one before: each run gets the
 // vertices its polylines take, as generateDxfPolylines counts them.
-void DxfBlock::streamPolylinePaths(const Sink& sink)
+void DxfBlock::streamPolylinePaths(const Sink& sink, std::vector<StreamStep>& steps)
 {
-    std::vector<int> firstVertex;
+    auto firstVertex = std::make_shared<std::vector<int>>();
     int cursor = 0;
     for (int i = 0; i < m_listPolyline.size(); ++i) {
         if (i % kEntitiesPerRun == 0)
-            firstVertex.push_back(cursor);
+            firstVertex->push_back(cursor);
         cursor += int(std::min<qint64>(m_listPolyline.at(i).number, m_listVertex.size() - cursor));
     }
-    firstVertex.push_back(cursor);
+    firstVertex->push_back(cursor);
     if (sink.notedLines && sink.notedPath) {
-        inRunOrder<LineRun>(
+        steps.push_back(StreamStep{
             runsOf(m_listPolyline.size()),
-            [this, &sink, &firstVertex](int k, LineRun& out) {
+            [this, &sink, firstVertex](int k, StreamRun& run) {
+                LineRun& out = run.items;
                 const int from = k * kEntitiesPerRun;
                 const int to = std::min(m_listPolyline.size(), from + kEntitiesPerRun);
-                int at = firstVertex[size_t(k)];
+                int at = (*firstVertex)[size_t(k)];
                 out.items.reserve(size_t(to - from));
                 for (int i = from; i < to; ++i) {
                     const DL_PolylineData& pl = m_listPolyline.at(i);
@@ -415,19 +487,19 @@ void DxfBlock::streamPolylinePaths(const Sink& sink)
                 }
                 noteLineItems(sink, out);
             },
-            [&sink](const LineRun& out) { handLineItems(sink, out); });
+            [&sink](const StreamRun& out) { handLineItems(sink, out.items); }});
         return;
     }
-    inRunOrder<PathRun>(
+    steps.push_back(StreamStep{
         runsOf(m_listPolyline.size()),
-        [this, &sink, &firstVertex](int k, PathRun& out) {
+        [this, &sink, firstVertex](int k, StreamRun& out) {
             QList<DL_PolylineData> run = m_listPolyline.mid(k * kEntitiesPerRun, kEntitiesPerRun);
-            const int from = firstVertex[size_t(k)];
-            QList<DL_VertexData> vertices = m_listVertex.mid(from, firstVertex[size_t(k) + 1] - from);
-            generateDxfPolylines(run, vertices, out.paths);
-            measurePaths(sink, out);
+            const int from = (*firstVertex)[size_t(k)];
+            QList<DL_VertexData> vertices = m_listVertex.mid(from, (*firstVertex)[size_t(k) + 1] - from);
+            generateDxfPolylines(run, vertices, out.paths.paths);
+            measurePaths(sink, out.paths);
         },
-        [&sink](const PathRun& out) { handPaths(sink, out); });
+        [&sink](const StreamRun& out) { handPaths(sink, out.paths); }});
 }
 
 void DxfBlock::emitPolyline(QVector<QVector<QPointF> >& polylines, const QVector<QPointF>& line)
