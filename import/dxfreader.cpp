@@ -137,7 +137,6 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
     const bool readable = source.open(QIODevice::ReadOnly);
     QByteArray bytes = readable ? source.readAll() : QByteArray();
     source.close();
-    m_pCodec = codecOf(readable, bytes);
 
     // A file that declares more points than it could hold is read with
     // those counts capped; dxflib would allocate them up front. Where the
@@ -159,6 +158,8 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
             // No thread: planned with the read.
         }
     }
+    // The codec is found while the cuts are planned.
+    m_pCodec = codecOf(readable, bytes);
     const bool capped = readable && DxfCounts::capDeclaredCounts(bytes);
     PlanOnHelper early;
     const bool planned = planning.valid();
