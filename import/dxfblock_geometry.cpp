@@ -90,7 +90,7 @@ public:
     }
 
 private:
-    // Angles kept per walk at most, and walks kept: a few hundred KB a thread.
+    // Angles kept per walk at most, and walks kept: at most 2 MB a thread.
     static constexpr size_t kMaxKept = 256;
     static constexpr int kSlotBits = 9;
     struct Walk
