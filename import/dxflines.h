@@ -28,7 +28,13 @@ inline bool nextChunk(const QByteArray& data, int& pos, Chunk& chunk)
         return false;
     const int limit = std::min(data.size(), pos + kReadBuffer - 1);
     const char* base = data.constData();
-    const void* lf = std::memchr(base + pos, '\n', size_t(limit - pos));
+    // Most lines are a few bytes long: looked at byte by byte first, the
+    // library's search only for a long one.
+    const char* at = base + pos;
+    const char* const near = base + std::min(limit, pos + 16);
+    while (at < near && *at != '\n')
+        ++at;
+    const void* lf = at < near ? at : at == base + limit ? nullptr : std::memchr(at, '\n', size_t(base + limit - at));
     const int end = lf ? int(static_cast<const char*>(lf) - base) + 1 : limit;
     chunk.start = pos;
     chunk.length = end - pos;
