@@ -61,6 +61,9 @@ public:
     template<typename To>
     void walkOnto(size_t part, double sx, double sy, double tx, double ty, double width, double height,
                   const To& to) const;
+    // Part k point by point as the caller asks for them: the float
+    // positions walk gives, for a caller that reads several parts in turn.
+    class PartReader;
     const QRectF& partBounds(size_t part) const { return m_partBounds[part]; }
     const QRectF& bounds() const { return m_bounds; }
     long long pairs() const { return m_pairs; }
@@ -166,6 +169,36 @@ private:
     size_t m_expected = 0;
     double m_x = 0, m_y = 0; // the last point as decoding will find it
     QTransform m_map;
+};
+
+class ScreenOutline::PartReader
+{
+public:
+    PartReader(const ScreenOutline& outline, size_t k)
+        : m_part(&outline.m_parts[k])
+        // As walk maps them, in the same steps.
+        , m_m11(outline.m_map.m11() * 1.0)
+        , m_m22(outline.m_map.m22() * 1.0)
+        , m_dx(outline.m_map.dx() * 1.0 + 0.0)
+        , m_dy(outline.m_map.dy() * 1.0 + 0.0)
+    {
+    }
+    // The next point; false at the part's end.
+    bool next(float& x, float& y, bool& lifted)
+    {
+        Cursor::Kind kind;
+        if (!m_cursor.next(*m_part, kind))
+            return false;
+        x = float(m_m11 * m_cursor.x + m_dx);
+        y = float(m_m22 * m_cursor.y + m_dy);
+        lifted = kind == Cursor::Move;
+        return true;
+    }
+
+private:
+    const std::vector<std::int16_t>* m_part;
+    double m_m11, m_m22, m_dx, m_dy;
+    Cursor m_cursor;
 };
 
 template<typename To>

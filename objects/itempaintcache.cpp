@@ -26,6 +26,7 @@
 
 #include "app/services/cpucores.h"
 #include "import/screenoutline.h"
+#include "objects/levelbuilder.h"
 
 namespace {
 // Largest cached drawing, device pixels per side: bigger items on screen are
@@ -957,25 +958,6 @@ constexpr size_t kLevelSampleEvery = 8;
 // coordinates up to 2^18 times the tolerance are held to 1/64 of it.
 constexpr int kFloatRange = 18;
 
-// A cubic from p0 as n lines, n chosen so that no point of it lies farther
-// than tolerance from them; each line's end goes to to().
-template<typename To>
-void flatten(const QPointF& p0, const QPointF& c1, const QPointF& c2, const QPointF& p3, qreal tolerance,
-             const To& to)
-{
-    // The chord of n equal steps strays at most 3/4 of the largest second
-    // difference of the control points over n squared.
-    const QPointF d1 = p0 - 2 * c1 + c2;
-    const QPointF d2 = c1 - 2 * c2 + p3;
-    const qreal dd = std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
-    const int n = std::min(256, std::max(1, int(std::ceil(std::sqrt(0.75 * dd / tolerance)))));
-    for (int k = 1; k <= n; ++k) {
-        const qreal s = qreal(k) / n;
-        const qreal r = 1 - s;
-        to(r * r * r * p0 + 3 * r * r * s * c1 + 3 * r * s * s * c2 + s * s * s * p3);
-    }
-}
-
 // Lines of one pixel width into a mask of width x height bytes, as a cosmetic
 // pen without antialiasing draws them: one pixel per step along the longer
 // axis, the pixel that holds the point.
@@ -1054,7 +1036,7 @@ private:
     void curve(const QPointF& p0, const QPointF& c1, const QPointF& c2, const QPointF& p3)
     {
         QPointF prev = p0;
-        flatten(p0, c1, c2, p3, 0.25, [this, &prev](const QPointF& p) {
+        flattenCubic(p0, c1, c2, p3, 0.25, [this, &prev](const QPointF& p) {
             line(prev, p);
             prev = p;
         });
@@ -1150,178 +1132,6 @@ private:
     uchar* m_mask;
     const int m_w;
     const int m_h;
-};
-
-// A run of path elements as the float pairs of a screen copy, leaving out
-// every point that lies within the tolerance of the line kept across it.
-// From each kept point the next kept one is the last of those after it whose
-// direction lies within the angles under which all before it are seen
-// within the tolerance, and none of which falls back more than the
-// tolerance towards it.
-class LevelBuilder
-{
-public:
-    LevelBuilder(std::vector<float>& out, qreal tolerance)
-        : m_out(out)
-        , m_tol(tolerance)
-    {
-    }
-
-    // Elements from to to of path (a curve's data belongs to the curve
-    // before; a run that starts on a line starts at the point before it).
-    void range(const QPainterPath& path, int from, int to)
-    {
-        const int n = path.elementCount();
-        int i = from;
-        while (i < to && path.elementAt(i).type == QPainterPath::CurveToDataElement)
-            ++i;
-        if (i < to && i > 0 && path.elementAt(i).type != QPainterPath::MoveToElement)
-            start(path.elementAt(i - 1));
-        for (; i < to; ++i) {
-            const QPainterPath::Element e = path.elementAt(i);
-            if (e.type == QPainterPath::MoveToElement) {
-                start(e);
-            } else if (e.type == QPainterPath::LineToElement) {
-                add(e);
-            } else if (e.type == QPainterPath::CurveToElement && i + 2 < n) {
-                flatten(m_last, e, path.elementAt(i + 1), path.elementAt(i + 2), m_tol / 4,
-                        [this](const QPointF& p) { add(p); });
-                i += 2;
-            }
-        }
-        finish();
-    }
-
-    // The pairs of a part of a finer screen copy.
-    void pairs(const std::vector<float>& xy)
-    {
-        bool up = true;
-        for (size_t i = 0; i + 1 < xy.size(); i += 2)
-            pair(xy[i], xy[i + 1], up);
-        finish();
-    }
-
-    // Part k of an outline's float copy, read in place: the same as pairs()
-    // of its decoded floats. Returns how many pairs those are (the pen's
-    // lifts included).
-    qint64 outline(const ScreenOutline& base, size_t k)
-    {
-        qint64 count = 0;
-        bool up = true;
-        base.walk(k, [&](float x, float y, bool lifted) {
-            if (lifted) {
-                ++count;
-                up = true;
-            }
-            ++count;
-            pair(x, y, up);
-        });
-        finish();
-        return count;
-    }
-
-private:
-    static qreal cross(qreal ax, qreal ay, qreal bx, qreal by) { return ax * by - ay * bx; }
-
-    // One pair: a NaN x lifts the pen (up) before the next point.
-    void pair(float x, float y, bool& up)
-    {
-        if (std::isnan(x)) {
-            up = true;
-            return;
-        }
-        const QPointF p(x, y);
-        if (up)
-            start(p);
-        else
-            add(p);
-        up = false;
-    }
-
-    void put(const QPointF& p)
-    {
-        m_out.push_back(float(p.x()));
-        m_out.push_back(float(p.y()));
-    }
-
-    void start(const QPointF& p)
-    {
-        finish();
-        m_out.push_back(std::numeric_limits<float>::quiet_NaN());
-        m_out.push_back(0);
-        put(p);
-        anchor(p);
-    }
-
-    void anchor(const QPointF& p)
-    {
-        m_anchor = m_last = p;
-        m_wedge = false;
-        m_far = 0;
-    }
-
-    void add(const QPointF& p)
-    {
-        if (!fits(p)) {
-            put(m_last);
-            anchor(m_last);
-            fits(p); // the first point after a kept one always does
-        }
-        m_last = p;
-        m_pending = true;
-    }
-
-    void finish()
-    {
-        if (m_pending)
-            put(m_last);
-        m_pending = false;
-    }
-
-    // Whether the line from the anchor may run on through p; narrows the
-    // angles left for it.
-    bool fits(const QPointF& p)
-    {
-        const qreal vx = p.x() - m_anchor.x();
-        const qreal vy = p.y() - m_anchor.y();
-        const qreal d = std::sqrt(vx * vx + vy * vy);
-        if (d < m_far - m_tol)
-            return false;
-        if (d <= m_tol) {
-            m_far = std::max(m_far, d);
-            return true;
-        }
-        if (m_wedge && (cross(m_loX, m_loY, vx, vy) < 0 || cross(vx, vy, m_hiX, m_hiY) < 0))
-            return false;
-        // v turned either way by the angle under which the tolerance is
-        // seen from the anchor at p's distance (sine tol / d, cosine q / d),
-        // d times as long: only their directions count.
-        const qreal q = std::sqrt((d - m_tol) * (d + m_tol));
-        const qreal loX = vx * q + vy * m_tol, loY = vy * q - vx * m_tol;
-        const qreal hiX = vx * q - vy * m_tol, hiY = vy * q + vx * m_tol;
-        if (!m_wedge || cross(m_loX, m_loY, loX, loY) > 0) {
-            m_loX = loX;
-            m_loY = loY;
-        }
-        if (!m_wedge || cross(hiX, hiY, m_hiX, m_hiY) > 0) {
-            m_hiX = hiX;
-            m_hiY = hiY;
-        }
-        m_wedge = true;
-        m_far = std::max(m_far, d);
-        return true;
-    }
-
-    std::vector<float>& m_out;
-    const qreal m_tol;
-    QPointF m_anchor; // the last point kept
-    QPointF m_last;   // the last point seen, kept when the next does not fit
-    bool m_pending = false;
-    // The directions from the anchor left open, clockwise-most (lo) to
-    // counter-clockwise-most (hi), once a point beyond the tolerance is seen.
-    bool m_wedge = false;
-    qreal m_loX = 0, m_loY = 0, m_hiX = 0, m_hiY = 0;
-    qreal m_far = 0; // the farthest distance from the anchor so far
 };
 
 bool onScreenOrImage(const QPaintDevice* device)
@@ -1533,20 +1343,20 @@ const OutlineScreenCache::Level* OutlineScreenCache::levelAt(const QList<QPainte
 }
 
 namespace {
-// Parts [0, parts.size()) made by build(k) on helpers: a few spread over
-// the outline first, so that a band that leaves too little out is known
-// before the whole of it is made. False where the sample keeps more than
-// one point in kLevelShare of what it was made from (from(k) points or
-// elements), or where stop was set; the rest is then not made.
+// Parts [0, parts.size()) made by build(list), which makes the parts named
+// in list on this thread and helpers: a few spread over the outline first,
+// so that a band that leaves too little out is known before the whole of it
+// is made. False where the sample keeps more than one point in kLevelShare
+// of what it was made from (from(k) points or elements), or where stop was
+// set; the rest is then not made.
 template<typename Build, typename From>
 bool buildSampled(const std::vector<std::vector<float>>& parts, const Build& build, const From& from,
                   const std::atomic<bool>& stop)
 {
-    const int threads = std::max(1, std::min(kMaxRasterThreads, CpuCores::usable()));
-    std::vector<size_t> sample;
-    for (size_t k = 0; k < parts.size(); k += kLevelSampleEvery)
-        sample.push_back(k);
-    shareOut(sample.size(), threads, [&](size_t i, int) { build(sample[i]); });
+    std::vector<size_t> sample, rest;
+    for (size_t k = 0; k < parts.size(); ++k)
+        (k % kLevelSampleEvery == 0 ? sample : rest).push_back(k);
+    build(sample);
     qint64 sampledPairs = 0;
     qint64 sampledFrom = 0;
     for (const size_t k : sample) {
@@ -1555,12 +1365,11 @@ bool buildSampled(const std::vector<std::vector<float>>& parts, const Build& bui
     }
     if (stop || sampledPairs * kLevelShare > sampledFrom)
         return false;
-    shareOut(parts.size(), threads, [&](size_t k, int) {
-        if (k % kLevelSampleEvery != 0)
-            build(k);
-    });
+    build(rest);
     return !stop;
 }
+
+int levelThreads() { return std::max(1, std::min(kMaxRasterThreads, CpuCores::usable())); }
 } // namespace
 
 bool OutlineScreenCache::makeLevel(const QList<QPainterPath>& paths, const std::vector<Take>& takes,
@@ -1568,12 +1377,15 @@ bool OutlineScreenCache::makeLevel(const QList<QPainterPath>& paths, const std::
                                    std::vector<std::vector<float>>& parts)
 {
     parts.assign(takes.size(), std::vector<float>());
-    auto build = [&](size_t k) {
-        if (stop)
-            return;
-        LevelBuilder builder(parts[k], tolerance);
-        builder.range(paths.at(takes[k].path), takes[k].from, takes[k].to);
-        parts[k].shrink_to_fit();
+    auto build = [&](const std::vector<size_t>& list) {
+        shareOut(list.size(), levelThreads(), [&](size_t i, int) {
+            if (stop)
+                return;
+            const size_t k = list[i];
+            LevelBuilder builder(parts[k], tolerance);
+            builder.range(paths.at(takes[k].path), takes[k].from, takes[k].to);
+            parts[k].shrink_to_fit();
+        });
     };
     return buildSampled(parts, build, [&](size_t k) { return qint64(takes[k].to - takes[k].from); }, stop);
 }
@@ -1583,12 +1395,23 @@ bool OutlineScreenCache::makeLevel(const ScreenOutline& base, qreal tolerance, c
 {
     parts.assign(base.partCount(), std::vector<float>());
     std::vector<qint64> basePairs(base.partCount(), 0);
-    auto build = [&](size_t k) {
-        if (stop)
-            return;
-        LevelBuilder builder(parts[k], tolerance);
-        basePairs[k] = builder.outline(base, k);
-        parts[k].shrink_to_fit();
+    // Each thread makes several parts side by side, taking the next one as
+    // soon as one is done.
+    auto build = [&](const std::vector<size_t>& list) {
+        const int threads = levelThreads();
+        const int lanes = int(std::min<size_t>(LevelBuilder::kLanes, (list.size() + threads - 1) / threads));
+        std::atomic<size_t> taken{0};
+        shareOut(size_t(threads), threads, [&](size_t, int) {
+            LevelBuilder::outlines(base, tolerance, lanes, [&](size_t& k, std::vector<float>*& out, qint64*& pairs) {
+                const size_t i = taken++;
+                if (stop || i >= list.size())
+                    return false;
+                k = list[i];
+                out = &parts[k];
+                pairs = &basePairs[k];
+                return true;
+            });
+        });
     };
     return buildSampled(parts, build, [&](size_t k) { return basePairs[k]; }, stop);
 }
