@@ -94,8 +94,10 @@ public:
     // One small path per record whose box, taken as CObjBase::outlineBounds
     // takes the boxes of the joined paths, is the same to the last bit: the
     // extremes of its points, its curves and a trailing move. Once: the
-    // curves are let go.
-    QList<QPainterPath> boundsProxies();
+    // curves are let go. Each comes with its box measured (the path holds
+    // it), on helpers; finite, where given, is set to whether every point
+    // of them all is finite.
+    QList<QPainterPath> boundsProxies(bool* finite = nullptr);
     // Points and path elements of this import.
     qint64 importedElements() const { return m_nElements; }
     QList<DxfBlockPath> generateDXFBlockPathList();

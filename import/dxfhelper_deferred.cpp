@@ -194,13 +194,10 @@ void DxfHelper::noteLines(const DxfLinePath& lines, DeferredPiece& piece)
         return;
     }
     piece.screen.expect(size_t(n));
-    piece.box.take(points.first().x(), points.first().y());
-    piece.screen.moveTo(points.first().x(), points.first().y());
-    for (int i = 1; i < n; ++i) {
-        const QPointF& e = points.at(i);
+    for (const QPointF& e : points)
         piece.box.take(e.x(), e.y());
-        piece.screen.lineTo(e.x(), e.y());
-    }
+    piece.screen.moveTo(points.first().x(), points.first().y());
+    piece.screen.linesTo(points.constData() + 1, size_t(n - 1));
 }
 
 void DxfHelper::deferPath(const QPainterPath& path, const DeferredPiece* noted)
@@ -243,6 +240,19 @@ std::shared_ptr<ScreenOutline> DxfHelper::takeScreenOutline()
     return std::move(m_pScreen);
 }
 
+namespace {
+// Whether every point of p is finite (an overflowing scale makes inf).
+bool finitePoints(const QPainterPath& p)
+{
+    for (int i = 0; i < p.elementCount(); ++i) {
+        const QPainterPath::Element e = p.elementAt(i);
+        if (!std::isfinite(e.x) || !std::isfinite(e.y))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 // One record's proxy where its points flipped one by one keep what lineTo
 // kept of them (see boundsProxies); its curves are flipped where they are
 // and let go one by one, so the drawing's curves are not held twice.
@@ -274,7 +284,7 @@ QPainterPath DxfHelper::proxyOf(DeferredRecord& r, const QTransform& flip)
     return p;
 }
 
-QList<QPainterPath> DxfHelper::boundsProxies()
+QList<QPainterPath> DxfHelper::boundsProxies(bool* finite)
 {
     matchDXFSize();
     const QTransform flip = mapToYDown();
@@ -298,9 +308,11 @@ QList<QPainterPath> DxfHelper::boundsProxies()
     {
         int from = 0;
         std::vector<QPainterPath> proxies;
+        bool finite = true;
     };
     QList<QPainterPath> out;
     out.reserve(n);
+    bool allFinite = true;
     DxfRuns::inRunOrder<Run>(
         (n + kRecordsPerRun - 1) / kRecordsPerRun,
         [this, n, &joined, &flip](int k, Run& run) {
@@ -308,15 +320,27 @@ QList<QPainterPath> DxfHelper::boundsProxies()
             const int to = std::min(n, run.from + kRecordsPerRun);
             run.proxies.resize(size_t(to - run.from));
             for (int i = run.from; i < to; ++i) {
-                if (!joined[size_t(i)])
-                    run.proxies[size_t(i - run.from)] = proxyOf(m_vecDeferred.at(size_t(i)), flip);
+                if (joined[size_t(i)])
+                    continue;
+                QPainterPath& p = run.proxies[size_t(i - run.from)];
+                p = proxyOf(m_vecDeferred.at(size_t(i)), flip);
+                p.boundingRect();
+                run.finite = run.finite && finitePoints(p);
             }
         },
-        [this, &out, &joined, &flip](const Run& run) {
+        [this, &out, &joined, &flip, &allFinite](const Run& run) {
+            allFinite = allFinite && run.finite;
             for (size_t j = 0; j < run.proxies.size(); ++j) {
                 const int i = run.from + int(j);
-                out.append(joined[size_t(i)] ? joinFlipped(i, flip) : run.proxies[j]);
+                if (!joined[size_t(i)]) {
+                    out.append(run.proxies[j]);
+                    continue;
+                }
+                out.append(joinFlipped(i, flip));
+                allFinite = allFinite && finitePoints(out.last());
             }
         });
+    if (finite)
+        *finite = allFinite;
     return out;
 }

@@ -693,9 +693,10 @@ bool CObjVector::loadDxf(const QString& path)
     if (dxf.deferred() && dxf.importedElements() >= s_deferredMinElements && m_listPath.isEmpty()) {
         auto deferred = std::make_shared<DeferredOutline>();
         deferred->screen = dxf.takeScreenOutline();
-        const QList<QPainterPath> proxies = dxf.boundsProxies();
+        bool finite = true;
+        const QList<QPainterPath> proxies = dxf.boundsProxies(&finite);
         deferred->bounds = outlineBounds(proxies);
-        deferred->finite = std::all_of(proxies.cbegin(), proxies.cend(), &CObjBase::isFinitePath);
+        deferred->finite = finite;
         deferred->elements = dxf.importedElements();
         const bool any = std::any_of(proxies.begin(), proxies.end(), [](const QPainterPath& p) { return !p.isEmpty(); });
         if (!any)
