@@ -57,42 +57,6 @@ void ScreenOutline::absolute(std::int16_t marker, double x, double y)
         ++m_pairs;
 }
 
-// A step of (sx, sy) quanta: a change of the step before where it fits a
-// byte each, in the row being added to or one started from the full step
-// before (the same words as two full steps); else a full step.
-inline void ScreenOutline::step(int sx, int sy)
-{
-    std::vector<std::int16_t>& part = m_parts.back();
-    m_plainWords.back() += 2;
-    const int dx = sx - m_stepX, dy = sy - m_stepY;
-    m_stepX = sx;
-    m_stepY = sy;
-    if (dx >= -128 && dx <= 127 && dy >= -128 && dy <= 127) {
-        if (m_changesAt != kNone && part[m_changesAt] < kMaxChanges) {
-            ++part[m_changesAt];
-            part.push_back(change(dx, dy));
-            return;
-        }
-        if (m_changesAt == kNone && m_candidateAt != kNone) {
-            part.resize(m_candidateAt);
-            part.push_back(kChanges);
-            m_changesAt = part.size();
-            part.push_back(2);
-            part.push_back(m_candidate);
-            part.push_back(change(dx, dy));
-            m_candidateAt = kNone;
-            return;
-        }
-        m_changesAt = kNone;
-        m_candidateAt = part.size();
-        m_candidate = change(dx, dy);
-    } else {
-        m_changesAt = m_candidateAt = kNone;
-    }
-    part.push_back(std::int16_t(sx));
-    part.push_back(std::int16_t(sy));
-}
-
 inline void ScreenOutline::take(double x, double y)
 {
     Extremes& e = m_extremes.back();
@@ -152,24 +116,98 @@ void ScreenOutline::append(const ScreenOutline& piece)
     }
 }
 
-// The one call a point: what it calls is made inline into it.
-[[gnu::flatten]] void ScreenOutline::lineTo(double x, double y)
+void ScreenOutline::lineTo(double x, double y)
 {
-    if (m_parts.empty()) {
-        moveTo(x, y);
-        return;
+    const QPointF p(x, y);
+    linesTo(&p, 1);
+}
+
+// lineTo for each point, with what it carries from one point to the next
+// held here instead of in the members: the one call a run of points.
+[[gnu::flatten]] void ScreenOutline::linesTo(const QPointF* points, size_t n)
+{
+    size_t i = 0;
+    if (n > 0 && m_parts.empty()) {
+        moveTo(points[0].x(), points[0].y());
+        i = 1;
     }
-    const double sx = wholeNumber((x - m_x) * (1 / kQuantum));
-    const double sy = wholeNumber((y - m_y) * (1 / kQuantum));
-    if (!(std::fabs(sx) <= kMaxStep) || !(std::fabs(sy) <= kMaxStep)) {
-        absolute(kAbsolute, x, y);
-        return;
+    while (i < n) {
+        std::vector<std::int16_t>& part = m_parts.back();
+        size_t plain = m_plainWords.back();
+        Extremes e = m_extremes.back();
+        int stepX = m_stepX, stepY = m_stepY;
+        size_t changesAt = m_changesAt, candidateAt = m_candidateAt;
+        std::int16_t candidate = m_candidate;
+        double at_x = m_x, at_y = m_y;
+        long long pairs = m_pairs;
+        bool far = false;
+        for (; i < n; ++i) {
+            const double sx = wholeNumber((points[i].x() - at_x) * (1 / kQuantum));
+            const double sy = wholeNumber((points[i].y() - at_y) * (1 / kQuantum));
+            if (!(std::fabs(sx) <= kMaxStep) || !(std::fabs(sy) <= kMaxStep)) {
+                far = true;
+                break;
+            }
+            // A step of (sx, sy) quanta: a change of the step before where
+            // it fits a byte each, in the row being added to or one started
+            // from the full step before (the same words as two full steps);
+            // else a full step.
+            plain += 2;
+            const int qx = int(sx), qy = int(sy);
+            const int dx = qx - stepX, dy = qy - stepY;
+            stepX = qx;
+            stepY = qy;
+            bool full = true;
+            if (dx >= -128 && dx <= 127 && dy >= -128 && dy <= 127) {
+                if (changesAt != kNone && part[changesAt] < kMaxChanges) {
+                    ++part[changesAt];
+                    part.push_back(change(dx, dy));
+                    full = false;
+                } else if (changesAt == kNone && candidateAt != kNone) {
+                    part.resize(candidateAt);
+                    part.push_back(kChanges);
+                    changesAt = part.size();
+                    part.push_back(2);
+                    part.push_back(candidate);
+                    part.push_back(change(dx, dy));
+                    candidateAt = kNone;
+                    full = false;
+                } else {
+                    changesAt = kNone;
+                    candidateAt = part.size();
+                    candidate = change(dx, dy);
+                }
+            } else {
+                changesAt = candidateAt = kNone;
+            }
+            if (full) {
+                part.push_back(std::int16_t(qx));
+                part.push_back(std::int16_t(qy));
+            }
+            at_x += sx * kQuantum;
+            at_y += sy * kQuantum;
+            e.minX = std::min(e.minX, at_x);
+            e.maxX = std::max(e.maxX, at_x);
+            e.minY = std::min(e.minY, at_y);
+            e.maxY = std::max(e.maxY, at_y);
+            ++pairs;
+        }
+        m_plainWords.back() = plain;
+        m_extremes.back() = e;
+        m_stepX = stepX;
+        m_stepY = stepY;
+        m_changesAt = changesAt;
+        m_candidateAt = candidateAt;
+        m_candidate = candidate;
+        m_x = at_x;
+        m_y = at_y;
+        m_pairs = pairs;
+        if (far) {
+            // Too long a step: the point goes as a whole position.
+            absolute(kAbsolute, points[i].x(), points[i].y());
+            ++i;
+        }
     }
-    step(int(sx), int(sy));
-    m_x += sx * kQuantum;
-    m_y += sy * kQuantum;
-    take(m_x, m_y);
-    ++m_pairs;
 }
 
 void ScreenOutline::decode(size_t k, std::vector<float>& out) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointF>
 #include <QRectF>
 #include <QTransform>
 
@@ -34,6 +35,8 @@ public:
     // set once all of it is read); decode applies it.
     void moveTo(double x, double y);
     void lineTo(double x, double y);
+    // lineTo for each of n points in turn.
+    void linesTo(const QPointF* points, size_t n);
     // A copy made apart that is about to get about this many points: its
     // words are sized for them at once instead of growing to them.
     void expect(size_t points) { m_expected = points; }
@@ -131,7 +134,6 @@ private:
         }
     };
     void absolute(std::int16_t marker, double x, double y);
-    void step(int sx, int sy);
     void newPart();
     // The change of a step as one word: x in the low byte, y in the high.
     static std::int16_t change(int dx, int dy)

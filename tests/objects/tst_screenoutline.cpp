@@ -163,6 +163,23 @@ void TestScreenOutline::runsComeBack()
     QCOMPARE(lifts, starts);
     QCOMPARE(got.size(), want.size());
     QCOMPARE(s.pairs(), qint64(got.size() + lifts.size()));
+    // A run added at once is the run added point by point.
+    ScreenOutline atOnce;
+    for (const Run& run : runs) {
+        atOnce.moveTo(run[0].x(), run[0].y());
+        atOnce.linesTo(run.constData() + 1, size_t(run.size() - 1));
+    }
+    atOnce.finish(map);
+    QCOMPARE(atOnce.partCount(), s.partCount());
+    QCOMPARE(atOnce.pairs(), s.pairs());
+    QCOMPARE(atOnce.bounds(), s.bounds());
+    std::vector<float> whole;
+    for (size_t k = 0; k < s.partCount(); ++k) {
+        s.decode(k, xy);
+        atOnce.decode(k, whole);
+        QVERIFY(whole.size() == xy.size() && std::memcmp(whole.data(), xy.data(), xy.size() * sizeof(float)) == 0);
+        QCOMPARE(atOnce.partBounds(k), s.partBounds(k));
+    }
     for (int i = 0; i < got.size(); ++i) {
         // Half a step unit, and the float rounding of the whole position.
         const double far = std::max(std::fabs(want[i].x()), std::fabs(want[i].y()));
