@@ -49,11 +49,37 @@ inline void inRunOrder(int runs, const Make& make, const Take& take)
     // would have the two wait for each other's heap at every free.
     std::vector<std::vector<Out>> spent(static_cast<size_t>(helpers + 1));
     std::mutex lock;
-    std::condition_variable changed;
+    // Each thread sleeps on its own condition and is woken only when there
+    // is something for it: a helper when a run may begin or when what it
+    // made comes back, this thread when the run it waits for is made. A
+    // wake-up of every thread at every run costs the helpers more than the
+    // runs (each is a system call, and on a virtual machine an interrupt
+    // between cores).
+    struct Sleeper
+    {
+        std::condition_variable wake;
+        bool asleep = false;
+    };
+    std::vector<Sleeper> sleepers(static_cast<size_t>(helpers + 1));   // [0] is this thread
     int next = 0;
     int taken = 0;
     bool closing = false;
     const int ahead = std::min(2 * (helpers + 1), kMostRunsAhead);
+    // With the lock held: wakes helper `who` if it sleeps, else another
+    // sleeping helper, so that a run that may begin finds a maker.
+    auto wakeHelper = [&](int who) {
+        if (who < 1 || !sleepers[size_t(who)].asleep) {
+            who = 0;
+            for (int i = 1; i <= helpers && who == 0; ++i) {
+                if (sleepers[size_t(i)].asleep)
+                    who = i;
+            }
+        }
+        if (who > 0) {
+            sleepers[size_t(who)].asleep = false;
+            sleepers[size_t(who)].wake.notify_one();
+        }
+    };
     // Begins the next run where the window allows one, makes it with the
     // lock let go and leaves it in its cell; false where none may begin.
     auto makeNext = [&](std::unique_lock<std::mutex>& hold, int maker) {
@@ -75,23 +101,30 @@ inline void inRunOrder(int runs, const Make& make, const Take& take)
         cell.done = true;
         cell.failed = failed;
         cell.maker = maker;
+        if (k == taken && sleepers[0].asleep) {
+            sleepers[0].asleep = false;
+            sleepers[0].wake.notify_one();
+        }
         return true;
     };
     auto helper = [&](int me) {
         std::vector<Out>& mine = spent[size_t(me)];
+        Sleeper& self = sleepers[size_t(me)];
         std::unique_lock<std::mutex> hold(lock);
         for (;;) {
-            changed.wait(hold, [&] { return closing || !mine.empty() || (next < runs && next < taken + ahead); });
             if (!mine.empty()) {
                 std::vector<Out> done;
                 done.swap(mine);
                 hold.unlock();
                 done.clear();
                 hold.lock();
-            } else if (makeNext(hold, me)) {
-                changed.notify_all();
-            } else if (closing) {
-                return;
+            } else if (!makeNext(hold, me)) {
+                if (closing)
+                    return;
+                self.asleep = true;
+                while (self.asleep && !closing)
+                    self.wake.wait(hold);
+                self.asleep = false;
             }
         }
     };
@@ -109,7 +142,9 @@ inline void inRunOrder(int runs, const Make& make, const Take& take)
         if (handedBy > 0)
             spent[size_t(handedBy)].push_back(std::move(handed));
         handed = Out();
+        const int maker = handedBy;
         handedBy = 0;
+        return maker;
     };
     auto stop = [&] {
         {
@@ -117,8 +152,9 @@ inline void inRunOrder(int runs, const Make& make, const Take& take)
             giveBack();
             next = runs;
             closing = true;
+            for (int i = 1; i <= helpers; ++i)
+                sleepers[size_t(i)].wake.notify_one();
         }
-        changed.notify_all();
         for (std::thread& t : threads)
             t.join();
     };
@@ -127,17 +163,23 @@ inline void inRunOrder(int runs, const Make& make, const Take& take)
             bool failed = false;
             {
                 std::unique_lock<std::mutex> hold(lock);
-                giveBack();
+                const int maker = giveBack();
                 while (!cells[size_t(k)].done) {
-                    if (!makeNext(hold, 0))
-                        changed.wait(hold);
+                    if (!makeNext(hold, 0)) {
+                        sleepers[0].asleep = true;
+                        while (sleepers[0].asleep && !cells[size_t(k)].done)
+                            sleepers[0].wake.wait(hold);
+                        sleepers[0].asleep = false;
+                    }
                 }
                 handed = std::move(cells[size_t(k)].out);
                 handedBy = cells[size_t(k)].maker;
                 failed = cells[size_t(k)].failed;
                 taken = k + 1;
+                // One more run may begin; the maker of the one given back
+                // frees it first.
+                wakeHelper(maker);
             }
-            changed.notify_all();
             if (failed) {
                 handed = Out();
                 handedBy = 0;
