@@ -1395,22 +1395,14 @@ bool OutlineScreenCache::makeLevel(const ScreenOutline& base, qreal tolerance, c
 {
     parts.assign(base.partCount(), std::vector<float>());
     std::vector<qint64> basePairs(base.partCount(), 0);
-    // Each thread makes several parts side by side, taking the next one as
-    // soon as one is done.
     auto build = [&](const std::vector<size_t>& list) {
-        const int threads = levelThreads();
-        const int lanes = int(std::min<size_t>(LevelBuilder::kLanes, (list.size() + threads - 1) / threads));
-        std::atomic<size_t> taken{0};
-        shareOut(size_t(threads), threads, [&](size_t, int) {
-            LevelBuilder::outlines(base, tolerance, lanes, [&](size_t& k, std::vector<float>*& out, qint64*& pairs) {
-                const size_t i = taken++;
-                if (stop || i >= list.size())
-                    return false;
-                k = list[i];
-                out = &parts[k];
-                pairs = &basePairs[k];
-                return true;
-            });
+        shareOut(list.size(), levelThreads(), [&](size_t i, int) {
+            if (stop)
+                return;
+            const size_t k = list[i];
+            LevelBuilder builder(parts[k], tolerance);
+            basePairs[k] = builder.outline(base, k);
+            parts[k].shrink_to_fit();
         });
     };
     return buildSampled(parts, build, [&](size_t k) { return basePairs[k]; }, stop);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <functional>
 #include <vector>
 
 class ScreenOutline;
@@ -55,17 +54,7 @@ public:
     // lifts included).
     qint64 outline(const ScreenOutline& base, size_t k);
 
-    // Parts of an outline's float copy made side by side on this thread,
-    // lanes (at most kLanes) at a time, each exactly as outline() makes it
-    // and then trimmed to its size: the square roots of one part wait for
-    // each other, those of four parts do not. next() names the next part,
-    // where it goes and where its count goes; false when there are no more.
-    static constexpr int kLanes = 4;
-    using NextPart = std::function<bool(size_t& part, std::vector<float>*& out, qint64*& pairs)>;
-    static void outlines(const ScreenOutline& base, qreal tolerance, int lanes, const NextPart& next);
-
 private:
-    friend struct LevelLanes;
     static qreal cross(qreal ax, qreal ay, qreal bx, qreal by) { return ax * by - ay * bx; }
 
     // One pair: a NaN x lifts the pen (up) before the next point.

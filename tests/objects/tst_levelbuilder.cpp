@@ -1,5 +1,5 @@
-// The screen copy of a large outline made four parts at a time is the copy
-// made part by part, float for float: the canvas draws the same either way.
+// The screen copy of a large outline made from its float copy in place is
+// the copy made from its decoded floats, float for float.
 #include <QtTest>
 
 #include <cmath>
@@ -17,8 +17,8 @@ class TestLevelBuilder : public QObject
 {
     Q_OBJECT
 private slots:
-    void lanesAsOneByOne_data();
-    void lanesAsOneByOne();
+    void inPlaceAsDecoded_data();
+    void inPlaceAsDecoded();
 };
 
 namespace {
@@ -84,19 +84,13 @@ void draw(ScreenOutline& s, Shape shape, int points)
     }
 }
 
-struct Made
-{
-    std::vector<float> floats;
-    qint64 pairs = 0;
-};
-
 bool same(const std::vector<float>& a, const std::vector<float>& b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 } // namespace
 
-void TestLevelBuilder::lanesAsOneByOne_data()
+void TestLevelBuilder::inPlaceAsDecoded_data()
 {
     QTest::addColumn<Shape>("shape");
     QTest::addColumn<double>("tolerance");
@@ -114,7 +108,7 @@ void TestLevelBuilder::lanesAsOneByOne_data()
     QTest::newRow("random walk, coarse") << Shape::RandomWalk << 16.0 << flipped;
 }
 
-void TestLevelBuilder::lanesAsOneByOne()
+void TestLevelBuilder::inPlaceAsDecoded()
 {
     QFETCH(Shape, shape);
     QFETCH(double, tolerance);
@@ -123,35 +117,24 @@ void TestLevelBuilder::lanesAsOneByOne()
     draw(base, shape, 300000);
     base.finish(map);
     QVERIFY(base.partCount() >= 4);
-
-    std::vector<Made> alone(base.partCount());
+    std::vector<float> decoded;
+    qint64 kept = 0, all = 0;
     for (size_t k = 0; k < base.partCount(); ++k) {
-        LevelBuilder builder(alone[k].floats, tolerance);
-        alone[k].pairs = builder.outline(base, k);
+        base.decode(k, decoded);
+        std::vector<float> fromFloats, inPlace;
+        LevelBuilder(fromFloats, tolerance).pairs(decoded);
+        const qint64 pairs = LevelBuilder(inPlace, tolerance).outline(base, k);
+        QVERIFY2(same(inPlace, fromFloats), qPrintable(QStringLiteral("part %1: %2 floats, from the floats %3")
+                                                          .arg(k)
+                                                          .arg(inPlace.size())
+                                                          .arg(fromFloats.size())));
+        QCOMPARE(pairs, qint64(decoded.size() / 2));
+        kept += qint64(inPlace.size() / 2);
+        all += pairs;
     }
-    // Parts of unequal length side by side, taken last first, with fewer
-    // and more lanes.
-    for (int lanes = 1; lanes <= LevelBuilder::kLanes; ++lanes) {
-        std::vector<Made> together(base.partCount());
-        size_t left = base.partCount();
-        LevelBuilder::outlines(base, tolerance, lanes, [&](size_t& k, std::vector<float>*& out, qint64*& pairs) {
-            if (left == 0)
-                return false;
-            k = --left;
-            out = &together[k].floats;
-            pairs = &together[k].pairs;
-            return true;
-        });
-        for (size_t k = 0; k < base.partCount(); ++k) {
-            QVERIFY2(same(together[k].floats, alone[k].floats),
-                     qPrintable(QStringLiteral("part %1 with %2 lanes: %3 floats, alone %4")
-                                    .arg(k)
-                                    .arg(lanes)
-                                    .arg(together[k].floats.size())
-                                    .arg(alone[k].floats.size())));
-            QCOMPARE(together[k].pairs, alone[k].pairs);
-        }
-    }
+    // Something is left out, and not everything.
+    QVERIFY(kept < all);
+    QVERIFY(kept > 0);
 }
 
 QTEST_APPLESS_MAIN(TestLevelBuilder)
