@@ -755,6 +755,7 @@ void DxfHelper::notePolyline(const QVector<QPointF>& line, bool deferred, Polyli
     } else if (screen == &piece.screen) {
         piece.screen.expect(size_t(line.size()));
     }
+    ScreenOutline::Lines lines(*screen);
     QPointF kept = line.at(0);
     for (int i = 1; i < line.size(); ++i) {
         const QPointF& q = line.at(i);
@@ -773,10 +774,10 @@ void DxfHelper::notePolyline(const QVector<QPointF>& line, bool deferred, Polyli
             if (!piece.started) {
                 piece.started = true;
                 piece.box.take(kept.x(), kept.y());
-                screen->moveTo(kept.x(), kept.y());
+                lines.moveTo(kept.x(), kept.y());
             }
             piece.box.take(q.x(), q.y());
-            screen->lineTo(q.x(), q.y());
+            lines.lineTo(q.x(), q.y());
         }
         kept = q;
     }

@@ -141,6 +141,7 @@ void DxfHelper::notePiece(const QPainterPath& path, DeferredPiece& piece)
     if (piece.endsOnMove)
         piece.move = path.elementAt(n - 1);
     piece.screen.expect(size_t(n));
+    ScreenOutline::Lines screen(piece.screen);
     QPointF cur;
     for (int i = 0; i < n; ++i) {
         const QPainterPath::Element& e = path.elementAt(i);
@@ -161,7 +162,7 @@ void DxfHelper::notePiece(const QPainterPath& path, DeferredPiece& piece)
             for (int k = 1; k <= steps; ++k) {
                 const double t = double(k) / steps, u = 1 - t;
                 const QPointF p = u * u * u * cur + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * end;
-                piece.screen.lineTo(p.x(), p.y());
+                screen.lineTo(p.x(), p.y());
             }
             cur = end;
             i += 2;
@@ -173,9 +174,9 @@ void DxfHelper::notePiece(const QPainterPath& path, DeferredPiece& piece)
         if (!piece.curves)
             piece.box.take(e.x, e.y);
         if (e.isMoveTo())
-            piece.screen.moveTo(e.x, e.y);
+            screen.moveTo(e.x, e.y);
         else
-            piece.screen.lineTo(e.x, e.y);
+            screen.lineTo(e.x, e.y);
     }
 }
 

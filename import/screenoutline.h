@@ -37,6 +37,9 @@ public:
     void lineTo(double x, double y);
     // lineTo for each of n points in turn.
     void linesTo(const QPointF* points, size_t n);
+    // Points for lineTo gathered and handed on a run at a time (at a move,
+    // when full and when it goes): for a caller that makes them one by one.
+    class Lines;
     // A copy made apart that is about to get about this many points: its
     // words are sized for them at once instead of growing to them.
     void expect(size_t points) { m_expected = points; }
@@ -171,6 +174,45 @@ private:
     size_t m_expected = 0;
     double m_x = 0, m_y = 0; // the last point as decoding will find it
     QTransform m_map;
+};
+
+class ScreenOutline::Lines
+{
+public:
+    explicit Lines(ScreenOutline& outline)
+        : m_outline(outline)
+    {
+    }
+    ~Lines() { flush(); }
+    Lines(const Lines&) = delete;
+    Lines& operator=(const Lines&) = delete;
+    void moveTo(double x, double y)
+    {
+        flush();
+        m_outline.moveTo(x, y);
+    }
+    void lineTo(double x, double y)
+    {
+        if (m_count == kHeld)
+            flush();
+        m_points[m_count++] = QPointF(x, y);
+    }
+    void flush()
+    {
+        m_outline.linesTo(m_points, m_count);
+        m_count = 0;
+    }
+
+private:
+    static constexpr size_t kHeld = 256;
+    ScreenOutline& m_outline;
+    // Left as it is until written: made for every entity, cleared it
+    // would cost more than the points.
+    union
+    {
+        QPointF m_points[kHeld];
+    };
+    size_t m_count = 0;
 };
 
 class ScreenOutline::PartReader
