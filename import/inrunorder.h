@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/services/cpucores.h"
+#include "app/services/spinwait.h"
 
 namespace DxfRuns {
 
@@ -54,20 +56,47 @@ inline void inRunOrder(int runs, const Make& make, const Take& take)
     // made comes back, this thread when the run it waits for is made. A
     // wake-up of every thread at every run costs the helpers more than the
     // runs (each is a system call, and on a virtual machine an interrupt
-    // between cores).
+    // between cores). A thread that runs out of work first keeps its core
+    // a little while (a sleeping core is slow to wake), watching `changes`,
+    // which moves with everything the threads wait for, always under the lock.
     struct Sleeper
     {
         std::condition_variable wake;
         bool asleep = false;
+        bool spinning = false;
     };
     std::vector<Sleeper> sleepers(static_cast<size_t>(helpers + 1));   // [0] is this thread
     int next = 0;
     int taken = 0;
     bool closing = false;
+    std::atomic<unsigned> changes{0};
+    auto changed = [&] { changes.fetch_add(1, std::memory_order_release); };
+    // With the lock held, `me` having found nothing to do: waits, the
+    // core kept a while, then asleep, until `changes` moves or wake() is
+    // called. Whatever it waited for is to be looked at again.
+    auto idle = [&](std::unique_lock<std::mutex>& hold, Sleeper& me) {
+        const unsigned seen = changes.load(std::memory_order_relaxed);
+        me.spinning = true;
+        hold.unlock();
+        SpinWait::until([&] { return changes.load(std::memory_order_acquire) != seen; });
+        hold.lock();
+        me.spinning = false;
+        if (changes.load(std::memory_order_relaxed) != seen)
+            return;
+        me.asleep = true;
+        while (me.asleep && changes.load(std::memory_order_relaxed) == seen)
+            me.wake.wait(hold);
+        me.asleep = false;
+    };
     const int ahead = std::min(2 * (helpers + 1), kMostRunsAhead);
     // With the lock held: wakes helper `who` if it sleeps, else another
-    // sleeping helper, so that a run that may begin finds a maker.
+    // sleeping helper, so that a run that may begin finds a maker; none
+    // where a helper is still watching for it.
     auto wakeHelper = [&](int who) {
+        for (int i = 1; i <= helpers; ++i) {
+            if (sleepers[size_t(i)].spinning)
+                return;
+        }
         if (who < 1 || !sleepers[size_t(who)].asleep) {
             who = 0;
             for (int i = 1; i <= helpers && who == 0; ++i) {
@@ -101,6 +130,7 @@ inline void inRunOrder(int runs, const Make& make, const Take& take)
         cell.done = true;
         cell.failed = failed;
         cell.maker = maker;
+        changed();
         if (k == taken && sleepers[0].asleep) {
             sleepers[0].asleep = false;
             sleepers[0].wake.notify_one();
@@ -121,10 +151,7 @@ inline void inRunOrder(int runs, const Make& make, const Take& take)
             } else if (!makeNext(hold, me)) {
                 if (closing)
                     return;
-                self.asleep = true;
-                while (self.asleep && !closing)
-                    self.wake.wait(hold);
-                self.asleep = false;
+                idle(hold, self);
             }
         }
     };
@@ -152,6 +179,7 @@ inline void inRunOrder(int runs, const Make& make, const Take& take)
             giveBack();
             next = runs;
             closing = true;
+            changed();
             for (int i = 1; i <= helpers; ++i)
                 sleepers[size_t(i)].wake.notify_one();
         }
@@ -165,17 +193,14 @@ inline void inRunOrder(int runs, const Make& make, const Take& take)
                 std::unique_lock<std::mutex> hold(lock);
                 const int maker = giveBack();
                 while (!cells[size_t(k)].done) {
-                    if (!makeNext(hold, 0)) {
-                        sleepers[0].asleep = true;
-                        while (sleepers[0].asleep && !cells[size_t(k)].done)
-                            sleepers[0].wake.wait(hold);
-                        sleepers[0].asleep = false;
-                    }
+                    if (!makeNext(hold, 0))
+                        idle(hold, sleepers[0]);
                 }
                 handed = std::move(cells[size_t(k)].out);
                 handedBy = cells[size_t(k)].maker;
                 failed = cells[size_t(k)].failed;
                 taken = k + 1;
+                changed();
                 // One more run may begin; the maker of the one given back
                 // frees it first.
                 wakeHelper(maker);
