@@ -89,18 +89,16 @@ inline void inRunOrder(int runs, const Make& make, const Take& take)
         me.asleep = false;
     };
     const int ahead = std::min(2 * (helpers + 1), kMostRunsAhead);
-    // With the lock held: wakes helper `who` if it sleeps, else another
-    // sleeping helper, so that a run that may begin finds a maker; none
-    // where a helper is still watching for it.
+    // With the lock held: wakes helper `who` if it sleeps (it has a run to
+    // let go), else another sleeping helper, so that a run that may begin
+    // finds a maker; none where a helper still watches for it.
     auto wakeHelper = [&](int who) {
-        for (int i = 1; i <= helpers; ++i) {
-            if (sleepers[size_t(i)].spinning)
-                return;
-        }
         if (who < 1 || !sleepers[size_t(who)].asleep) {
             who = 0;
-            for (int i = 1; i <= helpers && who == 0; ++i) {
-                if (sleepers[size_t(i)].asleep)
+            for (int i = 1; i <= helpers; ++i) {
+                if (sleepers[size_t(i)].spinning)
+                    return;
+                if (who == 0 && sleepers[size_t(i)].asleep)
                     who = i;
             }
         }

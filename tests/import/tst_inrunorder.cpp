@@ -1,5 +1,6 @@
 // Runs made on helpers are handed over in their order, each once, a failed
-// one made again when it is due, and each let go on the thread that made it;
+// one made again when it is due, and each let go on the thread that made it,
+// soon (not all at the end: a large file's runs would all be held at once);
 // on one core and on several, with runs of very different lengths.
 #include <QtTest>
 
@@ -33,6 +34,9 @@ struct Made
     std::thread::id maker;
     std::shared_ptr<std::vector<std::thread::id>> freedOn;
     std::shared_ptr<std::mutex> lock;
+    // Runs made and not yet let go, and the most at any one time.
+    static std::atomic<int> alive;
+    static std::atomic<int> mostAlive;
     Made() = default;
     Made(Made&&) = default;
     Made& operator=(Made&& o)
@@ -46,9 +50,16 @@ struct Made
         return *this;
     }
     ~Made() { release(); }
+    void made()
+    {
+        const int now = ++alive;
+        for (int most = mostAlive; now > most && !mostAlive.compare_exchange_weak(most, now);) {
+        }
+    }
     void release()
     {
         if (run >= 0 && freedOn) {
+            --alive;
             const std::lock_guard<std::mutex> hold(*lock);
             freedOn->push_back(std::this_thread::get_id());
             if (std::this_thread::get_id() != maker)
@@ -57,6 +68,9 @@ struct Made
         run = -1;
     }
 };
+
+std::atomic<int> Made::alive{0};
+std::atomic<int> Made::mostAlive{0};
 
 bool bindTo(int cores, cpu_set_t& before)
 {
@@ -100,6 +114,8 @@ void TestInRunOrder::handedOverInOrder()
     auto lock = std::make_shared<std::mutex>();
     std::vector<std::atomic<int>> made(static_cast<size_t>(runs));
     std::vector<int> order;
+    Made::alive = 0;
+    Made::mostAlive = 0;
     DxfRuns::inRunOrder<Made>(
         runs,
         [&](int k, Made& out) {
@@ -114,6 +130,7 @@ void TestInRunOrder::handedOverInOrder()
             out.maker = std::this_thread::get_id();
             out.freedOn = freedOn;
             out.lock = lock;
+            out.made();
         },
         [&](const Made& out) { order.push_back(out.run); });
     sched_setaffinity(0, sizeof before, &before);
@@ -126,6 +143,10 @@ void TestInRunOrder::handedOverInOrder()
     // Every run let go, each on its maker's thread.
     QCOMPARE(int(freedOn->size()), runs);
     QVERIFY(std::find(freedOn->begin(), freedOn->end(), std::thread::id()) == freedOn->end());
+    // At most those in flight, the one handed over and those on their way
+    // back to a maker still busy with its next: a few windows' worth
+    // whatever the number of runs, not the runs all held until the end.
+    QVERIFY2(Made::mostAlive <= 8 * DxfRuns::kMostRunsAhead, qPrintable(QString::number(Made::mostAlive)));
 }
 
 QTEST_APPLESS_MAIN(TestInRunOrder)
