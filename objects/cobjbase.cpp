@@ -9,6 +9,7 @@
 #include <QVarLengthArray>
 
 #include "app/services/globalcfg.h"
+#include "app/services/utils.h"
 
 struct CObjBase::CloneScene
 {
@@ -361,12 +362,7 @@ void CObjBase::SetCenterPos(QPointF pt)
 
 bool CObjBase::isFinitePath(const QPainterPath& path)
 {
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        if (!qIsFinite(e.x) || !qIsFinite(e.y))
-            return false;
-    }
-    return true;
+    return Utils::isFinitePath(path);
 }
 
 void CObjBase::setPathList(QList<QPainterPath> list)
