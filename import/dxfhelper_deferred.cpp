@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 
-#include "app/services/utils.h"
 #include "import/dxflinepath.h"
 #include "import/inrunorder.h"
 #include "import/screenoutline.h"
@@ -242,6 +241,19 @@ std::shared_ptr<ScreenOutline> DxfHelper::takeScreenOutline()
     return std::move(m_pScreen);
 }
 
+namespace {
+// Whether every point of p is finite (an overflowing scale makes inf).
+bool finitePoints(const QPainterPath& p)
+{
+    for (int i = 0; i < p.elementCount(); ++i) {
+        const QPainterPath::Element e = p.elementAt(i);
+        if (!std::isfinite(e.x) || !std::isfinite(e.y))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 // One record's proxy where its points flipped one by one keep what lineTo
 // kept of them (see boundsProxies); its curves are flipped where they are
 // and let go one by one, so the drawing's curves are not held twice.
@@ -314,7 +326,7 @@ QList<QPainterPath> DxfHelper::boundsProxies(bool* finite)
                 QPainterPath& p = run.proxies[size_t(i - run.from)];
                 p = proxyOf(m_vecDeferred.at(size_t(i)), flip);
                 p.boundingRect();
-                run.finite = run.finite && Utils::isFinitePath(p);
+                run.finite = run.finite && finitePoints(p);
             }
         },
         [this, &out, &joined, &flip, &allFinite](const Run& run) {
@@ -326,7 +338,7 @@ QList<QPainterPath> DxfHelper::boundsProxies(bool* finite)
                     continue;
                 }
                 out.append(joinFlipped(i, flip));
-                allFinite = allFinite && Utils::isFinitePath(out.last());
+                allFinite = allFinite && finitePoints(out.last());
             }
         });
     if (finite)

@@ -9,7 +9,6 @@
 #include <QVarLengthArray>
 
 #include "app/services/globalcfg.h"
-#include "app/services/utils.h"
 
 struct CObjBase::CloneScene
 {
@@ -362,7 +361,12 @@ void CObjBase::SetCenterPos(QPointF pt)
 
 bool CObjBase::isFinitePath(const QPainterPath& path)
 {
-    return Utils::isFinitePath(path);
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (!qIsFinite(e.x) || !qIsFinite(e.y))
+            return false;
+    }
+    return true;
 }
 
 void CObjBase::setPathList(QList<QPainterPath> list)

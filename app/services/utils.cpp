@@ -178,16 +178,6 @@ std::string Utils::chineseQStringToStdString(QString text)
     return std::string(bytes.constData());
 }
 
-bool Utils::isFinitePath(const QPainterPath& path)
-{
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        if (!qIsFinite(e.x) || !qIsFinite(e.y))
-            return false;
-    }
-    return true;
-}
-
 void Utils::qDebugQPainterPath(QPainterPath& path, QString name, bool detail)
 {
     qDebug() << name + QStringLiteral(": ") << path;

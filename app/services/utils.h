@@ -50,8 +50,6 @@ public:
     // Bytes in the locale's 8-bit encoding, for library calls that take char paths.
     static std::string chineseQStringToStdString(QString text);
     static void qDebugQPainterPath(QPainterPath& path, QString name, bool detail = false);
-    // Every point of the path is a finite number (no NaN, no infinity).
-    static bool isFinitePath(const QPainterPath& path);
 
     // Permission requests of a mobile build; everything is granted here.
     static bool AndroidRequestReadPermissions();
