@@ -45,8 +45,14 @@ QList<QPainterPath> CObjBase::getPathByOffset(double mm)
         grown = ClipperOps::SimplifyPaths(grown, 0.1, 4);
         if (grown.empty())
             continue;
+        // An offset ring is closed whatever its source looked like; Clipper
+        // gives it without the closing point, so close each ring here, or the
+        // last edge back to the first point is neither drawn nor marked.
         QPainterPath out;
-        ClipperPaths2QPainterPath(grown, out);
+        for (const PathD& ring : grown) {
+            out.addPolygon(QPolygonF(QVector<QPointF>(ring.cbegin(), ring.cend())));
+            out.closeSubpath();
+        }
         result.append(out);
     }
     return result;

@@ -8,6 +8,7 @@
 #include "app/services/globalcfg.h"
 #include "common/objects_pathobj.h"
 #include "common/objects_samepath.h"
+#include "objects/cobjvector.h"
 #include "objects/objkeys.h"
 
 static constexpr double kVirPerMm = 655.35;
@@ -430,33 +431,55 @@ void TestObjBase::cloneSceneAsMadeAgain()
 
 void TestObjBase::pathByOffset_data()
 {
+    QTest::addColumn<QString>("shape");
     QTest::addColumn<double>("mm");
     QTest::addColumn<int>("paths");
     QTest::addColumn<double>("widthMm");
 
-    QTest::newRow("grow 1 mm") << 1.0 << 1 << 12.0;
-    QTest::newRow("shrink 1 mm") << -1.0 << 1 << 8.0;
-    QTest::newRow("shrink past the middle") << -6.0 << 0 << 0.0;
+    QTest::newRow("grow 1 mm") << "square" << 1.0 << 1 << 12.0;
+    QTest::newRow("shrink 1 mm") << "square" << -1.0 << 1 << 8.0;
+    QTest::newRow("shrink past the middle") << "square" << -6.0 << 0 << 0.0;
+    // The library heart ends on its first point without a close: its outline
+    // is closed all the same, and so is its offset.
+    QTest::newRow("heart closed in fact, grow 2 mm") << "heart" << 2.0 << 1 << 44.0;
 }
 
 void TestObjBase::pathByOffset()
 {
+    QFETCH(QString, shape);
     QFETCH(double, mm);
     QFETCH(int, paths);
     QFETCH(double, widthMm);
 
     TestPathObj o;
-    QPainterPath sq;
-    sq.addRect(0, 0, 10 * kVirPerMm, 10 * kVirPerMm);
-    o.setPath(sq);
+    if (shape == "heart") {
+        CObjVector heart;
+        QVERIFY(heart.LoadFile(QStringLiteral(":/images/shucai/heart.plt"), 0));
+        QCOMPARE(heart.m_listPath.size(), 1);
+        const QPainterPath p = heart.m_listPath.first();
+        QCOMPARE(p.elementAt(0).type, QPainterPath::MoveToElement);
+        QCOMPARE(QPointF(p.elementAt(p.elementCount() - 1)), QPointF(p.elementAt(0)));
+        o.setPath(p);
+    } else {
+        QPainterPath sq;
+        sq.addRect(0, 0, 10 * kVirPerMm, 10 * kVirPerMm);
+        o.setPath(sq);
+    }
+    const double srcWidthMm = o.getPath().boundingRect().width() / kVirPerMm;
     const QList<QPainterPath> out = o.getPathByOffset(mm);
     QCOMPARE(out.size(), paths);
     if (!paths)
         return;
     const QRectF b = out.first().boundingRect();
-    QVERIFY2(std::fabs(b.width() / kVirPerMm - widthMm) < 0.01, qPrintable(QString::number(b.width() / kVirPerMm)));
+    QVERIFY2(std::fabs(b.width() / kVirPerMm - widthMm) < 0.01,
+             qPrintable(QString("%1 (source %2)").arg(b.width() / kVirPerMm).arg(srcWidthMm)));
+    // Every offset outline is a closed ring: its last point is its first.
+    for (const QPolygonF& ring : out.first().toSubpathPolygons()) {
+        QVERIFY2(ring.first() == ring.last(),
+                 qPrintable(QString("gap of %1 mm").arg(QLineF(ring.first(), ring.last()).length() / kVirPerMm)));
+    }
     if (mm > 0) {
-        // Round joins: the grown square's corner is cut by an arc.
+        // Round joins: the grown outline's corner is cut by an arc.
         QVERIFY(!out.first().contains(b.topLeft() + QPointF(1, 1)));
         QVERIFY(out.first().elementCount() > 12);
         // Simplified: far fewer points than a flattening at the offset's precision.
