@@ -101,7 +101,13 @@ void EditVecRectWnd::writeProperty(const QVariantMap& map)
 
 bool EditVecRectWnd::editsSelection()
 {
-    return m_pEditObject && m_pEditObject->selectionHolds({CObjBase::TYPE_VECTOR, CObjBase::TYPE_RECT});
+    if (!m_pEditObject)
+        return false;
+    // The corner radii change rectangles only; a vector path takes nothing
+    // from this page but the 3D rows, which show on a 3D machine alone.
+    if (GlobalCfg::getInstance()->m_bDevSupport3D)
+        return m_pEditObject->selectionHolds({CObjBase::TYPE_VECTOR, CObjBase::TYPE_RECT});
+    return m_pEditObject->selectionHolds({CObjBase::TYPE_RECT});
 }
 
 void EditVecRectWnd::fillEditors(const QVariantMap& map)

@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTranslator>
@@ -103,6 +104,8 @@ private slots:
     void positionPanelEmptyWithoutSelection_data();
     void positionPanelEmptyWithoutSelection();
     void sizeBoxesActOnlyOnChange();
+    void pageFollowsRedo_data();
+    void pageFollowsRedo();
     void oneRefreshPerSelectionChange_data();
     void oneRefreshPerSelectionChange();
     void settingNotStoredToldOnce();
@@ -764,6 +767,60 @@ void TestMainWindow::sizeBoxesActOnlyOnChange()
     QCOMPARE(qRound(w * 100), 1000);
 }
 
+void TestMainWindow::pageFollowsRedo_data()
+{
+    QTest::addColumn<QString>("first");  // made first; its page comes to the front
+    QTest::addColumn<QString>("then");   // made next, then both undone and redone
+    QTest::addColumn<bool>("rowsOn");    // the page in front takes edits for it
+    QTest::newRow("rectangle, then a circle") << "rect" << "circle" << false;
+    QTest::newRow("text, then a circle") << "text" << "circle" << false;
+    QTest::newRow("rectangle, then a rectangle") << "rect" << "rect" << true;
+}
+
+// A redo moves the selection from the first object straight to the second,
+// with no empty selection between that would hide the dock: the page left in
+// front takes edits only when it has something of the selection to change.
+void TestMainWindow::pageFollowsRedo()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, then);
+    QFETCH(bool, rowsOn);
+    MainWindowFixture f;
+    f.top->show();
+    f.window->initShow();
+    QTest::qWait(50); // the top window's own start-up document comes first
+    GlobalCfg::getInstance()->m_bDevSupport3D = false;
+    const auto make = [&](const QString& what) {
+        if (what == "rect")
+            f.facade()->createRect();
+        else if (what == "text")
+            f.facade()->createText(QStringLiteral("abc"));
+        else
+            f.facade()->createRound();
+        QCoreApplication::processEvents();
+    };
+    make(first);
+    make(then);
+    QUndoStack* stack = f.window->undoStack();
+    QCOMPARE(stack->count(), 2);
+    stack->undo();
+    stack->undo();
+    QCoreApplication::processEvents();
+    stack->redo();
+    QCoreApplication::processEvents();
+    QWidget* page = f.currentPage();
+    QVERIFY(f.dock("objEditDock")->isVisible());
+    const QString pageName = page->objectName();
+    QVERIFY(page->findChild<QScrollArea*>(QStringLiteral("scrollArea"))->widget()->isEnabled());
+
+    stack->redo();
+    QCoreApplication::processEvents();
+    QCOMPARE(f.facade()->getSelCount(), 1);
+    QVERIFY(f.dock("objEditDock")->isVisible());
+    QCOMPARE(f.currentPage()->objectName(), pageName);
+    QCOMPARE(page->findChild<QScrollArea*>(QStringLiteral("scrollArea"))->widget()->isEnabled(), rowsOn);
+}
+
 void TestMainWindow::oneRefreshPerSelectionChange_data()
 {
     QTest::addColumn<QString>("change");
@@ -882,3 +939,4 @@ void TestMainWindow::screenshot()
 
 QTEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"
+

@@ -295,8 +295,9 @@ void TestRectPage::pageLeftInFront_data()
     QTest::newRow("text page, vector path") << "text" << "path" << false;
     QTest::newRow("text page, line") << "text" << "line" << false;
     QTest::newRow("rectangle page, line") << "rect" << "line" << false;
-    // The rectangle page's setter changes vector paths as well.
-    QTest::newRow("rectangle page, vector path") << "rect" << "path" << true;
+    // A path takes the setter's map but has no corners: on a 2D machine,
+    // where the 3D rows are hidden, nothing on the page changes it.
+    QTest::newRow("rectangle page, vector path") << "rect" << "path" << false;
 }
 
 // A selection of a kind with no page leaves the previous page in front. It
