@@ -107,6 +107,8 @@ void CommonScanDev::on_btnRefresh_clicked()
     ui->labelEmptyDevList->setMinimumHeight(ui->listWidget->height());
     ui->listWidget->show();
     ui->listWidget->clear();
+    // Nothing to connect until this scan's list is final.
+    ui->btnConnect->setEnabled(false);
     m_bScanEnded = false;
     m_pEditObject->startScanDev();
     m_listTimer.start();
@@ -123,7 +125,23 @@ void CommonScanDev::on_btnRefresh_clicked()
                 QThread::msleep(50);
         },
         1000, QApplication::activeWindow());
+    m_bWaiting = true;
     wait.exec();
+    m_bWaiting = false;
+    // Connect is offered only now: while the wait dialog is up it takes
+    // every click, and one on an enabled Connect would be lost.
+    if (m_bScanEnded && isVisible())
+        showResult();
+}
+
+void CommonScanDev::showResult()
+{
+    const bool empty = ui->listWidget->count() == 0;
+    ui->labelEmptyDevList->setVisible(empty);
+    ui->listWidget->setVisible(!empty);
+    ui->btnConnect->setEnabled(!empty);
+    if (!empty)
+        ui->listWidget->setCurrentRow(0);
 }
 
 QListWidgetItem* CommonScanDev::addDevItem(const QString& text, const QVariantMap& dev)
@@ -160,13 +178,11 @@ void CommonScanDev::updateDevListShow()
             return;
         m_listTimer.stop();
         m_bScanEnded = true;
+        // The scan's wait dialog closes next; the result follows it.
+        if (m_bWaiting)
+            return;
     }
-    const bool empty = ui->listWidget->count() == 0;
-    ui->labelEmptyDevList->setVisible(empty);
-    ui->listWidget->setVisible(!empty);
-    ui->btnConnect->setEnabled(!empty);
-    if (!empty)
-        ui->listWidget->setCurrentRow(0);
+    showResult();
 }
 
 void CommonScanDev::btnConnectTypeClicked(int id)

@@ -50,6 +50,8 @@ private:
     int connectType() const;
     void clearList();
     QListWidgetItem* addDevItem(const QString& text, const QVariantMap& dev);
+    // The final list: the empty note or the list, Connect, the first line.
+    void showResult();
 
     Ui::CommonScanDev* ui;
     bool m_bOnlyUSB = false;
@@ -61,5 +63,7 @@ private:
     // Set on the GUI thread when the list is final (or the dialog hides);
     // the wait dialog's worker waits for it.
     std::atomic_bool m_bScanEnded{true};
+    // The scan's wait dialog is up (modal: the dialog takes no click).
+    bool m_bWaiting = false;
     QButtonGroup* m_pTypeGroup = nullptr;
 };

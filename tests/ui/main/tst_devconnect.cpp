@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QToolButton>
+#include <QWindow>
 
 #include <cerrno>
 #include <cstring>
@@ -181,6 +182,8 @@ private slots:
     void networkScanDialog_data();
     void networkScanDialog();
     void scanDialogOpensOnNetwork();
+    void connectClickedOnceOffered_data();
+    void connectClickedOnceOffered();
     void firstReadCopiesDeviceBlocks();
     void cameraCalibrationFromMachine_data();
     void cameraCalibrationFromMachine();
@@ -398,6 +401,63 @@ void TestDevConnect::scanDialogOpensOnNetwork()
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget()
                                  || QApplication::activeModalWidget() == dialog, 8000);
     dialog->hide();
+}
+
+void TestDevConnect::connectClickedOnceOffered_data()
+{
+    QTest::addColumn<QString>("tab"); // the tab whose scan lists the machine
+    QTest::newRow("network") << "toolBtnWiFi";
+    // A second scan, after the network scan's result was shown.
+    QTest::newRow("USB after the network") << "toolBtnUSB";
+}
+
+// A click on Connect the moment it is offered connects: the dialog offers it
+// only once nothing modal (the scan's wait dialog) takes the click. The click
+// goes through the window system, which drops it on a blocked window as it
+// does for a user.
+void TestDevConnect::connectClickedOnceOffered()
+{
+    QFETCH(QString, tab);
+    DevFixture d({{"SYS/EnableScanWiFi", 1}, {"MAIN/connectType", 3}});
+    SimOptions o = MachineSim::testOptions();
+    o.discovery = true;
+    o.discoveryHost = QHostAddress::LocalHost;
+    o.discoveryPort = 0;
+    o.pty = tab == "toolBtnUSB";
+    QVERIFY(d.startSim(o));
+    auto* dialog = d.f.child<CommonScanDev>("CommonScanDev");
+    // The list is final after a second; the wait dialog stays a second more.
+    dialog->setScanTime(1);
+    d.scanner->setScanTickMs(50);
+    auto* connect = dialog->findChild<QPushButton*>("btnConnect");
+    auto* list = dialog->findChild<QListWidget*>("listWidget");
+    bool clicked = false;
+    bool askedForTab = tab == "toolBtnWiFi";
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (clicked || !dialog->isVisible() || !connect->isEnabled())
+            return;
+        if (!askedForTab) {
+            // The network's result is shown; the other tab scans again, in a
+            // loop of its own (this timer must go on looking meanwhile).
+            askedForTab = true;
+            QCOMPARE(list->count(), 1);
+            QTimer::singleShot(0, dialog, [dialog, tab] {
+                QTest::mouseClick(dialog->findChild<QToolButton*>(tab), Qt::LeftButton);
+            });
+            return;
+        }
+        clicked = true;
+        QWindow* window = dialog->windowHandle();
+        QTest::mouseClick(window, Qt::LeftButton, {}, connect->mapTo(dialog, connect->rect().center()));
+    });
+    clicker.start(5);
+    d.f.askBlocksOnConnect();
+    QTest::mouseClick(d.connectBtn(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(clicked, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 2000);
+    QVERIFY(d.waitReady());
+    QCOMPARE(d.setting("MAIN/connectType").toInt(), tab == "toolBtnUSB" ? 2 : 3);
 }
 
 void TestDevConnect::firstReadCopiesDeviceBlocks()
