@@ -140,6 +140,14 @@ void TestPenFiles::valuesOutsideTheirRangeAreRefused_data()
                                                          << false;
     const QVariantMap co2{{"LASER/iLaserType", 0}, {"LASER/iIPGMaxFreq", 60}};
     QTest::newRow("freq 80 on a CO2 without a range") << QByteArray("freq=80") << co2 << "freq" << 80.0f << false;
+    // A stored minimum above the maximum bounds nothing below: the fiber
+    // source keeps 0 to its maximum, not an empty range.
+    const QVariantMap fiberCrossed{{"LASER/iLaserType", 1}, {"LASER/iIPGMinFreq", 250}, {"LASER/iIPGMaxFreq", 100}};
+    QTest::newRow("freq 50 on a fiber stored 250-100 kHz") << QByteArray("freq=50") << fiberCrossed << "freq" << 50.0f
+                                                           << false;
+    // Above 0 as a double, 0 as the file's single-precision real.
+    QTest::newRow("speed 1e-50 (0 as a float)") << QByteArray("markSpeed=1e-50") << none << "markSpeed" << 1500.0f
+                                                << true;
 }
 
 void TestPenFiles::valuesOutsideTheirRangeAreRefused()
