@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "app/services/atomicfile.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
@@ -43,6 +45,8 @@ private slots:
     void replacesWholeFile();
     void fullDiskKeepsEarlierFile_data();
     void fullDiskKeepsEarlierFile();
+    void replacedFileKeepsPermissions_data();
+    void replacedFileKeepsPermissions();
 };
 
 void TestAtomicFile::replacesWholeFile()
@@ -134,6 +138,38 @@ void TestAtomicFile::fullDiskKeepsEarlierFile()
     QStringList left = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
     left.removeAll("filler");
     QCOMPARE(left, QStringList{QFileInfo(path).fileName()});
+}
+
+void TestAtomicFile::replacedFileKeepsPermissions_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<int>("mode"); // the file's mode before the write, -1: no file yet
+    QTest::addColumn<int>("after");
+    QTest::newRow("new file") << "bytes" << -1 << 0644;
+    QTest::newRow("private file replaced") << "bytes" << 0600 << 0600;
+    QTest::newRow("shared file replaced") << "bytes" << 0664 << 0664;
+    QTest::newRow("private settings replaced") << "settings" << 0600 << 0600;
+}
+
+// A file replaced through a temporary keeps the mode the user gave it.
+void TestAtomicFile::replacedFileKeepsPermissions()
+{
+    QFETCH(QString, writer);
+    QFETCH(int, mode);
+    QFETCH(int, after);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.ini");
+    if (mode >= 0) {
+        QVERIFY(AtomicFile::write(path, QByteArray("[a]\nb=1\n")));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    }
+    if (writer == "bytes")
+        QVERIFY(AtomicFile::write(path, QByteArray("[a]\nb=2\n")));
+    else
+        QVERIFY(AtomicFile::writeSettings(path, true, [](QSettings& s) { s.setValue("a/b", 2); }));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(QString::number(st.st_mode & 07777, 8), QString::number(after, 8));
 }
 
 QTEST_MAIN(TestAtomicFile)
