@@ -317,6 +317,34 @@ private slots:
         QCOMPARE(groups->getAllGroup().size(), copies + (sourceStays ? 1 : 0) + (kind == QLatin1String("matrix") ? 1 : 0));
     }
 
+    // A member of a group selected on its own is the one thing copied, as an
+    // object selected alone: it and its copies make one group.
+    void arrayOfOneGroupMember()
+    {
+        FacadeFixture f;
+        CObjBase* circle = addCircle(f, 0, 0, 15);
+        CObjBase* rect = f.addRect(30, 28, 25, 0);
+        GroupManage* groups = GroupManage::getInstance();
+        groups->createGroup({circle, rect});
+        groups->setCanSelectGroup(false);
+        f.select({rect});
+        groups->setCanSelectGroup(true);
+        QCOMPARE(f.sel()->GetObjList(), QList<CObjBase*>{rect});
+
+        f.view->cloneObjByRectArray(1, 1, 3, 1);
+        QCOMPARE(f.lists.size(), 1);
+        const QList<CObjBase*> all = sceneObjects(f);
+        QCOMPARE(all.size(), 4);
+        for (CObjBase* obj : all) {
+            if (obj != circle)
+                QCOMPARE(obj->getType(), int(CObjBase::TYPE_RECT));
+        }
+        QCOMPARE(groups->getAllGroup().size(), 1);
+        const QList<CObjBase*> grouped = members(groups->getAllGroup().first());
+        QCOMPARE(grouped.size(), 3);
+        QVERIFY(grouped.contains(rect) && !grouped.contains(circle));
+    }
+
     void circularArray_data()
     {
         QTest::addColumn<float>("start");
