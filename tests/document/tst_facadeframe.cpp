@@ -8,14 +8,26 @@
 #include "common/document_facadefixture.h"
 #include "link/devscanner.h"
 #include "link/serialcontrol.h"
+#include "objects/longstep.h"
 
 // The facade's frame: connection type, font registration, the machine it
-// names and the discovery it relays.
+// names, the discovery it relays and where the objects' long steps run.
 class TestFacadeFrame : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // Once the facade exists, an object's long step (a picture read, a model
+    // turned) runs on the wait dialog's worker; the window's thread waits.
+    void longStepsLeaveTheWindowThread()
+    {
+        FacadeFixture f;
+        QThread* ran = nullptr;
+        LongStep::run([&ran] { ran = QThread::currentThread(); });
+        QVERIFY(ran);
+        QVERIFY(ran != QThread::currentThread());
+    }
+
     void connectionType_data()
     {
         QTest::addColumn<QVariant>("stored");
