@@ -51,6 +51,7 @@ private slots:
     void unreadableSettingsToldInEnglish_data();
     void unreadableSettingsToldInEnglish();
     void program();
+    void staleTemporariesRemoved_data();
     void staleTemporariesRemoved();
 };
 
@@ -480,11 +481,20 @@ void plant(const QString& path, const QByteArray& bytes = QByteArray("[SYS]\nlan
 
 } // namespace
 
+void TestStartup::staleTemporariesRemoved_data()
+{
+    // The start-up settings file, below the application folder.
+    QTest::addColumn<QString>("startup");
+    QTest::newRow("start-up settings in the application folder") << "config.ini";
+    QTest::newRow("start-up settings in a folder of their own") << "settings/start.ini";
+}
+
 // What a killed run left beside the files the program keeps goes at the
 // next start; another program's or the user's files, and what a running
 // instance holds, stay.
 void TestStartup::staleTemporariesRemoved()
 {
+    QFETCH(QString, startup);
     QProcess gone;
     gone.start(QStringLiteral("true"), QStringList());
     QVERIFY(gone.waitForStarted());
@@ -501,7 +511,7 @@ void TestStartup::staleTemporariesRemoved()
                                 + QSysInfo::machineHostName().toUtf8() + "\n";
     const QByteArray liveLock = alive.toLatin1() + "\n" + QCoreApplication::applicationName().toUtf8() + "\n"
                                 + QSysInfo::machineHostName().toUtf8() + "\n";
-    const QStringList stale{
+    QStringList stale{
         "config.ini.beamdesk-" + dead + "-AbCdEf",
         "config.ini.beamdesk-" + dead + "-AbCdEf.lock",
         "config.ini.beamdesk-" + dead + "-AbCdEf.check",
@@ -512,7 +522,7 @@ void TestStartup::staleTemporariesRemoved()
         "config.ini.QwErTy",
         "config.ini.QwErTy.lock",
     };
-    const QStringList kept{
+    QStringList kept{
         "config.ini.beamdesk-" + alive + "-GhIjKl", // a running instance writes it
         "config.ini.backup",                        // the user's
         "config.ini.ZxCvBn",                        // no lock says whose it is
@@ -520,6 +530,9 @@ void TestStartup::staleTemporariesRemoved()
         "config.ini.beamdesk-x-AbCdEf",             // names no writer
         "other/config.ini.beamdesk-" + dead + "-AbCdEf", // not a folder the program keeps files in
     };
+    // Beside the start-up settings file wherever it is; elsewhere another's.
+    const QString besideStartup = "settings/start.ini.beamdesk-" + dead + "-AbCdEf";
+    (startup == "settings/start.ini" ? stale : kept) << besideStartup << besideStartup + ".lock";
     for (const QString& name : stale + kept)
         plant(app.filePath(name), name.endsWith(".lock") ? (name.contains("PoIuYt") ? liveLock : deadLock)
                                                          : QByteArray("[SYS]\nlang=EN_US\n"));
@@ -528,7 +541,7 @@ void TestStartup::staleTemporariesRemoved()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("removed a temporary file"));
     for (int i = 1; i < stale.size(); ++i)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("removed a temporary file"));
-    const QStringList removed = Startup::removeStaleTemporaries(root, root + "/config.ini");
+    const QStringList removed = Startup::removeStaleTemporaries(root, root + "/" + startup);
     for (const QString& name : stale)
         QVERIFY2(!QFileInfo::exists(app.filePath(name)), qPrintable(name));
     for (const QString& name : kept)
