@@ -87,6 +87,7 @@ private slots:
     void fullDiskKeepsEarlierFile_data();
     void fullDiskKeepsEarlierFile();
     void tracePlanes();
+    void writeRefusesWhatTheReaderWould_data();
     void writeRefusesWhatTheReaderWould();
     void chessboardCalibrationMatchesStockOpenCv();
     void simulatedCameraOpensAndCorrects();
@@ -424,11 +425,21 @@ void TestCameraManager::fullDiskKeepsEarlierFile()
     QCOMPARE(cam()->cameraFindPoints.size(), size_t(caller == "machine's copy" ? 4 : findPoints));
 }
 
+void TestCameraManager::writeRefusesWhatTheReaderWould_data()
+{
+    // Points of the third plane, which make the size of the new file.
+    QTest::addColumn<int>("findPoints");
+    QTest::newRow("over 1 MB") << 20000;
+    // Beyond the reader's 262144 bytes by a little: refused as well.
+    QTest::newRow("about 300 KB") << 5000;
+}
+
 // The writer writes nothing its reader would refuse at the next start: a
 // calibration beyond the reader's size bound keeps the earlier file, with
 // the reason, and leaves no temporary.
 void TestCameraManager::writeRefusesWhatTheReaderWould()
 {
+    QFETCH(int, findPoints);
     const QString file = QString::fromStdString(cam()->getCameraCalibrateFile());
     QVERIFY(cam()->writeCameraCalibrateToFile());
     QFile earlierFile(file);
@@ -436,7 +447,7 @@ void TestCameraManager::writeRefusesWhatTheReaderWould()
     const QByteArray earlier = earlierFile.readAll();
     earlierFile.close();
 
-    cam()->cameraFindPoints.assign(20000, cv::Point2f(1234.5f, 678.25f));
+    cam()->cameraFindPoints.assign(size_t(findPoints), cv::Point2f(1234.5f, 678.25f));
     QVERIFY(!cam()->writeCameraCalibrateToFile());
     QVERIFY(!cam()->lastWriteOk());
     const QString reason = cam()->lastWriteError();
