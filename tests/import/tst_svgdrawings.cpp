@@ -275,6 +275,13 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
     QTest::newRow("orient an angle")
         << page(R"s(<defs><marker id="m" orient="90" )s" + longArrow + R"s(<path d="M40,100 L160,60" marker-end="url(#m)"/>)s")
         << 200.0 << QRectF(40, 60, 125, 40) << 2 << QByteArray();
+    // 300 grad and three quarters of a turn are 270 degrees: the arrow points up.
+    QTest::newRow("orient in grads")
+        << page(R"s(<defs><marker id="m" orient="300grad" )s" + longArrow + R"s(<path d="M40,100 L160,60" marker-end="url(#m)"/>)s")
+        << 200.0 << QRectF(40, 40, 125, 60) << 2 << QByteArray();
+    QTest::newRow("orient in turns")
+        << page(R"s(<defs><marker id="m" orient="0.75turn" )s" + longArrow + R"s(<path d="M40,100 L160,60" marker-end="url(#m)"/>)s")
+        << 200.0 << QRectF(40, 40, 125, 60) << 2 << QByteArray();
     QTest::newRow("no orient: not turned")
         << page(R"s(<defs><marker id="m" )s" + longArrow + R"s(<path d="M40,100 L100,160" marker-end="url(#m)"/>)s")
         << 200.0 << QRectF(40, 100, 80, 65) << 2 << QByteArray();
