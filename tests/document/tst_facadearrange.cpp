@@ -309,9 +309,22 @@ private slots:
         QVERIFY(qAbs(r.fLeft) < 0.05 && qAbs(r.fRight - 10) < 0.05 && qAbs(r.fTop - 10) < 0.05);
     }
 
+    void selectedText_data()
+    {
+        QTest::addColumn<int>("field");        // mm
+        QTest::addColumn<double>("rightLimit"); // mm: the whole half of the field
+        QTest::newRow("100 mm field") << 100 << 50.0;
+        // The half of an odd width is taken whole: 37 mm, not 37.5.
+        QTest::newRow("75 mm field") << 75 << 37.0;
+    }
+
     void selectedText()
     {
+        QFETCH(int, field);
+        QFETCH(double, rightLimit);
         FacadeFixture f;
+        GlobalCfg::getInstance()->Init(field, field, 1000, 1000);
+        f.doc.setDevSize(field, field);
         QCOMPARE(f.view->getSelObjText(), QString());
         f.addRect(5, 5, 0, 0);
         QCOMPARE(f.view->getSelObjText(), QString());
@@ -320,10 +333,10 @@ private slots:
         // Too long for the field: shrunk to the field width, kept inside.
         f.view->setSelObjText(QStringLiteral("WWWWWWWWWWWW"));
         QCOMPARE(f.view->getSelObjText(), QStringLiteral("WWWWWWWWWWWW"));
-        QVERIFY(f.sel()->GetWidth() <= 100.01f);
+        QVERIFY(f.sel()->GetWidth() <= field + 0.01f);
         NM_RECT r;
         f.sel()->GetBoundingBox(r);
-        QVERIFY(r.fRight <= 50.01f);
+        QVERIFY2(r.fRight <= rightLimit + 0.01, qPrintable(QString::number(r.fRight)));
     }
 };
 
