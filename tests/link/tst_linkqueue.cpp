@@ -13,6 +13,7 @@ class TestLinkQueue : public QObject
     Q_OBJECT
 private slots:
     void emptyQueueSendsNothing();
+    void getParamDedup_data();
     void getParamDedup();
     void queueFullRefuses();
     void insertAtHeadWraps();
@@ -85,16 +86,32 @@ void TestLinkQueue::emptyQueueSendsNothing()
     QCOMPARE(written.count(), 0);
 }
 
+void TestLinkQueue::getParamDedup_data()
+{
+    QTest::addColumn<QList<int>>("queued"); // requests made first, from slot 0 on
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("waiting");       // commands waiting after the request
+    const int status = SerialControl::PARAM_STATUS;
+    const int lens = SerialControl::PARAM_LENS;
+    QTest::newRow("five alike, the sixth dropped") << QList<int>{status, status, status, status, status} << status << 5;
+    QTest::newRow("a sixth alike dropped, another added") << QList<int>{status, status, status, status, status, status} << lens
+                                               << 6;
+    // The search never looks at slot 0: the same request there alone is no
+    // reason to drop this one.
+    QTest::newRow("alike in slot 0 alone") << QList<int>{lens, status, status, status, status} << lens << 6;
+}
+
 void TestLinkQueue::getParamDedup()
 {
+    QFETCH(QList<int>, queued);
+    QFETCH(int, asked);
+    QFETCH(int, waiting);
     SerialControl link;
-    for (int i = 0; i < 5; ++i)
-        link.getParamData(SerialControl::PARAM_STATUS);
-    QCOMPARE(link.getCurWaitSendData(), 5);
-    link.getParamData(SerialControl::PARAM_STATUS);
-    QCOMPARE(link.getCurWaitSendData(), 5);
-    link.getParamData(SerialControl::PARAM_LENS);
-    QCOMPARE(link.getCurWaitSendData(), 6);
+    for (int param : queued)
+        link.getParamData(uchar(param));
+    QCOMPARE(link.getCurWaitSendData(), qMin(int(queued.size()), 5));
+    link.getParamData(uchar(asked));
+    QCOMPARE(link.getCurWaitSendData(), waiting);
 }
 
 void TestLinkQueue::queueFullRefuses()
