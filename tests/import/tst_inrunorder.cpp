@@ -97,8 +97,10 @@ void TestInRunOrder::handedOverInOrder_data()
     QTest::newRow("one core") << 1 << 50 << 0;
     QTest::newRow("two cores") << 2 << 300 << 0;
     QTest::newRow("four cores") << 4 << 600 << 0;
+    // Two cores, as CI has: one helper, whose failures are made again here.
+    QTest::newRow("two cores, some fail on helpers") << 2 << 300 << 7;
     QTest::newRow("four cores, some fail on helpers") << 4 << 300 << 7;
-    QTest::newRow("one run") << 4 << 1 << 0;
+    QTest::newRow("one run") << 2 << 1 << 0;
 }
 
 void TestInRunOrder::handedOverInOrder()
