@@ -21,6 +21,7 @@
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
 #include "app/services/processend.h"
+#include "app/services/regularfile.h"
 #include "app/services/savelog.h"
 #include "app/services/settingkeys.h"
 #include "app/services/settingsfilecheck.h"
@@ -67,8 +68,16 @@ QString Startup::acceptDocument(const QStringList& args)
     if (!first.endsWith(QLatin1String(".bwf"), Qt::CaseInsensitive))
         return QString();
     const QFileInfo info(first);
-    if (!info.isFile())
+    // A name that is there but is no regular file (a pipe, a device, a loop
+    // of links) is handed on as well: its open is refused at once with the
+    // reason, which the user is shown. Only a missing file or a folder is
+    // passed over.
+    const RegularFile::Check check = RegularFile::check(first);
+    if (check.missing() || (!check.regular() && check.kind == RegularFile::Check::Folder))
         return QString();
+    if (!check.regular())
+        qWarning().noquote() << "the document named at start is no regular file:"
+                             << RegularFile::naming(first, check.reason());
     // The program moves to its own folder before the document is opened, so
     // a relative path is resolved against the folder it was started from.
     return info.isAbsolute() ? first : info.absoluteFilePath();
@@ -114,8 +123,24 @@ QStringList Startup::removeStaleTemporaries(const QString& appDir, const QString
     QStringList removed = AtomicFile::removeStaleTemporaries(
         appDir, {QStringLiteral("config.ini"), QStringLiteral("CameraCalibrate.json")});
     const QFileInfo startup(startupSettings);
-    if (startup.absolutePath() != QFileInfo(appDir + QStringLiteral("/config.ini")).absolutePath())
+    QStringList folders{QFileInfo(appDir + QStringLiteral("/config.ini")).absolutePath()};
+    if (!folders.contains(startup.absolutePath())) {
+        folders << startup.absolutePath();
         removed << AtomicFile::removeStaleTemporaries(startup.absolutePath(), {startup.fileName()});
+    }
+    // A file kept through a link is written beside the file the link names:
+    // its temporaries are there.
+    for (const QString& kept : {appDir + QStringLiteral("/config.ini"), appDir + QStringLiteral("/CameraCalibrate.json"),
+                                startupSettings}) {
+        const QString target = AtomicFile::targetOf(kept);
+        if (target.isEmpty())
+            continue;
+        const QFileInfo info(target);
+        if (folders.contains(info.absolutePath()))
+            continue;
+        folders << info.absolutePath();
+        removed << AtomicFile::removeStaleTemporaries(info.absolutePath(), {info.fileName()});
+    }
     // The pen files and templates, one folder per laser kind (G-code below blue).
     QDirIterator pens(appDir + QStringLiteral("/markParam/param"), QDir::Dirs | QDir::NoDotAndDotDot,
                       QDirIterator::Subdirectories);
