@@ -59,9 +59,9 @@ QString ParamManage::configFilePath() const
 void ParamManage::readParamFromFile()
 {
     m_listChangedKeys.clear();
-    const QFileInfo file(configFilePath());
-    // The writes replace the file through a new one beside it: both the
-    // file and its folder must take writes.
+    // The writes replace the file through a new one beside it (beside the
+    // file a link names): both that file and its folder must take writes.
+    const QFileInfo file(AtomicFile::targetOf(configFilePath()));
     m_bFileWritable = !file.exists() || (file.isWritable() && QFileInfo(file.absolutePath()).isWritable());
     if (!m_bFileWritable)
         qWarning() << "config.ini cannot be written; changes last until the program closes:" << configFilePath();
