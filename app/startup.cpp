@@ -107,14 +107,17 @@ QString Startup::chooseLanguage(QSettings& settings, QLocale::Language systemLan
     default:
         break;
     }
-    settings.setValue(QLatin1String(SettingKeys::SysLang), code);
-    settings.setValue(QLatin1String(SettingKeys::SysLangChanged), 1);
-    settings.sync();
+    // Written as every settings write is (through a link to the file it
+    // names, in one step); the caller's settings object then reads it again.
     QString reason;
-    if (settings.status() == QSettings::AccessError)
-        qWarning() << "start-up settings could not be written:" << settings.fileName();
-    else if (!AtomicFile::flushToDisk(settings.fileName(), &reason))
-        qWarning().noquote() << reason;
+    if (!AtomicFile::writeSettings(settings.fileName(), true,
+                                   [&code](QSettings& written) {
+                                       written.setValue(QLatin1String(SettingKeys::SysLang), code);
+                                       written.setValue(QLatin1String(SettingKeys::SysLangChanged), 1);
+                                   },
+                                   &reason))
+        qWarning().noquote() << "start-up settings could not be written:" << reason;
+    settings.sync();
     return code;
 }
 

@@ -326,6 +326,8 @@ bool AtomicFile::writeSettings(const QString& path, bool keepOld, const std::fun
     QTemporaryFile scratch(temporaryTemplate(info.absolutePath()));
     if (!scratch.open())
         return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, scratch.errorString()));
+    QByteArray earlierBytes;
+    bool hadEarlier = false;
     if (keepOld) {
         // A pipe or a folder under the name is neither read (a pipe would
         // wait for a writer) nor replaced.
@@ -335,6 +337,8 @@ bool AtomicFile::writeSettings(const QString& path, bool keepOld, const std::fun
         QFile old(target);
         if (earlier.regular() && old.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = old.readAll();
+            earlierBytes = bytes;
+            hadEarlier = true;
             if (scratch.write(bytes) != bytes.size() || !scratch.flush())
                 return failWith(reason, QStringLiteral("cannot write %1: %2")
                                             .arg(path, writeError(path, &scratch, scratch.errorString())));
@@ -380,5 +384,9 @@ bool AtomicFile::writeSettings(const QString& path, bool keepOld, const std::fun
                                         .arg(path, writeError(path, nullptr,
                                                               QStringLiteral("the settings did not reach the disk"))));
     }
+    // Nothing changed (every value was there already): the file, its time
+    // and the disk are left alone.
+    if (hadEarlier && content == earlierBytes)
+        return true;
     return write(path, content, reason);
 }

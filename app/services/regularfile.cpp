@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -70,6 +71,17 @@ QString RegularFile::Check::reason() const
 
 RegularFile::Check RegularFile::check(const QString& path)
 {
+    // A resource compiled into the program (":/..."), as Qt's file classes
+    // name it: never a pipe or a device.
+    if (path.startsWith(QLatin1Char(':'))) {
+        const QFileInfo resource(path);
+        Check c;
+        if (resource.isFile())
+            c.state = State::Regular;
+        else if (resource.exists())
+            c = notRegular(S_IFDIR);
+        return c;
+    }
     return check(QFile::encodeName(path).toStdString());
 }
 

@@ -30,6 +30,7 @@ struct Check {
     QString reason() const;
 };
 
+// A name starting with ':' is one of the program's own resources.
 Check check(const QString& path);
 Check check(const std::string& nativeName);
 

@@ -16,8 +16,12 @@
 #include "objects/cobjvector.h"
 #include "ui/mark/paramtemplatefile.h"
 
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "app/services/configdefaults.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -171,6 +175,12 @@ bool writeAs(const QString& kind, const QString& folder, const QString& name)
         addRect(doc, 7, 7);
         return doc.save(name, {});
     }
+    if (kind == "start-up defaults")
+        return ConfigDefaults::complete(name).ok;
+    if (kind == "language choice") {
+        QSettings settings(name, QSettings::IniFormat);
+        return Startup::chooseLanguage(settings, QLocale::English) == QStringLiteral("EN_US");
+    }
     if (kind == "settings") {
         ParamManage store;
         store.setParamPath(folder + QLatin1Char('/'));
@@ -201,6 +211,10 @@ bool holdsNewContent(const QString& kind, const QString& file)
     }
     if (kind == "settings")
         return QSettings(file, QSettings::IniFormat).value("SYS/name").toString() == "written";
+    if (kind == "start-up defaults")
+        return QSettings(file, QSettings::IniFormat).value("MAIN/connectType").toInt() == 2;
+    if (kind == "language choice")
+        return QSettings(file, QSettings::IniFormat).value("SYS/langChanged").toInt() == 1;
     if (kind == "calibration") {
         CalibrationFile::Values v;
         QString why;
@@ -210,6 +224,32 @@ bool holdsNewContent(const QString& kind, const QString& file)
         return PenFiles::readPen(file).value("power") == 42.0f;
     return ParamTemplateFile::read(file, {{QStringLiteral("power"), 0.0}}).value("power") == 42.0;
 }
+
+// The file checks of this thread made as another user's while it lives
+// (a test run as root passes every permission check otherwise).
+class AsOtherUser
+{
+public:
+    AsOtherUser()
+        : m_root(::geteuid() == 0)
+    {
+        if (m_root) {
+            ::setfsgid(kNobody);
+            ::setfsuid(kNobody);
+        }
+    }
+    ~AsOtherUser()
+    {
+        if (m_root) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+    }
+    static constexpr uid_t kNobody = 65534;
+
+private:
+    bool m_root;
+};
 
 } // namespace
 
@@ -224,7 +264,8 @@ void TestAtomicFile::writesWhereTheUserMeans_data()
                                                     {"new file under umask 077", Layout::NewUnderUmask},
                                                     {"existing 0640 file", Layout::Existing0640},
                                                     {"read-only folder, linked file", Layout::ReadOnlyFolder}};
-    for (const char* kind : {"document", "settings", "calibration", "pen", "template"}) {
+    for (const char* kind :
+         {"document", "settings", "start-up defaults", "language choice", "calibration", "pen", "template"}) {
         for (const auto& layout : layouts)
             QTest::addRow("%s, %s", kind, layout.first) << QString::fromLatin1(kind) << layout.second;
     }
@@ -239,8 +280,8 @@ void TestAtomicFile::writesWhereTheUserMeans()
     const QString folder = QDir::cleanPath(app.path());
     // The settings and the calibration have their names; the others are
     // given one.
-    const bool fixedName = kind == "settings" || kind == "calibration";
-    const QString fixed = folder + (kind == "settings" ? "/config.ini" : "/CameraCalibrate.json");
+    const bool fixedName = kind != "document" && kind != "pen" && kind != "template";
+    const QString fixed = folder + (kind == "calibration" ? "/CameraCalibrate.json" : "/config.ini");
     const QString longName = QString(250 - 4, QLatin1Char('n')) + QStringLiteral(".bwf");
     QCOMPARE(QFile::encodeName(longName).size(), 250);
     QString name = fixedName ? fixed : folder + "/job.file";
@@ -272,14 +313,26 @@ void TestAtomicFile::writesWhereTheUserMeans()
     case Layout::Existing0640:
         QVERIFY(writeEarlier(name));
         QCOMPARE(::chmod(QFile::encodeName(name).constData(), 0640), 0);
+        // Another group than this process's own (root may give any).
+        if (::geteuid() == 0)
+            QCOMPARE(::chown(QFile::encodeName(name).constData(), uid_t(-1), AsOtherUser::kNobody), 0);
         break;
     }
     const QByteArray folderName = QFile::encodeName(folder);
-    if (layout == Layout::ReadOnlyFolder)
+    bool written = false;
+    if (layout == Layout::ReadOnlyFolder) {
+        // The application folder only read and passed through; the file the
+        // link names, and its folder, writable by that user.
         QCOMPARE(::chmod(folderName.constData(), 0555), 0);
-    const mode_t oldMask = ::umask(layout == Layout::NewUnderUmask ? 077 : 022);
-    const bool written = writeAs(kind, folder, name);
-    ::umask(oldMask);
+        QCOMPARE(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0777), 0);
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0666), 0);
+        const AsOtherUser user;
+        written = writeAs(kind, folder, name);
+    } else {
+        const mode_t oldMask = ::umask(layout == Layout::NewUnderUmask ? 077 : 022);
+        written = writeAs(kind, folder, name);
+        ::umask(oldMask);
+    }
     ::chmod(folderName.constData(), 0755);
 
     QVERIFY(written);
@@ -291,8 +344,12 @@ void TestAtomicFile::writesWhereTheUserMeans()
     }
     if (layout == Layout::NewUnderUmask)
         QCOMPARE(modeOf(target), mode_t(0600));
-    if (layout == Layout::Existing0640)
+    if (layout == Layout::Existing0640) {
         QCOMPARE(modeOf(target), mode_t(0640));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        QCOMPARE(st.st_gid, ::geteuid() == 0 ? gid_t(AsOtherUser::kNobody) : ::getegid());
+    }
     // No temporary is left in either folder.
     for (const QString& dir : {folder, elsewhere.path()}) {
         const QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);

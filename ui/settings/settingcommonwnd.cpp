@@ -2,6 +2,7 @@
 #include "ui_settingcommonwnd.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QProcess>
 #include <QSettings>
@@ -196,10 +197,11 @@ void SettingCommonWnd::on_dspinPreviewPower_editingFinished()
     } else if (devType == 1) {
         // The G-code preview reads its power from the default G-code pen file
         // of the application folder, where it is written here.
-        QSettings pen(PenFiles::absolutePath(edit->getParamPathByType(true)), QSettings::IniFormat);
-        pen.setIniCodec("UTF-8");
-        pen.setValue(QStringLiteral("PARAM/previewPower"), power);
-        pen.sync();
+        // Written as every pen file write is (in one step, through a link
+        // to the file it names).
+        if (!PenFiles::updateValues(PenFiles::absolutePath(edit->getParamPathByType(true)),
+                                    {{QStringLiteral("previewPower"), power}}))
+            qWarning() << "preview power not written to the G-code pen file";
     }
 }
 
