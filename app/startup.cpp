@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStyleFactory>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -205,7 +206,12 @@ int Startup::run(const QStringList& args, const Options& options,
     const QString config = options.appDir + QStringLiteral("/config.ini");
     if (config != startupSettings)
         SettingsFileCheck::setAsideIfUnreadable(config, SettingsFileCheck::kMaxConfigBytes);
-    QSettings settings(startupSettings, QSettings::IniFormat);
+    // A name that is still no regular file (its folder refused to set it
+    // aside) is never opened: the language is chosen over an empty file.
+    const RegularFile::Check startupFile = RegularFile::check(startupSettings);
+    QTemporaryFile standIn;
+    const bool useStandIn = !startupFile.regular() && !startupFile.missing() && standIn.open();
+    QSettings settings(useStandIn ? standIn.fileName() : startupSettings, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     app->setProperty("STYLE", QStringLiteral("STYLE1"));
 

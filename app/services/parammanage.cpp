@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/services/atomicfile.h"
+#include "app/services/regularfile.h"
 #include "app/services/settingkeys.h"
 #include "app/services/settingstable.h"
 
@@ -65,7 +66,10 @@ void ParamManage::readParamFromFile()
     m_bFileWritable = !file.exists() || (file.isWritable() && QFileInfo(file.absolutePath()).isWritable());
     if (!m_bFileWritable)
         qWarning() << "config.ini cannot be written; changes last until the program closes:" << configFilePath();
-    QSettings settings(configFilePath(), QSettings::IniFormat);
+    // A pipe left in place (a folder that refused to set it aside) is never
+    // opened: it would hold the start until a writer came.
+    const bool regular = RegularFile::check(configFilePath()).regular();
+    QSettings settings(regular ? configFilePath() : QString(), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     if (file.exists() && (!file.isFile() || !file.isReadable()))
         qWarning() << "config.ini could not be read, keeping the defaults:" << configFilePath();

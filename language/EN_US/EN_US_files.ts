@@ -27,8 +27,8 @@
 <context>
     <name>QWMainWindow</name>
     <message>
-        <source>上次的文件 %1 未能打开:</source>
-        <translation>The last file %1 could not be opened:</translation>
+        <source>上次的文件未能打开:</source>
+        <translation>The last file could not be opened:</translation>
     </message>
 </context>
 </TS>

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
@@ -124,8 +123,7 @@ void QWMainWindow::initShow()
             startUntitled(false);
             const QString told = opened == OpenResult::Incomplete
                                      ? tr("上次的文件未打开,有部分内容未能恢复:") + QLatin1Char('\n') + why
-                                     : tr("上次的文件 %1 未能打开:").arg(QDir::toNativeSeparators(last))
-                                           + QLatin1Char('\n') + why;
+                                     : tr("上次的文件未能打开:") + QLatin1Char('\n') + why;
             QTimer::singleShot(0, this, [told] { showWarning(nullptr, tr("提示"), told); });
         }
     } else {
