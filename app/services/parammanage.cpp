@@ -68,8 +68,7 @@ void ParamManage::readParamFromFile()
         qWarning() << "config.ini cannot be written; changes last until the program closes:" << configFilePath();
     // A pipe left in place (a folder that refused to set it aside) is never
     // opened: it would hold the start until a writer came.
-    const bool regular = RegularFile::check(configFilePath()).regular();
-    QSettings settings(regular ? configFilePath() : QString(), QSettings::IniFormat);
+    QSettings settings(RegularFile::orNothing(configFilePath()), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     if (file.exists() && (!file.isFile() || !file.isReadable()))
         qWarning() << "config.ini could not be read, keeping the defaults:" << configFilePath();
@@ -269,7 +268,7 @@ bool ParamManage::isChanged(const QString& text) const
 
 QStringList ParamManage::readParamGroupKeys(const QString& group) const
 {
-    QSettings settings(configFilePath(), QSettings::IniFormat);
+    QSettings settings(RegularFile::orNothing(configFilePath()), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     settings.beginGroup(group);
     return settings.allKeys();
@@ -304,7 +303,7 @@ void ParamManage::exportParam(const QString& path, const QStringList& groups)
 
 void ParamManage::importParam(const QString& path)
 {
-    QSettings source(path, QSettings::IniFormat);
+    QSettings source(RegularFile::orNothing(path), QSettings::IniFormat);
     source.setIniCodec("UTF-8");
     const QStringList keys = source.allKeys();
     for (const QString& key : keys) {

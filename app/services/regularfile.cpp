@@ -1,6 +1,7 @@
 #include "app/services/regularfile.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -127,4 +128,13 @@ QString RegularFile::refusal(const QString& path)
 QString RegularFile::naming(const QString& path, const QString& reason)
 {
     return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+QString RegularFile::orNothing(const QString& path)
+{
+    const Check c = check(path);
+    if (c.regular() || c.missing())
+        return path;
+    qWarning().noquote() << "not read:" << naming(path, c.reason());
+    return QString();
 }

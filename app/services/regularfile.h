@@ -46,4 +46,10 @@ QString refusal(const QString& path);
 // Names a reason already found.
 QString naming(const QString& path, const QString& reason);
 
+// For readers that take an empty name as no file (the settings class): path
+// when it names a regular file or nothing at all; otherwise empty, and the
+// refusal logged with the file named. The settings class opens its file in
+// its constructor, where a pipe would hold the caller until a writer came.
+QString orNothing(const QString& path);
+
 } // namespace RegularFile

@@ -18,7 +18,9 @@
 #include "common/uimain_boxanswers.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
+#include "document/editobjectview.h"
 #include "import/hpglscanner.h"
+#include "jobs/jobrunner.h"
 #include "jobs/marktimeestimate.h"
 #include "jobs/penfiles.h"
 #include "objects/cobj3d.h"
@@ -115,8 +117,9 @@ void TestFilesByPath::refusedWithReason_data()
 {
     QTest::addColumn<QString>("reader");
     QTest::addColumn<Damage>("damage");
-    const QStringList readers{"pen file at job start", "pen file of a job's pens", "template", "calibration",
-                              "config.ini", "last document", "command-line document", "PLT drawing",
+    const QStringList readers{"pen file at job start", "pen file of a job's pens", "G-code pen file at preview",
+                              "template", "calibration", "config.ini", "settings import", "last document",
+                              "command-line document", "PLT drawing",
                               "DXF drawing", "SVG drawing", "library drawing", "OBJ model", "picture"};
     const QList<QPair<const char*, Damage>> damages{
         {"pipe", Damage::Fifo}, {"folder", Damage::Folder}, {"loop of links", Damage::Loop}};
@@ -137,13 +140,17 @@ void TestFilesByPath::refusedWithReason()
     QFETCH(Damage, damage);
     // Built first: the fixture's start-up writes the pen files and config.ini.
     std::unique_ptr<MainWindowFixture> f;
-    const bool needsWindow = reader.startsWith("pen file") || reader.endsWith("document");
+    const bool needsWindow = reader.contains("pen file") || reader.endsWith("document") || reader.endsWith("import");
     if (needsWindow)
         f = std::make_unique<MainWindowFixture>();
     QTemporaryDir dir;
     QString path;
     if (reader.startsWith("pen file"))
         path = PenFiles::absolutePath(PenFiles::getParamPathByType(true));
+    else if (reader == "G-code pen file at preview")
+        path = PenFiles::absolutePath(QStringLiteral("markParam/param/grbl/default"));
+    else if (reader == "settings import")
+        path = dir.filePath("exported.ini");
     else if (reader == "template")
         path = dir.filePath("my template");
     else if (reader == "calibration")
@@ -179,6 +186,19 @@ void TestFilesByPath::refusedWithReason()
         const MarkTimeEstimate::Timing t = MarkTimeEstimate::timingFromSettings(0);
         QCOMPARE(t.markSpeed, 1000);
         QCOMPARE(PenFiles::readValue(path, "jumpSpeed", 4000, &told).toInt(), 4000);
+    } else if (reader == "G-code pen file at preview" || reader == "settings import") {
+        // Told in the log only: the settings class reads an unopened file
+        // as an empty one.
+        const QString logged = QStringLiteral("not read: %1: ").arg(QDir::toNativeSeparators(path));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^" + QRegularExpression::escape(logged + "")
+                                                              + ".*" + QRegularExpression::escape(expectedWords(damage))));
+        if (reader == "settings import") {
+            f->store()->importParam(path);
+        } else {
+            f->store()->setParam(QStringLiteral("SYS/DefaultDevType"), 1);
+            f->facade()->getJobRunner()->getPreviewPower();
+        }
+        told = logged + expectedWords(damage);
     } else if (reader == "pen file of a job's pens") {
         QCOMPARE(PenFiles::readPen(path, &told), PenFiles::defaults());
     } else if (reader == "template") {

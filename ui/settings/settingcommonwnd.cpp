@@ -10,6 +10,7 @@
 
 #include "app/services/appproperties.h"
 #include "app/services/parammanage.h"
+#include "app/services/regularfile.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/mainwindowservices.h"
 #include "document/editobjectview.h"
@@ -69,8 +70,9 @@ void SettingCommonWnd::fillLanguages()
             continue;
         m_listLang.append(name);
         // Read without a codec: non-Latin-1 text is stored in the INI escape form.
-        const QSettings ini(appFolder() + QStringLiteral("language/") + name + QStringLiteral("/lang.ini"),
-                            QSettings::IniFormat);
+        const QSettings ini(
+            RegularFile::orNothing(appFolder() + QStringLiteral("language/") + name + QStringLiteral("/lang.ini")),
+            QSettings::IniFormat);
         QString text = ini.value(QStringLiteral("LANG/name")).toString();
         const QString remark = ini.value(QStringLiteral("LANG/remark")).toString();
         if (stored == QLatin1String("ZH_CN") && !remark.isEmpty())
