@@ -225,7 +225,7 @@ bool Document::save(QString path, QVariantMap header)
                 CObj3D* model = static_cast<CObj3D*>(obj);
                 QByteArray content;
                 QFile src(model->getFilePath());
-                if (src.open(QIODevice::ReadOnly))
+                if (RegularFile::check(src.fileName()).regular() && src.open(QIODevice::ReadOnly))
                     content = src.readAll();
                 // The model's own name: after an open its path lies in the
                 // "temp/" folder, which must not become part of the name.
