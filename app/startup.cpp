@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStyleFactory>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -21,6 +22,7 @@
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
 #include "app/services/processend.h"
+#include "app/services/regularfile.h"
 #include "app/services/savelog.h"
 #include "app/services/settingkeys.h"
 #include "app/services/settingsfilecheck.h"
@@ -67,8 +69,16 @@ QString Startup::acceptDocument(const QStringList& args)
     if (!first.endsWith(QLatin1String(".bwf"), Qt::CaseInsensitive))
         return QString();
     const QFileInfo info(first);
-    if (!info.isFile())
+    // A name that is there but is no regular file (a pipe, a device, a loop
+    // of links) is handed on as well: its open is refused at once with the
+    // reason, which the user is shown. Only a missing file or a folder is
+    // passed over.
+    const RegularFile::Check check = RegularFile::check(first);
+    if (check.missing() || (!check.regular() && check.kind == RegularFile::Check::Folder))
         return QString();
+    if (!check.regular())
+        qWarning().noquote() << "the document named at start is no regular file:"
+                             << RegularFile::naming(first, check.reason());
     // The program moves to its own folder before the document is opened, so
     // a relative path is resolved against the folder it was started from.
     return info.isAbsolute() ? first : info.absoluteFilePath();
@@ -98,14 +108,17 @@ QString Startup::chooseLanguage(QSettings& settings, QLocale::Language systemLan
     default:
         break;
     }
-    settings.setValue(QLatin1String(SettingKeys::SysLang), code);
-    settings.setValue(QLatin1String(SettingKeys::SysLangChanged), 1);
-    settings.sync();
+    // Written as every settings write is (through a link to the file it
+    // names, in one step); the caller's settings object then reads it again.
     QString reason;
-    if (settings.status() == QSettings::AccessError)
-        qWarning() << "start-up settings could not be written:" << settings.fileName();
-    else if (!AtomicFile::flushToDisk(settings.fileName(), &reason))
-        qWarning().noquote() << reason;
+    if (!AtomicFile::writeSettings(settings.fileName(), true,
+                                   [&code](QSettings& written) {
+                                       written.setValue(QLatin1String(SettingKeys::SysLang), code);
+                                       written.setValue(QLatin1String(SettingKeys::SysLangChanged), 1);
+                                   },
+                                   &reason))
+        qWarning().noquote() << "start-up settings could not be written:" << reason;
+    settings.sync();
     return code;
 }
 
@@ -114,8 +127,24 @@ QStringList Startup::removeStaleTemporaries(const QString& appDir, const QString
     QStringList removed = AtomicFile::removeStaleTemporaries(
         appDir, {QStringLiteral("config.ini"), QStringLiteral("CameraCalibrate.json")});
     const QFileInfo startup(startupSettings);
-    if (startup.absolutePath() != QFileInfo(appDir + QStringLiteral("/config.ini")).absolutePath())
+    QStringList folders{QFileInfo(appDir + QStringLiteral("/config.ini")).absolutePath()};
+    if (!folders.contains(startup.absolutePath())) {
+        folders << startup.absolutePath();
         removed << AtomicFile::removeStaleTemporaries(startup.absolutePath(), {startup.fileName()});
+    }
+    // A file kept through a link is written beside the file the link names:
+    // its temporaries are there.
+    for (const QString& kept : {appDir + QStringLiteral("/config.ini"), appDir + QStringLiteral("/CameraCalibrate.json"),
+                                startupSettings}) {
+        const QString target = AtomicFile::targetOf(kept);
+        if (target.isEmpty())
+            continue;
+        const QFileInfo info(target);
+        if (folders.contains(info.absolutePath()))
+            continue;
+        folders << info.absolutePath();
+        removed << AtomicFile::removeStaleTemporaries(info.absolutePath(), {info.fileName()});
+    }
     // The pen files and templates, one folder per laser kind (G-code below blue).
     QDirIterator pens(appDir + QStringLiteral("/markParam/param"), QDir::Dirs | QDir::NoDotAndDotDot,
                       QDirIterator::Subdirectories);
@@ -177,7 +206,12 @@ int Startup::run(const QStringList& args, const Options& options,
     const QString config = options.appDir + QStringLiteral("/config.ini");
     if (config != startupSettings)
         SettingsFileCheck::setAsideIfUnreadable(config, SettingsFileCheck::kMaxConfigBytes);
-    QSettings settings(startupSettings, QSettings::IniFormat);
+    // A name that is still no regular file (its folder refused to set it
+    // aside) is never opened: the language is chosen over an empty file.
+    const RegularFile::Check startupFile = RegularFile::check(startupSettings);
+    QTemporaryFile standIn;
+    const bool useStandIn = !startupFile.regular() && !startupFile.missing() && standIn.open();
+    QSettings settings(useStandIn ? standIn.fileName() : startupSettings, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     app->setProperty("STYLE", QStringLiteral("STYLE1"));
 

@@ -40,7 +40,9 @@ public:
     // than it asks.
     static void endHeapAheadSoon();
     // The first argument when it names an existing ".bwf" file (any letter
-    // case); later arguments are never looked at.
+    // case), or a ".bwf" name that is no regular file and no folder (a pipe,
+    // a loop of links), whose open then tells the user why it is refused;
+    // later arguments are never looked at.
     static QString acceptDocument(const QStringList& args);
     // The start-up settings file: the old panel file when it exists, else config.ini.
     static QString settingsFilePath(const QString& appDir, const QString& oldConfigPath);

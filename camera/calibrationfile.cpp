@@ -9,6 +9,8 @@
 
 #include <opencv2/core/persistence.hpp>
 
+#include "app/services/regularfile.h"
+
 namespace {
 
 // A calibration file is about 2 KB and three levels deep (the object, a
@@ -184,9 +186,13 @@ bool CalibrationFile::read(const std::string& path, Values& out, QString* proble
     };
     const QString name = QTextCodec::codecForLocale()->toUnicode(path.c_str());
     // No file yet is the usual case before the first calibration; asked to
-    // open it anyway, the library writes an error line of its own.
-    if (!QFile::exists(name))
+    // open it anyway, the library writes an error line of its own. Only a
+    // regular file is opened: a pipe would hold the start until a writer came.
+    const RegularFile::Check file = RegularFile::check(path);
+    if (file.missing())
         return fail(QStringLiteral("no file"));
+    if (!file.regular())
+        return fail(RegularFile::naming(name, file.reason()));
     const QString structure = structureProblem(name);
     if (!structure.isEmpty())
         return fail(structure);

@@ -24,6 +24,7 @@
 #include "app/services/atomicfile.h"
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
+#include "app/services/regularfile.h"
 #include "document/bwfformat.h"
 #include "document/bwfreader.h"
 #include "document/mygraphicsscene.h"
@@ -224,7 +225,7 @@ bool Document::save(QString path, QVariantMap header)
                 CObj3D* model = static_cast<CObj3D*>(obj);
                 QByteArray content;
                 QFile src(model->getFilePath());
-                if (src.open(QIODevice::ReadOnly))
+                if (RegularFile::check(src.fileName()).regular() && src.open(QIODevice::ReadOnly))
                     content = src.readAll();
                 // The model's own name: after an open its path lies in the
                 // "temp/" folder, which must not become part of the name.
@@ -256,8 +257,11 @@ namespace {
 bool readDocumentFile(const QString& path, BwfContent& c, QString& reason)
 {
     QFile file(path);
-    if (!isRegularFile(path)) {
-        reason = QStringLiteral("%1 is not a regular file").arg(path);
+    // A folder, a pipe, a device or a loop of links: told in the system's
+    // and the user's words, never opened.
+    const RegularFile::Check check = RegularFile::check(path);
+    if (!check.regular() && !check.missing()) {
+        reason = RegularFile::naming(path, check.reason());
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {

@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include "app/services/parammanage.h"
+#include "app/services/regularfile.h"
 #include "app/services/settingkeys.h"
 #include "document/document.h"
 #include "jobs/jobparams.h"
@@ -67,7 +68,7 @@ void EditObjectView::setPenParam(int index, QMap<QString, QVariant> param)
 QMap<QString, QVariant> EditObjectView::getMarkParam()
 {
     QMap<QString, QVariant> result;
-    QSettings config(ParamManage::getParamManage()->configFilePath(), QSettings::IniFormat);
+    QSettings config(RegularFile::orNothing(ParamManage::getParamManage()->configFilePath()), QSettings::IniFormat);
     config.setIniCodec("UTF-8");
     config.beginGroup(QString::fromLatin1(SettingKeys::MarkParamGroup));
     const QStringList names = config.childKeys();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include "app/services/regularfile.h"
 #include "import/hpglstate.h"
 #include "import/plotter.h"
 
@@ -73,9 +74,14 @@ bool readHpglFile(const QString& path, QByteArray& data, QString* error)
         return false;
     };
     data.clear();
+    // Only a regular file is opened (a pipe would hold the caller until a
+    // writer came); otherwise the system's reason, with the file named.
+    const QString notFile = RegularFile::refusal(path);
+    if (!notFile.isEmpty())
+        return fail(notFile);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QCoreApplication::translate("CObjVector", "无法读取文件"));
+        return fail(RegularFile::naming(path, file.errorString()));
     constexpr qint64 mib = 1024 * 1024;
     if (file.size() > kMaxHpglFileBytes)
         return fail(QCoreApplication::translate("HPGLScanner", "文件过大（%1 MB），PLT文件最大 %2 MB")

@@ -8,6 +8,7 @@
 #include "app/services/devicetype.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
+#include "app/services/regularfile.h"
 #include "app/services/settingkeys.h"
 #include "app/services/settingstable.h"
 #include "app/services/virtualfield.h"
@@ -99,7 +100,7 @@ QList<MarkData> JobRunner::buildPreviewParam()
 
 QList<MarkData> JobRunner::buildGrblPreviewParam()
 {
-    QSettings file(grblPenFile(), QSettings::IniFormat);
+    QSettings file(RegularFile::orNothing(grblPenFile()), QSettings::IniFormat);
     file.setIniCodec("UTF-8");
     const int lens = setting(SettingKeys::GrblLensSize).toString().toInt();
     const double d = lens != 0 ? double(VirtualField::kSpan) / lens : 0.0;
@@ -128,7 +129,7 @@ float JobRunner::getPreviewPower()
     if (type == 0)
         return float(LaserSource::fromSettings(*ParamManage::getParamManage()).previewPowerPercent);
     if (type == unsigned(DevType::Gcode)) {
-        QSettings file(grblPenFile(), QSettings::IniFormat);
+        QSettings file(RegularFile::orNothing(grblPenFile()), QSettings::IniFormat);
         file.setIniCodec("UTF-8");
         return float(grblPreviewValue(file, "previewPower", SettingKeys::LaserPreviewPower, 100));
     }

@@ -1,5 +1,7 @@
 #include "jobs/marktimeestimate.h"
 
+#include <QDebug>
+
 #include <cmath>
 
 #include "app/services/devicetype.h"
@@ -25,7 +27,11 @@ qint64 distance(qint64 dx, qint64 dy)
 MarkTimeEstimate::Timing MarkTimeEstimate::timingFromSettings(int mode)
 {
     const QString path = PenFiles::absolutePath(PenFiles::getParamPathByType(true));
-    auto value = [&](const char* key, int def) { return PenFiles::readValue(path, QString::fromLatin1(key), def); };
+    // A pen file that is no regular file gives the defaults, told once.
+    QString refusal;
+    auto value = [&](const char* key, int def) {
+        return PenFiles::readValue(path, QString::fromLatin1(key), def, &refusal);
+    };
     Timing t;
     t.markSpeed = int(value("markSpeed", 1000).toDouble());
     t.laserOnDelay = value("laserOnDelay", 100).toInt();
@@ -41,6 +47,8 @@ MarkTimeEstimate::Timing MarkTimeEstimate::timingFromSettings(int mode)
         else
             t.markSpeed = store->readParam(QString::fromLatin1(SettingKeys::PreviewSpeed)).toInt();
     }
+    if (!refusal.isEmpty())
+        qWarning().noquote() << refusal;
     return t;
 }
 

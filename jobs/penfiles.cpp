@@ -13,6 +13,7 @@
 #include "app/services/devicetype.h"
 #include "app/services/lasertype.h"
 #include "app/services/parammanage.h"
+#include "app/services/regularfile.h"
 #include "app/services/settingkeys.h"
 #include "app/services/settingsfilecheck.h"
 #include "jobs/penlimits.h"
@@ -97,10 +98,22 @@ QString PenFiles::absolutePath(const QString& relative)
     return base.isEmpty() ? relative : base + relative;
 }
 
-QVariant PenFiles::readValue(const QString& path, const QString& key, const QVariant& defaultValue)
+QVariant PenFiles::readValue(const QString& path, const QString& key, const QVariant& defaultValue, QString* refusal)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    // Only a regular file is opened: a pipe would hold the caller (the
+    // window's thread at a job's start) until a writer came.
+    const RegularFile::Check file = RegularFile::check(path);
+    if (file.missing())
         return defaultValue;
+    if (!file.regular()) {
+        const QString text = PenLimits::tr("参数文件 %1 未被读取（%2），使用默认参数。")
+                                 .arg(QDir::toNativeSeparators(path), file.reason());
+        if (refusal)
+            *refusal = text;
+        else
+            qWarning().noquote() << text;
+        return defaultValue;
+    }
     QSettings settings(path, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     settings.beginGroup(QString::fromLatin1(PenGroup));
@@ -110,7 +123,8 @@ QVariant PenFiles::readValue(const QString& path, const QString& key, const QVar
 PenFiles::PenMap PenFiles::readPen(const QString& path, QString* refusal)
 {
     PenMap pen = defaults();
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    // A loop of links is told like a folder, not taken for no file.
+    if (RegularFile::check(path).missing())
         return pen;
     // A file that is there but holds no pen (empty, a binary, another kind
     // of file) is not taken silently for one whose keys are all absent.

@@ -32,8 +32,12 @@ public:
     // "PARAM" group with a pen key) gives all defaults, and refusal says the
     // file was not read.
     static PenMap readPen(const QString& path, QString* refusal = nullptr);
-    // One value of group "PARAM", or defaultValue.
-    static QVariant readValue(const QString& path, const QString& key, const QVariant& defaultValue);
+    // One value of group "PARAM", or defaultValue: also for a name that is
+    // no regular file (a folder, a pipe, a loop of links), which is never
+    // opened; refusal, when given, then names the file and the reason (else
+    // the log does).
+    static QVariant readValue(const QString& path, const QString& key, const QVariant& defaultValue,
+                              QString* refusal = nullptr);
     // Writes the 13 keys (absent ones as 0), replacing the file at once.
     static bool writePen(const QString& path, const PenMap& pen);
     // Sets the given keys in group "PARAM", keeping the rest; atomic.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "app/services/regularfile.h"
 #include "link/linkcodec.h"
 #include "link/qaesencryption.h"
 #include "link/serialcontrol.h"
@@ -29,7 +30,7 @@ FirmwareFile readFile(const QString& path)
 {
     FirmwareFile f;
     QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!RegularFile::check(path).regular() || !file.open(QIODevice::ReadOnly))
         return f;
     f.opened = true;
     f.plain = FirmwareUpload::decipherFile(file.readAll());
@@ -132,7 +133,7 @@ int FirmwareUpload::ota(QString strFilePath)
 {
     m_pLink->clearStatusData();
     QFile file(strFilePath);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!RegularFile::check(strFilePath).regular() || !file.open(QIODevice::ReadOnly))
         return OtaNoFile;
     const QByteArray bytes = file.readAll();
     m_nOtaBlocks = int(std::ceil(double(bytes.size()) / SerialControl::kBlockDataBytes));

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "app/services/regularfile.h"
 #include "link/bigendian.h"
 
 namespace {
@@ -153,7 +154,7 @@ bool SerialControl::sendGrblCmd(QString line)
 int SerialControl::ota(QString path)
 {
     QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!RegularFile::check(path).regular() || !file.open(QIODevice::ReadOnly))
         return 0;
     return ota(file.readAll());
 }

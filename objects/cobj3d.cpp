@@ -10,6 +10,7 @@
 
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
+#include "app/services/regularfile.h"
 #include "import/qimageapi.h"
 #include "objects/itempaintcache.h"
 #include "objects/meshslicer.h"
@@ -81,9 +82,11 @@ bool CObj3D::readModel(const QString& path, MeshModel& mesh, QString* error)
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("stl") && suffix != QLatin1String("obj") && suffix != QLatin1String("glb"))
         return fail(QCoreApplication::translate("CObj3D", "不支持的文件类型"));
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
-        return fail(QCoreApplication::translate("CObj3D", "无法读取文件"));
+    // Only a regular file reaches the model reader: a pipe would hold it
+    // until a writer came. The system's reason, with the file named.
+    const QString notFile = RegularFile::refusal(path);
+    if (!notFile.isEmpty())
+        return fail(notFile);
     return mesh.read(path, error);
 }
 

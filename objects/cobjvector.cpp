@@ -11,6 +11,7 @@
 
 #include "app/services/globalcfg.h"
 #include "app/services/processend.h"
+#include "app/services/regularfile.h"
 #include "import/dxfhelper.h"
 #include "import/hpglscanner.h"
 #include "import/screenoutline.h"
@@ -650,8 +651,11 @@ bool CObjVector::LoadFile(QString path, int)
     const QString suffix = info.suffix().toLower();
     if (suffix != QLatin1String("plt") && suffix != QLatin1String("dxf") && suffix != QLatin1String("svg"))
         return fail(QCoreApplication::translate("CObjVector", "不支持的文件类型"));
-    if (!info.isFile() || !info.isReadable())
-        return fail(QCoreApplication::translate("CObjVector", "无法读取文件"));
+    // The system's reason, with the file named: a folder, a pipe (which
+    // would hold the reader until a writer came), a loop of links, no right.
+    const QString notFile = RegularFile::refusal(path);
+    if (!notFile.isEmpty())
+        return fail(notFile);
     ensureOutline();   // a drawing read before is added to as paths
     try {
         if (suffix == QLatin1String("plt"))

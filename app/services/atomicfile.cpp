@@ -1,7 +1,10 @@
 #include "app/services/atomicfile.h"
 
+#include "app/services/regularfile.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,9 +14,14 @@
 #include <QStorageInfo>
 #include <QStringList>
 #include <QSysInfo>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
+#include <climits>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -83,15 +91,36 @@ bool flushFolder(const QString& path, QString* reason)
     return ok || failWith(reason, QStringLiteral("cannot flush the folder of %1: %2").arg(path, why));
 }
 
-// "<target>.beamdesk-<pid>-XXXXXX": this program's temporaries beside a
-// file it replaces, named so that a later start can tell its own left-overs
-// (and whether their writer still runs) from any other file.
+// ".beamdesk-<pid>-XXXXXX": this program's temporaries beside a file it
+// replaces, named so that a later start can tell its own left-overs (and
+// whether their writer still runs) from any other file. The target's name
+// is not in it: any name the file system allows (255 bytes) must save.
 constexpr char kTempTag[] = ".beamdesk-";
+constexpr int kMaxLinkDepth = 40; // the kernel's own limit for one path
 
-QString temporaryTemplate(const QString& path)
+QString temporaryTemplate(const QString& folder)
 {
-    return path + QLatin1String(kTempTag) + QString::number(QCoreApplication::applicationPid())
+    return folder + QLatin1Char('/') + QLatin1String(kTempTag) + QString::number(QCoreApplication::applicationPid())
            + QStringLiteral("-XXXXXX");
+}
+
+// A new name from the template's six closing X, made and opened here with
+// 0666 so that the umask decides a new file's mode as for any other file.
+int createTemporary(const QString& templ, QString* name)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString candidate = templ;
+        for (int i = candidate.size() - 6; i < candidate.size(); ++i)
+            candidate[i] = QLatin1Char(letters[QRandomGenerator::global()->bounded(52)]);
+        const int fd = ::open(QFile::encodeName(candidate).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            *name = candidate;
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 // A process of that id runs here (one of ours or not: it is left alone).
@@ -125,9 +154,10 @@ QStringList AtomicFile::removeStaleTemporaries(const QString& folder, const QStr
 {
     QStringList removed;
     QDir dir(folder);
-    // Ours: the target's name, the tag, the writer's id, six letters and
-    // whatever the settings class adds (".lock", its own temporary).
-    static const QRegularExpression ours(QStringLiteral("^(.+)\\.beamdesk-(\\d+)-[A-Za-z]{6}(\\..*)?$"));
+    // Ours: the tag, the writer's id, six letters and whatever the settings
+    // class adds (".lock", its own temporary); earlier builds put the
+    // target's name in front.
+    static const QRegularExpression ours(QStringLiteral("^(.*)\\.beamdesk-(\\d+)-[A-Za-z]{6}(\\..*)?$"));
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         const QRegularExpressionMatch m = ours.match(name);
@@ -170,23 +200,74 @@ bool AtomicFile::flushToDisk(const QString& path, QString* reason)
     return flushFolder(path, reason);
 }
 
+QString AtomicFile::targetOf(const QString& path, QString* reason)
+{
+    if (path.isEmpty()) {
+        failWith(reason, QStringLiteral("no file name"));
+        return QString();
+    }
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int depth = 0; depth <= kMaxLinkDepth; ++depth) {
+        const QByteArray name = QFile::encodeName(current);
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        QByteArray link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(name.constData(), link.data(), size_t(link.size()));
+        if (n < 0) {
+            failWith(reason, QStringLiteral("cannot follow the link %1: %2").arg(current, systemError()));
+            return QString();
+        }
+        link.truncate(int(n));
+        const QString next = QFile::decodeName(link);
+        // A relative link is read from the folder the link is in.
+        current = QDir::isAbsolutePath(next) ? next : QFileInfo(current).path() + QLatin1Char('/') + next;
+    }
+    failWith(reason, QStringLiteral("cannot follow the link %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(ELOOP))));
+    return QString();
+}
+
 bool AtomicFile::write(const QString& path, const std::function<bool(QIODevice&)>& produce, QString* reason)
 {
     if (path.isEmpty())
         return failWith(reason, QStringLiteral("no file name"));
-    const QFileInfo before(path);
-    const bool existed = before.exists();
-    const QDateTime timeBefore = existed ? before.lastModified() : QDateTime();
+    // Through a link the file it names is replaced, the link stays.
+    const QString target = targetOf(path, reason);
+    if (target.isEmpty())
+        return false;
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat before {};
+    const bool existed = ::stat(targetName.constData(), &before) == 0;
+    if (!existed && errno != ENOENT)
+        return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, systemError()));
+    if (existed && !S_ISREG(before.st_mode))
+        return failWith(reason, QStringLiteral("cannot write %1: not a regular file").arg(path));
     // A file the user made read-only stays as it is, even in a folder that
     // would let it be replaced.
-    if (existed && !before.isWritable())
-        return failWith(reason, QStringLiteral("cannot write %1: the file is not writable").arg(path));
-    QTemporaryFile file(temporaryTemplate(path));
-    if (!file.open())
+    if (existed && ::access(targetName.constData(), W_OK) != 0)
+        return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, systemError()));
+    const QDateTime timeBefore = existed ? QFileInfo(target).lastModified() : QDateTime();
+
+    QString tempName;
+    const int fd = createTemporary(temporaryTemplate(QFileInfo(target).path()), &tempName);
+    if (fd < 0)
+        return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, systemError()));
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ::unlink(QFile::encodeName(tempName).constData());
         return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    // The first error the writes met; the temporary goes with `file`.
+    }
+    // The temporary goes unless it was renamed over the target.
+    bool renamed = false;
+    const auto removeTemporary = qScopeGuard([&] {
+        file.close();
+        if (!renamed)
+            ::unlink(QFile::encodeName(tempName).constData());
+    });
+    // The first error the writes met.
     auto cancel = [&](const QString& fallback) {
-        return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, writeError(path, &file, fallback)));
+        return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, writeError(target, &file, fallback)));
     };
     if (!produce(file))
         return cancel(QStringLiteral("the content could not be made"));
@@ -197,25 +278,28 @@ bool AtomicFile::write(const QString& path, const std::function<bool(QIODevice&)
         return cancel(QStringLiteral("the last bytes did not reach the disk"));
     if (file.size() != expected)
         return cancel(QStringLiteral("%1 of %2 bytes written").arg(file.size()).arg(expected));
-    if (::fdatasync(file.handle()) != 0)
+    // An existing file keeps its group (and owner, where this process may
+    // give it) and then its mode bits; a new one has what the umask left of
+    // 0666 since it was made.
+    if (existed) {
+        if (::fchown(fd, before.st_uid, before.st_gid) != 0 && ::fchown(fd, uid_t(-1), before.st_gid) != 0)
+            qWarning().noquote() << "the group of" << target << "could not be kept:" << systemError();
+        if (::fchmod(fd, before.st_mode & 07777) != 0)
+            return cancel(systemError());
+    }
+    if (::fdatasync(fd) != 0)
         return cancel(systemError());
-    // The new file keeps the old one's permissions; a new one gets what a
-    // plain file gets (the temporary is made private).
-    const QFileDevice::Permissions mode = existed ? before.permissions()
-                                                  : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                        | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    file.setPermissions(mode);
     // A reader that caches by size and time (QSettings) must see the change
     // even when both sizes match and the clock has not moved on.
     if (timeBefore.isValid()) {
         const QDateTime now = QDateTime::currentDateTime();
         file.setFileTime(now > timeBefore ? now : timeBefore.addMSecs(1), QFileDevice::FileModificationTime);
     }
-    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+    if (::rename(QFile::encodeName(tempName).constData(), targetName.constData()) != 0)
         return cancel(systemError());
-    file.setAutoRemove(false);
+    renamed = true;
     // The rename lives in the folder.
-    return flushFolder(path, reason);
+    return flushFolder(target, reason);
 }
 
 bool AtomicFile::write(const QString& path, const QByteArray& bytes, QString* reason)
@@ -228,20 +312,33 @@ bool AtomicFile::writeSettings(const QString& path, bool keepOld, const std::fun
 {
     if (path.isEmpty())
         return failWith(reason, QStringLiteral("no file name"));
-    const QFileInfo info(path);
+    // The scratch is made beside the file a link names, where the write goes.
+    const QString target = targetOf(path, reason);
+    if (target.isEmpty())
+        return false;
+    const QFileInfo info(target);
     if (!QDir().mkpath(info.absolutePath()))
         return failWith(reason, QStringLiteral("cannot create the folder of %1").arg(path));
 
     // The settings class writes through a buffer whose failure it does not
     // report either: it writes a scratch copy, which is read back and
     // compared, and only those bytes go to path.
-    QTemporaryFile scratch(temporaryTemplate(info.absoluteFilePath()));
+    QTemporaryFile scratch(temporaryTemplate(info.absolutePath()));
     if (!scratch.open())
         return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, scratch.errorString()));
+    QByteArray earlierBytes;
+    bool hadEarlier = false;
     if (keepOld) {
-        QFile old(path);
-        if (old.open(QIODevice::ReadOnly)) {
+        // A pipe or a folder under the name is neither read (a pipe would
+        // wait for a writer) nor replaced.
+        const RegularFile::Check earlier = RegularFile::check(target);
+        if (!earlier.regular() && !earlier.missing())
+            return failWith(reason, QStringLiteral("cannot write %1: %2").arg(path, earlier.reason()));
+        QFile old(target);
+        if (earlier.regular() && old.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = old.readAll();
+            earlierBytes = bytes;
+            hadEarlier = true;
             if (scratch.write(bytes) != bytes.size() || !scratch.flush())
                 return failWith(reason, QStringLiteral("cannot write %1: %2")
                                             .arg(path, writeError(path, &scratch, scratch.errorString())));
@@ -287,5 +384,9 @@ bool AtomicFile::writeSettings(const QString& path, bool keepOld, const std::fun
                                         .arg(path, writeError(path, nullptr,
                                                               QStringLiteral("the settings did not reach the disk"))));
     }
+    // Nothing changed (every value was there already): the file, its time
+    // and the disk are left alone.
+    if (hadEarlier && content == earlierBytes)
+        return true;
     return write(path, content, reason);
 }

@@ -12,7 +12,9 @@ class QSettings;
 // Files replaced in one step: written beside the target and renamed over it
 // only once every byte is known to be on the disk, so a failed write (a full
 // disk, a lost medium) leaves the earlier file as it was. The rename and the
-// folder are flushed too; nothing waits for other files' writes.
+// folder are flushed too; nothing waits for other files' writes. Through a
+// symbolic link the file it names is replaced and the link stays; a new
+// file gets 0666 less the umask, an existing one keeps its mode and group.
 class AtomicFile
 {
 public:
@@ -30,8 +32,14 @@ public:
     // alone, never for the rest of the machine's pending writes.
     static bool flushToDisk(const QString& path, QString* reason = nullptr);
 
+    // The file a write to path replaces: path with its links followed (the
+    // last may name a file yet to be made). Empty with the reason for a
+    // loop of links.
+    static QString targetOf(const QString& path, QString* reason = nullptr);
+
     // This program's temporaries in folder whose writer no longer runs:
-    // "<name>.beamdesk-<pid>-XXXXXX..." (a kill during a write leaves them),
+    // ".beamdesk-<pid>-XXXXXX..." (earlier builds: "<name>.beamdesk-...";
+    // a kill during a write leaves them),
     // and, for the names in keptNames, the settings class's stale locks and
     // the scratch files earlier builds left with them. Never another file,
     // never one a running writer holds. Run at start, before any write.

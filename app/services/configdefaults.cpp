@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QVariant>
 
+#include "app/services/atomicfile.h"
 #include "app/services/settingkeys.h"
 #include "app/services/settingstable.h"
 
@@ -44,18 +45,7 @@ void setIfAbsent(QSettings& settings, const QString& name, const QVariant& value
         settings.setValue(name, value);
 }
 
-// Writes what is pending; remembers the first failure and carries on, so
-// that a later flush may still get the rest of the values onto disk.
-void flush(QSettings& settings, ConfigDefaults::Result& result)
-{
-    settings.sync();
-    if (settings.status() == QSettings::AccessError && result.ok) {
-        result.ok = false;
-        result.reason = QStringLiteral("config.ini could not be written: %1").arg(settings.fileName());
-    }
-}
-
-void completeMotors(QSettings& settings, ConfigDefaults::Result& result)
+void completeMotors(QSettings& settings)
 {
     if (settings.value(key(SettingKeys::MotorType), 0).toInt() != 0)
         return;
@@ -69,10 +59,9 @@ void completeMotors(QSettings& settings, ConfigDefaults::Result& result)
         for (const Setting* d : motor)
             settings.setValue(motorKey(d->key, m), d->value);
     }
-    flush(settings, result);
 }
 
-void completeLenses(QSettings& settings, ConfigDefaults::Result& result)
+void completeLenses(QSettings& settings)
 {
     if (settings.value(key(SettingKeys::LensType), 0).toInt() != 0)
         return;
@@ -83,7 +72,6 @@ void completeLenses(QSettings& settings, ConfigDefaults::Result& result)
         for (const Setting* d : lens)
             settings.setValue(prefix + key(d->key), d->value);
     }
-    flush(settings, result);
 }
 
 } // namespace
@@ -91,12 +79,17 @@ void completeLenses(QSettings& settings, ConfigDefaults::Result& result)
 ConfigDefaults::Result ConfigDefaults::complete(const QString& iniPath)
 {
     Result result;
-    QSettings settings(iniPath, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    completeMotors(settings, result);
-    completeLenses(settings, result);
-    for (const Setting* d : rows(Stored::IfAbsent))
-        setIfAbsent(settings, key(d->key), d->value);
-    flush(settings, result);
+    // In one step, as every settings write: beside the file a link names,
+    // so a folder that takes no writes (the lock and temporaries go there)
+    // does not stop it; nothing is written when nothing was missing.
+    QString reason;
+    result.ok = AtomicFile::writeSettings(iniPath, true, [](QSettings& settings) {
+        completeMotors(settings);
+        completeLenses(settings);
+        for (const Setting* d : rows(Stored::IfAbsent))
+            setIfAbsent(settings, key(d->key), d->value);
+    }, &reason);
+    if (!result.ok)
+        result.reason = QStringLiteral("config.ini could not be written: %1").arg(reason);
     return result;
 }

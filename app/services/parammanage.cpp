@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/services/atomicfile.h"
+#include "app/services/regularfile.h"
 #include "app/services/settingkeys.h"
 #include "app/services/settingstable.h"
 
@@ -59,13 +60,15 @@ QString ParamManage::configFilePath() const
 void ParamManage::readParamFromFile()
 {
     m_listChangedKeys.clear();
-    const QFileInfo file(configFilePath());
-    // The writes replace the file through a new one beside it: both the
-    // file and its folder must take writes.
+    // The writes replace the file through a new one beside it (beside the
+    // file a link names): both that file and its folder must take writes.
+    const QFileInfo file(AtomicFile::targetOf(configFilePath()));
     m_bFileWritable = !file.exists() || (file.isWritable() && QFileInfo(file.absolutePath()).isWritable());
     if (!m_bFileWritable)
         qWarning() << "config.ini cannot be written; changes last until the program closes:" << configFilePath();
-    QSettings settings(configFilePath(), QSettings::IniFormat);
+    // A pipe left in place (a folder that refused to set it aside) is never
+    // opened: it would hold the start until a writer came.
+    QSettings settings(RegularFile::orNothing(configFilePath()), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     if (file.exists() && (!file.isFile() || !file.isReadable()))
         qWarning() << "config.ini could not be read, keeping the defaults:" << configFilePath();
@@ -265,7 +268,7 @@ bool ParamManage::isChanged(const QString& text) const
 
 QStringList ParamManage::readParamGroupKeys(const QString& group) const
 {
-    QSettings settings(configFilePath(), QSettings::IniFormat);
+    QSettings settings(RegularFile::orNothing(configFilePath()), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     settings.beginGroup(group);
     return settings.allKeys();
@@ -300,7 +303,7 @@ void ParamManage::exportParam(const QString& path, const QStringList& groups)
 
 void ParamManage::importParam(const QString& path)
 {
-    QSettings source(path, QSettings::IniFormat);
+    QSettings source(RegularFile::orNothing(path), QSettings::IniFormat);
     source.setIniCodec("UTF-8");
     const QStringList keys = source.allKeys();
     for (const QString& key : keys) {

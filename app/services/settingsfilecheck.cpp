@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTextCodec>
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -37,7 +38,7 @@ QString SettingsFileCheck::Unreadable::text() const
     case None: return QString();
     case ZeroBytes: return SettingsFileCheck::tr("文件含有 NUL (0x00) 字节（不是 UTF-8 文本，例如 UTF-16）");
     case NotUtf8: return SettingsFileCheck::tr("文件不是 UTF-8 文本");
-    case NotRegularFile: return SettingsFileCheck::tr("不是普通文件");
+    case NotRegularFile: return file.regular() ? SettingsFileCheck::tr("不是普通文件") : file.reason();
     case TooLarge: return SettingsFileCheck::tr("文件过大：%1 字节，最多 %2 字节").arg(sizeBytes).arg(maxBytes);
     case CannotOpen: return SettingsFileCheck::tr("无法读取：%1").arg(systemError);
     }
@@ -58,11 +59,23 @@ SettingsFileCheck::Unreadable SettingsFileCheck::inspectBytes(const QByteArray& 
 
 SettingsFileCheck::Unreadable SettingsFileCheck::inspectFile(const QString& path, qint64 maxBytes)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    // Asked without opening anything but a regular file: a pipe would hold
+    // the caller until a writer came. A loop of links is refused, not
+    // taken for a file yet to be written.
+    const RegularFile::Check check = RegularFile::check(path);
+    if (check.missing())
         return Unreadable();
-    if (!info.isFile())
-        return unreadable(Unreadable::NotRegularFile);
+    if (check.systemError != 0) {
+        Unreadable out = unreadable(Unreadable::CannotOpen);
+        out.systemError = QString::fromLocal8Bit(std::strerror(check.systemError));
+        return out;
+    }
+    if (!check.regular()) {
+        Unreadable out = unreadable(Unreadable::NotRegularFile);
+        out.file = check;
+        return out;
+    }
+    const QFileInfo info(path);
     if (info.size() > maxBytes) {
         Unreadable out = unreadable(Unreadable::TooLarge);
         out.sizeBytes = info.size();

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "app/services/opresult.h"
+#include "app/services/regularfile.h"
 
 // Settings and parameter files as this program writes them: UTF-8 text (a
 // UTF-8 byte-order mark is allowed), no NUL bytes, and no larger than a
@@ -33,6 +34,7 @@ public:
         qint64 sizeBytes = 0; // TooLarge: the file's size
         qint64 maxBytes = 0;  // TooLarge: the limit
         QString systemError;  // CannotOpen: the system's words
+        RegularFile::Check file; // NotRegularFile: what the name is instead (a folder, a pipe, a loop of links)
         bool readable() const { return kind == None; }
         QString text() const;
     };

@@ -8,12 +8,22 @@
 #include "app/services/atomicfile.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
+#include "camera/calibrationfile.h"
+#include "camera/cameramanager.h"
 #include "common/document_fixture.h"
 #include "common/smalldisk.h"
 #include "common/testapp.h"
 #include "document/document.h"
 #include "jobs/penfiles.h"
 #include "objects/cobjvector.h"
+#include "ui/mark/paramtemplatefile.h"
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/services/configdefaults.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -47,6 +57,8 @@ private slots:
     void fullDiskKeepsEarlierFile();
     void replacedFileKeepsPermissions_data();
     void replacedFileKeepsPermissions();
+    void writesWhereTheUserMeans_data();
+    void writesWhereTheUserMeans();
 };
 
 void TestAtomicFile::replacesWholeFile()
@@ -145,7 +157,10 @@ void TestAtomicFile::replacedFileKeepsPermissions_data()
     QTest::addColumn<QString>("writer");
     QTest::addColumn<int>("mode"); // the file's mode before the write, -1: no file yet
     QTest::addColumn<int>("after");
-    QTest::newRow("new file") << "bytes" << -1 << 0644;
+    // A new file is made 0666 less the umask, as any program's.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QTest::newRow("new file") << "bytes" << -1 << int(0666 & ~mask);
     QTest::newRow("private file replaced") << "bytes" << 0600 << 0600;
     QTest::newRow("shared file replaced") << "bytes" << 0664 << 0664;
     QTest::newRow("private settings replaced") << "settings" << 0600 << 0600;
@@ -170,6 +185,216 @@ void TestAtomicFile::replacedFileKeepsPermissions()
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
     QCOMPARE(QString::number(st.st_mode & 07777, 8), QString::number(after, 8));
+}
+
+namespace {
+
+// How the name a writer is given stands on the disk before the write.
+enum class Layout {
+    Link,           // a link to a file in another folder
+    LongName,       // a name of 250 bytes (through a link where the writer's name is fixed)
+    NewUnderUmask,  // no file yet, umask 077
+    Existing0640,   // a file of mode 0640
+    ReadOnlyFolder, // a link in a folder that takes no writes, to a file elsewhere
+};
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
+}
+
+// Writes with the program's own writer of `kind`; the file it names is
+// `name` (fixed for the settings and the calibration: in `folder`).
+bool writeAs(const QString& kind, const QString& folder, const QString& name)
+{
+    if (kind == "document") {
+        Document doc;
+        setUpDocument(doc);
+        addRect(doc, 7, 7);
+        return doc.save(name, {});
+    }
+    if (kind == "start-up defaults")
+        return ConfigDefaults::complete(name).ok;
+    if (kind == "language choice") {
+        QSettings settings(name, QSettings::IniFormat);
+        return Startup::chooseLanguage(settings, QLocale::English) == QStringLiteral("EN_US");
+    }
+    if (kind == "settings") {
+        ParamManage store;
+        store.setParamPath(folder + QLatin1Char('/'));
+        store.readParamFromFile();
+        QSignalSpy refused(&store, &ParamManage::paramNotStored);
+        store.setParam(QStringLiteral("SYS/name"), QStringLiteral("written"));
+        return refused.isEmpty();
+    }
+    if (kind == "calibration") {
+        CameraManager* camera = CameraManager::getInstance();
+        camera->cameraLowMM = 7;
+        return camera->writeCameraCalibrateToFile();
+    }
+    if (kind == "pen") {
+        PenFiles::PenMap pen = PenFiles::defaults();
+        pen.insert(QStringLiteral("power"), 42.0f);
+        return PenFiles::writePen(name, pen);
+    }
+    return ParamTemplateFile::write(name, {{QStringLiteral("power"), 42.0}});
+}
+
+// What the writer wrote, read back from the file itself.
+bool holdsNewContent(const QString& kind, const QString& file)
+{
+    if (kind == "document") {
+        Document doc;
+        return doc.getFileObjCount(file) == 1;
+    }
+    if (kind == "settings")
+        return QSettings(file, QSettings::IniFormat).value("SYS/name").toString() == "written";
+    if (kind == "start-up defaults")
+        return QSettings(file, QSettings::IniFormat).value("MAIN/connectType").toInt() == 2;
+    if (kind == "language choice")
+        return QSettings(file, QSettings::IniFormat).value("SYS/langChanged").toInt() == 1;
+    if (kind == "calibration") {
+        CalibrationFile::Values v;
+        QString why;
+        return CalibrationFile::read(QFile::encodeName(file).toStdString(), v, &why) && v.lowMM == 7;
+    }
+    if (kind == "pen")
+        return PenFiles::readPen(file).value("power") == 42.0f;
+    return ParamTemplateFile::read(file, {{QStringLiteral("power"), 0.0}}).value("power") == 42.0;
+}
+
+// The file checks of this thread made as another user's while it lives
+// (a test run as root passes every permission check otherwise).
+class AsOtherUser
+{
+public:
+    AsOtherUser()
+        : m_root(::geteuid() == 0)
+    {
+        if (m_root) {
+            ::setfsgid(kNobody);
+            ::setfsuid(kNobody);
+        }
+    }
+    ~AsOtherUser()
+    {
+        if (m_root) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+    }
+    static constexpr uid_t kNobody = 65534;
+
+private:
+    bool m_root;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Layout)
+
+void TestAtomicFile::writesWhereTheUserMeans_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Layout>("layout");
+    const QList<QPair<const char*, Layout>> layouts{{"through a link", Layout::Link},
+                                                    {"250-byte name", Layout::LongName},
+                                                    {"new file under umask 077", Layout::NewUnderUmask},
+                                                    {"existing 0640 file", Layout::Existing0640},
+                                                    {"read-only folder, linked file", Layout::ReadOnlyFolder}};
+    for (const char* kind :
+         {"document", "settings", "start-up defaults", "language choice", "calibration", "pen", "template"}) {
+        for (const auto& layout : layouts)
+            QTest::addRow("%s, %s", kind, layout.first) << QString::fromLatin1(kind) << layout.second;
+    }
+}
+
+void TestAtomicFile::writesWhereTheUserMeans()
+{
+    QFETCH(QString, kind);
+    QFETCH(Layout, layout);
+    TestAppFolder app;
+    QTemporaryDir elsewhere;
+    const QString folder = QDir::cleanPath(app.path());
+    // The settings and the calibration have their names; the others are
+    // given one.
+    const bool fixedName = kind != "document" && kind != "pen" && kind != "template";
+    const QString fixed = folder + (kind == "calibration" ? "/CameraCalibrate.json" : "/config.ini");
+    const QString longName = QString(250 - 4, QLatin1Char('n')) + QStringLiteral(".bwf");
+    QCOMPARE(QFile::encodeName(longName).size(), 250);
+    QString name = fixedName ? fixed : folder + "/job.file";
+    QString target = name; // the file that must get the bytes
+    const QByteArray earlier("[PARAM]\nold=1\n");
+    const auto writeEarlier = [&](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(earlier) == earlier.size();
+    };
+    switch (layout) {
+    case Layout::Link:
+    case Layout::ReadOnlyFolder:
+        target = elsewhere.filePath("target");
+        QVERIFY(writeEarlier(target));
+        QVERIFY(QFile::link(target, name));
+        break;
+    case Layout::LongName:
+        if (fixedName) {
+            target = elsewhere.filePath(longName);
+            QVERIFY(writeEarlier(target));
+            QVERIFY(QFile::link(target, name));
+        } else {
+            name = target = folder + QLatin1Char('/') + longName;
+        }
+        break;
+    case Layout::NewUnderUmask:
+        QFile::remove(name);
+        break;
+    case Layout::Existing0640:
+        QVERIFY(writeEarlier(name));
+        QCOMPARE(::chmod(QFile::encodeName(name).constData(), 0640), 0);
+        // Another group than this process's own (root may give any).
+        if (::geteuid() == 0)
+            QCOMPARE(::chown(QFile::encodeName(name).constData(), uid_t(-1), AsOtherUser::kNobody), 0);
+        break;
+    }
+    const QByteArray folderName = QFile::encodeName(folder);
+    bool written = false;
+    if (layout == Layout::ReadOnlyFolder) {
+        // The application folder only read and passed through; the file the
+        // link names, and its folder, writable by that user.
+        QCOMPARE(::chmod(folderName.constData(), 0555), 0);
+        QCOMPARE(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0777), 0);
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0666), 0);
+        const AsOtherUser user;
+        written = writeAs(kind, folder, name);
+    } else {
+        const mode_t oldMask = ::umask(layout == Layout::NewUnderUmask ? 077 : 022);
+        written = writeAs(kind, folder, name);
+        ::umask(oldMask);
+    }
+    ::chmod(folderName.constData(), 0755);
+
+    QVERIFY(written);
+    QVERIFY2(holdsNewContent(kind, target), qPrintable(target));
+    if (target != name) {
+        // The link stays a link, to the same file.
+        QVERIFY(QFileInfo(name).isSymLink());
+        QCOMPARE(QFileInfo(name).symLinkTarget(), target);
+    }
+    if (layout == Layout::NewUnderUmask)
+        QCOMPARE(modeOf(target), mode_t(0600));
+    if (layout == Layout::Existing0640) {
+        QCOMPARE(modeOf(target), mode_t(0640));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        QCOMPARE(st.st_gid, ::geteuid() == 0 ? gid_t(AsOtherUser::kNobody) : ::getegid());
+    }
+    // No temporary is left in either folder.
+    for (const QString& dir : {folder, elsewhere.path()}) {
+        const QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& file : left)
+            QVERIFY2(!file.contains(".beamdesk-"), qPrintable(file));
+    }
 }
 
 QTEST_MAIN(TestAtomicFile)

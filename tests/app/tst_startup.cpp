@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "app/appcontext.h"
 #include "app/services/globalcfg.h"
 #include "app/services/savelog.h"
@@ -99,6 +101,9 @@ void TestStartup::acceptDocument_data()
     QTest::newRow("extension in the middle") << QStringList{"job.bwf.txt"} << false;
     QTest::newRow("second argument not looked at") << QStringList{"notes.txt", "job.bwf"} << false;
     QTest::newRow("folder named like a document") << QStringList{"folder.bwf"} << false;
+    // Handed on: its open is refused at once, with the reason told.
+    QTest::newRow("named pipe") << QStringList{"pipe.bwf"} << true;
+    QTest::newRow("loop of links") << QStringList{"loop.bwf"} << true;
 }
 
 void TestStartup::acceptDocument()
@@ -109,6 +114,8 @@ void TestStartup::acceptDocument()
     for (const char* name : {"job.bwf", "JOB.BWF", "job.bwf.txt", "notes.txt"})
         touch(dir.filePath(name));
     QDir(dir.path()).mkdir(QStringLiteral("folder.bwf"));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("pipe.bwf")).constData(), 0600), 0);
+    QVERIFY(QFile::link(QStringLiteral("loop.bwf"), dir.filePath("loop.bwf")));
 
     // Absolute paths are kept as given.
     QStringList absolute;
@@ -518,12 +525,16 @@ void TestStartup::staleTemporariesRemoved()
         "CameraCalibrate.json.beamdesk-" + dead + "-MnOpQr",
         "markParam/param/fiber/default.beamdesk-" + dead + "-StUvWx",
         "markParam/param/blue/grbl/default.beamdesk-" + dead + "-StUvWx",
+        // Named without the target's name, so that any name saves.
+        ".beamdesk-" + dead + "-HiJkLm",
+        ".beamdesk-" + dead + "-HiJkLm.lock",
         // An earlier build's scratch with the lock its writer left.
         "config.ini.QwErTy",
         "config.ini.QwErTy.lock",
     };
     QStringList kept{
         "config.ini.beamdesk-" + alive + "-GhIjKl", // a running instance writes it
+        ".beamdesk-" + alive + "-GhIjKl",
         "config.ini.backup",                        // the user's
         "config.ini.ZxCvBn",                        // no lock says whose it is
         "config.ini.PoIuYt.lock",                   // held by a running instance
@@ -537,17 +548,29 @@ void TestStartup::staleTemporariesRemoved()
         plant(app.filePath(name), name.endsWith(".lock") ? (name.contains("PoIuYt") ? liveLock : deadLock)
                                                          : QByteArray("[SYS]\nlang=EN_US\n"));
     plant(app.filePath("config.ini.PoIuYt"));
+    // config.ini through a link: its writes' temporaries are beside the file
+    // the link names.
+    QTemporaryDir elsewhere;
+    plant(elsewhere.filePath("real.ini"));
+    QFile::remove(app.filePath("config.ini"));
+    QVERIFY(QFile::link(elsewhere.filePath("real.ini"), app.filePath("config.ini")));
+    const QString staleElsewhere = elsewhere.filePath(".beamdesk-" + dead + "-NoPqRs");
+    const QString keptElsewhere = elsewhere.filePath(".beamdesk-" + alive + "-NoPqRs");
+    plant(staleElsewhere);
+    plant(keptElsewhere);
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("removed a temporary file"));
-    for (int i = 1; i < stale.size(); ++i)
+    for (int i = 0; i < stale.size(); ++i)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("removed a temporary file"));
     const QStringList removed = Startup::removeStaleTemporaries(root, root + "/" + startup);
+    QVERIFY(!QFileInfo::exists(staleElsewhere));
+    QVERIFY(QFileInfo::exists(keptElsewhere));
     for (const QString& name : stale)
         QVERIFY2(!QFileInfo::exists(app.filePath(name)), qPrintable(name));
     for (const QString& name : kept)
         QVERIFY2(QFileInfo::exists(app.filePath(name)), qPrintable(name));
     QVERIFY(QFileInfo::exists(app.filePath("config.ini.PoIuYt")));
-    QCOMPARE(removed.size(), stale.size());
+    QCOMPARE(removed.size(), stale.size() + 1);
     running.kill();
     running.waitForFinished();
 }

@@ -61,7 +61,8 @@ void TestFacadeImport::taskOnWorkerLeavesTheReasonAlone_data()
     QTest::newRow("unsupported type") << "drawing.txt" << QByteArray("x") << QStringLiteral("不支持的文件类型");
     QTest::newRow("broken DXF") << "broken.dxf" << QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnot-a-number\n")
                                 << QString();
-    QTest::newRow("missing file") << "" << QByteArray() << QStringLiteral("无法读取文件");
+    // The file named, with the reason.
+    QTest::newRow("missing file") << "" << QByteArray() << QStringLiteral("文件不存在");
 }
 
 void TestFacadeImport::taskOnWorkerLeavesTheReasonAlone()
@@ -82,6 +83,8 @@ void TestFacadeImport::taskOnWorkerLeavesTheReasonAlone()
     QVERIFY(!result);
     if (reason.isEmpty())
         QVERIFY(!result.reason.isEmpty());
+    else if (name.isEmpty())
+        QCOMPARE(result.reason, QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason);
     else
         QCOMPARE(result.reason, reason);
     // Neither written by the worker nor handed to the GUI thread for later.

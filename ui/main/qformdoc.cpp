@@ -6,6 +6,8 @@
 #include <QFontDialog>
 #include <QTextStream>
 
+#include "app/services/regularfile.h"
+
 QFormDoc::QFormDoc(QWidget* parent)
     : QWidget(parent)
     , ui(new Ui::QFormDoc)
@@ -22,7 +24,7 @@ QFormDoc::~QFormDoc()
 
 void QFormDoc::loadFromFile(QString& path)
 {
-    QFile file(path);
+    QFile file(RegularFile::orNothing(path));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
     QTextStream stream(&file);

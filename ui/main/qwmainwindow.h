@@ -100,7 +100,8 @@ public:
     // 100 when they hold none that can be divided by.
     int lensSizeFromSettings() const;
     // The file initShow opens: the command line's, else the last one when
-    // the settings ask for it and it is there; empty for a new document.
+    // the settings ask for it and something is there by its name (a file
+    // that is gone is passed over in silence); empty for a new document.
     QString startupDocument() const;
     // The canvas rectangle the work-area fit shows: the real area plus 2.5 %
     // on every side, scene units.
@@ -110,6 +111,10 @@ public:
     // False when the user chose to stop (the caller then keeps the document).
     bool ensureSaveFile() override;
     void newFile() override;
+    // newFile's document; "FILE/strName" is left as it is unless rememberIt
+    // (a last document that did not open stays the one named until the user
+    // saves or opens another).
+    void startUntitled(bool rememberIt);
     bool saveFile() override;
     bool saveFileAs();
     void clearUndoStack() override;

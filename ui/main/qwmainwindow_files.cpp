@@ -69,10 +69,16 @@ QWMainWindow::FileDialogHook& fileDialogHook()
 
 void QWMainWindow::newFile()
 {
+    startUntitled(true);
+}
+
+void QWMainWindow::startUntitled(bool rememberIt)
+{
     const QString folder = m_context.paramPath() + QLatin1String(MainWindowKeys::JobsFolder);
     QDir().mkpath(folder);
     m_strCurFile = folder + QLatin1String(MainWindowKeys::UntitledName);
-    m_pParamManage->setParam(QLatin1String(SettingKeys::FileStrName), m_strCurFile);
+    if (rememberIt)
+        m_pParamManage->setParam(QLatin1String(SettingKeys::FileStrName), m_strCurFile);
     m_pEditObject->newJobFile(m_strCurFile);
     setTitleText(QStringLiteral("&"));
     if (m_pObjListViewForm->isVisible())

@@ -14,6 +14,7 @@
 #include "app/services/devicetype.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
+#include "app/services/regularfile.h"
 #include "app/services/settingkeys.h"
 #include "app/services/settingstable.h"
 #include "app/widgets/messagebox.h"
@@ -117,12 +118,13 @@ void QWMainWindow::initShow()
             setTitleText(QFileInfo(last).fileName().remove(QStringLiteral(".bwf")));
             tellReplacedPenValues();
         } else {
-            newFile();
-            if (opened == OpenResult::Incomplete) {
-                QTimer::singleShot(0, this, [why] {
-                    showWarning(nullptr, tr("提示"), tr("上次的文件未打开,有部分内容未能恢复:") + QLatin1Char('\n') + why);
-                });
-            }
+            // The settings keep naming the user's file (the next start tries
+            // it again) until the user saves or opens another.
+            startUntitled(false);
+            const QString told = opened == OpenResult::Incomplete
+                                     ? tr("上次的文件未打开,有部分内容未能恢复:") + QLatin1Char('\n') + why
+                                     : tr("上次的文件未能打开:") + QLatin1Char('\n') + why;
+            QTimer::singleShot(0, this, [told] { showWarning(nullptr, tr("提示"), told); });
         }
     } else {
         newFile();
@@ -154,7 +156,8 @@ QString QWMainWindow::startupDocument() const
     if (!m_pParamManage->readParam(QLatin1String(SettingKeys::FileOpenLastFile)).toBool())
         return QString();
     const QString last = m_pParamManage->readParam(QLatin1String(SettingKeys::FileStrName)).toString();
-    return !last.isEmpty() && QFileInfo::exists(last) ? last : QString();
+    // A loop of links or a pipe is there, and told when its open is refused.
+    return !RegularFile::check(last).missing() ? last : QString();
 }
 
 bool QWMainWindow::prevParamMatchesSettings() const

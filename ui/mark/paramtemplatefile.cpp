@@ -9,6 +9,7 @@
 
 
 #include "app/services/atomicfile.h"
+#include "app/services/regularfile.h"
 #include "app/services/settingsfilecheck.h"
 #include "jobs/penfiles.h"
 #include "jobs/penlimits.h"
@@ -68,8 +69,19 @@ QMap<QString, double> read(const QString& path, const QMap<QString, double>& def
     QMap<QString, double> out = defaults;
     if (refusal)
         refusal->clear();
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    // Only a regular file is opened: a pipe would hold the window until a
+    // writer came. Anything else there gives the defaults, told.
+    const RegularFile::Check file = RegularFile::check(path);
+    if (file.missing())
         return out;
+    if (!file.regular()) {
+        const QString text = PenLimits::tr("参数文件 %1 未被读取（%2），使用默认参数。")
+                                 .arg(QDir::toNativeSeparators(path), file.reason());
+        qWarning().noquote() << text;
+        if (refusal)
+            *refusal = text;
+        return out;
+    }
     QSettings settings(path, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     settings.beginGroup(QLatin1String(kGroup));

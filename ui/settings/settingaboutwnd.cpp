@@ -16,6 +16,7 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/services/utils.h"
+#include "app/services/regularfile.h"
 #include "document/editobjectview.h"
 #include "jobs/paramblocks.h"
 #include "link/firmwareupload.h"
@@ -272,7 +273,7 @@ void SettingAboutWnd::refreshDevIdLabel()
 void SettingAboutWnd::on_btnLicense_clicked()
 {
     QString text;
-    QFile file(qApp->property(AppProperty::ClientParamPath).toString() + QStringLiteral("LICENSES"));
+    QFile file(RegularFile::orNothing(qApp->property(AppProperty::ClientParamPath).toString() + QStringLiteral("LICENSES")));
     if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream in(&file);
         in.setCodec("UTF-8");

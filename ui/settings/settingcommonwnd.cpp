@@ -2,6 +2,7 @@
 #include "ui_settingcommonwnd.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QProcess>
 #include <QSettings>
@@ -9,6 +10,7 @@
 
 #include "app/services/appproperties.h"
 #include "app/services/parammanage.h"
+#include "app/services/regularfile.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/mainwindowservices.h"
 #include "document/editobjectview.h"
@@ -68,8 +70,9 @@ void SettingCommonWnd::fillLanguages()
             continue;
         m_listLang.append(name);
         // Read without a codec: non-Latin-1 text is stored in the INI escape form.
-        const QSettings ini(appFolder() + QStringLiteral("language/") + name + QStringLiteral("/lang.ini"),
-                            QSettings::IniFormat);
+        const QSettings ini(
+            RegularFile::orNothing(appFolder() + QStringLiteral("language/") + name + QStringLiteral("/lang.ini")),
+            QSettings::IniFormat);
         QString text = ini.value(QStringLiteral("LANG/name")).toString();
         const QString remark = ini.value(QStringLiteral("LANG/remark")).toString();
         if (stored == QLatin1String("ZH_CN") && !remark.isEmpty())
@@ -196,10 +199,11 @@ void SettingCommonWnd::on_dspinPreviewPower_editingFinished()
     } else if (devType == 1) {
         // The G-code preview reads its power from the default G-code pen file
         // of the application folder, where it is written here.
-        QSettings pen(PenFiles::absolutePath(edit->getParamPathByType(true)), QSettings::IniFormat);
-        pen.setIniCodec("UTF-8");
-        pen.setValue(QStringLiteral("PARAM/previewPower"), power);
-        pen.sync();
+        // Written as every pen file write is (in one step, through a link
+        // to the file it names).
+        if (!PenFiles::updateValues(PenFiles::absolutePath(edit->getParamPathByType(true)),
+                                    {{QStringLiteral("previewPower"), power}}))
+            qWarning() << "preview power not written to the G-code pen file";
     }
 }
 
