@@ -183,14 +183,16 @@ bool CObjImage::LoadImageFile(const char* path, int)
 
 void CObjImage::setImage(QImage image, bool convert)
 {
+    // Shared, not copied: a QImage detaches when written, and a deep copy
+    // of a large stored picture would cost its size again on this thread.
     if (!convert) {
-        m_imgRaw = image.copy();
-        m_imgGray = image.copy();
+        m_imgRaw = image;
+        m_imgGray = std::move(image);
         m_bHasAlpha = false;
         return;
     }
     runForPicture(image, [&] {
-        m_imgRaw = image.copy();
+        m_imgRaw = std::move(image);
         m_imgGray = QImageAPI::gray(m_imgRaw, false);
         if (!m_imgGray.isNull() && m_imgRaw.size() != m_imgGray.size())
             m_imgRaw = m_imgRaw.scaled(m_imgGray.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
