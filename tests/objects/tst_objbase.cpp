@@ -430,24 +430,30 @@ void TestObjBase::cloneSceneAsMadeAgain()
 
 void TestObjBase::pathByOffset_data()
 {
+    QTest::addColumn<double>("sideMm");
     QTest::addColumn<double>("mm");
     QTest::addColumn<int>("paths");
     QTest::addColumn<double>("widthMm");
 
-    QTest::newRow("grow 1 mm") << 1.0 << 1 << 12.0;
-    QTest::newRow("shrink 1 mm") << -1.0 << 1 << 8.0;
-    QTest::newRow("shrink past the middle") << -6.0 << 0 << 0.0;
+    QTest::newRow("grow 1 mm") << 10.0 << 1.0 << 1 << 12.0;
+    QTest::newRow("shrink 1 mm") << 10.0 << -1.0 << 1 << 8.0;
+    QTest::newRow("shrink past the middle") << 10.0 << -6.0 << 0 << 0.0;
+    // Beyond Clipper's integers at the usual grid: a coarser one; beyond
+    // them on a grid of one unit: no offset, and nothing thrown.
+    QTest::newRow("a square of 1e12 mm grows on a coarser grid") << 1e12 << 1.0 << 1 << 1e12 + 2;
+    QTest::newRow("a square of 1e16 mm is not offset") << 1e16 << 1.0 << 0 << 0.0;
 }
 
 void TestObjBase::pathByOffset()
 {
+    QFETCH(double, sideMm);
     QFETCH(double, mm);
     QFETCH(int, paths);
     QFETCH(double, widthMm);
 
     TestPathObj o;
     QPainterPath sq;
-    sq.addRect(0, 0, 10 * kVirPerMm, 10 * kVirPerMm);
+    sq.addRect(0, 0, sideMm * kVirPerMm, sideMm * kVirPerMm);
     o.setPath(sq);
     const QList<QPainterPath> out = o.getPathByOffset(mm);
     QCOMPARE(out.size(), paths);
