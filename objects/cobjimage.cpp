@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <cstdlib>
+#include <exception>
 
 #include "app/services/globalcfg.h"
 #include "app/services/regularfile.h"
@@ -323,8 +324,15 @@ void CObjImage::createImage()
         if (!shown.isNull() && m_bHasAlpha)
             shown = withAlphaOf(shown, raw);
     };
-    // The step reads the sources only.
-    runForPicture(m_imgGray, render);
+    // The step reads the sources only. OpenCV's effects check their inputs;
+    // what they can still throw is a failed allocation, which keeps the
+    // picture shown as it was.
+    try {
+        runForPicture(m_imgGray, render);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "picture effect not applied:" << e.what();
+        return;
+    }
     if (fresh) {
         m_fObjectWidth = grey.width() / rRX;
         m_fObjectHeight = grey.height() / rRY;
