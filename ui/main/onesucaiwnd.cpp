@@ -83,8 +83,10 @@ QImage decodeThumbnail(const QString& path, int side, QString& reason)
     const QSize size = reader.size();
     if (size.isValid() && !CObjImage::imageSizeAllowed(size, &reason))
         return QImage();
-    // The decoder scales as it reads where it can (PNG row by row, JPEG by
-    // its DCT): a large picture never stands whole in memory for a button.
+    // The decoder scales as it reads where it can (a PNG of 8 bits a sample
+    // row by row, JPEG by its DCT): such a picture never stands whole in
+    // memory for a button. Others (a 1-bit or palette PNG) are decoded
+    // whole and scaled, on the helper, one at a time.
     if (size.isValid() && (size.width() > side || size.height() > side)) {
         const QSize fit = size.scaled(side, side, Qt::KeepAspectRatio);
         reader.setScaledSize(QSize(std::max(1, fit.width()), std::max(1, fit.height())));
