@@ -167,7 +167,8 @@ QImage onesucaiWnd::pictureThumbnail(const QString& path, int side, QString* why
 
 void onesucaiWnd::loadThumbnail(QPushButton* button, const QString& path)
 {
-    const qreal ratio = button->devicePixelRatioF();
+    // Device pixels of a high-density screen; on any other, the button's own.
+    const qreal ratio = std::max<qreal>(1, button->devicePixelRatioF());
     const int side = int(std::ceil(kThumbButton * ratio));
     QThreadPool* pool = thumbnailPool();
     // The result goes back through the pool, which lives in the window's
