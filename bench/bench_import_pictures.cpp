@@ -5,11 +5,12 @@
 // - import, as the user's "Image" command does (EditObjectView::createImage),
 //   until the object is on the canvas;
 // - document open (EditObjectView::openFile) of a document holding one
-//   8000 x 8000 RGBA picture, its stored copy inflated on open;
+//   8000 x 8000 RGBA picture (a pattern, half of it transparent), its
+//   stored copy inflated on open, with the resident and peak growth;
 // - the material library with two 8000 x 8000 pictures in a group: the start
 //   (the panel built one second after construction), the panel shown, the
 //   group expanded; with the growth of the resident memory beside each.
-// The pictures are written at run time, a few hundred KB each, and decode to
+// The imported and library pictures are written at run time, a few hundred KB each, and decode to
 // hundreds of MB: 8000 x 8000 RGBA (all transparent), 8000 x 8000 black RGB,
 // 16000 x 4000 at 1 bit a pixel.
 // Usage: bench_import_pictures [rounds]   (default 3 per picture and road)
@@ -26,7 +27,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <memory>
 
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
