@@ -244,7 +244,10 @@ private:
     // A read-ahead file's values being let go on a helper after the open;
     // waited for when replaced and when the document goes.
     std::shared_ptr<DocumentRelease> m_pRelease;
-    bool takePrefetched(const QString& path, BwfContent& c, QString& reason);
+    // Waits for the read ahead job; false when there is none or it read
+    // another file (or this one before it changed).
+    static bool takePrefetched(std::shared_ptr<DocumentPrefetch> job, const QString& path, BwfContent& c,
+                               QString& reason);
 
     // ---- jobs: the named builders --------------------------------------------
     // Each one takes a snapshot of the document and the job settings and

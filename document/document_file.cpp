@@ -35,6 +35,7 @@
 #include "objects/cobjvector.h"
 #include "objects/groupmanage.h"
 #include "objects/kindkeys.h"
+#include "objects/longstep.h"
 #include "objects/objkeys.h"
 #include "objects/selectbuffer.h"
 #include "objects/zintsymbol.h"
@@ -364,10 +365,9 @@ struct DocumentRelease
     std::future<void> done;
 };
 
-bool Document::takePrefetched(const QString& path, BwfContent& c, QString& reason)
+bool Document::takePrefetched(std::shared_ptr<DocumentPrefetch> job, const QString& path, BwfContent& c,
+                              QString& reason)
 {
-    std::shared_ptr<DocumentPrefetch> job = std::move(m_pPrefetch);
-    m_pPrefetch.reset();
     if (!job)
         return false;
     job->done.wait();
@@ -590,11 +590,19 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
     // here they would cost this thread the time (some 30 ms for 10,000
     // objects) and serve nothing it makes, so they go in one piece on a
     // helper once the objects are made.
-    const bool readAhead = takePrefetched(path, c, reason);
-    if (readAhead)
-        read = reason.isEmpty();
-    else
-        read = readDocumentFile(path, c, reason);
+    bool readAhead = false;
+    std::shared_ptr<DocumentPrefetch> ahead = std::move(m_pPrefetch);
+    m_pPrefetch.reset();
+    // Reading inflates every stored picture (an 8000 x 8000 one some half a
+    // second): a long step, so that the window keeps answering. The step
+    // touches nothing of the document.
+    LongStep::run([&] {
+        readAhead = takePrefetched(std::move(ahead), path, c, reason);
+        if (readAhead)
+            read = reason.isEmpty();
+        else
+            read = readDocumentFile(path, c, reason);
+    });
     if (!read)
         return failWith(reason, errorText);
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <exception>
+
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
@@ -34,7 +36,17 @@ void EditObjectView::import3DFile(QString path, bool clearFirst)
     QString why;
     bool read = false;
     {
-        WaitDialog dialog([&] { read = CObj3D::readModel(path, mesh, &why); }, kModelWaitMs,
+        WaitDialog dialog(
+            [&] {
+                try {
+                    read = CObj3D::readModel(path, mesh, &why);
+                } catch (const std::exception& e) {
+                    // A failed allocation for a large model, say.
+                    read = false;
+                    why = QString::fromLocal8Bit(e.what());
+                }
+            },
+            kModelWaitMs,
                           QApplication::activeWindow());
         dialog.exec();
     }

@@ -1,30 +1,54 @@
 #include "svgclipregions.h"
 
+#include <QDebug>
+
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
+
+#include "import/clipperrange.h"
 
 namespace {
 
-// Clipper works on integers: 1/1024 of a px.
+// Clipper works on integers: 1/1024 of a px, or a coarser grid, down to
+// 1 px, for a region that reaches beyond 3.9e15 px (ClipperRange).
 constexpr double kScale = 1024.0;
+constexpr double kCoarsestScale = 1.0;
 
-ClipperLib::Path toClipper(const QPolygonF& polygon)
+ClipperLib::Path toClipper(const QPolygonF& polygon, double scale)
 {
     ClipperLib::Path out;
     out.reserve(size_t(polygon.size()));
     for (const QPointF& p : polygon)
-        out.push_back({ClipperLib::cInt(std::llround(p.x() * kScale)),
-                       ClipperLib::cInt(std::llround(p.y() * kScale))});
+        out.push_back({ClipperLib::cInt(std::llround(p.x() * scale)),
+                       ClipperLib::cInt(std::llround(p.y() * scale))});
     return out;
 }
 
+// The largest size of a coordinate of the paths (of their control points,
+// which bound every point of their outlines); infinite when one is not finite.
+double largestCoordinate(const QList<QPainterPath>& paths)
+{
+    double largest = 0;
+    for (const QPainterPath& p : paths) {
+        const QRectF r = p.controlPointRect();
+        for (const double v : {r.left(), r.right(), r.top(), r.bottom()}) {
+            if (!std::isfinite(v))
+                return HUGE_VAL;
+            largest = std::max(largest, std::fabs(v));
+        }
+    }
+    return largest;
+}
+
 // A polyline's straight pieces as cubic segments, as the capture gives them.
-void appendPolyline(QPainterPath& out, const ClipperLib::Path& path, bool closed)
+void appendPolyline(QPainterPath& out, const ClipperLib::Path& path, bool closed, double scale)
 {
     if (path.size() < 2)
         return;
-    auto at = [](const ClipperLib::IntPoint& p) { return QPointF(double(p.X) / kScale, double(p.Y) / kScale); };
+    auto at = [scale](const ClipperLib::IntPoint& p) { return QPointF(double(p.X) / scale, double(p.Y) / scale); };
     out.moveTo(at(path.front()));
     auto segment = [&](const QPointF& to) {
         const QPointF from = out.currentPosition();
@@ -45,13 +69,13 @@ struct Area
     QPainterPath path; // the same, for the quick inside test
 };
 
-Area areaOf(const QList<QPainterPath>& shapes)
+Area areaOf(const QList<QPainterPath>& shapes, double scale)
 {
     ClipperLib::Clipper all;
     for (const QPainterPath& shape : shapes) {
         ClipperLib::Paths own;
         for (const QPolygonF& ring : shape.toSubpathPolygons())
-            own.push_back(toClipper(ring));
+            own.push_back(toClipper(ring, scale));
         ClipperLib::Clipper one;
         one.AddPaths(own, ClipperLib::ptSubject, true);
         ClipperLib::Paths filled;
@@ -64,14 +88,14 @@ Area areaOf(const QList<QPainterPath>& shapes)
     for (const ClipperLib::Path& ring : area.polygons) {
         QPolygonF polygon;
         for (const ClipperLib::IntPoint& p : ring)
-            polygon << QPointF(double(p.X) / kScale, double(p.Y) / kScale);
+            polygon << QPointF(double(p.X) / scale, double(p.Y) / scale);
         area.path.addPolygon(polygon);
         area.path.closeSubpath();
     }
     return area;
 }
 
-QPainterPath clipped(const QPainterPath& path, const Area& area)
+QPainterPath clipped(const QPainterPath& path, const Area& area, double scale)
 {
     QPainterPath out;
     forEachSubpath(path, [&](const QPainterPath& sub, bool closed) {
@@ -81,7 +105,7 @@ QPainterPath clipped(const QPainterPath& path, const Area& area)
         }
         ClipperLib::Clipper c;
         for (const QPolygonF& line : sub.toSubpathPolygons())
-            c.AddPath(toClipper(line), ClipperLib::ptSubject, closed);
+            c.AddPath(toClipper(line, scale), ClipperLib::ptSubject, closed);
         c.AddPaths(area.polygons, ClipperLib::ptClip, true);
         ClipperLib::PolyTree tree;
         c.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
@@ -91,7 +115,7 @@ QPainterPath clipped(const QPainterPath& path, const Area& area)
         else
             ClipperLib::OpenPathsFromPolyTree(tree, pieces);
         for (const ClipperLib::Path& piece : pieces)
-            appendPolyline(out, piece, closed);
+            appendPolyline(out, piece, closed, scale);
     });
     return out;
 }
@@ -114,6 +138,37 @@ QTransform placementOf(const QPainterPath& marker)
     const QPointF o = marker.elementAt(3);
     const QPointF x1 = marker.elementAt(6);
     return QTransform(x1.x() - o.x(), x1.y() - o.y(), y1.x() - o.x(), y1.y() - o.y(), o.x(), o.y());
+}
+
+// What of the region's outlines lies in its area. A region reaching beyond
+// what Clipper takes on the coarsest grid, or not finite, clips everything
+// away: what it would show cannot be told.
+QList<QPainterPath> clippedByRegion(const Region& r)
+{
+    const double reach = std::max(largestCoordinate(r.shapes), largestCoordinate(r.clippedOutlines));
+    const double scale = ClipperRange::scaleFor(reach, kScale, kCoarsestScale);
+    QList<QPainterPath> kept;
+    if (scale == 0) {
+        qWarning().noquote() << "SVG clip region left out: its coordinates reach" << reach
+                             << "px, beyond what can be clipped";
+        return kept;
+    }
+    if (scale != kScale)
+        qWarning().noquote() << "SVG clip region reaching" << reach << "px clipped on a grid of" << 1.0 / scale << "px";
+    try {
+        const Area area = areaOf(r.shapes, scale);
+        for (const QPainterPath& p : r.clippedOutlines) {
+            const QPainterPath inside = clipped(p, area, scale);
+            if (!inside.isEmpty())
+                kept.append(inside);
+        }
+    } catch (const std::exception& e) {
+        // Clipper's own refusals and a failed allocation: the region and what
+        // it clips are left out, the rest of the drawing stays.
+        qWarning().noquote() << "SVG clip region left out:" << e.what();
+        kept.clear();
+    }
+    return kept;
 }
 
 } // namespace
@@ -184,12 +239,7 @@ void applyClipRegions(QList<QPainterPath>& paths, const std::vector<SvgCaptureEn
                 if (!invertible)
                     r.shapes.clear();
             }
-            const Area area = areaOf(r.shapes);
-            for (const QPainterPath& p : qAsConst(r.clippedOutlines)) {
-                const QPainterPath kept = clipped(p, area);
-                if (!kept.isEmpty())
-                    sink().append(kept);
-            }
+            sink().append(clippedByRegion(r));
             break;
         }
         }

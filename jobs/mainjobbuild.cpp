@@ -1,7 +1,10 @@
 #include "jobs/mainjobbuild.h"
 
+#include <QDebug>
 #include <QMetaObject>
 #include <QMutexLocker>
+
+#include <exception>
 
 #include "app/services/workerthread.h"
 #include "jobs/jobbuilder.h"
@@ -104,7 +107,20 @@ void MainJobBuild::run()
         for (Task& task : tasks) {
             if (isCancelled())
                 return;
-            process(task);
+            try {
+                process(task);
+            } catch (const std::exception& e) {
+                // A failed allocation on a large job, say: the job ends
+                // unbuilt and is refused as one ("no marking data").
+                qWarning().noquote() << "job not built:" << e.what();
+                {
+                    QMutexLocker lock(&m_mutex);
+                    m_job.clear();
+                    m_estimateUs = -1;
+                }
+                report(&MainJobBuild::built);
+                return;
+            }
             if (task.step == MarkEnd)
                 return;
         }

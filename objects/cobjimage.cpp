@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <cstdlib>
+#include <exception>
 
 #include "app/services/globalcfg.h"
 #include "app/services/regularfile.h"
@@ -183,14 +184,16 @@ bool CObjImage::LoadImageFile(const char* path, int)
 
 void CObjImage::setImage(QImage image, bool convert)
 {
+    // Shared, not copied: a QImage detaches when written, and a deep copy
+    // of a large stored picture would cost its size again on this thread.
     if (!convert) {
-        m_imgRaw = image.copy();
-        m_imgGray = image.copy();
+        m_imgRaw = image;
+        m_imgGray = std::move(image);
         m_bHasAlpha = false;
         return;
     }
     runForPicture(image, [&] {
-        m_imgRaw = image.copy();
+        m_imgRaw = std::move(image);
         m_imgGray = QImageAPI::gray(m_imgRaw, false);
         if (!m_imgGray.isNull() && m_imgRaw.size() != m_imgGray.size())
             m_imgRaw = m_imgRaw.scaled(m_imgGray.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
@@ -321,8 +324,15 @@ void CObjImage::createImage()
         if (!shown.isNull() && m_bHasAlpha)
             shown = withAlphaOf(shown, raw);
     };
-    // The step reads the sources only.
-    runForPicture(m_imgGray, render);
+    // The step reads the sources only. OpenCV's effects check their inputs;
+    // what they can still throw is a failed allocation, which keeps the
+    // picture shown as it was.
+    try {
+        runForPicture(m_imgGray, render);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "picture effect not applied:" << e.what();
+        return;
+    }
     if (fresh) {
         m_fObjectWidth = grey.width() / rRX;
         m_fObjectHeight = grey.height() / rRY;

@@ -1,5 +1,7 @@
 #include "longstep.h"
 
+#include <exception>
+
 namespace LongStep {
 namespace {
 
@@ -18,10 +20,23 @@ void setRunner(Runner r)
 
 void run(const std::function<void()>& step)
 {
-    if (const Runner& r = runner())
-        r(step);
-    else
+    const Runner& r = runner();
+    if (!r) {
         step();
+        return;
+    }
+    // An exception of the step ends a worker thread with the program: it is
+    // carried over and thrown here, as if the step had run on this thread.
+    std::exception_ptr thrown;
+    r([&] {
+        try {
+            step();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+    });
+    if (thrown)
+        std::rethrow_exception(thrown);
 }
 
 } // namespace LongStep

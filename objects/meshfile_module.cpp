@@ -13,6 +13,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <exception>
 #include <string>
 
 #include "objects/meshmodel.h"
@@ -46,13 +47,8 @@ QImage materialTexture(const aiScene* scene, const aiMaterial* mat, const QStrin
     return QImage();
 }
 
-} // namespace
-
-extern "C" {
-
-// False with assimp's reason when the file cannot be read as a model.
-__attribute__((visibility("default"))) bool beamdeskReadMeshFile(const char* path, MeshModel::FileData* out,
-                                                                 std::string* error)
+// The file read into out; false with assimp's reason.
+bool readMeshFile(const char* path, MeshModel::FileData* out, std::string* error)
 {
     // Vertices are not joined: nothing here needs shared corners, and
     // joining a large model costs seconds and much memory.
@@ -96,5 +92,25 @@ __attribute__((visibility("default"))) bool beamdeskReadMeshFile(const char* pat
         }
     }
     return true;
+}
+
+} // namespace
+
+extern "C" {
+
+// False with assimp's reason when the file cannot be read as a model.
+__attribute__((visibility("default"))) bool beamdeskReadMeshFile(const char* path, MeshModel::FileData* out,
+                                                                 std::string* error)
+{
+    // Whatever assimp lets through (it catches its importers' errors only
+    // where it was built to) and a failed allocation here: a reason, never
+    // an exception across the module's edge.
+    try {
+        return readMeshFile(path, out, error);
+    } catch (const std::exception& e) {
+        *out = MeshModel::FileData();
+        *error = e.what();
+        return false;
+    }
 }
 }

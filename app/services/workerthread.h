@@ -5,7 +5,8 @@
 #include <functional>
 
 // Runs one task on a thread of its own and reports its end with finished(),
-// emitted from that thread as the last step of run().
+// emitted from that thread as the last step of run(). What the task throws
+// ends the task, not the program: it is logged and finished() still comes.
 class WorkerThread : public QThread
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include <QMovie>
 
 #include <atomic>
+#include <new>
 
 #include "app/widgets/waitdialog.h"
 #include "app/services/workerthread.h"
@@ -42,10 +43,12 @@ void TestWaitDialog::closesAfterTaskAndMinimum_data()
     QTest::addColumn<int>("minimumMs");
     QTest::addColumn<int>("earliest");
     QTest::addColumn<int>("latest");
+    QTest::addColumn<bool>("throws");  // the task ends by an exception
 
-    QTest::newRow("short task waits out the minimum") << 50 << 500 << 490 << 1400;
-    QTest::newRow("long task closes when done") << 1200 << 500 << 1190 << 2100;
-    QTest::newRow("empty task") << -1 << 300 << 290 << 1200;
+    QTest::newRow("short task waits out the minimum") << 50 << 500 << 490 << 1400 << false;
+    QTest::newRow("long task closes when done") << 1200 << 500 << 1190 << 2100 << false;
+    QTest::newRow("empty task") << -1 << 300 << 290 << 1200 << false;
+    QTest::newRow("task that throws: closes, the program goes on") << 50 << 300 << 290 << 1200 << true;
 }
 
 void TestWaitDialog::closesAfterTaskAndMinimum()
@@ -54,6 +57,7 @@ void TestWaitDialog::closesAfterTaskAndMinimum()
     QFETCH(int, minimumMs);
     QFETCH(int, earliest);
     QFETCH(int, latest);
+    QFETCH(bool, throws);
 
     std::atomic<bool> ran{false};
     QThread* taskThread = nullptr;
@@ -63,6 +67,8 @@ void TestWaitDialog::closesAfterTaskAndMinimum()
             taskThread = QThread::currentThread();
             QThread::msleep(taskMs);
             ran = true;
+            if (throws)
+                throw std::bad_alloc();
         };
 
     QElapsedTimer clock;

@@ -205,6 +205,29 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
                 R"s( clip-path="url(#whole)"/><clipPath id="c"><use xlink:href="#r"/></clipPath>)s"
                 R"s(</defs><circle cx="50" cy="50" r="45" clip-path="url(#c)"/>)s")
         << 200.0 << QRectF(20, 20, 30, 30) << 1 << QByteArray();
+    // Clip, mask and marker content far beyond any page: clipped on a
+    // coarser grid where Clipper's integers cannot hold it at the usual one;
+    // content beyond even that clips its element away, the rest stays.
+    const QByteArray rightOf35 = R"s(<path d="M35,0 H1e16 V1e16 H35 Z" fill="white"/>)s";
+    const QByteArray square = R"s(<rect x="20" y="20" width="30" height="30" %1/>)s";
+    QTest::newRow("clip path reaching 1e16")
+        << page("<defs><clipPath id=\"c\">" + rightOf35 + "</clipPath></defs>"
+                + QString::fromLatin1(square).arg("clip-path=\"url(#c)\"").toLatin1())
+        << 200.0 << QRectF(35, 20, 15, 30) << 1 << QByteArray();
+    QTest::newRow("mask reaching 1e16")
+        << page("<defs><mask id=\"m\">" + rightOf35 + "</mask></defs>"
+                + QString::fromLatin1(square).arg("mask=\"url(#m)\"").toLatin1())
+        << 200.0 << QRectF(35, 20, 15, 30) << 1 << QByteArray();
+    QTest::newRow("marker content reaching 1e16, cut at the marker's box")
+        << page(R"s(<defs><marker id="m" markerWidth="10" markerHeight="10" refX="0" refY="5" orient="auto")s"
+                R"s( markerUnits="userSpaceOnUse"><path d="M0,0 H1e16 V10 H0 Z"/></marker></defs>)s"
+                R"s(<line x1="20" y1="100" x2="100" y2="100" marker-end="url(#m)"/>)s")
+        << 200.0 << QRectF(20, 95, 90, 10) << 2 << QByteArray();
+    QTest::newRow("clip path reaching 1e19: its element left out")
+        << page(R"s(<defs><clipPath id="c"><path d="M35,0 H1e19 V1e19 H35 Z"/></clipPath></defs>)s"
+                + QString::fromLatin1(square).arg("clip-path=\"url(#c)\"").toLatin1()
+                + R"s(<rect x="100" y="100" width="10" height="10"/>)s")
+        << 200.0 << QRectF(100, 100, 10, 10) << 1 << QByteArray();
     QTest::newRow("use of a plain shape, twice")
         << page(R"s(<defs><rect id="r" width="20" height="10"/></defs>)s"
                 R"s(<use xlink:href="#r" x="30" y="40"/><use xlink:href="#r" x="100" y="150"/>)s")

@@ -3,10 +3,14 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <new>
+#include <thread>
+
 #include "common/objects_kindfield.h"
 #include "objects/cobjimage.h"
 #include "objects/cobjimageoutline.h"
 #include "objects/kindkeys.h"
+#include "objects/longstep.h"
 #include "objects/objkeys.h"
 
 namespace {
@@ -73,6 +77,7 @@ private slots:
     void mirrorKeepsPlace();
     void reliefUsesStoredSource();
     void outlineImage();
+    void longStepsOnAWorker();
 
 private:
     QTemporaryDir m_dir;
@@ -336,6 +341,24 @@ void TestCObjImage::outlineImage()
     obj.paint(&p, nullptr, nullptr);
     p.end();
     QCOMPARE(canvas, before);
+}
+
+void TestCObjImage::longStepsOnAWorker()
+{
+    // As the facade runs them: on a thread of their own while this one waits.
+    LongStep::setRunner([](const std::function<void()>& step) { std::thread(step).join(); });
+    struct Reset
+    {
+        ~Reset() { LongStep::setRunner(nullptr); }
+    } reset;
+    const QString path = savePicture(m_dir, "worker.png", picture(120, 80, true, false));
+    CObjImage obj;
+    putOnField(&obj);
+    QVERIFY(obj.LoadImageFile(path.toUtf8().constData(), 0));
+    QCOMPARE(obj.getImage().size(), QSize(120, 80));
+    // What a step throws (OpenCV's failed allocation, say) is thrown here,
+    // where the caller can catch it, instead of ending the program there.
+    QVERIFY_EXCEPTION_THROWN(LongStep::run([] { throw std::bad_alloc(); }), std::bad_alloc);
 }
 
 QTEST_MAIN(TestCObjImage)

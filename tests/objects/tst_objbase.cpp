@@ -432,21 +432,27 @@ void TestObjBase::cloneSceneAsMadeAgain()
 void TestObjBase::pathByOffset_data()
 {
     QTest::addColumn<QString>("shape");
+    QTest::addColumn<double>("sideMm");
     QTest::addColumn<double>("mm");
     QTest::addColumn<int>("paths");
     QTest::addColumn<double>("widthMm");
 
-    QTest::newRow("grow 1 mm") << "square" << 1.0 << 1 << 12.0;
-    QTest::newRow("shrink 1 mm") << "square" << -1.0 << 1 << 8.0;
-    QTest::newRow("shrink past the middle") << "square" << -6.0 << 0 << 0.0;
+    QTest::newRow("grow 1 mm") << "square" << 10.0 << 1.0 << 1 << 12.0;
+    QTest::newRow("shrink 1 mm") << "square" << 10.0 << -1.0 << 1 << 8.0;
+    QTest::newRow("shrink past the middle") << "square" << 10.0 << -6.0 << 0 << 0.0;
     // The library heart ends on its first point without a close: its outline
     // is closed all the same, and so is its offset.
-    QTest::newRow("heart closed in fact, grow 2 mm") << "heart" << 2.0 << 1 << 44.0;
+    QTest::newRow("heart closed in fact, grow 2 mm") << "heart" << 0.0 << 2.0 << 1 << 44.0;
+    // Beyond Clipper's integers at the usual grid: a coarser one; beyond
+    // them on a grid of one unit: no offset, and nothing thrown.
+    QTest::newRow("a square of 1e12 mm grows on a coarser grid") << "square" << 1e12 << 1.0 << 1 << 1e12 + 2;
+    QTest::newRow("a square of 1e16 mm is not offset") << "square" << 1e16 << 1.0 << 0 << 0.0;
 }
 
 void TestObjBase::pathByOffset()
 {
     QFETCH(QString, shape);
+    QFETCH(double, sideMm);
     QFETCH(double, mm);
     QFETCH(int, paths);
     QFETCH(double, widthMm);
@@ -462,7 +468,7 @@ void TestObjBase::pathByOffset()
         o.setPath(p);
     } else {
         QPainterPath sq;
-        sq.addRect(0, 0, 10 * kVirPerMm, 10 * kVirPerMm);
+        sq.addRect(0, 0, sideMm * kVirPerMm, sideMm * kVirPerMm);
         o.setPath(sq);
     }
     const double srcWidthMm = o.getPath().boundingRect().width() / kVirPerMm;

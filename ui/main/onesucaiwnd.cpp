@@ -10,11 +10,17 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QRunnable>
+#include <QThreadPool>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "app/services/appproperties.h"
+#include "app/services/regularfile.h"
 #include "document/editobjectview.h"
 #include "import/hpglscanner.h"
 #include "objects/cobjimage.h"
@@ -53,6 +59,66 @@ QFileInfoList groupEntries(const QString& dir, const QString& filter)
                                    QDir::Name | QDir::IgnoreCase | QDir::Reversed);
 }
 
+// The library's pictures are decoded one at a time, off the window's
+// thread: one picture decoded whole at a time at most (a format without a
+// scaled decode), not one per group. Lives as long as the application.
+QThreadPool* thumbnailPool()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(qApp);
+        pool->setMaxThreadCount(1);
+    }
+    return pool;
+}
+
+// The picture at path fitted into side x side pixels; null with the reason.
+QImage decodeThumbnail(const QString& path, int side, QString& reason)
+{
+    reason = RegularFile::problem(path);
+    if (!reason.isEmpty())
+        return QImage();
+    QImageReader reader(path);
+    // The size from the file's header; an insert refuses a larger one too.
+    const QSize size = reader.size();
+    if (size.isValid() && !CObjImage::imageSizeAllowed(size, &reason))
+        return QImage();
+    // The decoder scales as it reads where it can (a PNG of 8 bits a sample
+    // row by row, JPEG by its DCT): such a picture never stands whole in
+    // memory for a button. Others (a 1-bit or palette PNG) are decoded
+    // whole and scaled, on the helper, one at a time.
+    if (size.isValid() && (size.width() > side || size.height() > side)) {
+        const QSize fit = size.scaled(side, side, Qt::KeepAspectRatio);
+        reader.setScaledSize(QSize(std::max(1, fit.width()), std::max(1, fit.height())));
+    }
+    QImage thumb = reader.read();
+    if (thumb.isNull()) {
+        reason = reader.errorString();
+        return thumb;
+    }
+    // A header without a size: scaled after the decode.
+    if (thumb.width() > side || thumb.height() > side)
+        thumb = thumb.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return thumb;
+}
+
+// Shows a picture's thumbnail on its button, or its name when the file gave
+// none. On the window's thread.
+void showThumbnail(QPushButton* button, const QImage& thumb, qreal pixelRatio, const QString& name,
+                   const QString& why)
+{
+    if (thumb.isNull()) {
+        qWarning().noquote() << "sucai picture without thumbnail:" << name << why;
+        button->setText(QFontMetrics(button->font()).elidedText(name, Qt::ElideMiddle, kThumbButton));
+        button->setToolTip(name);
+        return;
+    }
+    QPixmap pixmap = QPixmap::fromImage(thumb);
+    pixmap.setDevicePixelRatio(pixelRatio);
+    button->setIconSize(QSize(kThumbButton, kThumbButton));
+    button->setIcon(QIcon(pixmap));
+}
+
 } // namespace
 
 onesucaiWnd::onesucaiWnd(QWidget* parent)
@@ -70,6 +136,8 @@ onesucaiWnd::onesucaiWnd(QWidget* parent)
 
 onesucaiWnd::~onesucaiWnd()
 {
+    // Thumbnails not yet decoded are not wanted any more.
+    m_pGone->store(true);
     delete ui;
 }
 
@@ -86,6 +154,40 @@ QString onesucaiWnd::getSucaiConvRootDir()
 QString onesucaiWnd::thumbnailPath(const QString& folder, const QString& fileName)
 {
     return getSucaiConvRootDir() + folder + QLatin1Char('/') + fileName + QStringLiteral(".png");
+}
+
+QImage onesucaiWnd::pictureThumbnail(const QString& path, int side, QString* why)
+{
+    QString reason;
+    const QImage thumb = decodeThumbnail(path, side, reason);
+    if (why)
+        *why = reason;
+    return thumb;
+}
+
+void onesucaiWnd::loadThumbnail(QPushButton* button, const QString& path)
+{
+    // Device pixels of a high-density screen; on any other, the button's own.
+    const qreal ratio = std::max<qreal>(1, button->devicePixelRatioF());
+    const int side = int(std::ceil(kThumbButton * ratio));
+    QThreadPool* pool = thumbnailPool();
+    // The result goes back through the pool, which lives in the window's
+    // thread until every job has ended; the button is looked at only there.
+    QRunnable* job = QRunnable::create([pool, gone = m_pGone, target = QPointer<QPushButton>(button), path, side,
+                                        ratio] {
+        if (gone->load())
+            return;
+        QString why;
+        const QImage thumb = pictureThumbnail(path, side, &why);
+        QMetaObject::invokeMethod(
+            pool,
+            [target, thumb, ratio, why, name = QFileInfo(path).fileName()] {
+                if (target)
+                    showThumbnail(target, thumb, ratio, name, why);
+            },
+            Qt::QueuedConnection);
+    });
+    pool->start(job);
 }
 
 void onesucaiWnd::convSucai(QString folder)
@@ -169,16 +271,17 @@ void onesucaiWnd::lazyInit()
 
             auto* button = new QPushButton(this);
             button->setFixedSize(kThumbButton, kThumbButton);
-            // A picture beyond what an insert takes is not decoded for its
-            // thumbnail either (the style sheet would load it whole); its
-            // button shows the name, and a click says why it is refused.
-            const QSize size = vector ? QSize() : QImageReader(thumb).size();
-            if (size.isValid() && !CObjImage::imageSizeAllowed(size)) {
-                button->setStyleSheet(QStringLiteral("QPushButton{border:0px;}"));
-                button->setText(QFontMetrics(button->font()).elidedText(info.fileName(), Qt::ElideMiddle, kThumbButton));
-                button->setToolTip(info.fileName());
-            } else {
+            // A drawing's thumbnail is our own small PNG. A picture is its
+            // own thumbnail, but the style sheet would decode it whole on
+            // the window's thread and keep it: it is decoded at the
+            // button's size on a helper and shown as the button's icon (its
+            // name when the file gives none, a picture beyond what an insert
+            // takes among them; a click says why).
+            if (vector) {
                 button->setStyleSheet(QStringLiteral("QPushButton{image: url(%1);border:0px;}").arg(thumb));
+            } else {
+                button->setStyleSheet(QStringLiteral("QPushButton{border:0px;}"));
+                loadThumbnail(button, thumb);
             }
             button->setProperty(kPropFilePath, dir + info.fileName());
             button->setProperty(kPropVector, vector);

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+class QPushButton;
 
 namespace Ui {
 class onesucaiWnd;
@@ -37,6 +43,10 @@ public:
     // Renders a PNG thumbnail of every ".plt" drawing of the group,
     // overwriting earlier ones.
     static void convSucai(QString folder);
+    // A picture decoded to fit side x side pixels (never enlarged), for its
+    // button; null, with the reason, for a file that is no regular file, no
+    // picture, or one larger than an insert takes. Runs on any thread.
+    static QImage pictureThumbnail(const QString& path, int side, QString* why = nullptr);
 
 signals:
     void bntInSignal();
@@ -52,7 +62,13 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Decodes the picture at path for button on the library's helper and
+    // shows it there when done.
+    void loadThumbnail(QPushButton* button, const QString& path);
+
     Ui::onesucaiWnd* ui;
+    // Set when the view goes: its pending thumbnails are skipped.
+    std::shared_ptr<std::atomic<bool>> m_pGone = std::make_shared<std::atomic<bool>>(false);
     QString m_strFolder;
     bool m_bSmall = true;
     bool m_bGridBuilt = false;

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "common/core_gui.h"
 #include "common/document_facadefixture.h"
 #include "common/import_images.h"
@@ -34,6 +36,8 @@ private slots:
     void thumbnailPerWholeFileName();
     void oversizedDrawingCostsOnlyItsThumbnail();
     void oversizedPictureIsRefused();
+    void pictureThumbnail_data();
+    void pictureThumbnail();
     void clickInsertsIntoTheDocument_data();
     void clickInsertsIntoTheDocument();
     void expandAndCollapse();
@@ -206,8 +210,13 @@ void TestSucaiWnd::starterSetFillsEveryGroup()
         // Every drawing got a thumbnail with something drawn on it.
         for (QPushButton* b : buttons) {
             QCOMPARE(b->size(), QSize(64, 64));
-            if (!b->property("bVectorFile").toBool())
+            if (!b->property("bVectorFile").toBool()) {
+                // Every picture shows, fitted into its button.
+                QTRY_VERIFY2(!b->icon().isNull(), qPrintable(b->property("filePath").toString()));
+                const QSize shown = b->icon().availableSizes().value(0);
+                QVERIFY(shown.width() <= 64 && shown.height() <= 64);
                 continue;
+            }
             const QString name = QFileInfo(b->property("filePath").toString()).fileName();
             const QImage thumb(onesucaiWnd::thumbnailPath(kFolders[i], name));
             QCOMPARE(thumb.size(), QSize(94, 94));
@@ -283,10 +292,17 @@ void TestSucaiWnd::gridRowsAndOrder()
         QCOMPARE(b->property("filePath").toString(), groupDir(QStringLiteral("tuxin")) + name);
         const bool drawing = drawings.contains(name);
         QCOMPARE(b->property("bVectorFile").toBool(), drawing);
-        const QString thumb = drawing ? onesucaiWnd::thumbnailPath(QStringLiteral("tuxin"), name)
-                                      : groupDir(QStringLiteral("tuxin")) + name;
-        QVERIFY2(QFile::exists(thumb), qPrintable(thumb));
-        QCOMPARE(b->styleSheet(), QStringLiteral("QPushButton{image: url(%1);border:0px;}").arg(thumb));
+        if (drawing) {
+            const QString thumb = onesucaiWnd::thumbnailPath(QStringLiteral("tuxin"), name);
+            QVERIFY2(QFile::exists(thumb), qPrintable(thumb));
+            QCOMPARE(b->styleSheet(), QStringLiteral("QPushButton{image: url(%1);border:0px;}").arg(thumb));
+        } else {
+            // A picture is decoded for its button on a helper, never by the
+            // style sheet on the window's thread.
+            QCOMPARE(b->styleSheet(), QStringLiteral("QPushButton{border:0px;}"));
+            QTRY_VERIFY2(!b->icon().isNull(), qPrintable(name));
+            QCOMPARE(b->icon().availableSizes().value(0), QSize(40, 30));
+        }
     }
 }
 
@@ -375,10 +391,11 @@ void TestSucaiWnd::oversizedPictureIsRefused()
     QVERIFY(makePanel());
     const QList<QPushButton*> buttons = thumbnails(view(QStringLiteral("jichu"), true));
     QCOMPARE(buttons.size(), 2);  // small.png, huge.png
-    QVERIFY(buttons.at(0)->styleSheet().contains(QStringLiteral("small.png")));
+    QTRY_VERIFY(!buttons.at(0)->icon().isNull());
     QPushButton* huge = buttons.at(1);
     QVERIFY2(!huge->styleSheet().contains(QStringLiteral("huge.png")), qPrintable(huge->styleSheet()));
-    QCOMPARE(huge->toolTip(), QStringLiteral("huge.png"));
+    QTRY_COMPARE(huge->toolTip(), QStringLiteral("huge.png"));
+    QVERIFY(huge->icon().isNull());
 
     QList<QPair<int, int>> faults;
     connect(m_f->view, &EditObjectView::devErrorChanged, this,
@@ -391,6 +408,64 @@ void TestSucaiWnd::oversizedPictureIsRefused()
     QVERIFY2(GlobalCfg::getInstance()->m_strErrReason.startsWith(QStringLiteral("图片过大（20000 x 20000 像素）")),
              qPrintable(GlobalCfg::getInstance()->m_strErrReason));
     QCOMPARE(m_f->scene()->items().size(), 0);
+}
+
+void TestSucaiWnd::pictureThumbnail_data()
+{
+    // How the file is made: "png" / "jpg" w x h drawn, "blank" a deflated
+    // 1-bit PNG of any size, "text" no picture, "fifo" a named pipe.
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("thumb");  // null: none, with a reason
+    QTest::addColumn<QString>("reasonStart");
+
+    QTest::newRow("smaller than the button, kept") << "png" << QSize(40, 30) << QSize(40, 30) << QString();
+    QTest::newRow("wide, fitted") << "png" << QSize(400, 100) << QSize(64, 16) << QString();
+    QTest::newRow("tall, fitted") << "png" << QSize(100, 400) << QSize(16, 64) << QString();
+    QTest::newRow("JPEG, fitted") << "jpg" << QSize(800, 600) << QSize(64, 48) << QString();
+    QTest::newRow("8000 x 8000, at the button's size") << "blank" << QSize(8000, 8000) << QSize(64, 64) << QString();
+    QTest::newRow("thin strip keeps a row") << "blank" << QSize(16000, 2) << QSize(64, 1) << QString();
+    QTest::newRow("beyond what an insert takes")
+        << "blank" << QSize(20000, 20000) << QSize() << QStringLiteral("图片过大（20000 x 20000 像素）");
+    QTest::newRow("no picture") << "text" << QSize() << QSize() << QString();
+    QTest::newRow("named pipe, not opened") << "fifo" << QSize() << QSize() << QString();
+}
+
+void TestSucaiWnd::pictureThumbnail()
+{
+    QFETCH(QString, make);
+    QFETCH(QSize, size);
+    QFETCH(QSize, thumb);
+    QFETCH(QString, reasonStart);
+
+    const QString dir = groupDir(QStringLiteral("jichu"));
+    QVERIFY(QDir().mkpath(dir));
+    const QString path = dir + QStringLiteral("item.") + (make == QLatin1String("jpg") ? "jpg" : "png");
+    if (make == QLatin1String("png") || make == QLatin1String("jpg")) {
+        QImage pic(size, QImage::Format_RGB32);
+        pic.fill(Qt::white);
+        QPainter(&pic).fillRect(QRect(QPoint(0, 0), size / 2), Qt::black);
+        QVERIFY(pic.save(path));
+    } else if (make == QLatin1String("blank")) {
+        QVERIFY(ImportImages::writeBlankPng(path, size.width(), size.height()));
+    } else if (make == QLatin1String("text")) {
+        writeFile(path, QByteArray("not a picture\n"));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+
+    QString why;
+    const QImage got = onesucaiWnd::pictureThumbnail(path, 64, &why);
+    QCOMPARE(got.isNull(), !thumb.isValid());
+    if (thumb.isValid()) {
+        QCOMPARE(got.size(), thumb);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        // The picture, not a blank: its top-left quarter is black.
+        QCOMPARE(qGray(got.pixel(0, 0)) < 128, true);
+    } else {
+        QVERIFY2(!why.isEmpty(), "no reason given");
+        QVERIFY2(why.startsWith(reasonStart), qPrintable(why));
+    }
 }
 
 void TestSucaiWnd::clickInsertsIntoTheDocument_data()
