@@ -78,6 +78,7 @@ void SimSession::onReadyRead()
     const QByteArray bytes = m_device->readAll();
     if (m_dead || bytes.isEmpty())
         return;
+    emit lineBytesArrived(bytes.size());
     // Bytes still on the line keep their place ahead of these.
     if (m_faults->throttleBaud > 0 || !m_inHeld.isEmpty()) {
         m_inLine.put(m_clock.nsecsElapsed() / 1000, bytes.size(), m_faults->throttleBaud);

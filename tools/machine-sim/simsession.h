@@ -56,6 +56,10 @@ signals:
     // line's speed has held them back) and written towards the program.
     void lineBytesIn(int bytes);
     void lineBytesOut(int bytes);
+    // Bytes as they reach the machine's end of the connection, before the
+    // line's speed holds them back (when they start to cross, at the
+    // earliest).
+    void lineBytesArrived(int bytes);
 
 private:
     void onReadyRead();
