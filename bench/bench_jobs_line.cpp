@@ -10,7 +10,9 @@
 // line stood idle: before the first block, after each kind of command while
 // its answer was awaited, split into the machine's answer, our turn-round
 // (answer in, next frame written) and the line's start on the next frame.
-// Target: the line busy at least 96% of the whole job.
+// Targets: the line busy at least 96% of the whole job, and the simulated
+// line holding for every frame: none taken in before its bytes could have
+// crossed, no answer crossing faster than the line carries.
 //
 // Arguments: [records (100000)] [--real-time]: the machine marks at the
 // speed of the job instead of as fast as it can.
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -70,6 +73,18 @@ public:
         total += bytes;
         (in ? m_in : m_out).push_back({ns, total});
     }
+    // Bytes that reached the machine, before its line held them back.
+    void arrived(qint64 ns, int bytes)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_arrivedTotal += bytes;
+        m_arrived.push_back({ns, m_arrivedTotal});
+    }
+    std::vector<LineEvent> arrivals() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_arrived;
+    }
     qint64 inTotal() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -85,6 +100,8 @@ private:
     mutable std::mutex m_mutex;
     std::vector<LineEvent> m_in;
     std::vector<LineEvent> m_out;
+    std::vector<LineEvent> m_arrived;
+    qint64 m_arrivedTotal = 0;
     qint64 m_inTotal = 0;
     qint64 m_outTotal = 0;
 };
@@ -190,6 +207,8 @@ public:
                                  [&line, &clock](int n) { line.add(true, clock.nsecsElapsed(), n); });
                 QObject::connect(sim, &MachineSim::lineBytesOut, sim,
                                  [&line, &clock](int n) { line.add(false, clock.nsecsElapsed(), n); });
+                QObject::connect(sim, &MachineSim::lineBytesArrived, sim,
+                                 [&line, &clock](int n) { line.arrived(clock.nsecsElapsed(), n); });
                 ok = sim->start(options, &why);
                 anchor.moveToThread(QCoreApplication::instance()->thread());
             },
@@ -438,6 +457,92 @@ bool runUntil(const std::function<bool()>& done, int ms)
     return done();
 }
 
+// Frames the machine took in, and so could answer, before their bytes could
+// have crossed the line. A frame starts to cross when its first byte has
+// reached the machine or the frame before has crossed, whichever is later
+// (both taken from the arrivals, stamped before the machine's line holds the
+// bytes), and has crossed its size's time later; the event that hands in its
+// last byte must not come sooner. Prints, by frame size, the shortest time
+// from the start so found to that event.
+int framesTakenInEarly(const std::vector<LineEvent>& in, const std::vector<LineEvent>& arrived, const JobFrames& job)
+{
+    const auto eventWith = [](const std::vector<LineEvent>& events, qint64 byte) {
+        return std::lower_bound(events.begin(), events.end(), byte,
+                                [](const LineEvent& e, qint64 v) { return e.upTo < v; });
+    };
+    int early = 0;
+    std::map<qint64, double> shortestMs; // by the frame's size on the line
+    qint64 offset = job.inAtStart;
+    double crossedNs = 0; // when the frame before had crossed
+    for (const Written& w : job.frames) {
+        const auto first = eventWith(arrived, offset + 1);
+        offset += w.wireBytes;
+        const auto taken = eventWith(in, offset);
+        if (first == arrived.end() || taken == in.end())
+            break;
+        const double startNs = qMax(double(first->ns), crossedNs);
+        crossedNs = startNs + w.wireBytes / kLineBytesPerSec * 1e9;
+        // 2 us for the machine's clock, which counts whole microseconds.
+        if (taken->ns + 2000 < crossedNs)
+            ++early;
+        const double ms = (taken->ns - startNs) / 1e6;
+        const auto s = shortestMs.find(w.wireBytes);
+        if (s == shortestMs.end() || ms < s->second)
+            shortestMs[w.wireBytes] = ms;
+    }
+    std::printf("shortest time from a frame's start on the line to its last byte taken in, by its size:\n");
+    for (const auto& f : shortestMs)
+        std::printf("  %6lld bytes  %8.3f ms  (the line %.3f ms)\n", static_cast<long long>(f.first), f.second,
+                    f.first / kLineBytesPerSec * 1000.0);
+    return early;
+}
+
+// Answers that crossed the line faster than it carries: what the machine
+// handed on after taking a frame in, up to the program's next frame, cannot
+// have crossed sooner than its size's time after that frame was taken in
+// (nothing of it was on its way before: what had crossed by then was handed
+// on by then). Prints the shortest answer time of each answer size.
+int answersFasterThanTheLine(const std::vector<LineEvent>& in, const std::vector<LineEvent>& out,
+                             const JobFrames& job)
+{
+    int fast = 0;
+    std::map<qint64, double> shortestMs; // by the answer's bytes
+    qint64 offset = job.inAtStart;
+    for (size_t k = 0; k < job.frames.size(); ++k) {
+        offset += job.frames[k].wireBytes;
+        const auto taken = std::lower_bound(in.begin(), in.end(), offset,
+                                            [](const LineEvent& e, qint64 v) { return e.upTo < v; });
+        if (taken == in.end())
+            break;
+        const qint64 until = k + 1 < job.frames.size() ? job.frames[k + 1].ns : std::numeric_limits<qint64>::max();
+        qint64 before = 0; // bytes handed on when the frame was taken in
+        const LineEvent* last = nullptr;
+        for (const LineEvent& e : out) {
+            if (e.ns <= taken->ns)
+                before = e.upTo;
+            else if (e.ns <= until)
+                last = &e;
+            else
+                break;
+        }
+        if (!last)
+            continue;
+        const qint64 bytes = last->upTo - before;
+        const double ms = (last->ns - taken->ns) / 1e6;
+        // 20 us for the two stamps, taken on the machine's thread just after it acted.
+        if (ms + 0.020 < bytes / kLineBytesPerSec * 1000.0)
+            ++fast;
+        const auto s = shortestMs.find(bytes);
+        if (s == shortestMs.end() || ms < s->second)
+            shortestMs[bytes] = ms;
+    }
+    std::printf("shortest time from a frame taken in to its answer handed on, by the answer's bytes:\n");
+    for (const auto& f : shortestMs)
+        std::printf("  %6lld bytes  %8.3f ms  (the line %.3f ms)\n", static_cast<long long>(f.first), f.second,
+                    f.first / kLineBytesPerSec * 1000.0);
+    return fast;
+}
+
 // Prints the figures of the job; returns the line's busy share.
 double report(const LineRecord& line, const JobFrames& job, int records, bool realTime)
 {
@@ -564,6 +669,8 @@ int main(int argc, char** argv)
     takeJobFrames(written, from, job);
 
     const double share = report(line, job, records, realTime);
+    const int early = framesTakenInEarly(line.events(true), line.arrivals(), job);
+    const int fast = answersFasterThanTheLine(line.events(true), line.events(false), job);
     // The same records in the same order on the wire, byte for byte.
     QByteArray expected;
     for (const MarkData& r : list)
@@ -577,6 +684,10 @@ int main(int argc, char** argv)
     link->disconnectDev();
     BenchVerdict verdict;
     verdict.atLeast("line busy over the whole job", share * 100.0, kTarget * 100.0, "%");
+    // The simulated line holds for every frame: none is taken in, and so
+    // none answered, before its bytes could have crossed.
+    verdict.below("frames taken in before they could cross the line", early, 1, "");
+    verdict.below("answers faster than the line", fast, 1, "");
     if (!same)
         verdict.unmeasured("the job's records on the machine byte for byte");
     return verdict.exitCode();

@@ -206,6 +206,8 @@ private:
     bool reliefLayerCount(const QVariantMap& props, int& n);
     // The box of four marks around a virtual-unit rectangle, then the end.
     static void appendBox(MarkRecordList& out, const QRectF& r);
+    // One byte per pixel, as the bitmap and preview-dot walks read an image.
+    static QImage asByteImage(const QImage& img);
     // Preview dots of an image: every byte of 199 or less, no jumps; rows
     // left to right, or alternating with boustrophedon.
     void appendPreviewDots(MarkRecordList& out, const QImage& image, float pitch, double cornerX, double cornerY,

@@ -62,12 +62,6 @@ const QImage* imageOf(const QVariantMap& data)
     return static_cast<const QImage*>(data.value(DataKey::DataFill).value<void*>());
 }
 
-// One byte per pixel, as the bitmap branch reads it.
-QImage asByteImage(const QImage& img)
-{
-    return img.depth() == 8 ? img : img.convertToFormat(QImage::Format_Grayscale8);
-}
-
 // Where an object's data starts, in virtual units: paths from the item's
 // position, image pixels and cloud points (millimetre offsets) from the
 // top-left corner of its scene box.
@@ -116,6 +110,11 @@ void appendCloudPoint(MarkRecordList& out, const Obj3DValues& v, float z, float 
 }
 
 } // namespace
+
+QImage JobBuilder::asByteImage(const QImage& img)
+{
+    return img.depth() == 8 ? img : img.convertToFormat(QImage::Format_Grayscale8);
+}
 
 bool JobBuilder::reliefLayerCount(const QVariantMap& props, int& n)
 {

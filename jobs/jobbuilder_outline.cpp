@@ -19,11 +19,6 @@
 namespace {
 // Image pixels of this byte or darker show in a preview.
 constexpr int kPreviewDarkMax = 199;
-
-QImage asByteImage(const QImage& img)
-{
-    return img.depth() == 8 ? img : img.convertToFormat(QImage::Format_Grayscale8);
-}
 } // namespace
 
 QPointF JobBuilder::outlineOrigin(const JobInput& in) const

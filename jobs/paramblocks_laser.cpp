@@ -27,12 +27,9 @@ int motorSetting(const char* key, const QString& motor)
 
 void append8(QByteArray& out, int v) { out.append(char(v & 0xFF)); }
 
-// A whole number in 16 bits (a negative one as its two's complement).
-void append16(QByteArray& out, int v)
-{
-    BigEndian::append16(out, quint16(v));
-}
-
+// Whole numbers in 16 bits go as their low 16 bits (a negative one as its
+// two's complement).
+using BigEndian::append16;
 using BigEndian::append32;
 
 quint32 floatBits(float f)
@@ -83,13 +80,13 @@ QByteArray ParamBlocks::laserBlockFromSettings()
     if (!laser.knownType) {
         append32(out, 100);
         append32(out, 100);
-        append16(out, 1000);
+        append16(out, quint16(1000));
         append8(out, 0);
         return out;
     }
     append32(out, quint32(laser.minFreqKHz) * 1000u);
     append32(out, quint32(laser.maxFreqKHz) * 1000u);
-    append16(out, laser.maxPowerPercent * 10);
+    append16(out, quint16(laser.maxPowerPercent * 10));
     int pulse = 0;
     if (laser.laserType == LaserType::UV)
         pulse = intSetting(SettingKeys::LaserUVEnablePulseWidth);
@@ -143,7 +140,7 @@ QByteArray ParamBlocks::motorBlockFromSettings()
         append32(out, quint32(motorSetting(SettingKeys::MotorPerPulse, m)));
         append32(out, minSpeed);
         append32(out, raisedMax(minSpeed, maxSpeed));
-        append16(out, motorSetting(SettingKeys::MotorStepTime, m));
+        append16(out, quint16(motorSetting(SettingKeys::MotorStepTime, m)));
         append8(out, motorSetting(SettingKeys::MotorReverse, m));
         append32(out, quint32(motorSetting(SettingKeys::MotorReturnSpeed, m)));
     }
@@ -163,7 +160,7 @@ QByteArray ParamBlocks::motorMoveBlockFromSettings()
         append32(out, quint32(motorSetting(SettingKeys::MotorPerPulse, m)));
         append32(out, quint32(motorSetting(SettingKeys::MotorMinSpeed, m)));
         append32(out, quint32(motorSetting(SettingKeys::MotorMaxSpeed, m)));
-        append16(out, motorSetting(SettingKeys::MotorStepTime, m));
+        append16(out, quint16(motorSetting(SettingKeys::MotorStepTime, m)));
         append8(out, motorSetting(SettingKeys::MotorReverse, m));
         if (out.size() < 35)
             append32(out, quint32(motorSetting(SettingKeys::MotorReturnSpeed, m)));
@@ -182,7 +179,7 @@ QByteArray ParamBlocks::motorBlockFromMap(const QVariantMap& map)
         append32(out, quint32(v(p + "perPulse")));
         append32(out, quint32(v(p + "speed_min")));
         append32(out, quint32(v(p + "speed_max")));
-        append16(out, int(v(p + "stepTime")));
+        append16(out, quint16(int(v(p + "stepTime"))));
         append8(out, int(v(p + "reverse")));
         append32(out, quint32(v(p + "speed_return")));
     }

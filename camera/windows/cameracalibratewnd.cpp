@@ -17,11 +17,6 @@ constexpr int kVideoMs = 200;
 constexpr double kCalibrationFailed = 1000;  // what calibrateNormalCamera returns without a result
 // The wait dialog stays up at least this long so that it does not flicker.
 constexpr int kCalibrateWaitMs = 500;
-
-QString qobjectTr(const char* text)
-{
-    return QCoreApplication::translate("QObject", text);
-}
 } // namespace
 
 CameraCalibrateWnd::CameraCalibrateWnd(QWidget* parent) : QWidget(parent), ui(new Ui::CameraCalibrateWnd)
@@ -82,7 +77,7 @@ void CameraCalibrateWnd::on_btnCapture_clicked()
 {
     QImage image;
     if (!CameraManager::getInstance()->captureOneImageAndFindCorners(image)) {
-        showInformation(nullptr, qobjectTr("提示"),
+        showInformation(nullptr, QObject::tr("提示"),
                         tr("校正板识别失败,请检查:") + "\n" + tr("1.保证图片中能看到完整的校正板") + "\n"
                             + tr("2.调整曝光值，避免图片中校正板过暗或者过亮") + "\n" + tr("3.旋转校正板倾斜一定角度")
                             + "\n" + tr("4.尝试移动校正板到其他位置"),
@@ -105,7 +100,7 @@ void CameraCalibrateWnd::on_btnCalibrate_clicked()
 {
     CameraManager* cam = CameraManager::getInstance();
     if (ui->listWidget->count() < cam->minCalibrateImages) {
-        showInformation(nullptr, qobjectTr("提示"), qobjectTr("已捕获图片的数量不足"), QMessageBox::Ok,
+        showInformation(nullptr, QObject::tr("提示"), QObject::tr("已捕获图片的数量不足"), QMessageBox::Ok,
                         QMessageBox::Ok);
         return;
     }
@@ -121,27 +116,27 @@ void CameraCalibrateWnd::on_btnCalibrate_clicked()
     const double rms = cam->applyCalibration(run);
     if (rms >= kCalibrationFailed) {
         // No result (a degenerate set of pictures): nothing changed, nothing sent.
-        showInformation(nullptr, qobjectTr("提示"), qobjectTr("畸变校正失败，请重新捕获图片"), QMessageBox::Ok,
+        showInformation(nullptr, QObject::tr("提示"), QObject::tr("畸变校正失败，请重新捕获图片"), QMessageBox::Ok,
                         QMessageBox::Ok);
         return;
     }
-    QString text = qobjectTr("畸变校正完成") + "\n" + qobjectTr("误差为%1像素").arg(rms, 0, 'g', 6) + "\n";
+    QString text = QObject::tr("畸变校正完成") + "\n" + QObject::tr("误差为%1像素").arg(rms, 0, 'g', 6) + "\n";
     if (rms < 1)
-        text += qobjectTr("误差较小，请进行下一步[描点校正]");
+        text += QObject::tr("误差较小，请进行下一步[描点校正]");
     else if (rms < 2)
-        text += qobjectTr("误差勉强可以接受，请进行下一步[描点校正]");
+        text += QObject::tr("误差勉强可以接受，请进行下一步[描点校正]");
     else
-        text += qobjectTr("误差较大，建议重新执行[畸变校正]，并增加捕获图片的数量") + "\n"
-                + qobjectTr("虽然也可以进行下一步[描点校正]，但拍摄图片会存在偏差");
+        text += QObject::tr("误差较大，建议重新执行[畸变校正]，并增加捕获图片的数量") + "\n"
+                + QObject::tr("虽然也可以进行下一步[描点校正]，但拍摄图片会存在偏差");
     if (m_pEditObject && !m_pEditObject->getCurConnectDev().isEmpty())
         m_pEditObject->setExtDataParam(0, cam->createCameraCalibrateDataToDev());
     else
-        text += "\n" + qobjectTr("设备未连接,校正结果未写入设备");
+        text += "\n" + QObject::tr("设备未连接,校正结果未写入设备");
     // Last, so that the disk's reason closes the box.
     if (!cam->lastWriteOk())
-        text += "\n" + qobjectTr("畸变校正结果无法保存到磁盘，只保存在内存中") + "\n" + qobjectTr("错误原因") + "\n"
+        text += "\n" + QObject::tr("畸变校正结果无法保存到磁盘，只保存在内存中") + "\n" + QObject::tr("错误原因") + "\n"
                 + cam->lastWriteError();
-    showInformation(nullptr, qobjectTr("提示"), text, QMessageBox::Ok, QMessageBox::Ok);
+    showInformation(nullptr, QObject::tr("提示"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void CameraCalibrateWnd::on_btnClear_clicked()

@@ -25,14 +25,9 @@ constexpr int kRectPower = 50;
 constexpr int kRectSpeed = 100;
 constexpr int kRunStateParam = 4;      // PARAM_STATUS: 0 idle, 1 marking, 2 previewing
 
-QString qobjectTr(const char* text)
-{
-    return QCoreApplication::translate("QObject", text);
-}
-
 void inform(const QString& text)
 {
-    showInformation(nullptr, qobjectTr("提示"), text, QMessageBox::Ok, QMessageBox::Ok);
+    showInformation(nullptr, QObject::tr("提示"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 } // namespace
 
@@ -197,7 +192,7 @@ void CameraTracePointsWnd::on_btnMark_clicked()
     if (!editObject())
         return;
     if (m_pEditObject->getData(kRunStateParam) != 0) {
-        inform(qobjectTr("设备正在标刻中"));
+        inform(QObject::tr("设备正在标刻中"));
         return;
     }
     if (!createRectTestOnce() || startRefused(m_pEditObject->startTestPatternMark(0)))
@@ -229,11 +224,11 @@ void CameraTracePointsWnd::on_btnSave_clicked()
 {
     const int n = m_points.size();
     if (n > 4) {
-        inform(qobjectTr("描点个数不能大于4"));
+        inform(QObject::tr("描点个数不能大于4"));
         return;
     }
     if (n < 4) {
-        inform(qobjectTr("描点个数不能小于4"));
+        inform(QObject::tr("描点个数不能小于4"));
         return;
     }
     CameraManager* cam = CameraManager::getInstance();
@@ -244,14 +239,14 @@ void CameraTracePointsWnd::on_btnSave_clicked()
     if (connected)
         m_pEditObject->setExtDataParam(0, cam->createCameraCalibrateDataToDev());
     if (written && connected) {
-        inform(qobjectTr("保存成功"));
+        inform(QObject::tr("保存成功"));
         return;
     }
     QStringList lines;
     if (!connected)
-        lines << qobjectTr("设备未连接,描点未写入设备");
+        lines << QObject::tr("设备未连接,描点未写入设备");
     if (!written)
-        lines << qobjectTr("描点无法保存到磁盘，只保存在内存中") << qobjectTr("错误原因") << cam->lastWriteError();
+        lines << QObject::tr("描点无法保存到磁盘，只保存在内存中") << QObject::tr("错误原因") << cam->lastWriteError();
     inform(lines.join("\n"));
 }
 

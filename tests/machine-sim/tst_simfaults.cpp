@@ -5,6 +5,7 @@
 #include "link/linkreassembler.h"
 #include "tools/machine-sim/machinesim.h"
 #include "tools/machine-sim/simconstants.h"
+#include "tools/machine-sim/simline.h"
 
 // Faults injected on purpose: each one shows on the wire as the link would
 // see it, and the machine is answering normally again once it is used up.
@@ -20,6 +21,8 @@ private slots:
     void throttleToBaudRate();
     void throttledLineSavesNothingWhileIdle_data();
     void throttledLineSavesNothingWhileIdle();
+    void lineCarriesEachByteInItsTime_data();
+    void lineCarriesEachByteInItsTime();
     void splitReplyArrivesInPieces();
     void refuseOneBlock();
     void shortCountAndLaserReport();
@@ -170,16 +173,22 @@ void TestSimFaults::throttleToBaudRate()
 void TestSimFaults::throttledLineSavesNothingWhileIdle_data()
 {
     QTest::addColumn<int>("baud");
+    QTest::addColumn<bool>("busy"); // the machine looks at its line late
     // At 921600 baud the exchange is shorter than a millisecond.
-    QTest::newRow("115200") << 115200;
-    QTest::newRow("921600") << 921600;
+    QTest::newRow("115200") << 115200 << false;
+    QTest::newRow("921600") << 921600 << false;
+    QTest::newRow("921600, machine busy") << 921600 << true;
 }
 
 // A line that stood idle carries the next frame at its own speed: the quiet
-// time is not saved up to send the next bytes faster than the line can.
+// time is not saved up to send the next bytes faster than the line can. Nor
+// when the machine was busy elsewhere and looks at its line late: bytes that
+// crossed meanwhile are taken in, but a command written after the line fell
+// idle has not crossed before its own time.
 void TestSimFaults::throttledLineSavesNothingWhileIdle()
 {
     QFETCH(int, baud);
+    QFETCH(bool, busy);
     SimOptions o = MachineSim::testOptions();
     o.faults.throttleBaud = baud;
     MachineSim sim;
@@ -191,6 +200,16 @@ void TestSimFaults::throttledLineSavesNothingWhileIdle()
     double fastest = 1e9;
     for (int i = 0; i < 8; ++i) {
         client.pump(20);
+        if (busy) {
+            // Bytes that are no frame (2.2 ms on the line, never answered),
+            // then the machine's thread busy for longer than they take.
+            client.sendRaw(QByteArray(200, char(0x00)));
+            client.pump(1);
+            QElapsedTimer late;
+            late.start();
+            while (late.elapsed() < 5) {
+            }
+        }
         QElapsedTimer t;
         t.start();
         const QByteArray reply = client.request(C::getParam(LinkIds::PARAM_STATUS));
@@ -204,6 +223,55 @@ void TestSimFaults::throttledLineSavesNothingWhileIdle()
     // stepping each millisecond would add up to two of them).
     QVERIFY2(fastest < lineMs + 0.7,
              qPrintable(QStringLiteral("%1 ms, the line needs %2 ms").arg(fastest).arg(lineMs)));
+}
+
+void TestSimFaults::lineCarriesEachByteInItsTime_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<QList<qint64>>("puts");  // pairs: microsecond handed over, bytes
+    QTest::addColumn<qint64>("lookUs");       // when the reader looks
+    QTest::addColumn<int>("crossed");         // bytes it finds
+    QTest::addColumn<qint64>("allInUs");      // when every byte put has crossed
+
+    // 921600 baud: 10.85 us a byte, 23 bytes in 249.6 us.
+    QTest::newRow("one byte short") << 921600 << QList<qint64>{0, 23} << qint64(249) << 22 << qint64(250);
+    QTest::newRow("all in") << 921600 << QList<qint64>{0, 23} << qint64(250) << 23 << qint64(250);
+    // Handed over while the first frame is still crossing: it waits its turn.
+    QTest::newRow("queued behind") << 921600 << QList<qint64>{0, 23, 100, 23} << qint64(499) << 45 << qint64(500);
+    // A reader that comes late finds the first frame, but the second one,
+    // handed over after the line had fallen idle, only from its own start.
+    QTest::newRow("late reader, idle between")
+        << 921600 << QList<qint64>{0, 23, 1000, 23} << qint64(1001) << 23 << qint64(1250);
+    QTest::newRow("late reader, second in") << 921600 << QList<qint64>{0, 23, 1000, 23} << qint64(1250) << 46
+                                            << qint64(1250);
+    // An idle line saves nothing up for a later frame.
+    QTest::newRow("idle line") << 115200 << QList<qint64>{5000, 10} << qint64(5867) << 9 << qint64(5869);
+    QTest::newRow("no line") << 0 << QList<qint64>{70, 500} << qint64(70) << 500 << qint64(70);
+    QTest::newRow("not yet handed over") << 0 << QList<qint64>{70, 500} << qint64(69) << 0 << qint64(70);
+}
+
+// The line model on its own: no byte is found before it could have crossed,
+// whenever the reader looks.
+void TestSimFaults::lineCarriesEachByteInItsTime()
+{
+    QFETCH(int, baud);
+    QFETCH(QList<qint64>, puts);
+    QFETCH(qint64, lookUs);
+    QFETCH(int, crossed);
+    QFETCH(qint64, allInUs);
+    SimLine line;
+    int total = 0;
+    for (int i = 0; i + 1 < puts.size(); i += 2) {
+        line.put(puts[i], int(puts[i + 1]), baud);
+        total += int(puts[i + 1]);
+    }
+    QCOMPARE(line.crossed(lookUs), crossed);
+    QCOMPARE(line.crossedAtUs(total), allInUs);
+    // What is taken is gone; the rest keeps its times.
+    line.take(crossed);
+    QCOMPARE(line.waiting(), total - crossed);
+    QCOMPARE(line.crossed(allInUs), total - crossed);
+    QCOMPARE(line.crossedAtUs(total - crossed), allInUs);
 }
 
 // A reply written in two pieces still reads as one frame.

@@ -4,6 +4,9 @@
 #include <QDoubleSpinBox>
 #include <QPushButton>
 
+#include "app/appcontext.h"
+#include "app/services/parammanage.h"
+#include "app/services/settingkeys.h"
 #include "tests/tools/shots.h"
 #include "ui/main/mainframeless.h"
 #include "ui/main/qwmainwindow.h"
@@ -41,6 +44,10 @@ static const bool registered = Shots::add("settings2", [](Shots::Session& s) {
     failures += page<SettingCaliWnd>(s, "settings-calibration", QSize(920, 600));
     failures += page<SettingLaserWnd>(s, "settings-lasertest", QSize(860, 600));
     failures += page<SettingMotorWnd>(s, "settings-extensionaxis", QSize(915, 600));
+    // The linear kind: pulses per mm in the per-revolution row's place, no diameter.
+    s.context->paramManage()->setParam(QLatin1String(SettingKeys::MotorType), 4);
+    failures += page<SettingMotorWnd>(s, "settings-extensionaxis-linear", QSize(915, 600));
+    s.context->paramManage()->setParam(QLatin1String(SettingKeys::MotorType), 1);
     failures += page<SettingMotor2Wnd>(s, "settings-zaxis", QSize(915, 600));
     failures += page<SettingLensHParamWnd>(s, "settings-markparams", QSize(700, 600));
     failures += page<SettingFocusDepthWnd>(s, "settings-focusdepth", QSize(700, 400));

@@ -212,6 +212,7 @@ void MachineSim::addSession(SimSession* session)
     connect(session, &SimSession::closed, this, &MachineSim::onSessionClosed);
     connect(session, &SimSession::lineBytesIn, this, &MachineSim::lineBytesIn);
     connect(session, &SimSession::lineBytesOut, this, &MachineSim::lineBytesOut);
+    connect(session, &SimSession::lineBytesArrived, this, &MachineSim::lineBytesArrived);
     m_sessions.append(session);
 }
 

@@ -121,6 +121,8 @@ signals:
     // connection, as they go (a benchmark's view of how busy the line is).
     void lineBytesIn(int bytes);
     void lineBytesOut(int bytes);
+    // Bytes as they reach the machine, before the line holds them back.
+    void lineBytesArrived(int bytes);
 
 private:
     struct LastFrame

@@ -6,10 +6,13 @@
 
 #include "link/linkids.h"
 #include "tools/machine-sim/commanddecoder.h"
+#include "tools/machine-sim/simbytes.h"
 #include "tools/machine-sim/simconstants.h"
 #include "tools/machine-sim/simsession.h"
 
 namespace {
+
+using SimBytes::be32;
 
 // A byte-identical frame within this time is the program's resend of a
 // command whose answer it did not get.
@@ -21,13 +24,6 @@ constexpr int kWifiTextBytes = 150;
 constexpr int kWifiFieldBytes = 50;
 
 const uchar* ubytes(const QByteArray& b) { return reinterpret_cast<const uchar*>(b.constData()); }
-
-QByteArray be32(quint32 v)
-{
-    QByteArray b(4, 0);
-    qToBigEndian<quint32>(v, b.data());
-    return b;
-}
 
 qint32 s32(const QByteArray& b, int off) { return b.size() >= off + 4 ? qFromBigEndian<qint32>(ubytes(b) + off) : 0; }
 quint16 u16(const QByteArray& b, int off) { return b.size() >= off + 2 ? qFromBigEndian<quint16>(ubytes(b) + off) : 0; }

@@ -4,23 +4,13 @@
 #include <QtEndian>
 
 #include "link/linkids.h"
+#include "tools/machine-sim/simbytes.h"
 #include "tools/machine-sim/simconstants.h"
 
 namespace {
 
-QByteArray be16(quint16 v)
-{
-    QByteArray b(2, 0);
-    qToBigEndian<quint16>(v, b.data());
-    return b;
-}
-
-QByteArray be32(quint32 v)
-{
-    QByteArray b(4, 0);
-    qToBigEndian<quint32>(v, b.data());
-    return b;
-}
+using SimBytes::be16;
+using SimBytes::be32;
 
 // The machine's own flashing after the last firmware chunk: 0 to 100 % in
 // this many simulated milliseconds.

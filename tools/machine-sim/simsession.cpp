@@ -2,12 +2,12 @@
 
 #include <QAbstractSocket>
 
-#include <cmath>
 #include <limits>
 
 #include "link/linkids.h"
 #include "tools/machine-sim/faultinjector.h"
 #include "tools/machine-sim/linetimer.h"
+#include "tools/machine-sim/simline.h"
 
 namespace {
 
@@ -15,16 +15,13 @@ constexpr int kSplitGapMs = 15;
 // Longest a throttled transfer goes without handing on what has crossed the
 // line: a long frame arrives in pieces, as a receiver sees it fill.
 constexpr qint64 kStepUs = 1000;
-// What rounding leaves of a byte the line has carried in full.
-constexpr double kCreditSlack = 1e-6;
 
-// When bytes more than credit have crossed a line carrying them since
-// sinceUs (8N1: ten bits a byte), no later than a step from now.
-qint64 lineDueUs(qint64 sinceUs, double credit, int bytes, int baud, qint64 nowUs)
+// When the pump next has something to hand on from a line carrying `bytes`
+// waiting bytes: when they have all crossed, or a step after they started.
+qint64 handOnDueUs(const SimLine& line, int bytes, qint64 nowUs)
 {
-    const double usPerByte = 1e7 / baud;
-    const qint64 due = sinceUs + qint64(std::ceil((bytes - credit) * usPerByte));
-    return qMin(due, qMax(sinceUs, nowUs) + kStepUs);
+    const qint64 start = line.crossedAtUs(0);
+    return qMin(line.crossedAtUs(bytes), qMax(start, nowUs) + kStepUs);
 }
 
 } // namespace
@@ -62,13 +59,16 @@ void SimSession::hangUp()
 {
     if (auto* socket = qobject_cast<QAbstractSocket*>(m_device.data())) {
         m_out.clear();
+        m_outLine.clear();
         m_hungUp = true;
         socket->abort();
         return;
     }
     m_dead = true;
     m_out.clear();
+    m_outLine.clear();
     m_inHeld.clear();
+    m_inLine.clear();
 }
 
 void SimSession::onReadyRead()
@@ -78,13 +78,10 @@ void SimSession::onReadyRead()
     const QByteArray bytes = m_device->readAll();
     if (m_dead || bytes.isEmpty())
         return;
-    if (m_faults->throttleBaud > 0) {
-        if (m_inHeld.isEmpty()) {
-            // The line stood idle: these bytes start crossing it now, with
-            // nothing saved up from the quiet time.
-            m_inCredit = 0;
-            m_inSinceUs = m_clock.nsecsElapsed() / 1000;
-        }
+    emit lineBytesArrived(bytes.size());
+    // Bytes still on the line keep their place ahead of these.
+    if (m_faults->throttleBaud > 0 || !m_inHeld.isEmpty()) {
+        m_inLine.put(m_clock.nsecsElapsed() / 1000, bytes.size(), m_faults->throttleBaud);
         m_inHeld.append(bytes);
         schedule();
         return;
@@ -157,18 +154,11 @@ void SimSession::enqueue(const QByteArray& bytes, qint64 delayMs)
         return;
     }
     // In microseconds: whole milliseconds at both ends could send up to
-    // 1 ms before the delay is over.
+    // 1 ms before the delay is over. The line carries chunks in order, so a
+    // later one never overtakes an earlier one.
     const qint64 nowUs = m_clock.nsecsElapsed() / 1000;
-    // Later chunks never overtake earlier ones.
-    qint64 notBefore = nowUs + delayMs * 1000;
-    if (!m_out.isEmpty()) {
-        notBefore = qMax(notBefore, m_out.last().notBeforeUs);
-    } else {
-        // As for the bytes coming in: an idle line saves nothing up.
-        m_outCredit = 0;
-        m_outSinceUs = notBefore;
-    }
-    m_out.append({notBefore, bytes});
+    m_outLine.put(nowUs + delayMs * 1000, bytes.size(), m_faults->throttleBaud);
+    m_out.append(bytes);
     schedule();
 }
 
@@ -188,56 +178,28 @@ void SimSession::pump()
         m_pumpTimer->stop();
         return;
     }
+    // A wake that comes late (the machine busy with a job) hands on what
+    // the line carried meanwhile, and nothing that it could not have.
     const qint64 nowUs = m_clock.nsecsElapsed() / 1000;
-    const int baud = m_faults->throttleBaud;
-    const bool throttled = baud > 0;
-    if (throttled) {
-        // 8N1: ten bits on the line per byte. Each direction gains only
-        // while it has bytes to carry, and then in full: a wake that comes
-        // late (the machine busy with a job) takes in what the line carried
-        // meanwhile, as a receiver's buffer would.
-        const double bytesPerUs = baud / 10.0 / 1e6;
-        const auto gain = [&](double& credit, qint64& sinceUs) {
-            if (nowUs > sinceUs) {
-                credit += (nowUs - sinceUs) * bytesPerUs;
-                sinceUs = nowUs;
-            }
-        };
-        if (!m_out.isEmpty() && m_out.first().notBeforeUs <= nowUs) {
-            // A held-back reply starts on the line when it is due.
-            m_outSinceUs = qMax(m_outSinceUs, m_out.first().notBeforeUs);
-            gain(m_outCredit, m_outSinceUs);
-        }
-        if (!m_inHeld.isEmpty())
-            gain(m_inCredit, m_inSinceUs);
-    }
-
-    while (!m_out.isEmpty() && m_out.first().notBeforeUs <= nowUs) {
-        Chunk& c = m_out.first();
-        if (!throttled) {
-            writeOut(c.bytes);
+    int out = m_outLine.crossed(nowUs);
+    while (out > 0 && !m_out.isEmpty()) {
+        QByteArray& chunk = m_out.first();
+        const int n = qMin(out, int(chunk.size()));
+        writeOut(chunk.left(n));
+        m_outLine.take(n);
+        out -= n;
+        if (n == chunk.size())
             m_out.removeFirst();
-            continue;
-        }
-        const int n = qMin(int(m_outCredit + kCreditSlack), c.bytes.size());
-        if (n <= 0)
-            break;
-        writeOut(c.bytes.left(n));
-        c.bytes.remove(0, n);
-        m_outCredit -= n;
-        if (!c.bytes.isEmpty())
-            break;
-        m_out.removeFirst();
+        else
+            chunk.remove(0, n);
     }
 
-    if (!m_inHeld.isEmpty()) {
-        const int n = throttled ? qMin(int(m_inCredit + kCreditSlack), m_inHeld.size()) : m_inHeld.size();
-        if (n > 0) {
-            const QByteArray part = m_inHeld.left(n);
-            m_inHeld.remove(0, n);
-            m_inCredit -= n;
-            consume(part);
-        }
+    const int in = m_inLine.crossed(nowUs);
+    if (in > 0) {
+        const QByteArray part = m_inHeld.left(in);
+        m_inHeld.remove(0, in);
+        m_inLine.take(in);
+        consume(part);
     }
     schedule();
 }
@@ -249,21 +211,14 @@ void SimSession::schedule()
         return;
     }
     const qint64 nowUs = m_clock.nsecsElapsed() / 1000;
-    const int baud = m_faults->throttleBaud;
     qint64 dueUs = std::numeric_limits<qint64>::max();
-    if (!m_out.isEmpty()) {
-        // A reply leaves as soon as it is due and the line towards the
-        // program is free, and is handed on when its bytes have crossed.
-        const Chunk& c = m_out.first();
-        if (baud <= 0 || c.notBeforeUs > nowUs)
-            dueUs = c.notBeforeUs;
-        else
-            dueUs = lineDueUs(qMax(m_outSinceUs, c.notBeforeUs), m_outCredit, c.bytes.size(), baud, nowUs);
-    }
-    if (!m_inHeld.isEmpty()) {
-        // The machine takes a frame in when its last byte is in, not at a
-        // step of its own.
-        dueUs = qMin(dueUs, baud > 0 ? lineDueUs(m_inSinceUs, m_inCredit, m_inHeld.size(), baud, nowUs) : nowUs);
-    }
+    // A reply leaves when it is due and the line towards the program is
+    // free, and is handed on as its bytes cross.
+    if (!m_out.isEmpty())
+        dueUs = handOnDueUs(m_outLine, int(m_out.first().size()), nowUs);
+    // The machine takes a frame in when its last byte is in, not at a step
+    // of its own.
+    if (!m_inHeld.isEmpty())
+        dueUs = qMin(dueUs, handOnDueUs(m_inLine, int(m_inHeld.size()), nowUs));
     m_pumpTimer->startIn(dueUs - nowUs);
 }

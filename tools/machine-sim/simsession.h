@@ -9,6 +9,7 @@
 
 #include "link/linkcodec.h"
 #include "link/linkreassembler.h"
+#include "tools/machine-sim/simline.h"
 
 class FaultInjector;
 class LineTimer;
@@ -55,13 +56,12 @@ signals:
     // line's speed has held them back) and written towards the program.
     void lineBytesIn(int bytes);
     void lineBytesOut(int bytes);
+    // Bytes as they reach the machine's end of the connection, before the
+    // line's speed holds them back (when they start to cross, at the
+    // earliest).
+    void lineBytesArrived(int bytes);
 
 private:
-    struct Chunk
-    {
-        qint64 notBeforeUs;
-        QByteArray bytes;
-    };
     void onReadyRead();
     void consume(const QByteArray& bytes);
     void enqueue(const QByteArray& bytes, qint64 delayMs);
@@ -83,14 +83,12 @@ private:
     bool m_hungUp = false; // a dropped TCP connection takes nothing more
     int m_undecipherable = 0;
 
-    // Outgoing chunks in order, and incoming bytes held back by the line speed.
-    QList<Chunk> m_out;
+    // Outgoing chunks in order and incoming bytes held back, each with the
+    // line that carries them.
+    QList<QByteArray> m_out;
+    SimLine m_outLine;
     QByteArray m_inHeld;
+    SimLine m_inLine;
     LineTimer* m_pumpTimer;
     QElapsedTimer m_clock;
-    // Bytes each direction may carry now, and since when it has gained.
-    double m_outCredit = 0;
-    double m_inCredit = 0;
-    qint64 m_outSinceUs = 0;
-    qint64 m_inSinceUs = 0;
 };

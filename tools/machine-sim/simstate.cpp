@@ -8,24 +8,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "tools/machine-sim/simbytes.h"
 #include "tools/machine-sim/simconstants.h"
 #include "tools/machine-sim/simversion.h"
 
 namespace {
 
-QByteArray be16(int v)
-{
-    QByteArray b(2, 0);
-    qToBigEndian<quint16>(quint16(v), b.data());
-    return b;
-}
-
-QByteArray be32(quint32 v)
-{
-    QByteArray b(4, 0);
-    qToBigEndian<quint32>(v, b.data());
-    return b;
-}
+using SimBytes::be16;
+using SimBytes::be32;
 
 float floatAt(const QByteArray& block, int offset)
 {

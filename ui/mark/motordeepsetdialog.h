@@ -2,8 +2,9 @@
 
 #include <QDialog>
 
-class QDoubleSpinBox;
-class QPushButton;
+namespace Ui {
+class MotorDeepSetDialog;
+}
 
 // Deep engraving (mark mode 5): the total depth "MOTOR/motorDeep" and the
 // depth of one layer "MOTOR/motorStepDeep", both mm. The job marks depth /
@@ -25,6 +26,5 @@ private slots:
     void on_dspinStepDeep_editingFinished() {}
 
 private:
-    QDoubleSpinBox* m_pDspinDeep = nullptr;
-    QDoubleSpinBox* m_pDspinStepDeep = nullptr;
+    Ui::MotorDeepSetDialog* ui;
 };

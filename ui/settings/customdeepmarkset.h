@@ -4,11 +4,12 @@
 
 class EditObjectView;
 class ParamManage;
-class QCheckBox;
-class QDoubleSpinBox;
-class QLabel;
 class QTimer;
-class QToolButton;
+class QWidget;
+
+namespace Ui {
+class CustomDeepMarkSet;
+}
 
 // Deep marking with a Z axis on a G-code machine: the Z move speed, the
 // deep-engraving switch, depth and step, the start Z found by jogging the
@@ -21,6 +22,7 @@ class CustomDeepMarkSet : public QDialog
     Q_OBJECT
 public:
     explicit CustomDeepMarkSet(QWidget* parent = nullptr);
+    ~CustomDeepMarkSet() override;
 
     // Hides the dialog; the form has no button of that name.
     void on_btnCancel_clicked();
@@ -58,21 +60,10 @@ private:
     void storeFlag(const char* key, bool on);
     void storeValue(const char* key, double value);
 
+    Ui::CustomDeepMarkSet* ui;
     ParamManage* m_pParamManage = nullptr;
     EditObjectView* m_pEditObject = nullptr;
     QTimer* m_pTimer = nullptr;
-    QDoubleSpinBox* m_pMoveSpeed = nullptr;
-    QCheckBox* m_pDeepMode = nullptr;
-    QDoubleSpinBox* m_pDeep = nullptr;
-    QDoubleSpinBox* m_pStepDeep = nullptr;
-    QCheckBox* m_pStartZ = nullptr;
-    QDoubleSpinBox* m_pStartZValue = nullptr;
-    QDoubleSpinBox* m_pCurZ = nullptr;
-    QDoubleSpinBox* m_pMoveStep = nullptr;
-    QLabel* m_pConnect = nullptr;
-    QCheckBox* m_pDelayOut = nullptr;
-    QDoubleSpinBox* m_pDelayOpen = nullptr;
-    QDoubleSpinBox* m_pDelayClose = nullptr;
     QList<QWidget*> m_listDeep;
     QList<QWidget*> m_listZControls;
     QList<QWidget*> m_listDelay;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "link/bigendian.h"
+
 namespace FieldCorrection {
 
 namespace {
@@ -42,12 +44,6 @@ quint16 limited(double v)
     if (!(t > 0))
         return 0;
     return t > 65535 ? 65535 : quint16(t);
-}
-
-void putU16(QByteArray& out, quint16 v)
-{
-    out.append(char(v >> 8));
-    out.append(char(v & 0xFF));
 }
 
 } // namespace
@@ -100,8 +96,8 @@ QByteArray correctionTable(const QList<PointData>& wanted, const QList<PointData
             const double x = i * double(kNodeStep) / kVirPerMm - kHalfField;
             const double y = kHalfField - j * double(kNodeStep) / kVirPerMm;
             const PointData p = correctCoordinates({x, y}, cx, cy);
-            putU16(table, limited((p.x + kHalfField) * kVirPerMm));
-            putU16(table, limited((kHalfField - p.y) * kVirPerMm));
+            BigEndian::append16(table, limited((p.x + kHalfField) * kVirPerMm));
+            BigEndian::append16(table, limited((kHalfField - p.y) * kVirPerMm));
         }
     }
     return table;

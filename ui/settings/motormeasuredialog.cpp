@@ -1,13 +1,11 @@
 #include "ui/settings/motormeasuredialog.h"
+#include "ui_motormeasuredialog.h"
 
 #include <QDoubleSpinBox>
 #include <QEventLoop>
-#include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "app/services/appproperties.h"
 #include "app/widgets/messagebox.h"
@@ -15,49 +13,26 @@
 
 MotorMeasureDialog::MotorMeasureDialog(QWidget* parent)
     : CFramelessDialog(parent)
+    , ui(new Ui::MotorMeasureDialog)
 {
-    setWindowTitle(QStringLiteral("Dialog"));
-    setProperty("frametype", QStringLiteral("frameless"));
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    // The title bar: the style sheet paints frames and labels of type "top".
-    auto* bar = new QFrame(this);
-    bar->setProperty("type", QStringLiteral("top"));
-    auto* top = new QHBoxLayout(bar);
-    m_pTitle = SettingsForm::label(bar, "labelTitle", QString());
-    m_pTitle->setAlignment(Qt::AlignCenter);
-    m_pTitle->setProperty("type", QStringLiteral("top"));
-    top->addWidget(m_pTitle, 1);
-    m_pBtnClose = new QPushButton(bar);
-    m_pBtnClose->setObjectName(QStringLiteral("btnClose"));
-    m_pBtnClose->setProperty("type", QStringLiteral("close"));
-    m_pBtnClose->setShortcut(QKeySequence(Qt::Key_Escape));
-    m_pBtnClose->setFixedSize(20, 20);
-    m_pBtnClose->setAutoDefault(false);
-    m_pBtnClose->setFocusPolicy(Qt::NoFocus);
-    m_pBtnClose->setStyleSheet(QStringLiteral("QPushButton{border-image: url(:/images/images/light_btn_close.png);}"));
-    top->addWidget(m_pBtnClose);
-    page->addWidget(bar);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(12, 12, 12, 12);
-    page->addLayout(body);
-    m_pRows = new QGridLayout;
-    m_pRows->setVerticalSpacing(15);
-    body->addLayout(m_pRows);
-    m_pButtons = new QGridLayout;
-    body->addLayout(m_pButtons);
-    body->addStretch();
-
+    ui->setupUi(this);
+    m_pRows = ui->gridRows;
+    m_pButtons = ui->gridButtons;
     setTitleBar(this);
-    addSubTitleWidget(m_pTitle);
+    addSubTitleWidget(ui->labelTitle);
     setModal();
     m_pEditObject = AppProperty::objectOf<EditObjectView>(AppProperty::EditObjectPtr);
     m_pParamManage = AppProperty::objectOf<ParamManage>(AppProperty::ParamManagePtr);
 }
 
+MotorMeasureDialog::~MotorMeasureDialog()
+{
+    delete ui;
+}
+
 void MotorMeasureDialog::setTitleText(const QString& text)
 {
-    m_pTitle->setText(text);
+    ui->labelTitle->setText(text);
 }
 
 QDoubleSpinBox* MotorMeasureDialog::addRow(const char* name, const QString& caption, const QString& unit, double min,

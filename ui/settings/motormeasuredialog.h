@@ -9,6 +9,10 @@ class QGridLayout;
 class QLabel;
 class QPushButton;
 
+namespace Ui {
+class MotorMeasureDialog;
+}
+
 // What the three axis measuring dialogs share: a frameless, window-modal
 // dialog with a title bar (title label and close button), a grid of value
 // rows (caption, field, unit) and a row of action buttons, none of which
@@ -18,6 +22,7 @@ class MotorMeasureDialog : public CFramelessDialog
     Q_OBJECT
 public:
     explicit MotorMeasureDialog(QWidget* parent = nullptr);
+    ~MotorMeasureDialog() override;
 
     // Shows the dialog and runs a local event loop until finished().
     void myexec();
@@ -38,9 +43,11 @@ protected:
 
     EditObjectView* m_pEditObject = nullptr;
     ParamManage* m_pParamManage = nullptr;
-    QLabel* m_pTitle = nullptr;
-    QPushButton* m_pBtnClose = nullptr;
+    // The form's grids of value rows and of action buttons.
     QGridLayout* m_pRows = nullptr;
     QGridLayout* m_pButtons = nullptr;
     int m_nButtons = 0;
+
+private:
+    Ui::MotorMeasureDialog* ui;
 };

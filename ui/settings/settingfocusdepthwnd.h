@@ -5,9 +5,10 @@
 class EditObjectView;
 class MarkPageWnd;
 class ParamManage;
-class QDoubleSpinBox;
-class QLabel;
-class QPushButton;
+
+namespace Ui {
+class SettingFocusDepthWnd;
+}
 
 // Page 8 of the settings dialog: the focus depth test. The facade builds the
 // test drawing ("other/FocusDepthTest.dxf", numbered lines across the field)
@@ -18,6 +19,7 @@ class SettingFocusDepthWnd : public SettingPage
     Q_OBJECT
 public:
     explicit SettingFocusDepthWnd(QWidget* parent = nullptr);
+    ~SettingFocusDepthWnd() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -32,10 +34,8 @@ private slots:
 private:
     void run(void (MarkPageWnd::*start)());
 
+    Ui::SettingFocusDepthWnd* ui;
     EditObjectView* m_pEditObject = nullptr;
-    QLabel* m_pTip = nullptr;
-    QDoubleSpinBox* m_pSpeed = nullptr;
-    QDoubleSpinBox* m_pPower = nullptr;
     QList<QWidget*> m_listControls;
     bool m_bBuilt = false;
 };

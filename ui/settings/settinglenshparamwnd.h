@@ -5,8 +5,11 @@
 class EditObjectView;
 class ParamManage;
 class QDoubleSpinBox;
-class QPushButton;
-class QScrollArea;
+class QLabel;
+
+namespace Ui {
+class SettingLensHParamWnd;
+}
 
 // Page 5 of the settings dialog: the eight timing parameters every pen
 // shares (frequency, pulse width, jump speed, five delays). It shows pen 0
@@ -18,6 +21,7 @@ class SettingLensHParamWnd : public SettingPage
     Q_OBJECT
 public:
     explicit SettingLensHParamWnd(QWidget* parent = nullptr);
+    ~SettingLensHParamWnd() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -29,12 +33,12 @@ private:
     struct Field
     {
         const char* key;
+        QLabel* label;
         QDoubleSpinBox* spin;
         bool saved; // one of the eight shared values
     };
 
+    Ui::SettingLensHParamWnd* ui;
     EditObjectView* m_pEditObject = nullptr;
-    QScrollArea* m_pScroll = nullptr;
-    QPushButton* m_pBtnSave = nullptr;
     QList<Field> m_listFields;
 };

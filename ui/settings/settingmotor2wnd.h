@@ -5,8 +5,10 @@
 class EditObjectView;
 class MotorTestZDialog;
 class ParamManage;
-class QCheckBox;
-class QDoubleSpinBox;
+
+namespace Ui {
+class SettingMotor2Wnd;
+}
 
 // Page 7 of the settings dialog: the Z axis ("MOTOR/motor2..." keys), sent in
 // the same motor block as the extension axis; the tray switch, the Z
@@ -16,6 +18,7 @@ class SettingMotor2Wnd : public SettingPage
     Q_OBJECT
 public:
     explicit SettingMotor2Wnd(QWidget* parent = nullptr);
+    ~SettingMotor2Wnd() override;
 
 public slots:
     void writeFactor(float factor);
@@ -38,13 +41,7 @@ private slots:
 private:
     void store(const char* pattern, double value);
 
+    Ui::SettingMotor2Wnd* ui;
     EditObjectView* m_pEditObject = nullptr;
     MotorTestZDialog* m_pMotorTestZ = nullptr;
-    QDoubleSpinBox* m_pPulseMM = nullptr;
-    QDoubleSpinBox* m_pMinSpeed = nullptr;
-    QDoubleSpinBox* m_pReturnSpeed = nullptr;
-    QDoubleSpinBox* m_pStepTime = nullptr;
-    QDoubleSpinBox* m_pMaxSpeed = nullptr;
-    QCheckBox* m_pReverse = nullptr;
-    QCheckBox* m_pTray = nullptr;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "ui/settings/settingpage.h"
 
 class EditObjectView;
@@ -7,11 +9,10 @@ class MotorTest2Dialog;
 class MotorTestDialog;
 class ParamManage;
 class QButtonGroup;
-class QCheckBox;
-class QDoubleSpinBox;
-class QGridLayout;
-class QLabel;
-class QPushButton;
+
+namespace Ui {
+class SettingMotorWnd;
+}
 
 // Page 6 of the settings dialog: the extension axis (rotary axis 1, chuck 3,
 // linear axis 4), each kind with its own "MOTOR/motor<kind>..." values. Every
@@ -23,6 +24,7 @@ class SettingMotorWnd : public SettingPage
     Q_OBJECT
 public:
     explicit SettingMotorWnd(QWidget* parent = nullptr);
+    ~SettingMotorWnd() override;
 
     void updateShow(bool fromSettings);
 
@@ -51,26 +53,15 @@ private:
     QString key(const char* pattern) const;
     void store(const char* pattern, double value);
     void pushBlock();
-    void showRow(QWidget* const* row, bool show);
+    void showRow(const std::array<QWidget*, 3>& row, bool show);
 
+    Ui::SettingMotorWnd* ui;
     EditObjectView* m_pEditObject = nullptr;
     int m_nKind = 1;
     MotorTestDialog* m_pMotorTest = nullptr;
     MotorTest2Dialog* m_pMotorTest2 = nullptr;
     QButtonGroup* m_pKinds = nullptr;
-    QDoubleSpinBox* m_pPerPulse = nullptr;
-    QDoubleSpinBox* m_pPulseMM = nullptr;
-    QDoubleSpinBox* m_pMinSpeed = nullptr;
-    QDoubleSpinBox* m_pReturnSpeed = nullptr;
-    QDoubleSpinBox* m_pStepTime = nullptr;
-    QDoubleSpinBox* m_pMaxSpeed = nullptr;
-    QDoubleSpinBox* m_pDiameter = nullptr;
-    QCheckBox* m_pReverse = nullptr;
-    QLabel* m_pPerPulseLabel = nullptr;
-    QLabel* m_pDiameterLabel = nullptr;
-    QLabel* m_pDiameterUnit = nullptr;
-    QPushButton* m_pBtnTest = nullptr;
-    QPushButton* m_pBtnTest2 = nullptr;
-    QWidget* m_perPulseRow[3] = {};
-    QWidget* m_pulseMMRow[3] = {};
+    // Label, field and unit of the per-revolution and the pulses-per-mm rows.
+    std::array<QWidget*, 3> m_perPulseRow = {};
+    std::array<QWidget*, 3> m_pulseMMRow = {};
 };
