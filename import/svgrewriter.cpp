@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -296,11 +297,34 @@ void trimSpace(Node& text)
     }
 }
 
+// White space alone between a text's own children (the indentation of a
+// pretty-printed file around its <tspan>s) is no text: Inkscape lays the
+// text out without it, so it neither shows nor moves an anchored line.
+void dropIndentation(Node& text)
+{
+    if (preservesSpace(&text) || !ownProperty(text, QStringLiteral("shape-inside")).isNull())
+        return;
+    bool spans = false;
+    for (const auto& k : text.children)
+        spans = spans || k->is("tspan");
+    if (!spans)
+        return;
+    auto& kids = text.children;
+    kids.erase(std::remove_if(kids.begin(), kids.end(),
+                              [](const std::unique_ptr<Node>& k) {
+                                  return !k->isElement()
+                                         && std::all_of(k->text.cbegin(), k->text.cend(), isSpace);
+                              }),
+               kids.end());
+}
+
 void trimTextSpace(Node& n)
 {
     for (auto& c : n.children) {
-        if (c->is("text"))
+        if (c->is("text")) {
+            dropIndentation(*c);
             trimSpace(*c);
+        }
         else if (c->isElement())
             trimTextSpace(*c);
     }
@@ -501,11 +525,15 @@ void Rewriter::expandSymbols(Node& n, int depth)
     }
 }
 
+// A text's size where no font-size is given, px: what Qt Svg draws plain
+// text at, and Inkscape any text.
+constexpr double kDefaultFontSize = 12;
+
 // The font a text element's glyphs are drawn in, as its inherited style
-// gives it (16 px when none does).
+// gives it.
 std::unique_ptr<SvgTextFont> fontOf(const Node* style)
 {
-    const double size = userLength(property(style, QStringLiteral("font-size")), 16, 16);
+    const double size = userLength(property(style, QStringLiteral("font-size")), kDefaultFontSize, kDefaultFontSize);
     const QString weight = property(style, QStringLiteral("font-weight"));
     const QString italic = property(style, QStringLiteral("font-style"));
     return std::make_unique<SvgTextFont>(property(style, QStringLiteral("font-family")), size,
@@ -570,8 +598,10 @@ double spacingLength(const QString& value, double fontSize)
 
 Spacing spacingOf(const Node* style)
 {
-    const double size = userLength(property(style, QStringLiteral("font-size")), 16, 16);
-    return {spacingLength(property(style, QStringLiteral("letter-spacing")), size),
+    const double size = userLength(property(style, QStringLiteral("font-size")), kDefaultFontSize, kDefaultFontSize);
+    // A letter-spacing in percent spaces nothing: Inkscape draws none for one.
+    const QString letter = property(style, QStringLiteral("letter-spacing"));
+    return {letter.trimmed().endsWith(QLatin1Char('%')) ? 0 : spacingLength(letter, size),
             spacingLength(property(style, QStringLiteral("word-spacing")), size)};
 }
 
@@ -797,9 +827,9 @@ std::vector<Paragraph> flowParagraphs(const Node& text, const std::vector<const 
     return paragraphs;
 }
 
-// How a paragraph's lines stand: a line height apart, the baseline half the
-// leading and the ascent below a line's top, aligned as text-align (else
-// text-anchor) says.
+// How a paragraph's lines stand: a line height apart (1.25 em where none is
+// given, as Inkscape spaces them), the baseline half the leading and the
+// ascent below a line's top, aligned as text-align (else text-anchor) says.
 struct LineBox
 {
     double height;
@@ -814,7 +844,9 @@ LineBox lineBox(const Node* s, const SvgTextFont& font)
     double lineHeight = font.lineSpacing();
     bool plain = false;
     const double factor = lh.toDouble(&plain);
-    if (plain)
+    if (lh.trimmed().isEmpty())
+        lineHeight = 1.25 * size;
+    else if (plain)
         lineHeight = factor * size;
     else if (lh.endsWith(QLatin1Char('%')))
         lineHeight = lh.chopped(1).toDouble() / 100 * size;
@@ -1318,16 +1350,18 @@ QRectF Rewriter::frameBox(const Node& frame) const
     return renderer.isValid() ? renderer.boundsOnElement(QStringLiteral("frame")) : QRectF();
 }
 
-// Clip paths, masks and symbols draw nothing where they stand, but Qt Svg
-// draws what it does not know as a group: each one outside <defs> goes
-// into a <defs> of its own in its place (the copies of a symbol's content
-// that expandSymbols() placed included), where it is still found by id.
+// Clip paths, masks, symbols, markers and patterns draw nothing where they
+// stand, but Qt Svg draws what it does not know as a group: each one outside
+// <defs> goes into a <defs> of its own in its place (the copies of a symbol's
+// content that expandSymbols() placed included), where it is still found by id.
 void Rewriter::hideTemplates(Node& n, bool inDefs)
 {
     for (auto& child : n.children) {
         if (!child->isElement())
             continue;
-        if (!inDefs && (child->is("clipPath") || child->is("mask") || child->is("symbol") || child->is("marker"))) {
+        if (!inDefs
+            && (child->is("clipPath") || child->is("mask") || child->is("symbol") || child->is("marker")
+                || child->is("pattern"))) {
             auto defs = element(named(*child, "defs"));
             defs->append(std::move(child));
             defs->parent = &n;
@@ -1841,7 +1875,7 @@ bool hasAttribute(const QByteArray& svg, const char* name)
 bool SvgRewriter::needed(const QByteArray& svg)
 {
     for (const char* sign : {"symbol", "clip-path", "clipPath", "mask", "marker", "flowRoot", "shape-inside", "tspan",
-                             "textPath", "tref"})
+                             "textPath", "tref", "pattern"})
         if (svg.contains(sign))
             return true;
     // Letter or word spacing other than none (an editor writes 0px on any text).

@@ -17,8 +17,8 @@
 // - text whose characters dx or dy shift, or letter or word spacing
 //   spaces, becomes one <text> a run at its place, and text on a path one
 //   <text> a character, turned to the path;
-// - a <clipPath>, <mask>, <symbol> or <marker> outside <defs> goes into
-//   one, so that its content is not drawn where it stands;
+// - a <clipPath>, <mask>, <symbol>, <marker> or <pattern> outside <defs>
+//   goes into one, so that its content is not drawn where it stands;
 // - a path, line, polyline or polygon with markers draws them at its
 //   vertices (a copy of the marker's content each);
 // - an element with a clip-path or a mask is wrapped in marker shapes around
