@@ -1622,7 +1622,8 @@ bool Rewriter::reachesOut(const Node& marker, const QRectF& viewport, double sx,
 // One drawn marker: a group that places the marker's viewport with its
 // reference point on the vertex, turned by orient and scaled by the stroke
 // width for markerUnits="strokeWidth"; the content inside, its viewBox
-// mapped onto the viewport, clipped to it unless overflow shows it.
+// mapped onto the viewport, clipped to it unless overflow shows it (or the
+// marker gives no viewport of its own, or slices its viewBox).
 std::unique_ptr<Node> Rewriter::markerAt(const Node& marker, const SvgMarkerPoints::Vertex& v, double strokeWidth)
 {
     const double width = userLength(marker.value("markerWidth"), m_viewport.width(), 3);
@@ -1652,8 +1653,12 @@ std::unique_ptr<Node> Rewriter::markerAt(const Node& marker, const SvgMarkerPoin
                 QStringLiteral("translate(%1,%2) rotate(%3) scale(%4) translate(%5,%6)")
                     .arg(number(v.at.x()), number(v.at.y()), number(angle), number(scale),
                          number(-(refX * sx + tx)), number(-(refY * sy + ty))));
+    // Inkscape draws the whole of a marker that gives no viewport of its own
+    // (the default 3 x 3 one) and the whole of a sliced viewBox.
+    const bool ownViewport = viewBox.isValid() || marker.has("markerWidth") || marker.has("markerHeight");
+    const bool sliced = viewBox.isValid() && marker.value("preserveAspectRatio").contains(QLatin1String("slice"));
     const QString overflow = ownProperty(marker, QStringLiteral("overflow"));
-    if (overflow != QLatin1String("visible") && overflow != QLatin1String("auto")
+    if (overflow != QLatin1String("visible") && overflow != QLatin1String("auto") && ownViewport && !sliced
         && reachesOut(marker, QRectF(0, 0, width, height), sx, sy, tx, ty)) {
         if (!m_markerDefs)
             m_markerDefs = element(named(marker, "defs"));
