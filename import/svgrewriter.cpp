@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPolygonF>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTextBoundaryFinder>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -330,6 +333,9 @@ void trimTextSpace(Node& n)
     }
 }
 
+struct FlowRegion;
+struct Paragraph;
+
 class Rewriter
 {
 public:
@@ -357,6 +363,10 @@ private:
     void flowed(Node& text, const std::vector<const Node*>& frames, const std::vector<const Node*>& excludes,
                 const std::vector<const Node*>& paragraphs, bool byParagraphElements);
     QRectF frameBox(const Node& frame) const;
+    std::vector<FlowRegion> flowRegions(const std::vector<const Node*>& frames, double padding) const;
+    void flowInto(Node& text, const std::vector<FlowRegion>& regions, const std::vector<QRectF>& excluded,
+                  const std::vector<Paragraph>& paragraphs, bool byParagraphElements);
+    bool wrapped(Node& text);
     QPainterPath shapePath(const Node& shape) const;
     std::unique_ptr<Node> clipContent(const Node& clip, const char* colour, int depth) const;
     static std::unique_ptr<Node> clipMarker(const Node& like, const char* colour);
@@ -412,46 +422,75 @@ void Rewriter::index(Node& n)
         index(*c);
 }
 
-// What a style sheet's rules give an element goes into its style attribute,
-// ahead of the element's own declarations: it then beats the presentation
-// attributes and gives way to the style, as in the cascade, wherever the
-// rewriting below reads a property.
-void foldStyleSheets(Node& root)
+// The cascade folded into each element's style attribute, so that wherever
+// the rewriting below reads a property (and Qt Svg after it) it finds the
+// winner: an !important declaration of the style attribute, then one of a
+// rule, then the style attribute's other declarations, then the rules' by
+// specificity and order; the presentation attributes lowest (the style's
+// declarations beat them where they are read). A `font` shorthand becomes its longhands. The style
+// sheets themselves go: what they give stands on the elements.
+void foldStyles(Node& root)
 {
     SvgStyleSheet sheet;
-    std::function<void(const Node&)> gather = [&](const Node& n) {
-        for (const auto& c : n.children) {
-            if (c->is("style")) {
+    std::function<void(Node&)> gather = [&](Node& n) {
+        auto& kids = n.children;
+        for (auto it = kids.begin(); it != kids.end();) {
+            if ((*it)->is("style")) {
                 QString text;
-                for (const auto& k : c->children)
+                for (const auto& k : (*it)->children)
                     if (!k->isElement())
                         text += k->text;
                 sheet.read(text);
-            } else if (c->isElement()) {
-                gather(*c);
+                it = kids.erase(it);
+                continue;
             }
+            if ((*it)->isElement())
+                gather(**it);
+            ++it;
         }
     };
     gather(root);
-    if (sheet.isEmpty())
-        return;
+    // The names, classes and ids from the root down to the element in hand.
+    struct Seen
+    {
+        QString name, classes, id;
+        SvgStyleSheet::Element element;
+    };
+    std::deque<Seen> path;
     std::function<void(Node&)> fold = [&](Node& n) {
         for (auto& c : n.children) {
-            if (!c->isElement() || c->is("style"))
+            if (!c->isElement())
                 continue;
-            const QString classes = c->value(QStringLiteral("class"));
-            const QString id = c->value(QStringLiteral("id"));
-            const QString name = c->local().toString();
-            const QHash<QString, QString> given = sheet.properties(QStringRef(&name), QStringRef(&classes), QStringRef(&id));
-            if (!given.isEmpty()) {
+            path.push_back({c->local().toString(), c->value(QStringLiteral("class")), c->value(QStringLiteral("id")), {}});
+            Seen& seen = path.back();
+            seen.element = {QStringRef(&seen.name), QStringRef(&seen.classes), QStringRef(&seen.id)};
+            const QString style = c->value(QStringLiteral("style"));
+            static const QRegularExpression shorthand(QStringLiteral("(^|;)\\s*font\\s*:"));
+            const bool plainStyle = !style.contains(QLatin1String("important"), Qt::CaseInsensitive)
+                                    && !shorthand.match(style).hasMatch();
+            QHash<QString, SvgStyleSheet::Declared> given;
+            if (!sheet.isEmpty()) {
+                given = sheet.declarations([&](int depth) -> const SvgStyleSheet::Element* {
+                    return depth < int(path.size()) ? &path[path.size() - 1 - depth].element : nullptr;
+                });
+                // Inkscape draws the content of a group that a rule hides.
+                given.remove(QStringLiteral("visibility"));
+            }
+            if (!given.isEmpty() || !plainStyle) {
+                for (const SvgStyleSheet::Declaration& d : SvgStyleSheet::parseDeclarations(style)) {
+                    const auto rule = given.constFind(d.property);
+                    if (rule == given.constEnd() || d.important || !rule->important)
+                        given.insert(d.property, {d.value, d.important, 0, 0});
+                }
                 QStringList keys = given.keys();
                 keys.sort();
-                QString style;
+                QString folded;
                 for (const QString& k : keys)
-                    style += k + QLatin1Char(':') + given.value(k) + QLatin1Char(';');
-                c->set(QStringLiteral("style"), style + c->value(QStringLiteral("style")));
+                    folded += k + QLatin1Char(':') + given.value(k).value + QLatin1Char(';');
+                c->set(QStringLiteral("style"), folded);
             }
             fold(*c);
+            path.pop_back();
         }
     };
     fold(root);
@@ -459,7 +498,7 @@ void foldStyleSheets(Node& root)
 
 void Rewriter::run()
 {
-    foldStyleSheets(m_root);
+    foldStyles(m_root);
     index(m_root);
     expandSymbols(m_root, 0);
     hideTemplates(m_root, false);
@@ -936,12 +975,57 @@ std::unique_ptr<Node> flowLine(const Node& like, const QString& line, const QRec
     return t;
 }
 
-// The left and right of the widest room a line has in a region's box
-// between y and bottom, the excluded boxes it crosses cut away; empty when
-// none is left.
-std::pair<double, double> lineRoom(const QRectF& box, const std::vector<QRectF>& excluded, double y, double bottom)
+// A frame that lines are broken into: its bounding box, and for a shape
+// other than a plain rectangle its outline as polygons (in the text's user
+// units), whose inside gives each line its room.
+struct FlowRegion
 {
-    std::vector<std::pair<double, double>> room{{box.left(), box.right()}};
+    QRectF box;
+    QList<QPolygonF> outline;
+};
+
+// The spans of x inside the outline (even-odd) along the line at y.
+std::vector<std::pair<double, double>> insideAt(const QList<QPolygonF>& outline, double y)
+{
+    std::vector<double> xs;
+    for (const QPolygonF& p : outline)
+        for (int i = 0; i < p.size(); ++i) {
+            const QPointF a = p[i], b = p[(i + 1) % p.size()];
+            if ((a.y() <= y) != (b.y() <= y))
+                xs.push_back(a.x() + (y - a.y()) / (b.y() - a.y()) * (b.x() - a.x()));
+        }
+    std::sort(xs.begin(), xs.end());
+    std::vector<std::pair<double, double>> spans;
+    for (size_t i = 0; i + 1 < xs.size(); i += 2)
+        spans.push_back({xs[i], xs[i + 1]});
+    return spans;
+}
+
+// What two sets of spans share.
+std::vector<std::pair<double, double>> common(const std::vector<std::pair<double, double>>& a,
+                                              const std::vector<std::pair<double, double>>& b)
+{
+    std::vector<std::pair<double, double>> out;
+    for (const auto& p : a)
+        for (const auto& q : b)
+            if (qMax(p.first, q.first) < qMin(p.second, q.second))
+                out.push_back({qMax(p.first, q.first), qMin(p.second, q.second)});
+    return out;
+}
+
+// The left and right of the widest room a line has in a region between y
+// and bottom: inside its outline over the whole height of the line (looked
+// at along five lines across it), the excluded boxes it crosses cut away;
+// empty when none is left.
+std::pair<double, double> lineRoom(const FlowRegion& region, const std::vector<QRectF>& excluded, double y,
+                                   double bottom)
+{
+    std::vector<std::pair<double, double>> room{{region.box.left(), region.box.right()}};
+    if (!region.outline.isEmpty()) {
+        const double e = 1e-6 * qMax(1.0, bottom - y);
+        for (int i = 0; i < 5; ++i)
+            room = common(room, insideAt(region.outline, y + e + (bottom - y - 2 * e) * i / 4));
+    }
     for (const QRectF& e : excluded) {
         if (!(e.top() < bottom && e.bottom() > y))
             continue;
@@ -961,69 +1045,129 @@ std::pair<double, double> lineRoom(const QRectF& box, const std::vector<QRectF>&
     return widest;
 }
 
-// Greedy line breaking into the frames' boxes in order, with the font as Qt
-// Svg chooses it: in each box the first baseline half the leading and the
-// ascent below the top, the next ones a line height apart, each line in the
-// room the excluded shapes leave it; when a box is full the text goes on in
-// the next; what fits in none is not shown.
+// The regions of the frames, each less the padding on every side.
+std::vector<FlowRegion> Rewriter::flowRegions(const std::vector<const Node*>& frames, double padding) const
+{
+    std::vector<FlowRegion> regions;
+    for (const Node* f : frames) {
+        FlowRegion r;
+        r.box = frameBox(*f).adjusted(padding, padding, -padding, -padding);
+        if (!r.box.isValid())
+            continue;
+        if (!(f->is("rect") && !f->has("transform")) && !f->is("use")) {
+            QPainterPath shape = shapePath(*f);
+            if (padding > 0) {
+                // The inside of the outline less a band of the padding's width.
+                QPainterPathStroker band;
+                band.setWidth(2 * padding);
+                shape = shape.subtracted(band.createStroke(shape));
+            }
+            r.outline = shape.toFillPolygons();
+        }
+        regions.push_back(std::move(r));
+    }
+    return regions;
+}
+
+// Greedy line breaking into the frames in order, with the font as Qt Svg
+// chooses it: in each frame the first baseline half the leading and the
+// ascent below the top (a flowRoot's the ascent alone, as Inkscape lays
+// those out), the next ones a line height apart, each line in the room its
+// frame's shape and the excluded shapes leave it at its height (a line in a
+// shape that has no room for its first word there goes below); when a frame
+// is full the text goes on in the next; what fits in none is not shown.
 void Rewriter::flowed(Node& text, const std::vector<const Node*>& frames, const std::vector<const Node*>& excludes,
                       const std::vector<const Node*>& paragraphElements, bool byParagraphElements)
 {
     const double padding = userLength(property(&text, QStringLiteral("shape-padding")), 0, 0);
-    std::vector<QRectF> boxes;
-    for (const Node* f : frames) {
-        QRectF box = frameBox(*f);
-        box.adjust(padding, padding, -padding, -padding);
-        if (box.isValid())
-            boxes.push_back(box);
-    }
     std::vector<QRectF> excluded;
     for (const Node* e : excludes) {
         const QRectF box = frameBox(*e).adjusted(-padding, -padding, padding, padding);
         if (box.isValid())
             excluded.push_back(box);
     }
+    flowInto(text, flowRegions(frames, padding), excluded,
+             flowParagraphs(text, paragraphElements, byParagraphElements), byParagraphElements);
+}
+
+// Text with an inline-size: its lines wrapped at that width from its first
+// x (around it when anchored in the middle, before it at the end), the first
+// baseline at its first y; the lines go on down as far as they need.
+bool Rewriter::wrapped(Node& text)
+{
+    const double width = userLength(ownProperty(text, QStringLiteral("inline-size")), m_viewport.width(), 0);
+    if (!(width > 0))
+        return false;
+    const auto font = fontOf(&text);
+    const LineBox line = lineBox(&text, *font);
+    const double x = userLength(firstOf(text.value("x")), m_viewport.width(), 0);
+    const double y = userLength(firstOf(text.value("y")), m_viewport.height(), 0);
+    const double left = line.align == QLatin1String("center") ? x - width / 2
+                        : line.align == QLatin1String("end")  ? x - width
+                                                              : x;
+    FlowRegion region;
+    region.box = QRectF(left, y - line.baseline, width, 1e9);
+    QString all;
+    gatherText(text, all);
+    flowInto(text, {region}, {}, {{all.replace(QLatin1Char('\n'), QLatin1Char(' ')), &text}}, false);
+    return true;
+}
+
+void Rewriter::flowInto(Node& text, const std::vector<FlowRegion>& regions, const std::vector<QRectF>& excluded,
+                        const std::vector<Paragraph>& paragraphs, bool byParagraphElements)
+{
     auto group = element(named(text, "g"));
     for (const auto& a : text.attributes)
         if (a.first != QLatin1String("x") && a.first != QLatin1String("y"))
             group->attributes.append(a);
     size_t region = 0;
-    double y = boxes.empty() ? 0 : boxes.front().top();
+    double y = regions.empty() ? 0 : regions.front().box.top();
     std::vector<Node*> spaced;
-    for (const Paragraph& paragraph : flowParagraphs(text, paragraphElements, byParagraphElements)) {
+    for (const Paragraph& paragraph : paragraphs) {
         const auto font = fontOf(paragraph.style);
         const LineBox line = lineBox(paragraph.style, *font);
+        // A flowRoot's lines in a box stand the ascent below their top.
+        const auto baselineIn = [&](const FlowRegion& r) {
+            return byParagraphElements && r.outline.isEmpty() ? font->ascent() : line.baseline;
+        };
         const Spacing spacing = spacingOf(paragraph.style);
         const QStringList pieces = breakPieces(paragraph.text);
         int next = 0;
         do {
             // The next place with room for a line.
             std::pair<double, double> room{0, 0};
-            while (region < boxes.size()) {
-                const QRectF& box = boxes[region];
-                if (y + line.height > box.bottom() + 1e-6 * qMax(1.0, box.height())) {
-                    if (++region < boxes.size())
-                        y = boxes[region].top();
+            while (region < regions.size()) {
+                const FlowRegion& r = regions[region];
+                if (y + line.height > r.box.bottom() + 1e-6 * qMax(1.0, r.box.height())) {
+                    if (++region < regions.size())
+                        y = regions[region].box.top();
                     continue;
                 }
-                room = lineRoom(box, excluded, y, y + line.height);
-                if (room.second > room.first)
+                // A shape gives a line the room its glyphs' height has.
+                room = r.outline.isEmpty() ? lineRoom(r, excluded, y, y + line.height)
+                                           : lineRoom(r, excluded, y + line.baseline - font->ascent(),
+                                                      y + line.baseline + font->descent());
+                const QString first = next < pieces.size() ? pieces[next].trimmed() : QString();
+                if (room.second > room.first
+                    && (r.outline.isEmpty()
+                        || font->advance(first) + spacing.of(first) <= room.second - room.first))
                     break;
                 y += line.height;
             }
-            if (region >= boxes.size())
+            if (region >= regions.size())
                 break;
             QString l;
             next += fitLine(pieces, next, *font, spacing, room.second - room.first, l);
             if (!l.isEmpty()) {
                 const QRectF lineBox(room.first, y, room.second - room.first, line.height);
-                Node* t = group->append(flowLine(text, l, lineBox, y + line.baseline, line.align, *font, spacing));
+                Node* t = group->append(
+                    flowLine(text, l, lineBox, y + baselineIn(regions[region]), line.align, *font, spacing));
                 if (spacing.any())
                     spaced.push_back(t);
             }
             y += line.height;
         } while (next < pieces.size());
-        if (region >= boxes.size())
+        if (region >= regions.size())
             break;
     }
     replaceNode(text, std::move(group));
@@ -1107,6 +1251,8 @@ void Rewriter::rewriteText(Node& n)
         // The lines an editor laid out itself are kept where it put them.
         if (!positioned && !frames.empty())
             flowed(c, frames, excludes, {}, false);
+        else if (!positioned && wrapped(c))
+            continue;
         else if (hasShifts(c) || hasSpacing(c))
             shiftedRuns(c);
         else if (positioned)
@@ -1880,9 +2026,17 @@ bool hasAttribute(const QByteArray& svg, const char* name)
 bool SvgRewriter::needed(const QByteArray& svg)
 {
     for (const char* sign : {"symbol", "clip-path", "clipPath", "mask", "marker", "flowRoot", "shape-inside", "tspan",
-                             "textPath", "tref", "pattern"})
+                             "textPath", "tref", "pattern", "<style", ":style", "important", "inline-size"})
         if (svg.contains(sign))
             return true;
+    // A font shorthand.
+    for (int at = svg.indexOf("font"); at >= 0; at = svg.indexOf("font", at + 1)) {
+        int i = at + 4;
+        while (i < svg.size() && xmlSpace(svg.at(i)))
+            ++i;
+        if (i < svg.size() && svg.at(i) == ':')
+            return true;
+    }
     // Letter or word spacing other than none (an editor writes 0px on any text).
     for (const char* spacing : {"letter-spacing", "word-spacing"}) {
         for (int at = svg.indexOf(spacing); at >= 0; at = svg.indexOf(spacing, at + 1)) {

@@ -2,7 +2,10 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
+#include <QMutex>
+#include <QRawFont>
 #include <QStringList>
 
 namespace {
@@ -32,6 +35,22 @@ QImage* probe()
 
 } // namespace
 
+// The family fontconfig gives for a name (through Qt, which asks it): the
+// name's own, the real family an alias such as Palatino stands for, or the
+// default sans-serif family for a name it does not know.
+QString resolvedFamily(const QString& name)
+{
+    static QMutex lock;
+    static QHash<QString, QString> known;
+    const QMutexLocker locked(&lock);
+    const auto found = known.constFind(name);
+    if (found != known.constEnd())
+        return *found;
+    const QString family = QRawFont::fromFont(QFont(name)).familyName();
+    known.insert(name, family);
+    return family;
+}
+
 QString SvgTextFont::firstInstalled(const QString& familyList)
 {
     const QStringList names = familyList.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -45,6 +64,11 @@ QString SvgTextFont::firstInstalled(const QString& familyList)
                 return name;
         if (database.hasFamily(name))
             return name;
+        // An alias is there when fontconfig puts a real family in its place,
+        // not the fallback every unknown name gets.
+        const QString family = resolvedFamily(name);
+        if (!family.isEmpty() && family != resolvedFamily(QStringLiteral("sans-serif")))
+            return family;
     }
     return unquoted(names.first());
 }

@@ -38,7 +38,8 @@ public:
     double lineSpacing() const;
 
     // The first family of a font-family list that the font database has (a
-    // generic family counts as had); the first of the list when none is.
+    // generic family counts as had, and an alias that fontconfig resolves to
+    // a real family as that family); the first of the list when none is.
     static QString firstInstalled(const QString& familyList);
 
 private:
