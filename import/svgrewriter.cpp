@@ -1071,11 +1071,11 @@ std::vector<FlowRegion> Rewriter::flowRegions(const std::vector<const Node*>& fr
 
 // Greedy line breaking into the frames in order, with the font as Qt Svg
 // chooses it: in each frame the first baseline half the leading and the
-// ascent below the top (a flowRoot's the ascent alone, as Inkscape lays
-// those out), the next ones a line height apart, each line in the room its
-// frame's shape and the excluded shapes leave it at its height (a line in a
-// shape that has no room for its first word there goes below); when a frame
-// is full the text goes on in the next; what fits in none is not shown.
+// ascent below the top (in a flowRoot's box as Inkscape measures them), the
+// next ones a line height apart, each line in the room its frame's shape and
+// the excluded shapes leave it at its height (a line in a shape that has no
+// room for its first word there goes below); when a frame is full the text
+// goes on in the next; what fits in none is not shown.
 void Rewriter::flowed(Node& text, const std::vector<const Node*>& frames, const std::vector<const Node*>& excludes,
                       const std::vector<const Node*>& paragraphElements, bool byParagraphElements)
 {
@@ -1126,9 +1126,11 @@ void Rewriter::flowInto(Node& text, const std::vector<FlowRegion>& regions, cons
     for (const Paragraph& paragraph : paragraphs) {
         const auto font = fontOf(paragraph.style);
         const LineBox line = lineBox(paragraph.style, *font);
-        // A flowRoot's lines in a box stand the ascent below their top.
+        // A flowRoot's lines in a box stand as Inkscape puts them: half the
+        // leading over an em and its own ascent below their top.
         const auto baselineIn = [&](const FlowRegion& r) {
-            return byParagraphElements && r.outline.isEmpty() ? font->ascent() : line.baseline;
+            return byParagraphElements && r.outline.isEmpty() ? (line.height - font->size()) / 2 + font->emAscent()
+                                                               : line.baseline;
         };
         const Spacing spacing = spacingOf(paragraph.style);
         const QStringList pieces = breakPieces(paragraph.text);

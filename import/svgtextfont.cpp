@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QRawFont>
 #include <QStringList>
+#include <QtEndian>
 
 namespace {
 
@@ -82,6 +83,14 @@ SvgTextFont::SvgTextFont(const QString& familyList, double size, bool bold, bool
     m_font.setBold(bold);
     m_font.setItalic(italic);
     m_metrics = std::make_unique<QFontMetricsF>(m_font, probe());
+    // OS/2: sTypoAscender and sTypoDescender at bytes 68 and 70, big-endian.
+    const QByteArray os2 = QRawFont::fromFont(m_font).fontTable("OS/2");
+    const double ascender = os2.size() >= 72 ? qFromBigEndian<qint16>(os2.constData() + 68) : 0;
+    const double descender = os2.size() >= 72 ? -qFromBigEndian<qint16>(os2.constData() + 70) : 0;
+    const double qtExtent = m_metrics->ascent() + m_metrics->descent();
+    m_emAscent = ascender > 0 && descender >= 0 ? ascender / (ascender + descender)
+                 : qtExtent > 0                 ? m_metrics->ascent() / qtExtent
+                                                : 0.8;
 }
 
 SvgTextFont::~SvgTextFont() = default;
@@ -104,4 +113,9 @@ double SvgTextFont::descent() const
 double SvgTextFont::lineSpacing() const
 {
     return m_metrics->lineSpacing() * m_size / kLayoutSize;
+}
+
+double SvgTextFont::emAscent() const
+{
+    return m_emAscent * m_size;
 }

@@ -36,6 +36,10 @@ public:
     double ascent() const;
     double descent() const;
     double lineSpacing() const;
+    // The ascent as Inkscape lays flowed lines out with it: the font's
+    // typographic ascender over its ascender and descender together, of the
+    // size (Qt's ascent and descent where the font has no such table).
+    double emAscent() const;
 
     // The first family of a font-family list that the font database has (a
     // generic family counts as had, and an alias that fontconfig resolves to
@@ -47,4 +51,5 @@ private:
     double m_size;
     QFont m_font;
     std::unique_ptr<QFontMetricsF> m_metrics;
+    double m_emAscent = 0; // of 1 em
 };
