@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -2005,20 +2006,54 @@ void Rewriter::write(QByteArray& out) const
 
 bool xmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Whether an attribute of that name stands in the file: white space before
-// it (an editor writes each attribute on a line of its own), then '=' with
-// white space around it or not.
-bool hasAttribute(const QByteArray& svg, const char* name)
+// Whether the name that stands at at (length bytes) is an attribute's: white
+// space before it (an editor writes each attribute on a line of its own),
+// then '=' with white space around it or not.
+bool attributeAt(const QByteArray& svg, int at, int length)
 {
-    const int length = int(qstrlen(name));
-    for (int at = svg.indexOf(name); at >= 0; at = svg.indexOf(name, at + 1)) {
-        if (at == 0 || !xmlSpace(svg.at(at - 1)))
-            continue;
-        int end = at + length;
-        while (end < svg.size() && xmlSpace(svg.at(end)))
-            ++end;
-        if (end < svg.size() && svg.at(end) == '=')
+    if (at != 0 && !xmlSpace(svg.at(at - 1)))
+        return false;
+    int end = at + length;
+    while (end < svg.size() && xmlSpace(svg.at(end)))
+        ++end;
+    return end < svg.size() && svg.at(end) == '=';
+}
+
+// Whether the letter or word spacing whose value starts at at spaces
+// anything (an editor writes 0px on any text).
+bool spacingGiven(const QByteArray& svg, int at)
+{
+    int i = at;
+    while (i < svg.size()
+           && (xmlSpace(svg.at(i)) || svg.at(i) == ':' || svg.at(i) == '=' || svg.at(i) == '"' || svg.at(i) == '\''))
+        ++i;
+    int end = i;
+    while (end < svg.size()
+           && (QChar::isLetterOrNumber(uchar(svg.at(end))) || svg.at(end) == '.' || svg.at(end) == '-'
+               || svg.at(end) == '%'))
+        ++end;
+    const QByteArray value = svg.mid(i, end - i);
+    static const QRegularExpression none(QStringLiteral("^(normal|inherit|[-+]?0*\\.?0*([a-z]+|%)?)$"));
+    return !value.isEmpty() && !none.match(QString::fromLatin1(value)).hasMatch();
+}
+
+// Whether the "font" at at is a font shorthand, or a font-family that is a
+// list (a comma before the value ends).
+bool fontGiven(const QByteArray& svg, int at)
+{
+    int i = at + 4;
+    while (i < svg.size() && xmlSpace(svg.at(i)))
+        ++i;
+    if (i < svg.size() && svg.at(i) == ':')
+        return true;
+    if (svg.mid(at, 11) != "font-family")
+        return false;
+    for (int k = at + 11; k < svg.size(); ++k) {
+        const char c = svg.at(k);
+        if (c == ',')
             return true;
+        if (c == ';' || c == '}' || c == '>' || c == '\n' || (k > at + 13 && (c == '"' || c == '=')))
+            return false;
     }
     return false;
 }
@@ -2027,47 +2062,70 @@ bool hasAttribute(const QByteArray& svg, const char* name)
 
 bool SvgRewriter::needed(const QByteArray& svg)
 {
-    for (const char* sign : {"symbol", "clip-path", "clipPath", "mask", "marker", "flowRoot", "shape-inside", "tspan",
-                             "textPath", "tref", "pattern", "<style", ":style", "important", "inline-size"})
-        if (svg.contains(sign))
-            return true;
-    // A font shorthand.
-    for (int at = svg.indexOf("font"); at >= 0; at = svg.indexOf("font", at + 1)) {
-        int i = at + 4;
-        while (i < svg.size() && xmlSpace(svg.at(i)))
-            ++i;
-        if (i < svg.size() && svg.at(i) == ':')
-            return true;
-    }
-    // Letter or word spacing other than none (an editor writes 0px on any text).
-    for (const char* spacing : {"letter-spacing", "word-spacing"}) {
-        for (int at = svg.indexOf(spacing); at >= 0; at = svg.indexOf(spacing, at + 1)) {
-            int i = at + int(qstrlen(spacing));
-            while (i < svg.size() && (xmlSpace(svg.at(i)) || svg.at(i) == ':' || svg.at(i) == '=' || svg.at(i) == '"'
-                                      || svg.at(i) == '\''))
-                ++i;
-            int end = i;
-            while (end < svg.size() && (QChar::isLetterOrNumber(uchar(svg.at(end))) || svg.at(end) == '.'
-                                        || svg.at(end) == '-' || svg.at(end) == '%'))
-                ++end;
-            const QByteArray value = svg.mid(i, end - i);
-            static const QRegularExpression none(QStringLiteral("^(normal|inherit|[-+]?0*\\.?0*([a-z]+|%)?)$"));
-            if (!value.isEmpty() && !none.match(QString::fromLatin1(value)).hasMatch())
-                return true;
+    // One look at each byte (the import reads files of tens of MB): the first
+    // two bytes of every sign pick the places worth comparing at.
+    enum Kind { Plain, Spacing, Font, Shift, Text };
+    struct Sign
+    {
+        const char* text;
+        Kind kind;
+    };
+    static const Sign signs[] = {
+        {"symbol", Plain},       {"clip-path", Plain},      {"clipPath", Plain},      {"mask", Plain},
+        {"marker", Plain},       {"flowRoot", Plain},       {"shape-inside", Plain},  {"tspan", Plain},
+        {"textPath", Plain},     {"tref", Plain},           {"pattern", Plain},       {"<style", Plain},
+        {":style", Plain},       {"important", Plain},      {"inline-size", Plain},   {"letter-spacing", Spacing},
+        {"word-spacing", Spacing}, {"font", Font},          {"dx", Shift},            {"dy", Shift},
+        // Text whose characters are shifted (filters have dx and dy too).
+        {"<text", Text},         {":text", Text}};
+    struct Starts
+    {
+        bool first[256] = {};
+        bool pair[1 << 16] = {};
+    };
+    static const Starts starts = [] {
+        Starts t;
+        for (const Sign& sign : signs) {
+            t.first[uchar(sign.text[0])] = true;
+            t.pair[uchar(sign.text[0]) << 8 | uchar(sign.text[1])] = true;
         }
-    }
-    // A font-family list: a comma before the value ends.
-    for (int at = svg.indexOf("font-family"); at >= 0; at = svg.indexOf("font-family", at + 1)) {
-        for (int i = at + 11; i < svg.size(); ++i) {
-            const char c = svg.at(i);
-            if (c == ',')
+        return t;
+    }();
+    const uchar* p = reinterpret_cast<const uchar*>(svg.constData());
+    const int n = svg.size();
+    bool shifted = false, text = false;
+    for (int i = 0; i + 1 < n; ++i) {
+        if (!starts.first[p[i]] || !starts.pair[p[i] << 8 | p[i + 1]])
+            continue;
+        for (const Sign& sign : signs) {
+            if (uchar(sign.text[0]) != p[i] || uchar(sign.text[1]) != p[i + 1])
+                continue;
+            const int length = int(qstrlen(sign.text));
+            if (n - i < length || std::memcmp(p + i, sign.text, size_t(length)) != 0)
+                continue;
+            switch (sign.kind) {
+            case Plain:
                 return true;
-            if (c == ';' || c == '}' || c == '>' || c == '\n' || (i > at + 13 && (c == '"' || c == '=')))
+            case Spacing:
+                if (spacingGiven(svg, i + length))
+                    return true;
                 break;
+            case Font:
+                if (fontGiven(svg, i))
+                    return true;
+                break;
+            case Shift:
+                shifted = shifted || attributeAt(svg, i, length);
+                break;
+            case Text:
+                text = true;
+                break;
+            }
+            if (shifted && text)
+                return true;
         }
     }
-    // Text whose characters are shifted (filters have dx and dy too).
-    return (hasAttribute(svg, "dx") || hasAttribute(svg, "dy")) && (svg.contains("<text") || svg.contains(":text"));
+    return false;
 }
 
 bool SvgRewriter::rewrite(const QByteArray& svg, QByteArray& out)
