@@ -33,10 +33,15 @@ const QByteArray kTextStyle = QByteArray(" fill=\"") + SvgCaptureEngine::kTextFi
 const QString kGroupName = QStringLiteral("g");
 const QString kTransformName = QStringLiteral("transform");
 
+// Called for every element and attribute of a large drawing: the first
+// character rules most names out before any is measured.
 bool oneOf(const QStringRef& name, std::initializer_list<const char*> names)
 {
+    if (name.isEmpty())
+        return false;
+    const QChar first = name.front();
     for (const char* n : names)
-        if (name == QLatin1String(n))
+        if (first == QLatin1Char(n[0]) && name == QLatin1String(n))
             return true;
     return false;
 }
@@ -358,18 +363,14 @@ bool isPlainLength(const QStringRef& text)
 // attribute is no length of the element.
 char lengthAxis(const QStringRef& element, const QStringRef& attribute)
 {
-    static const char* const xs[] = {"x", "width", "cx", "rx", "x1", "x2"};
-    static const char* const ys[] = {"y", "height", "cy", "ry", "y1", "y2"};
-    if (!oneOf(element, {"rect", "circle", "ellipse", "line", "image", "use", "text", "tspan",
-                         "textArea"}))
+    if (!oneOf(attribute, {"x", "width", "cx", "rx", "x1", "x2", "y", "height", "cy", "ry", "y1", "y2", "r"})
+        || !oneOf(element, {"rect", "circle", "ellipse", "line", "image", "use", "text", "tspan", "textArea"}))
         return 0;
-    for (const char* n : xs)
-        if (attribute == QLatin1String(n))
-            return 'x';
-    for (const char* n : ys)
-        if (attribute == QLatin1String(n))
-            return 'y';
-    return attribute == QLatin1String("r") ? 'd' : 0;
+    if (oneOf(attribute, {"x", "width", "cx", "rx", "x1", "x2"}))
+        return 'x';
+    if (oneOf(attribute, {"y", "height", "cy", "ry", "y1", "y2"}))
+        return 'y';
+    return 'd';
 }
 
 // A shape's length that Qt Svg would misread (white space around it, a
