@@ -2078,16 +2078,22 @@ bool SvgRewriter::needed(const QByteArray& svg)
         {"word-spacing", Spacing}, {"font", Font},          {"dx", Shift},            {"dy", Shift},
         // Text whose characters are shifted (filters have dx and dy too).
         {"<text", Text},         {":text", Text}};
+    constexpr int kSigns = int(sizeof(signs) / sizeof(signs[0]));
+    static_assert(kSigns <= 32, "a bit a sign");
+    // For the first byte whether any sign starts with it, for the first two
+    // the signs that do.
     struct Starts
     {
         bool first[256] = {};
-        bool pair[1 << 16] = {};
+        std::vector<quint32> pair = std::vector<quint32>(1 << 16);
+        int length[kSigns] = {};
     };
     static const Starts starts = [] {
         Starts t;
-        for (const Sign& sign : signs) {
-            t.first[uchar(sign.text[0])] = true;
-            t.pair[uchar(sign.text[0]) << 8 | uchar(sign.text[1])] = true;
+        for (int k = 0; k < kSigns; ++k) {
+            t.first[uchar(signs[k].text[0])] = true;
+            t.pair[uchar(signs[k].text[0]) << 8 | uchar(signs[k].text[1])] |= 1u << k;
+            t.length[k] = int(qstrlen(signs[k].text));
         }
         return t;
     }();
@@ -2095,12 +2101,14 @@ bool SvgRewriter::needed(const QByteArray& svg)
     const int n = svg.size();
     bool shifted = false, text = false;
     for (int i = 0; i + 1 < n; ++i) {
-        if (!starts.first[p[i]] || !starts.pair[p[i] << 8 | p[i + 1]])
+        if (!starts.first[p[i]])
             continue;
-        for (const Sign& sign : signs) {
-            if (uchar(sign.text[0]) != p[i] || uchar(sign.text[1]) != p[i + 1])
+        const quint32 candidates = starts.pair[p[i] << 8 | p[i + 1]];
+        for (int k = 0; candidates >> k; ++k) {
+            if (!(candidates >> k & 1))
                 continue;
-            const int length = int(qstrlen(sign.text));
+            const Sign& sign = signs[k];
+            const int length = starts.length[k];
             if (n - i < length || std::memcmp(p + i, sign.text, size_t(length)) != 0)
                 continue;
             switch (sign.kind) {
