@@ -381,6 +381,10 @@ private:
     int m_markerClips = 0;   // clip paths made for markers' viewports
     std::unique_ptr<Node> m_markerDefs; // where they go, into the root once placed
     QHash<const Node*, bool> m_markerReachesOut; // a marker's content out of its viewport
+    // Whether the document holds any marker, clip path or mask: the passes
+    // that look for shapes using one are skipped where none can.
+    bool m_anyMarker = false;
+    bool m_anyClip = false;
 };
 
 bool Rewriter::read(const QByteArray& svg)
@@ -419,6 +423,8 @@ void Rewriter::index(Node& n)
 {
     if (n.isElement() && n.has(QStringLiteral("id")) && !m_ids.contains(n.value(QStringLiteral("id"))))
         m_ids.insert(n.value(QStringLiteral("id")), &n);
+    m_anyMarker = m_anyMarker || n.is("marker");
+    m_anyClip = m_anyClip || n.is("clipPath") || n.is("mask");
     for (auto& c : n.children)
         index(*c);
 }
@@ -457,20 +463,27 @@ void foldStyles(Node& root)
         QString name, classes, id;
         SvgStyleSheet::Element element;
     };
+    const bool anyRule = !sheet.isEmpty();
     std::deque<Seen> path;
     std::function<void(Node&)> fold = [&](Node& n) {
         for (auto& c : n.children) {
             if (!c->isElement())
                 continue;
-            path.push_back({c->local().toString(), c->value(QStringLiteral("class")), c->value(QStringLiteral("id")), {}});
-            Seen& seen = path.back();
-            seen.element = {QStringRef(&seen.name), QStringRef(&seen.classes), QStringRef(&seen.id)};
+            path.push_back({});
+            if (anyRule) {
+                Seen& seen = path.back();
+                seen.name = c->local().toString();
+                seen.classes = c->value(QStringLiteral("class"));
+                seen.id = c->value(QStringLiteral("id"));
+                seen.element = {QStringRef(&seen.name), QStringRef(&seen.classes).split(QLatin1Char(' '), Qt::SkipEmptyParts),
+                                QStringRef(&seen.id)};
+            }
             const QString style = c->value(QStringLiteral("style"));
             static const QRegularExpression shorthand(QStringLiteral("(^|;)\\s*font\\s*:"));
             const bool plainStyle = !style.contains(QLatin1String("important"), Qt::CaseInsensitive)
                                     && !shorthand.match(style).hasMatch();
             QHash<QString, SvgStyleSheet::Declared> given;
-            if (!sheet.isEmpty()) {
+            if (anyRule) {
                 given = sheet.declarations([&](int depth) -> const SvgStyleSheet::Element* {
                     return depth < int(path.size()) ? &path[path.size() - 1 - depth].element : nullptr;
                 });
@@ -503,14 +516,16 @@ void Rewriter::run()
     index(m_root);
     expandSymbols(m_root, 0);
     hideTemplates(m_root, false);
-    placeMarkers(m_root);
+    if (m_anyMarker)
+        placeMarkers(m_root);
     if (m_markerDefs)
         m_root.children.front()->append(std::move(m_markerDefs));
     expandTrefs(m_root, 0);
     singleFamilies(m_root);
     trimTextSpace(m_root);
     rewriteText(m_root);
-    wrapClips(m_root);
+    if (m_anyClip)
+        wrapClips(m_root);
 }
 
 // A <use> of a <symbol>: a group at the use's place, its own transform
@@ -1819,6 +1834,7 @@ std::unique_ptr<Node> Rewriter::markerAt(const Node& marker, const SvgMarkerPoin
         rect->set(QStringLiteral("height"), number(height));
         clip->append(std::move(rect));
         m_ids.insert(id, m_markerDefs->append(std::move(clip)));
+        m_anyClip = true;
         placed->set(QStringLiteral("clip-path"), QStringLiteral("url(#%1)").arg(id));
     }
     auto content = element(named(marker, "g"));

@@ -43,7 +43,8 @@ QVector<QPair<QString, QString>> fontLonghands(const QString& value)
         else if (t == QLatin1String("small-caps"))
             variant = t;
         else if (t == QLatin1String("bold") || t == QLatin1String("bolder") || t == QLatin1String("lighter")
-                 || QRegularExpression(QStringLiteral("^[1-9]00$")).match(t).hasMatch())
+                 || (t.size() == 3 && t.endsWith(QLatin1String("00")) && t.at(0) >= QLatin1Char('1')
+                     && t.at(0) <= QLatin1Char('9')))
             weight = t;
         else if (t.endsWith(QLatin1String("condensed")) || t.endsWith(QLatin1String("expanded")))
             stretch = t;
@@ -103,12 +104,13 @@ QVector<SvgStyleSheet::Declaration> SvgStyleSheet::parseDeclarations(const QStri
         Declaration d;
         d.property = declaration.left(colon).trimmed().toLower();
         d.value = declaration.mid(colon + 1).trimmed();
-        static const QRegularExpression important(QStringLiteral("!\\s*important$"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = important.match(d.value);
-        if (m.hasMatch()) {
-            d.important = true;
-            d.value = d.value.left(m.capturedStart()).trimmed();
+        // "!important", white space allowed after the "!".
+        if (d.value.endsWith(QLatin1String("important"), Qt::CaseInsensitive)) {
+            const QString before = d.value.chopped(9).trimmed();
+            if (before.endsWith(QLatin1Char('!'))) {
+                d.important = true;
+                d.value = before.chopped(1).trimmed();
+            }
         }
         if (d.property == QLatin1String("font")) {
             for (const auto& longhand : fontLonghands(d.value))
@@ -194,11 +196,8 @@ bool SvgStyleSheet::matches(const Compound& c, const Element& e)
 {
     if ((!c.type.isEmpty() && e.name != c.type) || (!c.id.isEmpty() && e.id != c.id))
         return false;
-    if (c.classes.isEmpty())
-        return true;
-    const QVector<QStringRef> own = e.classes.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString& k : c.classes)
-        if (!own.contains(QStringRef(&k)))
+        if (!e.classes.contains(QStringRef(&k)))
             return false;
     return true;
 }
@@ -248,7 +247,7 @@ QHash<QString, QString> SvgStyleSheet::properties(const QStringRef& name, const 
     QHash<QString, QString> out;
     if (m_rules.isEmpty())
         return out;
-    const Element self{name, classes, id};
+    const Element self{name, classes.split(QLatin1Char(' '), Qt::SkipEmptyParts), id};
     const auto given = declarations([&](int depth) { return depth == 0 ? &self : nullptr; });
     for (auto it = given.constBegin(); it != given.constEnd(); ++it)
         out.insert(it.key(), it->value);

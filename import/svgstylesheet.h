@@ -20,7 +20,7 @@ public:
     struct Element
     {
         QStringRef name; // local
-        QStringRef classes;
+        QVector<QStringRef> classes;
         QStringRef id;
     };
     // The element at depth 0 and its ancestors above it; null past the root.
