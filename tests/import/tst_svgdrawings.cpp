@@ -491,6 +491,19 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
     QTest::newRow("font shorthand in a rule")
         << page(R"s(<style>.f{font:bold 40px 'Liberation Sans'}</style><text class="f")s" + hxg + ">Hxg</text>")
         << 200.0 << hxgBold40 << 4 << QByteArray();
+    // The shorthand's style, size and line height reach flowed lines too.
+    const QString flowedItalic = kPage + R"-(<flowRoot style="%1"><flowRegion><rect x="20" y="20" width="160")-"
+        R"-( height="160"/></flowRegion><flowPara>Marking lines wrap inside the frame of the text</flowPara></flowRoot></svg>)-";
+    QTest::newRow("font shorthand with a line height on a flowRoot")
+        << flowedItalic.arg("font:italic 12px/2 'Liberation Sans'") << 200.0 << QRectF(20.37, 26.64, 153.93, 32.81)
+        << 56 << QByteArray();
+    QTest::newRow("the same as longhands on a flowRoot")
+        << flowedItalic.arg("font-style:italic;font-size:12px;line-height:2;font-family:'Liberation Sans'") << 200.0
+        << QRectF(20.37, 26.64, 153.93, 32.81) << 56 << QByteArray();
+    QTest::newRow("! important, white space after the !")
+        << page(R"s(<style>.s{font-size:20px ! important}</style><text class="s")s" + hxg
+                + R"s( style="font-size:40px;)s" + liberation + "\">Hxg</text>")
+        << 200.0 << hxg20 << 4 << QByteArray();
     QTest::newRow("font longhands")
         << page("<text" + hxg + R"s( style="font-weight:bold;font-size:40px;font-family:'Liberation Sans'">Hxg</text>)s")
         << 200.0 << hxgBold40 << 4 << QByteArray();
