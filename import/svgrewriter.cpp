@@ -59,6 +59,22 @@ struct Node
                 return a.second;
         return QString();
     }
+    // The same for a name written in the code, without a string made of it
+    // at every look (the passes look at every element many times).
+    bool has(const char* key) const
+    {
+        for (const auto& a : attributes)
+            if (a.first == QLatin1String(key))
+                return true;
+        return false;
+    }
+    QString value(const char* key) const
+    {
+        for (const auto& a : attributes)
+            if (a.first == QLatin1String(key))
+                return a.second;
+        return QString();
+    }
     void set(const QString& key, const QString& v)
     {
         for (auto& a : attributes)
@@ -113,7 +129,10 @@ QString named(const Node& like, const char* localName)
 QString ownProperty(const Node& n, const QString& property)
 {
     QString found;
-    for (const QString& declaration : n.value(QStringLiteral("style")).split(QLatin1Char(';'))) {
+    const QString style = n.value("style");
+    // Most styles do not name the property at all.
+    const bool named = style.contains(property, Qt::CaseInsensitive);
+    for (const QString& declaration : named ? style.split(QLatin1Char(';')) : QStringList()) {
         const int colon = declaration.indexOf(QLatin1Char(':'));
         if (colon >= 0 && declaration.left(colon).trimmed().compare(property, Qt::CaseInsensitive) == 0)
             found = declaration.mid(colon + 1).trimmed();
@@ -138,10 +157,10 @@ QString property(const Node* n, const QString& name)
 void dropProperty(Node& n, const QString& property)
 {
     n.remove(property);
-    if (!n.has(QStringLiteral("style")))
+    if (!n.has("style"))
         return;
     QStringList kept;
-    for (const QString& declaration : n.value(QStringLiteral("style")).split(QLatin1Char(';'))) {
+    for (const QString& declaration : n.value("style").split(QLatin1Char(';'))) {
         const int colon = declaration.indexOf(QLatin1Char(':'));
         if (colon >= 0 && declaration.left(colon).trimmed().compare(property, Qt::CaseInsensitive) == 0)
             continue;
@@ -170,9 +189,9 @@ QStringList urlIds(const QString& value)
 
 QString href(const Node& n)
 {
-    QString link = n.value(QStringLiteral("xlink:href"));
+    QString link = n.value("xlink:href");
     if (link.isEmpty())
-        link = n.value(QStringLiteral("href"));
+        link = n.value("href");
     link = link.trimmed();
     return link.startsWith(QLatin1Char('#')) ? link.mid(1) : QString();
 }
@@ -208,8 +227,8 @@ bool isShape(const Node& n)
 bool preservesSpace(const Node* n)
 {
     for (; n; n = n->parent)
-        if (n->has(QStringLiteral("xml:space")))
-            return n->value(QStringLiteral("xml:space")) == QLatin1String("preserve");
+        if (n->has("xml:space"))
+            return n->value("xml:space") == QLatin1String("preserve");
     return false;
 }
 
@@ -217,8 +236,8 @@ bool preservesSpace(const Node* n)
 // is declared there, else as the presentation attribute.
 void setOwnProperty(Node& n, const QString& property, const QString& value)
 {
-    if (n.has(QStringLiteral("style"))) {
-        QStringList declarations = n.value(QStringLiteral("style")).split(QLatin1Char(';'));
+    if (n.has("style")) {
+        QStringList declarations = n.value("style").split(QLatin1Char(';'));
         bool found = false;
         for (QString& d : declarations) {
             const int colon = d.indexOf(QLatin1Char(':'));
@@ -421,8 +440,8 @@ bool Rewriter::read(const QByteArray& svg)
 
 void Rewriter::index(Node& n)
 {
-    if (n.isElement() && n.has(QStringLiteral("id")) && !m_ids.contains(n.value(QStringLiteral("id"))))
-        m_ids.insert(n.value(QStringLiteral("id")), &n);
+    if (n.isElement() && n.has("id") && !m_ids.contains(n.value("id")))
+        m_ids.insert(n.value("id"), &n);
     m_anyMarker = m_anyMarker || n.is("marker");
     m_anyClip = m_anyClip || n.is("clipPath") || n.is("mask");
     for (auto& c : n.children)
@@ -473,12 +492,12 @@ void foldStyles(Node& root)
             if (anyRule) {
                 Seen& seen = path.back();
                 seen.name = c->local().toString();
-                seen.classes = c->value(QStringLiteral("class"));
-                seen.id = c->value(QStringLiteral("id"));
+                seen.classes = c->value("class");
+                seen.id = c->value("id");
                 seen.element = {QStringRef(&seen.name), QStringRef(&seen.classes).split(QLatin1Char(' '), Qt::SkipEmptyParts),
                                 QStringRef(&seen.id)};
             }
-            const QString style = c->value(QStringLiteral("style"));
+            const QString style = c->value("style");
             static const QRegularExpression shorthand(QStringLiteral("(^|;)\\s*font\\s*:"));
             const bool plainStyle = !style.contains(QLatin1String("important"), Qt::CaseInsensitive)
                                     && !shorthand.match(style).hasMatch();
@@ -613,7 +632,7 @@ void replaceNode(Node& old, std::unique_ptr<Node> by)
 bool hasShifts(const Node& n)
 {
     for (const char* list : {"dx", "dy"})
-        for (const QString& v : n.value(QLatin1String(list)).split(QRegularExpression(QStringLiteral("[\\s,]+")),
+        for (const QString& v : n.value(list).split(QRegularExpression(QStringLiteral("[\\s,]+")),
                                                                   Qt::SkipEmptyParts))
             if (userLength(v, 0, 0) != 0)
                 return true;
@@ -1370,7 +1389,7 @@ bool Rewriter::onPath(Node& text)
     // Along the path: each glyph's start and advance, kerning kept inside a run.
     std::vector<std::pair<double, double>> spans(glyphs.size());
     std::vector<double> across(glyphs.size());
-    const QString offset = along->value(QStringLiteral("startOffset")).trimmed();
+    const QString offset = along->value("startOffset").trimmed();
     double s = userLength(offset, length, 0);
     double y = 0;
     for (const GlyphRun& run : glyphRuns(glyphs)) {
@@ -1927,8 +1946,8 @@ void Rewriter::placeMarkers(Node& n)
         const double strokeWidth = userLength(property(&c, QStringLiteral("stroke-width")), diagonal, 1);
         auto group = element(named(c, "g"));
         for (const char* moved : {"transform", "id", "clip-path", "mask"})
-            if (c.has(QLatin1String(moved)))
-                group->set(QLatin1String(moved), c.value(QLatin1String(moved)));
+            if (c.has(moved))
+                group->set(QLatin1String(moved), c.value(moved));
         for (const char* moved : {"clip-path", "mask"}) {
             const QString v = ownProperty(c, QLatin1String(moved));
             if (!v.isNull())
