@@ -207,6 +207,12 @@ bool SvgStyleSheet::matches(const Compound& c, const Element& e)
 // the others tried in turn.
 bool SvgStyleSheet::matches(const Rule& r, const Ancestry& element)
 {
+    // Most rules fail at the subject: that is looked at before anything else.
+    const Element* subject = element(0);
+    if (!subject || !matches(r.compounds.back(), *subject))
+        return false;
+    if (r.compounds.size() == 1)
+        return true;
     const std::function<bool(int, int)> from = [&](int compound, int depth) {
         const Element* e = element(depth);
         if (!e || !matches(r.compounds[compound], *e))
