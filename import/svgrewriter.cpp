@@ -453,8 +453,9 @@ void Rewriter::index(Node& n)
 // winner: an !important declaration of the style attribute, then one of a
 // rule, then the style attribute's other declarations, then the rules' by
 // specificity and order; the presentation attributes lowest (the style's
-// declarations beat them where they are read). A `font` shorthand becomes its longhands. The style
-// sheets themselves go: what they give stands on the elements.
+// declarations beat them where they are read). A `font` shorthand becomes
+// its longhands. The style sheets themselves go: what they give stands on
+// the elements.
 void foldStyles(Node& root)
 {
     SvgStyleSheet sheet;
@@ -494,7 +495,8 @@ void foldStyles(Node& root)
                 seen.name = c->local().toString();
                 seen.classes = c->value("class");
                 seen.id = c->value("id");
-                seen.element = {QStringRef(&seen.name), QStringRef(&seen.classes).split(QLatin1Char(' '), Qt::SkipEmptyParts),
+                seen.element = {QStringRef(&seen.name),
+                                QStringRef(&seen.classes).split(QLatin1Char(' '), Qt::SkipEmptyParts),
                                 QStringRef(&seen.id)};
             }
             const QString style = c->value("style");
