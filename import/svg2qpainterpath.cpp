@@ -9,6 +9,10 @@
 
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "import/nsvgimage.h"
 #include "import/svgcapturedevice.h"
 #include "import/svgcaptureengine.h"
@@ -201,6 +205,17 @@ bool parseSvg(const QByteArray& original, float dpi, QList<QPainterPath>& paths,
     return true;
 }
 
+// Qt Svg's document and the capture's blocks are freed by now: their pages
+// go back to the system before the caller joins the outlines into new
+// memory. A process that raised its heap's trim and mapping thresholds
+// (the start-up does) would otherwise keep them all resident beside that.
+void releaseFreedHeap()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // On failure the outputs are left as they were.
 bool convertParsed(const QByteArray& bytes, float dpi, QList<QPainterPath>& paths, float& width,
                    float& height)
@@ -208,7 +223,9 @@ bool convertParsed(const QByteArray& bytes, float dpi, QList<QPainterPath>& path
     QList<QPainterPath> captured;
     float w = 0;
     float h = 0;
-    if (!parseSvg(bytes, dpi, captured, w, h))
+    const bool parsed = parseSvg(bytes, dpi, captured, w, h);
+    releaseFreedHeap();
+    if (!parsed)
         return false;
     paths.swap(captured);
     width = w;

@@ -33,10 +33,15 @@ const QByteArray kTextStyle = QByteArray(" fill=\"") + SvgCaptureEngine::kTextFi
 const QString kGroupName = QStringLiteral("g");
 const QString kTransformName = QStringLiteral("transform");
 
+// Called for every element and attribute of a large drawing: the first
+// character rules most names out before any is measured.
 bool oneOf(const QStringRef& name, std::initializer_list<const char*> names)
 {
+    if (name.isEmpty())
+        return false;
+    const QChar first = name.front();
     for (const char* n : names)
-        if (name == QLatin1String(n))
+        if (first == QLatin1Char(n[0]) && name == QLatin1String(n))
             return true;
     return false;
 }
@@ -358,18 +363,14 @@ bool isPlainLength(const QStringRef& text)
 // attribute is no length of the element.
 char lengthAxis(const QStringRef& element, const QStringRef& attribute)
 {
-    static const char* const xs[] = {"x", "width", "cx", "rx", "x1", "x2"};
-    static const char* const ys[] = {"y", "height", "cy", "ry", "y1", "y2"};
-    if (!oneOf(element, {"rect", "circle", "ellipse", "line", "image", "use", "text", "tspan",
-                         "textArea"}))
+    if (!oneOf(attribute, {"x", "width", "cx", "rx", "x1", "x2", "y", "height", "cy", "ry", "y1", "y2", "r"})
+        || !oneOf(element, {"rect", "circle", "ellipse", "line", "image", "use", "text", "tspan", "textArea"}))
         return 0;
-    for (const char* n : xs)
-        if (attribute == QLatin1String(n))
-            return 'x';
-    for (const char* n : ys)
-        if (attribute == QLatin1String(n))
-            return 'y';
-    return attribute == QLatin1String("r") ? 'd' : 0;
+    if (oneOf(attribute, {"x", "width", "cx", "rx", "x1", "x2"}))
+        return 'x';
+    if (oneOf(attribute, {"y", "height", "cy", "ry", "y1", "y2"}))
+        return 'y';
+    return 'd';
 }
 
 // A shape's length that Qt Svg would misread (white space around it, a
@@ -654,6 +655,171 @@ void writeForcedStyle(OutlineWriter& writer, const QXmlStreamAttributes& attribu
     }
 }
 
+// The restyling pass of restyle() below, one reader event at a time.
+class Restyler
+{
+public:
+    Restyler(QXmlStreamReader& reader, QByteArray& out, float dpi, bool allElements)
+        : m_reader(reader), m_writer(out), m_dpi(dpi), m_allElements(allElements)
+    {
+        m_open.reserve(32);
+    }
+
+    // 0 to go on, 1 when the document fails, 2 when a style sheet turns up
+    // and allElements is not set.
+    int startElement();
+    void endElement();
+    void characters();
+
+    bool rootSeen() const { return m_rootSeen; }
+    bool nestedSvg() const { return m_nestedSvg; }
+    QSizeF size;
+    QRectF viewBox;
+    QString aspectRatio;
+
+private:
+    bool leftOut(const QStringRef& elementName, const QXmlStreamAttributes& attributes, bool nested,
+                 OpenElement& element, QString& placement);
+    void writeStart(const QStringRef& qualifiedName, const QStringRef& elementName,
+                    const QXmlStreamAttributes& attributes, bool nested, bool link, const QString& placement,
+                    OpenElement& element);
+
+    QXmlStreamReader& m_reader;
+    OutlineWriter m_writer;
+    const float m_dpi;
+    const bool m_allElements;
+    std::vector<OpenElement> m_open;
+    int m_skipped = 0;      // depth inside an element left out
+    SvgStyleSheet m_sheet;  // the rules of the style sheets read so far
+    QString m_sheetText;
+    bool m_rootSeen = false;
+    bool m_nestedSvg = false;
+};
+
+int Restyler::startElement()
+{
+    const QStringRef qualifiedName = m_reader.qualifiedName();
+    if (!m_allElements && isStyleSheet(qualifiedName))
+        return 2;
+    if (m_skipped > 0) {
+        ++m_skipped;
+        return 0;
+    }
+    const bool nested = m_rootSeen && isSvg(qualifiedName);
+    m_nestedSvg = m_nestedSvg || nested;
+    // A link outside text is a group: Qt Svg would leave its transform out.
+    const bool link = !nested && !m_open.empty() && !m_open.back().inText && m_reader.name() == QLatin1String("a");
+    const QStringRef name = nested ? QStringRef() : link ? QStringRef(&kGroupName) : m_reader.name();
+    const QXmlStreamAttributes attributes = m_reader.attributes();
+    OpenElement element;
+    if (!m_rootSeen) {
+        if (name != QLatin1String("svg"))
+            return 1;
+        m_rootSeen = true;
+        readRoot(attributes, m_dpi, size, viewBox, aspectRatio);
+        element.viewport = viewBox.isValid() ? viewBox.size() : size;
+    } else {
+        element.viewport = m_open.empty() ? QSizeF() : m_open.back().viewport;
+    }
+    const QStringRef elementName = nested ? QStringRef(&kGroupName) : name;
+    QString placement;
+    if (leftOut(elementName, attributes, nested, element, placement)) {
+        m_skipped = 1;
+        return 0;
+    }
+    writeStart(qualifiedName, elementName, attributes, nested, link, placement, element);
+    m_open.push_back(element);
+    return 0;
+}
+
+// Whether the element is left out with what it holds (display:none, an
+// empty nested viewport); else its visibility as it inherits it, and a
+// nested <svg>'s placement.
+bool Restyler::leftOut(const QStringRef& elementName, const QXmlStreamAttributes& attributes, bool nested,
+                       OpenElement& element, QString& placement)
+{
+    if (!m_open.empty() && isDrawn(elementName)
+        && ownProperty(attributes, QLatin1String("display")) == QLatin1String("none"))
+        return true;
+    if (nested && !nestedViewport(attributes, element.viewport, placement))
+        return true;
+    // Visibility is inherited, and a child may show again what its parent
+    // hides.
+    const QStringRef visibility = ownProperty(attributes, QLatin1String("visibility"));
+    element.hidden = !m_open.empty() && m_open.back().hidden;
+    if (visibility == QLatin1String("hidden") || visibility == QLatin1String("collapse"))
+        element.hidden = true;
+    else if (visibility == QLatin1String("visible"))
+        element.hidden = false;
+    if (elementName == QLatin1String("defs"))
+        element.hidden = false; // what is used there inherits from the <use>
+    return false;
+}
+
+// The start tag as it goes out: restyled, a nested <svg> or a link as a
+// group.
+void Restyler::writeStart(const QStringRef& qualifiedName, const QStringRef& elementName,
+                          const QXmlStreamAttributes& attributes, bool nested, bool link, const QString& placement,
+                          OpenElement& element)
+{
+    if (nested || link) {
+        const QString group = groupName(qualifiedName);
+        m_writer.startElement(QStringRef(&group));
+        element.asGroup = true;
+    } else {
+        m_writer.startElement(qualifiedName);
+    }
+    const bool text = isText(elementName);
+    const bool restyled = !text && isRestyled(elementName);
+    element.inText = text || (!m_open.empty() && m_open.back().inText);
+    element.sheet = isStyleSheet(qualifiedName);
+    writeAttributes(m_writer, attributes, elementName, nested, text, restyled, element.viewport,
+                    m_sheet.isEmpty() ? QHash<QString, QString>()
+                                      : m_sheet.properties(elementName, attributes.value("class"),
+                                                           attributes.value("id")));
+    if (nested)
+        m_writer.attribute(QStringRef(&kTransformName), QStringRef(&placement));
+    const bool inherits = restyled && !m_allElements && !m_open.empty() && m_open.back().passes;
+    writeForcedStyle(m_writer, attributes, text, restyled, inherits);
+    if (element.hidden && !isContainer(elementName))
+        m_writer.raw(" visibility=\"hidden\"");
+    // Only along an unbroken chain of such containers from the root: Qt Svg
+    // does not keep every element as a child of its parent.
+    element.passes = restyled && (m_open.empty() || (m_open.back().passes && passesStyleOn(elementName)));
+}
+
+void Restyler::endElement()
+{
+    if (m_skipped > 0) {
+        --m_skipped;
+        return;
+    }
+    if (!m_open.empty() && m_open.back().asGroup) {
+        const QString group = groupName(m_reader.qualifiedName());
+        m_writer.endElement(QStringRef(&group));
+    } else {
+        m_writer.endElement(m_reader.qualifiedName());
+    }
+    if (!m_open.empty() && m_open.back().sheet) {
+        m_sheet.read(m_sheetText);
+        m_sheetText.clear();
+    }
+    if (!m_open.empty())
+        m_open.pop_back();
+}
+
+void Restyler::characters()
+{
+    if (m_skipped > 0)
+        return;
+    if (!m_open.empty() && m_open.back().sheet)
+        m_sheetText += m_reader.text();
+    if (m_reader.isCDATA())
+        m_writer.cdata(m_reader.text());
+    else
+        m_writer.characters(m_reader.text());
+}
+
 // With a pipe the text goes into it block by block (out is then only the
 // block in hand); nestedSvg tells whether an <svg> stands below the root.
 int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out, QSizeF& size,
@@ -668,118 +834,18 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
     QXmlStreamReader reader(&input);
     // Namespace declarations then come through as plain attributes.
     reader.setNamespaceProcessing(false);
-    OutlineWriter writer(out);
-    std::vector<OpenElement> open;
-    open.reserve(32);
-    int skipped = 0; // depth inside an element left out
-    SvgStyleSheet sheet; // the rules of the style sheets read so far
-    QString sheetText;
-    bool rootSeen = false;
+    Restyler restyler(reader, out, dpi, allElements);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            const QStringRef qualifiedName = reader.qualifiedName();
-            if (!allElements && isStyleSheet(qualifiedName))
-                return 2;
-            if (skipped > 0) {
-                ++skipped;
-                break;
-            }
-            const bool nested = rootSeen && isSvg(qualifiedName);
-            if (nested && nestedSvg)
-                *nestedSvg = true;
-            // A link outside text is a group: Qt Svg would leave its
-            // transform out.
-            const bool link = !nested && !open.empty() && !open.back().inText && reader.name() == QLatin1String("a");
-            const QStringRef name = nested ? QStringRef() : link ? QStringRef(&kGroupName) : reader.name();
-            const QXmlStreamAttributes attributes = reader.attributes();
-            OpenElement element;
-            if (!rootSeen) {
-                if (name != QLatin1String("svg"))
-                    return 1;
-                rootSeen = true;
-                readRoot(attributes, dpi, size, viewBox, aspectRatio);
-                element.viewport = viewBox.isValid() ? viewBox.size() : size;
-            } else {
-                element.viewport = open.empty() ? QSizeF() : open.back().viewport;
-            }
-            const QStringRef elementName = nested ? QStringRef(&kGroupName) : name;
-            if (rootSeen && !open.empty() && isDrawn(elementName)
-                && ownProperty(attributes, QLatin1String("display")) == QLatin1String("none")) {
-                skipped = 1;
-                break;
-            }
-            QString placement;
-            if (nested && !nestedViewport(attributes, element.viewport, placement)) {
-                skipped = 1;
-                break;
-            }
-            // Visibility is inherited, and a child may show again what its
-            // parent hides.
-            const QStringRef visibility = ownProperty(attributes, QLatin1String("visibility"));
-            element.hidden = !open.empty() && open.back().hidden;
-            if (visibility == QLatin1String("hidden") || visibility == QLatin1String("collapse"))
-                element.hidden = true;
-            else if (visibility == QLatin1String("visible"))
-                element.hidden = false;
-            if (name == QLatin1String("defs"))
-                element.hidden = false; // what is used there inherits from the <use>
-
-            if (nested || link) {
-                const QString group = groupName(qualifiedName);
-                writer.startElement(QStringRef(&group));
-                element.asGroup = true;
-            } else {
-                writer.startElement(qualifiedName);
-            }
-            const bool text = isText(elementName);
-            const bool restyled = !text && isRestyled(elementName);
-            element.inText = text || (!open.empty() && open.back().inText);
-            element.sheet = isStyleSheet(qualifiedName);
-            writeAttributes(writer, attributes, elementName, nested, text, restyled, element.viewport,
-                            sheet.isEmpty() ? QHash<QString, QString>()
-                                            : sheet.properties(elementName, attributes.value("class"),
-                                                               attributes.value("id")));
-            if (nested)
-                writer.attribute(QStringRef(&kTransformName), QStringRef(&placement));
-            const bool inherits = restyled && !allElements && !open.empty() && open.back().passes;
-            writeForcedStyle(writer, attributes, text, restyled, inherits);
-            if (element.hidden && !isContainer(elementName))
-                writer.raw(" visibility=\"hidden\"");
-            // Only along an unbroken chain of such containers from the root:
-            // Qt Svg does not keep every element as a child of its parent.
-            element.passes = restyled
-                             && (open.empty() || (open.back().passes && passesStyleOn(elementName)));
-            open.push_back(element);
+        case QXmlStreamReader::StartElement:
+            if (const int stop = restyler.startElement())
+                return stop;
             break;
-        }
         case QXmlStreamReader::EndElement:
-            if (skipped > 0) {
-                --skipped;
-                break;
-            }
-            if (!open.empty() && open.back().asGroup) {
-                const QString group = groupName(reader.qualifiedName());
-                writer.endElement(QStringRef(&group));
-            } else {
-                writer.endElement(reader.qualifiedName());
-            }
-            if (!open.empty() && open.back().sheet) {
-                sheet.read(sheetText);
-                sheetText.clear();
-            }
-            if (!open.empty())
-                open.pop_back();
+            restyler.endElement();
             break;
         case QXmlStreamReader::Characters:
-            if (skipped > 0)
-                break;
-            if (!open.empty() && open.back().sheet)
-                sheetText += reader.text();
-            if (reader.isCDATA())
-                writer.cdata(reader.text());
-            else
-                writer.characters(reader.text());
+            restyler.characters();
             break;
         default:
             // Declarations, comments, processing instructions and the DTD are
@@ -796,7 +862,12 @@ int restyle(const QByteArray& svg, float dpi, bool allElements, QByteArray& out,
         pipe->push(out);
         out = QByteArray();
     }
-    return reader.hasError() || !rootSeen ? 1 : 0;
+    size = restyler.size;
+    viewBox = restyler.viewBox;
+    aspectRatio = restyler.aspectRatio;
+    if (nestedSvg)
+        *nestedSvg = restyler.nestedSvg();
+    return reader.hasError() || !restyler.rootSeen() ? 1 : 0;
 }
 
 } // namespace

@@ -14,7 +14,8 @@ class SvgOutlinePipe;
 // visibility) is left out, and a nested <svg> becomes a group placed where its
 // viewport is (a link outside text a group as it stands). A presentation
 // attribute gives way to the same property in the element's style or in a
-// style sheet rule with a simple selector. Also reads the drawing's size from
+// style sheet rule with a simple selector (SvgRewriter folds the whole
+// cascade first, so a rewritten document holds no style sheet). Also reads the drawing's size from
 // the root's width, height and viewBox.
 class SvgOutlineSource
 {

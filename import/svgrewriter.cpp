@@ -3,13 +3,18 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPolygonF>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTextBoundaryFinder>
 #include <QXmlStreamReader>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -51,6 +56,22 @@ struct Node
     {
         for (const auto& a : attributes)
             if (a.first == key)
+                return a.second;
+        return QString();
+    }
+    // The same for a name written in the code, without a string made of it
+    // at every look (the passes look at every element many times).
+    bool has(const char* key) const
+    {
+        for (const auto& a : attributes)
+            if (a.first == QLatin1String(key))
+                return true;
+        return false;
+    }
+    QString value(const char* key) const
+    {
+        for (const auto& a : attributes)
+            if (a.first == QLatin1String(key))
                 return a.second;
         return QString();
     }
@@ -108,7 +129,10 @@ QString named(const Node& like, const char* localName)
 QString ownProperty(const Node& n, const QString& property)
 {
     QString found;
-    for (const QString& declaration : n.value(QStringLiteral("style")).split(QLatin1Char(';'))) {
+    const QString style = n.value("style");
+    // Most styles do not name the property at all.
+    const bool named = style.contains(property, Qt::CaseInsensitive);
+    for (const QString& declaration : named ? style.split(QLatin1Char(';')) : QStringList()) {
         const int colon = declaration.indexOf(QLatin1Char(':'));
         if (colon >= 0 && declaration.left(colon).trimmed().compare(property, Qt::CaseInsensitive) == 0)
             found = declaration.mid(colon + 1).trimmed();
@@ -133,10 +157,10 @@ QString property(const Node* n, const QString& name)
 void dropProperty(Node& n, const QString& property)
 {
     n.remove(property);
-    if (!n.has(QStringLiteral("style")))
+    if (!n.has("style"))
         return;
     QStringList kept;
-    for (const QString& declaration : n.value(QStringLiteral("style")).split(QLatin1Char(';'))) {
+    for (const QString& declaration : n.value("style").split(QLatin1Char(';'))) {
         const int colon = declaration.indexOf(QLatin1Char(':'));
         if (colon >= 0 && declaration.left(colon).trimmed().compare(property, Qt::CaseInsensitive) == 0)
             continue;
@@ -165,9 +189,9 @@ QStringList urlIds(const QString& value)
 
 QString href(const Node& n)
 {
-    QString link = n.value(QStringLiteral("xlink:href"));
+    QString link = n.value("xlink:href");
     if (link.isEmpty())
-        link = n.value(QStringLiteral("href"));
+        link = n.value("href");
     link = link.trimmed();
     return link.startsWith(QLatin1Char('#')) ? link.mid(1) : QString();
 }
@@ -203,8 +227,8 @@ bool isShape(const Node& n)
 bool preservesSpace(const Node* n)
 {
     for (; n; n = n->parent)
-        if (n->has(QStringLiteral("xml:space")))
-            return n->value(QStringLiteral("xml:space")) == QLatin1String("preserve");
+        if (n->has("xml:space"))
+            return n->value("xml:space") == QLatin1String("preserve");
     return false;
 }
 
@@ -212,8 +236,8 @@ bool preservesSpace(const Node* n)
 // is declared there, else as the presentation attribute.
 void setOwnProperty(Node& n, const QString& property, const QString& value)
 {
-    if (n.has(QStringLiteral("style"))) {
-        QStringList declarations = n.value(QStringLiteral("style")).split(QLatin1Char(';'));
+    if (n.has("style")) {
+        QStringList declarations = n.value("style").split(QLatin1Char(';'));
         bool found = false;
         for (QString& d : declarations) {
             const int colon = d.indexOf(QLatin1Char(':'));
@@ -296,15 +320,41 @@ void trimSpace(Node& text)
     }
 }
 
+// White space alone between a text's own children (the indentation of a
+// pretty-printed file around its <tspan>s) is no text: Inkscape lays the
+// text out without it, so it neither shows nor moves an anchored line.
+void dropIndentation(Node& text)
+{
+    if (preservesSpace(&text) || !ownProperty(text, QStringLiteral("shape-inside")).isNull())
+        return;
+    bool spans = false;
+    for (const auto& k : text.children)
+        spans = spans || k->is("tspan");
+    if (!spans)
+        return;
+    auto& kids = text.children;
+    kids.erase(std::remove_if(kids.begin(), kids.end(),
+                              [](const std::unique_ptr<Node>& k) {
+                                  return !k->isElement()
+                                         && std::all_of(k->text.cbegin(), k->text.cend(), isSpace);
+                              }),
+               kids.end());
+}
+
 void trimTextSpace(Node& n)
 {
     for (auto& c : n.children) {
-        if (c->is("text"))
+        if (c->is("text")) {
+            dropIndentation(*c);
             trimSpace(*c);
+        }
         else if (c->isElement())
             trimTextSpace(*c);
     }
 }
+
+struct FlowRegion;
+struct Paragraph;
 
 class Rewriter
 {
@@ -333,6 +383,10 @@ private:
     void flowed(Node& text, const std::vector<const Node*>& frames, const std::vector<const Node*>& excludes,
                 const std::vector<const Node*>& paragraphs, bool byParagraphElements);
     QRectF frameBox(const Node& frame) const;
+    std::vector<FlowRegion> flowRegions(const std::vector<const Node*>& frames, double padding) const;
+    void flowInto(Node& text, const std::vector<FlowRegion>& regions, const std::vector<QRectF>& excluded,
+                  const std::vector<Paragraph>& paragraphs, bool byParagraphElements);
+    bool wrapped(Node& text);
     QPainterPath shapePath(const Node& shape) const;
     std::unique_ptr<Node> clipContent(const Node& clip, const char* colour, int depth) const;
     static std::unique_ptr<Node> clipMarker(const Node& like, const char* colour);
@@ -346,6 +400,10 @@ private:
     int m_markerClips = 0;   // clip paths made for markers' viewports
     std::unique_ptr<Node> m_markerDefs; // where they go, into the root once placed
     QHash<const Node*, bool> m_markerReachesOut; // a marker's content out of its viewport
+    // Whether the document holds any marker, clip path or mask: the passes
+    // that look for shapes using one are skipped where none can.
+    bool m_anyMarker = false;
+    bool m_anyClip = false;
 };
 
 bool Rewriter::read(const QByteArray& svg)
@@ -382,52 +440,92 @@ bool Rewriter::read(const QByteArray& svg)
 
 void Rewriter::index(Node& n)
 {
-    if (n.isElement() && n.has(QStringLiteral("id")) && !m_ids.contains(n.value(QStringLiteral("id"))))
-        m_ids.insert(n.value(QStringLiteral("id")), &n);
+    if (n.isElement() && n.has("id") && !m_ids.contains(n.value("id")))
+        m_ids.insert(n.value("id"), &n);
+    m_anyMarker = m_anyMarker || n.is("marker");
+    m_anyClip = m_anyClip || n.is("clipPath") || n.is("mask");
     for (auto& c : n.children)
         index(*c);
 }
 
-// What a style sheet's rules give an element goes into its style attribute,
-// ahead of the element's own declarations: it then beats the presentation
-// attributes and gives way to the style, as in the cascade, wherever the
-// rewriting below reads a property.
-void foldStyleSheets(Node& root)
+// The cascade folded into each element's style attribute, so that wherever
+// the rewriting below reads a property (and Qt Svg after it) it finds the
+// winner: an !important declaration of the style attribute, then one of a
+// rule, then the style attribute's other declarations, then the rules' by
+// specificity and order; the presentation attributes lowest (the style's
+// declarations beat them where they are read). A `font` shorthand becomes
+// its longhands. The style sheets themselves go: what they give stands on
+// the elements.
+void foldStyles(Node& root)
 {
     SvgStyleSheet sheet;
-    std::function<void(const Node&)> gather = [&](const Node& n) {
-        for (const auto& c : n.children) {
-            if (c->is("style")) {
+    std::function<void(Node&)> gather = [&](Node& n) {
+        auto& kids = n.children;
+        for (auto it = kids.begin(); it != kids.end();) {
+            if ((*it)->is("style")) {
                 QString text;
-                for (const auto& k : c->children)
+                for (const auto& k : (*it)->children)
                     if (!k->isElement())
                         text += k->text;
                 sheet.read(text);
-            } else if (c->isElement()) {
-                gather(*c);
+                it = kids.erase(it);
+                continue;
             }
+            if ((*it)->isElement())
+                gather(**it);
+            ++it;
         }
     };
     gather(root);
-    if (sheet.isEmpty())
-        return;
+    // The names, classes and ids from the root down to the element in hand.
+    struct Seen
+    {
+        QString name, classes, id;
+        SvgStyleSheet::Element element;
+    };
+    const bool anyRule = !sheet.isEmpty();
+    std::deque<Seen> path;
     std::function<void(Node&)> fold = [&](Node& n) {
         for (auto& c : n.children) {
-            if (!c->isElement() || c->is("style"))
+            if (!c->isElement())
                 continue;
-            const QString classes = c->value(QStringLiteral("class"));
-            const QString id = c->value(QStringLiteral("id"));
-            const QString name = c->local().toString();
-            const QHash<QString, QString> given = sheet.properties(QStringRef(&name), QStringRef(&classes), QStringRef(&id));
-            if (!given.isEmpty()) {
+            path.push_back({});
+            if (anyRule) {
+                Seen& seen = path.back();
+                seen.name = c->local().toString();
+                seen.classes = c->value("class");
+                seen.id = c->value("id");
+                seen.element = {QStringRef(&seen.name),
+                                QStringRef(&seen.classes).split(QLatin1Char(' '), Qt::SkipEmptyParts),
+                                QStringRef(&seen.id)};
+            }
+            const QString style = c->value("style");
+            static const QRegularExpression shorthand(QStringLiteral("(^|;)\\s*font\\s*:"));
+            const bool plainStyle = !style.contains(QLatin1String("important"), Qt::CaseInsensitive)
+                                    && !shorthand.match(style).hasMatch();
+            QHash<QString, SvgStyleSheet::Declared> given;
+            if (anyRule) {
+                given = sheet.declarations([&](int depth) -> const SvgStyleSheet::Element* {
+                    return depth < int(path.size()) ? &path[path.size() - 1 - depth].element : nullptr;
+                });
+                // Inkscape draws the content of a group that a rule hides.
+                given.remove(QStringLiteral("visibility"));
+            }
+            if (!given.isEmpty() || !plainStyle) {
+                for (const SvgStyleSheet::Declaration& d : SvgStyleSheet::parseDeclarations(style)) {
+                    const auto rule = given.constFind(d.property);
+                    if (rule == given.constEnd() || d.important || !rule->important)
+                        given.insert(d.property, {d.value, d.important, 0, 0});
+                }
                 QStringList keys = given.keys();
                 keys.sort();
-                QString style;
+                QString folded;
                 for (const QString& k : keys)
-                    style += k + QLatin1Char(':') + given.value(k) + QLatin1Char(';');
-                c->set(QStringLiteral("style"), style + c->value(QStringLiteral("style")));
+                    folded += k + QLatin1Char(':') + given.value(k).value + QLatin1Char(';');
+                c->set(QStringLiteral("style"), folded);
             }
             fold(*c);
+            path.pop_back();
         }
     };
     fold(root);
@@ -435,18 +533,20 @@ void foldStyleSheets(Node& root)
 
 void Rewriter::run()
 {
-    foldStyleSheets(m_root);
+    foldStyles(m_root);
     index(m_root);
     expandSymbols(m_root, 0);
     hideTemplates(m_root, false);
-    placeMarkers(m_root);
+    if (m_anyMarker)
+        placeMarkers(m_root);
     if (m_markerDefs)
         m_root.children.front()->append(std::move(m_markerDefs));
     expandTrefs(m_root, 0);
     singleFamilies(m_root);
     trimTextSpace(m_root);
     rewriteText(m_root);
-    wrapClips(m_root);
+    if (m_anyClip)
+        wrapClips(m_root);
 }
 
 // A <use> of a <symbol>: a group at the use's place, its own transform
@@ -501,11 +601,15 @@ void Rewriter::expandSymbols(Node& n, int depth)
     }
 }
 
+// A text's size where no font-size is given, px: what Qt Svg draws plain
+// text at, and Inkscape any text.
+constexpr double kDefaultFontSize = 12;
+
 // The font a text element's glyphs are drawn in, as its inherited style
-// gives it (16 px when none does).
+// gives it.
 std::unique_ptr<SvgTextFont> fontOf(const Node* style)
 {
-    const double size = userLength(property(style, QStringLiteral("font-size")), 16, 16);
+    const double size = userLength(property(style, QStringLiteral("font-size")), kDefaultFontSize, kDefaultFontSize);
     const QString weight = property(style, QStringLiteral("font-weight"));
     const QString italic = property(style, QStringLiteral("font-style"));
     return std::make_unique<SvgTextFont>(property(style, QStringLiteral("font-family")), size,
@@ -530,7 +634,7 @@ void replaceNode(Node& old, std::unique_ptr<Node> by)
 bool hasShifts(const Node& n)
 {
     for (const char* list : {"dx", "dy"})
-        for (const QString& v : n.value(QLatin1String(list)).split(QRegularExpression(QStringLiteral("[\\s,]+")),
+        for (const QString& v : n.value(list).split(QRegularExpression(QStringLiteral("[\\s,]+")),
                                                                   Qt::SkipEmptyParts))
             if (userLength(v, 0, 0) != 0)
                 return true;
@@ -570,8 +674,10 @@ double spacingLength(const QString& value, double fontSize)
 
 Spacing spacingOf(const Node* style)
 {
-    const double size = userLength(property(style, QStringLiteral("font-size")), 16, 16);
-    return {spacingLength(property(style, QStringLiteral("letter-spacing")), size),
+    const double size = userLength(property(style, QStringLiteral("font-size")), kDefaultFontSize, kDefaultFontSize);
+    // A letter-spacing in percent spaces nothing: Inkscape draws none for one.
+    const QString letter = property(style, QStringLiteral("letter-spacing"));
+    return {letter.trimmed().endsWith(QLatin1Char('%')) ? 0 : spacingLength(letter, size),
             spacingLength(property(style, QStringLiteral("word-spacing")), size)};
 }
 
@@ -797,9 +903,9 @@ std::vector<Paragraph> flowParagraphs(const Node& text, const std::vector<const 
     return paragraphs;
 }
 
-// How a paragraph's lines stand: a line height apart, the baseline half the
-// leading and the ascent below a line's top, aligned as text-align (else
-// text-anchor) says.
+// How a paragraph's lines stand: a line height apart (1.25 em where none is
+// given, as Inkscape spaces them), the baseline half the leading and the
+// ascent below a line's top, aligned as text-align (else text-anchor) says.
 struct LineBox
 {
     double height;
@@ -814,7 +920,9 @@ LineBox lineBox(const Node* s, const SvgTextFont& font)
     double lineHeight = font.lineSpacing();
     bool plain = false;
     const double factor = lh.toDouble(&plain);
-    if (plain)
+    if (lh.trimmed().isEmpty())
+        lineHeight = 1.25 * size;
+    else if (plain)
         lineHeight = factor * size;
     else if (lh.endsWith(QLatin1Char('%')))
         lineHeight = lh.chopped(1).toDouble() / 100 * size;
@@ -904,12 +1012,57 @@ std::unique_ptr<Node> flowLine(const Node& like, const QString& line, const QRec
     return t;
 }
 
-// The left and right of the widest room a line has in a region's box
-// between y and bottom, the excluded boxes it crosses cut away; empty when
-// none is left.
-std::pair<double, double> lineRoom(const QRectF& box, const std::vector<QRectF>& excluded, double y, double bottom)
+// A frame that lines are broken into: its bounding box, and for a shape
+// other than a plain rectangle its outline as polygons (in the text's user
+// units), whose inside gives each line its room.
+struct FlowRegion
 {
-    std::vector<std::pair<double, double>> room{{box.left(), box.right()}};
+    QRectF box;
+    QList<QPolygonF> outline;
+};
+
+// The spans of x inside the outline (even-odd) along the line at y.
+std::vector<std::pair<double, double>> insideAt(const QList<QPolygonF>& outline, double y)
+{
+    std::vector<double> xs;
+    for (const QPolygonF& p : outline)
+        for (int i = 0; i < p.size(); ++i) {
+            const QPointF a = p[i], b = p[(i + 1) % p.size()];
+            if ((a.y() <= y) != (b.y() <= y))
+                xs.push_back(a.x() + (y - a.y()) / (b.y() - a.y()) * (b.x() - a.x()));
+        }
+    std::sort(xs.begin(), xs.end());
+    std::vector<std::pair<double, double>> spans;
+    for (size_t i = 0; i + 1 < xs.size(); i += 2)
+        spans.push_back({xs[i], xs[i + 1]});
+    return spans;
+}
+
+// What two sets of spans share.
+std::vector<std::pair<double, double>> common(const std::vector<std::pair<double, double>>& a,
+                                              const std::vector<std::pair<double, double>>& b)
+{
+    std::vector<std::pair<double, double>> out;
+    for (const auto& p : a)
+        for (const auto& q : b)
+            if (qMax(p.first, q.first) < qMin(p.second, q.second))
+                out.push_back({qMax(p.first, q.first), qMin(p.second, q.second)});
+    return out;
+}
+
+// The left and right of the widest room a line has in a region between y
+// and bottom: inside its outline over the whole height of the line (looked
+// at along five lines across it), the excluded boxes it crosses cut away;
+// empty when none is left.
+std::pair<double, double> lineRoom(const FlowRegion& region, const std::vector<QRectF>& excluded, double y,
+                                   double bottom)
+{
+    std::vector<std::pair<double, double>> room{{region.box.left(), region.box.right()}};
+    if (!region.outline.isEmpty()) {
+        const double e = 1e-6 * qMax(1.0, bottom - y);
+        for (int i = 0; i < 5; ++i)
+            room = common(room, insideAt(region.outline, y + e + (bottom - y - 2 * e) * i / 4));
+    }
     for (const QRectF& e : excluded) {
         if (!(e.top() < bottom && e.bottom() > y))
             continue;
@@ -929,69 +1082,131 @@ std::pair<double, double> lineRoom(const QRectF& box, const std::vector<QRectF>&
     return widest;
 }
 
-// Greedy line breaking into the frames' boxes in order, with the font as Qt
-// Svg chooses it: in each box the first baseline half the leading and the
-// ascent below the top, the next ones a line height apart, each line in the
-// room the excluded shapes leave it; when a box is full the text goes on in
-// the next; what fits in none is not shown.
+// The regions of the frames, each less the padding on every side.
+std::vector<FlowRegion> Rewriter::flowRegions(const std::vector<const Node*>& frames, double padding) const
+{
+    std::vector<FlowRegion> regions;
+    for (const Node* f : frames) {
+        FlowRegion r;
+        r.box = frameBox(*f).adjusted(padding, padding, -padding, -padding);
+        if (!r.box.isValid())
+            continue;
+        if (!(f->is("rect") && !f->has("transform")) && !f->is("use")) {
+            QPainterPath shape = shapePath(*f);
+            if (padding > 0) {
+                // The inside of the outline less a band of the padding's width.
+                QPainterPathStroker band;
+                band.setWidth(2 * padding);
+                shape = shape.subtracted(band.createStroke(shape));
+            }
+            r.outline = shape.toFillPolygons();
+        }
+        regions.push_back(std::move(r));
+    }
+    return regions;
+}
+
+// Greedy line breaking into the frames in order, with the font as Qt Svg
+// chooses it: in each frame the first baseline half the leading and the
+// ascent below the top (in a flowRoot's box as Inkscape measures them), the
+// next ones a line height apart, each line in the room its frame's shape and
+// the excluded shapes leave it at its height (a line in a shape that has no
+// room for its first word there goes below); when a frame is full the text
+// goes on in the next; what fits in none is not shown.
 void Rewriter::flowed(Node& text, const std::vector<const Node*>& frames, const std::vector<const Node*>& excludes,
                       const std::vector<const Node*>& paragraphElements, bool byParagraphElements)
 {
     const double padding = userLength(property(&text, QStringLiteral("shape-padding")), 0, 0);
-    std::vector<QRectF> boxes;
-    for (const Node* f : frames) {
-        QRectF box = frameBox(*f);
-        box.adjust(padding, padding, -padding, -padding);
-        if (box.isValid())
-            boxes.push_back(box);
-    }
     std::vector<QRectF> excluded;
     for (const Node* e : excludes) {
         const QRectF box = frameBox(*e).adjusted(-padding, -padding, padding, padding);
         if (box.isValid())
             excluded.push_back(box);
     }
+    flowInto(text, flowRegions(frames, padding), excluded,
+             flowParagraphs(text, paragraphElements, byParagraphElements), byParagraphElements);
+}
+
+// Text with an inline-size: its lines wrapped at that width from its first
+// x (around it when anchored in the middle, before it at the end), the first
+// baseline at its first y; the lines go on down as far as they need.
+bool Rewriter::wrapped(Node& text)
+{
+    const double width = userLength(ownProperty(text, QStringLiteral("inline-size")), m_viewport.width(), 0);
+    if (!(width > 0))
+        return false;
+    const auto font = fontOf(&text);
+    const LineBox line = lineBox(&text, *font);
+    const double x = userLength(firstOf(text.value("x")), m_viewport.width(), 0);
+    const double y = userLength(firstOf(text.value("y")), m_viewport.height(), 0);
+    const double left = line.align == QLatin1String("center") ? x - width / 2
+                        : line.align == QLatin1String("end")  ? x - width
+                                                              : x;
+    FlowRegion region;
+    region.box = QRectF(left, y - line.baseline, width, 1e9);
+    QString all;
+    gatherText(text, all);
+    flowInto(text, {region}, {}, {{all.replace(QLatin1Char('\n'), QLatin1Char(' ')), &text}}, false);
+    return true;
+}
+
+void Rewriter::flowInto(Node& text, const std::vector<FlowRegion>& regions, const std::vector<QRectF>& excluded,
+                        const std::vector<Paragraph>& paragraphs, bool byParagraphElements)
+{
     auto group = element(named(text, "g"));
     for (const auto& a : text.attributes)
         if (a.first != QLatin1String("x") && a.first != QLatin1String("y"))
             group->attributes.append(a);
     size_t region = 0;
-    double y = boxes.empty() ? 0 : boxes.front().top();
+    double y = regions.empty() ? 0 : regions.front().box.top();
     std::vector<Node*> spaced;
-    for (const Paragraph& paragraph : flowParagraphs(text, paragraphElements, byParagraphElements)) {
+    for (const Paragraph& paragraph : paragraphs) {
         const auto font = fontOf(paragraph.style);
         const LineBox line = lineBox(paragraph.style, *font);
+        // A flowRoot's lines in a box stand as Inkscape puts them: half the
+        // leading over an em and its own ascent below their top.
+        const auto baselineIn = [&](const FlowRegion& r) {
+            return byParagraphElements && r.outline.isEmpty() ? (line.height - font->size()) / 2 + font->emAscent()
+                                                               : line.baseline;
+        };
         const Spacing spacing = spacingOf(paragraph.style);
         const QStringList pieces = breakPieces(paragraph.text);
         int next = 0;
         do {
             // The next place with room for a line.
             std::pair<double, double> room{0, 0};
-            while (region < boxes.size()) {
-                const QRectF& box = boxes[region];
-                if (y + line.height > box.bottom() + 1e-6 * qMax(1.0, box.height())) {
-                    if (++region < boxes.size())
-                        y = boxes[region].top();
+            while (region < regions.size()) {
+                const FlowRegion& r = regions[region];
+                if (y + line.height > r.box.bottom() + 1e-6 * qMax(1.0, r.box.height())) {
+                    if (++region < regions.size())
+                        y = regions[region].box.top();
                     continue;
                 }
-                room = lineRoom(box, excluded, y, y + line.height);
-                if (room.second > room.first)
+                // A shape gives a line the room its glyphs' height has.
+                room = r.outline.isEmpty() ? lineRoom(r, excluded, y, y + line.height)
+                                           : lineRoom(r, excluded, y + line.baseline - font->ascent(),
+                                                      y + line.baseline + font->descent());
+                const QString first = next < pieces.size() ? pieces[next].trimmed() : QString();
+                if (room.second > room.first
+                    && (r.outline.isEmpty()
+                        || font->advance(first) + spacing.of(first) <= room.second - room.first))
                     break;
                 y += line.height;
             }
-            if (region >= boxes.size())
+            if (region >= regions.size())
                 break;
             QString l;
             next += fitLine(pieces, next, *font, spacing, room.second - room.first, l);
             if (!l.isEmpty()) {
                 const QRectF lineBox(room.first, y, room.second - room.first, line.height);
-                Node* t = group->append(flowLine(text, l, lineBox, y + line.baseline, line.align, *font, spacing));
+                Node* t = group->append(
+                    flowLine(text, l, lineBox, y + baselineIn(regions[region]), line.align, *font, spacing));
                 if (spacing.any())
                     spaced.push_back(t);
             }
             y += line.height;
         } while (next < pieces.size());
-        if (region >= boxes.size())
+        if (region >= regions.size())
             break;
     }
     replaceNode(text, std::move(group));
@@ -1075,6 +1290,8 @@ void Rewriter::rewriteText(Node& n)
         // The lines an editor laid out itself are kept where it put them.
         if (!positioned && !frames.empty())
             flowed(c, frames, excludes, {}, false);
+        else if (!positioned && wrapped(c))
+            continue;
         else if (hasShifts(c) || hasSpacing(c))
             shiftedRuns(c);
         else if (positioned)
@@ -1174,7 +1391,7 @@ bool Rewriter::onPath(Node& text)
     // Along the path: each glyph's start and advance, kerning kept inside a run.
     std::vector<std::pair<double, double>> spans(glyphs.size());
     std::vector<double> across(glyphs.size());
-    const QString offset = along->value(QStringLiteral("startOffset")).trimmed();
+    const QString offset = along->value("startOffset").trimmed();
     double s = userLength(offset, length, 0);
     double y = 0;
     for (const GlyphRun& run : glyphRuns(glyphs)) {
@@ -1318,16 +1535,18 @@ QRectF Rewriter::frameBox(const Node& frame) const
     return renderer.isValid() ? renderer.boundsOnElement(QStringLiteral("frame")) : QRectF();
 }
 
-// Clip paths, masks and symbols draw nothing where they stand, but Qt Svg
-// draws what it does not know as a group: each one outside <defs> goes
-// into a <defs> of its own in its place (the copies of a symbol's content
-// that expandSymbols() placed included), where it is still found by id.
+// Clip paths, masks, symbols, markers and patterns draw nothing where they
+// stand, but Qt Svg draws what it does not know as a group: each one outside
+// <defs> goes into a <defs> of its own in its place (the copies of a symbol's
+// content that expandSymbols() placed included), where it is still found by id.
 void Rewriter::hideTemplates(Node& n, bool inDefs)
 {
     for (auto& child : n.children) {
         if (!child->isElement())
             continue;
-        if (!inDefs && (child->is("clipPath") || child->is("mask") || child->is("symbol") || child->is("marker"))) {
+        if (!inDefs
+            && (child->is("clipPath") || child->is("mask") || child->is("symbol") || child->is("marker")
+                || child->is("pattern"))) {
             auto defs = element(named(*child, "defs"));
             defs->append(std::move(child));
             defs->parent = &n;
@@ -1588,7 +1807,8 @@ bool Rewriter::reachesOut(const Node& marker, const QRectF& viewport, double sx,
 // One drawn marker: a group that places the marker's viewport with its
 // reference point on the vertex, turned by orient and scaled by the stroke
 // width for markerUnits="strokeWidth"; the content inside, its viewBox
-// mapped onto the viewport, clipped to it unless overflow shows it.
+// mapped onto the viewport, clipped to it unless overflow shows it (or the
+// marker gives no viewport of its own, or slices its viewBox).
 std::unique_ptr<Node> Rewriter::markerAt(const Node& marker, const SvgMarkerPoints::Vertex& v, double strokeWidth)
 {
     const double width = userLength(marker.value("markerWidth"), m_viewport.width(), 3);
@@ -1618,8 +1838,12 @@ std::unique_ptr<Node> Rewriter::markerAt(const Node& marker, const SvgMarkerPoin
                 QStringLiteral("translate(%1,%2) rotate(%3) scale(%4) translate(%5,%6)")
                     .arg(number(v.at.x()), number(v.at.y()), number(angle), number(scale),
                          number(-(refX * sx + tx)), number(-(refY * sy + ty))));
+    // Inkscape draws the whole of a marker that gives no viewport of its own
+    // (the default 3 x 3 one) and the whole of a sliced viewBox.
+    const bool ownViewport = viewBox.isValid() || marker.has("markerWidth") || marker.has("markerHeight");
+    const bool sliced = viewBox.isValid() && marker.value("preserveAspectRatio").contains(QLatin1String("slice"));
     const QString overflow = ownProperty(marker, QStringLiteral("overflow"));
-    if (overflow != QLatin1String("visible") && overflow != QLatin1String("auto")
+    if (overflow != QLatin1String("visible") && overflow != QLatin1String("auto") && ownViewport && !sliced
         && reachesOut(marker, QRectF(0, 0, width, height), sx, sy, tx, ty)) {
         if (!m_markerDefs)
             m_markerDefs = element(named(marker, "defs"));
@@ -1631,6 +1855,7 @@ std::unique_ptr<Node> Rewriter::markerAt(const Node& marker, const SvgMarkerPoin
         rect->set(QStringLiteral("height"), number(height));
         clip->append(std::move(rect));
         m_ids.insert(id, m_markerDefs->append(std::move(clip)));
+        m_anyClip = true;
         placed->set(QStringLiteral("clip-path"), QStringLiteral("url(#%1)").arg(id));
     }
     auto content = element(named(marker, "g"));
@@ -1723,8 +1948,8 @@ void Rewriter::placeMarkers(Node& n)
         const double strokeWidth = userLength(property(&c, QStringLiteral("stroke-width")), diagonal, 1);
         auto group = element(named(c, "g"));
         for (const char* moved : {"transform", "id", "clip-path", "mask"})
-            if (c.has(QLatin1String(moved)))
-                group->set(QLatin1String(moved), c.value(QLatin1String(moved)));
+            if (c.has(moved))
+                group->set(QLatin1String(moved), c.value(moved));
         for (const char* moved : {"clip-path", "mask"}) {
             const QString v = ownProperty(c, QLatin1String(moved));
             if (!v.isNull())
@@ -1818,20 +2043,54 @@ void Rewriter::write(QByteArray& out) const
 
 bool xmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Whether an attribute of that name stands in the file: white space before
-// it (an editor writes each attribute on a line of its own), then '=' with
-// white space around it or not.
-bool hasAttribute(const QByteArray& svg, const char* name)
+// Whether the name that stands at at (length bytes) is an attribute's: white
+// space before it (an editor writes each attribute on a line of its own),
+// then '=' with white space around it or not.
+bool attributeAt(const QByteArray& svg, int at, int length)
 {
-    const int length = int(qstrlen(name));
-    for (int at = svg.indexOf(name); at >= 0; at = svg.indexOf(name, at + 1)) {
-        if (at == 0 || !xmlSpace(svg.at(at - 1)))
-            continue;
-        int end = at + length;
-        while (end < svg.size() && xmlSpace(svg.at(end)))
-            ++end;
-        if (end < svg.size() && svg.at(end) == '=')
+    if (at != 0 && !xmlSpace(svg.at(at - 1)))
+        return false;
+    int end = at + length;
+    while (end < svg.size() && xmlSpace(svg.at(end)))
+        ++end;
+    return end < svg.size() && svg.at(end) == '=';
+}
+
+// Whether the letter or word spacing whose value starts at at spaces
+// anything (an editor writes 0px on any text).
+bool spacingGiven(const QByteArray& svg, int at)
+{
+    int i = at;
+    while (i < svg.size()
+           && (xmlSpace(svg.at(i)) || svg.at(i) == ':' || svg.at(i) == '=' || svg.at(i) == '"' || svg.at(i) == '\''))
+        ++i;
+    int end = i;
+    while (end < svg.size()
+           && (QChar::isLetterOrNumber(uchar(svg.at(end))) || svg.at(end) == '.' || svg.at(end) == '-'
+               || svg.at(end) == '%'))
+        ++end;
+    const QByteArray value = svg.mid(i, end - i);
+    static const QRegularExpression none(QStringLiteral("^(normal|inherit|[-+]?0*\\.?0*([a-z]+|%)?)$"));
+    return !value.isEmpty() && !none.match(QString::fromLatin1(value)).hasMatch();
+}
+
+// Whether the "font" at at is a font shorthand, or a font-family that is a
+// list (a comma before the value ends).
+bool fontGiven(const QByteArray& svg, int at)
+{
+    int i = at + 4;
+    while (i < svg.size() && xmlSpace(svg.at(i)))
+        ++i;
+    if (i < svg.size() && svg.at(i) == ':')
+        return true;
+    if (svg.mid(at, 11) != "font-family")
+        return false;
+    for (int k = at + 11; k < svg.size(); ++k) {
+        const char c = svg.at(k);
+        if (c == ',')
             return true;
+        if (c == ';' || c == '}' || c == '>' || c == '\n' || (k > at + 13 && (c == '"' || c == '=')))
+            return false;
     }
     return false;
 }
@@ -1840,39 +2099,78 @@ bool hasAttribute(const QByteArray& svg, const char* name)
 
 bool SvgRewriter::needed(const QByteArray& svg)
 {
-    for (const char* sign : {"symbol", "clip-path", "clipPath", "mask", "marker", "flowRoot", "shape-inside", "tspan",
-                             "textPath", "tref"})
-        if (svg.contains(sign))
-            return true;
-    // Letter or word spacing other than none (an editor writes 0px on any text).
-    for (const char* spacing : {"letter-spacing", "word-spacing"}) {
-        for (int at = svg.indexOf(spacing); at >= 0; at = svg.indexOf(spacing, at + 1)) {
-            int i = at + int(qstrlen(spacing));
-            while (i < svg.size() && (xmlSpace(svg.at(i)) || svg.at(i) == ':' || svg.at(i) == '=' || svg.at(i) == '"'
-                                      || svg.at(i) == '\''))
-                ++i;
-            int end = i;
-            while (end < svg.size() && (QChar::isLetterOrNumber(uchar(svg.at(end))) || svg.at(end) == '.'
-                                        || svg.at(end) == '-' || svg.at(end) == '%'))
-                ++end;
-            const QByteArray value = svg.mid(i, end - i);
-            static const QRegularExpression none(QStringLiteral("^(normal|inherit|[-+]?0*\\.?0*([a-z]+|%)?)$"));
-            if (!value.isEmpty() && !none.match(QString::fromLatin1(value)).hasMatch())
-                return true;
+    // One look at each byte (the import reads files of tens of MB): the first
+    // two bytes of every sign pick the places worth comparing at.
+    enum Kind { Plain, Spacing, Font, Shift, Text };
+    struct Sign
+    {
+        const char* text;
+        Kind kind;
+    };
+    static const Sign signs[] = {
+        {"symbol", Plain},       {"clip-path", Plain},      {"clipPath", Plain},      {"mask", Plain},
+        {"marker", Plain},       {"flowRoot", Plain},       {"shape-inside", Plain},  {"tspan", Plain},
+        {"textPath", Plain},     {"tref", Plain},           {"pattern", Plain},       {"<style", Plain},
+        {":style", Plain},       {"important", Plain},      {"inline-size", Plain},   {"letter-spacing", Spacing},
+        {"word-spacing", Spacing}, {"font", Font},          {"dx", Shift},            {"dy", Shift},
+        // Text whose characters are shifted (filters have dx and dy too).
+        {"<text", Text},         {":text", Text}};
+    constexpr int kSigns = int(sizeof(signs) / sizeof(signs[0]));
+    static_assert(kSigns <= 32, "a bit a sign");
+    // For the first byte whether any sign starts with it, for the first two
+    // the signs that do.
+    struct Starts
+    {
+        bool first[256] = {};
+        std::vector<quint32> pair = std::vector<quint32>(1 << 16);
+        int length[kSigns] = {};
+    };
+    static const Starts starts = [] {
+        Starts t;
+        for (int k = 0; k < kSigns; ++k) {
+            t.first[uchar(signs[k].text[0])] = true;
+            t.pair[uchar(signs[k].text[0]) << 8 | uchar(signs[k].text[1])] |= 1u << k;
+            t.length[k] = int(qstrlen(signs[k].text));
         }
-    }
-    // A font-family list: a comma before the value ends.
-    for (int at = svg.indexOf("font-family"); at >= 0; at = svg.indexOf("font-family", at + 1)) {
-        for (int i = at + 11; i < svg.size(); ++i) {
-            const char c = svg.at(i);
-            if (c == ',')
+        return t;
+    }();
+    const uchar* p = reinterpret_cast<const uchar*>(svg.constData());
+    const int n = svg.size();
+    bool shifted = false, text = false;
+    for (int i = 0; i + 1 < n; ++i) {
+        if (!starts.first[p[i]])
+            continue;
+        const quint32 candidates = starts.pair[p[i] << 8 | p[i + 1]];
+        for (int k = 0; candidates >> k; ++k) {
+            if (!(candidates >> k & 1))
+                continue;
+            const Sign& sign = signs[k];
+            const int length = starts.length[k];
+            if (n - i < length || std::memcmp(p + i, sign.text, size_t(length)) != 0)
+                continue;
+            switch (sign.kind) {
+            case Plain:
                 return true;
-            if (c == ';' || c == '}' || c == '>' || c == '\n' || (i > at + 13 && (c == '"' || c == '=')))
+            case Spacing:
+                if (spacingGiven(svg, i + length))
+                    return true;
                 break;
+            case Font:
+                if (fontGiven(svg, i))
+                    return true;
+                break;
+            case Shift:
+                shifted = shifted || attributeAt(svg, i, length);
+                break;
+            case Text:
+                text = true;
+                break;
+            }
+            if (shifted && text)
+                return true;
         }
     }
-    // Text whose characters are shifted (filters have dx and dy too).
-    return (hasAttribute(svg, "dx") || hasAttribute(svg, "dy")) && (svg.contains("<text") || svg.contains(":text"));
+    return false;
 }
 
 bool SvgRewriter::rewrite(const QByteArray& svg, QByteArray& out)

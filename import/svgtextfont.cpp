@@ -2,8 +2,12 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
+#include <QMutex>
+#include <QRawFont>
 #include <QStringList>
+#include <QtEndian>
 
 namespace {
 
@@ -32,6 +36,22 @@ QImage* probe()
 
 } // namespace
 
+// The family fontconfig gives for a name (through Qt, which asks it): the
+// name's own, the real family an alias such as Palatino stands for, or the
+// default sans-serif family for a name it does not know.
+QString resolvedFamily(const QString& name)
+{
+    static QMutex lock;
+    static QHash<QString, QString> known;
+    const QMutexLocker locked(&lock);
+    const auto found = known.constFind(name);
+    if (found != known.constEnd())
+        return *found;
+    const QString family = QRawFont::fromFont(QFont(name)).familyName();
+    known.insert(name, family);
+    return family;
+}
+
 QString SvgTextFont::firstInstalled(const QString& familyList)
 {
     const QStringList names = familyList.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -45,6 +65,11 @@ QString SvgTextFont::firstInstalled(const QString& familyList)
                 return name;
         if (database.hasFamily(name))
             return name;
+        // An alias is there when fontconfig puts a real family in its place,
+        // not the fallback every unknown name gets.
+        const QString family = resolvedFamily(name);
+        if (!family.isEmpty() && family != resolvedFamily(QStringLiteral("sans-serif")))
+            return family;
     }
     return unquoted(names.first());
 }
@@ -58,6 +83,14 @@ SvgTextFont::SvgTextFont(const QString& familyList, double size, bool bold, bool
     m_font.setBold(bold);
     m_font.setItalic(italic);
     m_metrics = std::make_unique<QFontMetricsF>(m_font, probe());
+    // OS/2: sTypoAscender and sTypoDescender at bytes 68 and 70, big-endian.
+    const QByteArray os2 = QRawFont::fromFont(m_font).fontTable("OS/2");
+    const double ascender = os2.size() >= 72 ? qFromBigEndian<qint16>(os2.constData() + 68) : 0;
+    const double descender = os2.size() >= 72 ? -qFromBigEndian<qint16>(os2.constData() + 70) : 0;
+    const double qtExtent = m_metrics->ascent() + m_metrics->descent();
+    m_emAscent = ascender > 0 && descender >= 0 ? ascender / (ascender + descender)
+                 : qtExtent > 0                 ? m_metrics->ascent() / qtExtent
+                                                : 0.8;
 }
 
 SvgTextFont::~SvgTextFont() = default;
@@ -80,4 +113,9 @@ double SvgTextFont::descent() const
 double SvgTextFont::lineSpacing() const
 {
     return m_metrics->lineSpacing() * m_size / kLayoutSize;
+}
+
+double SvgTextFont::emAscent() const
+{
+    return m_emAscent * m_size;
 }

@@ -36,9 +36,14 @@ public:
     double ascent() const;
     double descent() const;
     double lineSpacing() const;
+    // The ascent as Inkscape lays flowed lines out with it: the font's
+    // typographic ascender over its ascender and descender together, of the
+    // size (Qt's ascent and descent where the font has no such table).
+    double emAscent() const;
 
     // The first family of a font-family list that the font database has (a
-    // generic family counts as had); the first of the list when none is.
+    // generic family counts as had, and an alias that fontconfig resolves to
+    // a real family as that family); the first of the list when none is.
     static QString firstInstalled(const QString& familyList);
 
 private:
@@ -46,4 +51,5 @@ private:
     double m_size;
     QFont m_font;
     std::unique_ptr<QFontMetricsF> m_metrics;
+    double m_emAscent = 0; // of 1 em
 };

@@ -8,7 +8,7 @@ PACKAGES=(
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
   libqt5serialport5-dev libqt5svg5-dev
   libopencv-dev libeigen3-dev libzint-dev libpolyclipping-dev libdxflib-dev zlib1g-dev
-  libzxing-dev libassimp-dev fonts-liberation2 fonts-wqy-microhei iproute2 util-linux zbar-tools
+  libzxing-dev libassimp-dev fonts-liberation2 fonts-wqy-microhei fonts-urw-base35 iproute2 util-linux zbar-tools
   python3-opencv xvfb
 )
 

@@ -126,7 +126,13 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
     // Two words a line in a 100 px frame (a word about 37 px).
     const QByteArray twoLines = R"(<text x="20" y="29.7">HHHHH HHHHH</text><text x="20" y="42.2">HHHHH HHHHH</text>)";
     QTest::newRow("text in a shape") << "shape_inside.svg" << 200.0 << QRectF() << 0 << twoLines;
-    QTest::newRow("flowRoot, its frame not drawn") << "flowroot.svg" << 200.0 << QRectF() << 0 << twoLines;
+    // A flowRoot's lines as Inkscape places them in a box: the first baseline
+    // half the leading over an em and the font's typographic ascent (of its
+    // ascender and descender together) below the top: 28.85 for a 10 px
+    // DejaVu Sans (1556 and 492 font units) in a frame at y 20.
+    QTest::newRow("flowRoot, its frame not drawn")
+        << "flowroot.svg" << 200.0 << QRectF() << 0
+        << QByteArray(R"(<text x="20" y="28.85">HHHHH HHHHH</text><text x="20" y="41.35">HHHHH HHHHH</text>)");
     QTest::newRow("circle clipped to a square") << "clip_path.svg" << 200.0 << QRectF(85, 85, 30, 30) << 1
                                                 << QByteArray();
     QTest::newRow("open paths clipped, in a moved group")
@@ -413,10 +419,16 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
         << page(R"s(<defs><rect id="r" x="20" y="20" width="100" height="160"/></defs><text style="font-family:)s"
                 R"s(WenQuanYi Micro Hei;font-size:16px;line-height:1.25;shape-inside:url(#r)">)s" + cjk + "</text>")
         << 200.0 << QRectF() << 0 << cjkLines;
+    // In a flowRoot as Inkscape places them (see flowroot.svg's row): 2 px of
+    // half leading and a typographic ascent of 1567 / 2059 em, 34.18 below
+    // the top.
     QTest::newRow("CJK text in a flowRoot")
         << page(R"s(<flowRoot style="font-size:16px;font-family:WenQuanYi Micro Hei;line-height:1.25"><flowRegion>)s"
                 R"s(<rect width="100" height="160" x="20" y="20"/></flowRegion><flowPara>)s" + cjk + "</flowPara></flowRoot>")
-        << 200.0 << QRectF() << 0 << cjkLines;
+        << 200.0 << QRectF() << 0
+        << QByteArray(R"(<g style="font-family:WenQuanYi Micro Hei;font-size:16px">)"
+                      R"(<text x="20" y="34.18">激光打标机在</text><text x="20" y="54.18">金属表面上刻</text>)"
+                      R"(<text x="20" y="74.18">出文字和图案</text></g>)");
     // The regions' shapes filled in order; an excluded one cut from them.
     QTest::newRow("flowRegion of two rectangles")
         << page(R"s(<flowRoot style="font-size:10px;font-family:Liberation Sans;line-height:1.25"><flowRegion>)s"
@@ -460,6 +472,198 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
         << page(R"s(<text x="100" y="100" text-anchor="middle" style="font-size:16px;font-family:Liberation Sans">)s"
                 + indented)
         << 200.0 << QRectF(59.96, 88.41, 80.68, 11.75) << 15 << QByteArray();
+
+    // Each cause beside the same page without it, bounds as Inkscape 1.2's
+    // --query-all gives them (text turned to paths); "Hxg" is H x g, 1 1 2
+    // (P052's g 3).
+    const QByteArray hxg = R"s( x="10" y="100")s";
+    const QByteArray liberation = "font-family:Liberation Sans";
+    const QRectF hxg20(11.64, 86.24, 32.64, 17.91), hxg40(13.28, 72.48, 65.27, 35.82);
+    const QRectF hxgBold40(12.68, 72.48, 70.21, 36.00);
+    // The cascade: specificity, then order; !important over the style
+    // attribute; presentation attributes lowest.
+    QTest::newRow("child rule over a font-size attribute")
+        << page("<style>g &gt; text{font-size:20px}</style><g><text" + hxg
+                + R"s( font-size="60" font-family="Liberation Sans">Hxg</text></g>)s")
+        << 200.0 << hxg20 << 4 << QByteArray();
+    QTest::newRow("descendant rule over a font-size attribute")
+        << page("<style>g text{font-size:20px}</style><g><g><text" + hxg
+                + R"s( font-size="60" font-family="Liberation Sans">Hxg</text></g></g>)s")
+        << 200.0 << hxg20 << 4 << QByteArray();
+    QTest::newRow("child rule, no attribute")
+        << page("<style>g &gt; text{font-size:20px}</style><g><text" + hxg
+                + R"s( font-family="Liberation Sans">Hxg</text></g>)s")
+        << 200.0 << hxg20 << 4 << QByteArray();
+    QTest::newRow("!important rule over the style attribute")
+        << page(R"s(<style>.s{font-size:20px !important}</style><text class="s")s" + hxg
+                + R"s( style="font-size:40px;)s" + liberation + "\">Hxg</text>")
+        << 200.0 << hxg20 << 4 << QByteArray();
+    QTest::newRow("!important rule, the style without a size")
+        << page(R"s(<style>.s{font-size:20px !important}</style><text class="s")s" + hxg + " style=\"" + liberation
+                + "\">Hxg</text>")
+        << 200.0 << hxg20 << 4 << QByteArray();
+    // A class rule's size kept where the text gives a font property of its own.
+    QTest::newRow("class rule's size, the family in the text's style")
+        << page(R"s(<style>.t{font-size:40px}</style><text class="t")s" + hxg + " style=\"" + liberation
+                + "\">Hxg</text>")
+        << 200.0 << hxg40 << 4 << QByteArray();
+    QTest::newRow("class rule's size, the family an attribute of the text")
+        << page(R"s(<style>.t{font-size:40px}</style><text class="t")s" + hxg
+                + R"s( font-family="Liberation Sans">Hxg</text>)s")
+        << 200.0 << hxg40 << 4 << QByteArray();
+    QTest::newRow("class rule's size, the family in a tspan")
+        << page(R"s(<style>.t{font-size:40px}</style><text class="t")s" + hxg + "><tspan style=\"" + liberation
+                + "\">Hxg</tspan></text>")
+        << 200.0 << hxg40 << 4 << QByteArray();
+    QTest::newRow("font shorthand in the style")
+        << page("<text" + hxg + R"s( style="font:bold 40px 'Liberation Sans'">Hxg</text>)s")
+        << 200.0 << hxgBold40 << 4 << QByteArray();
+    QTest::newRow("font shorthand in a rule")
+        << page(R"s(<style>.f{font:bold 40px 'Liberation Sans'}</style><text class="f")s" + hxg + ">Hxg</text>")
+        << 200.0 << hxgBold40 << 4 << QByteArray();
+    // The shorthand's style, size and line height reach flowed lines too.
+    const QString flowedItalic = kPage + R"-(<flowRoot style="%1"><flowRegion><rect x="20" y="20" width="160")-"
+        R"-( height="160"/></flowRegion><flowPara>Marking lines wrap inside the frame of the text</flowPara></flowRoot></svg>)-";
+    QTest::newRow("font shorthand with a line height on a flowRoot")
+        << flowedItalic.arg("font:italic 12px/2 'Liberation Sans'") << 200.0 << QRectF(20.37, 26.64, 153.93, 32.81)
+        << 56 << QByteArray();
+    QTest::newRow("the same as longhands on a flowRoot")
+        << flowedItalic.arg("font-style:italic;font-size:12px;line-height:2;font-family:'Liberation Sans'") << 200.0
+        << QRectF(20.37, 26.64, 153.93, 32.81) << 56 << QByteArray();
+    QTest::newRow("! important, white space after the !")
+        << page(R"s(<style>.s{font-size:20px ! important}</style><text class="s")s" + hxg
+                + R"s( style="font-size:40px;)s" + liberation + "\">Hxg</text>")
+        << 200.0 << hxg20 << 4 << QByteArray();
+    QTest::newRow("font longhands")
+        << page("<text" + hxg + R"s( style="font-weight:bold;font-size:40px;font-family:'Liberation Sans'">Hxg</text>)s")
+        << 200.0 << hxgBold40 << 4 << QByteArray();
+    QTest::newRow("rule inside @media screen")
+        << page(R"s(<style>@media screen { .s{font-size:40px} }</style><text class="s")s" + hxg + " style=\"" + liberation
+                + "\">Hxg</text>")
+        << 200.0 << hxg40 << 4 << QByteArray();
+    QTest::newRow("rule outside @media")
+        << page(R"s(<style>.s{font-size:40px}</style><text class="s")s" + hxg + " style=\"" + liberation + "\">Hxg</text>")
+        << 200.0 << hxg40 << 4 << QByteArray();
+    // Font lists whose first family is missing and the next one a fontconfig
+    // alias (URW's fonts in their place).
+    const QRectF p052(10.88, 72.32, 74.80, 39.00);
+    QTest::newRow("font list, a missing family then the Palatino alias")
+        << page("<text" + hxg + R"s( style="font-size:40px;font-family:NoSuchFont,Palatino">Hxg</text>)s")
+        << 200.0 << p052 << 5 << QByteArray();
+    QTest::newRow("font list, a missing family then the Helvetica alias")
+        << page("<text" + hxg + R"s( style="font-size:40px;font-family:NoSuchFont,Helvetica">Hxg</text>)s")
+        << 200.0 << QRectF(13.32, 70.84, 64.80, 37.88) << 4 << QByteArray();
+    QTest::newRow("the alias's family by its own name")
+        << page("<text" + hxg + R"s( style="font-size:40px;font-family:P052">Hxg</text>)s")
+        << 200.0 << p052 << 5 << QByteArray();
+    const QString flowedP052 = kPage + R"-(<flowRoot style="font-size:20px;line-height:1.25;font-family:%1">)-"
+        R"-(<flowRegion><rect x="20" y="20" width="160" height="160"/></flowRegion>)-"
+        R"-(<flowPara>Marking lines wrap inside the frame</flowPara></flowRoot></svg>)-";
+    QTest::newRow("flowed font list, a missing family then the Palatino alias")
+        << flowedP052.arg("NoSuchFont,Palatino") << 200.0 << QRectF(20.12, 22.50, 137.12, 64.92) << 45 << QByteArray();
+    QTest::newRow("flowed in the alias's family by its own name")
+        << flowedP052.arg("P052") << 200.0 << QRectF(20.12, 22.50, 137.12, 64.92) << 45 << QByteArray();
+    // Flowed text: 12 px without a font-size, lines 1.25 em apart without a
+    // line-height; lines broken to a shape's inside at their height.
+    const QString flowRoot10 = kPage + R"-(<flowRoot style="%1font-family:Liberation Sans"><flowRegion>%2</flowRegion>)-"
+        R"-(<flowPara>%3</flowPara></flowRoot></svg>)-";
+    const QString frame160 = QStringLiteral(R"-(<rect x="20" y="20" width="160" height="160"/>)-");
+    const QString shortText = QStringLiteral("Marking lines wrap inside the frame of the text");
+    QTest::newRow("flowRoot without a font-size")
+        << flowRoot10.arg("line-height:1.25;", frame160, shortText) << 200.0 << QRectF(20.17, 22.11, 154.04, 23.81)
+        << 56 << QByteArray();
+    QTest::newRow("flowRoot at 12 px")
+        << flowRoot10.arg("font-size:12px;line-height:1.25;", frame160, shortText) << 200.0
+        << QRectF(20.17, 22.11, 154.04, 23.81) << 56 << QByteArray();
+    QTest::newRow("letter-spacing in em without a font-size")
+        << page("<text" + hxg + " style=\"letter-spacing:1em;" + liberation + "\">Hxg</text>")
+        << 200.0 << QRectF(10.98, 91.74, 43.58, 10.75) << 4 << QByteArray();
+    QTest::newRow("letter-spacing in em at 12 px")
+        << page("<text" + hxg + " style=\"font-size:12px;letter-spacing:1em;" + liberation + "\">Hxg</text>")
+        << 200.0 << QRectF(10.98, 91.74, 43.58, 10.75) << 4 << QByteArray();
+    const QString longText = QStringLiteral(
+        "Marking lines wrap inside the frame of the text, each line ending before the right edge of its "
+        "rectangle, line after line down to the bottom of the frame where it stops.");
+    const QString narrow = QStringLiteral(R"-(<rect x="20" y="20" width="100" height="160"/>)-");
+    QTest::newRow("flowRoot without a line-height")
+        << flowRoot10.arg("font-size:10px;", narrow, longText) << 200.0 << QRectF(19.99, 21.76, 98.52, 96.82) << 202
+        << QByteArray();
+    QTest::newRow("flowRoot with a line-height of 1.25")
+        << flowRoot10.arg("font-size:10px;line-height:1.25;", narrow, longText) << 200.0
+        << QRectF(19.99, 21.76, 98.52, 96.82) << 202 << QByteArray();
+    const QString circleText = QStringLiteral(
+        "Marking lines wrap inside the frame of the text, each line ending before the edge of its circle.");
+    const QString lines10 = QStringLiteral("font-size:10px;line-height:1.25;");
+    QTest::newRow("flowRegion a circle")
+        << flowRoot10.arg(lines10, R"-(<circle cx="100" cy="100" r="60"/>)-", circleText) << 200.0
+        << QRectF(41.07, 54.26, 113.57, 57.34) << 117 << QByteArray();
+    QTest::newRow("flowRegion a rectangle")
+        << flowRoot10.arg(lines10, R"-(<rect x="40" y="40" width="120" height="120"/>)-", circleText) << 200.0
+        << QRectF(40.15, 41.76, 115.38, 46.82) << 117 << QByteArray();
+    const QRectF inTriangle(30.78, 59.26, 121.13, 109.32);
+    QTest::newRow("flowRegion a triangle")
+        << flowRoot10.arg(lines10, R"-(<polygon points="100,20 180,180 20,180"/>)-", longText) << 200.0 << inTriangle
+        << 202 << QByteArray();
+    QTest::newRow("shape-inside a path")
+        << kPage + R"-(<defs><path id="f" d="M100,20 L180,180 L20,180 Z"/></defs><text style="font-size:10px;)-"
+               R"-(line-height:1.25;font-family:Liberation Sans;shape-inside:url(#f)">)-" + longText + "</text></svg>"
+        << 200.0 << inTriangle << 202 << QByteArray();
+    const QString inline150 = kPage + R"-(<text x="20" y="40" style="font-size:10px;line-height:1.25;)-"
+                              R"-(font-family:Liberation Sans%1">)-" + longText + "</text></svg>";
+    QTest::newRow("inline-size") << inline150.arg(";inline-size:150") << 200.0 << QRectF(20.14, 32.75, 148.49, 71.82)
+                                 << 202 << QByteArray();
+    QTest::newRow("no inline-size: one line") << inline150.arg(QString()) << 200.0
+                                              << QRectF(20.82, 32.75, 717.00, 9.32) << 202 << QByteArray();
+    // White space alone between a text's tspans is no text: "Marked lineX",
+    // 1 2 1 1 2 2 1 2 1 2 1.
+    const QByteArray end20 = "font-size:20px;font-family:Liberation Sans;text-anchor:end";
+    QTest::newRow("pretty-printed tspans anchored at their end")
+        << page("<text x=\"190\" y=\"100\" style=\"" + end20 + "\">\n  <tspan>Marked line</tspan>\n  "
+                "<tspan dy=\"5\">X</tspan>\n</text>")
+        << 200.0 << QRectF(74.92, 85.51, 114.66, 19.49) << 16 << QByteArray();
+    QTest::newRow("tspans anchored at their end, no white space between")
+        << page("<text x=\"190\" y=\"100\" style=\"" + end20 + "\"><tspan>Marked line</tspan><tspan dy=\"5\">X</tspan></text>")
+        << 200.0 << QRectF(74.92, 85.51, 114.66, 19.49) << 16 << QByteArray();
+    QTest::newRow("letter-spacing in percent")
+        << page(R"s(<text x="10" y="100" style=")s" + liberation16 + R"s(;letter-spacing:50%">Marked line</text>)s")
+        << 200.0 << QRectF(11.31, 88.41, 80.68, 11.75) << 15 << QByteArray();
+    QTest::newRow("no letter-spacing")
+        << page(R"s(<text x="10" y="100" style=")s" + liberation16 + R"s(">Marked line</text>)s")
+        << 200.0 << QRectF(11.31, 88.41, 80.68, 11.75) << 15 << QByteArray();
+    // Markers: the default 3 x 3 viewport and a sliced viewBox drawn whole;
+    // a closed sub-path's end marker along its closing side.
+    const QByteArray toTheRight = R"s(<path d="M50,50 H150" marker-end="url(#m)"/>)s";
+    QTest::newRow("marker with the default viewport")
+        << page(R"s(<defs><marker id="m" refX="0" refY="0" markerUnits="userSpaceOnUse"><circle r="10"/></marker></defs>)s"
+                + toTheRight)
+        << 200.0 << QRectF(50, 40, 110, 20) << 2 << QByteArray();
+    QTest::newRow("marker with the default viewport, overflow visible")
+        << page(R"s(<defs><marker id="m" refX="0" refY="0" markerUnits="userSpaceOnUse" style="overflow:visible">)s"
+                R"s(<circle r="10"/></marker></defs>)s" + toTheRight)
+        << 200.0 << QRectF(50, 40, 110, 20) << 2 << QByteArray();
+    const QByteArray wideBox = R"s(<defs><marker id="m" viewBox="0 0 20 10" markerWidth="10" markerHeight="10" refX="10")s"
+                               R"s( refY="5" markerUnits="userSpaceOnUse" preserveAspectRatio="xMidYMid )s";
+    QTest::newRow("marker viewBox sliced")
+        << page(wideBox + R"s(slice"><rect width="20" height="10"/></marker></defs>)s" + toTheRight)
+        << 200.0 << QRectF(50, 45, 110, 10) << 2 << QByteArray();
+    QTest::newRow("marker viewBox met")
+        << page(wideBox + R"s(meet"><rect width="20" height="10"/></marker></defs>)s" + toTheRight)
+        << 200.0 << QRectF(50, 47.5, 105, 5) << 2 << QByteArray();
+    QTest::newRow("end marker of a closed sub-path")
+        << page(R"s(<defs><marker id="m" markerWidth="30" markerHeight="4" refX="0" refY="2" orient="auto")s"
+                R"s( markerUnits="userSpaceOnUse"><rect width="30" height="4"/></marker></defs>)s"
+                R"s(<path d="M100,50 L150,150 L50,150 Z" marker-end="url(#m)"/>)s")
+        << 200.0 << QRectF(50, 22.27, 100, 127.73) << 2 << QByteArray();
+    // A pattern draws only where it is used.
+    const QByteArray pattern = R"s(<pattern id="p" width="10" height="10" patternUnits="userSpaceOnUse">)s"
+                               R"s(<rect width="150" height="150"/></pattern>)s";
+    const QByteArray square = R"s(<rect x="50" y="50" width="20" height="20"/>)s";
+    QTest::newRow("pattern outside defs") << page(pattern + square) << 200.0 << QRectF(50, 50, 20, 20) << 1
+                                          << QByteArray();
+    QTest::newRow("pattern in a group") << page("<g>" + pattern + "</g>" + square) << 200.0 << QRectF(50, 50, 20, 20)
+                                        << 1 << QByteArray();
+    QTest::newRow("pattern in defs") << page("<defs>" + pattern + "</defs>" + square) << 200.0
+                                     << QRectF(50, 50, 20, 20) << 1 << QByteArray();
 }
 
 void TestSvgDrawings::drawnAsTheReaderDraws()

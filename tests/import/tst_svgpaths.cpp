@@ -342,7 +342,9 @@ void TestSvgPaths::styleSourcesKeepEveryOutline_data()
     QTest::newRow("style sheet hides groups") << QByteArray() << "<style>g{visibility:hidden} .h{fill:red;stroke:none}</style><g>"
                                                      + two + "</g>"
                                               << false << 2 << both;
-    QTest::newRow("style sheet after the shapes") << QByteArray() << two + "<style>.h{display:none}</style>" << false << 2 << both;
+    // A style sheet reaches every element wherever it stands (Inkscape hides
+    // these too).
+    QTest::newRow("style sheet after the shapes") << QByteArray() << two + "<style>.h{display:none}</style>" << false << 0 << QRectF();
     QTest::newRow("style sheet, UTF-16") << QByteArray() << "<style>.h{display:none}</style>" + two << true << 0 << QRectF();
     QTest::newRow("groups with their own styles") << QByteArray()
         << QByteArray(R"svg(<g style="opacity:0.5"><g fill="red" stroke="none" visibility="visible">)svg"
