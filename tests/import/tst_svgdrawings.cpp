@@ -657,12 +657,12 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
     // A pattern draws only where it is used.
     const QByteArray pattern = R"s(<pattern id="p" width="10" height="10" patternUnits="userSpaceOnUse">)s"
                                R"s(<rect width="150" height="150"/></pattern>)s";
-    const QByteArray square = R"s(<rect x="50" y="50" width="20" height="20"/>)s";
-    QTest::newRow("pattern outside defs") << page(pattern + square) << 200.0 << QRectF(50, 50, 20, 20) << 1
+    const QByteArray patterned = R"s(<rect x="50" y="50" width="20" height="20"/>)s";
+    QTest::newRow("pattern outside defs") << page(pattern + patterned) << 200.0 << QRectF(50, 50, 20, 20) << 1
                                           << QByteArray();
-    QTest::newRow("pattern in a group") << page("<g>" + pattern + "</g>" + square) << 200.0 << QRectF(50, 50, 20, 20)
+    QTest::newRow("pattern in a group") << page("<g>" + pattern + "</g>" + patterned) << 200.0 << QRectF(50, 50, 20, 20)
                                         << 1 << QByteArray();
-    QTest::newRow("pattern in defs") << page("<defs>" + pattern + "</defs>" + square) << 200.0
+    QTest::newRow("pattern in defs") << page("<defs>" + pattern + "</defs>" + patterned) << 200.0
                                      << QRectF(50, 50, 20, 20) << 1 << QByteArray();
 }
 
