@@ -2,7 +2,9 @@
 
 #include <dl_creationadapter.h>
 
-#include <map>
+#include <istream>
+#include <mutex>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,16 @@ class DL_Dxf;
 // than the rest of the import of such a file. Any other pair (extension
 // data, application groups, codes not read here) and any value not surely
 // read alike send the held pairs to dxflib one by one, as if never held.
+//
+// Only dxflib's public interface is used: a pair reaches dxflib through its
+// stream reader (readDxfGroups over a stream of that one pair), after the
+// pair has gone to processCodeValuePair as dxflib's file reader does it.
+// An entity reported here is never shown to dxflib; where dxflib reads on
+// after such entities, it is first given the group 0 that ends them (and
+// the vertices of the last light polyline reported here, which dxflib would
+// hold over) with nothing receiving what it reports of them. dxflib's stream
+// reader counts its lines in one static of the library, so the readers of
+// every thread take turns through one lock while they hand pairs to dxflib.
 class DxfGroupReader
 {
 public:
@@ -36,9 +48,6 @@ public:
     // The entities reported here so far.
     int reported() const { return m_nReported; }
 
-    // The values dxflib holds for the entity it is reading.
-    static const std::map<int, std::string>& values(const DL_Dxf& dxf);
-
 private:
     struct Held
     {
@@ -46,14 +55,30 @@ private:
         const char* p;
         int n;
     };
+    // Hands dxflib the bytes it reads as it would read them from a file.
+    class PairBuffer : public std::streambuf
+    {
+    public:
+        void set(char* p, size_t n) { setg(p, p, p + n); }
+    };
     static int kindOf(const char* p, int n);
+    static const char* nameOf(int kind);
     bool accepts(unsigned int code) const;
+    // A pair to processCodeValuePair, then to dxflib.
     void toDxflib(unsigned int code, const char* p, int n);
+    // A pair to dxflib alone, its reports to into.
+    void feed(unsigned int code, const char* p, int n, DL_CreationInterface* into);
+    // dxflib given what it missed of the entities reported here, up to the
+    // group 0 (p, n) it reads next, their reports to none.
+    void catchUp(const char* p, int n);
     // The held pairs to dxflib, in order.
     void fallBack();
     // Reports the held entity, the group 0 (p, n) ending it; false, with
     // nothing reported, where one of its pairs is not read here exactly.
     bool report(const char* p, int n);
+    // The values of the held LWPOLYLINE's vertices into m_vertices; the
+    // count, or -1 where dxflib would read them otherwise.
+    int readVertices();
 
     DL_Dxf& m_dxf;
     DL_CreationInterface* m_into;
@@ -61,7 +86,18 @@ private:
     int m_kind;  // dxflib's kind of the entity held; DL_UNKNOWN: none held
     std::vector<Held> m_held;
     std::vector<double> m_vertices;  // x, y, z and bulge of each LWPOLYLINE vertex
+    // The vertices of the last LWPOLYLINE reported here, which dxflib holds
+    // over to the next one where it has not read another since.
+    std::vector<double> m_lastVertices;
+    bool m_bVerticesBehind = false;
+    // dxflib has not read the group 0s since the entities reported here:
+    // it holds no values, and a kind that is not the one being read.
+    bool m_bBehind = false;
     std::string m_value;
+    std::string m_pairText;
+    PairBuffer m_buffer;
+    std::istream m_stream{&m_buffer};
+    std::unique_lock<std::mutex> m_turn;
     int m_nReported = 0;
     // Receives what dxflib makes of the group 0 that ends an entity
     // reported here: nothing but the default attributes of an empty entity.

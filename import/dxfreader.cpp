@@ -168,15 +168,22 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
         m_costs.planMs = early.cpuMs;
     }
     if (!readable || !readInPieces(bytes, planned && !capped ? &early.plan : nullptr)) {
-        QTemporaryFile copy;
-        bool parseable = true;
-        if (capped) {
-            parseable = copy.open() && copy.write(bytes) == bytes.size() && copy.flush();
-            fileName = QFile::encodeName(copy.fileName());
+        // Read whole: by the group reader where its lines are dxflib's,
+        // else by dxflib's own file reader (a copy where counts were capped).
+        if (readable && piecesOffReason().isEmpty() && DxfPieces::readableAsGroups(bytes)) {
+            m_bOpened = true;
+            m_bParseFailed = !readGroups(bytes, 0, bytes.size(), false, this);
+        } else {
+            QTemporaryFile copy;
+            bool parseable = true;
+            if (capped) {
+                parseable = copy.open() && copy.write(bytes) == bytes.size() && copy.flush();
+                fileName = QFile::encodeName(copy.fileName());
+            }
+            bytes.clear();
+            if (parseable)
+                readWhole(fileName.toStdString(), this);
         }
-        bytes.clear();
-        if (parseable)
-            readWhole(fileName.toStdString(), this);
     }
     if (!m_bOpened)
         fprintf(stderr, "%s could not be opened.\n", path.toUtf8().constData());
@@ -372,12 +379,10 @@ bool DxfReader::readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned)
 // code and value pair (the code line without surrounding blanks, the value
 // line without its line end), processCodeValuePair first, then the group.
 // The lines are split here, line for line as its reader splits them: the
-// plan has made sure that every line is whole, shorter than dxflib's read
+// caller has made sure that every line is whole, shorter than dxflib's read
 // and without a NUL, and that the file has a value line for every code
-// line. dxflib's own group reader is not used: it adds to a line count in
-// the library's data, and two of them at once, on two cores, would take
-// that memory from each other at every group. False where dxflib gave up
-// (a damaged file).
+// line (DxfPieces). Each pair reaches dxflib through DxfGroupReader. False
+// where dxflib gave up (a damaged file).
 bool DxfReader::readGroups(const QByteArray& bytes, int from, int to, bool closeWithEof, DL_CreationInterface* into,
                            bool fastEntities)
 {
@@ -896,16 +901,4 @@ void DxfReader::endSequence()
     m_bMirrorVertices = false;
     if (!skipped)
         DXF_FORWARD(endSequence());
-}
-
-// dxflib reads a real of an entity through DL_Dxf::getRealValue, a member
-// its header defines, which its handlers call through the symbol table:
-// the definition here is taken instead. Its own makes a std::istringstream
-// for every number, more than the rest of reading the number costs.
-extern "C" double beamdeskDxfRealValue(DL_Dxf* dxf, int code, double def) __asm__("_ZN6DL_Dxf12getRealValueEid");
-extern "C" double beamdeskDxfRealValue(DL_Dxf* dxf, int code, double def)
-{
-    const std::map<int, std::string>& values = DxfGroupReader::values(*dxf);
-    const auto it = values.find(code);
-    return it == values.end() ? def : DxfReader::readReal(it->second);
 }
