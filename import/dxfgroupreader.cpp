@@ -298,6 +298,8 @@ Fields fieldsOf(Values& v, int kind)
         f.r44 = v.real(S44, 0.0), f.r45 = v.real(S45, 0.0);
         break;
     case DL_ENTITY_LWPOLYLINE:
+    case DL_BLOCK:
+        f.name = kind == DL_BLOCK ? v.text(S2, "") : std::string();
         f.i70 = v.integer(S70, 0);
         break;
     default:
@@ -339,6 +341,13 @@ void add(DL_CreationInterface* into, int kind, const Fields& f, int count, const
         }
         into->endEntity();
         break;
+    case DL_BLOCK:
+        if (!f.name.empty())
+            into->addBlock(DL_BlockData(f.name, f.i70, f.x, f.y, f.z));
+        break;
+    case DL_ENDBLK:
+        into->endBlock();
+        break;
     default:
         break;
     }
@@ -359,7 +368,7 @@ namespace {
 const std::pair<const char*, int> kKinds[] = {
     {"LINE", DL_ENTITY_LINE},       {"CIRCLE", DL_ENTITY_CIRCLE}, {"ARC", DL_ENTITY_ARC},
     {"LWPOLYLINE", DL_ENTITY_LWPOLYLINE}, {"INSERT", DL_ENTITY_INSERT}, {"POINT", DL_ENTITY_POINT},
-    {"ELLIPSE", DL_ENTITY_ELLIPSE}};
+    {"ELLIPSE", DL_ENTITY_ELLIPSE}, {"BLOCK", DL_BLOCK}, {"ENDBLK", DL_ENDBLK}};
 }
 
 int DxfGroupReader::kindOf(const char* p, int n)
@@ -411,6 +420,11 @@ bool DxfGroupReader::accepts(unsigned int code) const
     case DL_ENTITY_LWPOLYLINE:
         return code == 90 || code == 70 || code == 38 || code == 10 || code == 20 || code == 30
                || (code >= 40 && code <= 43);
+    case DL_BLOCK:
+        // The name again (3), the path of an external reference (1) and
+        // the description (4) are only stored.
+        return code == 2 || code == 70 || code == 10 || code == 20 || code == 30 || code == 1 || code == 3
+               || code == 4;
     default:
         break;
     }

@@ -12,7 +12,8 @@ class DL_Dxf;
 
 // Hands a DXF file's code and value pairs to a dxflib reader as its own
 // file reader would, except for the entities most drawings are made of
-// (POINT, LINE, ARC, CIRCLE, ELLIPSE, INSERT, LWPOLYLINE): their pairs are
+// (POINT, LINE, ARC, CIRCLE, ELLIPSE, INSERT, LWPOLYLINE) and the BLOCK and
+// ENDBLK records around block definitions: their pairs are
 // held until the next group 0 and, where every one of them is read here
 // exactly as dxflib reads it, the entity is reported straight from the bytes
 // with the calls dxflib makes for it, and the dxflib reader is left as it

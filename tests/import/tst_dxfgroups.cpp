@@ -300,6 +300,17 @@ void TestDxfGroups::entityAsDxflib_data()
     row("ellipse without its parameters", {{0, "ELLIPSE"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "0"}}, true);
     row("circle and arc", {{0, "CIRCLE"}, {10, "1"}, {20, "2"}, {40, "3"}, {0, "ARC"}, {10, "1"}, {40, "2"},
                            {50, "350"}, {51, "10"}}, true);
+    // Block definitions.
+    row("block definition as ezdxf writes it",
+        {{0, "BLOCK"}, {5, "20"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockBegin"}, {2, "MARK"},
+         {70, "0"}, {10, "1.5"}, {20, "-2"}, {30, "0.0"}, {3, "MARK"}, {1, ""}, {0, "LINE"}, {10, "1"},
+         {0, "ENDBLK"}, {5, "21"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockEnd"}},
+        true);
+    row("block without a name", {{0, "BLOCK"}, {70, "1"}, {10, "1"}, {0, "ENDBLK"}}, true);
+    row("block on a layer, flags past the range of int",
+        {{0, "BLOCK"}, {8, "L"}, {62, "3"}, {2, "B"}, {70, "99999999999"}, {4, "about"}, {0, "ENDBLK"}, {8, "L"}},
+        true);
+    row("block with extension data", {{0, "BLOCK"}, {2, "B"}, {1001, "APP"}, {1070, "1"}}, false);
     // Left to dxflib.
     row("extension data", {{0, "LINE"}, {10, "1"}, {1001, "APP"}, {1070, "5"}}, false);
     row("application group", {{0, "LINE"}, {102, "{ACAD_REACTORS"}, {330, "1F"}, {102, "}"}, {10, "1"}}, false);
