@@ -146,6 +146,8 @@ private slots:
     void largeExtentScaledDown();
     void refusedSplineSkipsOnlyItself();
     void hugeArrayRefused();
+    void expansionBudget_data();
+    void expansionBudget();
     void wholeDrawing();
     void fuzzFindings_data();
     void fuzzFindings();
@@ -476,6 +478,40 @@ void TestDxfHelper::hugeArrayRefused()
     QVERIFY(!helper.generateDxf(write(DxfFixture::document(DxfFixture::insert("A", 0, 0), {a, b})), 1, 1, 1));
     QVERIFY(!helper.errorString().isEmpty());
     QVERIFY(clock.elapsed() < 10000);
+}
+
+// The budget counts what blocks expand into, not the drawing's own
+// elements; lowered here so that the drawings stay small (each LINE is
+// two elements).
+void TestDxfHelper::expansionBudget_data()
+{
+    QTest::addColumn<QByteArray>("drawing");
+    QTest::addColumn<bool>("imports");
+    DxfFixture::Pairs lines;
+    for (int i = 0; i < 60; ++i)
+        lines += DxfFixture::line(i, 0, i, 10);
+    const DxfFixture::Block many{QStringLiteral("MANY"), 0, 0, lines};
+    const DxfFixture::Block one{QStringLiteral("ONE"), 0, 0, DxfFixture::line(0, 0, 1, 0)};
+    QTest::newRow("plain drawing over the budget") << DxfFixture::document(lines) << true;
+    QTest::newRow("plain drawing over the budget, a small block inserted")
+        << DxfFixture::document(lines + DxfFixture::insert("ONE", 5, 5), {one}) << true;
+    QTest::newRow("one insert expanding over the budget")
+        << DxfFixture::document(DxfFixture::insert("MANY", 0, 0), {many}) << false;
+    QTest::newRow("an array expanding over the budget")
+        << DxfFixture::document(DxfFixture::insert("ONE", 0, 0, 1, 1, 0, 10, 10, 2, 2), {one}) << false;
+}
+
+void TestDxfHelper::expansionBudget()
+{
+    QFETCH(QByteArray, drawing);
+    QFETCH(bool, imports);
+    DxfHelper::setExpansionBudget(100);
+    DxfHelper helper;
+    const bool ok = helper.generateDxf(write(drawing), 1, 1, 1);
+    DxfHelper::setExpansionBudget(0);
+    QCOMPARE(ok, imports);
+    if (!imports)
+        QCOMPARE(helper.errorString(), QCoreApplication::translate("DxfHelper", "图形过于复杂"));
 }
 
 void TestDxfHelper::wholeDrawing()
