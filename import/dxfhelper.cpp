@@ -17,6 +17,7 @@
 #include "import/dxfblock.h"
 #include "import/dxfcfg.h"
 #include "import/dxflinepath.h"
+#include "import/dxfnesting.h"
 #include "import/dxfreader.h"
 #include "import/inrunorder.h"
 #include "import/polygoncorners.h"
@@ -31,9 +32,9 @@ constexpr const char* kHatchSuffix = "_hatch_vb";
 // elements do not count: a plain drawing is as large as its file. A block
 // may lie at most kMaxNesting inserts below the model space; the expansion
 // recurses once per level.
-constexpr qint64 kMaxPlacements = 1000000;
+constexpr qint64 kMaxPlacements = DxfNesting::kMaxPlacements;
 constexpr qint64 kMaxElements = 20000000;
-constexpr size_t kMaxNesting = 128;
+constexpr size_t kMaxNesting = DxfNesting::kMaxDepth;
 qint64 s_nMaxExpanded = kMaxElements;
 std::atomic<qint64> s_deferredReads{0};
 bool s_piecesAhead = true;
@@ -164,6 +165,8 @@ bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz
         return fail(QCoreApplication::translate("DxfHelper", "无法打开文件"));
     if (reader.parseFailed())
         return fail(QCoreApplication::translate("DxfHelper", "DXF文件已损坏"));
+    if (reader.nestedTooDeep())
+        return fail(QCoreApplication::translate("DxfHelper", "图块嵌套超过 %1 层").arg(kMaxNesting));
     if (m_nDeferFrom == 0) {
         m_bDeferred = true;
     } else if (m_nDeferFrom > 0) {

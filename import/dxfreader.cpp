@@ -35,6 +35,7 @@
 #include "import/dxfcounts.h"
 #include "import/dxfgroupreader.h"
 #include "import/dxflines.h"
+#include "import/dxfnesting.h"
 #include "import/dxfpieces.h"
 #include "import/dxfrecorder.h"
 
@@ -137,6 +138,14 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
     const bool readable = source.open(QIODevice::ReadOnly);
     QByteArray bytes = readable ? source.readAll() : QByteArray();
     source.close();
+    // A chain of nested blocks too deep to import is refused before the
+    // parse, which would cost as much as a plain drawing's.
+    if (readable && DxfNesting::surelyTooDeep(bytes)) {
+        m_pCodec = codecOf(readable, bytes);
+        m_bOpened = true;
+        m_bNestedTooDeep = true;
+        return;
+    }
 
     // A file that declares more points than it could hold is read with
     // those counts capped; dxflib would allocate them up front. Where the

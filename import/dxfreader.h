@@ -50,6 +50,9 @@ public:
     bool isOpened() const { return m_bOpened; }
     // dxflib's own exception, caught inside the parse (damaged file).
     bool parseFailed() const { return m_bParseFailed; }
+    // The file's blocks are surely nested deeper than the import takes
+    // (DxfNesting): nothing of it was parsed.
+    bool nestedTooDeep() const { return m_bNestedTooDeep; }
 
     // A large file's entities and block definitions are read in pieces by
     // several dxflib readers at once, as many as the cores the process may
@@ -263,6 +266,7 @@ private:
     bool m_bMirrorVertices = false;
     bool m_bOpened = false;
     bool m_bParseFailed = false;
+    bool m_bNestedTooDeep = false;
     int m_nPieces = 1;
     PieceCosts m_costs;
 };
