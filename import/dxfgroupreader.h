@@ -16,8 +16,8 @@ class DL_Dxf;
 // ENDBLK records around block definitions: their pairs are
 // held until the next group 0 and, where every one of them is read here
 // exactly as dxflib reads it, the entity is reported straight from the bytes
-// with the calls dxflib makes for it, and the dxflib reader is left as it
-// would be after them. dxflib keeps every value as a string in a map and
+// with the calls dxflib makes for it, and the dxflib reader reads on as it
+// would after them. dxflib keeps every value as a string in a map and
 // reads each number through a string stream of its own, which costs more
 // than the rest of the import of such a file. Any other pair (extension
 // data, application groups, codes not read here) and any value not surely
@@ -29,9 +29,11 @@ class DL_Dxf;
 // An entity reported here is never shown to dxflib; where dxflib reads on
 // after such entities, it is first given the group 0 that ends them (and
 // the vertices of the last light polyline reported here, which dxflib would
-// hold over) with nothing receiving what it reports of them. dxflib's stream
-// reader counts its lines in one static of the library, so the readers of
-// every thread take turns through one lock while they hand pairs to dxflib.
+// hold over) with nothing receiving what it reports of them. A real of
+// white space alone reaches dxflib as 0, which its number stream would
+// leave unset. dxflib's stream reader counts its lines in one static of the
+// library, so the readers of every thread take turns through one lock while
+// they hand pairs to dxflib.
 class DxfGroupReader
 {
 public:
