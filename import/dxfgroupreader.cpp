@@ -12,6 +12,7 @@
 
 #include "import/dxflines.h"
 #include "import/dxfreader.h"
+#include "import/dxfrecorder.h"
 
 namespace {
 
@@ -355,8 +356,42 @@ void add(DL_CreationInterface* into, int kind, const Fields& f, int count, const
 
 }
 
+DxflibFeed::DxflibFeed(DL_Dxf& dxf) : m_dxf(dxf), m_turn(dxflibTurn(), std::defer_lock) {}
+
+DxflibFeed::~DxflibFeed() = default;
+
+void DxflibFeed::release()
+{
+    if (m_turn.owns_lock())
+        m_turn.unlock();
+}
+
+void DxflibFeed::pair(unsigned int code, const char* p, size_t n, DL_CreationInterface* into)
+{
+    if (!m_turn.owns_lock())
+        m_turn.lock();
+    char number[16];
+    const int digits = std::snprintf(number, sizeof number, "%d", static_cast<int>(code));
+    m_pairText.assign(number, size_t(digits));
+    m_pairText += '\n';
+    if (isRealCode(code) && isBlankText(p, int(n)))
+        m_pairText += '0';
+    else
+        m_pairText.append(p, n);
+    m_pairText += '\n';
+    m_buffer.set(&m_pairText[0], m_pairText.size());
+    m_stream.clear();
+    m_dxf.readDxfGroups(m_stream, into);
+}
+
 DxfGroupReader::DxfGroupReader(DL_Dxf& dxf, DL_CreationInterface* into, bool fast)
-    : m_dxf(dxf), m_into(into), m_bFast(fast), m_kind(DL_UNKNOWN), m_turn(dxflibTurn(), std::defer_lock)
+    : m_ownFeed(std::make_unique<DxflibFeed>(dxf)), m_feed(*m_ownFeed), m_into(into), m_bFast(fast),
+      m_kind(DL_UNKNOWN)
+{
+}
+
+DxfGroupReader::DxfGroupReader(DxflibFeed& feed, DL_CreationInterface* into, bool fast, DxfRecorder* deferTo)
+    : m_feed(feed), m_deferTo(deferTo), m_into(into), m_bFast(fast), m_kind(DL_UNKNOWN)
 {
 }
 
@@ -455,8 +490,8 @@ void DxfGroupReader::pair(unsigned int code, const char* value, int length)
     if (code == 0 && m_bFast)
         m_kind = kindOf(value, length);
     // While an entity is held here other readers may have dxflib.
-    if (m_kind != DL_UNKNOWN && m_turn.owns_lock())
-        m_turn.unlock();
+    if (m_kind != DL_UNKNOWN && !m_deferTo)
+        m_feed.release();
 }
 
 // What dxflib's file reader does with a pair: processCodeValuePair, then
@@ -468,26 +503,13 @@ void DxfGroupReader::toDxflib(unsigned int code, const char* p, int n)
     feed(code, p, n, m_into);
 }
 
-// The pair as two lines of a stream for dxflib's stream reader, which reads
-// them as its file reader reads them from a file: the code line's number,
-// the value line up to its line end. A real of white space alone is given
-// as 0: dxflib's number stream would read nothing and leave the real unset.
+// Reports to anything but the receiver go to nothing.
 void DxfGroupReader::feed(unsigned int code, const char* p, int n, DL_CreationInterface* into)
 {
-    if (!m_turn.owns_lock())
-        m_turn.lock();
-    char number[16];
-    const int digits = std::snprintf(number, sizeof number, "%d", static_cast<int>(code));
-    m_pairText.assign(number, size_t(digits));
-    m_pairText += '\n';
-    if (isRealCode(code) && isBlankText(p, n))
-        m_pairText += '0';
+    if (m_deferTo)
+        m_deferTo->keepDxflibPair(&m_feed, code, p, n, into != m_into);
     else
-        m_pairText.append(p, size_t(n));
-    m_pairText += '\n';
-    m_buffer.set(&m_pairText[0], m_pairText.size());
-    m_stream.clear();
-    m_dxf.readDxfGroups(m_stream, into);
+        m_feed.pair(code, p, size_t(n), into == m_into ? m_into : m_feed.none());
 }
 
 void DxfGroupReader::catchUp(const char* p, int n)
@@ -496,16 +518,16 @@ void DxfGroupReader::catchUp(const char* p, int n)
         // The light polyline's vertices as dxflib keeps them: counted by
         // group 90, each from its group 10 on.
         char text[32];
-        feed(0, "LWPOLYLINE", 10, &m_none);
+        feed(0, "LWPOLYLINE", 10, m_feed.none());
         const int count = int(m_lastVertices.size() / 4);
-        feed(90, text, std::snprintf(text, sizeof text, "%d", count), &m_none);
+        feed(90, text, std::snprintf(text, sizeof text, "%d", count), m_feed.none());
         for (size_t i = 0; i < m_lastVertices.size(); ++i) {
             static const unsigned int codes[] = {10, 20, 30, 42};
-            feed(codes[i % 4], text, std::snprintf(text, sizeof text, "%.17g", m_lastVertices[i]), &m_none);
+            feed(codes[i % 4], text, std::snprintf(text, sizeof text, "%.17g", m_lastVertices[i]), m_feed.none());
         }
         m_bVerticesBehind = false;
     }
-    feed(0, p, n, &m_none);
+    feed(0, p, n, m_feed.none());
     m_bBehind = false;
 }
 

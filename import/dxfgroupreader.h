@@ -3,12 +3,51 @@
 #include <dl_creationadapter.h>
 
 #include <istream>
+#include <memory>
 #include <mutex>
 #include <streambuf>
 #include <string>
 #include <vector>
 
 class DL_Dxf;
+class DxfRecorder;
+
+// Pairs handed to one dxflib reader through its stream reader
+// (readDxfGroups over a stream of that one pair), which reads them as its
+// file reader reads them from a file: the code line's number, the value line
+// up to its line end. What dxflib holds from one entity to the next stays
+// with the reader from one pair to the next. A real of white space alone is
+// given as 0: dxflib's number stream would read nothing and leave the real
+// unset. dxflib's stream reader counts its lines in one static of the
+// library, so the feeds of all threads take turns through one lock, held
+// from a pair on until release().
+class DxflibFeed
+{
+public:
+    explicit DxflibFeed(DL_Dxf& dxf);
+    ~DxflibFeed();
+    DxflibFeed(const DxflibFeed&) = delete;
+    DxflibFeed& operator=(const DxflibFeed&) = delete;
+
+    // One pair, what dxflib reports of it to into.
+    void pair(unsigned int code, const char* p, size_t n, DL_CreationInterface* into);
+    void release();
+    // Receives what is to be reported to nothing.
+    DL_CreationInterface* none() { return &m_none; }
+
+private:
+    class PairBuffer : public std::streambuf
+    {
+    public:
+        void set(char* p, size_t n) { setg(p, p, p + n); }
+    };
+    DL_Dxf& m_dxf;
+    std::string m_pairText;
+    PairBuffer m_buffer;
+    std::istream m_stream{&m_buffer};
+    std::unique_lock<std::mutex> m_turn;
+    DL_CreationAdapter m_none;
+};
 
 // Hands a DXF file's code and value pairs to a dxflib reader as its own
 // file reader would, except for the entities most drawings are made of
@@ -23,22 +62,22 @@ class DL_Dxf;
 // data, application groups, codes not read here) and any value not surely
 // read alike send the held pairs to dxflib one by one, as if never held.
 //
-// Only dxflib's public interface is used: a pair reaches dxflib through its
-// stream reader (readDxfGroups over a stream of that one pair), after the
-// pair has gone to processCodeValuePair as dxflib's file reader does it.
-// An entity reported here is never shown to dxflib; where dxflib reads on
-// after such entities, it is first given the group 0 that ends them (and
-// the vertices of the last light polyline reported here, which dxflib would
-// hold over) with nothing receiving what it reports of them. A real of
-// white space alone reaches dxflib as 0, which its number stream would
-// leave unset. dxflib's stream reader counts its lines in one static of the
-// library, so the readers of every thread take turns through one lock while
-// they hand pairs to dxflib.
+// Only dxflib's public interface is used: a pair reaches dxflib through a
+// DxflibFeed, after the pair has gone to processCodeValuePair as dxflib's
+// file reader does it. An entity reported here is never shown to dxflib;
+// where dxflib reads on after such entities, it is first given the group 0
+// that ends them (and the vertices of the last light polyline reported
+// here, which dxflib would hold over) with nothing receiving what it
+// reports of them.
 class DxfGroupReader
 {
 public:
     // fast false: every pair goes to dxflib as it comes.
     DxfGroupReader(DL_Dxf& dxf, DL_CreationInterface* into, bool fast);
+    // The pairs for dxflib to feed; where deferTo is given (into itself,
+    // on a thread of its own), they are kept there in their place among the
+    // reports instead, to be handed to feed when deferTo is replayed.
+    DxfGroupReader(DxflibFeed& feed, DL_CreationInterface* into, bool fast, DxfRecorder* deferTo = nullptr);
     ~DxfGroupReader();
     DxfGroupReader(const DxfGroupReader&) = delete;
     DxfGroupReader& operator=(const DxfGroupReader&) = delete;
@@ -57,12 +96,6 @@ private:
         unsigned int code;
         const char* p;
         int n;
-    };
-    // Hands dxflib the bytes it reads as it would read them from a file.
-    class PairBuffer : public std::streambuf
-    {
-    public:
-        void set(char* p, size_t n) { setg(p, p, p + n); }
     };
     static int kindOf(const char* p, int n);
     static const char* nameOf(int kind);
@@ -83,7 +116,9 @@ private:
     // count, or -1 where dxflib would read them otherwise.
     int readVertices();
 
-    DL_Dxf& m_dxf;
+    std::unique_ptr<DxflibFeed> m_ownFeed;
+    DxflibFeed& m_feed;
+    DxfRecorder* m_deferTo = nullptr;
     DL_CreationInterface* m_into;
     bool m_bFast;
     int m_kind;  // dxflib's kind of the entity held; DL_UNKNOWN: none held
@@ -97,12 +132,5 @@ private:
     // it holds no values, and a kind that is not the one being read.
     bool m_bBehind = false;
     std::string m_value;
-    std::string m_pairText;
-    PairBuffer m_buffer;
-    std::istream m_stream{&m_buffer};
-    std::unique_lock<std::mutex> m_turn;
     int m_nReported = 0;
-    // Receives what dxflib makes of the group 0 that ends an entity
-    // reported here: nothing but the default attributes of an empty entity.
-    DL_CreationAdapter m_none;
 };

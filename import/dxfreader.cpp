@@ -313,10 +313,21 @@ bool DxfReader::readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned)
     for (int k = 1; k < pieces; ++k)
         recorders[size_t(k)] = std::make_unique<DxfRecorder>(&DxfReader::readsPair, &DxfReader::readsValue,
                                                                &DxfReader::endsEntity);
+    // One dxflib reader, on this thread, reads every pair the group readers
+    // leave to it: piece 0's as they come, the others' where their reports
+    // are made here, then what follows the entities. The helpers keep those
+    // pairs in their recorders and never call dxflib.
+    DL_Dxf dxf;
+    {
+        std::istringstream none;
+        dxf.in(none, this);  // dxflib's state for a new file, nothing read
+    }
+    DxflibFeed feed(dxf);
     auto readPiece = [&](int k) {
         const double cpu = threadCpuMs();
         try {
-            readGroups(bytes, from(k), to(k), true, recorders[size_t(k)].get());
+            DxfRecorder* recorder = recorders[size_t(k)].get();
+            readGroups(bytes, from(k), to(k), true, recorder, feed, recorder);
         } catch (...) {
             failures[size_t(k)] = std::current_exception();
         }
@@ -348,7 +359,8 @@ bool DxfReader::readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned)
     m_costs.pieces = pieces;
     QByteArray tail;   // what follows the entities, once the file's bytes are gone
     double cpu = threadCpuMs();
-    bool read = readGroups(bytes, 0, to(0), true, this);
+    bool read = readGroups(bytes, 0, to(0), true, this, feed, nullptr);
+    feed.release();
     m_costs.firstMs = threadCpuMs() - cpu;
     for (int k = 1; read && k < pieces; ++k) {
         const auto waited = std::chrono::steady_clock::now();
@@ -365,7 +377,12 @@ bool DxfReader::readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned)
             bytes = QByteArray();
         }
         cpu = threadCpuMs();
-        recorders[size_t(k)]->replay(*this);
+        try {
+            recorders[size_t(k)]->replay(*this);
+        } catch (const DL_Exception&) {
+            read = false;
+        }
+        feed.release();
         recorders[size_t(k)].reset();
         m_costs.replayMs += threadCpuMs() - cpu;
         if (failures[size_t(k)]) {
@@ -378,7 +395,8 @@ bool DxfReader::readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned)
     }
     cpu = threadCpuMs();
     if (read)
-        read = readGroups(tail, 0, tail.size(), false, this);
+        read = readGroups(tail, 0, tail.size(), false, this, feed, nullptr);
+    feed.release();
     m_costs.lastMs = threadCpuMs() - cpu;
     m_bParseFailed = !read;
     return true;
@@ -399,6 +417,18 @@ bool DxfReader::readGroups(const QByteArray& bytes, int from, int to, bool close
     std::istringstream none;
     dxf.in(none, into);  // dxflib's state for a new file, nothing read
     DxfGroupReader groups(dxf, into, fastEntities);
+    return readPairs(bytes, from, to, closeWithEof, groups);
+}
+
+bool DxfReader::readGroups(const QByteArray& bytes, int from, int to, bool closeWithEof, DL_CreationInterface* into,
+                           DxflibFeed& feed, DxfRecorder* deferTo)
+{
+    DxfGroupReader groups(feed, into, true, deferTo);
+    return readPairs(bytes, from, to, closeWithEof, groups);
+}
+
+bool DxfReader::readPairs(const QByteArray& bytes, int from, int to, bool closeWithEof, DxfGroupReader& groups)
+{
     try {
         // Pieces begin and end on a line start, so the lines are read
         // up to to.

@@ -16,6 +16,8 @@
 #include "import/dxfrecorder.h"
 
 class DxfBlock;
+class DxfGroupReader;
+class DxflibFeed;
 class QTextCodec;
 
 // Reads one DXF file in its constructor and sorts every record into per-block
@@ -75,6 +77,10 @@ public:
     // with the same reports. False where dxflib gave up (a damaged file).
     static bool readGroups(const QByteArray& bytes, int from, int to, bool closeWithEof, DL_CreationInterface* into,
                            bool fastEntities = true);
+    // The same through feed's dxflib; with deferTo (into itself), the
+    // pairs for dxflib are kept there for feed, in their place.
+    static bool readGroups(const QByteArray& bytes, int from, int to, bool closeWithEof, DL_CreationInterface* into,
+                           DxflibFeed& feed, DxfRecorder* deferTo);
     // The pieces the file was read in; 1 where it was read whole.
     int piecesRead() const { return m_nPieces; }
     // What a read in pieces took, ms of CPU time of the threads named
@@ -211,6 +217,9 @@ private:
     // planned: the cuts, found while the counts were checked (null: found
     // here).
     bool readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned);
+    // The pairs of the bytes [from, to) to groups, an EOF group after them
+    // where closeWithEof; false where dxflib gave up.
+    static bool readPairs(const QByteArray& bytes, int from, int to, bool closeWithEof, DxfGroupReader& groups);
     int pieceThreads() const;
     // Whether the entity dxflib is reporting is left out: in paper space or
     // on a layer that is off or frozen. Inside a BLOCK definition layer "0"
