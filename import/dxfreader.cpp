@@ -59,12 +59,13 @@ int s_nPieces = 0;
 int s_nPiecesFrom = DxfReader::kPiecesFrom;
 int s_nMinPieceBytes = DxfReader::kMinPieceBytes;
 
-// The dxflib the reading in pieces was made for and checked against: its
-// file reader splits the lines as DxfLines does and hands each pair to
-// processCodeValuePair, then to processDXFGroup; the arrays a reader holds
-// over from one entity to the next are those DxfPieces looks for; what its
-// readers share is a line count its group reader adds to and nothing reads.
-// Where another one is loaded, files are read whole.
+// The dxflib the group reader and the reading in pieces were made for and
+// checked against: its file reader splits the lines as DxfLines does and
+// hands each pair to processCodeValuePair, then to processDXFGroup; its
+// reports of the entities DxfGroupReader reads are those it makes; the
+// arrays a reader holds over from one entity to the next are those
+// DxfPieces looks for. Where another one is loaded, files are read whole by
+// its own file reader.
 constexpr const char* kPieceDxflib = "libdxflib.so.3.26.4";
 
 // Empty where that dxflib is loaded; else why files are read whole, said
@@ -87,7 +88,7 @@ const QString& piecesOffReason()
         }
         if (!why.isEmpty()) {
             why += QStringLiteral(", not %1, which reading in pieces was checked against").arg(kPieceDxflib);
-            qInfo().noquote() << "Large DXF files are read whole on one thread:" << why;
+            qInfo().noquote() << "DXF files are read whole by dxflib's own reader:" << why;
         }
         return why;
     }();

@@ -57,15 +57,17 @@ public:
     bool nestedTooDeep() const { return m_bNestedTooDeep; }
 
     // A large file's entities and block definitions are read in pieces by
-    // several dxflib readers at once, as many as the cores the process may
+    // several group readers at once (what they leave to dxflib read on this
+    // thread, in the file's order), as many as the cores the process may
     // use (up to eight), from a file of fromBytes on, each piece with at
     // least minPieceBytes of them; pieces > 0 asks for that many whatever
     // the cores.
     static constexpr int kPiecesFrom = 1 << 20;
     static constexpr int kMinPieceBytes = 256 << 10;
     static void setPieceReading(int pieces, int fromBytes = kPiecesFrom, int minPieceBytes = kMinPieceBytes);
-    // Empty where pieces are read; else why every file is read whole (the
-    // dxflib loaded is not the one reading in pieces was made for).
+    // Empty where pieces are read; else why every file is read whole by
+    // dxflib's own file reader (the dxflib loaded is not the one the group
+    // reader and reading in pieces were made for).
     static QString piecesOff();
     // A real as dxflib's toReal reads it (see the source for the rules).
     static double readReal(const std::string& text);
