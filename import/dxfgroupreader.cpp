@@ -514,21 +514,24 @@ void DxfGroupReader::feed(unsigned int code, const char* p, int n, DL_CreationIn
 
 void DxfGroupReader::catchUp(const char* p, int n)
 {
-    if (m_bVerticesBehind) {
-        // The light polyline's vertices as dxflib keeps them: counted by
-        // group 90, each from its group 10 on.
-        char text[32];
-        feed(0, "LWPOLYLINE", 10, m_feed.none());
-        const int count = int(m_lastVertices.size() / 4);
-        feed(90, text, std::snprintf(text, sizeof text, "%d", count), m_feed.none());
-        for (size_t i = 0; i < m_lastVertices.size(); ++i) {
-            static const unsigned int codes[] = {10, 20, 30, 42};
-            feed(codes[i % 4], text, std::snprintf(text, sizeof text, "%.17g", m_lastVertices[i]), m_feed.none());
-        }
-        m_bVerticesBehind = false;
-    }
     feed(0, p, n, m_feed.none());
     m_bBehind = false;
+}
+
+// dxflib reads a light polyline's vertices into the array the last one it
+// read left, where no group 90 comes first: before one goes to dxflib, the
+// array it would hold from the last one reported here, counted by group 90,
+// each vertex from its group 10 on.
+void DxfGroupReader::giveVertices()
+{
+    char text[32];
+    const int count = int(m_lastVertices.size() / 4);
+    feed(90, text, std::snprintf(text, sizeof text, "%d", count), m_feed.none());
+    for (size_t i = 0; i < m_lastVertices.size(); ++i) {
+        static const unsigned int codes[] = {10, 20, 30, 42};
+        feed(codes[i % 4], text, std::snprintf(text, sizeof text, "%.17g", m_lastVertices[i]), m_feed.none());
+    }
+    m_bVerticesBehind = false;
 }
 
 void DxfGroupReader::fallBack()
@@ -537,6 +540,8 @@ void DxfGroupReader::fallBack()
         const char* name = nameOf(m_kind);
         catchUp(name, int(std::strlen(name)));
     }
+    if (m_kind == DL_ENTITY_LWPOLYLINE && m_bVerticesBehind)
+        giveVertices();
     for (const Held& h : m_held)
         toDxflib(h.code, h.p, h.n);
     m_held.clear();

@@ -66,9 +66,9 @@ private:
 // DxflibFeed, after the pair has gone to processCodeValuePair as dxflib's
 // file reader does it. An entity reported here is never shown to dxflib;
 // where dxflib reads on after such entities, it is first given the group 0
-// that ends them (and the vertices of the last light polyline reported
-// here, which dxflib would hold over) with nothing receiving what it
-// reports of them.
+// that ends them (and, before a light polyline, the vertices of the last
+// one reported here, which dxflib would hold over) with nothing receiving
+// what it reports.
 class DxfGroupReader
 {
 public:
@@ -107,6 +107,7 @@ private:
     // dxflib given what it missed of the entities reported here, up to the
     // group 0 (p, n) it reads next, their reports to none.
     void catchUp(const char* p, int n);
+    void giveVertices();
     // The held pairs to dxflib, in order.
     void fallBack();
     // Reports the held entity, the group 0 (p, n) ending it; false, with
@@ -125,7 +126,8 @@ private:
     std::vector<Held> m_held;
     std::vector<double> m_vertices;  // x, y, z and bulge of each LWPOLYLINE vertex
     // The vertices of the last LWPOLYLINE reported here, which dxflib holds
-    // over to the next one where it has not read another since.
+    // over to the next one where it has not read another since; given to
+    // dxflib before the next one it reads.
     std::vector<double> m_lastVertices;
     bool m_bVerticesBehind = false;
     // dxflib has not read the group 0s since the entities reported here:
