@@ -171,8 +171,8 @@ bool readRealValue(const char* p, int n, double& out)
 // The values of the held entity that its report reads, the last of each
 // code (dxflib's map keeps the last).
 enum Slot {
-    S2, S5, S6, S8, S10, S20, S30, S11, S21, S31, S38, S39, S40, S41, S42, S43, S44, S45,
-    S48, S50, S51, S62, S67, S70, S71, S210, S220, S230, S370, S420, SlotCount
+    S2, S5, S6, S8, S10, S20, S30, S11, S21, S31, S12, S22, S32, S13, S23, S33, S38, S39, S40, S41, S42, S43,
+    S44, S45, S48, S50, S51, S62, S67, S70, S71, S210, S220, S230, S370, S420, SlotCount
 };
 
 int slotOf(unsigned int code)
@@ -203,6 +203,12 @@ int slotOf(unsigned int code)
     case 67: return S67;
     case 70: return S70;
     case 71: return S71;
+    case 12: return S12;
+    case 22: return S22;
+    case 32: return S32;
+    case 13: return S13;
+    case 23: return S23;
+    case 33: return S33;
     case 210: return S210;
     case 220: return S220;
     case 230: return S230;
@@ -298,6 +304,11 @@ Fields fieldsOf(Values& v, int kind)
         f.i70 = v.integer(S70, 1), f.i71 = v.integer(S71, 1);
         f.r44 = v.real(S44, 0.0), f.r45 = v.real(S45, 0.0);
         break;
+    case DL_ENTITY_SPLINE:
+        f.x2 = v.real(S12, 0.0), f.y2 = v.real(S22, 0.0), f.z2 = v.real(S32, 0.0);
+        f.r43 = v.real(S13, 0.0), f.r44 = v.real(S23, 0.0), f.r45 = v.real(S33, 0.0);
+        f.i70 = v.integer(S70, 4), f.i71 = v.integer(S71, 3);
+        break;
     case DL_ENTITY_LWPOLYLINE:
     case DL_BLOCK:
         f.name = kind == DL_BLOCK ? v.text(S2, "") : std::string();
@@ -311,7 +322,8 @@ Fields fieldsOf(Values& v, int kind)
 
 // The add call dxflib makes for an entity of kind; a light polyline's
 // vertices are count of vertices (x, y, z, bulge each).
-void add(DL_CreationInterface* into, int kind, const Fields& f, int count, const double* vertices)
+void add(DL_CreationInterface* into, int kind, const Fields& f, int count, const double* vertices,
+         const DxfSplineArrays& spline)
 {
     switch (kind) {
     case DL_ENTITY_POINT:
@@ -342,6 +354,26 @@ void add(DL_CreationInterface* into, int kind, const Fields& f, int count, const
         }
         into->endEntity();
         break;
+    case DL_ENTITY_SPLINE: {
+        const int controls = int(spline.weights.size()), fits = int(spline.fits.size() / 3);
+        const int knots = int(spline.knots.size());
+        DL_SplineData data(f.i71, knots, controls, fits, f.i70);
+        data.tangentStartX = f.x2, data.tangentStartY = f.y2, data.tangentStartZ = f.z2;
+        data.tangentEndX = f.r43, data.tangentEndY = f.r44, data.tangentEndZ = f.r45;
+        into->addSpline(data);
+        for (int i = 0; i < controls; ++i) {
+            const double* c = &spline.controls[size_t(i) * 3];
+            into->addControlPoint(DL_ControlPointData(c[0], c[1], c[2], spline.weights[size_t(i)]));
+        }
+        for (int i = 0; i < fits; ++i) {
+            const double* c = &spline.fits[size_t(i) * 3];
+            into->addFitPoint(DL_FitPointData(c[0], c[1], c[2]));
+        }
+        for (int i = 0; i < knots; ++i)
+            into->addKnot(DL_KnotData(spline.knots[size_t(i)]));
+        into->endEntity();
+        break;
+    }
     case DL_BLOCK:
         if (!f.name.empty())
             into->addBlock(DL_BlockData(f.name, f.i70, f.x, f.y, f.z));
@@ -403,7 +435,7 @@ namespace {
 const std::pair<const char*, int> kKinds[] = {
     {"LINE", DL_ENTITY_LINE},       {"CIRCLE", DL_ENTITY_CIRCLE}, {"ARC", DL_ENTITY_ARC},
     {"LWPOLYLINE", DL_ENTITY_LWPOLYLINE}, {"INSERT", DL_ENTITY_INSERT}, {"POINT", DL_ENTITY_POINT},
-    {"ELLIPSE", DL_ENTITY_ELLIPSE}, {"BLOCK", DL_BLOCK}, {"ENDBLK", DL_ENDBLK}};
+    {"ELLIPSE", DL_ENTITY_ELLIPSE}, {"SPLINE", DL_ENTITY_SPLINE}, {"BLOCK", DL_BLOCK}, {"ENDBLK", DL_ENDBLK}};
 }
 
 int DxfGroupReader::kindOf(const char* p, int n)
@@ -455,6 +487,9 @@ bool DxfGroupReader::accepts(unsigned int code) const
     case DL_ENTITY_LWPOLYLINE:
         return code == 90 || code == 70 || code == 38 || code == 10 || code == 20 || code == 30
                || (code >= 40 && code <= 43);
+    case DL_ENTITY_SPLINE:
+        return (code >= 10 && code <= 13) || (code >= 20 && code <= 23) || (code >= 30 && code <= 33)
+               || (code >= 40 && code <= 44) || (code >= 70 && code <= 74);
     case DL_BLOCK:
         // The name again (3), the path of an external reference (1) and
         // the description (4) are only stored.
@@ -534,14 +569,117 @@ void DxfGroupReader::giveVertices()
     m_bVerticesBehind = false;
 }
 
+// A SPLINE's arrays as dxflib keeps them after the last one reported here:
+// each count, then its values, in as many groups as dxflib read.
+void DxfGroupReader::giveSpline()
+{
+    char text[32];
+    const DxfSplineArrays& a = m_lastSpline;
+    const auto give = [&](unsigned int code, double value) {
+        feed(code, text, std::snprintf(text, sizeof text, "%.17g", value), m_feed.none());
+    };
+    const auto count = [&](unsigned int code, size_t n) {
+        feed(code, text, std::snprintf(text, sizeof text, "%d", int(n)), m_feed.none());
+    };
+    count(72, a.knots.size());
+    for (const double k : a.knots)
+        give(40, k);
+    count(73, a.weights.size());
+    for (size_t i = 0; i < a.controls.size(); ++i)
+        give(10 + 10 * unsigned(i % 3), a.controls[i]);
+    for (size_t i = 0; a.weightsGiven && i < a.weights.size(); ++i)
+        give(41, a.weights[i]);
+    count(74, a.fits.size() / 3);
+    for (size_t i = 0; i < a.fits.size(); ++i)
+        give(11 + 10 * unsigned(i % 3), a.fits[i]);
+    m_bSplineBehind = false;
+}
+
+// The arrays as DL_Dxf::handleSplineData fills them from the held pairs;
+// false where dxflib would read into arrays of an earlier SPLINE (a count
+// not given before its values) or where the groups that start a value are
+// not as many as counted (so that giveSpline leaves dxflib where it was).
+bool DxfGroupReader::readSpline()
+{
+    DxfSplineArrays& a = m_spline;
+    int knots = -1, controls = -1, fits = -1;
+    int knot = -1, control = -1, weight = -1, fit = -1;
+    int knotGroups = 0, controlGroups = 0, weightGroups = 0, fitGroups = 0;
+    for (const Held& h : m_held) {
+        const unsigned int c = h.code;
+        if (c == 72 || c == 73 || c == 74) {
+            int n = 0;
+            if (!readInt(h.p, h.n, 10, n) || n < 0)
+                return false;
+            if (c == 72) {
+                knots = n, knot = -1, knotGroups = 0;
+                a.knots.assign(size_t(n), 0.0);
+            } else if (c == 73) {
+                controls = n, control = -1, weight = -1, controlGroups = 0, weightGroups = 0;
+                a.controls.assign(size_t(n) * 3, 0.0);
+                a.weights.assign(size_t(n), 1.0);
+            } else {
+                fits = n, fit = -1, fitGroups = 0;
+                a.fits.assign(size_t(n) * 3, 0.0);
+            }
+            continue;
+        }
+        double* into = nullptr;
+        if (c == 40) {
+            if (knots < 0)
+                return false;
+            ++knotGroups;
+            if (knot < knots - 1)
+                into = &a.knots[size_t(++knot)];
+        } else if (c == 10 || c == 20 || c == 30) {
+            if (controls < 0)
+                return false;
+            if (c == 10 && ++controlGroups && control < controls - 1)
+                ++control;
+            if (control >= 0 && control < controls)
+                into = &a.controls[size_t(control) * 3 + c / 10 - 1];
+        } else if (c == 41) {
+            if (controls < 0)
+                return false;
+            ++weightGroups;
+            if (weight < controls - 1)
+                ++weight;
+            if (weight >= 0 && weight < controls)
+                into = &a.weights[size_t(weight)];
+        } else if (c == 11 || c == 21 || c == 31) {
+            if (fits < 0)
+                return false;
+            if (c == 11 && ++fitGroups && fit < fits - 1)
+                ++fit;
+            if (fit >= 0 && fit < fits)
+                into = &a.fits[size_t(fit) * 3 + (c - 1) / 10 - 1];
+        }
+        if (into && !readRealValue(h.p, h.n, *into))
+            return false;
+    }
+    if (knots < 0 || controls < 0 || fits < 0 || knotGroups != knots || controlGroups != controls
+        || fitGroups != fits || (weightGroups != 0 && weightGroups != controls))
+        return false;
+    a.weightsGiven = weightGroups != 0;
+    return true;
+}
+
 void DxfGroupReader::fallBack()
 {
     if (m_bBehind) {
         const char* name = nameOf(m_kind);
         catchUp(name, int(std::strlen(name)));
     }
-    if (m_kind == DL_ENTITY_LWPOLYLINE && m_bVerticesBehind)
+    // What dxflib holds over from the last of its kind reported here, given
+    // before its pairs: at the group 0 that ends what is given, dxflib's
+    // values are left empty again and its arrays as they were.
+    if (m_kind == DL_ENTITY_LWPOLYLINE && m_bVerticesBehind) {
         giveVertices();
+        feed(0, "LWPOLYLINE", 10, m_feed.none());
+    } else if (m_kind == DL_ENTITY_SPLINE && m_bSplineBehind) {
+        giveSpline();
+        feed(0, "SPLINE", 6, m_feed.none());
+    }
     for (const Held& h : m_held)
         toDxflib(h.code, h.p, h.n);
     m_held.clear();
@@ -580,8 +718,9 @@ int DxfGroupReader::readVertices()
 bool DxfGroupReader::report(const char* p, int n)
 {
     const bool lw = m_kind == DL_ENTITY_LWPOLYLINE;
+    const bool spline = m_kind == DL_ENTITY_SPLINE;
     const int count = lw ? readVertices() : 0;
-    if (count < 0)
+    if (count < 0 || (spline && !readSpline()))
         return false;
     Values v;
     for (const Held& h : m_held) {
@@ -605,11 +744,14 @@ bool DxfGroupReader::report(const char* p, int n)
     m_into->processCodeValuePair(0, m_value);
     m_into->setAttributes(attributes);
     m_into->setExtrusion(f.ex, f.ey, f.ez, f.elevation);
-    add(m_into, m_kind, f, count, m_vertices.data());
+    add(m_into, m_kind, f, count, m_vertices.data(), m_spline);
     m_into->endSection();
     if (lw) {
         m_lastVertices.swap(m_vertices);
         m_bVerticesBehind = true;
+    } else if (spline) {
+        std::swap(m_lastSpline, m_spline);
+        m_bSplineBehind = true;
     }
     ++m_nReported;
     // dxflib catches up where it reads the next entity; where that one is

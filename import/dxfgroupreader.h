@@ -51,7 +51,7 @@ private:
 
 // Hands a DXF file's code and value pairs to a dxflib reader as its own
 // file reader would, except for the entities most drawings are made of
-// (POINT, LINE, ARC, CIRCLE, ELLIPSE, INSERT, LWPOLYLINE) and the BLOCK and
+// (POINT, LINE, ARC, CIRCLE, ELLIPSE, INSERT, LWPOLYLINE, SPLINE) and the BLOCK and
 // ENDBLK records around block definitions: their pairs are
 // held until the next group 0 and, where every one of them is read here
 // exactly as dxflib reads it, the entity is reported straight from the bytes
@@ -69,6 +69,14 @@ private:
 // that ends them (and, before a light polyline, the vertices of the last
 // one reported here, which dxflib would hold over) with nothing receiving
 // what it reports.
+// A SPLINE's knots, control points (x, y, z each) with their weights and fit
+// points (x, y, z each) as dxflib holds them.
+struct DxfSplineArrays
+{
+    std::vector<double> knots, controls, weights, fits;
+    bool weightsGiven = false;
+};
+
 class DxfGroupReader
 {
 public:
@@ -108,6 +116,8 @@ private:
     // group 0 (p, n) it reads next, their reports to none.
     void catchUp(const char* p, int n);
     void giveVertices();
+    void giveSpline();
+    bool readSpline();
     // The held pairs to dxflib, in order.
     void fallBack();
     // Reports the held entity, the group 0 (p, n) ending it; false, with
@@ -130,6 +140,9 @@ private:
     // dxflib before the next one it reads.
     std::vector<double> m_lastVertices;
     bool m_bVerticesBehind = false;
+    // The same of the last SPLINE, the one held being read into m_spline.
+    DxfSplineArrays m_spline, m_lastSpline;
+    bool m_bSplineBehind = false;
     // dxflib has not read the group 0s since the entities reported here:
     // it holds no values, and a kind that is not the one being read.
     bool m_bBehind = false;
