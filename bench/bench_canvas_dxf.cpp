@@ -228,6 +228,14 @@ void printSteps(const StepSamples& one, const StepSamples& two)
         medianOf(two.paintAll));
 }
 
+// The first painted frame's target for the cores the process may use (see
+// docs/performance.md): the file is read in pieces and the drawing made on
+// helpers from two cores on; one core does all of it in turn.
+double firstFrameTargetMs(int cores)
+{
+    return cores <= 1 ? 1500 : 1000;
+}
+
 bool bindTo(const std::vector<int>& cores)
 {
     cpu_set_t set;
@@ -636,7 +644,11 @@ int main(int argc, char* argv[])
                 hwm, hwm / 1024.0 / dxfMb, CpuCores::usable());
     std::printf("  of which before the import %ld KiB (%.1f MB per MB), since %.1f MB per MB\n", before,
                 before / 1024.0 / dxfMb, (hwm - before) / 1024.0 / dxfMb);
-    verdict.below("import to the first painted frame", double(firstMs), 1000, "ms");
+    const int cores = CpuCores::usable();
+    char firstWhat[64];
+    std::snprintf(firstWhat, sizeof firstWhat, "import to the first painted frame, %d core%s", cores,
+                  cores == 1 ? "" : "s");
+    verdict.below(firstWhat, double(firstMs), firstFrameTargetMs(cores), "ms");
     verdict.below("steady repaint, slowest", double(slowestSteady), 30, "ms");
     verdict.below("repaint after a zoom step, slowest", double(slowestZoom), 100, "ms");
     verdict.below("peak memory per MB of DXF", hwm / 1024.0 / dxfMb, 22, "MB/MB");

@@ -2,9 +2,10 @@
 // the last block holds one LINE) against a plain DXF of LINEs of the same
 // size: what the import of each costs, from the file to the answer the user
 // sees (refused: blocks nested too deep), and the longest the window's
-// event loop waits meanwhile. Target: per byte, a chain costs no more time
-// and no more peak memory than the plain file, and the window never waits
-// more than 100 ms. Each file is imported in a process of its own, so that
+// event loop waits meanwhile. Target: per byte, a chain is refused in at
+// most half the plain file's time (the refusal is found before the file is
+// parsed) and at no more peak memory, and the window never waits more than
+// 100 ms. Each file is imported in a process of its own, so that
 // its peak is its own. Exits 1 when a target is missed.
 //
 // Usage: bench_import_dxf_nesting [blocks ...]   (default 10000 100000 1000000)
@@ -190,10 +191,9 @@ int main(int argc, char** argv)
             verdict.unmeasured(what);
             continue;
         }
-        // The chain within the lines' time and peak: the lines' over the
-        // chain's at least 1.
+        // The chain within half the lines' time and within their peak.
         std::snprintf(what, sizeof what, "%d blocks: lines' time over the chain's", blocks);
-        verdict.atLeast(what, double(l.ms) / std::max<qint64>(1, c.ms), 1.0, "x");
+        verdict.atLeast(what, double(l.ms) / std::max<qint64>(1, c.ms), 2.0, "x");
         std::snprintf(what, sizeof what, "%d blocks: lines' peak over the chain's", blocks);
         verdict.atLeast(what, double(l.peakMb) / std::max<long>(1, c.peakMb), 1.0, "x");
         std::snprintf(what, sizeof what, "%d blocks: window's longest wait, chain", blocks);

@@ -5,40 +5,31 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <utility>
 
 #include "import/dxflines.h"
 #include "import/dxfreader.h"
+#include "import/dxfrecorder.h"
 
 namespace {
 
-// dxflib's group handlers read the group being processed, the entity kind
-// being read and the LWPOLYLINE vertex array from members its own file
-// reader sets; an explicit instantiation may name a private member, and the
-// pointers to them are taken there.
-template <typename Member, Member pointer, typename Tag>
-struct MemberOf
+// dxflib's stream reader adds to a line count of the library's own at every
+// pair: one reader on one thread at a time.
+std::mutex& dxflibTurn()
 {
-    friend Member memberOf(Tag) { return pointer; }
-};
-struct GroupCodeMember { friend unsigned int DL_Dxf::*memberOf(GroupCodeMember); };
-struct GroupValueMember { friend std::string DL_Dxf::*memberOf(GroupValueMember); };
-struct ValuesMember { friend std::map<int, std::string> DL_Dxf::*memberOf(ValuesMember); };
-struct ObjectTypeMember { friend int DL_Dxf::*memberOf(ObjectTypeMember); };
-struct AttribMember { friend DL_Attributes DL_Dxf::*memberOf(AttribMember); };
-struct VerticesMember { friend double* DL_Dxf::*memberOf(VerticesMember); };
-struct MaxVerticesMember { friend int DL_Dxf::*memberOf(MaxVerticesMember); };
-struct VertexIndexMember { friend int DL_Dxf::*memberOf(VertexIndexMember); };
-template struct MemberOf<unsigned int DL_Dxf::*, &DL_Dxf::groupCode, GroupCodeMember>;
-template struct MemberOf<std::string DL_Dxf::*, &DL_Dxf::groupValue, GroupValueMember>;
-template struct MemberOf<std::map<int, std::string> DL_Dxf::*, &DL_Dxf::values, ValuesMember>;
-template struct MemberOf<int DL_Dxf::*, &DL_Dxf::currentObjectType, ObjectTypeMember>;
-template struct MemberOf<DL_Attributes DL_Dxf::*, &DL_Dxf::attrib, AttribMember>;
-template struct MemberOf<double* DL_Dxf::*, &DL_Dxf::vertices, VerticesMember>;
-template struct MemberOf<int DL_Dxf::*, &DL_Dxf::maxVertices, MaxVerticesMember>;
-template struct MemberOf<int DL_Dxf::*, &DL_Dxf::vertexIndex, VertexIndexMember>;
+    static std::mutex turn;
+    return turn;
+}
+
+// The codes whose values dxflib reads as reals.
+bool isRealCode(unsigned int code)
+{
+    return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239)
+           || (code >= 460 && code <= 469) || (code >= 1010 && code <= 1059);
+}
 
 // The "C" locale's white space, which strtol and the number streams skip.
 bool isCSpace(char c)
@@ -180,8 +171,8 @@ bool readRealValue(const char* p, int n, double& out)
 // The values of the held entity that its report reads, the last of each
 // code (dxflib's map keeps the last).
 enum Slot {
-    S2, S5, S6, S8, S10, S20, S30, S11, S21, S31, S38, S39, S40, S41, S42, S43, S44, S45,
-    S48, S50, S51, S62, S67, S70, S71, S210, S220, S230, S370, S420, SlotCount
+    S2, S5, S6, S8, S10, S20, S30, S11, S21, S31, S12, S22, S32, S13, S23, S33, S38, S39, S40, S41, S42, S43,
+    S44, S45, S48, S50, S51, S62, S67, S70, S71, S210, S220, S230, S370, S420, SlotCount
 };
 
 int slotOf(unsigned int code)
@@ -212,6 +203,12 @@ int slotOf(unsigned int code)
     case 67: return S67;
     case 70: return S70;
     case 71: return S71;
+    case 12: return S12;
+    case 22: return S22;
+    case 32: return S32;
+    case 13: return S13;
+    case 23: return S23;
+    case 33: return S33;
     case 210: return S210;
     case 220: return S220;
     case 230: return S230;
@@ -254,34 +251,210 @@ struct Values
     }
 };
 
+// The numbers of a held entity that its report gives, as dxflib reads them
+// at the group 0 that ends it.
+struct Fields
+{
+    double ex = 0, ey = 0, ez = 1, elevation = 0;
+    double x = 0, y = 0, z = 0, x2 = 0, y2 = 0, z2 = 0;
+    double r40 = 0, r41 = 0, r42 = 0, r43 = 0, r44 = 0, r45 = 0, r50 = 0, r51 = 0;
+    int i70 = 0, i71 = 0;
+    std::string name;
+};
+
+// The attributes dxflib sets at the end of an entity.
+DL_Attributes attributesOf(Values& v)
+{
+    int width = -1;
+    if (v.given[S39] && !v.given[S370])
+        width = v.integer(S39, -1);
+    else if (v.given[S370])
+        width = v.integer(S370, -1);
+    DL_Attributes attributes(v.text(S8, "0"), v.integer(S62, 256), v.integer(S420, -1), width,
+                             v.text(S6, "BYLAYER"), v.integer(S5, -1, 16));
+    attributes.setInPaperSpace(static_cast<bool>(v.integer(S67, 0)));
+    attributes.setLinetypeScale(v.real(S48, 1.0));
+    return attributes;
+}
+
+// The extrusion and the numbers of an entity of kind, with dxflib's defaults.
+Fields fieldsOf(Values& v, int kind)
+{
+    Fields f;
+    f.ex = v.real(S210, 0.0), f.ey = v.real(S220, 0.0), f.ez = v.real(S230, 1.0);
+    f.elevation = v.real(kind == DL_ENTITY_LWPOLYLINE ? S38 : S30, 0.0);
+    f.x = v.real(S10, 0.0), f.y = v.real(S20, 0.0), f.z = v.real(S30, 0.0);
+    switch (kind) {
+    case DL_ENTITY_LINE:
+        f.x2 = v.real(S11, 0.0), f.y2 = v.real(S21, 0.0), f.z2 = v.real(S31, 0.0);
+        break;
+    case DL_ENTITY_CIRCLE:
+        f.r40 = v.real(S40, 0.0);
+        break;
+    case DL_ENTITY_ARC:
+        f.r40 = v.real(S40, 0.0), f.r50 = v.real(S50, 0.0), f.r51 = v.real(S51, 0.0);
+        break;
+    case DL_ENTITY_ELLIPSE:
+        f.x2 = v.real(S11, 0.0), f.y2 = v.real(S21, 0.0), f.z2 = v.real(S31, 0.0);
+        f.r40 = v.real(S40, 1.0), f.r41 = v.real(S41, 0.0), f.r42 = v.real(S42, 2 * M_PI);
+        break;
+    case DL_ENTITY_INSERT:
+        f.name = v.text(S2, "");
+        f.r41 = v.real(S41, 1.0), f.r42 = v.real(S42, 1.0), f.r43 = v.real(S43, 1.0), f.r50 = v.real(S50, 0.0);
+        f.i70 = v.integer(S70, 1), f.i71 = v.integer(S71, 1);
+        f.r44 = v.real(S44, 0.0), f.r45 = v.real(S45, 0.0);
+        break;
+    case DL_ENTITY_SPLINE:
+        f.x2 = v.real(S12, 0.0), f.y2 = v.real(S22, 0.0), f.z2 = v.real(S32, 0.0);
+        f.r43 = v.real(S13, 0.0), f.r44 = v.real(S23, 0.0), f.r45 = v.real(S33, 0.0);
+        f.i70 = v.integer(S70, 4), f.i71 = v.integer(S71, 3);
+        break;
+    case DL_ENTITY_LWPOLYLINE:
+    case DL_BLOCK:
+        f.name = kind == DL_BLOCK ? v.text(S2, "") : std::string();
+        f.i70 = v.integer(S70, 0);
+        break;
+    default:
+        break;
+    }
+    return f;
+}
+
+// The add call dxflib makes for an entity of kind; a light polyline's
+// vertices are count of vertices (x, y, z, bulge each).
+void add(DL_CreationInterface* into, int kind, const Fields& f, int count, const double* vertices,
+         const DxfSplineArrays& spline)
+{
+    switch (kind) {
+    case DL_ENTITY_POINT:
+        into->addPoint(DL_PointData(f.x, f.y, f.z));
+        break;
+    case DL_ENTITY_LINE:
+        into->addLine(DL_LineData(f.x, f.y, f.z, f.x2, f.y2, f.z2));
+        break;
+    case DL_ENTITY_CIRCLE:
+        into->addCircle(DL_CircleData(f.x, f.y, f.z, f.r40));
+        break;
+    case DL_ENTITY_ARC:
+        into->addArc(DL_ArcData(f.x, f.y, f.z, f.r40, f.r50, f.r51));
+        break;
+    case DL_ENTITY_ELLIPSE:
+        into->addEllipse(DL_EllipseData(f.x, f.y, f.z, f.x2, f.y2, f.z2, f.r40, f.r41, f.r42));
+        break;
+    case DL_ENTITY_INSERT:
+        if (!f.name.empty())
+            into->addInsert(DL_InsertData(f.name, f.x, f.y, f.z, f.r41, f.r42, f.r43, f.r50, f.i70, f.i71, f.r44,
+                                          f.r45));
+        break;
+    case DL_ENTITY_LWPOLYLINE:
+        into->addPolyline(DL_PolylineData(count, 0, 0, f.i70, f.elevation));
+        for (int i = 0; i < count; ++i) {
+            const double* d = vertices + size_t(i) * 4;
+            into->addVertex(DL_VertexData(d[0], d[1], d[2], d[3]));
+        }
+        into->endEntity();
+        break;
+    case DL_ENTITY_SPLINE: {
+        const int controls = int(spline.weights.size()), fits = int(spline.fits.size() / 3);
+        const int knots = int(spline.knots.size());
+        DL_SplineData data(f.i71, knots, controls, fits, f.i70);
+        data.tangentStartX = f.x2, data.tangentStartY = f.y2, data.tangentStartZ = f.z2;
+        data.tangentEndX = f.r43, data.tangentEndY = f.r44, data.tangentEndZ = f.r45;
+        into->addSpline(data);
+        for (int i = 0; i < controls; ++i) {
+            const double* c = &spline.controls[size_t(i) * 3];
+            into->addControlPoint(DL_ControlPointData(c[0], c[1], c[2], spline.weights[size_t(i)]));
+        }
+        for (int i = 0; i < fits; ++i) {
+            const double* c = &spline.fits[size_t(i) * 3];
+            into->addFitPoint(DL_FitPointData(c[0], c[1], c[2]));
+        }
+        for (int i = 0; i < knots; ++i)
+            into->addKnot(DL_KnotData(spline.knots[size_t(i)]));
+        into->endEntity();
+        break;
+    }
+    case DL_BLOCK:
+        if (!f.name.empty())
+            into->addBlock(DL_BlockData(f.name, f.i70, f.x, f.y, f.z));
+        break;
+    case DL_ENDBLK:
+        into->endBlock();
+        break;
+    default:
+        break;
+    }
+}
+
+}
+
+DxflibFeed::DxflibFeed(DL_Dxf& dxf) : m_dxf(dxf), m_turn(dxflibTurn(), std::defer_lock) {}
+
+DxflibFeed::~DxflibFeed() = default;
+
+void DxflibFeed::release()
+{
+    if (m_turn.owns_lock())
+        m_turn.unlock();
+}
+
+void DxflibFeed::pair(unsigned int code, const char* p, size_t n, DL_CreationInterface* into)
+{
+    if (!m_turn.owns_lock())
+        m_turn.lock();
+    char number[16];
+    const int digits = std::snprintf(number, sizeof number, "%d", static_cast<int>(code));
+    m_pairText.assign(number, size_t(digits));
+    m_pairText += '\n';
+    if (isRealCode(code) && isBlankText(p, int(n)))
+        m_pairText += '0';
+    else
+        m_pairText.append(p, n);
+    m_pairText += '\n';
+    m_buffer.set(&m_pairText[0], m_pairText.size());
+    m_stream.clear();
+    m_dxf.readDxfGroups(m_stream, into);
 }
 
 DxfGroupReader::DxfGroupReader(DL_Dxf& dxf, DL_CreationInterface* into, bool fast)
-    : m_dxf(dxf), m_into(into), m_bFast(fast), m_kind(DL_UNKNOWN)
+    : m_ownFeed(std::make_unique<DxflibFeed>(dxf)), m_feed(*m_ownFeed), m_into(into), m_bFast(fast),
+      m_kind(DL_UNKNOWN)
+{
+}
+
+DxfGroupReader::DxfGroupReader(DxflibFeed& feed, DL_CreationInterface* into, bool fast, DxfRecorder* deferTo)
+    : m_feed(feed), m_deferTo(deferTo), m_into(into), m_bFast(fast), m_kind(DL_UNKNOWN)
 {
 }
 
 DxfGroupReader::~DxfGroupReader() = default;
 
-const std::map<int, std::string>& DxfGroupReader::values(const DL_Dxf& dxf)
-{
-    return dxf.*memberOf(ValuesMember());
-}
-
 // dxflib's kind of the entity a group 0 begins, where it is one read here;
 // DL_UNKNOWN otherwise.
+namespace {
+const std::pair<const char*, int> kKinds[] = {
+    {"LINE", DL_ENTITY_LINE},       {"CIRCLE", DL_ENTITY_CIRCLE}, {"ARC", DL_ENTITY_ARC},
+    {"LWPOLYLINE", DL_ENTITY_LWPOLYLINE}, {"INSERT", DL_ENTITY_INSERT}, {"POINT", DL_ENTITY_POINT},
+    {"ELLIPSE", DL_ENTITY_ELLIPSE}, {"SPLINE", DL_ENTITY_SPLINE}, {"BLOCK", DL_BLOCK}, {"ENDBLK", DL_ENDBLK}};
+}
+
 int DxfGroupReader::kindOf(const char* p, int n)
 {
-    static const std::pair<const char*, int> kinds[] = {
-        {"LINE", DL_ENTITY_LINE},       {"CIRCLE", DL_ENTITY_CIRCLE}, {"ARC", DL_ENTITY_ARC},
-        {"LWPOLYLINE", DL_ENTITY_LWPOLYLINE}, {"INSERT", DL_ENTITY_INSERT}, {"POINT", DL_ENTITY_POINT},
-        {"ELLIPSE", DL_ENTITY_ELLIPSE}};
     const DxfLines::Text t{p, n};
-    for (const auto& k : kinds) {
+    for (const auto& k : kKinds) {
         if (DxfLines::equals(t, k.first))
             return k.second;
     }
     return DL_UNKNOWN;
+}
+
+const char* DxfGroupReader::nameOf(int kind)
+{
+    for (const auto& k : kKinds) {
+        if (k.second == kind)
+            return k.first;
+    }
+    return "";
 }
 
 // The codes read here: those dxflib reads for the entity's attributes and
@@ -314,6 +487,14 @@ bool DxfGroupReader::accepts(unsigned int code) const
     case DL_ENTITY_LWPOLYLINE:
         return code == 90 || code == 70 || code == 38 || code == 10 || code == 20 || code == 30
                || (code >= 40 && code <= 43);
+    case DL_ENTITY_SPLINE:
+        return (code >= 10 && code <= 13) || (code >= 20 && code <= 23) || (code >= 30 && code <= 33)
+               || (code >= 40 && code <= 44) || (code >= 70 && code <= 74);
+    case DL_BLOCK:
+        // The name again (3), the path of an external reference (1) and
+        // the description (4) are only stored.
+        return code == 2 || code == 70 || code == 10 || code == 20 || code == 30 || code == 1 || code == 3
+               || code == 4;
     default:
         break;
     }
@@ -324,7 +505,8 @@ void DxfGroupReader::pair(unsigned int code, const char* value, int length)
 {
     if (m_kind != DL_UNKNOWN) {
         if (code != 0) {
-            if (accepts(code)) {
+            // A value dxflib's line reader would cut is left to it.
+            if (accepts(code) && length < DxfLines::kReadBuffer - 1) {
                 m_held.push_back(Held{code, value, length});
                 return;
             }
@@ -342,105 +524,213 @@ void DxfGroupReader::pair(unsigned int code, const char* value, int length)
     }
     if (code == 0 && m_bFast)
         m_kind = kindOf(value, length);
+    // While an entity is held here other readers may have dxflib.
+    if (m_kind != DL_UNKNOWN && !m_deferTo)
+        m_feed.release();
 }
 
-// What dxflib's file reader does with a pair: the members its handlers read
-// set, processCodeValuePair, then the group.
+// What dxflib's file reader does with a pair: processCodeValuePair, then
+// the group.
 void DxfGroupReader::toDxflib(unsigned int code, const char* p, int n)
 {
-    unsigned int& groupCode = m_dxf.*memberOf(GroupCodeMember());
-    std::string& value = m_dxf.*memberOf(GroupValueMember());
-    groupCode = code;
-    value.assign(p, size_t(n));
-    m_into->processCodeValuePair(groupCode, value);
-    m_dxf.processDXFGroup(m_into, static_cast<int>(groupCode), value);
+    m_value.assign(p, size_t(n));
+    m_into->processCodeValuePair(code, m_value);
+    feed(code, p, n, m_into);
+}
+
+// Reports to anything but the receiver go to nothing.
+void DxfGroupReader::feed(unsigned int code, const char* p, int n, DL_CreationInterface* into)
+{
+    if (m_deferTo)
+        m_deferTo->keepDxflibPair(&m_feed, code, p, n, into != m_into);
+    else
+        m_feed.pair(code, p, size_t(n), into == m_into ? m_into : m_feed.none());
+}
+
+void DxfGroupReader::catchUp(const char* p, int n)
+{
+    feed(0, p, n, m_feed.none());
+    m_bBehind = false;
+}
+
+// dxflib reads a light polyline's vertices into the array the last one it
+// read left, where no group 90 comes first: before one goes to dxflib, the
+// array it would hold from the last one reported here, counted by group 90,
+// each vertex from its group 10 on.
+void DxfGroupReader::giveVertices()
+{
+    char text[32];
+    const int count = int(m_lastVertices.size() / 4);
+    feed(90, text, std::snprintf(text, sizeof text, "%d", count), m_feed.none());
+    for (size_t i = 0; i < m_lastVertices.size(); ++i) {
+        static const unsigned int codes[] = {10, 20, 30, 42};
+        feed(codes[i % 4], text, std::snprintf(text, sizeof text, "%.17g", m_lastVertices[i]), m_feed.none());
+    }
+    m_bVerticesBehind = false;
+}
+
+// A SPLINE's arrays as dxflib keeps them after the last one reported here:
+// each count, then its values, in as many groups as dxflib read.
+void DxfGroupReader::giveSpline()
+{
+    char text[32];
+    const DxfSplineArrays& a = m_lastSpline;
+    const auto give = [&](unsigned int code, double value) {
+        feed(code, text, std::snprintf(text, sizeof text, "%.17g", value), m_feed.none());
+    };
+    const auto count = [&](unsigned int code, size_t n) {
+        feed(code, text, std::snprintf(text, sizeof text, "%d", int(n)), m_feed.none());
+    };
+    count(72, a.knots.size());
+    for (const double k : a.knots)
+        give(40, k);
+    count(73, a.weights.size());
+    for (size_t i = 0; i < a.controls.size(); ++i)
+        give(10 + 10 * unsigned(i % 3), a.controls[i]);
+    for (size_t i = 0; a.weightsGiven && i < a.weights.size(); ++i)
+        give(41, a.weights[i]);
+    count(74, a.fits.size() / 3);
+    for (size_t i = 0; i < a.fits.size(); ++i)
+        give(11 + 10 * unsigned(i % 3), a.fits[i]);
+    m_bSplineBehind = false;
+}
+
+// The arrays as DL_Dxf::handleSplineData fills them from the held pairs;
+// false where dxflib would read into arrays of an earlier SPLINE (a count
+// not given before its values) or where the groups that start a value are
+// not as many as counted (so that giveSpline leaves dxflib where it was).
+bool DxfGroupReader::readSpline()
+{
+    DxfSplineArrays& a = m_spline;
+    int knots = -1, controls = -1, fits = -1;
+    int knot = -1, control = -1, weight = -1, fit = -1;
+    int knotGroups = 0, controlGroups = 0, weightGroups = 0, fitGroups = 0;
+    for (const Held& h : m_held) {
+        const unsigned int c = h.code;
+        if (c == 72 || c == 73 || c == 74) {
+            int n = 0;
+            if (!readInt(h.p, h.n, 10, n) || n < 0)
+                return false;
+            if (c == 72) {
+                knots = n, knot = -1, knotGroups = 0;
+                a.knots.assign(size_t(n), 0.0);
+            } else if (c == 73) {
+                controls = n, control = -1, weight = -1, controlGroups = 0, weightGroups = 0;
+                a.controls.assign(size_t(n) * 3, 0.0);
+                a.weights.assign(size_t(n), 1.0);
+            } else {
+                fits = n, fit = -1, fitGroups = 0;
+                a.fits.assign(size_t(n) * 3, 0.0);
+            }
+            continue;
+        }
+        double* into = nullptr;
+        if (c == 40) {
+            if (knots < 0)
+                return false;
+            ++knotGroups;
+            if (knot < knots - 1)
+                into = &a.knots[size_t(++knot)];
+        } else if (c == 10 || c == 20 || c == 30) {
+            if (controls < 0)
+                return false;
+            if (c == 10 && ++controlGroups && control < controls - 1)
+                ++control;
+            if (control >= 0 && control < controls)
+                into = &a.controls[size_t(control) * 3 + c / 10 - 1];
+        } else if (c == 41) {
+            if (controls < 0)
+                return false;
+            ++weightGroups;
+            if (weight < controls - 1)
+                ++weight;
+            if (weight >= 0 && weight < controls)
+                into = &a.weights[size_t(weight)];
+        } else if (c == 11 || c == 21 || c == 31) {
+            if (fits < 0)
+                return false;
+            if (c == 11 && ++fitGroups && fit < fits - 1)
+                ++fit;
+            if (fit >= 0 && fit < fits)
+                into = &a.fits[size_t(fit) * 3 + (c - 1) / 10 - 1];
+        }
+        if (into && !readRealValue(h.p, h.n, *into))
+            return false;
+    }
+    if (knots < 0 || controls < 0 || fits < 0 || knotGroups != knots || controlGroups != controls
+        || fitGroups != fits || (weightGroups != 0 && weightGroups != controls))
+        return false;
+    a.weightsGiven = weightGroups != 0;
+    return true;
 }
 
 void DxfGroupReader::fallBack()
 {
+    if (m_bBehind) {
+        const char* name = nameOf(m_kind);
+        catchUp(name, int(std::strlen(name)));
+    }
+    // What dxflib holds over from the last of its kind reported here, given
+    // before its pairs: at the group 0 that ends what is given, dxflib's
+    // values are left empty again and its arrays as they were.
+    if (m_kind == DL_ENTITY_LWPOLYLINE && m_bVerticesBehind) {
+        giveVertices();
+        feed(0, "LWPOLYLINE", 10, m_feed.none());
+    } else if (m_kind == DL_ENTITY_SPLINE && m_bSplineBehind) {
+        giveSpline();
+        feed(0, "SPLINE", 6, m_feed.none());
+    }
     for (const Held& h : m_held)
         toDxflib(h.code, h.p, h.n);
     m_held.clear();
     m_kind = DL_UNKNOWN;
 }
 
-bool DxfGroupReader::report(const char* p, int n)
+// LWPOLYLINE vertices as dxflib fills its array: group 90 first (the count,
+// which allocates it), then each vertex from its group 10 on, exactly as
+// many as counted. Any other order goes to dxflib.
+int DxfGroupReader::readVertices()
 {
-    Values v;
-    // LWPOLYLINE vertices as dxflib fills its array: group 90 first (the
-    // count, which allocates it), then each vertex from its group 10 on,
-    // exactly as many as counted. Any other order goes to dxflib.
     int count = -1, vertices = 0;
-    const bool lw = m_kind == DL_ENTITY_LWPOLYLINE;
     for (const Held& h : m_held) {
-        if (lw && (h.code == 90 || h.code == 10 || h.code == 20 || h.code == 30 || h.code == 42)) {
-            if (h.code == 90) {
-                if (count >= 0 || !readInt(h.p, h.n, 10, count) || count <= 0)
-                    return false;
-                m_vertices.assign(size_t(count) * 4, 0.0);
-                continue;
-            }
-            if (h.code == 10) {
-                if (count < 0 || vertices == count)
-                    return false;
-                ++vertices;
-            } else if (vertices == 0) {
-                return false;
-            }
-            const int at = h.code == 42 ? 3 : int(h.code) / 10 - 1;
-            if (!readRealValue(h.p, h.n, m_vertices[size_t(vertices - 1) * 4 + size_t(at)]))
-                return false;
+        if (h.code != 90 && h.code != 10 && h.code != 20 && h.code != 30 && h.code != 42)
+            continue;
+        if (h.code == 90) {
+            if (count >= 0 || !readInt(h.p, h.n, 10, count) || count <= 0)
+                return -1;
+            m_vertices.assign(size_t(count) * 4, 0.0);
             continue;
         }
+        if (h.code == 10) {
+            if (count < 0 || vertices == count)
+                return -1;
+            ++vertices;
+        } else if (vertices == 0) {
+            return -1;
+        }
+        const int at = h.code == 42 ? 3 : int(h.code) / 10 - 1;
+        if (!readRealValue(h.p, h.n, m_vertices[size_t(vertices - 1) * 4 + size_t(at)]))
+            return -1;
+    }
+    return count >= 0 && vertices == count ? count : -1;
+}
+
+bool DxfGroupReader::report(const char* p, int n)
+{
+    const bool lw = m_kind == DL_ENTITY_LWPOLYLINE;
+    const bool spline = m_kind == DL_ENTITY_SPLINE;
+    const int count = lw ? readVertices() : 0;
+    if (count < 0 || (spline && !readSpline()))
+        return false;
+    Values v;
+    for (const Held& h : m_held) {
+        const bool vertexGroup = h.code == 90 || h.code == 10 || h.code == 20 || h.code == 30 || h.code == 42;
         const int slot = slotOf(h.code);
-        if (slot >= 0)
+        if (slot >= 0 && !(lw && vertexGroup))
             v.set(slot, h.p, h.n);
     }
-    if (lw && (count < 0 || vertices != count))
-        return false;
-
-    // The attributes and extrusion dxflib sets at the end of an entity.
-    int width = -1;
-    if (v.given[S39] && !v.given[S370])
-        width = v.integer(S39, -1);
-    else if (v.given[S370])
-        width = v.integer(S370, -1);
-    DL_Attributes attributes(v.text(S8, "0"), v.integer(S62, 256), v.integer(S420, -1), width,
-                             v.text(S6, "BYLAYER"), v.integer(S5, -1, 16));
-    attributes.setInPaperSpace(static_cast<bool>(v.integer(S67, 0)));
-    attributes.setLinetypeScale(v.real(S48, 1.0));
-    const double ex = v.real(S210, 0.0), ey = v.real(S220, 0.0), ez = v.real(S230, 1.0);
-    const double elevation = v.real(lw ? S38 : S30, 0.0);
-    const double x = v.real(S10, 0.0), y = v.real(S20, 0.0), z = v.real(S30, 0.0);
-    double x2 = 0, y2 = 0, z2 = 0, r40 = 0, r41 = 0, r42 = 0, r43 = 0, r44 = 0, r45 = 0, r50 = 0, r51 = 0;
-    int i70 = 0, i71 = 0;
-    std::string name;
-    switch (m_kind) {
-    case DL_ENTITY_LINE:
-        x2 = v.real(S11, 0.0), y2 = v.real(S21, 0.0), z2 = v.real(S31, 0.0);
-        break;
-    case DL_ENTITY_CIRCLE:
-        r40 = v.real(S40, 0.0);
-        break;
-    case DL_ENTITY_ARC:
-        r40 = v.real(S40, 0.0), r50 = v.real(S50, 0.0), r51 = v.real(S51, 0.0);
-        break;
-    case DL_ENTITY_ELLIPSE:
-        x2 = v.real(S11, 0.0), y2 = v.real(S21, 0.0), z2 = v.real(S31, 0.0);
-        r40 = v.real(S40, 1.0), r41 = v.real(S41, 0.0), r42 = v.real(S42, 2 * M_PI);
-        break;
-    case DL_ENTITY_INSERT:
-        name = v.text(S2, "");
-        r41 = v.real(S41, 1.0), r42 = v.real(S42, 1.0), r43 = v.real(S43, 1.0), r50 = v.real(S50, 0.0);
-        i70 = v.integer(S70, 1), i71 = v.integer(S71, 1);
-        r44 = v.real(S44, 0.0), r45 = v.real(S45, 0.0);
-        break;
-    case DL_ENTITY_LWPOLYLINE:
-        i70 = v.integer(S70, 0);
-        break;
-    default:
-        break;
-    }
+    const DL_Attributes attributes = attributesOf(v);
+    const Fields f = fieldsOf(v, m_kind);
     if (!v.ok)
         return false;
 
@@ -450,66 +740,24 @@ bool DxfGroupReader::report(const char* p, int n)
         m_value.assign(h.p, size_t(h.n));
         m_into->processCodeValuePair(h.code, m_value);
     }
-    unsigned int& groupCode = m_dxf.*memberOf(GroupCodeMember());
-    std::string& value = m_dxf.*memberOf(GroupValueMember());
-    groupCode = 0;
-    value.assign(p, size_t(n));
-    m_into->processCodeValuePair(groupCode, value);
+    m_value.assign(p, size_t(n));
+    m_into->processCodeValuePair(0, m_value);
     m_into->setAttributes(attributes);
-    m_into->setExtrusion(ex, ey, ez, elevation);
-    switch (m_kind) {
-    case DL_ENTITY_POINT:
-        m_into->addPoint(DL_PointData(x, y, z));
-        break;
-    case DL_ENTITY_LINE:
-        m_into->addLine(DL_LineData(x, y, z, x2, y2, z2));
-        break;
-    case DL_ENTITY_CIRCLE:
-        m_into->addCircle(DL_CircleData(x, y, z, r40));
-        break;
-    case DL_ENTITY_ARC:
-        m_into->addArc(DL_ArcData(x, y, z, r40, r50, r51));
-        break;
-    case DL_ENTITY_ELLIPSE:
-        m_into->addEllipse(DL_EllipseData(x, y, z, x2, y2, z2, r40, r41, r42));
-        break;
-    case DL_ENTITY_INSERT:
-        if (!name.empty())
-            m_into->addInsert(DL_InsertData(name, x, y, z, r41, r42, r43, r50, i70, i71, r44, r45));
-        break;
-    case DL_ENTITY_LWPOLYLINE: {
-        m_into->addPolyline(DL_PolylineData(count, 0, 0, i70, elevation));
-        for (int i = 0; i < count; ++i) {
-            const double* d = &m_vertices[size_t(i) * 4];
-            m_into->addVertex(DL_VertexData(d[0], d[1], d[2], d[3]));
-        }
-        m_into->endEntity();
-        // dxflib's vertex array as it left it: allocated for the count,
-        // every vertex read.
-        double*& array = m_dxf.*memberOf(VerticesMember());
-        delete[] array;
-        array = new double[size_t(count) * 4];
-        std::memcpy(array, m_vertices.data(), sizeof(double) * size_t(count) * 4);
-        m_dxf.*memberOf(MaxVerticesMember()) = count;
-        m_dxf.*memberOf(VertexIndexMember()) = count - 1;
-        break;
-    }
-    default:
-        break;
-    }
+    m_into->setExtrusion(f.ex, f.ey, f.ez, f.elevation);
+    add(m_into, m_kind, f, count, m_vertices.data(), m_spline);
     m_into->endSection();
-    // dxflib goes on to the next entity with nothing of this one to report.
-    // What it resets at a group 0 it reset at this entity's own, and none
-    // of the entity's pairs reached it: where the next entity is read here
-    // as well, only the kind being read changes.
-    const int next = kindOf(p, n);
-    if (next != DL_UNKNOWN) {
-        m_dxf.*memberOf(ObjectTypeMember()) = next;
-    } else {
-        m_dxf.*memberOf(ObjectTypeMember()) = DL_UNKNOWN;
-        m_dxf.processDXFGroup(&m_none, 0, value);
+    if (lw) {
+        m_lastVertices.swap(m_vertices);
+        m_bVerticesBehind = true;
+    } else if (spline) {
+        std::swap(m_lastSpline, m_spline);
+        m_bSplineBehind = true;
     }
-    m_dxf.*memberOf(AttribMember()) = attributes;
     ++m_nReported;
+    // dxflib catches up where it reads the next entity; where that one is
+    // read here as well, it need not.
+    m_bBehind = true;
+    if (kindOf(p, n) == DL_UNKNOWN)
+        catchUp(p, n);
     return true;
 }

@@ -17,6 +17,7 @@
 #include "import/dxfblock.h"
 #include "import/dxfcfg.h"
 #include "import/dxflinepath.h"
+#include "import/dxfnesting.h"
 #include "import/dxfreader.h"
 #include "import/inrunorder.h"
 #include "import/polygoncorners.h"
@@ -26,12 +27,15 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr const char* kHatchSuffix = "_hatch_vb";
 // Guards against drawings that expand without bound (arrays of arrays,
-// blocks inserted many times over): placed instances, and points plus path
-// elements over all records. A block may lie at most kMaxNesting inserts
-// below the model space; the expansion recurses once per level.
-constexpr qint64 kMaxPlacements = 1000000;
+// blocks inserted many times over): placed instances, and the points plus
+// path elements that inserted blocks expand into. The model space's own
+// elements do not count: a plain drawing is as large as its file. A block
+// may lie at most kMaxNesting inserts below the model space; the expansion
+// recurses once per level.
+constexpr qint64 kMaxPlacements = DxfNesting::kMaxPlacements;
 constexpr qint64 kMaxElements = 20000000;
-constexpr size_t kMaxNesting = 128;
+constexpr size_t kMaxNesting = DxfNesting::kMaxDepth;
+qint64 s_nMaxExpanded = kMaxElements;
 std::atomic<qint64> s_deferredReads{0};
 bool s_piecesAhead = true;
 
@@ -148,6 +152,7 @@ bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz
     m_strError.clear();
     m_nPlaced = 0;
     m_nElements = 0;
+    m_nExpanded = 0;
     m_bOverBudget = false;
     m_bTooDeep = false;
     m_listCycle.clear();
@@ -160,6 +165,8 @@ bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz
         return fail(QCoreApplication::translate("DxfHelper", "无法打开文件"));
     if (reader.parseFailed())
         return fail(QCoreApplication::translate("DxfHelper", "DXF文件已损坏"));
+    if (reader.nestedTooDeep())
+        return fail(QCoreApplication::translate("DxfHelper", "图块嵌套超过 %1 层").arg(kMaxNesting));
     if (m_nDeferFrom == 0) {
         m_bDeferred = true;
     } else if (m_nDeferFrom > 0) {
@@ -200,6 +207,22 @@ bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz
 void DxfHelper::setPiecesAhead(bool on)
 {
     s_piecesAhead = on;
+}
+
+void DxfHelper::setExpansionBudget(qint64 elements)
+{
+    s_nMaxExpanded = elements > 0 ? elements : kMaxElements;
+}
+
+// Counted where a record takes them; true where what blocks expanded into
+// has gone over the budget.
+bool DxfHelper::countElements(qint64 n)
+{
+    m_nElements += n;
+    if (!m_bOwnGeometry)
+        m_nExpanded += n;
+    m_bOverBudget = m_bOverBudget || m_nExpanded > s_nMaxExpanded;
+    return m_bOverBudget;
 }
 
 qint64 DxfHelper::deferredReads()
@@ -349,14 +372,12 @@ bool DxfHelper::streamRecord(DxfBlock& block, const std::string& name, const Rec
     beginRecord(estimateOf(block));
     DxfBlock::Sink sink;
     sink.polyline = [this](const QVector<QPointF>& line) {
-        m_nElements += polylineElements(line);
-        m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
+        countElements(polylineElements(line));
         if (!m_bOverBudget && std::all_of(line.begin(), line.end(), finitePoint))
             addRecordPolyline(line);
     };
     sink.path = [this](const QPainterPath& path) {
-        m_nElements += path.elementCount();
-        m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
+        countElements(path.elementCount());
         if (!m_bOverBudget && finiteRect(path.controlPointRect()))
             addRecordPath(path);
     };
@@ -370,8 +391,7 @@ bool DxfHelper::streamRecord(DxfBlock& block, const std::string& name, const Rec
     };
     sink.notedPolyline = [this](const QVector<QPointF>& line, const std::shared_ptr<const void>& note) {
         const auto* piece = static_cast<const PolylinePiece*>(note.get());
-        m_nElements += polylineElements(line);
-        m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
+        countElements(polylineElements(line));
         if (!m_bOverBudget && piece->finite)
             addNotedPolyline(line, *piece);
     };
@@ -384,8 +404,7 @@ bool DxfHelper::streamRecord(DxfBlock& block, const std::string& name, const Rec
             return piece;
         };
         sink.notedPath = [this](const QPainterPath& path, const std::shared_ptr<const void>& note) {
-            m_nElements += path.elementCount();
-            m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
+            countElements(path.elementCount());
             if (!m_bOverBudget && finiteRect(path.controlPointRect()))
                 addRecordPath(path, static_cast<const DeferredPiece*>(note.get()));
         };
@@ -400,8 +419,7 @@ bool DxfHelper::streamRecord(DxfBlock& block, const std::string& name, const Rec
             // A path of lines has its control points for its box.
             sink.notedLines = [this](const DxfLinePath& lines, const QRectF& bounds,
                                      const std::shared_ptr<const void>& note) {
-                m_nElements += lines.elementCount();
-                m_bOverBudget = m_bOverBudget || m_nElements > kMaxElements;
+                countElements(lines.elementCount());
                 if (!m_bOverBudget && finiteRect(bounds))
                     addRecordLines(lines, bounds, static_cast<const DeferredPiece*>(note.get()));
             };
@@ -450,6 +468,8 @@ bool DxfHelper::expandInsert(DxfReader& reader, const DL_InsertData& insert, con
             QTransform placement;
             if (!cellPlacement(insert, f, r, k, parent, placement))
                 continue;
+            // Only the model space itself lies one level deep.
+            m_bOwnGeometry = chain.size() == 1;
             RecordSource source;
             if (known) {
                 source.reader = m_pExpanding;
@@ -631,11 +651,8 @@ bool DxfHelper::placeAndAppend(const std::string& name, const QVector<QVector<QP
     const PlacedPieces* placed = m_pPlaced;
     m_pPlaced = nullptr;
     const qint64 count = elementCount(polylines, paths);
-    m_nElements += count;
-    if (m_nElements > kMaxElements) {
-        m_bOverBudget = true;
+    if (countElements(count))
         return false;
-    }
     if (!source) {
         appendPathAndBlockPath(name, placeLines(polylines, placement), placePaths(paths, placement));
         return true;

@@ -86,6 +86,9 @@ public:
     // its model space's INSERTs made ahead on helpers (the same canvas copy,
     // boxes and counts either way; on unless switched off to compare).
     static void setPiecesAhead(bool on);
+    // The points and path elements inserted blocks may expand into before
+    // a drawing is refused as too complex; 0: the program's own.
+    static void setExpansionBudget(qint64 elements);
     // generateDxf runs that kept their drawing as read, by any helper.
     static qint64 deferredReads();
     // After a deferred generateDxf: the float copy, y down as the joined
@@ -160,6 +163,7 @@ private:
     static InsertFrame insertFrame(const DxfReader& reader, const DL_InsertData& insert, const DxfBlock& block);
     const BlockCache& blockGeometry(DxfBlock& block, const std::string& name, bool stream,
                                     std::map<std::string, BlockCache>& cache, BlockCache& streamed);
+    bool countElements(qint64 n);
     bool streamRecord(DxfBlock& block, const std::string& name, const RecordSource& source, float tolerance);
     bool placeAndAppend(const std::string& name, const QVector<QVector<QPointF> >& polylines,
                         const QList<QPainterPath>& paths, const QTransform& placement,
@@ -375,6 +379,8 @@ private:
     QString m_strError;
     qint64 m_nPlaced = 0;     // placed block instances of this import
     qint64 m_nElements = 0;   // points and path elements of this import
+    qint64 m_nExpanded = 0;   // of those, what inserted blocks expanded into
+    bool m_bOwnGeometry = false;  // the record being made is the model space's own
     bool m_bOverBudget = false;
     bool m_bTooDeep = false;   // a block lies deeper than the nesting bound
     QStringList m_listCycle;   // a block that inserts itself: the loop of names, A, B, A

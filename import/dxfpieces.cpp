@@ -102,6 +102,19 @@ void noteGroup(Entity& e, long long code, const Text& value)
 
 }
 
+bool DxfPieces::readableAsGroups(const QByteArray& data)
+{
+    if (std::memchr(data.constData(), '\0', size_t(data.size())))
+        return false;
+    int pos = 0;
+    Chunk code, value;
+    while (nextChunk(data, pos, code)) {
+        if (!nextChunk(data, pos, value) || !code.whole || !value.whole)
+            return false;
+    }
+    return true;
+}
+
 DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes)
 {
     Plan none;

@@ -24,6 +24,11 @@ struct Plan
     int pieces() const { return int(starts.size()); }
 };
 
+// Whether the file's lines can be handed to dxflib pair by pair as its file
+// reader takes them: no NUL, every line shorter than one read, a value line
+// for every code line. A plan of two pieces or more implies it.
+bool readableAsGroups(const QByteArray& data);
+
 // At most pieces pieces of at least minBytes of entities and blocks each;
 // fewer than two starts where the file can't be cut.
 Plan plan(const QByteArray& data, int pieces, int minBytes);

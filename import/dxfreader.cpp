@@ -35,6 +35,7 @@
 #include "import/dxfcounts.h"
 #include "import/dxfgroupreader.h"
 #include "import/dxflines.h"
+#include "import/dxfnesting.h"
 #include "import/dxfpieces.h"
 #include "import/dxfrecorder.h"
 
@@ -58,12 +59,13 @@ int s_nPieces = 0;
 int s_nPiecesFrom = DxfReader::kPiecesFrom;
 int s_nMinPieceBytes = DxfReader::kMinPieceBytes;
 
-// The dxflib the reading in pieces was made for and checked against: its
-// file reader splits the lines as DxfLines does and hands each pair to
-// processCodeValuePair, then to processDXFGroup; the arrays a reader holds
-// over from one entity to the next are those DxfPieces looks for; what its
-// readers share is a line count its group reader adds to and nothing reads.
-// Where another one is loaded, files are read whole.
+// The dxflib the group reader and the reading in pieces were made for and
+// checked against: its file reader splits the lines as DxfLines does and
+// hands each pair to processCodeValuePair, then to processDXFGroup; its
+// reports of the entities DxfGroupReader reads are those it makes; the
+// arrays a reader holds over from one entity to the next are those
+// DxfPieces looks for. Where another one is loaded, files are read whole by
+// its own file reader.
 constexpr const char* kPieceDxflib = "libdxflib.so.3.26.4";
 
 // Empty where that dxflib is loaded; else why files are read whole, said
@@ -86,7 +88,7 @@ const QString& piecesOffReason()
         }
         if (!why.isEmpty()) {
             why += QStringLiteral(", not %1, which reading in pieces was checked against").arg(kPieceDxflib);
-            qInfo().noquote() << "Large DXF files are read whole on one thread:" << why;
+            qInfo().noquote() << "DXF files are read whole by dxflib's own reader:" << why;
         }
         return why;
     }();
@@ -137,6 +139,14 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
     const bool readable = source.open(QIODevice::ReadOnly);
     QByteArray bytes = readable ? source.readAll() : QByteArray();
     source.close();
+    // A chain of nested blocks too deep to import is refused before the
+    // parse, which would cost as much as a plain drawing's.
+    if (readable && DxfNesting::surelyTooDeep(bytes)) {
+        m_pCodec = codecOf(readable, bytes);
+        m_bOpened = true;
+        m_bNestedTooDeep = true;
+        return;
+    }
 
     // A file that declares more points than it could hold is read with
     // those counts capped; dxflib would allocate them up front. Where the
@@ -168,15 +178,22 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
         m_costs.planMs = early.cpuMs;
     }
     if (!readable || !readInPieces(bytes, planned && !capped ? &early.plan : nullptr)) {
-        QTemporaryFile copy;
-        bool parseable = true;
-        if (capped) {
-            parseable = copy.open() && copy.write(bytes) == bytes.size() && copy.flush();
-            fileName = QFile::encodeName(copy.fileName());
+        // Read whole: by the group reader where its lines are dxflib's,
+        // else by dxflib's own file reader (a copy where counts were capped).
+        if (readable && piecesOffReason().isEmpty() && DxfPieces::readableAsGroups(bytes)) {
+            m_bOpened = true;
+            m_bParseFailed = !readGroups(bytes, 0, bytes.size(), false, this);
+        } else {
+            QTemporaryFile copy;
+            bool parseable = true;
+            if (capped) {
+                parseable = copy.open() && copy.write(bytes) == bytes.size() && copy.flush();
+                fileName = QFile::encodeName(copy.fileName());
+            }
+            bytes.clear();
+            if (parseable)
+                readWhole(fileName.toStdString(), this);
         }
-        bytes.clear();
-        if (parseable)
-            readWhole(fileName.toStdString(), this);
     }
     if (!m_bOpened)
         fprintf(stderr, "%s could not be opened.\n", path.toUtf8().constData());
@@ -297,10 +314,21 @@ bool DxfReader::readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned)
     for (int k = 1; k < pieces; ++k)
         recorders[size_t(k)] = std::make_unique<DxfRecorder>(&DxfReader::readsPair, &DxfReader::readsValue,
                                                                &DxfReader::endsEntity);
+    // One dxflib reader, on this thread, reads every pair the group readers
+    // leave to it: piece 0's as they come, the others' where their reports
+    // are made here, then what follows the entities. The helpers keep those
+    // pairs in their recorders and never call dxflib.
+    DL_Dxf dxf;
+    {
+        std::istringstream none;
+        dxf.in(none, this);  // dxflib's state for a new file, nothing read
+    }
+    DxflibFeed feed(dxf);
     auto readPiece = [&](int k) {
         const double cpu = threadCpuMs();
         try {
-            readGroups(bytes, from(k), to(k), true, recorders[size_t(k)].get());
+            DxfRecorder* recorder = recorders[size_t(k)].get();
+            readGroups(bytes, from(k), to(k), true, recorder, feed, recorder);
         } catch (...) {
             failures[size_t(k)] = std::current_exception();
         }
@@ -332,7 +360,8 @@ bool DxfReader::readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned)
     m_costs.pieces = pieces;
     QByteArray tail;   // what follows the entities, once the file's bytes are gone
     double cpu = threadCpuMs();
-    bool read = readGroups(bytes, 0, to(0), true, this);
+    bool read = readGroups(bytes, 0, to(0), true, this, feed, nullptr);
+    feed.release();
     m_costs.firstMs = threadCpuMs() - cpu;
     for (int k = 1; read && k < pieces; ++k) {
         const auto waited = std::chrono::steady_clock::now();
@@ -349,7 +378,12 @@ bool DxfReader::readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned)
             bytes = QByteArray();
         }
         cpu = threadCpuMs();
-        recorders[size_t(k)]->replay(*this);
+        try {
+            recorders[size_t(k)]->replay(*this);
+        } catch (const DL_Exception&) {
+            read = false;
+        }
+        feed.release();
         recorders[size_t(k)].reset();
         m_costs.replayMs += threadCpuMs() - cpu;
         if (failures[size_t(k)]) {
@@ -362,7 +396,8 @@ bool DxfReader::readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned)
     }
     cpu = threadCpuMs();
     if (read)
-        read = readGroups(tail, 0, tail.size(), false, this);
+        read = readGroups(tail, 0, tail.size(), false, this, feed, nullptr);
+    feed.release();
     m_costs.lastMs = threadCpuMs() - cpu;
     m_bParseFailed = !read;
     return true;
@@ -372,12 +407,10 @@ bool DxfReader::readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned)
 // code and value pair (the code line without surrounding blanks, the value
 // line without its line end), processCodeValuePair first, then the group.
 // The lines are split here, line for line as its reader splits them: the
-// plan has made sure that every line is whole, shorter than dxflib's read
+// caller has made sure that every line is whole, shorter than dxflib's read
 // and without a NUL, and that the file has a value line for every code
-// line. dxflib's own group reader is not used: it adds to a line count in
-// the library's data, and two of them at once, on two cores, would take
-// that memory from each other at every group. False where dxflib gave up
-// (a damaged file).
+// line (DxfPieces). Each pair reaches dxflib through DxfGroupReader. False
+// where dxflib gave up (a damaged file).
 bool DxfReader::readGroups(const QByteArray& bytes, int from, int to, bool closeWithEof, DL_CreationInterface* into,
                            bool fastEntities)
 {
@@ -385,6 +418,18 @@ bool DxfReader::readGroups(const QByteArray& bytes, int from, int to, bool close
     std::istringstream none;
     dxf.in(none, into);  // dxflib's state for a new file, nothing read
     DxfGroupReader groups(dxf, into, fastEntities);
+    return readPairs(bytes, from, to, closeWithEof, groups);
+}
+
+bool DxfReader::readGroups(const QByteArray& bytes, int from, int to, bool closeWithEof, DL_CreationInterface* into,
+                           DxflibFeed& feed, DxfRecorder* deferTo)
+{
+    DxfGroupReader groups(feed, into, true, deferTo);
+    return readPairs(bytes, from, to, closeWithEof, groups);
+}
+
+bool DxfReader::readPairs(const QByteArray& bytes, int from, int to, bool closeWithEof, DxfGroupReader& groups)
+{
     try {
         // Pieces begin and end on a line start, so the lines are read
         // up to to.
@@ -896,16 +941,4 @@ void DxfReader::endSequence()
     m_bMirrorVertices = false;
     if (!skipped)
         DXF_FORWARD(endSequence());
-}
-
-// dxflib reads a real of an entity through DL_Dxf::getRealValue, a member
-// its header defines, which its handlers call through the symbol table:
-// the definition here is taken instead. Its own makes a std::istringstream
-// for every number, more than the rest of reading the number costs.
-extern "C" double beamdeskDxfRealValue(DL_Dxf* dxf, int code, double def) __asm__("_ZN6DL_Dxf12getRealValueEid");
-extern "C" double beamdeskDxfRealValue(DL_Dxf* dxf, int code, double def)
-{
-    const std::map<int, std::string>& values = DxfGroupReader::values(*dxf);
-    const auto it = values.find(code);
-    return it == values.end() ? def : DxfReader::readReal(it->second);
 }

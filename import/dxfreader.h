@@ -16,6 +16,8 @@
 #include "import/dxfrecorder.h"
 
 class DxfBlock;
+class DxfGroupReader;
+class DxflibFeed;
 class QTextCodec;
 
 // Reads one DXF file in its constructor and sorts every record into per-block
@@ -50,17 +52,22 @@ public:
     bool isOpened() const { return m_bOpened; }
     // dxflib's own exception, caught inside the parse (damaged file).
     bool parseFailed() const { return m_bParseFailed; }
+    // The file's blocks are surely nested deeper than the import takes
+    // (DxfNesting): nothing of it was parsed.
+    bool nestedTooDeep() const { return m_bNestedTooDeep; }
 
     // A large file's entities and block definitions are read in pieces by
-    // several dxflib readers at once, as many as the cores the process may
+    // several group readers at once (what they leave to dxflib read on this
+    // thread, in the file's order), as many as the cores the process may
     // use (up to eight), from a file of fromBytes on, each piece with at
     // least minPieceBytes of them; pieces > 0 asks for that many whatever
     // the cores.
     static constexpr int kPiecesFrom = 1 << 20;
     static constexpr int kMinPieceBytes = 256 << 10;
     static void setPieceReading(int pieces, int fromBytes = kPiecesFrom, int minPieceBytes = kMinPieceBytes);
-    // Empty where pieces are read; else why every file is read whole (the
-    // dxflib loaded is not the one reading in pieces was made for).
+    // Empty where pieces are read; else why every file is read whole by
+    // dxflib's own file reader (the dxflib loaded is not the one the group
+    // reader and reading in pieces were made for).
     static QString piecesOff();
     // A real as dxflib's toReal reads it (see the source for the rules).
     static double readReal(const std::string& text);
@@ -72,6 +79,10 @@ public:
     // with the same reports. False where dxflib gave up (a damaged file).
     static bool readGroups(const QByteArray& bytes, int from, int to, bool closeWithEof, DL_CreationInterface* into,
                            bool fastEntities = true);
+    // The same through feed's dxflib; with deferTo (into itself), the
+    // pairs for dxflib are kept there for feed, in their place.
+    static bool readGroups(const QByteArray& bytes, int from, int to, bool closeWithEof, DL_CreationInterface* into,
+                           DxflibFeed& feed, DxfRecorder* deferTo);
     // The pieces the file was read in; 1 where it was read whole.
     int piecesRead() const { return m_nPieces; }
     // What a read in pieces took, ms of CPU time of the threads named
@@ -208,6 +219,9 @@ private:
     // planned: the cuts, found while the counts were checked (null: found
     // here).
     bool readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned);
+    // The pairs of the bytes [from, to) to groups, an EOF group after them
+    // where closeWithEof; false where dxflib gave up.
+    static bool readPairs(const QByteArray& bytes, int from, int to, bool closeWithEof, DxfGroupReader& groups);
     int pieceThreads() const;
     // Whether the entity dxflib is reporting is left out: in paper space or
     // on a layer that is off or frozen. Inside a BLOCK definition layer "0"
@@ -263,6 +277,7 @@ private:
     bool m_bMirrorVertices = false;
     bool m_bOpened = false;
     bool m_bParseFailed = false;
+    bool m_bNestedTooDeep = false;
     int m_nPieces = 1;
     PieceCosts m_costs;
 };

@@ -10,6 +10,8 @@
 #include <new>
 #include <utility>
 
+#include "import/dxfgroupreader.h"
+
 namespace {
 // Reports of one piece of a large file take some megabytes.
 constexpr size_t kBlockBytes = size_t(1) << 20;
@@ -219,6 +221,17 @@ void DxfRecorder::forget(DL_CreationInterface* target)
 }
 
 void DxfRecorder::replay(DL_CreationInterface& target) { forget(&target); }
+
+// dxflib sets the target's attributes itself when it reports: the next
+// report kept here sets them again; and it is a pair between two ends.
+void DxfRecorder::keepDxflibPair(DxflibFeed* feed, unsigned int code, const char* p, int n, bool toNone)
+{
+    m_bAttributesKept = false;
+    m_nEndsInRow = 0;
+    keep([feed, code, v = std::string(p, size_t(n)), toNone](DL_CreationInterface& t) {
+        feed->pair(code, v.data(), v.size(), toNone ? feed->none() : &t);
+    });
+}
 
 DxfRecorder::Mark DxfRecorder::mark() const
 {

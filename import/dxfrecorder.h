@@ -12,6 +12,8 @@
 // dxflib had set when it made it, and the code and value pairs the
 // receiver asks for. The reports live in blocks of their own, given back
 // to the system as a whole once they are handed over.
+class DxflibFeed;
+
 class DxfRecorder : public DL_CreationAdapter
 {
 public:
@@ -41,6 +43,10 @@ public:
     };
     Mark mark() const;
     void replayRange(Mark from, Mark to, DL_CreationInterface& target) const;
+
+    // A pair for dxflib, handed to feed where the reports are made: what
+    // dxflib reports of it goes to the target, or to nothing (toNone).
+    void keepDxflibPair(DxflibFeed* feed, unsigned int code, const char* p, int n, bool toNone);
 
     void processCodeValuePair(unsigned int groupCode, const std::string& groupValue) override;
     void endSection() override;

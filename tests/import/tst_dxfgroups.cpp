@@ -300,6 +300,39 @@ void TestDxfGroups::entityAsDxflib_data()
     row("ellipse without its parameters", {{0, "ELLIPSE"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "0"}}, true);
     row("circle and arc", {{0, "CIRCLE"}, {10, "1"}, {20, "2"}, {40, "3"}, {0, "ARC"}, {10, "1"}, {40, "2"},
                            {50, "350"}, {51, "10"}}, true);
+    // Splines.
+    row("spline as ezdxf writes it",
+        {{0, "SPLINE"}, {5, "4A"}, {330, "17"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbSpline"}, {210, "0.0"},
+         {220, "0.0"}, {230, "1.0"}, {70, "8"}, {71, "3"}, {72, "8"}, {73, "4"}, {74, "0"}, {42, "1e-10"},
+         {43, "1e-10"}, {40, "0.0"}, {40, "0.0"}, {40, "0.0"}, {40, "0.0"}, {40, "1.0"}, {40, "1.0"}, {40, "1.0"},
+         {40, "1.0"}, {10, "1.5"}, {20, "2.0"}, {30, "0.0"}, {10, "3.0"}, {20, "4.5"}, {30, "0.0"}, {10, "5.0"},
+         {20, "1.0"}, {30, "0.0"}, {10, "7.25"}, {20, "3.0"}, {30, "0.5"}},
+        true);
+    row("spline with weights, fit points and tangents",
+        {{0, "SPLINE"}, {70, "11"}, {71, "2"}, {72, "6"}, {73, "3"}, {74, "2"}, {12, "1"}, {22, "0"}, {32, "0"},
+         {13, "0"}, {23, "1"}, {33, "0"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"},
+         {10, "0"}, {20, "0"}, {41, "1"}, {10, "1"}, {20, "2"}, {41, "0.5"}, {10, "2"}, {20, "0"}, {41, "1"},
+         {11, "0"}, {21, "0"}, {11, "2"}, {21, "0"}},
+        true);
+    row("spline giving its counts alone", {{0, "SPLINE"}, {72, "0"}, {73, "0"}, {74, "0"}}, true);
+    row("spline with more knots than counted",
+        {{0, "SPLINE"}, {72, "2"}, {73, "0"}, {74, "0"}, {40, "0"}, {40, "1"}, {40, "2"}}, false);
+    row("spline without a knot count", {{0, "SPLINE"}, {73, "0"}, {74, "0"}, {40, "1"}}, false);
+    row("spline with a control point before its count",
+        {{0, "SPLINE"}, {72, "0"}, {74, "0"}, {10, "1"}, {73, "1"}, {10, "2"}}, false);
+    row("spline with fewer weights than control points",
+        {{0, "SPLINE"}, {72, "0"}, {73, "2"}, {74, "0"}, {10, "1"}, {10, "2"}, {41, "3"}}, false);
+    // Block definitions.
+    row("block definition as ezdxf writes it",
+        {{0, "BLOCK"}, {5, "20"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockBegin"}, {2, "MARK"},
+         {70, "0"}, {10, "1.5"}, {20, "-2"}, {30, "0.0"}, {3, "MARK"}, {1, ""}, {0, "LINE"}, {10, "1"},
+         {0, "ENDBLK"}, {5, "21"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockEnd"}},
+        true);
+    row("block without a name", {{0, "BLOCK"}, {70, "1"}, {10, "1"}, {0, "ENDBLK"}}, true);
+    row("block on a layer, flags past the range of int",
+        {{0, "BLOCK"}, {8, "L"}, {62, "3"}, {2, "B"}, {70, "99999999999"}, {4, "about"}, {0, "ENDBLK"}, {8, "L"}},
+        true);
+    row("block with extension data", {{0, "BLOCK"}, {2, "B"}, {1001, "APP"}, {1070, "1"}}, false);
     // Left to dxflib.
     row("extension data", {{0, "LINE"}, {10, "1"}, {1001, "APP"}, {1070, "5"}}, false);
     row("application group", {{0, "LINE"}, {102, "{ACAD_REACTORS"}, {330, "1F"}, {102, "}"}, {10, "1"}}, false);
@@ -323,6 +356,14 @@ void TestDxfGroups::drawingAsDxflib_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("readHere");
     QTest::newRow("benchmark-like drawing") << benchmarkLike(3000) << 3000;
+    // dxflib reads a SPLINE that counts nothing into the arrays the last
+    // one left, at the places where that one ended.
+    QTest::newRow("a spline reading into what the one before left")
+        << groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "SPLINE"}, {72, "3"}, {73, "2"}, {74, "1"}, {40, "0"},
+                   {40, "0.5"}, {40, "1"}, {10, "1"}, {20, "2"}, {41, "2"}, {10, "3"}, {20, "4"}, {41, "3"},
+                   {11, "5"}, {21, "6"}, {0, "SPLINE"}, {8, "A"}, {40, "9"}, {10, "7"}, {20, "8"}, {41, "0.5"},
+                   {11, "-1"}, {21, "-2"}, {0, "ENDSEC"}, {0, "EOF"}})
+        << 1;
     const QString data = QString(BEAMDESK_TEST_DATA);
     QStringList files;
     for (const QString& folder : {data + "/import", data + "/import/fuzz"}) {

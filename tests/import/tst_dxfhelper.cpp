@@ -137,6 +137,8 @@ private slots:
     void selfInsertingBlocks();
     void deepChains_data();
     void deepChains();
+    void deepChainsCut_data();
+    void deepChainsCut();
     void hatchRecords_data();
     void hatchRecords();
     void failedImports_data();
@@ -146,6 +148,8 @@ private slots:
     void largeExtentScaledDown();
     void refusedSplineSkipsOnlyItself();
     void hugeArrayRefused();
+    void expansionBudget_data();
+    void expansionBudget();
     void wholeDrawing();
     void fuzzFindings_data();
     void fuzzFindings();
@@ -351,6 +355,54 @@ void TestDxfHelper::deepChains()
     QCOMPARE(helper.getDxfBorderList(), (QList<double>{0, 0, besideLine ? 30.0 : 10.0, 5}));
 }
 
+// Chains of 200 blocks that the import cuts short at the link from B50 to
+// B51, beside a line: refused where nothing cuts them, imported otherwise.
+// Too deep a chain is refused before the file is read,
+// from its bytes; a link the import reads otherwise must leave it to the
+// import.
+void TestDxfHelper::deepChainsCut_data()
+{
+    QTest::addColumn<QByteArray>("drawing");
+    QTest::addColumn<bool>("refused");
+    constexpr int kBlocks = 200;
+    constexpr int kCut = 50;
+    const auto chain = [](const Pairs& link, const QList<DxfFixture::Block>& extra = {}) {
+        QList<DxfFixture::Block> blocks;
+        for (int i = 0; i + 1 < kBlocks; ++i) {
+            const Pairs next = DxfFixture::insert(QStringLiteral("B%1").arg(i + 1), 0, 0);
+            blocks.append({QStringLiteral("B%1").arg(i), 0, 0, i == kCut ? link : next});
+        }
+        blocks.append({QStringLiteral("B%1").arg(kBlocks - 1), 0, 0, DxfFixture::line(0, 0, 10, 5)});
+        const Pairs frozen = DxfFixture::layerTable({{QStringLiteral("FROZEN"), 7, 1}});
+        return DxfFixture::document(DxfFixture::line(20, 0, 30, 5) + DxfFixture::insert("B0", 0, 0), blocks + extra,
+                                    {}, frozen);
+    };
+    const Pairs next = DxfFixture::insert(QStringLiteral("B%1").arg(kCut + 1), 0, 0);
+    QTest::newRow("not cut") << chain(next) << true;
+    QTest::newRow("the link on a frozen layer") << chain(DxfFixture::onLayer(next, QStringLiteral("FROZEN"))) << false;
+    QTest::newRow("the link in paper space") << chain(DxfFixture::with(next, {{67, "1"}})) << false;
+    // Left to the import, which refuses it all the same.
+    QTest::newRow("the link scaled past any drawing, twice")
+        << chain(DxfFixture::insert(QStringLiteral("B%1").arg(kCut + 1), 0, 0, 1e300, 1e300)
+                 + DxfFixture::insert(QStringLiteral("B%1").arg(kCut + 1), 0, 0, 1e300, 1e300))
+        << true;
+    QTest::newRow("the link to a name defined later again, its first definition empty")
+        << chain(DxfFixture::insert(QStringLiteral("LATER"), 0, 0),
+                 {{QStringLiteral("LATER"), 0, 0, {}}, {QStringLiteral("LATER"), 0, 0, next}})
+        << false;
+}
+
+void TestDxfHelper::deepChainsCut()
+{
+    QFETCH(QByteArray, drawing);
+    QFETCH(bool, refused);
+    DxfHelper helper;
+    const bool imported = helper.generateDxf(write(drawing), 1, 1, 1);
+    QCOMPARE(imported, !refused);
+    if (refused)
+        QCOMPARE(helper.errorString(), QStringLiteral("图块嵌套超过 128 层"));
+}
+
 void TestDxfHelper::hatchRecords_data()
 {
     QTest::addColumn<bool>("hatchToPath");
@@ -476,6 +528,40 @@ void TestDxfHelper::hugeArrayRefused()
     QVERIFY(!helper.generateDxf(write(DxfFixture::document(DxfFixture::insert("A", 0, 0), {a, b})), 1, 1, 1));
     QVERIFY(!helper.errorString().isEmpty());
     QVERIFY(clock.elapsed() < 10000);
+}
+
+// The budget counts what blocks expand into, not the drawing's own
+// elements; lowered here so that the drawings stay small (each LINE is
+// two elements).
+void TestDxfHelper::expansionBudget_data()
+{
+    QTest::addColumn<QByteArray>("drawing");
+    QTest::addColumn<bool>("imports");
+    DxfFixture::Pairs lines;
+    for (int i = 0; i < 60; ++i)
+        lines += DxfFixture::line(i, 0, i, 10);
+    const DxfFixture::Block many{QStringLiteral("MANY"), 0, 0, lines};
+    const DxfFixture::Block one{QStringLiteral("ONE"), 0, 0, DxfFixture::line(0, 0, 1, 0)};
+    QTest::newRow("plain drawing over the budget") << DxfFixture::document(lines) << true;
+    QTest::newRow("plain drawing over the budget, a small block inserted")
+        << DxfFixture::document(lines + DxfFixture::insert("ONE", 5, 5), {one}) << true;
+    QTest::newRow("one insert expanding over the budget")
+        << DxfFixture::document(DxfFixture::insert("MANY", 0, 0), {many}) << false;
+    QTest::newRow("an array expanding over the budget")
+        << DxfFixture::document(DxfFixture::insert("ONE", 0, 0, 1, 1, 0, 10, 10, 2, 2), {one}) << false;
+}
+
+void TestDxfHelper::expansionBudget()
+{
+    QFETCH(QByteArray, drawing);
+    QFETCH(bool, imports);
+    DxfHelper::setExpansionBudget(100);
+    DxfHelper helper;
+    const bool ok = helper.generateDxf(write(drawing), 1, 1, 1);
+    DxfHelper::setExpansionBudget(0);
+    QCOMPARE(ok, imports);
+    if (!imports)
+        QCOMPARE(helper.errorString(), QCoreApplication::translate("DxfHelper", "图形过于复杂"));
 }
 
 void TestDxfHelper::wholeDrawing()

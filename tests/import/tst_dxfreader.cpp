@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <dlfcn.h>
 #include <limits>
 #include <numeric>
 #include "app/services/cpucores.h"
@@ -856,11 +855,6 @@ void TestDxfReader::realsReadAsDxflibReadsThem()
     const double got = DxfReader::readReal(text.toStdString());
     QVERIFY2(std::memcmp(&want, &got, sizeof want) == 0,
              qPrintable(QStringLiteral("%1 for %2").arg(got, 0, 'g', 17).arg(want, 0, 'g', 17)));
-    // dxflib's handlers reach the reader's conversion.
-    Dl_info found{}, reader{};
-    QVERIFY(dladdr(dlsym(RTLD_DEFAULT, "_ZN6DL_Dxf12getRealValueEid"), &found));
-    QVERIFY(dladdr(reinterpret_cast<void*>(&DxfReader::readReal), &reader));
-    QCOMPARE(QByteArray(found.dli_fname), QByteArray(reader.dli_fname));
 }
 
 QTEST_MAIN(TestDxfReader)
