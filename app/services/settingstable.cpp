@@ -7,6 +7,7 @@
 
 #include "app/services/linkkeys.h"
 #include "app/services/settingkeys.h"
+#include "app/services/virtualfield.h"
 
 namespace SettingsTable {
 
@@ -185,6 +186,35 @@ constexpr double kMaxPowerPercent = 100;
 // a faint pointer, 10 kHz at 5 %.
 constexpr Limit kPreviewFreq{0, 100, 10};
 constexpr Limit kPreviewPower{0, 100, 5};
+// What one field of a block carries.
+constexpr double kByteMax = 255;
+constexpr double kU16Max = 65535;
+constexpr double kU32Max = 4294967295.0;
+
+// What a setting falls back to: the value its readers take when it is
+// absent or unusable where the table gives one, else its stored default,
+// else 0 (as a key never written reads).
+double defaultOf(const char* key)
+{
+    const Setting* row = find(QLatin1String(key));
+    if (!row)
+        return 0;
+    if (row->fallback.isValid())
+        return row->fallback.toDouble();
+    return row->value.isValid() ? row->value.toDouble() : 0;
+}
+
+Limit range(const char* key, double min, double max)
+{
+    return Limit{min, max, defaultOf(key)};
+}
+
+Limit flag(const char* key)
+{
+    Limit out = range(key, 0, 1);
+    out.flag = true;
+    return out;
+}
 
 QHash<QString, Limit> buildLimits()
 {
@@ -199,7 +229,90 @@ QHash<QString, Limit> buildLimits()
     }
     limits.insert(QLatin1String(LaserPreviewFreq), kPreviewFreq);
     limits.insert(QLatin1String(LaserPreviewPower), kPreviewPower);
+
+    // The laser block's single bytes: the source kinds 0-5 (a file's 99
+    // would lift the pens' frequency bound), the switches, and the MO delay
+    // (ms) as far as its byte carries it.
+    limits.insert(QLatin1String(LaserType), range(LaserType, 0, 5));
+    limits.insert(QLatin1String(LaserMoOpenDelay), range(LaserMoOpenDelay, 0, kByteMax));
+    for (const char* key : {LaserMoAlwayOpen, LaserPwmPolar, LaserGatePolar, LaserInRedLaser, LaserUVEnablePulseWidth,
+                            LaserMOPAEnablePulseWidth})
+        limits.insert(QLatin1String(key), flag(key));
+
+    // Motors: the extension-axis kinds (1, 3, 4) and the Z axis (2) as
+    // their pages allow; the speeds from 0, which the block sends for a
+    // speed never set. Pulses per revolution of the Z axis and the moving
+    // axis have no page: their field's width.
+    limits.insert(QLatin1String(MotorType), range(MotorType, 1, 4));
+    limits.insert(QLatin1String(MotorMode), range(MotorMode, 0, kByteMax));
+    for (const char* motor : {"1", "2", "3", "4"}) {
+        const bool z = qstrcmp(motor, "2") == 0;
+        auto put = [&](const char* pattern, Limit limit) { limits.insert(QString::fromLatin1(pattern).arg(QLatin1String(motor)), limit); };
+        put(MotorPerPulse, z ? range(MotorPerPulse, 0, kU32Max) : range(MotorPerPulse, 100, 100000));
+        put(MotorMinSpeed, range(MotorMinSpeed, 0, 100000));
+        put(MotorMaxSpeed, range(MotorMaxSpeed, 0, 100000));
+        put(MotorReturnSpeed, range(MotorReturnSpeed, 0, 100000));
+        put(MotorStepTime, range(MotorStepTime, 1, 10000)); // ms
+        put(MotorReverse, flag(MotorReverse));
+        // mm; 0 is "not set", taken as 30 mm here and on the machine.
+        put(MotorDiameter, range(MotorDiameter, 0, 10000));
+        put(MotorPulseMM, range(MotorPulseMM, z ? 1 : 10, 100000));
+    }
+    const QString move = QLatin1String(MotorMovePrefix);
+    for (const char* pattern : {MotorPerPulse, MotorMinSpeed, MotorMaxSpeed, MotorReturnSpeed})
+        limits.insert(QString::fromLatin1(pattern).arg(move), Limit{0, kU32Max, 0});
+    limits.insert(QString::fromLatin1(MotorStepTime).arg(move), Limit{0, kU16Max, 0});
+    limits.insert(QString::fromLatin1(MotorReverse).arg(move), flag(MotorReverse));
+
+    limits.insert(QLatin1String(LensType), range(LensType, 1, 2));
     return limits;
+}
+
+// Keys of one lens type, after its "LENSTYPE<n>_" prefix. The offsets'
+// range depends on the size and scale as well (lensOffsetLimit).
+QHash<QString, Limit> buildLensLimits()
+{
+    QHash<QString, Limit> limits;
+    limits.insert(QLatin1String(LensSize), range(LensSize, kLensSizeMinMm, kLensSizeMaxMm));
+    for (const char* key : {LensXYSwap, LensMirrorX, LensMirrorY})
+        limits.insert(QLatin1String(key), flag(key));
+    for (const char* key : {LensScaleX, LensScaleY})
+        limits.insert(QLatin1String(key), range(key, kScaleMin, kScaleMax));
+    for (const char* key : {LensDistorX, LensDistorY, LensOrthoX, LensOrthoY, LensTrapezoidX, LensTrapezoidY})
+        limits.insert(QLatin1String(key), range(key, 0.5, 1.5));
+    for (const char* key : {PreviewRedScaleX, PreviewRedScaleY})
+        limits.insert(QLatin1String(key), range(key, 0.1, 2.0));
+    for (const char* key : {PreviewRedOffsetX, PreviewRedOffsetY, LensOffsetX, LensOffsetY})
+        limits.insert(QLatin1String(key), Limit{-kOffsetCapMm, kOffsetCapMm, 0});
+    return limits;
+}
+
+// "LENSTYPE<n>_" + rest: the lens type's number text and the rest; false
+// for a key without that prefix.
+bool splitLensKey(const QString& key, QStringRef* number, QStringRef* rest)
+{
+    static const QString prefix = QString::fromLatin1(LensTypePrefix).section(QLatin1Char('%'), 0, 0);
+    if (!key.startsWith(prefix))
+        return false;
+    int i = prefix.size();
+    while (i < key.size() && key.at(i).isDigit())
+        ++i;
+    if (i == prefix.size() || i >= key.size() || key.at(i) != QLatin1Char('_'))
+        return false;
+    *number = key.midRef(prefix.size(), i - prefix.size());
+    *rest = key.midRef(i + 1);
+    return true;
+}
+
+// The lens offsets are kept per laser kind as well: "<KIND>_LENS/fLenOffsetX".
+QStringRef withoutLaserPrefix(const QStringRef& rest)
+{
+    const int underscore = rest.indexOf(QLatin1Char('_'));
+    const int slash = rest.indexOf(QLatin1Char('/'));
+    if (underscore <= 0 || (slash >= 0 && underscore > slash))
+        return rest;
+    const QStringRef tail = rest.mid(underscore + 1);
+    return tail == QLatin1String(LensOffsetX) || tail == QLatin1String(LensOffsetY) ? tail : rest;
 }
 
 QString limitNumber(double v)
@@ -218,7 +331,40 @@ const Limit* limitOf(const QString& key)
 {
     static const QHash<QString, Limit> limits = buildLimits();
     const auto it = limits.constFind(key);
-    return it == limits.constEnd() ? nullptr : &it.value();
+    if (it != limits.constEnd())
+        return &it.value();
+    QStringRef number, rest;
+    if (!splitLensKey(key, &number, &rest))
+        return nullptr;
+    static const QHash<QString, Limit> lens = buildLensLimits();
+    const auto lensIt = lens.constFind(withoutLaserPrefix(rest).toString());
+    return lensIt == lens.constEnd() ? nullptr : &lensIt.value();
+}
+
+bool lensOffsetBase(const QString& key, QString* sizeKey, QString* scaleKey)
+{
+    QStringRef number, rest;
+    if (!splitLensKey(key, &number, &rest))
+        return false;
+    const QStringRef bare = withoutLaserPrefix(rest);
+    const bool x = bare == QLatin1String(PreviewRedOffsetX) || bare == QLatin1String(LensOffsetX);
+    const bool y = bare == QLatin1String(PreviewRedOffsetY) || bare == QLatin1String(LensOffsetY);
+    if (!x && !y)
+        return false;
+    const QString prefix = QString::fromLatin1(LensTypePrefix).arg(number);
+    *sizeKey = prefix + QLatin1String(LensSize);
+    *scaleKey = prefix + QLatin1String(x ? LensScaleX : LensScaleY);
+    return true;
+}
+
+Limit lensOffsetLimit(double lensSizeMm, double scale)
+{
+    double limit = kOffsetCapMm;
+    if (lensSizeMm > 0 && scale > 0) {
+        const double unitsPerMm = scale * double(VirtualField::kSpan) / lensSizeMm;
+        limit = qMin(kOffsetCapMm, std::floor(32767.0 / unitsPerMm * 100.0) / 100.0);
+    }
+    return Limit{-limit, limit, 0};
 }
 
 const char* laserSourceName(int laserType)
@@ -236,13 +382,27 @@ const char* laserSourceName(int laserType)
 
 Checked checkedNumber(const QString& key, const QVariant& value)
 {
+    return checkedNumber(key, value, limitOf(key));
+}
+
+Checked checkedNumber(const QString& key, const QVariant& value, const Limit* limit)
+{
     bool ok = false;
     double v = 0;
     switch (value.userType()) {
     case QMetaType::QString:
-    case QMetaType::QByteArray:
-        v = value.toString().trimmed().toDouble(&ok);
+    case QMetaType::QByteArray: {
+        const QString text = value.toString().trimmed();
+        v = text.toDouble(&ok);
+        // A switch written as a boolean.
+        if (!ok && limit && limit->flag) {
+            if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                v = 1, ok = true;
+            else if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+                v = 0, ok = true;
+        }
         break;
+    }
     case QMetaType::UnknownType:
     case QMetaType::QStringList:
     case QMetaType::QVariantList:
@@ -251,7 +411,6 @@ Checked checkedNumber(const QString& key, const QVariant& value)
         v = value.toDouble(&ok);
         break;
     }
-    const Limit* limit = limitOf(key);
     const double replacement = limit ? limit->replacement : 0;
     const QString shown = value.userType() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
                                                                      : value.toString();
