@@ -216,6 +216,13 @@ Limit flag(const char* key)
     return out;
 }
 
+// Each of keys with the limit make gives it.
+template <typename Make, typename... Keys>
+void insertEach(QHash<QString, Limit>& limits, Make make, Keys... keys)
+{
+    (limits.insert(QLatin1String(keys), make(keys)), ...);
+}
+
 QHash<QString, Limit> buildLimits()
 {
     QHash<QString, Limit> limits;
@@ -235,9 +242,8 @@ QHash<QString, Limit> buildLimits()
     // (ms) as far as its byte carries it.
     limits.insert(QLatin1String(LaserType), range(LaserType, 0, 5));
     limits.insert(QLatin1String(LaserMoOpenDelay), range(LaserMoOpenDelay, 0, kByteMax));
-    for (const char* key : {LaserMoAlwayOpen, LaserPwmPolar, LaserGatePolar, LaserInRedLaser, LaserUVEnablePulseWidth,
-                            LaserMOPAEnablePulseWidth})
-        limits.insert(QLatin1String(key), flag(key));
+    insertEach(limits, flag, LaserMoAlwayOpen, LaserPwmPolar, LaserGatePolar, LaserInRedLaser, LaserUVEnablePulseWidth,
+               LaserMOPAEnablePulseWidth);
 
     // Motors: the extension-axis kinds (1, 3, 4) and the Z axis (2) as
     // their pages allow; the speeds from 0, which the block sends for a
@@ -259,10 +265,15 @@ QHash<QString, Limit> buildLimits()
         put(MotorPulseMM, range(MotorPulseMM, z ? 1 : 10, 100000));
     }
     const QString move = QLatin1String(MotorMovePrefix);
-    for (const char* pattern : {MotorPerPulse, MotorMinSpeed, MotorMaxSpeed, MotorReturnSpeed})
-        limits.insert(QString::fromLatin1(pattern).arg(move), Limit{0, kU32Max, 0});
-    limits.insert(QString::fromLatin1(MotorStepTime).arg(move), Limit{0, kU16Max, 0});
-    limits.insert(QString::fromLatin1(MotorReverse).arg(move), flag(MotorReverse));
+    const auto moving = [&limits, &move](const char* pattern, Limit limit) {
+        limits.insert(QString::fromLatin1(pattern).arg(move), limit);
+    };
+    moving(MotorPerPulse, Limit{0, kU32Max, 0});
+    moving(MotorMinSpeed, Limit{0, kU32Max, 0});
+    moving(MotorMaxSpeed, Limit{0, kU32Max, 0});
+    moving(MotorReturnSpeed, Limit{0, kU32Max, 0});
+    moving(MotorStepTime, Limit{0, kU16Max, 0});
+    moving(MotorReverse, flag(MotorReverse));
 
     limits.insert(QLatin1String(LensType), range(LensType, 1, 2));
     return limits;
@@ -274,16 +285,13 @@ QHash<QString, Limit> buildLensLimits()
 {
     QHash<QString, Limit> limits;
     limits.insert(QLatin1String(LensSize), range(LensSize, kLensSizeMinMm, kLensSizeMaxMm));
-    for (const char* key : {LensXYSwap, LensMirrorX, LensMirrorY})
-        limits.insert(QLatin1String(key), flag(key));
-    for (const char* key : {LensScaleX, LensScaleY})
-        limits.insert(QLatin1String(key), range(key, kScaleMin, kScaleMax));
-    for (const char* key : {LensDistorX, LensDistorY, LensOrthoX, LensOrthoY, LensTrapezoidX, LensTrapezoidY})
-        limits.insert(QLatin1String(key), range(key, 0.5, 1.5));
-    for (const char* key : {PreviewRedScaleX, PreviewRedScaleY})
-        limits.insert(QLatin1String(key), range(key, 0.1, 2.0));
-    for (const char* key : {PreviewRedOffsetX, PreviewRedOffsetY, LensOffsetX, LensOffsetY})
-        limits.insert(QLatin1String(key), Limit{-kOffsetCapMm, kOffsetCapMm, 0});
+    insertEach(limits, flag, LensXYSwap, LensMirrorX, LensMirrorY);
+    insertEach(limits, [](const char* key) { return range(key, kScaleMin, kScaleMax); }, LensScaleX, LensScaleY);
+    insertEach(limits, [](const char* key) { return range(key, 0.5, 1.5); }, LensDistorX, LensDistorY, LensOrthoX,
+               LensOrthoY, LensTrapezoidX, LensTrapezoidY);
+    insertEach(limits, [](const char* key) { return range(key, 0.1, 2.0); }, PreviewRedScaleX, PreviewRedScaleY);
+    insertEach(limits, [](const char*) { return Limit{-kOffsetCapMm, kOffsetCapMm, 0}; }, PreviewRedOffsetX,
+               PreviewRedOffsetY, LensOffsetX, LensOffsetY);
     return limits;
 }
 

@@ -4,6 +4,8 @@
 
 #include "common/document_facadefixture.h"
 #include "jobs/paramblocks.h"
+#include "jobs/penlimits.h"
+#include "jobs/penparamkeys.h"
 #include "link/devscanner.h"
 #include "tools/machine-sim/machinesim.h"
 
@@ -22,6 +24,8 @@ private slots:
     void zBeforeAnyReport();
     void blocksFromConfigChecked_data();
     void blocksFromConfigChecked();
+    void laserTypeFromConfigBoundsPens_data();
+    void laserTypeFromConfigBoundsPens();
 };
 
 namespace {
@@ -226,6 +230,38 @@ void TestFacadeMachine::blocksFromConfigChecked()
         f.view->setMotorParam();
     QTRY_VERIFY(!received->isEmpty());
     QCOMPARE(received->mid(offset, sent.size() / 2).toHex(), sent);
+}
+
+// A file's laser type outside 0-5 is read as CO2, its default: the pens are
+// held to the CO2 source's range, not to the editors' 1000 kHz.
+void TestFacadeMachine::laserTypeFromConfigBoundsPens_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("maxKHz");
+    QTest::newRow("99") << "99" << 0 << 300.0;
+    QTest::newRow("-1") << "-1" << 0 << 300.0;
+    QTest::newRow("abc") << "abc" << 0 << 300.0;
+    QTest::newRow("fiber") << "1" << 1 << 2000.0;
+}
+
+void TestFacadeMachine::laserTypeFromConfigBoundsPens()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, type);
+    QFETCH(double, maxKHz);
+    FacadeFixture f;
+    {
+        QSettings file(f.params.configFilePath(), QSettings::IniFormat);
+        file.setValue("LASER/iLaserType", stored);
+    }
+    if (type != stored.toInt() || stored == QLatin1String("abc"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("config.ini:.*LASER/iLaserType"));
+    f.params.readParamFromFile();
+    QCOMPARE(PenLimits::currentLaserType(), type);
+    QCOMPARE(PenLimits::freqRange(PenLimits::currentLaserType()).max, maxKHz);
+    QVERIFY(!PenLimits::check(QLatin1String(PenKey::Freq), 900.0, PenLimits::currentLaserType()).isEmpty()
+            || maxKHz > 900);
 }
 
 QTEST_MAIN(TestFacadeMachine)
