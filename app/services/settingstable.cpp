@@ -253,7 +253,9 @@ QHash<QString, Limit> buildLimits()
     limits.insert(QLatin1String(MotorMode), range(MotorMode, 0, kByteMax));
     for (const char* motor : {"1", "2", "3", "4"}) {
         const bool z = qstrcmp(motor, "2") == 0;
-        auto put = [&](const char* pattern, Limit limit) { limits.insert(QString::fromLatin1(pattern).arg(QLatin1String(motor)), limit); };
+        const auto put = [&limits, motor](const char* pattern, Limit limit) {
+            limits.insert(QString::fromLatin1(pattern).arg(QLatin1String(motor)), limit);
+        };
         put(MotorPerPulse, z ? range(MotorPerPulse, 0, kU32Max) : range(MotorPerPulse, 100, 100000));
         put(MotorMinSpeed, range(MotorMinSpeed, 0, 100000));
         put(MotorMaxSpeed, range(MotorMaxSpeed, 0, 100000));
@@ -404,10 +406,9 @@ Checked checkedNumber(const QString& key, const QVariant& value, const Limit* li
         v = text.toDouble(&ok);
         // A switch written as a boolean.
         if (!ok && limit && limit->flag) {
-            if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-                v = 1, ok = true;
-            else if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-                v = 0, ok = true;
+            const bool on = text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+            ok = on || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+            v = on ? 1 : 0;
         }
         break;
     }
