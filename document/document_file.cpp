@@ -572,6 +572,8 @@ struct PreparedCodes
         CObjBarCode::prepareOutlines(maps);
     }
     ~PreparedCodes() { ZintSymbol::dropPrepared(); }
+    // Once the objects are made: the outlines, to be let go on a helper.
+    std::shared_ptr<ZintSymbol::Prepared> take() { return ZintSymbol::takePrepared(); }
     PreparedCodes(const PreparedCodes&) = delete;
     PreparedCodes& operator=(const PreparedCodes&) = delete;
 };
@@ -618,7 +620,7 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
     // 3D records whose model could not be put back, pictures whose file
     // could not be read: the rest opens, and the caller is told.
     OpenLosses losses;
-    const PreparedCodes preparedCodes(c.objects);
+    PreparedCodes preparedCodes(c.objects);
     {
         // One selection update at the end instead of one per object.
         const QSignalBlocker blocker(m_pScene);
@@ -664,11 +666,15 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
         lost << tr("%1: 图片未能恢复：%2").arg(path, losses.pictures.join(QStringLiteral("; ")));
     if (!lost.isEmpty())
         failWith(lost.join(QLatin1Char('\n')), errorText);
+    // The bar codes' outlines made ahead go the same way (some 25 ms on
+    // this thread for 3,300 codes).
+    std::shared_ptr<ZintSymbol::Prepared> outlines = preparedCodes.take();
     if (readAhead) {
         auto release = std::make_shared<DocumentRelease>();
         // Moved out inside, so the values go on the helper, not with the task.
-        release->done = std::async(std::launch::async, [gone = std::move(c)]() mutable {
+        release->done = std::async(std::launch::async, [gone = std::move(c), outlines = std::move(outlines)]() mutable {
             const BwfContent dropped = std::move(gone);
+            outlines.reset();
         });
         m_pRelease = release;
     }

@@ -232,17 +232,23 @@ bool ZintSymbol::render(QPainter& painter, const QRectF& rect, bool keepAspect)
     return true;
 }
 
+struct ZintSymbol::Prepared
+{
+    struct Outline
+    {
+        ZintSymbol::OutlineResult result = ZintSymbol::OutlineRefused;
+        QList<QPainterPath> paths;
+        float width = 0;
+        float height = 0;
+        int error = 0;
+        QString errorText;
+    };
+    QHash<QString, Outline> outlines;
+};
+
 namespace {
 
-struct PreparedOutline
-{
-    ZintSymbol::OutlineResult result = ZintSymbol::OutlineRefused;
-    QList<QPainterPath> paths;
-    float width = 0;
-    float height = 0;
-    int error = 0;
-    QString errorText;
-};
+using PreparedOutline = ZintSymbol::Prepared::Outline;
 
 std::mutex s_preparedLock;
 QHash<QString, PreparedOutline> s_prepared;
@@ -295,9 +301,16 @@ void ZintSymbol::prepareOutlines(const QList<ZintSymbol>& symbols)
 
 void ZintSymbol::dropPrepared()
 {
+    takePrepared();
+}
+
+std::shared_ptr<ZintSymbol::Prepared> ZintSymbol::takePrepared()
+{
+    auto taken = std::make_shared<Prepared>();
     std::lock_guard<std::mutex> lock(s_preparedLock);
-    s_prepared.clear();
+    taken->outlines.swap(s_prepared);
     s_anyPrepared = false;
+    return taken;
 }
 
 ZintSymbol::OutlineResult ZintSymbol::outlinePaths(QList<QPainterPath>& paths, float& width, float& height)

@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
+
 class QPainter;
 struct zint_symbol;
 
@@ -55,6 +57,10 @@ public:
     // encoding again. The result is the same either way.
     static void prepareOutlines(const QList<ZintSymbol>& symbols);
     static void dropPrepared();
+    // The same end, the prepared outlines handed over instead of let go here:
+    // thousands of small blocks, which the caller may free on a helper.
+    struct Prepared;
+    static std::shared_ptr<Prepared> takePrepared();
 
     // libzint's code of the last call: 0 success, 1..4 warnings, 5 and up errors.
     int error() const { return m_nError; }

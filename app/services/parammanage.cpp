@@ -76,21 +76,37 @@ void ParamManage::readParamFromFile()
         qWarning() << "config.ini is malformed, unreadable entries keep their defaults:" << configFilePath();
     const QStringList keys = settings.allKeys();
     m_listReplacedValues.clear();
+    // A number a block would give the machine is checked once, here, and
+    // kept as the number checked, so that every reader takes the same one:
+    // out of its range it is replaced in the cache (the file keeps what the
+    // user wrote) and the user is told.
+    QStringList offsets;
     for (const QString& key : keys) {
         QVariant value = settings.value(key);
-        // A number the laser would be given is checked once, here: out of
-        // its range it is replaced in the cache (the file keeps what the
-        // user wrote) and the user is told.
-        if (SettingsTable::limitOf(key)) {
-            const SettingsTable::Checked checked = SettingsTable::checkedNumber(key, value);
-            if (!checked.fault.isEmpty()) {
-                qWarning().noquote() << "config.ini:" << checked.fault;
-                m_listReplacedValues << checked.fault;
-                value = checked.value;
-            }
-        }
+        QString sizeKey, scaleKey;
+        if (SettingsTable::lensOffsetBase(key, &sizeKey, &scaleKey))
+            offsets << key; // once the size and scale are checked
+        else if (const SettingsTable::Limit* limit = SettingsTable::limitOf(key))
+            value = checkedValue(key, value, limit);
         m_mapCache.insert(key, value);
     }
+    for (const QString& key : qAsConst(offsets)) {
+        QString sizeKey, scaleKey;
+        SettingsTable::lensOffsetBase(key, &sizeKey, &scaleKey);
+        const SettingsTable::Limit limit = SettingsTable::lensOffsetLimit(m_mapCache.value(sizeKey).toDouble(),
+                                                                          m_mapCache.value(scaleKey).toDouble());
+        m_mapCache.insert(key, checkedValue(key, m_mapCache.value(key), &limit));
+    }
+}
+
+QVariant ParamManage::checkedValue(const QString& key, const QVariant& value, const SettingsTable::Limit* limit)
+{
+    const SettingsTable::Checked checked = SettingsTable::checkedNumber(key, value, limit);
+    if (!checked.fault.isEmpty()) {
+        qWarning().noquote() << "config.ini:" << checked.fault;
+        m_listReplacedValues << checked.fault;
+    }
+    return checked.value;
 }
 
 QStringList ParamManage::replacedValues() const

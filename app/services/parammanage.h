@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <QVariant>
 
+namespace SettingsTable {
+struct Limit;
+}
+
 // The settings store over "config.ini" in the parameter folder. Reads come
 // from an in-memory cache; a changed value is written through at once,
 // flushed to disk and announced with paramChanged.
@@ -22,9 +26,10 @@ public:
     QString configFilePath() const;
 
     void readParamFromFile();
-    // The values of the last load that lay outside their range (the laser
-    // limits and the preview values, SettingsTable::limitOf) and were
-    // replaced in the cache, one line each; empty when none was.
+    // The values of the last load that lay outside their range (those the
+    // lens, calibration, laser and motor blocks carry and the laser
+    // limits, SettingsTable::limitOf) and were replaced in the cache, one
+    // line each; empty when none was.
     QStringList replacedValues() const;
     // False when the last load found "config.ini" readable but not
     // writable (the file or its folder): set values then last until the
@@ -65,6 +70,8 @@ signals:
     void paramNotStored(QString reason);
 
 private:
+    // The number checked against limit; a fault is listed in replacedValues.
+    QVariant checkedValue(const QString& key, const QVariant& value, const SettingsTable::Limit* limit);
     bool storeInCache(const QString& key, const QVariant& value, bool differs);
     void writeThrough(const QString& key, const QVariant& value, const QVariant& previous, bool wasCached,
                       bool wasListed);

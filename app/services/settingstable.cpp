@@ -7,6 +7,7 @@
 
 #include "app/services/linkkeys.h"
 #include "app/services/settingkeys.h"
+#include "app/services/virtualfield.h"
 
 namespace SettingsTable {
 
@@ -185,6 +186,42 @@ constexpr double kMaxPowerPercent = 100;
 // a faint pointer, 10 kHz at 5 %.
 constexpr Limit kPreviewFreq{0, 100, 10};
 constexpr Limit kPreviewPower{0, 100, 5};
+// What one field of a block carries.
+constexpr double kByteMax = 255;
+constexpr double kU16Max = 65535;
+constexpr double kU32Max = 4294967295.0;
+
+// What a setting falls back to: the value its readers take when it is
+// absent or unusable where the table gives one, else its stored default,
+// else 0 (as a key never written reads).
+double defaultOf(const char* key)
+{
+    const Setting* row = find(QLatin1String(key));
+    if (!row)
+        return 0;
+    if (row->fallback.isValid())
+        return row->fallback.toDouble();
+    return row->value.isValid() ? row->value.toDouble() : 0;
+}
+
+Limit range(const char* key, double min, double max)
+{
+    return Limit{min, max, defaultOf(key)};
+}
+
+Limit flag(const char* key)
+{
+    Limit out = range(key, 0, 1);
+    out.flag = true;
+    return out;
+}
+
+// Each of keys with the limit make gives it.
+template <typename Make, typename... Keys>
+void insertEach(QHash<QString, Limit>& limits, Make make, Keys... keys)
+{
+    (limits.insert(QLatin1String(keys), make(keys)), ...);
+}
 
 QHash<QString, Limit> buildLimits()
 {
@@ -199,7 +236,93 @@ QHash<QString, Limit> buildLimits()
     }
     limits.insert(QLatin1String(LaserPreviewFreq), kPreviewFreq);
     limits.insert(QLatin1String(LaserPreviewPower), kPreviewPower);
+
+    // The laser block's single bytes: the source kinds 0-5 (a file's 99
+    // would lift the pens' frequency bound), the switches, and the MO delay
+    // (ms) as far as its byte carries it.
+    limits.insert(QLatin1String(LaserType), range(LaserType, 0, 5));
+    limits.insert(QLatin1String(LaserMoOpenDelay), range(LaserMoOpenDelay, 0, kByteMax));
+    insertEach(limits, flag, LaserMoAlwayOpen, LaserPwmPolar, LaserGatePolar, LaserInRedLaser, LaserUVEnablePulseWidth,
+               LaserMOPAEnablePulseWidth);
+
+    // Motors: the extension-axis kinds (1, 3, 4) and the Z axis (2) as
+    // their pages allow; the speeds from 0, which the block sends for a
+    // speed never set. Pulses per revolution of the Z axis and the moving
+    // axis have no page: their field's width.
+    limits.insert(QLatin1String(MotorType), range(MotorType, 1, 4));
+    limits.insert(QLatin1String(MotorMode), range(MotorMode, 0, kByteMax));
+    for (const char* motor : {"1", "2", "3", "4"}) {
+        const bool z = qstrcmp(motor, "2") == 0;
+        const auto put = [&limits, motor](const char* pattern, Limit limit) {
+            limits.insert(QString::fromLatin1(pattern).arg(QLatin1String(motor)), limit);
+        };
+        put(MotorPerPulse, z ? range(MotorPerPulse, 0, kU32Max) : range(MotorPerPulse, 100, 100000));
+        put(MotorMinSpeed, range(MotorMinSpeed, 0, 100000));
+        put(MotorMaxSpeed, range(MotorMaxSpeed, 0, 100000));
+        put(MotorReturnSpeed, range(MotorReturnSpeed, 0, 100000));
+        put(MotorStepTime, range(MotorStepTime, 1, 10000)); // ms
+        put(MotorReverse, flag(MotorReverse));
+        // mm; 0 is "not set", taken as 30 mm here and on the machine.
+        put(MotorDiameter, range(MotorDiameter, 0, 10000));
+        put(MotorPulseMM, range(MotorPulseMM, z ? 1 : 10, 100000));
+    }
+    const QString move = QLatin1String(MotorMovePrefix);
+    const auto moving = [&limits, &move](const char* pattern, Limit limit) {
+        limits.insert(QString::fromLatin1(pattern).arg(move), limit);
+    };
+    moving(MotorPerPulse, Limit{0, kU32Max, 0});
+    moving(MotorMinSpeed, Limit{0, kU32Max, 0});
+    moving(MotorMaxSpeed, Limit{0, kU32Max, 0});
+    moving(MotorReturnSpeed, Limit{0, kU32Max, 0});
+    moving(MotorStepTime, Limit{0, kU16Max, 0});
+    moving(MotorReverse, flag(MotorReverse));
+
+    limits.insert(QLatin1String(LensType), range(LensType, 1, 2));
     return limits;
+}
+
+// Keys of one lens type, after its "LENSTYPE<n>_" prefix. The offsets'
+// range depends on the size and scale as well (lensOffsetLimit).
+QHash<QString, Limit> buildLensLimits()
+{
+    QHash<QString, Limit> limits;
+    limits.insert(QLatin1String(LensSize), range(LensSize, kLensSizeMinMm, kLensSizeMaxMm));
+    insertEach(limits, flag, LensXYSwap, LensMirrorX, LensMirrorY);
+    insertEach(limits, [](const char* key) { return range(key, kScaleMin, kScaleMax); }, LensScaleX, LensScaleY);
+    insertEach(limits, [](const char* key) { return range(key, 0.5, 1.5); }, LensDistorX, LensDistorY, LensOrthoX,
+               LensOrthoY, LensTrapezoidX, LensTrapezoidY);
+    insertEach(limits, [](const char* key) { return range(key, 0.1, 2.0); }, PreviewRedScaleX, PreviewRedScaleY);
+    insertEach(limits, [](const char*) { return Limit{-kOffsetCapMm, kOffsetCapMm, 0}; }, PreviewRedOffsetX,
+               PreviewRedOffsetY, LensOffsetX, LensOffsetY);
+    return limits;
+}
+
+// "LENSTYPE<n>_" + rest: the lens type's number text and the rest; false
+// for a key without that prefix.
+bool splitLensKey(const QString& key, QStringRef* number, QStringRef* rest)
+{
+    static const QString prefix = QString::fromLatin1(LensTypePrefix).section(QLatin1Char('%'), 0, 0);
+    if (!key.startsWith(prefix))
+        return false;
+    int i = prefix.size();
+    while (i < key.size() && key.at(i).isDigit())
+        ++i;
+    if (i == prefix.size() || i >= key.size() || key.at(i) != QLatin1Char('_'))
+        return false;
+    *number = key.midRef(prefix.size(), i - prefix.size());
+    *rest = key.midRef(i + 1);
+    return true;
+}
+
+// The lens offsets are kept per laser kind as well: "<KIND>_LENS/fLenOffsetX".
+QStringRef withoutLaserPrefix(const QStringRef& rest)
+{
+    const int underscore = rest.indexOf(QLatin1Char('_'));
+    const int slash = rest.indexOf(QLatin1Char('/'));
+    if (underscore <= 0 || (slash >= 0 && underscore > slash))
+        return rest;
+    const QStringRef tail = rest.mid(underscore + 1);
+    return tail == QLatin1String(LensOffsetX) || tail == QLatin1String(LensOffsetY) ? tail : rest;
 }
 
 QString limitNumber(double v)
@@ -218,7 +341,40 @@ const Limit* limitOf(const QString& key)
 {
     static const QHash<QString, Limit> limits = buildLimits();
     const auto it = limits.constFind(key);
-    return it == limits.constEnd() ? nullptr : &it.value();
+    if (it != limits.constEnd())
+        return &it.value();
+    QStringRef number, rest;
+    if (!splitLensKey(key, &number, &rest))
+        return nullptr;
+    static const QHash<QString, Limit> lens = buildLensLimits();
+    const auto lensIt = lens.constFind(withoutLaserPrefix(rest).toString());
+    return lensIt == lens.constEnd() ? nullptr : &lensIt.value();
+}
+
+bool lensOffsetBase(const QString& key, QString* sizeKey, QString* scaleKey)
+{
+    QStringRef number, rest;
+    if (!splitLensKey(key, &number, &rest))
+        return false;
+    const QStringRef bare = withoutLaserPrefix(rest);
+    const bool x = bare == QLatin1String(PreviewRedOffsetX) || bare == QLatin1String(LensOffsetX);
+    const bool y = bare == QLatin1String(PreviewRedOffsetY) || bare == QLatin1String(LensOffsetY);
+    if (!x && !y)
+        return false;
+    const QString prefix = QString::fromLatin1(LensTypePrefix).arg(number);
+    *sizeKey = prefix + QLatin1String(LensSize);
+    *scaleKey = prefix + QLatin1String(x ? LensScaleX : LensScaleY);
+    return true;
+}
+
+Limit lensOffsetLimit(double lensSizeMm, double scale)
+{
+    double limit = kOffsetCapMm;
+    if (lensSizeMm > 0 && scale > 0) {
+        const double unitsPerMm = scale * double(VirtualField::kSpan) / lensSizeMm;
+        limit = qMin(kOffsetCapMm, std::floor(32767.0 / unitsPerMm * 100.0) / 100.0);
+    }
+    return Limit{-limit, limit, 0};
 }
 
 const char* laserSourceName(int laserType)
@@ -236,13 +392,26 @@ const char* laserSourceName(int laserType)
 
 Checked checkedNumber(const QString& key, const QVariant& value)
 {
+    return checkedNumber(key, value, limitOf(key));
+}
+
+Checked checkedNumber(const QString& key, const QVariant& value, const Limit* limit)
+{
     bool ok = false;
     double v = 0;
     switch (value.userType()) {
     case QMetaType::QString:
-    case QMetaType::QByteArray:
-        v = value.toString().trimmed().toDouble(&ok);
+    case QMetaType::QByteArray: {
+        const QString text = value.toString().trimmed();
+        v = text.toDouble(&ok);
+        // A switch written as a boolean.
+        if (!ok && limit && limit->flag) {
+            const bool on = text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+            ok = on || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+            v = on ? 1 : 0;
+        }
         break;
+    }
     case QMetaType::UnknownType:
     case QMetaType::QStringList:
     case QMetaType::QVariantList:
@@ -251,7 +420,6 @@ Checked checkedNumber(const QString& key, const QVariant& value)
         v = value.toDouble(&ok);
         break;
     }
-    const Limit* limit = limitOf(key);
     const double replacement = limit ? limit->replacement : 0;
     const QString shown = value.userType() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
                                                                      : value.toString();

@@ -36,17 +36,40 @@ const Setting* find(const QString& key);
 // The fallback of a key; invalid when it has none.
 QVariant fallback(const char* key);
 
-// The range a number from "config.ini" must lie in before it is used: the
-// laser source's own fixed ranges (frequencies in kHz, powers in per cent,
-// per source name), whatever the file says. Out of range, or no number, the
-// replacement is used instead.
+// The range a number from "config.ini" must lie in before it is used:
+// the laser source's own fixed ranges (frequencies in kHz, powers in per
+// cent, per source name), whatever the file says, and every value the
+// lens, calibration, laser and motor blocks carry: the range its settings
+// page allows, else what its field carries. Out of range, or no number,
+// the replacement is used instead: the setting's default.
 struct Limit {
     double min = 0;
     double max = 0;
     double replacement = 0;
+    bool flag = false; // a switch: 0 or 1, and also "true" or "false" as a boolean is written
 };
-// Null for a key without one.
+// Null for a key without one. Lens keys are matched under any
+// "LENSTYPE<n>_" prefix (the unprefixed key reaches no block).
 const Limit* limitOf(const QString& key);
+
+// The lens block's field size, mm, and the calibration block's scale: its
+// signed 16-bit field carries the scale x 10000.
+constexpr double kLensSizeMinMm = 1;
+constexpr double kLensSizeMaxMm = 20000;
+constexpr double kScaleMin = 0.1;
+constexpr double kScaleMax = 3.2767;
+// The widest offset (mm) the lens controls offer.
+constexpr double kOffsetCapMm = 99.99;
+// The red-light and lens offsets (mm) travel in field units, x scale x
+// 65535 / lens size, in signed 16-bit fields: their range follows the lens
+// size and the scale of their axis. For such an offset key, the keys of
+// that size and scale (same lens type); false for any other key.
+bool lensOffsetBase(const QString& key, QString* sizeKey, QString* scaleKey);
+// The range of an offset for a lens size and scale: symmetric, so that a
+// mirrored offset fits too, in whole hundredths, at most kOffsetCapMm.
+// Without a size or scale (the block then sends the offset as 0) only the cap.
+Limit lensOffsetLimit(double lensSizeMm, double scale);
+
 // The laser source name in the "%1" of "LASER/i%1MinFreq" ("CO2", "IPG",
 // "UV", "YAG", "Blue"); null for a kind without one.
 const char* laserSourceName(int laserType);
@@ -59,5 +82,7 @@ struct Checked {
 // value read for key, checked against limitOf(key); a key without a limit
 // passes any number (a value that is no number then reads as 0, with a fault).
 Checked checkedNumber(const QString& key, const QVariant& value);
+// The same against a given limit (null: none).
+Checked checkedNumber(const QString& key, const QVariant& value, const Limit* limit);
 
 } // namespace SettingsTable

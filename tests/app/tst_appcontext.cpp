@@ -203,22 +203,28 @@ void TestAppContext::unreadableSettingsAreSetAside()
     QVERIFY(SettingsFileCheck::checkFile(path, SettingsFileCheck::kMaxConfigBytes).ok);
 }
 
-// The start's notice carries each laser value of the file that was replaced.
+// The start's notice carries each value of the file that was replaced: the
+// laser's, the lens block's, the motor block's.
 void TestAppContext::outOfRangeValuesToldAtStart()
 {
     TestAppFolder app;
     {
         QFile file(app.filePath("config.ini"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[LASER]\niCO2MaxFreq=1000000000\niBluePreviewPower=1000\niBluePreviewFreq=30\n");
+        file.write("[LASER]\niCO2MaxFreq=1000000000\niBluePreviewPower=1000\niBluePreviewFreq=30\n"
+                   "[LENS]\niLensType=1\n[LENSTYPE1_LENS]\niLensSize=-100\n[MOTOR]\nmotor2StepTime=100000\n");
     }
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("iBluePreviewPower = 1000"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("iCO2MaxFreq = 1000000000"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("iLensSize = -100"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("motor2StepTime = 100000"));
     AppContext context;
     QVERIFY(!context.configNotice().isEmpty());
     const QString notice = context.configNotice().message();
     QVERIFY2(notice.contains("LASER/iBluePreviewPower = 1000 超出范围（0 至 100），已改用 5"), qPrintable(notice));
     QVERIFY2(notice.contains("LASER/iCO2MaxFreq = 1000000000 超出范围（0 至 300），已改用 300"), qPrintable(notice));
+    QVERIFY2(notice.contains("LENSTYPE1_LENS/iLensSize = -100 超出范围（1 至 20000），已改用 100"), qPrintable(notice));
+    QVERIFY2(notice.contains("MOTOR/motor2StepTime = 100000 超出范围（1 至 10000），已改用 100"), qPrintable(notice));
     QVERIFY2(!notice.contains("iBluePreviewFreq"), qPrintable(notice));
     QCOMPARE(context.paramManage()->readParam("LASER/iBluePreviewPower").toInt(), 5);
 }

@@ -2,11 +2,8 @@
 
 #include <QDoubleSpinBox>
 
-#include <cmath>
-
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
-#include "app/services/virtualfield.h"
 #include "jobs/paramblocks.h"
 
 namespace LensLimits {
@@ -24,8 +21,7 @@ double offsetLimit(int lensSizeMm, double scale)
 {
     if (lensSizeMm <= 0 || scale <= 0)
         return 0;
-    const double unitsPerMm = scale * double(VirtualField::kSpan) / lensSizeMm;
-    return qMin(kOffsetCap, std::floor(32767.0 / unitsPerMm * 100.0) / 100.0);
+    return SettingsTable::lensOffsetLimit(lensSizeMm, scale).max;
 }
 
 double offsetLimitX()

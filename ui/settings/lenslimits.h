@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/services/settingstable.h"
+
 class QDoubleSpinBox;
 
 // What the calibration block's signed 16-bit fields can carry, as ranges of
@@ -8,10 +10,10 @@ class QDoubleSpinBox;
 // field or a larger scale.
 namespace LensLimits {
 
-constexpr double kScaleMin = 0.1;
-constexpr double kScaleMax = 3.2767; // 32767 / 10000
-constexpr int kLensSizeMin = 1;      // mm
-constexpr double kOffsetCap = 99.99; // mm, the widest the controls offer
+// The same ranges as the values read from "config.ini" are held to.
+constexpr double kScaleMin = SettingsTable::kScaleMin;
+constexpr double kScaleMax = SettingsTable::kScaleMax; // 32767 / 10000
+constexpr int kLensSizeMin = int(SettingsTable::kLensSizeMinMm); // mm
 
 // The largest offset (mm, two decimals) of one axis that fits its field;
 // symmetric, so a mirrored offset always fits too.
