@@ -261,7 +261,9 @@ QPainterPath CObjBase::createFillLine(const QPainterPath& path, QPainter*)
     if (n <= 0)
         return result;
     const float u = sp / float(n);
-    const int r = int(m * u) % n;
+    // The remainder taken before the conversion: for an outline far larger
+    // than the field m * u is beyond an int.
+    const int r = int(std::fmod(m * u, float(n)));
     const int firstRow = (r >= -1 && r <= 1) ? n : r / 2;
 
     const float angle = m_fillInfo.fAngle;
