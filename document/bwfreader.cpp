@@ -463,6 +463,9 @@ QString BwfReader::brokenPath(const char* bytes, qint32 n)
     const qint32 cStart = intAt(qint64(n) * kPathElementSize);
     if (cStart < 0 || cStart >= n)
         return QStringLiteral("path start index %1 outside its %2 elements").arg(cStart).arg(n);
+    const qint32 fillRule = intAt(qint64(n) * kPathElementSize + kIntSize);
+    if (fillRule != Qt::OddEvenFill && fillRule != Qt::WindingFill)
+        return QStringLiteral("path fill rule %1, neither odd-even (0) nor winding (1)").arg(fillRule);
     return QString();
 }
 

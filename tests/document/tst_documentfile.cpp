@@ -746,6 +746,7 @@ void TestDocumentFile::damagedFileLeavesDocument_data()
     QTest::newRow("outline ends in a curve's first point") << "outline:1:curve at the end";
     QTest::newRow("curve points without their curve") << "outline:1:curve points";
     QTest::newRow("element of unknown kind") << "outline:1:kind";
+    QTest::newRow("fill rule neither of the two") << "outline:1:fill rule";
     QTest::newRow("link to a device") << "device";
     QTest::newRow("named pipe") << "fifo";
 }
@@ -826,6 +827,8 @@ void TestDocumentFile::damagedFileLeavesDocument()
             putInt(out, kindAt(1), QPainterPath::CurveToDataElement);
         else if (what == "kind")
             putInt(out, kindAt(2), 9);
+        else if (what == "fill rule")
+            putInt(out, kindAt(n) + 4, 7);
         QFile w(path);
         QVERIFY(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
         w.write(out);
@@ -936,7 +939,6 @@ void TestDocumentFile::pathsReadAsStreamed_data()
     QTest::newRow("repeated point") << rawPath({{0, {1, 1}}, {1, {1, 1}}, {1, {9, 5}}}, 0, 0);
     QTest::newRow("start index not the last move") << rawPath({{0, {1, 1}}, {1, {4, 1}}, {0, {5, 5}}, {1, {9, 5}}}, 0, 0);
     QTest::newRow("line first") << rawPath({{1, {1, 1}}, {1, {4, 1}}}, 0, 0);
-    QTest::newRow("odd fill rule") << rawPath({{0, {1, 1}}, {1, {4, 1}}}, 0, 7);
 }
 
 // However a stored outline is read back, it is the path QDataStream makes of
