@@ -1,6 +1,7 @@
 #include "objects/cobjbase.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -56,6 +57,12 @@ RasterFrame placeInRaster(const QPainterPath& path, const QTransform& toRaster, 
     RasterFrame f;
     f.polygon = toRaster.map(path).toFillPolygon();
     const QRectF b = f.polygon.boundingRect();
+    // A shape whose pixels lie beyond an int (a damaged document's far-off
+    // outline) gets no raster: width and height stay 0.
+    constexpr double kMaxPixel = std::numeric_limits<int>::max() / 2;
+    if (!(qAbs(b.left()) < kMaxPixel && qAbs(b.top()) < kMaxPixel && b.width() < kMaxPixel
+          && b.height() < kMaxPixel))
+        return f;
     f.bx = int(b.left());
     f.by = int(b.top());
     f.polygon.translate(leftMargin - f.bx, -f.by);
