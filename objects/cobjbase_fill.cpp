@@ -71,6 +71,16 @@ RasterFrame placeInRaster(const QPainterPath& path, const QTransform& toRaster, 
     return f;
 }
 
+// Raster rows from one hatch line to the next, for a spacing of sp and
+// pixels of k (virtual units); 0 for a spacing of more rows than an int
+// holds (a damaged document's, some ten thousand fields), which leaves no
+// line on any raster.
+int rowsPerLine(float sp, float k)
+{
+    const float rows = std::ceil(sp / k);
+    return rows < float(std::numeric_limits<int>::max() / 2) ? int(rows) : 0;
+}
+
 // The runs of a row as a scan that looks at every second pixel finds them
 // (the pixels of the given parity), each refined to its first and last inside
 // pixel: a run that holds no looked-at pixel is missed, and runs split by a
@@ -264,7 +274,7 @@ QPainterPath CObjBase::createFillLine(const QPainterPath& path, QPainter*)
     const QRectF b = path.boundingRect();
     const float m = float(qMax(b.width(), b.height()));
     const float k = m > kRasterSide ? m / kRasterSide : 1.0f;
-    const int n = int(std::ceil(sp / k));
+    const int n = rowsPerLine(sp, k);
     if (n <= 0)
         return result;
     const float u = sp / float(n);
@@ -352,7 +362,7 @@ QPainterPath CObjBase::createRotateFillLine(const QPainterPath& path, QPainter*)
     const QRectF b = path.boundingRect();
     const float m = float(qMax(b.width(), b.height()));
     const float k = m > kRasterSide ? m / kRasterSide : 1.0f;
-    const int n = int(std::ceil(sp / k));
+    const int n = rowsPerLine(sp, k);
     if (n <= 0)
         return result;
     const float u = sp / float(n);
