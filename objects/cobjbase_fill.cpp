@@ -279,8 +279,12 @@ QPainterPath CObjBase::createFillLine(const QPainterPath& path, QPainter*)
         return result;
     const float u = sp / float(n);
     // The remainder taken before the conversion: for an outline far larger
-    // than the field m * u is beyond an int.
-    const int r = int(std::fmod(m * u, float(n)));
+    // than the field m * u is beyond an int, for one of some 1e38 units
+    // beyond a float (no hatch then).
+    const float mu = m * u;
+    if (!qIsFinite(mu))
+        return result;
+    const int r = int(std::fmod(mu, float(n)));
     const int firstRow = (r >= -1 && r <= 1) ? n : r / 2;
 
     const float angle = m_fillInfo.fAngle;
