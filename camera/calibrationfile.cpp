@@ -1,6 +1,7 @@
 #include "camera/calibrationfile.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -153,6 +154,72 @@ QString pointsProblem(const char* key, const std::vector<cv::Point2f>& points, d
     return QString();
 }
 
+// A matrix as OpenCV writes one: "type_id" "opencv-matrix", integer
+// "rows" and "cols", "dt" "d" (doubles) and "data", rows x cols numbers,
+// each key once. Checked before OpenCV reads it, which sizes its buffer
+// from whatever it finds under "rows" and "cols" (a second "cols" that is
+// a list made it ask for 48 GB). `fits` tells whether the shape is the
+// one the key holds.
+QString matrixNodeProblem(const cv::FileStorage& fs, const char* key, const char* shape, bool (*fits)(int, int))
+{
+    const QString name = QLatin1String(key);
+    const cv::FileNode node = fs[key];
+    if (node.empty() || node.isNone())
+        return QString(); // no matrix: told with its shape below
+    const QString notMatrix = QStringLiteral("%1 is not a matrix of %2 numbers").arg(name, QLatin1String(shape));
+    if (!node.isMap())
+        return notMatrix;
+    int rows = -1;
+    int cols = -1;
+    cv::FileNode data;
+    QStringList seen;
+    for (cv::FileNodeIterator it = node.begin(); it != node.end(); ++it) {
+        const cv::FileNode entry = *it;
+        const QString field = QString::fromStdString(entry.name());
+        if (seen.contains(field))
+            return QStringLiteral("%1 holds \"%2\" twice").arg(name, field);
+        seen.append(field);
+        if (field == QLatin1String("type_id")) {
+            if (!entry.isString() || entry.string() != "opencv-matrix")
+                return notMatrix;
+        } else if (field == QLatin1String("rows") || field == QLatin1String("cols")) {
+            if (!entry.isInt())
+                return QStringLiteral("%1 \"%2\" is not an integer").arg(name, field);
+            (field == QLatin1String("rows") ? rows : cols) = int(entry);
+        } else if (field == QLatin1String("dt")) {
+            if (!entry.isString() || entry.string() != "d")
+                return QStringLiteral("%1 is not of doubles").arg(name);
+        } else if (field == QLatin1String("data")) {
+            data = entry;
+        } else {
+            return QStringLiteral("%1 holds \"%2\", no field of a matrix").arg(name, field);
+        }
+    }
+    // "type_id" may be left out, as OpenCV itself reads the matrix without it.
+    if (rows < 0 || cols < 0 || !seen.contains(QLatin1String("dt")) || !seen.contains(QLatin1String("data")))
+        return notMatrix;
+    if (!fits(rows, cols))
+        return QStringLiteral("%1 of %2 x %3, %4 expected").arg(name).arg(rows).arg(cols).arg(QLatin1String(shape));
+    if (!data.isSeq() || data.size() != size_t(rows) * size_t(cols))
+        return QStringLiteral("%1 holds not %2 x %3 numbers").arg(name).arg(rows).arg(cols);
+    for (cv::FileNodeIterator it = data.begin(); it != data.end(); ++it) {
+        if (!(*it).isReal() && !(*it).isInt())
+            return QStringLiteral("%1 holds an element that is not a number").arg(name);
+    }
+    return QString();
+}
+
+bool isCameraMatrixShape(int rows, int cols)
+{
+    return rows == 3 && cols == 3;
+}
+
+// Twelve coefficients, in whatever shape (they are taken as a column).
+bool isCoefficientsShape(int rows, int cols)
+{
+    return rows >= 1 && cols >= 1 && qint64(rows) * qint64(cols) == 12;
+}
+
 QString matricesProblem(const cv::Mat& matrix, const cv::Mat& coeffs, double frameW, double frameH)
 {
     if (matrix.rows != 3 || matrix.cols != 3 || matrix.type() != CV_64F)
@@ -213,6 +280,11 @@ bool CalibrationFile::read(const std::string& path, Values& out, QString* proble
                                  std::make_pair("cameraHightPoints", &v.highPoints),
                                  std::make_pair("cameraFindPoints", &v.findPoints)}) {
             const QString why = readPoints(fs, list.first, *list.second);
+            if (!why.isEmpty())
+                return fail(why);
+        }
+        for (const QString& why : {matrixNodeProblem(fs, "cameraMatrix", "3 x 3", isCameraMatrixShape),
+                                   matrixNodeProblem(fs, "cameraDistCoeffs", "12", isCoefficientsShape)}) {
             if (!why.isEmpty())
                 return fail(why);
         }

@@ -422,9 +422,51 @@ bool BwfReader::readPath(QPainterPath& path)
         if (!qIsFinite(doubleAt(m_pBytes + off)) || !qIsFinite(doubleAt(m_pBytes + off + kDoubleSize)))
             return fail(QStringLiteral("path point that is not finite"));
     }
+    // QDataStream takes any element kinds and start index as they come;
+    // every walk of a path (bounds, joining paths, the job) trusts them.
+    if (n > 0) {
+        const QString broken = brokenPath(m_pBytes + m_nPos + 4, n);
+        if (!broken.isEmpty())
+            return fail(broken);
+    }
     if (!streamTo(m_nPos + size, path))
         return fail(QStringLiteral("unreadable path"));
     return true;
+}
+
+QString BwfReader::brokenPath(const char* bytes, qint32 n)
+{
+    const auto intAt = [bytes](qint64 off) {
+        return qint32(qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(bytes + off)));
+    };
+    for (qint32 i = 0; i < n; ++i) {
+        const qint32 type = intAt(qint64(i) * kPathElementSize);
+        switch (type) {
+        case QPainterPath::MoveToElement:
+        case QPainterPath::LineToElement:
+            break;
+        case QPainterPath::CurveToElement:
+            // Its start is the element before, its control and end points
+            // the two after.
+            if (i == 0 || i + 2 >= n || intAt(qint64(i + 1) * kPathElementSize) != QPainterPath::CurveToDataElement
+                || intAt(qint64(i + 2) * kPathElementSize) != QPainterPath::CurveToDataElement)
+                return QStringLiteral("path element %1: a curve without its points").arg(i);
+            i += 2;
+            break;
+        case QPainterPath::CurveToDataElement:
+            return QStringLiteral("path element %1: curve points without their curve").arg(i);
+        default:
+            return QStringLiteral("path element %1 of unknown kind %2").arg(i).arg(type);
+        }
+    }
+    // The element the current subpath starts at.
+    const qint32 cStart = intAt(qint64(n) * kPathElementSize);
+    if (cStart < 0 || cStart >= n)
+        return QStringLiteral("path start index %1 outside its %2 elements").arg(cStart).arg(n);
+    const qint32 fillRule = intAt(qint64(n) * kPathElementSize + kIntSize);
+    if (fillRule != Qt::OddEvenFill && fillRule != Qt::WindingFill)
+        return QStringLiteral("path fill rule %1, neither odd-even (0) nor winding (1)").arg(fillRule);
+    return QString();
 }
 
 bool BwfReader::buildPath(const char* bytes, qint32 n, QPainterPath& path)

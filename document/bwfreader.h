@@ -94,6 +94,9 @@ private:
     // The n elements at bytes (then start index and fill rule) as a path;
     // false, nothing changed, where only QDataStream reads it right.
     static bool buildPath(const char* bytes, qint32 n, QPainterPath& path);
+    // Why the n elements at bytes (then start index and fill rule) are not
+    // a path the program can walk; empty when they are.
+    static QString brokenPath(const char* bytes, qint32 n);
     // A map of plain values at pos, moving pos past it; false where only
     // QDataStream reads it right.
     bool parseMap(qint64& pos, QVariantMap& map, int depth) const;

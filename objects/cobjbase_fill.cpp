@@ -1,6 +1,7 @@
 #include "objects/cobjbase.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -56,12 +57,28 @@ RasterFrame placeInRaster(const QPainterPath& path, const QTransform& toRaster, 
     RasterFrame f;
     f.polygon = toRaster.map(path).toFillPolygon();
     const QRectF b = f.polygon.boundingRect();
+    // A shape whose pixels lie beyond an int (a damaged document's far-off
+    // outline) gets no raster: width and height stay 0.
+    constexpr double kMaxPixel = std::numeric_limits<int>::max() / 2;
+    if (!(qAbs(b.left()) < kMaxPixel && qAbs(b.top()) < kMaxPixel && b.width() < kMaxPixel
+          && b.height() < kMaxPixel))
+        return f;
     f.bx = int(b.left());
     f.by = int(b.top());
     f.polygon.translate(leftMargin - f.bx, -f.by);
     f.width = int(b.width() + leftMargin + rightMargin);
     f.height = int(b.height());
     return f;
+}
+
+// Raster rows from one hatch line to the next, for a spacing of sp and
+// pixels of k (virtual units); 0 for a spacing of more rows than an int
+// holds (a damaged document's, some ten thousand fields), which leaves no
+// line on any raster.
+int rowsPerLine(float sp, float k)
+{
+    const float rows = std::ceil(sp / k);
+    return rows < float(std::numeric_limits<int>::max() / 2) ? int(rows) : 0;
 }
 
 // The runs of a row as a scan that looks at every second pixel finds them
@@ -257,11 +274,17 @@ QPainterPath CObjBase::createFillLine(const QPainterPath& path, QPainter*)
     const QRectF b = path.boundingRect();
     const float m = float(qMax(b.width(), b.height()));
     const float k = m > kRasterSide ? m / kRasterSide : 1.0f;
-    const int n = int(std::ceil(sp / k));
+    const int n = rowsPerLine(sp, k);
     if (n <= 0)
         return result;
     const float u = sp / float(n);
-    const int r = int(m * u) % n;
+    // The remainder taken before the conversion: for an outline far larger
+    // than the field m * u is beyond an int, for one of some 1e38 units
+    // beyond a float (no hatch then).
+    const float mu = m * u;
+    if (!qIsFinite(mu))
+        return result;
+    const int r = int(std::fmod(mu, float(n)));
     const int firstRow = (r >= -1 && r <= 1) ? n : r / 2;
 
     const float angle = m_fillInfo.fAngle;
@@ -343,7 +366,7 @@ QPainterPath CObjBase::createRotateFillLine(const QPainterPath& path, QPainter*)
     const QRectF b = path.boundingRect();
     const float m = float(qMax(b.width(), b.height()));
     const float k = m > kRasterSide ? m / kRasterSide : 1.0f;
-    const int n = int(std::ceil(sp / k));
+    const int n = rowsPerLine(sp, k);
     if (n <= 0)
         return result;
     const float u = sp / float(n);

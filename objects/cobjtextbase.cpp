@@ -35,9 +35,11 @@ CObjTextBase::CObjTextBase(CObjBase* parent)
 
 void CObjTextBase::applyFontHeight()
 {
-    const int px = int(m_fFontHeight * GetDev2ScreenVirRatioY());
-    if (px > 0)
-        m_font.setPixelSize(px);
+    // A damaged document's height can pass an int: checked before the
+    // conversion (2^31, the first float beyond it).
+    const float px = m_fFontHeight * GetDev2ScreenVirRatioY();
+    if (px >= 1 && px < 2147483648.0f)
+        m_font.setPixelSize(int(px));
 }
 
 void CObjTextBase::applyLetterSpacing()

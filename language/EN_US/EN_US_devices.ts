@@ -188,6 +188,10 @@
         <translation>Reason</translation>
     </message>
     <message>
+        <source>启动时无法写入设置文件</source>
+        <translation>The settings file could not be written at start</translation>
+    </message>
+    <message>
         <source>设置无法保存到磁盘，更改未生效</source>
         <translation>The setting could not be saved to the disk; the change did not take effect</translation>
     </message>

@@ -24,6 +24,7 @@
 #include "app/services/appproperties.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
+#include "camera/calibrationfile.h"
 #include "camera/cameramanager.h"
 #include "common/camera_standin.h"
 #include "common/smalldisk.h"
@@ -251,6 +252,8 @@ void TestCameraManager::malformedFile_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("read");
+    // A word the reason of a refusal holds; empty: not looked at.
+    QTest::addColumn<QString>("reasonHolds");
     const QByteArray good = [] {
         TestAppFolder tmp;
         CameraManager::getInstance()->resetToDefaults();
@@ -266,70 +269,92 @@ void TestCameraManager::malformedFile_data()
             qFatal("the calibration file holds no %s", from.constData());
         return b.replace(from, to);
     };
-    QTest::newRow("the defaults") << good << true;
-    QTest::newRow("garbage") << QByteArray("\x01\xff{{{not json") << false;
-    QTest::newRow("empty") << QByteArray() << false;
-    QTest::newRow("five low points") << replaced("\"cameraLowPoints\": [", "\"cameraLowPoints\": [ 1., 2.,") << false;
-    QTest::newRow("odd count") << replaced("\"cameraLowPoints\": [", "\"cameraLowPoints\": [ 1.,") << false;
-    QTest::newRow("no matrix") << replaced("\"cameraMatrix\"", "\"otherMatrix\"") << false;
-    QTest::newRow("no square size") << replaced("\"squareSize\"", "\"otherSize\"") << false;
+    QTest::newRow("the defaults") << good << true << QString();
+    QTest::newRow("garbage") << QByteArray("\x01\xff{{{not json") << false << QString();
+    QTest::newRow("empty") << QByteArray() << false << QString();
+    QTest::newRow("five low points") << replaced("\"cameraLowPoints\": [", "\"cameraLowPoints\": [ 1., 2.,") << false << QString();
+    QTest::newRow("odd count") << replaced("\"cameraLowPoints\": [", "\"cameraLowPoints\": [ 1.,") << false << QString();
+    QTest::newRow("no matrix") << replaced("\"cameraMatrix\"", "\"otherMatrix\"") << false << QString();
+    QTest::newRow("no square size") << replaced("\"squareSize\"", "\"otherSize\"") << false << QString();
     QTest::newRow("no board size: 10 x 7") << replaced("\"boardWidth\"", "\"bw\"").replace("\"boardHeight\"", "\"bh\"")
-                                           << true;
-    QTest::newRow("matrix 3 x 2") << replaced("\"cols\": 3,", "\"cols\": 2,") << false;
+                                           << true << QString();
+    QTest::newRow("matrix 3 x 2") << replaced("\"cols\": 3,", "\"cols\": 2,") << false << QString();
 
     // Refused before OpenCV reads them: its reader recurses once per level.
     const QByteArray deep = QByteArray(70000, '[') + QByteArray(70000, ']');
     QTest::newRow("nested 70000 deep") << replaced("\"cameraDebug\"", "\"deep\": " + deep + ", \"cameraDebug\"")
-                                       << false;
+                                       << false << QString();
     QTest::newRow("larger than a calibration file")
-        << replaced("\"cameraDebug\"", QByteArray(300 * 1024, ' ') + "\"cameraDebug\"") << false;
+        << replaced("\"cameraDebug\"", QByteArray(300 * 1024, ' ') + "\"cameraDebug\"") << false << QString();
     QTest::newRow("brackets inside a string") << replaced("\"cameraDebug\"", "\"note\": \"" + deep.mid(69000, 2000) + "\", \"cameraDebug\"")
-                                              << true;
+                                              << true << QString();
 
     // Numbers that are no numbers, and frames no camera gives.
-    QTest::newRow("square size inf") << replaced("\"squareSize\": 15.0", "\"squareSize\": 1e999") << false;
-    QTest::newRow("square size NaN") << replaced("\"squareSize\": 15.0", "\"squareSize\": .Nan") << false;
-    QTest::newRow("trace point inf") << replaced("345.0,", "1e999,") << false;
-    QTest::newRow("trace point NaN") << replaced("345.0,", ".Nan,") << false;
-    QTest::newRow("matrix element NaN") << replaced("3.9755180744154268e+02", ".Nan") << false;
-    QTest::newRow("coefficient -inf") << replaced("3.0987842576779995e-01", "-1e999") << false;
+    QTest::newRow("square size inf") << replaced("\"squareSize\": 15.0", "\"squareSize\": 1e999") << false << QString();
+    QTest::newRow("square size NaN") << replaced("\"squareSize\": 15.0", "\"squareSize\": .Nan") << false << QString();
+    QTest::newRow("trace point inf") << replaced("345.0,", "1e999,") << false << QString();
+    QTest::newRow("trace point NaN") << replaced("345.0,", ".Nan,") << false << QString();
+    QTest::newRow("matrix element NaN") << replaced("3.9755180744154268e+02", ".Nan") << false << QString();
+    QTest::newRow("coefficient -inf") << replaced("3.0987842576779995e-01", "-1e999") << false << QString();
     QTest::newRow("frame 16384 x 16384")
         << replaced("\"cameraFrameWidth\": 1280.0", "\"cameraFrameWidth\": 16384.")
                .replace("\"cameraFrameHeight\": 960.0", "\"cameraFrameHeight\": 16384.")
-        << false;
+        << false << QString();
     // Every number by its type and a range a calibration can have: OpenCV
     // itself reads a text as 3.4e38 and a real as an integer.
-    QTest::newRow("square size as text") << replaced("\"squareSize\": 15.0", "\"squareSize\": \"15\"") << false;
-    QTest::newRow("square size 1e30") << replaced("\"squareSize\": 15.0", "\"squareSize\": 1e30") << false;
-    QTest::newRow("square size negative") << replaced("\"squareSize\": 15.0", "\"squareSize\": -15.") << false;
-    QTest::newRow("square size an integer") << replaced("\"squareSize\": 15.0", "\"squareSize\": 15") << true;
-    QTest::newRow("board width as text") << replaced("\"boardWidth\": 10", "\"boardWidth\": \"10\"") << false;
-    QTest::newRow("board width 10.5") << replaced("\"boardWidth\": 10", "\"boardWidth\": 10.5") << false;
-    QTest::newRow("debug as text") << replaced("\"cameraDebug\": 0", "\"cameraDebug\": \"0\"") << false;
+    QTest::newRow("square size as text") << replaced("\"squareSize\": 15.0", "\"squareSize\": \"15\"") << false << QString();
+    QTest::newRow("square size 1e30") << replaced("\"squareSize\": 15.0", "\"squareSize\": 1e30") << false << QString();
+    QTest::newRow("square size negative") << replaced("\"squareSize\": 15.0", "\"squareSize\": -15.") << false << QString();
+    QTest::newRow("square size an integer") << replaced("\"squareSize\": 15.0", "\"squareSize\": 15") << true << QString();
+    QTest::newRow("board width as text") << replaced("\"boardWidth\": 10", "\"boardWidth\": \"10\"") << false << QString();
+    QTest::newRow("board width 10.5") << replaced("\"boardWidth\": 10", "\"boardWidth\": 10.5") << false << QString();
+    QTest::newRow("debug as text") << replaced("\"cameraDebug\": 0", "\"cameraDebug\": \"0\"") << false << QString();
     QTest::newRow("frame width as text")
-        << replaced("\"cameraFrameWidth\": 1280.0", "\"cameraFrameWidth\": \"1280\"") << false;
-    QTest::newRow("low plane as text") << replaced("\"cameraLowMM\": 1", "\"cameraLowMM\": \"1\"") << false;
-    QTest::newRow("low plane 1e9 mm") << replaced("\"cameraLowMM\": 1", "\"cameraLowMM\": 1000000000") << false;
-    QTest::newRow("high plane -25 mm") << replaced("\"cameraHighMM\": 25", "\"cameraHighMM\": -25") << true;
-    QTest::newRow("trace point as text") << replaced("345.0,", "\"345\",") << false;
-    QTest::newRow("trace point a frame away") << replaced("345.0,", "1e7,") << false;
+        << replaced("\"cameraFrameWidth\": 1280.0", "\"cameraFrameWidth\": \"1280\"") << false << QString();
+    QTest::newRow("low plane as text") << replaced("\"cameraLowMM\": 1", "\"cameraLowMM\": \"1\"") << false << QString();
+    QTest::newRow("low plane 1e9 mm") << replaced("\"cameraLowMM\": 1", "\"cameraLowMM\": 1000000000") << false << QString();
+    QTest::newRow("high plane -25 mm") << replaced("\"cameraHighMM\": 25", "\"cameraHighMM\": -25") << true << QString();
+    QTest::newRow("trace point as text") << replaced("345.0,", "\"345\",") << false << QString();
+    QTest::newRow("trace point a frame away") << replaced("345.0,", "1e7,") << false << QString();
     QTest::newRow("focal length negative")
-        << replaced("3.9755180744154268e+02", "-3.9755180744154268e+02") << false;
-    QTest::newRow("principal point off the frame") << replaced("6.4560221896423275e+02", "6.4560221896423275e+05") << false;
-    QTest::newRow("coefficient 1e300") << replaced("3.0987842576779995e-01", "1e300") << false;
+        << replaced("3.9755180744154268e+02", "-3.9755180744154268e+02") << false << QString();
+    QTest::newRow("principal point off the frame") << replaced("6.4560221896423275e+02", "6.4560221896423275e+05") << false << QString();
+    QTest::newRow("coefficient 1e300") << replaced("3.0987842576779995e-01", "1e300") << false << QString();
     QTest::newRow("frame 1920 x 1080") << replaced("\"cameraFrameWidth\": 1280.0", "\"cameraFrameWidth\": 1920.")
                                               .replace("\"cameraFrameHeight\": 960.0", "\"cameraFrameHeight\": 1080.")
-                                       << true;
+                                       << true << QString();
+    // Matrices: their sizes checked before OpenCV sizes a buffer by them.
+    const QByteArray matrixCols = "\"rows\": 3,\n        \"cols\": 3,";
+    QTest::newRow("second cols a list")
+        << replaced(matrixCols, "\"rows\": 3,\n        \"cols\": 3,\n        \"cols\": [ 1, 2 ],") << false
+        << "cameraMatrix";
+    QTest::newRow("cols a list") << replaced(matrixCols, "\"rows\": 3,\n        \"cols\": [ 3, 3 ],") << false
+                                 << "cameraMatrix";
+    QTest::newRow("matrix 200000 x 200000")
+        << replaced(matrixCols, "\"rows\": 200000,\n        \"cols\": 200000,") << false << "cameraMatrix";
+    QTest::newRow("matrix without its data") << replaced("\"data\": [ 3.9755180744154268e+02", "\"other\": [ 3.9755180744154268e+02")
+                                             << false << "cameraMatrix";
+    QTest::newRow("coefficients 12 x 2") << replaced("\"rows\": 12,\n        \"cols\": 1,", "\"rows\": 12,\n        \"cols\": 2,")
+                                         << false << "cameraDistCoeffs";
+    QTest::newRow("coefficients as a row") << replaced("\"rows\": 12,\n        \"cols\": 1,", "\"rows\": 1,\n        \"cols\": 12,")
+                                           << true << QString();
 }
 
 void TestCameraManager::malformedFile()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, read);
+    QFETCH(QString, reasonHolds);
     QFile f(m_folder->filePath("CameraCalibrate.json"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
     f.close();
+    if (!reasonHolds.isEmpty()) {
+        CalibrationFile::Values v;
+        QString problem;
+        QVERIFY(!CalibrationFile::read(QFile::encodeName(f.fileName()).toStdString(), v, &problem));
+        QVERIFY2(problem.contains(reasonHolds), qPrintable(problem));
+    }
     // Something to lose: a calibration in memory that a bad file must not touch.
     cam()->cameraLowPoints[0] = cv::Point2f(1, 2);
     cam()->boardWidth = 9;

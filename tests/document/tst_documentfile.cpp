@@ -21,6 +21,7 @@
 #include "document/objundocommand.h"
 
 #include <QUndoStack>
+#include <QtEndian>
 
 #include <cstring>
 
@@ -134,6 +135,50 @@ QByteArray recordBytes(const QString& path, int type)
         return bytes;
     }
     return QByteArray();
+}
+
+// Where each outline of a file of vector records starts (its element count),
+// in record order.
+QList<qint64> outlineOffsets(const QByteArray& bytes)
+{
+    QDataStream in(bytes);
+    in.setVersion(BwfFormat::StreamVersion);
+    QVariantMap header, map;
+    qint32 counter = 0, count = 0;
+    in >> header >> counter;
+    for (int i = 0; i < BwfFormat::PenCount; ++i)
+        in >> map;
+    in >> count;
+    QList<qint64> offsets;
+    for (qint32 r = 0; r < count && in.status() == QDataStream::Ok; ++r) {
+        qint32 type = 0, paths = 0;
+        QString name;
+        in >> type;
+        if (header.contains(BwfFormat::KeyGroup))
+            in >> name;
+        if (type != CObjBase::TYPE_VECTOR && type != CObjBase::TYPE_RECT)
+            return {};
+        in >> paths;
+        for (qint32 k = 0; k < paths; ++k) {
+            offsets << in.device()->pos();
+            QPainterPath path;
+            in >> path;
+        }
+        QPointF centre;
+        in >> centre >> map;
+    }
+    return in.status() == QDataStream::Ok ? offsets : QList<qint64>();
+}
+
+void putInt(QByteArray& bytes, qint64 at, qint32 value)
+{
+    const char b[4] = {char(quint32(value) >> 24), char(quint32(value) >> 16), char(quint32(value) >> 8), char(value)};
+    bytes.replace(int(at), 4, b, 4);
+}
+
+qint32 intAt(const QByteArray& bytes, qint64 at)
+{
+    return qFromBigEndian<qint32>(reinterpret_cast<const uchar*>(bytes.constData() + at));
 }
 
 } // namespace
@@ -693,6 +738,15 @@ void TestDocumentFile::damagedFileLeavesDocument_data()
     QTest::newRow("outline point infinite") << "value:path inf";
     QTest::newRow("width not a number") << "value:width nan";
     QTest::newRow("turn infinite") << "value:turn inf";
+    // Outlines whose structure the canvas and the job walk without a check:
+    // once open, each crashed the program or ran off the path.
+    QTest::newRow("curve cut short") << "value:path curve cut short";
+    QTest::newRow("start index far past the outline") << "outline:1:start";
+    QTest::newRow("twenty rectangles, the last one's start index far past its outline") << "outline:20:start";
+    QTest::newRow("outline ends in a curve's first point") << "outline:1:curve at the end";
+    QTest::newRow("curve points without their curve") << "outline:1:curve points";
+    QTest::newRow("element of unknown kind") << "outline:1:kind";
+    QTest::newRow("fill rule neither of the two") << "outline:1:fill rule";
     QTest::newRow("link to a device") << "device";
     QTest::newRow("named pipe") << "fifo";
 }
@@ -741,9 +795,43 @@ void TestDocumentFile::damagedFileLeavesDocument()
             props.insert(ObjKey::ObjectWidth, nan);
         else if (damage == "value:turn inf")
             props.insert(BwfFormat::KeyRectTransform, QTransform(1, 0, 0, 1, inf, 0));
+        else if (damage == "value:path curve cut short")
+            pathBytes = rawPath({{0, {1, 1}}, {2, {4, 1}}, {3, {5, 5}}, {1, {9, 5}}}, 0, 0);
         QFile w(path);
         QVERIFY(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
         w.write(oneVectorFile(centre, pathBytes, props));
+    } else if (damage.startsWith("outline:")) {
+        // A saved document of rectangles, the last one's outline damaged.
+        const QStringList parts = damage.split(':');
+        GroupManage::getInstance()->clear();
+        Document rects;
+        setUpDocument(rects);
+        for (int i = 0; i < parts.at(1).toInt(); ++i)
+            addRect(rects, 10, 5, -40 + 4 * i, i);
+        const QString saved = m_dir.filePath("rectangles.bwf");
+        QVERIFY(rects.save(saved, {}));
+        GroupManage::getInstance()->clear();
+        QByteArray out = fileBytes(saved);
+        const QList<qint64> outlines = outlineOffsets(out);
+        QVERIFY(!outlines.isEmpty());
+        const qint64 at = outlines.last();
+        const qint32 n = intAt(out, at);
+        QVERIFY(n >= 3);
+        const auto kindAt = [at](int i) { return at + 4 + qint64(i) * 20; };
+        const QString what = parts.at(2);
+        if (what == "start") // what bytes of a coordinate read as a start index give
+            putInt(out, kindAt(n), 0x40590000);
+        else if (what == "curve at the end")
+            putInt(out, kindAt(n - 1), QPainterPath::CurveToElement);
+        else if (what == "curve points")
+            putInt(out, kindAt(1), QPainterPath::CurveToDataElement);
+        else if (what == "kind")
+            putInt(out, kindAt(2), 9);
+        else if (what == "fill rule")
+            putInt(out, kindAt(n) + 4, 7);
+        QFile w(path);
+        QVERIFY(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        w.write(out);
     } else {
         QByteArray out;
         if (damage == "garbage") {
@@ -795,6 +883,9 @@ void TestDocumentFile::damagedFileLeavesDocument()
     if (damage == "device" || damage == "fifo")
         QCOMPARE(doc.getFileObjCount(path), -1);
     QVERIFY(!error.isEmpty());
+    // Damage inside the file is told with where it lies.
+    if (damage.startsWith("outline:") || damage.startsWith("value:"))
+        QVERIFY2(error.contains(" (at byte "), qPrintable(error));
     QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, error);
     QCOMPARE(namesTopFirst(doc), before);
     QCOMPARE(doc.m_nObjCount, counter);
@@ -847,9 +938,7 @@ void TestDocumentFile::pathsReadAsStreamed_data()
     QTest::newRow("two moves in a row") << rawPath({{0, {1, 1}}, {0, {5, 5}}, {1, {9, 5}}}, 1, 0);
     QTest::newRow("repeated point") << rawPath({{0, {1, 1}}, {1, {1, 1}}, {1, {9, 5}}}, 0, 0);
     QTest::newRow("start index not the last move") << rawPath({{0, {1, 1}}, {1, {4, 1}}, {0, {5, 5}}, {1, {9, 5}}}, 0, 0);
-    QTest::newRow("curve cut short") << rawPath({{0, {1, 1}}, {2, {4, 1}}, {3, {5, 5}}, {1, {9, 5}}}, 0, 0);
     QTest::newRow("line first") << rawPath({{1, {1, 1}}, {1, {4, 1}}}, 0, 0);
-    QTest::newRow("odd fill rule") << rawPath({{0, {1, 1}}, {1, {4, 1}}}, 0, 7);
 }
 
 // However a stored outline is read back, it is the path QDataStream makes of

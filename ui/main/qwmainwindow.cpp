@@ -131,6 +131,9 @@ QWMainWindow::QWMainWindow(EngineContext& context, mainframeless* topWnd)
     cfgCompletion();
     m_pParamManage = context.paramManage();
     connect(m_pParamManage, &ParamManage::paramChanged, this, &QWMainWindow::paramChanged, Qt::QueuedConnection);
+    // Told through the queued fault channel: when the write failed is known only here.
+    connect(m_pParamManage, &ParamManage::paramNotStored, this,
+            [this] { m_bSettingsNotStoredAtStart = !m_bStarted; });
 
     if (m_pTopWnd)
         m_pTopWnd->setWindowTitle(m_pParamManage->readParam(QLatin1String(SettingKeys::SysName)).toString());

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -399,6 +400,15 @@ public:
     bool m_bDevErrorShowing = false;
     int m_nPendingFaultBits = 0; // safety faults that came while a box was open
     QList<int> m_pendingProgramFaults; // program faults that came meanwhile, each once
+    // Pen-file refusals: the one a box shows, and those that came meanwhile
+    // (each reason once).
+    bool m_bParamRefusalShowing = false;
+    QString m_strParamRefusalShowing;
+    QStringList m_pendingParamRefusals;
+    // The start-up (construction and the first initShow) is over; a setting
+    // that did not reach the disk before that was the program's own write.
+    bool m_bStarted = false;
+    bool m_bSettingsNotStoredAtStart = false;
     int m_nInitReadDevCount = 0;
     QVariantMap m_mapPrevParam;
 

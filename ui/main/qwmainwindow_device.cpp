@@ -403,7 +403,25 @@ void QWMainWindow::devErrorChangedSlot(int type, int error)
 
 void QWMainWindow::paramFileRefusedSlot(const QString& reason)
 {
-    showInformation(nullptr, tr("提示"), reason, QMessageBox::Ok, QMessageBox::Ok);
+    // The box runs an event loop of its own, where the next queued refusal
+    // arrives (the start reads the pen file twice): it waits for the open
+    // box, and a reason shown or waiting already is not told again.
+    if ((m_bParamRefusalShowing && reason == m_strParamRefusalShowing) || m_pendingParamRefusals.contains(reason))
+        return;
+    if (m_bParamRefusalShowing) {
+        m_pendingParamRefusals.append(reason);
+        return;
+    }
+    m_bParamRefusalShowing = true;
+    m_strParamRefusalShowing = reason;
+    for (;;) {
+        showInformation(nullptr, tr("提示"), m_strParamRefusalShowing, QMessageBox::Ok, QMessageBox::Ok);
+        if (m_pendingParamRefusals.isEmpty())
+            break;
+        m_strParamRefusalShowing = m_pendingParamRefusals.takeFirst();
+    }
+    m_bParamRefusalShowing = false;
+    m_strParamRefusalShowing.clear();
 }
 
 void QWMainWindow::handleDevError(int type, int error)
@@ -455,12 +473,17 @@ void QWMainWindow::handleDevError(int type, int error)
         showInformation(nullptr, title, text, QMessageBox::Ok, QMessageBox::Ok);
         break;
     }
-    case DevFault::SettingsNotStored:
+    case DevFault::SettingsNotStored: {
+        // At start the user changed nothing: the program's own write failed.
+        const bool atStart = m_bSettingsNotStoredAtStart;
+        m_bSettingsNotStoredAtStart = false;
+        const QString what = atStart ? QObject::tr("启动时无法写入设置文件") : QObject::tr("设置无法保存到磁盘，更改未生效");
         showInformation(nullptr, title,
-                        QObject::tr("设置无法保存到磁盘，更改未生效") + QLatin1Char('\n') + QObject::tr("错误原因")
-                            + QLatin1Char('\n') + GlobalCfg::getInstance()->m_strErrReason,
+                        what + QLatin1Char('\n') + QObject::tr("错误原因") + QLatin1Char('\n')
+                            + GlobalCfg::getInstance()->m_strErrReason,
                         QMessageBox::Ok, QMessageBox::Ok);
         break;
+    }
     case DevFault::SerialOpenFailed:
         showInformation(nullptr, title,
                         tr("串口打开失败") + QLatin1Char('\n') + m_pEditObject->getSerialControl()->getCurDevName(),

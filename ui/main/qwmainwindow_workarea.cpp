@@ -138,6 +138,8 @@ void QWMainWindow::initShow()
     for (int round = 0; round < kLayoutRounds; ++round)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
+    m_bStarted = true;
+
     // Told once the window stands, in the language it speaks: the settings
     // file this start set aside (found before any translation was loaded).
     const SettingsFileCheck::SetAside notice = m_context.configNotice();

@@ -21,6 +21,7 @@
 #include "app/services/parammanage.h"
 #include "app/startup.h"
 #include "common/core_gui.h"
+#include "common/smalldisk.h"
 #include "common/testapp.h"
 #include "common/uimain_boxanswers.h"
 #include "common/uimain_fixture.h"
@@ -109,6 +110,9 @@ private slots:
     void oneRefreshPerSelectionChange_data();
     void oneRefreshPerSelectionChange();
     void settingNotStoredToldOnce();
+    void settingNotWrittenAtStartSaysSo();
+    void penFileRefusalsToldOnceEach_data();
+    void penFileRefusalsToldOnceEach();
     void screenshot();
 };
 
@@ -904,6 +908,54 @@ void TestMainWindow::settingNotStoredToldOnce()
     QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("设置无法保存到磁盘，更改未生效\n错误原因\n")),
              qPrintable(boxes.texts.first()));
     QVERIFY2(boxes.texts.first().contains(f.app.filePath("config.ini")), qPrintable(boxes.texts.first()));
+}
+
+// A start on a full disk: the program's own write of the settings failed,
+// not a change of the user's, and the notice says so.
+void TestMainWindow::settingNotWrittenAtStartSaysSo()
+{
+    SMALLDISK_RUN_IN_CHILD();
+    // The application folder on the small disk.
+    qputenv("TMPDIR", QFile::encodeName(SmallDisk::path()));
+    MainWindowFixture f;
+    QVERIFY(f.app.path().startsWith(SmallDisk::path()));
+    QVERIFY(SmallDisk::fill(SmallDisk::path(), 0));
+    BoxAnswers boxes;
+    f.top->show();
+    f.top->initShow();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 3000);
+    QTest::qWait(200);
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("启动时无法写入设置文件\n错误原因\n")),
+             qPrintable(boxes.texts.first()));
+    QVERIFY2(boxes.texts.first().contains(f.app.filePath("config.ini")), qPrintable(boxes.texts.first()));
+}
+
+void TestMainWindow::penFileRefusalsToldOnceEach_data()
+{
+    QTest::addColumn<QStringList>("refusals");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("one reason twice, as the start reads it") << QStringList{"a", "a"} << QStringList{"a"};
+    QTest::newRow("two reasons, one after the other") << QStringList{"a", "b"} << QStringList{"a", "b"};
+    QTest::newRow("the first again while the second waits") << QStringList{"a", "b", "a"} << QStringList{"a", "b"};
+}
+
+// Refusals queued before the window's loop runs arrive inside the first
+// box's own loop: each reason is told once, boxes one after the other.
+void TestMainWindow::penFileRefusalsToldOnceEach()
+{
+    QFETCH(QStringList, refusals);
+    QFETCH(QStringList, told);
+    MainWindowFixture f;
+    f.top->show();
+    f.top->initShow();
+    QCoreApplication::processEvents();
+    BoxAnswers boxes;
+    for (const QString& reason : refusals)
+        emit f.facade()->paramFileRefused(reason);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), told.size(), 3000);
+    QTest::qWait(300);
+    QCOMPARE(boxes.texts, told);
 }
 
 // A picture of the main window in English with a text selected, for a person
