@@ -87,13 +87,33 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
     const bool mayHoldNul = std::memchr(data.constData(), '\0', size_t(data.size())) != nullptr;
     int pos = 0;
     long long done = 0;
+    // The lines dxflib holds its group code and value in. Its file reader
+    // leaves a line as it was where a read begins with a NUL, and where the
+    // read finds the file's end: that pair takes the code or value before.
+    Text codeText{"", 0}, valueText{"", 0};
+    const auto take = [&](const Chunk& c, Text& into) {
+        if (c.length == 0 || data.at(c.start) != '\0')
+            into = stripped(data, c, mayHoldNul);
+    };
     Chunk code, value;
-    while (nextChunk(data, pos, code) && nextChunk(data, pos, value)) {
+    while (nextChunk(data, pos, code)) {
+        take(code, codeText);
+        if (nextChunk(data, pos, value)) {
+            take(value, valueText);
+        } else {
+            // A last code line: its value is the one before, unless the read
+            // of the code line itself met the file's end (no line feed, less
+            // than a whole read), which ends dxflib's reading there.
+            const bool metEnd = data.at(pos - 1) != '\n' && pos - code.start < DxfLines::kReadBuffer - 1;
+            if (metEnd)
+                break;
+            value = Chunk{pos, 0, true};
+        }
         done += 2;
-        const long long groupCode = dxfInt(stripped(data, code, mayHoldNul));
+        const long long groupCode = dxfInt(codeText);
         if (groupCode == 0) {
             closeEntity();
-            entity = kindOf(stripped(data, value, mayHoldNul));
+            entity = kindOf(valueText);
             continue;
         }
         if (groupCode == 10)
@@ -105,7 +125,7 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
         const int counted = pointCode(entity, groupCode);
         if (counted < 0)
             continue;
-        const long long declared = dxfInt(stripped(data, value, mayHoldNul));
+        const long long declared = dxfInt(valueText);
         // Each point needs at least one more group, that is two more reads.
         const long long fewestLeft = (data.size() - pos + DxfLines::kReadBuffer - 2) / (DxfLines::kReadBuffer - 1);
         if (declared <= std::min<long long>(kMaxCount, fewestLeft / 2))
@@ -124,7 +144,14 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
     for (const Patch& p : patches) {
         out.append(data.constData() + from, p.chunk.start - from);
         out.append(p.text);
-        from = p.chunk.start + p.chunk.length;
+        // A read that filled dxflib's buffer is replaced whole, with a line
+        // end of its own, so that the reads after it stay as they were.
+        if (p.chunk.whole) {
+            from = p.chunk.start + p.chunk.length;
+        } else {
+            out.append('\n');
+            from = p.chunk.start + DxfLines::kReadBuffer - 1;
+        }
     }
     out.append(data.constData() + from, data.size() - from);
     data = out;

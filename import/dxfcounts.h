@@ -12,7 +12,8 @@ namespace DxfCounts {
 
 // Caps the declared counts in the raw file bytes. Returns true when some
 // count was changed; data then holds the patched file. Lines are split as
-// dxflib reads them (at most 1023 bytes a read).
+// dxflib's file reader reads them (at most 1023 bytes a read; a read begun
+// by a NUL, and a value read at the file's end, keep the line before).
 bool capDeclaredCounts(QByteArray& data);
 
 }
