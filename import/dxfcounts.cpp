@@ -90,16 +90,17 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
     // The lines dxflib holds its group code and value in. Its file reader
     // leaves a line as it was where a read begins with a NUL, and where the
     // read finds the file's end: that pair takes the code or value before.
-    Text codeText{"", 0}, valueText{"", 0};
-    const auto take = [&](const Chunk& c, Text& into) {
-        if (c.length == 0 || data.at(c.start) != '\0')
-            into = stripped(data, c, mayHoldNul);
+    // Before the first line, an empty one.
+    Chunk codeLine{0, 0, true}, valueLine{0, 0, true};
+    const auto take = [&](const Chunk& c, Chunk& into) {
+        if (!mayHoldNul || c.length == 0 || data.at(c.start) != '\0')
+            into = c;
     };
     Chunk code, value;
     while (nextChunk(data, pos, code)) {
-        take(code, codeText);
+        take(code, codeLine);
         if (nextChunk(data, pos, value)) {
-            take(value, valueText);
+            take(value, valueLine);
         } else {
             // A last code line: its value is the one before, unless the read
             // of the code line itself met the file's end (no line feed, less
@@ -110,10 +111,10 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
             value = Chunk{pos, 0, true};
         }
         done += 2;
-        const long long groupCode = dxfInt(codeText);
+        const long long groupCode = dxfInt(stripped(data, codeLine, mayHoldNul));
         if (groupCode == 0) {
             closeEntity();
-            entity = kindOf(valueText);
+            entity = kindOf(stripped(data, valueLine, mayHoldNul));
             continue;
         }
         if (groupCode == 10)
@@ -125,7 +126,7 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
         const int counted = pointCode(entity, groupCode);
         if (counted < 0)
             continue;
-        const long long declared = dxfInt(valueText);
+        const long long declared = dxfInt(stripped(data, valueLine, mayHoldNul));
         // Each point needs at least one more group, that is two more reads.
         const long long fewestLeft = (data.size() - pos + DxfLines::kReadBuffer - 2) / (DxfLines::kReadBuffer - 1);
         if (declared <= std::min<long long>(kMaxCount, fewestLeft / 2))
