@@ -18,12 +18,23 @@ using DxfLines::dxfInt;
 using DxfLines::nextChunk;
 using DxfLines::stripped;
 
-// A vertex takes four doubles; keep 4 * count inside an int.
-constexpr long kMaxCount = INT_MAX / 4;
+constexpr long long kMaxCount = DxfCounts::kMostPoints;
 
-// The group code whose groups a declared count counts, or -1 when code
-// declares no count in this entity.
-int pointCode(Kind entity, long long code)
+struct Patch
+{
+    Chunk chunk;
+    QByteArray text;
+};
+
+struct Pending
+{
+    Chunk chunk;
+    int pointCode = 0;
+};
+
+}
+
+int DxfCounts::countedCode(Kind entity, long long code)
 {
     if (entity == Kind::Spline) {
         if (code == 72)
@@ -38,20 +49,6 @@ int pointCode(Kind entity, long long code)
         return 10;
     }
     return -1;
-}
-
-struct Patch
-{
-    Chunk chunk;
-    QByteArray text;
-};
-
-struct Pending
-{
-    Chunk chunk;
-    int pointCode = 0;
-};
-
 }
 
 bool DxfCounts::capDeclaredCounts(QByteArray& data)
@@ -123,7 +120,7 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
             ++points[1];
         else if (groupCode == 40)
             ++points[2];
-        const int counted = pointCode(entity, groupCode);
+        const int counted = countedCode(entity, groupCode);
         if (counted < 0)
             continue;
         const long long declared = dxfInt(stripped(data, valueLine, mayHoldNul));

@@ -14,6 +14,7 @@
 #include "import/dxfblock.h"
 #include "import/dxfcounts.h"
 #include "import/dxfhelper.h"
+#include "import/dxfpieces.h"
 #include "import/dxfreader.h"
 #include "import/dxfrecorder.h"
 #include "common/import_dxffixture.h"
@@ -45,6 +46,8 @@ private slots:
     void declaredCountBeyondFile();
     void countsCappedAsDxflibReadsThem_data();
     void countsCappedAsDxflibReadsThem();
+    void cutsVouchForTheCounts_data();
+    void cutsVouchForTheCounts();
     void honestCountsUntouched_data();
     void honestCountsUntouched();
     void countAtWhatTheRestHolds_data();
@@ -557,6 +560,37 @@ void TestDxfReader::countsCappedAsDxflibReadsThem()
     QByteArray data = bytes;
     QCOMPARE(DxfCounts::capDeclaredCounts(data), capped != bytes);
     QCOMPARE(data, capped);
+}
+
+// The read in pieces leaves the counts check out where the walk for the
+// cuts found every count one the check leaves as it stands.
+void TestDxfReader::cutsVouchForTheCounts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("vouched");
+    using DxfFixture::document;
+    QTest::newRow("counts that fit") << document(spline("8", "4", "0") + lwpolyline("3")) << true;
+    QTest::newRow("a count beyond the file") << document(spline("2000000000", "4", "0")) << false;
+    // The check names the entity by its stripped name, and only a group 0
+    // names another.
+    Pairs blankAfterName = spline("2000000000", "4", "0");
+    blankAfterName[0].second = QStringLiteral("SPLINE ");
+    QTest::newRow("a blank after the name") << document(blankAfterName) << false;
+    Pairs afterVariable = spline("2000000000", "4", "0");
+    afterVariable.insert(2, {9, "$X"});
+    QTest::newRow("a count after a variable's name") << document(afterVariable) << false;
+    // A walk that stops before the end knows nothing of the counts.
+    QTest::newRow("written by dxflib") << document(Pairs{{999, "dxflib 3.26.4"}} + spline("8", "4", "0")) << false;
+}
+
+void TestDxfReader::cutsVouchForTheCounts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, vouched);
+    QCOMPARE(DxfPieces::plan(bytes, 2, 0).countsLeft, vouched);
+    QByteArray data = bytes;
+    const bool capped = DxfCounts::capDeclaredCounts(data);
+    QVERIFY(!(vouched && capped));
 }
 
 void TestDxfReader::honestCountsUntouched_data()
