@@ -136,8 +136,9 @@ private:
     std::vector<Held> m_held;
     std::vector<double> m_vertices;  // x, y, z and bulge of each LWPOLYLINE vertex
     // The vertices of the last LWPOLYLINE reported here, which dxflib holds
-    // over to the next one where it has not read another since; given to
-    // dxflib before the next one it reads.
+    // over to the next one where it has not read another since (and whose
+    // count it gives an old-style POLYLINE); given to dxflib when it reads
+    // on.
     std::vector<double> m_lastVertices;
     bool m_bVerticesBehind = false;
     // The same of the last SPLINE, the one held being read into m_spline.

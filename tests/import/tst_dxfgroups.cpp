@@ -364,6 +364,11 @@ void TestDxfGroups::drawingAsDxflib_data()
                    {11, "5"}, {21, "6"}, {0, "SPLINE"}, {8, "A"}, {40, "9"}, {10, "7"}, {20, "8"}, {41, "0.5"},
                    {11, "-1"}, {21, "-2"}, {0, "ENDSEC"}, {0, "EOF"}})
         << 1;
+    // Found by fuzz_dxfgroups: a light polyline with a vertex value that is
+    // no number, its count capped to the vertices it gives.
+    QByteArray notANumber("\nLWPOLYLINE\n90\n6\n10\nN\n\nPOLYLINE");
+    DxfCounts::capDeclaredCounts(notANumber);
+    QTest::newRow("a vertex that is no number") << notANumber << -1;
     const QString data = QString(BEAMDESK_TEST_DATA);
     QStringList files;
     for (const QString& folder : {data + "/import", data + "/import/fuzz"}) {
