@@ -109,7 +109,9 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
         }
         done += 2;
         const long long groupCode = dxfInt(stripped(data, codeLine, mayHoldNul));
-        if (groupCode == 0) {
+        // dxflib takes a variable's name (group 9) for the kind of what
+        // follows as well.
+        if (groupCode == 0 || groupCode == 9) {
             closeEntity();
             entity = kindOf(stripped(data, valueLine, mayHoldNul));
             continue;

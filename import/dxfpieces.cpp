@@ -168,12 +168,14 @@ DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes
             continue;
         }
         if (groupCode == 9) {
-            // dxflib ends the entity on a variable's name too; the groups
-            // that follow are the variable's.
+            // dxflib ends the entity on a variable's name too, and takes the
+            // name for the kind of the groups that follow, as a group 0's.
             sectionNamed = false;
             if (!standsAlone(entity, held))
                 return none;
             entity = Entity();
+            entity.kind = kindOf(text);
+            countsEntity = kindOf(stripped(data, value, false));
             continue;
         }
         if (groupCode != 0) {

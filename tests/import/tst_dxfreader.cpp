@@ -508,6 +508,10 @@ void TestDxfReader::declaredCountBeyondFile_data()
     QByteArray valueAfterNul = document(takesTheValueBefore);
     valueAfterNul.replace("\n72\n\n", QByteArray("\n72\n\0\n", 6));
     QTest::newRow("a value line begun by a NUL is the value before") << valueAfterNul << 8 << 4 << 0;
+    // Found by fuzz_dxfgroups: dxflib takes a variable's name for an entity's.
+    Pairs namedByVariable = lwpolyline("100000");
+    namedByVariable[0] = {9, "LWPOLYLINE"};
+    QTest::newRow("a variable named as an entity") << document(namedByVariable) << 0 << 0 << 3;
 }
 
 void TestDxfReader::declaredCountBeyondFile()
@@ -576,9 +580,14 @@ void TestDxfReader::cutsVouchForTheCounts_data()
     Pairs blankAfterName = spline("2000000000", "4", "0");
     blankAfterName[0].second = QStringLiteral("SPLINE ");
     QTest::newRow("a blank after the name") << document(blankAfterName) << false;
+    // dxflib takes a variable's name for the kind of what follows.
     Pairs afterVariable = spline("2000000000", "4", "0");
     afterVariable.insert(2, {9, "$X"});
-    QTest::newRow("a count after a variable's name") << document(afterVariable) << false;
+    QTest::newRow("a count after a variable's name") << document(afterVariable) << true;
+    Pairs namedByVariable = spline("2000000000", "4", "0");
+    namedByVariable[0] = {9, "SPLINE"};
+    QTest::newRow("a count after a variable named as an entity") << document(Pairs{{0, "LINE"}} + namedByVariable)
+                                                                  << false;
     // A walk that stops before the end knows nothing of the counts.
     QTest::newRow("written by dxflib") << document(Pairs{{999, "dxflib 3.26.4"}} + spline("8", "4", "0")) << false;
 }
