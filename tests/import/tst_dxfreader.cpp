@@ -508,10 +508,11 @@ void TestDxfReader::declaredCountBeyondFile_data()
     QByteArray valueAfterNul = document(takesTheValueBefore);
     valueAfterNul.replace("\n72\n\n", QByteArray("\n72\n\0\n", 6));
     QTest::newRow("a value line begun by a NUL is the value before") << valueAfterNul << 8 << 4 << 0;
-    // Found by fuzz_dxfgroups: dxflib takes a variable's name for an entity's.
-    Pairs namedByVariable = lwpolyline("100000");
-    namedByVariable[0] = {9, "LWPOLYLINE"};
-    QTest::newRow("a variable named as an entity") << document(namedByVariable) << 0 << 0 << 3;
+    // Found by fuzz_dxfgroups (a light polyline's count): dxflib takes a
+    // variable's name for an entity's.
+    Pairs namedByVariable = spline("100000", "4", "0");
+    namedByVariable[0] = {9, "SPLINE"};
+    QTest::newRow("a variable named as an entity") << document(namedByVariable) << 8 << 4 << 0;
 }
 
 void TestDxfReader::declaredCountBeyondFile()
