@@ -98,6 +98,11 @@ public:
     // The entities reported here so far.
     int reported() const { return m_nReported; }
 
+    // Whether an old-style POLYLINE may come after what this reader reads
+    // (true unless told otherwise): only then is dxflib given the held-over
+    // vertices when it reads on.
+    void setPolylinesAhead(bool ahead) { m_bPolylinesAhead = ahead; }
+
 private:
     struct Held
     {
@@ -141,6 +146,7 @@ private:
     // on.
     std::vector<double> m_lastVertices;
     bool m_bVerticesBehind = false;
+    bool m_bPolylinesAhead = true;
     // The same of the last SPLINE, the one held being read into m_spline.
     DxfSplineArrays m_spline, m_lastSpline;
     bool m_bSplineBehind = false;

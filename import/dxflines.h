@@ -109,6 +109,21 @@ inline Kind kindOf(const Text& name)
     return Kind::Other;
 }
 
+// Whether a line from byte from on is POLYLINE as dxflib compares a value
+// (its line end stripped): an old-style polyline may follow there. A code
+// line of that text answers true as well.
+inline bool holdsPolyline(const QByteArray& data, int from)
+{
+    static const char needle[] = "\nPOLYLINE";
+    const int length = int(sizeof needle) - 1;
+    for (int at = data.indexOf(needle, std::max(0, from - 1)); at >= 0; at = data.indexOf(needle, at + length)) {
+        const int after = at + length;
+        if (after == data.size() || data.at(after) == '\n' || data.at(after) == '\r')
+            return true;
+    }
+    return false;
+}
+
 // The value dxflib takes from a line: strtol (saturating at the range of
 // long), then narrowed to int. Parsed in place: a read of a large file
 // makes this call for every group.

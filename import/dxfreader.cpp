@@ -432,6 +432,8 @@ bool DxfReader::readGroups(const QByteArray& bytes, int from, int to, bool close
 bool DxfReader::readPairs(const QByteArray& bytes, int from, int to, bool closeWithEof, DxfGroupReader& groups)
 {
     try {
+        // dxflib's state flows on into the pieces after this one.
+        groups.setPolylinesAhead(DxfLines::holdsPolyline(bytes, from));
         // Pieces begin and end on a line start, so the lines are read
         // up to to.
         int pos = from;
