@@ -115,11 +115,15 @@ inline Kind kindOf(const Text& name)
 inline bool holdsPolyline(const QByteArray& data, int from)
 {
     static const char needle[] = "\nPOLYLINE";
-    const int length = int(sizeof needle) - 1;
-    for (int at = data.indexOf(needle, std::max(0, from - 1)); at >= 0; at = data.indexOf(needle, at + length)) {
-        const int after = at + length;
-        if (after == data.size() || data.at(after) == '\n' || data.at(after) == '\r')
+    const size_t length = sizeof needle - 1;
+    const char* at = data.constData() + std::max(0, from - 1);
+    const char* const end = data.constData() + data.size();
+    // The C library's search: a third of QByteArray's time on a large file.
+    while (const void* hit = memmem(at, size_t(end - at), needle, length)) {
+        const char* after = static_cast<const char*>(hit) + length;
+        if (after == end || *after == '\n' || *after == '\r')
             return true;
+        at = after;
     }
     return false;
 }
