@@ -10,6 +10,7 @@
 
 #include "import/dxfcounts.h"
 #include "import/dxflines.h"
+#include "import/dxfpieces.h"
 #include "import/dxfreader.h"
 #include "common/import_dxfcalllog.h"
 
@@ -47,7 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Nor does it set every field of a hatch edge that the file leaves out.
     if (bytes.contains("HATCH"))
         return 0;
-    DxfCounts::capDeclaredCounts(bytes);
+    // The read in pieces leaves the counts check out where the walk for the
+    // cuts vouches that it would change nothing.
+    const bool vouched = DxfPieces::plan(bytes, 2, 0).countsLeft;
+    if (DxfCounts::capDeclaredCounts(bytes) && vouched)
+        __builtin_trap();
     DxfCallLog dxflib, here;
     const bool readByDxflib = DxfReader::readGroups(bytes, 0, bytes.size(), true, &dxflib, false);
     const bool readHere = DxfReader::readGroups(bytes, 0, bytes.size(), true, &here, true);

@@ -18,12 +18,23 @@ using DxfLines::dxfInt;
 using DxfLines::nextChunk;
 using DxfLines::stripped;
 
-// A vertex takes four doubles; keep 4 * count inside an int.
-constexpr long kMaxCount = INT_MAX / 4;
+constexpr long long kMaxCount = DxfCounts::kMostPoints;
 
-// The group code whose groups a declared count counts, or -1 when code
-// declares no count in this entity.
-int pointCode(Kind entity, long long code)
+struct Patch
+{
+    Chunk chunk;
+    QByteArray text;
+};
+
+struct Pending
+{
+    Chunk chunk;
+    int pointCode = 0;
+};
+
+}
+
+int DxfCounts::countedCode(Kind entity, long long code)
 {
     if (entity == Kind::Spline) {
         if (code == 72)
@@ -38,20 +49,6 @@ int pointCode(Kind entity, long long code)
         return 10;
     }
     return -1;
-}
-
-struct Patch
-{
-    Chunk chunk;
-    QByteArray text;
-};
-
-struct Pending
-{
-    Chunk chunk;
-    int pointCode = 0;
-};
-
 }
 
 bool DxfCounts::capDeclaredCounts(QByteArray& data)
@@ -87,13 +84,36 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
     const bool mayHoldNul = std::memchr(data.constData(), '\0', size_t(data.size())) != nullptr;
     int pos = 0;
     long long done = 0;
+    // The lines dxflib holds its group code and value in. Its file reader
+    // leaves a line as it was where a read begins with a NUL, and where the
+    // read finds the file's end: that pair takes the code or value before.
+    // Before the first line, an empty one.
+    Chunk codeLine{0, 0, true}, valueLine{0, 0, true};
+    const auto take = [&](const Chunk& c, Chunk& into) {
+        if (!mayHoldNul || c.length == 0 || data.at(c.start) != '\0')
+            into = c;
+    };
     Chunk code, value;
-    while (nextChunk(data, pos, code) && nextChunk(data, pos, value)) {
+    while (nextChunk(data, pos, code)) {
+        take(code, codeLine);
+        if (nextChunk(data, pos, value)) {
+            take(value, valueLine);
+        } else {
+            // A last code line: its value is the one before, unless the read
+            // of the code line itself met the file's end (no line feed, less
+            // than a whole read), which ends dxflib's reading there.
+            const bool metEnd = data.at(pos - 1) != '\n' && pos - code.start < DxfLines::kReadBuffer - 1;
+            if (metEnd)
+                break;
+            value = Chunk{pos, 0, true};
+        }
         done += 2;
-        const long long groupCode = dxfInt(stripped(data, code, mayHoldNul));
-        if (groupCode == 0) {
+        const long long groupCode = dxfInt(stripped(data, codeLine, mayHoldNul));
+        // dxflib takes a variable's name (group 9) for the kind of what
+        // follows as well.
+        if (groupCode == 0 || groupCode == 9) {
             closeEntity();
-            entity = kindOf(stripped(data, value, mayHoldNul));
+            entity = kindOf(stripped(data, valueLine, mayHoldNul));
             continue;
         }
         if (groupCode == 10)
@@ -102,10 +122,10 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
             ++points[1];
         else if (groupCode == 40)
             ++points[2];
-        const int counted = pointCode(entity, groupCode);
+        const int counted = countedCode(entity, groupCode);
         if (counted < 0)
             continue;
-        const long long declared = dxfInt(stripped(data, value, mayHoldNul));
+        const long long declared = dxfInt(stripped(data, valueLine, mayHoldNul));
         // Each point needs at least one more group, that is two more reads.
         const long long fewestLeft = (data.size() - pos + DxfLines::kReadBuffer - 2) / (DxfLines::kReadBuffer - 1);
         if (declared <= std::min<long long>(kMaxCount, fewestLeft / 2))
@@ -124,7 +144,14 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
     for (const Patch& p : patches) {
         out.append(data.constData() + from, p.chunk.start - from);
         out.append(p.text);
-        from = p.chunk.start + p.chunk.length;
+        // A read that filled dxflib's buffer is replaced whole, with a line
+        // end of its own, so that the reads after it stay as they were.
+        if (p.chunk.whole) {
+            from = p.chunk.start + p.chunk.length;
+        } else {
+            out.append('\n');
+            from = p.chunk.start + DxfLines::kReadBuffer - 1;
+        }
     }
     out.append(data.constData() + from, data.size() - from);
     data = out;

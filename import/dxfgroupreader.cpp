@@ -549,6 +549,14 @@ void DxfGroupReader::feed(unsigned int code, const char* p, int n, DL_CreationIn
 
 void DxfGroupReader::catchUp(const char* p, int n)
 {
+    // dxflib reports an old-style POLYLINE with the vertex count the last
+    // light polyline left it, whatever it reads between: once it reads on,
+    // it holds the vertices of the last one reported here, where such a
+    // POLYLINE may follow.
+    if (m_bVerticesBehind && m_bPolylinesAhead) {
+        feed(0, "LWPOLYLINE", 10, m_feed.none());
+        giveVertices();
+    }
     feed(0, p, n, m_feed.none());
     m_bBehind = false;
 }

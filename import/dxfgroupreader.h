@@ -98,6 +98,11 @@ public:
     // The entities reported here so far.
     int reported() const { return m_nReported; }
 
+    // Whether an old-style POLYLINE may come after what this reader reads
+    // (true unless told otherwise): only then is dxflib given the held-over
+    // vertices when it reads on.
+    void setPolylinesAhead(bool ahead) { m_bPolylinesAhead = ahead; }
+
 private:
     struct Held
     {
@@ -136,10 +141,12 @@ private:
     std::vector<Held> m_held;
     std::vector<double> m_vertices;  // x, y, z and bulge of each LWPOLYLINE vertex
     // The vertices of the last LWPOLYLINE reported here, which dxflib holds
-    // over to the next one where it has not read another since; given to
-    // dxflib before the next one it reads.
+    // over to the next one where it has not read another since (and whose
+    // count it gives an old-style POLYLINE); given to dxflib when it reads
+    // on.
     std::vector<double> m_lastVertices;
     bool m_bVerticesBehind = false;
+    bool m_bPolylinesAhead = true;
     // The same of the last SPLINE, the one held being read into m_spline.
     DxfSplineArrays m_spline, m_lastSpline;
     bool m_bSplineBehind = false;

@@ -109,6 +109,25 @@ inline Kind kindOf(const Text& name)
     return Kind::Other;
 }
 
+// Whether a line from byte from on is POLYLINE as dxflib compares a value
+// (its line end stripped): an old-style polyline may follow there. A code
+// line of that text answers true as well.
+inline bool holdsPolyline(const QByteArray& data, int from)
+{
+    static const char needle[] = "\nPOLYLINE";
+    const size_t length = sizeof needle - 1;
+    const char* at = data.constData() + std::max(0, from - 1);
+    const char* const end = data.constData() + data.size();
+    // The C library's search: a third of QByteArray's time on a large file.
+    while (const void* hit = memmem(at, size_t(end - at), needle, length)) {
+        const char* after = static_cast<const char*>(hit) + length;
+        if (after == end || *after == '\n' || *after == '\r')
+            return true;
+        at = after;
+    }
+    return false;
+}
+
 // The value dxflib takes from a line: strtol (saturating at the range of
 // long), then narrowed to int. Parsed in place: a read of a large file
 // makes this call for every group.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "import/dxfcounts.h"
 #include "import/dxflines.h"
 
 namespace {
@@ -134,6 +135,12 @@ DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes
     bool inBlocks = false;
     Held held;
     Entity entity;
+    // The entity as the counts check takes it: named by the stripped value
+    // of a group 0 only.
+    Kind countsEntity = Kind::Other;
+    bool countsLeft = true;
+    long long pairs = 0;
+    long long pairsNeeded = 0;  // the most pairs a count asks to follow it, and those before
     int pos = 0;
     Chunk code, value;
     while (nextChunk(data, pos, code)) {
@@ -141,6 +148,7 @@ DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes
         // take the value before it.
         if (!nextChunk(data, pos, value))
             return none;
+        ++pairs;
         // A line longer than one read is taken by dxflib as two lines.
         if (!code.whole || !value.whole)
             return none;
@@ -160,23 +168,32 @@ DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes
             continue;
         }
         if (groupCode == 9) {
-            // dxflib ends the entity on a variable's name too; the groups
-            // that follow are the variable's.
+            // dxflib ends the entity on a variable's name too, and takes the
+            // name for the kind of the groups that follow, as a group 0's.
             sectionNamed = false;
             if (!standsAlone(entity, held))
                 return none;
             entity = Entity();
+            entity.kind = kindOf(text);
+            countsEntity = kindOf(stripped(data, value, false));
             continue;
         }
         if (groupCode != 0) {
             sectionNamed = false;
-            noteGroup(entity, groupCode, stripped(data, value, false));
+            const Text valueText = stripped(data, value, false);
+            noteGroup(entity, groupCode, valueText);
+            if (DxfCounts::countedCode(countsEntity, groupCode) >= 0) {
+                const long long declared = dxfInt(valueText);
+                countsLeft = countsLeft && declared <= DxfCounts::kMostPoints;
+                pairsNeeded = std::max(pairsNeeded, pairs + declared);
+            }
             continue;
         }
         if (!standsAlone(entity, held))
             return none;
         entity = Entity();
         entity.kind = kindOf(text);
+        countsEntity = kindOf(stripped(data, value, false));
         sectionNamed = equals(text, "SECTION");
         if (inBlocks) {
             // Each BLOCK definition is read by a reader of its own piece as
@@ -204,6 +221,8 @@ DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes
             cuts.push_back(code.start);
         }
     }
+    // The whole file walked: what the counts check would find is known.
+    none.countsLeft = countsLeft && pairsNeeded <= pairs;
     if (!standsAlone(entity, held) || entitiesStart < 0 || entitiesEnd < 0)
         return none;
 
@@ -216,6 +235,7 @@ DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes
     Plan plan;
     plan.starts.push_back(0);
     plan.entitiesEnd = entitiesEnd;
+    plan.countsLeft = none.countsLeft;
     size_t next = 0;
     for (int k = 1; k < count; ++k) {
         const long long target = (long long)entitiesEnd * k / count;

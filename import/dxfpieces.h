@@ -20,6 +20,10 @@ struct Plan
     // last one to entitiesEnd, the code line of ENTITIES' ENDSEC.
     std::vector<int> starts;
     int entitiesEnd = 0;
+    // The walk went through the whole file and found no count that
+    // DxfCounts::capDeclaredCounts would look at twice: it would change
+    // nothing. False where the walk stopped early.
+    bool countsLeft = false;
 
     int pieces() const { return int(starts.size()); }
 };

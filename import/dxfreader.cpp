@@ -150,10 +150,11 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
 
     // A file that declares more points than it could hold is read with
     // those counts capped; dxflib would allocate them up front. Where the
-    // file is read in pieces, the cuts are found on another core meanwhile
-    // (both only read the bytes; the planner holds its own reference to
-    // them, since capping replaces them); a file whose counts were capped
-    // is planned again.
+    // file is read in pieces, the cuts are found on another core while the
+    // codec is found (the planner holds its own reference to the bytes);
+    // its walk also tells whether the counts check would change anything,
+    // and the check is made only where it can't tell. A file whose counts
+    // were capped is planned again.
     std::future<PlanOnHelper> planning;
     if (readable && bytes.size() >= s_nPiecesFrom && pieceThreads() >= 2 && piecesOffReason().isEmpty()) {
         try {
@@ -170,13 +171,13 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
     }
     // The codec is found while the cuts are planned.
     m_pCodec = codecOf(readable, bytes);
-    const bool capped = readable && DxfCounts::capDeclaredCounts(bytes);
     PlanOnHelper early;
     const bool planned = planning.valid();
     if (planned) {
         early = planning.get();
         m_costs.planMs = early.cpuMs;
     }
+    const bool capped = readable && !(planned && early.plan.countsLeft) && DxfCounts::capDeclaredCounts(bytes);
     if (!readable || !readInPieces(bytes, planned && !capped ? &early.plan : nullptr)) {
         // Read whole: by the group reader where its lines are dxflib's,
         // else by dxflib's own file reader (a copy where counts were capped).
@@ -431,6 +432,8 @@ bool DxfReader::readGroups(const QByteArray& bytes, int from, int to, bool close
 bool DxfReader::readPairs(const QByteArray& bytes, int from, int to, bool closeWithEof, DxfGroupReader& groups)
 {
     try {
+        // dxflib's state flows on into the pieces after this one.
+        groups.setPolylinesAhead(DxfLines::holdsPolyline(bytes, from));
         // Pieces begin and end on a line start, so the lines are read
         // up to to.
         int pos = from;

@@ -364,6 +364,19 @@ void TestDxfGroups::drawingAsDxflib_data()
                    {11, "5"}, {21, "6"}, {0, "SPLINE"}, {8, "A"}, {40, "9"}, {10, "7"}, {20, "8"}, {41, "0.5"},
                    {11, "-1"}, {21, "-2"}, {0, "ENDSEC"}, {0, "EOF"}})
         << 1;
+    // Found by fuzz_dxfgroups: a light polyline with a vertex value that is
+    // no number, its count capped to the vertices it gives.
+    QByteArray notANumber("\nLWPOLYLINE\n90\n6\n10\nN\n\nPOLYLINE");
+    DxfCounts::capDeclaredCounts(notANumber);
+    QTest::newRow("a vertex that is no number") << notANumber << -1;
+    // dxflib reports an old-style POLYLINE with the vertex count the last
+    // light polyline left it, whatever it read between.
+    QTest::newRow("a polyline after a light polyline and a text")
+        << groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {70, "0"}, {10, "0"},
+                   {20, "0"}, {10, "1"}, {20, "1"}, {0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"},
+                   {1, "A"}, {0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "0"}, {0, "VERTEX"}, {8, "0"}, {10, "1"},
+                   {20, "2"}, {0, "SEQEND"}, {0, "ENDSEC"}, {0, "EOF"}})
+        << 1;
     const QString data = QString(BEAMDESK_TEST_DATA);
     QStringList files;
     for (const QString& folder : {data + "/import", data + "/import/fuzz"}) {

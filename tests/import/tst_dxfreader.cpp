@@ -14,6 +14,7 @@
 #include "import/dxfblock.h"
 #include "import/dxfcounts.h"
 #include "import/dxfhelper.h"
+#include "import/dxfpieces.h"
 #include "import/dxfreader.h"
 #include "import/dxfrecorder.h"
 #include "common/import_dxffixture.h"
@@ -43,6 +44,10 @@ private slots:
     void missingFile();
     void declaredCountBeyondFile_data();
     void declaredCountBeyondFile();
+    void countsCappedAsDxflibReadsThem_data();
+    void countsCappedAsDxflibReadsThem();
+    void cutsVouchForTheCounts_data();
+    void cutsVouchForTheCounts();
     void honestCountsUntouched_data();
     void honestCountsUntouched();
     void countAtWhatTheRestHolds_data();
@@ -478,28 +483,45 @@ Pairs lwpolyline(const QString& vertices)
 
 void TestDxfReader::declaredCountBeyondFile_data()
 {
-    QTest::addColumn<Pairs>("entities");
+    QTest::addColumn<QByteArray>("drawing");
     QTest::addColumn<int>("knots");
     QTest::addColumn<int>("controls");
     QTest::addColumn<int>("vertices");
+    using DxfFixture::document;
     // dxflib would allocate each of these counts before reading a point.
-    QTest::newRow("spline knots") << spline("2000000000", "4", "0") << 8 << 4 << 0;
-    QTest::newRow("spline knots past long") << spline("33333333333333338", "4", "0") << 8 << 4 << 0;
+    QTest::newRow("spline knots") << document(spline("2000000000", "4", "0")) << 8 << 4 << 0;
+    QTest::newRow("spline knots past long") << document(spline("33333333333333338", "4", "0")) << 8 << 4 << 0;
     // dxflib strips the value and strtol takes a sign.
-    QTest::newRow("blanks and a sign") << spline("  +2000000000 ", "4", "0") << 8 << 4 << 0;
-    QTest::newRow("spline control points") << spline("8", "1999999999", "0") << 8 << 4 << 0;
-    QTest::newRow("spline fit points") << spline("8", "4", "2000000000") << 8 << 4 << 0;
+    QTest::newRow("blanks and a sign") << document(spline("  +2000000000 ", "4", "0")) << 8 << 4 << 0;
+    QTest::newRow("spline control points") << document(spline("8", "1999999999", "0")) << 8 << 4 << 0;
+    QTest::newRow("spline fit points") << document(spline("8", "4", "2000000000")) << 8 << 4 << 0;
     // Four doubles a vertex: this one would overflow the array size.
-    QTest::newRow("polyline vertices") << lwpolyline("1000000000") << 0 << 0 << 3;
+    QTest::newRow("polyline vertices") << document(lwpolyline("1000000000")) << 0 << 0 << 3;
+    // Files with a NUL go to dxflib's own file reader, which keeps the line
+    // it read before where a read begins with a NUL. A count small enough
+    // to allocate here, which dxflib would report as that many knots.
+    QByteArray codeAfterNul = document(spline("100000", "4", "0"));
+    codeAfterNul.replace("\n71\n3\n", QByteArray("\n71\n3\n\0" "210\n3\n", 13));
+    QTest::newRow("a code line begun by a NUL is the code before") << codeAfterNul << 8 << 4 << 0;
+    Pairs takesTheValueBefore = spline("", "4", "0");
+    takesTheValueBefore.insert(4, {5, "100000"});
+    QByteArray valueAfterNul = document(takesTheValueBefore);
+    valueAfterNul.replace("\n72\n\n", QByteArray("\n72\n\0\n", 6));
+    QTest::newRow("a value line begun by a NUL is the value before") << valueAfterNul << 8 << 4 << 0;
+    // Found by fuzz_dxfgroups (a light polyline's count): dxflib takes a
+    // variable's name for an entity's.
+    Pairs namedByVariable = spline("100000", "4", "0");
+    namedByVariable[0] = {9, "SPLINE"};
+    QTest::newRow("a variable named as an entity") << document(namedByVariable) << 8 << 4 << 0;
 }
 
 void TestDxfReader::declaredCountBeyondFile()
 {
-    QFETCH(Pairs, entities);
+    QFETCH(QByteArray, drawing);
     QFETCH(int, knots);
     QFETCH(int, controls);
     QFETCH(int, vertices);
-    const QString path = DxfFixture::write(m_dir, QStringLiteral("counts.dxf"), DxfFixture::document(entities));
+    const QString path = DxfFixture::write(m_dir, QStringLiteral("counts.dxf"), drawing);
     DxfReader reader(path, true, 1, 1, 1);
     QVERIFY(reader.isOpened());
     const DxfBlock* model = reader.block(DxfReader::kDefaultBlock);
@@ -511,7 +533,74 @@ void TestDxfReader::declaredCountBeyondFile()
     // The user's file itself is never rewritten.
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), DxfFixture::document(entities));
+    QCOMPARE(f.readAll(), drawing);
+}
+
+// The count dxflib would read is the one capped, read by read as its file
+// reader makes them, and the reads after a capped one stay as they were.
+void TestDxfReader::countsCappedAsDxflibReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("capped");
+    // Found by fuzz_dxf: the code line begun by a NUL is the 8 before, the
+    // SPLINE goes on and dxflib would take 4 GB for its knots.
+    QTest::newRow("the fuzzer's file") << QByteArray("\nSPLINE\n8\n\n\0\n\n72\n531038717", 26)
+                                       << QByteArray("\nSPLINE\n8\n\n\0\n\n72\n0", 18);
+    // A code line at the very end is read with the value before it...
+    QTest::newRow("a last code line") << QByteArray("0\nSPLINE\n5\n100000\n72\n")
+                                      << QByteArray("0\nSPLINE\n5\n100000\n72\n0");
+    // ... unless its read met the file's end: dxflib stops there.
+    QTest::newRow("a last code line without its line end") << QByteArray("0\nSPLINE\n5\n100000\n72")
+                                                           << QByteArray("0\nSPLINE\n5\n100000\n72");
+    // A value that fills dxflib's read: the empty line after it is a read of
+    // its own, the code of the next group.
+    QTest::newRow("a value as long as a read")
+        << "0\nSPLINE\n72\n100000" + QByteArray(1017, ' ') + "\n10\n0\n" << QByteArray("0\nSPLINE\n72\n0\n\n10\n0\n");
+}
+
+void TestDxfReader::countsCappedAsDxflibReadsThem()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, capped);
+    QByteArray data = bytes;
+    QCOMPARE(DxfCounts::capDeclaredCounts(data), capped != bytes);
+    QCOMPARE(data, capped);
+}
+
+// The read in pieces leaves the counts check out where the walk for the
+// cuts found every count one the check leaves as it stands.
+void TestDxfReader::cutsVouchForTheCounts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("vouched");
+    using DxfFixture::document;
+    QTest::newRow("counts that fit") << document(spline("8", "4", "0") + lwpolyline("3")) << true;
+    QTest::newRow("a count beyond the file") << document(spline("2000000000", "4", "0")) << false;
+    // The check names the entity by its stripped name, and only a group 0
+    // names another.
+    Pairs blankAfterName = spline("2000000000", "4", "0");
+    blankAfterName[0].second = QStringLiteral("SPLINE ");
+    QTest::newRow("a blank after the name") << document(blankAfterName) << false;
+    // dxflib takes a variable's name for the kind of what follows.
+    Pairs afterVariable = spline("2000000000", "4", "0");
+    afterVariable.insert(2, {9, "$X"});
+    QTest::newRow("a count after a variable's name") << document(afterVariable) << true;
+    Pairs namedByVariable = spline("2000000000", "4", "0");
+    namedByVariable[0] = {9, "SPLINE"};
+    QTest::newRow("a count after a variable named as an entity") << document(Pairs{{0, "LINE"}} + namedByVariable)
+                                                                  << false;
+    // A walk that stops before the end knows nothing of the counts.
+    QTest::newRow("written by dxflib") << document(Pairs{{999, "dxflib 3.26.4"}} + spline("8", "4", "0")) << false;
+}
+
+void TestDxfReader::cutsVouchForTheCounts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, vouched);
+    QCOMPARE(DxfPieces::plan(bytes, 2, 0).countsLeft, vouched);
+    QByteArray data = bytes;
+    const bool capped = DxfCounts::capDeclaredCounts(data);
+    QVERIFY(!(vouched && capped));
 }
 
 void TestDxfReader::honestCountsUntouched_data()
