@@ -91,7 +91,8 @@ bool DxfCounts::capDeclaredCounts(QByteArray& data)
     while (nextChunk(data, pos, code) && nextChunk(data, pos, value)) {
         done += 2;
         const long long groupCode = dxfInt(stripped(data, code, mayHoldNul));
-        if (groupCode == 0) {
+        // dxflib ends an entity and begins the one named on a group 9 too.
+        if (groupCode == 0 || groupCode == 9) {
             closeEntity();
             entity = kindOf(stripped(data, value, mayHoldNul));
             continue;

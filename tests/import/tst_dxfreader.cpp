@@ -491,6 +491,10 @@ void TestDxfReader::declaredCountBeyondFile_data()
     QTest::newRow("spline fit points") << spline("8", "4", "2000000000") << 8 << 4 << 0;
     // Four doubles a vertex: this one would overflow the array size.
     QTest::newRow("polyline vertices") << lwpolyline("1000000000") << 0 << 0 << 3;
+    // dxflib begins an entity on a variable's name (group 9) as on a group 0.
+    Pairs afterName = spline("2000000000", "4", "0");
+    afterName.first().first = 9;
+    QTest::newRow("spline begun by a group 9") << afterName << 8 << 4 << 0;
 }
 
 void TestDxfReader::declaredCountBeyondFile()
