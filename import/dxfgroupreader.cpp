@@ -541,6 +541,8 @@ void DxfGroupReader::toDxflib(unsigned int code, const char* p, int n)
 // Reports to anything but the receiver go to nothing.
 void DxfGroupReader::feed(unsigned int code, const char* p, int n, DL_CreationInterface* into)
 {
+    if ((code == 0 || code == 9) && (m_bVerticesBehind || m_bSplineBehind) && giveHeldOver(code, p, n, into))
+        return;
     if (m_deferTo)
         m_deferTo->keepDxflibPair(&m_feed, code, p, n, into != m_into);
     else
@@ -559,6 +561,32 @@ void DxfGroupReader::catchUp(const char* p, int n)
     }
     feed(0, p, n, m_feed.none());
     m_bBehind = false;
+}
+
+// A POLYLINE's vertex count is dxflib's count of the last light polyline,
+// and a light polyline or SPLINE that a group 9 begins (dxflib takes it as
+// a group 0; it is not held here) reads its points into the arrays the last
+// of its kind left. Where that one was reported here, dxflib is given them
+// before such a group: a group 0 naming the kind ends what dxflib holds,
+// with the reports that group would make; the arrays follow, and the group
+// itself ends them, to nothing. False where dxflib holds what it needs.
+bool DxfGroupReader::giveHeldOver(unsigned int code, const char* p, int n, DL_CreationInterface* into)
+{
+    const DxfLines::Text t{p, n};
+    const bool vertices =
+        m_bVerticesBehind && (DxfLines::equals(t, "POLYLINE") || (code == 9 && DxfLines::equals(t, "LWPOLYLINE")));
+    const bool spline = m_bSplineBehind && code == 9 && DxfLines::equals(t, "SPLINE");
+    if (!vertices && !spline)
+        return false;
+    if (vertices) {
+        feed(0, "LWPOLYLINE", 10, into);
+        giveVertices();
+    } else {
+        feed(0, "SPLINE", 6, into);
+        giveSpline();
+    }
+    feed(code, p, n, m_feed.none());
+    return true;
 }
 
 // dxflib reads a light polyline's vertices into the array the last one it

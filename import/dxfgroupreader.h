@@ -66,9 +66,10 @@ private:
 // DxflibFeed, after the pair has gone to processCodeValuePair as dxflib's
 // file reader does it. An entity reported here is never shown to dxflib;
 // where dxflib reads on after such entities, it is first given the group 0
-// that ends them (and, before a light polyline, the vertices of the last
-// one reported here, which dxflib would hold over) with nothing receiving
-// what it reports.
+// that ends them (and, before a light polyline or a POLYLINE, which takes
+// its vertex count from the last light polyline, the vertices of the last
+// one reported here, which dxflib would hold over; the same of a SPLINE)
+// with nothing receiving what it reports.
 // A SPLINE's knots, control points (x, y, z each) with their weights and fit
 // points (x, y, z each) as dxflib holds them.
 struct DxfSplineArrays
@@ -120,6 +121,9 @@ private:
     // dxflib given what it missed of the entities reported here, up to the
     // group 0 (p, n) it reads next, their reports to none.
     void catchUp(const char* p, int n);
+    // The arrays dxflib needs for the group (code, p, n), given before it;
+    // false where none are.
+    bool giveHeldOver(unsigned int code, const char* p, int n, DL_CreationInterface* into);
     void giveVertices();
     void giveSpline();
     bool readSpline();
@@ -143,7 +147,7 @@ private:
     // The vertices of the last LWPOLYLINE reported here, which dxflib holds
     // over to the next one where it has not read another since (and whose
     // count it gives an old-style POLYLINE); given to dxflib when it reads
-    // on.
+    // on, or before a group 9 that begins a light polyline.
     std::vector<double> m_lastVertices;
     bool m_bVerticesBehind = false;
     bool m_bPolylinesAhead = true;

@@ -377,6 +377,20 @@ void TestDxfGroups::drawingAsDxflib_data()
                    {1, "A"}, {0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "0"}, {0, "VERTEX"}, {8, "0"}, {10, "1"},
                    {20, "2"}, {0, "SEQEND"}, {0, "ENDSEC"}, {0, "EOF"}})
         << 1;
+    // A group 9 begins an entity as a group 0 does, and dxflib reads its
+    // points into the arrays the last of its kind left.
+    QTest::newRow("a light polyline begun by a group 9")
+        << groups({{0, "LWPOLYLINE"}, {90, "1"}, {10, "5"}, {20, "6"}, {0, "LINE"}, {9, "LWPOLYLINE"}, {10, "7"},
+                   {0, "EOF"}})
+        << 1;
+    QTest::newRow("a polyline begun by a group 9")
+        << groups({{0, "LWPOLYLINE"}, {90, "3"}, {10, "5"}, {10, "6"}, {10, "7"}, {0, "CIRCLE"}, {40, "1"},
+                   {9, "POLYLINE"}, {0, "EOF"}})
+        << 1;
+    QTest::newRow("a spline begun by a group 9")
+        << groups({{0, "SPLINE"}, {72, "1"}, {40, "0.5"}, {73, "1"}, {10, "1"}, {20, "2"}, {30, "3"}, {74, "0"},
+                   {0, "CIRCLE"}, {9, "SPLINE"}, {40, "7"}, {0, "EOF"}})
+        << 1;
     const QString data = QString(BEAMDESK_TEST_DATA);
     QStringList files;
     for (const QString& folder : {data + "/import", data + "/import/fuzz"}) {
