@@ -21,6 +21,7 @@
 #include "jobs/jobsnapshot.h"
 #include "jobs/markdata.h"
 #include "jobs/pointhash.h"
+#include "document/canvashost.h"
 #include "objects/nm_rect.h"
 
 struct BwfContent;
@@ -47,11 +48,13 @@ class QGraphicsItem;
 // Sizes: real = scene units the field spans, device = field in millimetres,
 // virtual = the machine's 0..65535 range. Object geometry is kept by the
 // objects in virtual units.
-class Document : public QWidget
+class Document : public QWidget, public CanvasHost
 {
     Q_OBJECT
 public:
     static constexpr int PEN_COUNT = 8;
+    // Where a 3D job's batches go (see buildDataAsync).
+    using BatchSink = std::function<void(int type, QList<MarkData>& records)>;
 
     explicit Document(QWidget* parent = nullptr);
     ~Document() override;
@@ -110,10 +113,10 @@ public:
 
     MyGraphicsScene* getScene() const { return m_pScene; }
     MyGraphicsView* getView() const { return m_pView; }
-    SelectBuffer* getSelectBuffer() const { return m_pSelectBuffer; }
+    SelectBuffer* getSelectBuffer() const override { return m_pSelectBuffer; }
     // The scene's selectedItems() as of its last selectionChanged(): asking
     // the scene again rebuilds its selection set.
-    const QList<QGraphicsItem*>& sceneSelection() const { return m_listSceneSelected; }
+    const QList<QGraphicsItem*>& sceneSelection() const override { return m_listSceneSelected; }
 
     void setSelMark(bool on) { m_bSelMark = on; }
     bool getSelMark() const { return m_bSelMark; }
@@ -132,8 +135,10 @@ public:
 
     float GetDev2ScreenRealRatioX() const;
     float GetDev2ScreenRealRatioY() const;
-    float GetScreenReal2DevRatioX() const;
-    float GetScreenReal2DevRatioY() const;
+    float GetScreenReal2DevRatioX() const override;
+    float GetScreenReal2DevRatioY() const override;
+    Document* hostDocument() override { return this; }
+    void repaintHost() override { update(); }
     float GetDev2ScreenVirRatioX() const;
     float GetDev2ScreenVirRatioY() const;
     float GetScreenReal2ScreenVirRatioX() const;
@@ -215,6 +220,7 @@ public:
     CObjImageOutline* m_pCombineImage = nullptr;
 
 private:
+    BatchSink m_batchSink;
     QList<QGraphicsItem*> m_listSceneSelected;
     // Sizes, name, z value and selection of a counted new object.
     void initNewObj(CObjBase* obj, const char* prefix);
@@ -269,11 +275,12 @@ public:
     QList<MarkData> getPropertyMarkParam(QMap<QString, QVariant> map);
     QList<MarkData> getObjMarkParam(CObjBase* obj);
     QList<MarkData> buildData(float k, int zMarkSpeed, int zReturnSpeed);
-    // The same job handed out in batches through the facade's
-    // asyncDataSignal (found through the application property
-    // "m_pEditObject"); call it off the GUI thread, since every batch waits
-    // for the GUI thread to take it. Returns an empty list.
+    // The same job handed out in batches to the batch sink (the facade's
+    // asyncDataSignal, set by the facade); call it off the GUI thread, since
+    // every batch waits for the GUI thread to take it. Without a sink nothing
+    // is built. Returns an empty list.
     QList<MarkData> buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed);
+    void setBatchSink(BatchSink sink) { m_batchSink = std::move(sink); }
     QList<MarkData> buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed);
     QList<MarkData> buildPreviewSizeData();
     QList<MarkData> buildPreviewSelectSizeData2();

@@ -4,20 +4,17 @@
 #include <QCoreApplication>
 
 #include "app/services/appproperties.h"
-#include "document/editobjectview.h"
 
 QList<MarkData> Document::buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed)
 {
     m_mapLastMarkParam.clear();
-    auto* view = qApp ? reinterpret_cast<EditObjectView*>(
-                            quintptr(qApp->property(AppProperty::EditObjectPtr).toLongLong()))
-                      : nullptr;
-    if (!view)
+    if (!m_batchSink)
         return {};
+    const BatchSink sink = m_batchSink;
     const QString slices = qApp->property(AppProperty::ClientParamPath).toString();
     runJob([&](JobBuilder& b) {
         b.buildDataAsync(k, zMarkSpeed, zReturnSpeed, slices,
-                         [view](int type, QList<MarkData>& records) { emit view->asyncDataSignal(type, records); });
+                         [&sink](int type, QList<MarkData>& records) { sink(type, records); });
         return 0;
     });
     return {};

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "app/services/opresult.h"
+#include "document/canvaseditor.h"
 #include "document/openresult.h"
 #include "jobs/jobrunner.h"
 #include "jobs/markdata.h"
@@ -42,7 +43,7 @@ class SerialControl;
 // Lengths and positions are device millimetres (origin at the field centre,
 // Y up) unless a name says otherwise; item positions in undo maps are scene
 // units.
-class EditObjectView : public QObject, public JobCodes
+class EditObjectView : public QObject, public JobCodes, public CanvasEditor
 {
     Q_OBJECT
 public:
@@ -138,7 +139,9 @@ public:
     // ---- selection size and position ---------------------------------------
     void setObjectsWidth(float width, bool keepRatio, int ref);
     void setObjectsHeight(float height, bool keepRatio, int ref);
-    void setObjectsWH(float width, float height, int ref);
+    void setObjectsWH(float width, float height, int ref) override;
+    void deleteSelectionAsStep() override;
+    void reportCameraLost() override;
     void offset(float dx, float dy);
     void setObjectsPos(float x, float y);
     void setObjectsPosOffset(float dx, float dy);

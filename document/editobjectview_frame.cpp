@@ -55,6 +55,8 @@ EditObjectView::EditObjectView(Document* doc, ParamManage* manage)
     // GUI thread has queued each batch.
     connect(this, &EditObjectView::asyncDataSignal, this, &EditObjectView::asyncDataReceiver,
             Qt::BlockingQueuedConnection);
+    if (m_pDocument)
+        m_pDocument->setBatchSink([this](int type, QList<MarkData>& records) { emit asyncDataSignal(type, records); });
     // Job streaming, control and previews (it also follows the link status).
     initJobRunner();
     initLongSteps();
@@ -69,6 +71,10 @@ EditObjectView::EditObjectView(Document* doc, ParamManage* manage)
 
 EditObjectView::~EditObjectView()
 {
+    // The document outlives the facade (the application context deletes the
+    // facade first).
+    if (m_pDocument)
+        m_pDocument->setBatchSink({});
     // The scanner closes its validation port with it; the link has no parent.
     delete m_pDevScanner;
     m_pDevScanner = nullptr;

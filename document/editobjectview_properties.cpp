@@ -247,3 +247,15 @@ QList<QVariantMap> EditObjectView::delObjects()
     repaint();
     return maps;
 }
+
+void EditObjectView::deleteSelectionAsStep()
+{
+    const QList<QVariantMap> maps = delObjects();
+    if (!maps.isEmpty())
+        emit cmdObjListSignal(maps);
+}
+
+void EditObjectView::reportCameraLost()
+{
+    emit devErrorChanged(DevFault::Program, DevFault::CameraLost);
+}

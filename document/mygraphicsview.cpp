@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 
 #include "app/services/globalcfg.h"
+#include "document/canvashost.h"
 #include "document/gridtool.h"
 #include "document/qtcornerbox.h"
 #include "document/qtrulebar.h"
@@ -44,7 +45,8 @@ MyGraphicsView::MyGraphicsView(QGraphicsScene* scene, QWidget* parent)
     // render hints as it found them instead, and the view resets the world
     // transform and opacity after the items.
     setOptimizationFlag(QGraphicsView::DontSavePainterState);
-    m_pDocument = scene ? documentOf(scene->parent()) : nullptr;
+    m_pHost = scene ? hostOf(scene->parent()) : nullptr;
+    m_pDocument = m_pHost ? m_pHost->hostDocument() : nullptr;
     m_pPressSelect = new SelectBuffer(m_pDocument);
     m_pVideoTimer = new QTimer(this);
     m_pVideoTimer->setInterval(kVideoTimerMs);
@@ -58,7 +60,7 @@ MyGraphicsView::~MyGraphicsView()
     delete m_pVideoTimer;
 }
 
-void MyGraphicsView::setInfo(EditObjectView* editObject, PositionWnd* positionWnd)
+void MyGraphicsView::setInfo(CanvasEditor* editObject, PositionWnd* positionWnd)
 {
     m_pEditObject = editObject;
     m_pPositionWnd = positionWnd;

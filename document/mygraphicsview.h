@@ -11,8 +11,9 @@
 
 class QAbstractButton;
 class QTimer;
+class CanvasEditor;
+class CanvasHost;
 class Document;
-class EditObjectView;
 class PositionWnd;
 class SelectBuffer;
 class QtRuleBar;
@@ -31,7 +32,7 @@ public:
     MyGraphicsView(QGraphicsScene* scene, QWidget* parent = nullptr);
     ~MyGraphicsView() override;
 
-    void setInfo(EditObjectView* editObject, PositionWnd* positionWnd);
+    void setInfo(CanvasEditor* editObject, PositionWnd* positionWnd);
     void setRealSize(float w, float h);
     void setDevSize(float w, float h);
     void setPreview(bool on);
@@ -98,7 +99,7 @@ private:
     void moveHandleDrag(const QPointF& p);
     void finishHandleDrag();
     // Document and facade side of the gestures (mm, device space).
-    static Document* documentOf(QObject* sceneParent);
+    static CanvasHost* hostOf(QObject* sceneParent);
     SelectBuffer* docSelect() const;
     void repaintDocument();
     void deleteSelection();
@@ -149,9 +150,10 @@ private:
     bool m_bMousePress = false;
     float m_fRotateAngle = 0;
     QPointF m_ptPressCenter;
+    CanvasHost* m_pHost = nullptr;
     Document* m_pDocument = nullptr;
     SelectBuffer* m_pPressSelect = nullptr;
-    EditObjectView* m_pEditObject = nullptr;
+    CanvasEditor* m_pEditObject = nullptr;
     PositionWnd* m_pPositionWnd = nullptr;
     bool m_bShowDelHandle = false;
     bool m_bShowRotateHandle = false;

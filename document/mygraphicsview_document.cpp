@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 
 #include "app/services/globalcfg.h"
-#include "document/document.h"
+#include "document/canvashost.h"
 #include "document/mygraphicsscene.h"
 #include "objects/selectbuffer.h"
 
@@ -15,21 +15,21 @@ constexpr int kCmdObjRotate = 5;
 constexpr int kRefTopLeft = 1;
 }
 
-Document* MyGraphicsView::documentOf(QObject* sceneParent)
+CanvasHost* MyGraphicsView::hostOf(QObject* sceneParent)
 {
-    return qobject_cast<Document*>(sceneParent);
+    return dynamic_cast<CanvasHost*>(sceneParent);
 }
 
 SelectBuffer* MyGraphicsView::docSelect() const
 {
-    return m_pDocument ? m_pDocument->getSelectBuffer() : nullptr;
+    return m_pHost ? m_pHost->getSelectBuffer() : nullptr;
 }
 
 void MyGraphicsView::repaintDocument()
 {
     viewport()->update();
-    if (m_pDocument)
-        m_pDocument->update();
+    if (m_pHost)
+        m_pHost->repaintHost();
 }
 
 QAbstractButton* MyGraphicsView::lockButton() const
@@ -59,7 +59,7 @@ void MyGraphicsView::toggleLock()
 
 void MyGraphicsView::rotateSelection(float angle)
 {
-    if (!m_pEditObject || !m_pDocument || angle == 0)
+    if (!m_pEditObject || !m_pHost || angle == 0)
         return;
     SelectBuffer* sel = docSelect();
     // Rotate() zeroes the pivot it is given.
@@ -134,12 +134,12 @@ void MyGraphicsView::finishHandleDrag()
 
 float MyGraphicsView::real2DevX() const
 {
-    return m_pDocument ? m_pDocument->GetScreenReal2DevRatioX()
+    return m_pHost ? m_pHost->GetScreenReal2DevRatioX()
                        : 1.0f / GlobalCfg::getInstance()->m_fDev2ScreenRealRatioX;
 }
 
 float MyGraphicsView::real2DevY() const
 {
-    return m_pDocument ? m_pDocument->GetScreenReal2DevRatioY()
+    return m_pHost ? m_pHost->GetScreenReal2DevRatioY()
                        : 1.0f / GlobalCfg::getInstance()->m_fDev2ScreenRealRatioY;
 }

@@ -1,23 +1,22 @@
 #include "document/mygraphicsview.h"
 
-#include "document/document.h"
-#include "document/editobjectview.h"
+#include <cmath>
+
+#include "document/canvaseditor.h"
+#include "document/canvashost.h"
 
 // Calls into the editing facade.
 
 void MyGraphicsView::deleteSelection()
 {
-    if (!m_pEditObject)
-        return;
-    const QList<QVariantMap> maps = m_pEditObject->delObjects();
-    if (!maps.isEmpty())
-        emit m_pEditObject->cmdObjListSignal(maps);
+    if (m_pEditObject)
+        m_pEditObject->deleteSelectionAsStep();
 }
 
 void MyGraphicsView::reportCameraError()
 {
     if (m_pEditObject)
-        emit m_pEditObject->devErrorChanged(DevFault::Program, DevFault::CameraLost);
+        m_pEditObject->reportCameraLost();
 }
 
 void MyGraphicsView::resizeTop(const QPointF& p)
@@ -26,7 +25,7 @@ void MyGraphicsView::resizeTop(const QPointF& p)
     if (p.y() - b > -11)
         return;
     viewport()->update();
-    if (m_pEditObject && m_pDocument)
+    if (m_pEditObject && m_pHost)
         m_pEditObject->setObjectsWH(float(m_sizePressBox.width()),
-                                    float(std::abs(p.y() - b) * m_pDocument->GetScreenReal2DevRatioY()), 1);
+                                    float(std::abs(p.y() - b) * m_pHost->GetScreenReal2DevRatioY()), 1);
 }

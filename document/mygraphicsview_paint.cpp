@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "app/services/globalcfg.h"
-#include "document/document.h"
+#include "document/canvashost.h"
 #include "document/gridtool.h"
 #include "objects/cobj3d.h"
 #include "objects/cobjbase.h"
@@ -126,8 +126,8 @@ void MyGraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
     if (m_bSelectedStale) {
         // The document answered the same signal first (it connected before
         // making this view).
-        if (m_pDocument)
-            m_listSelected = m_pDocument->sceneSelection();
+        if (m_pHost)
+            m_listSelected = m_pHost->sceneSelection();
         else
             m_listSelected = m_pScene ? m_pScene->selectedItems() : QList<QGraphicsItem*>();
         m_bSelectedSorted = false;

@@ -171,7 +171,7 @@ void MyGraphicsView::moveHandleDrag(const QPointF& p)
         m_dLastAngle = a;
         return;
     }
-    if (!m_pEditObject || !m_pDocument)
+    if (!m_pEditObject || !m_pHost)
         return;
     const double x0 = m_rectPressFrame.x();
     const double y0 = m_rectPressFrame.y();

@@ -46,17 +46,6 @@ QList<CObjBase*> toObjects(const OneGroup& g)
     return list;
 }
 
-// The facade's repaint of the document, where the facade has one.
-template <typename View>
-auto callUpdateShow(View* view, int) -> decltype(view->updateShow(), void())
-{
-    view->updateShow();
-}
-template <typename View>
-void callUpdateShow(View*, long)
-{
-}
-
 float inverse(float f)
 {
     return f == 0.0f ? 1.0f : 1.0f / f;
@@ -255,7 +244,7 @@ void ObjUndoCommand::placeListed(const QList<QPointF>& positions)
 void ObjUndoCommand::notifyChanged(quint64 serial)
 {
     if (m_pEditObject)
-        callUpdateShow(m_pEditObject, 0);
+        m_pEditObject->updateShow();
     // The batch the edit ran in may have announced its selection already.
     if (m_pDocument)
         m_pDocument->announceEdit(serial);
@@ -409,7 +398,7 @@ void ObjUndoCommand::redoGroup()
     for (const OneGroup& g : qAsConst(m_listNewGroup))
         manager->createGroup(toObjects(g));
     if (m_pEditObject)
-        callUpdateShow(m_pEditObject, 0);
+        m_pEditObject->updateShow();
     if (m_pDocument && m_pDocument->m_pScene)
         emit m_pDocument->m_pScene->selectionChanged();
 }
@@ -422,7 +411,7 @@ void ObjUndoCommand::undoGroup()
     for (const OneGroup& g : qAsConst(m_listDelGroup))
         manager->createGroup(toObjects(g));
     if (m_pEditObject)
-        callUpdateShow(m_pEditObject, 0);
+        m_pEditObject->updateShow();
     if (m_pDocument && m_pDocument->m_pScene)
         emit m_pDocument->m_pScene->selectionChanged();
 }

@@ -6,6 +6,7 @@
 #include <QUndoCommand>
 #include <QVariantMap>
 
+#include "document/undokeys.h"
 #include "objects/onegroup.h"
 #include "objects/selectbuffer.h"
 
@@ -24,16 +25,16 @@ class ObjUndoCommand : public QUndoCommand
 {
 public:
     enum CmdType {
-        OBJ_NEW = 0,
-        OBJ_DELETE = 1,
-        OBJ_SET_PROPERTY = 2,
-        OBJ_MOVE = 3,
-        CMD_OBJ_SCALE = 4,
-        CMD_OBJ_ROTATE = 5,
-        CMD_OBJ_SET_PEN = 6,
-        CMD_OBJ_ALIGN = 7,
-        CMD_OBJ_GROUP = 8,
-        CMD_OBJ_UNGROUP = 9,
+        OBJ_NEW = UndoKey::OBJ_NEW,
+        OBJ_DELETE = UndoKey::OBJ_DELETE,
+        OBJ_SET_PROPERTY = UndoKey::OBJ_SET_PROPERTY,
+        OBJ_MOVE = UndoKey::OBJ_MOVE,
+        CMD_OBJ_SCALE = UndoKey::CMD_OBJ_SCALE,
+        CMD_OBJ_ROTATE = UndoKey::CMD_OBJ_ROTATE,
+        CMD_OBJ_SET_PEN = UndoKey::CMD_OBJ_SET_PEN,
+        CMD_OBJ_ALIGN = UndoKey::CMD_OBJ_ALIGN,
+        CMD_OBJ_GROUP = UndoKey::CMD_OBJ_GROUP,
+        CMD_OBJ_UNGROUP = UndoKey::CMD_OBJ_UNGROUP,
     };
 
     ObjUndoCommand(Document* doc, EditObjectView* view, QUndoCommand* parent = nullptr);

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "document/objundocommand.h"
-
 // Keys and kinds of the undo maps that the editing operations emit and the
 // undo command replays. Spelled exactly as the undo command reads them.
 namespace UndoKey {
 
 // "CmdType" values: the undo command's kinds.
-inline constexpr int OBJ_NEW = ObjUndoCommand::OBJ_NEW;
-inline constexpr int OBJ_DELETE = ObjUndoCommand::OBJ_DELETE;
-inline constexpr int OBJ_SET_PROPERTY = ObjUndoCommand::OBJ_SET_PROPERTY;
-inline constexpr int OBJ_MOVE = ObjUndoCommand::OBJ_MOVE;
-inline constexpr int CMD_OBJ_SCALE = ObjUndoCommand::CMD_OBJ_SCALE;
-inline constexpr int CMD_OBJ_SET_PEN = ObjUndoCommand::CMD_OBJ_SET_PEN;
-inline constexpr int CMD_OBJ_ALIGN = ObjUndoCommand::CMD_OBJ_ALIGN;
-inline constexpr int CMD_OBJ_GROUP = ObjUndoCommand::CMD_OBJ_GROUP;
+inline constexpr int OBJ_NEW = 0;
+inline constexpr int OBJ_DELETE = 1;
+inline constexpr int OBJ_SET_PROPERTY = 2;
+inline constexpr int OBJ_MOVE = 3;
+inline constexpr int CMD_OBJ_SCALE = 4;
+inline constexpr int CMD_OBJ_ROTATE = 5;
+inline constexpr int CMD_OBJ_SET_PEN = 6;
+inline constexpr int CMD_OBJ_ALIGN = 7;
+inline constexpr int CMD_OBJ_GROUP = 8;
+inline constexpr int CMD_OBJ_UNGROUP = 9;
 
 // "SetPropertyObjType" of the fill setter, which changes every kind but images.
 inline constexpr int FillObjType = 12;
