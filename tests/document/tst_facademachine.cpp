@@ -355,11 +355,12 @@ void TestFacadeMachine::blocksFromConfigChecked()
     f.params.readParamFromFile();
     const QStringList lines = f.params.replacedValues();
     QCOMPARE(lines.size(), told);
-    // The line names the value refused (a row's other entries are in range).
+    // The line names the value refused: the key a row's name begins with
+    // when it is one of its entries, else the first entry.
     if (told > 0) {
-        const QStringList keys = entries.keys();
-        QVERIFY2(std::any_of(keys.cbegin(), keys.cend(), [&](const QString& key) { return lines.first().contains(key); }),
-                 qPrintable(lines.first()));
+        const QString tagKey = QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 0, 0);
+        const QString refused = entries.contains(tagKey) ? tagKey : entries.firstKey();
+        QVERIFY2(lines.first().contains(refused), qPrintable(lines.first()));
     }
 
     MachineSim sim;
