@@ -66,7 +66,7 @@ QString structureProblem(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     if (file.size() > kMaxFileBytes)
-        return QStringLiteral("file of %1 bytes, at most %2").arg(file.size()).arg(kMaxFileBytes);
+        return CalibrationFile::tr("文件大小 %1 字节，最多 %2 字节").arg(file.size()).arg(kMaxFileBytes);
     const QByteArray text = file.readAll();
     int depth = 0;
     bool inString = false;
@@ -85,7 +85,7 @@ QString structureProblem(const QString& path)
             inString = true;
         } else if (c == '{' || c == '[') {
             if (++depth > kMaxNesting)
-                return QStringLiteral("nested deeper than %1 levels").arg(kMaxNesting);
+                return CalibrationFile::tr("嵌套超过 %1 层").arg(kMaxNesting);
         } else if (c == '}' || c == ']') {
             --depth;
         }
@@ -106,12 +106,12 @@ QString readNumber(const cv::FileStorage& fs, const NumberRule& rule, double& ou
     else if (node.isReal() && !rule.integer)
         out = node.real();
     else
-        return QStringLiteral("%1 is not %2")
-            .arg(QLatin1String(rule.key), QLatin1String(rule.integer ? "an integer" : "a number"));
+        return (rule.integer ? CalibrationFile::tr("%1 不是整数") : CalibrationFile::tr("%1 不是数值"))
+            .arg(QLatin1String(rule.key));
     if (!std::isfinite(out))
-        return QStringLiteral("%1 is not a finite number").arg(QLatin1String(rule.key));
+        return CalibrationFile::tr("%1 不是有限数值").arg(QLatin1String(rule.key));
     if (out < rule.min || out > rule.max)
-        return QStringLiteral("%1 %2 is outside %3 to %4")
+        return CalibrationFile::tr("%1 的值 %2 超出 %3 至 %4")
             .arg(QLatin1String(rule.key))
             .arg(out)
             .arg(rule.min)
@@ -127,15 +127,15 @@ QString readPoints(const cv::FileStorage& fs, const char* key, std::vector<cv::P
     if (node.empty() || node.isNone())
         return QString();
     if (!node.isSeq())
-        return QStringLiteral("%1 is not a list of numbers").arg(QLatin1String(key));
+        return CalibrationFile::tr("%1 不是数值列表").arg(QLatin1String(key));
     std::vector<float> values;
     for (cv::FileNodeIterator it = node.begin(); it != node.end(); ++it) {
         if (!(*it).isReal() && !(*it).isInt())
-            return QStringLiteral("%1 is not a list of numbers").arg(QLatin1String(key));
+            return CalibrationFile::tr("%1 不是数值列表").arg(QLatin1String(key));
         values.push_back(float(*it));
     }
     if (values.size() % 2 != 0)
-        return QStringLiteral("%1 is not an even count of numbers").arg(QLatin1String(key));
+        return CalibrationFile::tr("%1 的数值个数不是偶数").arg(QLatin1String(key));
     for (size_t i = 0; i + 1 < values.size(); i += 2)
         points.emplace_back(values[i], values[i + 1]);
     return QString();
@@ -147,9 +147,9 @@ QString pointsProblem(const char* key, const std::vector<cv::Point2f>& points, d
 {
     for (const cv::Point2f& p : points) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y))
-            return QStringLiteral("a point of %1 is not a finite number").arg(QLatin1String(key));
+            return CalibrationFile::tr("%1 中有点不是有限数值").arg(QLatin1String(key));
         if (p.x < -frameW || p.x > 2 * frameW || p.y < -frameH || p.y > 2 * frameH)
-            return QStringLiteral("point %1, %2 of %3 is off the frame").arg(p.x).arg(p.y).arg(QLatin1String(key));
+            return CalibrationFile::tr("%3 的点 %1, %2 在画面之外").arg(p.x).arg(p.y).arg(QLatin1String(key));
     }
     return QString();
 }
@@ -166,7 +166,7 @@ QString matrixNodeProblem(const cv::FileStorage& fs, const char* key, const char
     const cv::FileNode node = fs[key];
     if (node.empty() || node.isNone())
         return QString(); // no matrix: told with its shape below
-    const QString notMatrix = QStringLiteral("%1 is not a matrix of %2 numbers").arg(name, QLatin1String(shape));
+    const QString notMatrix = CalibrationFile::tr("%1 不是 %2 个数值的矩阵").arg(name, QLatin1String(shape));
     if (!node.isMap())
         return notMatrix;
     int rows = -1;
@@ -177,34 +177,34 @@ QString matrixNodeProblem(const cv::FileStorage& fs, const char* key, const char
         const cv::FileNode entry = *it;
         const QString field = QString::fromStdString(entry.name());
         if (seen.contains(field))
-            return QStringLiteral("%1 holds \"%2\" twice").arg(name, field);
+            return CalibrationFile::tr("%1 中 \"%2\" 出现两次").arg(name, field);
         seen.append(field);
         if (field == QLatin1String("type_id")) {
             if (!entry.isString() || entry.string() != "opencv-matrix")
                 return notMatrix;
         } else if (field == QLatin1String("rows") || field == QLatin1String("cols")) {
             if (!entry.isInt())
-                return QStringLiteral("%1 \"%2\" is not an integer").arg(name, field);
+                return CalibrationFile::tr("%1 的 \"%2\" 不是整数").arg(name, field);
             (field == QLatin1String("rows") ? rows : cols) = int(entry);
         } else if (field == QLatin1String("dt")) {
             if (!entry.isString() || entry.string() != "d")
-                return QStringLiteral("%1 is not of doubles").arg(name);
+                return CalibrationFile::tr("%1 的元素不是双精度数").arg(name);
         } else if (field == QLatin1String("data")) {
             data = entry;
         } else {
-            return QStringLiteral("%1 holds \"%2\", no field of a matrix").arg(name, field);
+            return CalibrationFile::tr("%1 含有 \"%2\"，不是矩阵的字段").arg(name, field);
         }
     }
     // "type_id" may be left out, as OpenCV itself reads the matrix without it.
     if (rows < 0 || cols < 0 || !seen.contains(QLatin1String("dt")) || !seen.contains(QLatin1String("data")))
         return notMatrix;
     if (!fits(rows, cols))
-        return QStringLiteral("%1 of %2 x %3, %4 expected").arg(name).arg(rows).arg(cols).arg(QLatin1String(shape));
+        return CalibrationFile::tr("%1 为 %2 x %3，应为 %4").arg(name).arg(rows).arg(cols).arg(QLatin1String(shape));
     if (!data.isSeq() || data.size() != size_t(rows) * size_t(cols))
-        return QStringLiteral("%1 holds not %2 x %3 numbers").arg(name).arg(rows).arg(cols);
+        return CalibrationFile::tr("%1 的数值个数不是 %2 x %3").arg(name).arg(rows).arg(cols);
     for (cv::FileNodeIterator it = data.begin(); it != data.end(); ++it) {
         if (!(*it).isReal() && !(*it).isInt())
-            return QStringLiteral("%1 holds an element that is not a number").arg(name);
+            return CalibrationFile::tr("%1 含有不是数值的元素").arg(name);
     }
     return QString();
 }
@@ -223,22 +223,22 @@ bool isCoefficientsShape(int rows, int cols)
 QString matricesProblem(const cv::Mat& matrix, const cv::Mat& coeffs, double frameW, double frameH)
 {
     if (matrix.rows != 3 || matrix.cols != 3 || matrix.type() != CV_64F)
-        return QStringLiteral("camera matrix is not 3 x 3 doubles");
+        return CalibrationFile::tr("相机矩阵不是 3 x 3 个双精度数");
     if (coeffs.total() != 12 || coeffs.type() != CV_64F)
-        return QStringLiteral("distortion coefficients are not 12 doubles");
+        return CalibrationFile::tr("畸变系数不是 12 个双精度数");
     if (!cv::checkRange(matrix) || !cv::checkRange(coeffs))
-        return QStringLiteral("a matrix element is not a finite number");
+        return CalibrationFile::tr("矩阵中有元素不是有限数值");
     // Focal lengths and the principal point, in frame pixels.
     const double fx = matrix.at<double>(0, 0);
     const double fy = matrix.at<double>(1, 1);
     const double cx = matrix.at<double>(0, 2);
     const double cy = matrix.at<double>(1, 2);
     if (!(fx > 0 && fy > 0 && fx <= kMaxFocalPx && fy <= kMaxFocalPx))
-        return QStringLiteral("focal lengths %1, %2 pixels").arg(fx).arg(fy);
+        return CalibrationFile::tr("焦距 %1, %2 像素超出范围").arg(fx).arg(fy);
     if (!(cx >= 0 && cy >= 0 && cx <= frameW && cy <= frameH))
-        return QStringLiteral("principal point %1, %2 is off the %3 x %4 frame").arg(cx).arg(cy).arg(frameW).arg(frameH);
+        return CalibrationFile::tr("主点 %1, %2 在 %3 x %4 的画面之外").arg(cx).arg(cy).arg(frameW).arg(frameH);
     if (!cv::checkRange(coeffs, true, nullptr, -kMaxDistCoeff, kMaxDistCoeff))
-        return QStringLiteral("a distortion coefficient is beyond %1").arg(kMaxDistCoeff);
+        return CalibrationFile::tr("有畸变系数超过 %1").arg(kMaxDistCoeff);
     return QString();
 }
 
@@ -257,7 +257,7 @@ bool CalibrationFile::read(const std::string& path, Values& out, QString* proble
     // regular file is opened: a pipe would hold the start until a writer came.
     const RegularFile::Check file = RegularFile::check(path);
     if (file.missing())
-        return fail(QStringLiteral("no file"));
+        return fail(CalibrationFile::tr("文件不存在"));
     if (!file.regular())
         return fail(RegularFile::naming(name, file.reason()));
     const QString structure = structureProblem(name);
@@ -270,7 +270,7 @@ bool CalibrationFile::read(const std::string& path, Values& out, QString* proble
     try {
         cv::FileStorage fs(path, cv::FileStorage::READ | cv::FileStorage::FORMAT_JSON);
         if (!fs.isOpened())
-            return fail(QStringLiteral("not a file of OpenCV's storage"));
+            return fail(CalibrationFile::tr("不是 OpenCV 存储格式的文件"));
         for (int i = 0; i < NumberCount; ++i) {
             const QString why = readNumber(fs, kNumbers[i], numbers[i]);
             if (!why.isEmpty())
@@ -304,7 +304,7 @@ bool CalibrationFile::read(const std::string& path, Values& out, QString* proble
     v.highMM = int(numbers[HighMM]);
     v.findMM = int(numbers[FindMM]);
     if (v.frameWidthPx * v.frameHeightPx > kMaxFramePixels)
-        return fail(QStringLiteral("frame size %1 x %2").arg(v.frameWidthPx).arg(v.frameHeightPx));
+        return fail(CalibrationFile::tr("画面尺寸 %1 x %2 超出范围").arg(v.frameWidthPx).arg(v.frameHeightPx));
     for (const auto& list : {std::make_pair("cameraLowPoints", &v.lowPoints),
                              std::make_pair("cameraHightPoints", &v.highPoints),
                              std::make_pair("cameraFindPoints", &v.findPoints)}) {
@@ -313,7 +313,7 @@ bool CalibrationFile::read(const std::string& path, Values& out, QString* proble
             return fail(why);
     }
     if (v.lowPoints.size() != 4)
-        return fail(QStringLiteral("%1 low-plane trace points, 4 expected").arg(v.lowPoints.size()));
+        return fail(CalibrationFile::tr("低平面有 %1 个跟踪点，应为 4 个").arg(v.lowPoints.size()));
     const QString matrices = matricesProblem(v.cameraMatrix, v.distCoeffs, v.frameWidthPx, v.frameHeightPx);
     if (!matrices.isEmpty())
         return fail(matrices);

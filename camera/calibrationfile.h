@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 
@@ -14,6 +15,7 @@
 // check gives nothing, so what is in force stays.
 class CalibrationFile
 {
+    Q_DECLARE_TR_FUNCTIONS(CalibrationFile)
 public:
     // The largest file the reader takes, and so the largest the writer writes.
     static constexpr qint64 kMaxFileBytes = 256 * 1024;
@@ -37,8 +39,9 @@ public:
         cv::Mat distCoeffs;   // 12 x 1 doubles
     };
 
-    // False with the reason when the file is missing, cannot be parsed or
-    // holds a value no calibration has; `out` is then left as it was. The
-    // path is in the locale's 8-bit encoding, as OpenCV takes it.
+    // False with the reason (in the user's language) when the file is
+    // missing, cannot be parsed or holds a value no calibration has; `out`
+    // is then left as it was. The path is in the locale's 8-bit encoding,
+    // as OpenCV takes it.
     static bool read(const std::string& path, Values& out, QString* problem);
 };

@@ -81,6 +81,7 @@ void CameraManager::resetToDefaults()
     imagePointsList.clear();
     m_bLastWriteOk = true;
     m_strLastWriteError.clear();
+    m_strCalibrationRefusal.clear();
     initObjs();
 }
 

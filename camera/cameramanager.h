@@ -95,6 +95,10 @@ public:
     // Calibration file.
     std::string getCameraCalibrateFile();
     bool readCameraCalibrateFromFile();
+    // Why the last read refused a file that is there (naming it, in the
+    // user's language), for the window to tell; empty after a read that
+    // took the file and when there is no file.
+    QString calibrationRefusal() const { return m_strCalibrationRefusal; }
     // Replaces the file in one step; false when any byte did not reach the
     // disk, the earlier file then untouched. Changes no member but the two below.
     bool writeCameraCalibrateToFile();
@@ -165,4 +169,5 @@ private:
     std::atomic<bool> m_bDeviceOpen{false};  // capture is open; read without the device lock
     bool m_bLastWriteOk = true;
     QString m_strLastWriteError;
+    QString m_strCalibrationRefusal;
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QtEndian>
 
 #include <opencv2/core.hpp>
@@ -9,6 +10,7 @@
 
 #include "app/services/appproperties.h"
 #include "app/services/atomicfile.h"
+#include "app/services/regularfile.h"
 #include "app/services/utils.h"
 #include "camera/calibrationfile.h"
 
@@ -60,8 +62,17 @@ bool CameraManager::readCameraCalibrateFromFile()
     // connecting go on with what is in force.
     CalibrationFile::Values v;
     QString problem;
+    m_strCalibrationRefusal.clear();
     if (!CalibrationFile::read(path, v, &problem)) {
         qDebug() << "read CameraCalibrateFile error" << QString::fromStdString(path) << problem;
+        // No file yet is the usual case before the first calibration.
+        const QString name = calibrateFilePath();
+        if (!RegularFile::check(path).missing()) {
+            const QString native = QDir::toNativeSeparators(name);
+            m_strCalibrationRefusal = QCoreApplication::translate("CameraManager", "相机标定文件未被读取，继续使用当前的标定：")
+                                      + QLatin1Char('\n')
+                                      + (problem.contains(native) ? problem : RegularFile::naming(name, problem));
+        }
         return false;
     }
     cameraDebug = v.debug;

@@ -151,6 +151,8 @@ QString EditObjectView::testJobRefusal(int startResult, const NM_RECT& box) cons
             .arg(cfg->m_nDevWidth)
             .arg(cfg->m_nDevHeight);
     }
+    case -4: // the pen file cannot be read: its reason
+        return GlobalCfg::getInstance()->m_strErrReason + QLatin1Char('\n') + tr("测试未能开始");
     default:
         return tr("测试未能开始");
     }

@@ -153,7 +153,8 @@ public:
 
     // ---- red-light preview
     // startPreview: 0 queued, -1 outside the field, -2 link not connected,
-    // -3 nothing to preview.
+    // -3 nothing to preview, -4 the G-code pen file cannot be read (-3 and
+    // -4 leave the reason in GlobalCfg::m_strErrReason).
     int startPreview();
     void reStartPreview();
     void stopPreview();
@@ -163,8 +164,9 @@ public:
     QList<MarkData> buildPreviewParam();
     QList<MarkData> buildGrblPreviewParam();
     // The preview list for the current document and settings; empty when it
-    // cannot be built (reason reported unless the document is empty).
-    QList<MarkData> buildPreviewList(bool* emptyDocument = nullptr);
+    // cannot be built. A G-code pen file that cannot be read gives its
+    // reason in refusal.
+    QList<MarkData> buildPreviewList(bool* emptyDocument = nullptr, QString* refusal = nullptr);
     // Queues a built preview list as preview blocks; with bFlag the preview
     // starts after the second block (or at the end of a shorter one).
     bool streamPreviewList(const QList<MarkData>& list, bool bFlag);
@@ -194,6 +196,9 @@ private:
     // has no dot pitch; nothing is queued. The values are read as the
     // builders read them.
     bool refusesJobValues(const QList<CObjBase*>& objects, JobOrigin origin);
+    // Refuses the job (reason reported) when the pen file its values come
+    // from is there but cannot be read: it would run on the defaults.
+    bool refusesPenFile();
     void startBuild(JobSnapshot snapshot, const QList<CObjBase*>& objects);
     void takeStartSlice();
     void onStartTraceCut();

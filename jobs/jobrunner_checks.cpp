@@ -1,6 +1,6 @@
 // What every job is checked for before any of it is queued, whichever
-// builder makes it: the pen values its parameter records will carry and
-// the dot pitch of its reliefs. The values are read as the builders read
+// builder makes it: the pen file its values come from, the pen values its
+// parameter records will carry and the dot pitch of its reliefs. The values are read as the builders read
 // them (PenValues), missing keys filled the same way, so that what passes
 // here is what is sent. The frequency keeps to the laser kind's range; only
 // the program's own test patterns, which mark above every kind's range,
@@ -12,6 +12,7 @@
 #include "app/services/globalcfg.h"
 #include "jobs/jobrefusal.h"
 #include "jobs/jobsnapshot.h"
+#include "jobs/penfiles.h"
 #include "jobs/penlimits.h"
 #include "jobs/penvalues.h"
 #include "objects/cobjbase.h"
@@ -74,4 +75,13 @@ bool JobRunner::refusesJobValues(const QList<CObjBase*>& objects, JobOrigin orig
         }
     }
     return false;
+}
+
+bool JobRunner::refusesPenFile()
+{
+    const QString why = PenFiles::unreadable(PenFiles::absolutePath(PenFiles::getParamPathByType(true)));
+    if (why.isEmpty())
+        return false;
+    refuseJob(JOB_ERR_SETTINGS, why + QLatin1Char('\n') + tr("任务未发送"));
+    return true;
 }

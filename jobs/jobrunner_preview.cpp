@@ -1,17 +1,15 @@
 #include "jobs/jobrunner.h"
 
 #include <QDebug>
-#include <QSettings>
 
 #include <memory>
 
 #include "app/services/devicetype.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
-#include "app/services/regularfile.h"
 #include "app/services/settingkeys.h"
-#include "app/services/settingstable.h"
 #include "app/services/virtualfield.h"
+#include "jobs/grblpreview.h"
 #include "jobs/lasersource.h"
 #include "jobs/markmode.h"
 #include "jobs/markopcodes.h"
@@ -30,29 +28,6 @@ QVariant setting(const QString& key)
 QVariant setting(const char* key)
 {
     return setting(QString::fromLatin1(key));
-}
-
-constexpr char kGrblPenFile[] = "markParam/param/grbl/default";
-
-QString grblPenFile()
-{
-    return PenFiles::absolutePath(QString::fromLatin1(kGrblPenFile));
-}
-
-// The G-code pen file's preview frequency (kHz) or power (%), held to the
-// range of the laser settings' preview values; outside it, the file
-// reader's default.
-double grblPreviewValue(const QSettings& file, const char* key, const char* limitKey, double def)
-{
-    const QString name = QStringLiteral("PARAM/") + QLatin1String(key);
-    if (!file.contains(name))
-        return def;
-    const SettingsTable::Checked checked = SettingsTable::checkedNumber(QLatin1String(limitKey), file.value(name));
-    if (checked.fault.isEmpty())
-        return checked.value;
-    qWarning().noquote() << "preview value of" << file.fileName() << "not sent:" << name << "="
-                         << file.value(name).toString() << "; the default" << def << "is used";
-    return def;
 }
 
 } // namespace
@@ -100,27 +75,7 @@ QList<MarkData> JobRunner::buildPreviewParam()
 
 QList<MarkData> JobRunner::buildGrblPreviewParam()
 {
-    QSettings file(RegularFile::orNothing(grblPenFile()), QSettings::IniFormat);
-    file.setIniCodec("UTF-8");
-    const int lens = setting(SettingKeys::GrblLensSize).toString().toInt();
-    const double d = lens != 0 ? double(VirtualField::kSpan) / lens : 0.0;
-    const int freqKHz = int(grblPreviewValue(file, "previewFreq", SettingKeys::LaserPreviewFreq, 10));
-    const float power = float(grblPreviewValue(file, "previewPower", SettingKeys::LaserPreviewPower, 100));
-    file.beginGroup(QStringLiteral("PARAM"));
-    const auto v = [&file](const char* key, int def) { return file.value(QLatin1String(key), def).toInt(); };
-    return {
-        MarkData::value(MarkOp::PreviewSpeed, int(v("previewSpeed", 1000) * d)),
-        MarkData::value(MarkOp::LaserOnDelay, v("laserOnDelay", 100)),
-        MarkData::value(MarkOp::LaserOffDelay, v("laserOffDelay", 100)),
-        MarkData::value(MarkOp::RepeatCount, v("markCount", 1)),
-        MarkData::value(MarkOp::JumpSpeed, int(v("jumpSpeed", 4000) * d)),
-        MarkData::value(MarkOp::MarkEndDelay, v("markEndDelay", 100)),
-        MarkData::value(MarkOp::DotTime, v("markPoint", 1)),
-        MarkData::value(MarkOp::PreviewFrequency, freqKHz * 1000),
-        MarkData::value(MarkOp::JumpDelay, v("jumpDelay", 200)),
-        MarkData::value(MarkOp::PreviewPower, int(power * 10)),
-        MarkData::value(MarkOp::PolygonDelay, v("polygonDelay", 100)),
-    };
+    return GrblPreview::fromSettings().records();
 }
 
 float JobRunner::getPreviewPower()
@@ -128,15 +83,12 @@ float JobRunner::getPreviewPower()
     const unsigned type = getDevType();
     if (type == 0)
         return float(LaserSource::fromSettings(*ParamManage::getParamManage()).previewPowerPercent);
-    if (type == unsigned(DevType::Gcode)) {
-        QSettings file(RegularFile::orNothing(grblPenFile()), QSettings::IniFormat);
-        file.setIniCodec("UTF-8");
-        return float(grblPreviewValue(file, "previewPower", SettingKeys::LaserPreviewPower, 100));
-    }
+    if (type == unsigned(DevType::Gcode))
+        return float(GrblPreview::fromSettings().previewPowerPercent);
     return 0;
 }
 
-QList<MarkData> JobRunner::buildPreviewList(bool* emptyDocument)
+QList<MarkData> JobRunner::buildPreviewList(bool* emptyDocument, QString* refusal)
 {
     JobDocument* doc = m_pDocument.get();
     if (emptyDocument)
@@ -144,10 +96,17 @@ QList<MarkData> JobRunner::buildPreviewList(bool* emptyDocument)
     const int mode = setting(SettingKeys::MarkMode).toInt();
     QList<MarkData> list;
     if (getDevType() == unsigned(DevType::Gcode)) {
+        // The values first: a pen file that cannot be read sends nothing.
+        const GrblPreview values = GrblPreview::fromSettings();
+        if (!values.refusal.isEmpty()) {
+            if (refusal)
+                *refusal = values.refusal;
+            return {};
+        }
         const QList<MarkData> outline = doc->buildPreviewSelectSizeData2();
         if (outline.isEmpty())
             return {};
-        return joined(buildGrblPreviewParam(), outline);
+        return joined(values.records(), outline);
     }
     if (doc->getObjList(1).isEmpty()) {
         if (emptyDocument)
@@ -190,14 +149,19 @@ QList<MarkData> JobRunner::buildPreviewList(bool* emptyDocument)
 void JobRunner::sendPreviewData(bool bFlag)
 {
     bool emptyDocument = false;
-    const QList<MarkData> list = buildPreviewList(&emptyDocument);
+    QString refusal;
+    const QList<MarkData> list = buildPreviewList(&emptyDocument, &refusal);
     if (list.isEmpty()) {
         if (bFlag) {
             m_bPreview = false;
             if (emptyDocument)
                 refuseJob(JOB_ERR_EMPTY_DOCUMENT, tr("文档为空，无法预览"));
+            else if (!refusal.isEmpty())
+                refuseJob(JOB_ERR_SETTINGS, refusal + QLatin1Char('\n') + tr("预览未发送"));
             else
                 refuseJob(JOB_ERR_NOT_BUILT, tr("无法生成预览数据，预览未发送"));
+        } else if (!refusal.isEmpty()) {
+            qWarning().noquote() << refusal;
         } else if (!emptyDocument) {
             qWarning() << "preview outline could not be built; the job goes without one";
         }
@@ -265,6 +229,16 @@ int JobRunner::startPreview()
     if (m_pDocument->getObjList(1).isEmpty()) {
         GlobalCfg::getInstance()->m_strErrReason = tr("文档为空，无法预览");
         return -3;
+    }
+    // Told now, to whoever asked: the queued build that follows could only
+    // report it after the page took the preview as started.
+    if (getDevType() == unsigned(DevType::Gcode)) {
+        const QString refusal = PenFiles::unreadable(GrblPreview::penFilePath());
+        if (!refusal.isEmpty()) {
+            GlobalCfg::getInstance()->m_strErrReason = refusal + QLatin1Char('\n') + tr("预览未发送");
+            qWarning().noquote() << GlobalCfg::getInstance()->m_strErrReason;
+            return -4;
+        }
     }
     emit sendPreviewSig();
     m_bPreview = true;

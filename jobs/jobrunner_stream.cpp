@@ -274,7 +274,7 @@ void JobRunner::runJob(JobOrigin origin)
         return;
     }
     m_iEstimatedUs = 0;
-    if (refusesJobValues(m_pDocument->getMarkObjList(), origin))
+    if (refusesPenFile() || refusesJobValues(m_pDocument->getMarkObjList(), origin))
         return;
     // One look at the document chooses among the roads that depend on it:
     // 3D work on the wait dialog's thread, the main job off the GUI thread.

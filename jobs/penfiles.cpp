@@ -16,7 +16,9 @@
 #include "app/services/regularfile.h"
 #include "app/services/settingkeys.h"
 #include "app/services/settingsfilecheck.h"
+#include "jobs/grblpreview.h"
 #include "jobs/penlimits.h"
+#include "jobs/penparamkeys.h"
 
 namespace {
 
@@ -120,6 +122,28 @@ QVariant PenFiles::readValue(const QString& path, const QString& key, const QVar
     return settings.value(key, defaultValue);
 }
 
+QString PenFiles::unreadable(const QString& path)
+{
+    const RegularFile::Check file = RegularFile::check(path);
+    if (file.missing())
+        return QString();
+    QString why;
+    if (!file.regular()) {
+        why = file.reason();
+    } else {
+        // Contents are the reader's to judge: only what keeps it from
+        // reading the file at all counts here.
+        const SettingsFileCheck::Unreadable found
+            = SettingsFileCheck::inspectFile(path, SettingsFileCheck::kMaxParamFileBytes);
+        if (found.kind == SettingsFileCheck::Unreadable::NotRegularFile
+            || found.kind == SettingsFileCheck::Unreadable::CannotOpen
+            || found.kind == SettingsFileCheck::Unreadable::TooLarge)
+            why = found.text();
+    }
+    return why.isEmpty() ? QString()
+                         : PenLimits::tr("参数文件 %1 无法读取（%2）").arg(QDir::toNativeSeparators(path), why);
+}
+
 PenFiles::PenMap PenFiles::readPen(const QString& path, QString* refusal)
 {
     PenMap pen = defaults();
@@ -146,9 +170,11 @@ PenFiles::PenMap PenFiles::readPen(const QString& path, QString* refusal)
     settings.setIniCodec("UTF-8");
     settings.beginGroup(QString::fromLatin1(PenGroup));
     const QStringList present = settings.childKeys();
-    if (settings.status() != QSettings::NoError
-        || std::none_of(penKeys().cbegin(), penKeys().cend(),
-                        [&present](const QString& key) { return present.contains(key); }))
+    const auto holds = [&present](const QStringList& keys) {
+        return std::any_of(keys.cbegin(), keys.cend(), [&present](const QString& key) { return present.contains(key); });
+    };
+    // The G-code device's file may hold its preview values alone.
+    if (settings.status() != QSettings::NoError || !(holds(penKeys()) || holds(GrblPreview::previewKeys())))
         return notRead(PenLimits::tr("没有 [%1] 组的笔参数").arg(QLatin1String(PenGroup)));
     const int laserType = PenLimits::currentLaserType();
     QStringList refused;
@@ -164,6 +190,20 @@ PenFiles::PenMap PenFiles::readPen(const QString& path, QString* refusal)
         double number = 0;
         PenLimits::numberOf(value, number);
         pen.insert(key, float(number));
+    }
+    // The G-code file's preview values, on the field the store names now;
+    // in that file the jump speed is the preview's too, bound by that field.
+    const int lensMm = GrblPreview::lensMmFromSettings();
+    QStringList previewChecked = GrblPreview::previewKeys();
+    if (QFileInfo(path) == QFileInfo(GrblPreview::penFilePath()))
+        previewChecked << QLatin1String(PenKey::JumpSpeed);
+    for (const QString& key : qAsConst(previewChecked)) {
+        // A pen key refused above is told once.
+        if (!present.contains(key) || !PenLimits::check(key, settings.value(key), laserType).isEmpty())
+            continue;
+        const QString why = GrblPreview::fault(key, settings.value(key), lensMm);
+        if (!why.isEmpty())
+            refused << why;
     }
     if (!refused.isEmpty()) {
         const QString text = PenLimits::tr("参数文件 %1 中的数值超出范围，未使用:").arg(QDir::toNativeSeparators(path))

@@ -30,7 +30,8 @@ public:
     // were absent, and refusal, when given, names the file and each key.
     // A file that is there but holds no pen (empty, not UTF-8 text, no
     // "PARAM" group with a pen key) gives all defaults, and refusal says the
-    // file was not read.
+    // file was not read. The G-code device's preview keys, when the file
+    // holds them, are checked too (GrblPreview) and a refused one told.
     static PenMap readPen(const QString& path, QString* refusal = nullptr);
     // One value of group "PARAM", or defaultValue: also for a name that is
     // no regular file (a folder, a pipe, a loop of links), which is never
@@ -38,6 +39,12 @@ public:
     // the log does).
     static QVariant readValue(const QString& path, const QString& key, const QVariant& defaultValue,
                               QString* refusal = nullptr);
+    // Why a pen file that is there cannot be read at all (a folder, a pipe,
+    // a loop of links, no permission, a read error, larger than any pen
+    // file), naming the file, in the user's language; empty for a file that
+    // reads and for no file (which reads as the defaults). A job or preview
+    // that would take its values from such a file is not sent.
+    static QString unreadable(const QString& path);
     // Writes the 13 keys (absent ones as 0), replacing the file at once.
     static bool writePen(const QString& path, const PenMap& pen);
     // Sets the given keys in group "PARAM", keeping the rest; atomic.

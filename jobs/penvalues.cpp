@@ -144,6 +144,10 @@ QString PenValues::fault(const QString& key, const QVariant& value, bool speedPe
                                        : penJumpSpeedUnits(penWholeNumber(v), scale);
         if (units < 1)
             return tr("%1 = %2 过小，发送时为 0").arg(key, penShown(value));
+        // On a small field (a G-code device of 1 mm) a speed the editors
+        // allow passes the 32-bit record: it would go clipped.
+        if (units == std::numeric_limits<qint32>::max())
+            return tr("%1 = %2 过大，超出 %3 mm 视场的记录范围").arg(key, penShown(value)).arg(scale.devWidthMm);
     }
     return QString();
 }

@@ -278,6 +278,9 @@ QHash<QString, Limit> buildLimits()
     moving(MotorReverse, flag(MotorReverse));
 
     limits.insert(QLatin1String(LensType), range(LensType, 1, 2));
+    // The G-code device's field: the preview's speeds are sent per unit of
+    // it, as the lens block's size.
+    limits.insert(QLatin1String(GrblLensSize), range(GrblLensSize, kLensSizeMinMm, kLensSizeMaxMm));
     return limits;
 }
 

@@ -252,4 +252,126 @@
         <translation>No machine connected; the calibration was not stored on the machine</translation>
     </message>
 </context>
+<context>
+    <name>CalibrationFile</name>
+    <message>
+        <source>文件大小 %1 字节，最多 %2 字节</source>
+        <translation>the file is %1 bytes, at most %2</translation>
+    </message>
+    <message>
+        <source>嵌套超过 %1 层</source>
+        <translation>nested deeper than %1 levels</translation>
+    </message>
+    <message>
+        <source>%1 不是整数</source>
+        <translation>%1 is not an integer</translation>
+    </message>
+    <message>
+        <source>%1 不是数值</source>
+        <translation>%1 is not a number</translation>
+    </message>
+    <message>
+        <source>%1 不是有限数值</source>
+        <translation>%1 is not a finite number</translation>
+    </message>
+    <message>
+        <source>%1 的值 %2 超出 %3 至 %4</source>
+        <translation>%1 %2 is outside %3 to %4</translation>
+    </message>
+    <message>
+        <source>%1 不是数值列表</source>
+        <translation>%1 is not a list of numbers</translation>
+    </message>
+    <message>
+        <source>%1 的数值个数不是偶数</source>
+        <translation>%1 is not an even count of numbers</translation>
+    </message>
+    <message>
+        <source>%1 中有点不是有限数值</source>
+        <translation>a point of %1 is not a finite number</translation>
+    </message>
+    <message>
+        <source>%3 的点 %1, %2 在画面之外</source>
+        <translation>point %1, %2 of %3 is off the frame</translation>
+    </message>
+    <message>
+        <source>%1 不是 %2 个数值的矩阵</source>
+        <translation>%1 is not a matrix of %2 numbers</translation>
+    </message>
+    <message>
+        <source>%1 中 &quot;%2&quot; 出现两次</source>
+        <translation>%1 holds &quot;%2&quot; twice</translation>
+    </message>
+    <message>
+        <source>%1 的 &quot;%2&quot; 不是整数</source>
+        <translation>%1 &quot;%2&quot; is not an integer</translation>
+    </message>
+    <message>
+        <source>%1 的元素不是双精度数</source>
+        <translation>%1 is not of doubles</translation>
+    </message>
+    <message>
+        <source>%1 含有 &quot;%2&quot;，不是矩阵的字段</source>
+        <translation>%1 holds &quot;%2&quot;, no field of a matrix</translation>
+    </message>
+    <message>
+        <source>%1 为 %2 x %3，应为 %4</source>
+        <translation>%1 of %2 x %3, %4 expected</translation>
+    </message>
+    <message>
+        <source>%1 的数值个数不是 %2 x %3</source>
+        <translation>%1 holds not %2 x %3 numbers</translation>
+    </message>
+    <message>
+        <source>%1 含有不是数值的元素</source>
+        <translation>%1 holds an element that is not a number</translation>
+    </message>
+    <message>
+        <source>相机矩阵不是 3 x 3 个双精度数</source>
+        <translation>the camera matrix is not 3 x 3 doubles</translation>
+    </message>
+    <message>
+        <source>畸变系数不是 12 个双精度数</source>
+        <translation>the distortion coefficients are not 12 doubles</translation>
+    </message>
+    <message>
+        <source>矩阵中有元素不是有限数值</source>
+        <translation>a matrix element is not a finite number</translation>
+    </message>
+    <message>
+        <source>焦距 %1, %2 像素超出范围</source>
+        <translation>focal lengths of %1, %2 pixels are out of range</translation>
+    </message>
+    <message>
+        <source>主点 %1, %2 在 %3 x %4 的画面之外</source>
+        <translation>the principal point %1, %2 is off the %3 x %4 frame</translation>
+    </message>
+    <message>
+        <source>有畸变系数超过 %1</source>
+        <translation>a distortion coefficient is beyond %1</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>the file does not exist</translation>
+    </message>
+    <message>
+        <source>不是 OpenCV 存储格式的文件</source>
+        <translation>not a file of OpenCV&apos;s storage</translation>
+    </message>
+    <message>
+        <source>画面尺寸 %1 x %2 超出范围</source>
+        <translation>the frame size %1 x %2 is out of range</translation>
+    </message>
+    <message>
+        <source>低平面有 %1 个跟踪点，应为 4 个</source>
+        <translation>%1 trace points on the low plane, 4 expected</translation>
+    </message>
+</context>
+<context>
+    <name>CameraManager</name>
+    <message>
+        <source>相机标定文件未被读取，继续使用当前的标定：</source>
+        <translation>The camera calibration file was not read; the calibration in use is kept:</translation>
+    </message>
+</context>
 </TS>

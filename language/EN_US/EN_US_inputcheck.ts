@@ -32,6 +32,10 @@
         <translation>Values out of range in the parameter file %1 were not used:</translation>
     </message>
     <message>
+        <source>参数文件 %1 无法读取（%2）</source>
+        <translation>The parameter file %1 cannot be read (%2)</translation>
+    </message>
+    <message>
         <source>参数文件 %1 未被读取（%2），使用默认参数。</source>
         <translation>The parameter file %1 was not read (%2); the default parameters are used.</translation>
     </message>
@@ -103,6 +107,10 @@
     <message>
         <source>%1 = %2 过小，发送时为 0</source>
         <translation>%1 = %2 is too small: it would be sent as 0</translation>
+    </message>
+    <message>
+        <source>%1 = %2 过大，超出 %3 mm 视场的记录范围</source>
+        <translation>%1 = %2 is too large: its record cannot carry it on a %3 mm field</translation>
     </message>
     <message>
         <source>笔 %1 的参数</source>

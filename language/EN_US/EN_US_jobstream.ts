@@ -28,6 +28,10 @@
         <translation>The marking data could not be built; the job was not sent</translation>
     </message>
     <message>
+        <source>预览未发送</source>
+        <translation>The preview was not sent</translation>
+    </message>
+    <message>
         <source>无法生成预览数据，预览未发送</source>
         <translation>The preview data could not be built; the preview was not sent</translation>
     </message>

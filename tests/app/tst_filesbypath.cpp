@@ -186,18 +186,17 @@ void TestFilesByPath::refusedWithReason()
         const MarkTimeEstimate::Timing t = MarkTimeEstimate::timingFromSettings(0);
         QCOMPARE(t.markSpeed, 1000);
         QCOMPARE(PenFiles::readValue(path, "jumpSpeed", 4000, &told).toInt(), 4000);
-    } else if (reader == "G-code pen file at preview" || reader == "settings import") {
+    } else if (reader == "G-code pen file at preview") {
+        // No preview on the defaults: its builder gives nothing, and why.
+        f->store()->setParam(QStringLiteral("SYS/DefaultDevType"), 1);
+        refused = f->facade()->getJobRunner()->buildPreviewList(nullptr, &told).isEmpty();
+    } else if (reader == "settings import") {
         // Told in the log only: the settings class reads an unopened file
         // as an empty one.
         const QString logged = QStringLiteral("not read: %1: ").arg(QDir::toNativeSeparators(path));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^" + QRegularExpression::escape(logged + "")
                                                               + ".*" + QRegularExpression::escape(expectedWords(damage))));
-        if (reader == "settings import") {
-            f->store()->importParam(path);
-        } else {
-            f->store()->setParam(QStringLiteral("SYS/DefaultDevType"), 1);
-            f->facade()->getJobRunner()->getPreviewPower();
-        }
+        f->store()->importParam(path);
         told = logged + expectedWords(damage);
     } else if (reader == "pen file of a job's pens") {
         QCOMPARE(PenFiles::readPen(path, &told), PenFiles::defaults());

@@ -111,7 +111,7 @@ void TestFacadeMachine::zBeforeAnyReport()
 void TestFacadeMachine::blocksFromConfigChecked_data()
 {
     QTest::addColumn<QVariantMap>("entries");
-    QTest::addColumn<QString>("block"); // lens, cali, laser, motor
+    QTest::addColumn<QString>("block"); // lens, cali, laser, motor, move (the moving axis's motor block)
     QTest::addColumn<int>("offset");
     QTest::addColumn<QByteArray>("sent"); // hex, from offset on
     QTest::addColumn<int>("told");        // lines for the notice
@@ -183,6 +183,152 @@ void TestFacadeMachine::blocksFromConfigChecked_data()
                                                 << QByteArray("00002710") << 1;
     QTest::newRow("motor 1 pulses per turn 3200") << M{{"MOTOR/motor3PerPulse", "3200"}} << "motor" << 1
                                                   << QByteArray("00000c80") << 0;
+
+    // Each end of every ranged value the blocks carry: the bound itself is
+    // sent as it stands, the step beyond it goes as the default and is told.
+    const auto ends = [](const QString& key, const char* block, int offset, const char* inside,
+                         const QByteArray& insideSent, const char* outside, const QByteArray& outsideSent,
+                         const M& with = M()) {
+        M in = with;
+        in.insert(key, QLatin1String(inside));
+        M out = with;
+        out.insert(key, QLatin1String(outside));
+        QTest::addRow("%s %s", qPrintable(key), inside) << in << QString(block) << offset << insideSent << 0;
+        QTest::addRow("%s %s", qPrintable(key), outside) << out << QString(block) << offset << outsideSent << 1;
+    };
+    // Laser source block (fiber): single bytes, then the preview's Hz and
+    // tenths of a per cent, the source's Hz and its power limit in tenths.
+    ends("LASER/iLaserType", "laser", 0, "0", "00", "-1", "00");
+    ends("LASER/iLaserType", "laser", 0, "5", "05", "6", "00");
+    for (const char* key : {"LASER/iMoAlwayOpen", "LASER/bUVPwmPolar", "LASER/bUVGatePolar", "LASER/inRedLaser"}) {
+        const int at = QByteArray(key) == "LASER/iMoAlwayOpen" ? 1
+                       : QByteArray(key) == "LASER/bUVPwmPolar" ? 3
+                       : QByteArray(key) == "LASER/bUVGatePolar" ? 4
+                                                                 : 5;
+        ends(key, "laser", at, "0", "00", "-1", "00");
+        ends(key, "laser", at, "1", "01", "2", "00");
+    }
+    ends("LASER/iMoOpenDelay", "laser", 2, "0", "00", "-1", "00");
+    ends("LASER/iMoOpenDelay", "laser", 2, "255", "ff", "256", "00");
+    ends("LASER/iBluePreviewFreq", "laser", 6, "0", "00000000", "-1", "00002710");
+    ends("LASER/iBluePreviewFreq", "laser", 6, "100", "000186a0", "101", "00002710");
+    ends("LASER/iBluePreviewPower", "laser", 10, "0", "00000000", "-1", "00000032");
+    ends("LASER/iBluePreviewPower", "laser", 10, "100", "000003e8", "101", "00000032");
+    ends("LASER/iIPGMinFreq", "laser", 14, "0", "00000000", "-1", "00000000");
+    ends("LASER/iIPGMinFreq", "laser", 14, "300", "000493e0", "301", "00000000");
+    ends("LASER/iIPGMaxFreq", "laser", 18, "0", "00000000", "-1", "001e8480");
+    ends("LASER/iIPGMaxFreq", "laser", 18, "2000", "001e8480", "2001", "001e8480");
+    ends("LASER/iIPGMaxPower", "laser", 22, "0", "0000", "-1", "03e8");
+    ends("LASER/iIPGMaxPower", "laser", 22, "100", "03e8", "101", "03e8");
+    const M co2{{"LASER/iLaserType", "0"}}, uv{{"LASER/iLaserType", "2"}}, mopa{{"LASER/iLaserType", "3"}},
+        yag{{"LASER/iLaserType", "4"}}, blue{{"LASER/iLaserType", "5"}};
+    ends("LASER/iCO2MinFreq", "laser", 14, "300", "000493e0", "301", "00000000", co2);
+    ends("LASER/iCO2MaxFreq", "laser", 18, "300", "000493e0", "301", "000493e0", co2);
+    ends("LASER/iUVMinFreq", "laser", 14, "500", "0007a120", "501", "00000000", uv);
+    ends("LASER/iUVMaxFreq", "laser", 18, "1000", "000f4240", "1001", "000f4240", uv);
+    ends("LASER/iYAGMinFreq", "laser", 14, "500", "0007a120", "501", "00000000", yag);
+    ends("LASER/iYAGMaxFreq", "laser", 18, "1000", "000f4240", "1001", "000f4240", yag);
+    ends("LASER/iBlueMinFreq", "laser", 14, "300", "000493e0", "301", "00000000", blue);
+    ends("LASER/iBlueMaxFreq", "laser", 18, "300", "000493e0", "301", "000493e0", blue);
+    ends("LASER/bUVEnablePulseWidth", "laser", 24, "0", "00", "-1", "00", uv);
+    ends("LASER/bUVEnablePulseWidth", "laser", 24, "1", "01", "2", "00", uv);
+    ends("LASER/bMOPAEnablePulseWidth", "laser", 24, "0", "00", "-1", "00", mopa);
+    ends("LASER/bMOPAEnablePulseWidth", "laser", 24, "1", "01", "2", "00", mopa);
+
+    // Lens block. At 1 mm the fixture's red-light offset of 1 mm would not
+    // fit the field: it is 0 there.
+    const M noOffset{{"LENSTYPE1_PREVIEW/fRedLaserOffsetX", "0"}};
+    ends("LENSTYPE1_LENS/iLensSize", "lens", 0, "1", "0001", "0", "0064", noOffset);
+    ends("LENSTYPE1_LENS/iLensSize", "lens", 0, "20000", "4e20", "20001", "0064");
+    ends("LENSTYPE1_LENS/bXYSwap", "lens", 2, "0", "00", "-1", "00");
+    ends("LENSTYPE1_LENS/bXYSwap", "lens", 2, "1", "01", "2", "00");
+    for (const char* key : {"LENSTYPE1_LENS/bMirrorX", "LENSTYPE1_LENS/bMirrorY"}) {
+        const int at = QByteArray(key).endsWith('X') ? 3 : 4;
+        ends(key, "lens", at, "0", "00", "-1", "01");
+        ends(key, "lens", at, "1", "01", "2", "01");
+    }
+    const M twoLenses{{"LENSTYPE1_LENS/iLensSize", "150"}, {"LENSTYPE2_LENS/iLensSize", "200"}};
+    ends("LENS/iLensType", "lens", 0, "1", "0096", "0", "0096", twoLenses);
+    ends("LENS/iLensType", "lens", 0, "2", "00c8", "3", "0096", twoLenses);
+
+    // Calibration block: each value x 10000 (the factors less 1), the
+    // offsets in field units; on the fixture's 100 mm field at scale 1 an
+    // offset reaches 49.99 mm.
+    for (const char* axis : {"X", "Y"}) {
+        const int y = QByteArray(axis) == "Y" ? 2 : 0;
+        const QString lens = QStringLiteral("LENSTYPE1_LENS/");
+        const QString preview = QStringLiteral("LENSTYPE1_PREVIEW/");
+        ends(lens + "fScale" + axis, "cali", 0 + y, "0.1", "03e8", "0.0999", "2710");
+        ends(lens + "fScale" + axis, "cali", 0 + y, "3.2767", "7fff", "3.2768", "2710");
+        int at = 4 + y;
+        for (const char* factor : {"fDistor", "fOrtho", "fTrapezoid"}) {
+            ends(lens + factor + axis, "cali", at, "0.5", "ec78", "0.4999", "0000");
+            ends(lens + factor + axis, "cali", at, "1.5", "1388", "1.5001", "0000");
+            at += 4;
+        }
+        ends(preview + "fRedLaserScale" + axis, "cali", 16 + y, "0.1", "03e8", "0.0999", "2710");
+        ends(preview + "fRedLaserScale" + axis, "cali", 16 + y, "2", "4e20", "2.0001", "2710");
+        for (const QString& offset : {preview + "fRedLaserOffset" + axis, "LENSTYPE1_FIBER_LENS/fLenOffset" + QString(axis)}) {
+            const int field = (offset.startsWith(preview) ? 20 : 24) + y;
+            ends(offset, "cali", field, "-49.99", "8007", "-49.991", "0000");
+            ends(offset, "cali", field, "49.99", "7ff9", "49.991", "0000");
+        }
+    }
+
+    // Motor block: motor 1 (kind 3) from 1, the Z motor from 20 (kinds 2 to
+    // 4 start with their stored defaults, kind 1 with none), the roller
+    // diameter (kind 3) or pulses per mm (kind 4) at 39 and the Z axis's at
+    // 43 as single-precision bits. Speeds and counts are 32-bit fields,
+    // step times 16-bit.
+    ends("MOTOR/motorType", "motor", 1, "1", "00000000", "0", "00000000");
+    ends("MOTOR/motorType", "motor", 1, "4", "00002710", "5", "00000000");
+    ends("MOTOR/mode", "motor", 0, "0", "00", "-1", "00");
+    ends("MOTOR/mode", "motor", 0, "255", "ff", "256", "00");
+    for (const char* motor : {"3", "2"}) {
+        const QString p = QStringLiteral("MOTOR/motor") + QLatin1String(motor);
+        const int at = QByteArray(motor) == "2" ? 20 : 1;
+        if (at == 1) {
+            ends(p + "PerPulse", "motor", at, "100", "00000064", "99", "00002710");
+            ends(p + "PerPulse", "motor", at, "100000", "000186a0", "100001", "00002710");
+        } else {
+            ends(p + "PerPulse", "motor", at, "0", "00000000", "-1", "00002710");
+            ends(p + "PerPulse", "motor", at, "4294967295", "ffffffff", "4294967296", "00002710");
+        }
+        ends(p + "MinSpeed", "motor", at + 4, "0", "00000000", "-1", "00002710");
+        ends(p + "MinSpeed", "motor", at + 4, "100000", "000186a0", "100001", "00002710");
+        // Not above the stored minimum (10000): raised to 110 % of it.
+        ends(p + "MaxSpeed", "motor", at + 8, "0", "00002af8", "-1", "00004e20");
+        ends(p + "MaxSpeed", "motor", at + 8, "100000", "000186a0", "100001", "00004e20");
+        ends(p + "StepTime", "motor", at + 12, "1", "0001", "0", "0064");
+        ends(p + "StepTime", "motor", at + 12, "10000", "2710", "10001", "0064");
+        ends(p + "Reverse", "motor", at + 14, "0", "00", "-1", "00");
+        ends(p + "Reverse", "motor", at + 14, "1", "01", "2", "00");
+        ends(p + "ReturnSpeed", "motor", at + 15, "0", "00000000", "-1", "00004e20");
+        ends(p + "ReturnSpeed", "motor", at + 15, "100000", "000186a0", "100001", "00004e20");
+    }
+    ends("MOTOR/motor3Diameter", "motor", 39, "0", "00000000", "-0.1", "41f00000");
+    ends("MOTOR/motor3Diameter", "motor", 39, "10000", "461c4000", "10000.1", "41f00000");
+    const M kind4{{"MOTOR/motorType", "4"}};
+    ends("MOTOR/motor4PulseMM", "motor", 39, "10", "41200000", "9.99", "44fa0000", kind4);
+    ends("MOTOR/motor4PulseMM", "motor", 39, "100000", "47c35000", "100000.1", "44fa0000", kind4);
+    ends("MOTOR/motor2PulseMM", "motor", 43, "1", "3f800000", "0.99", "44fa0000");
+    ends("MOTOR/motor2PulseMM", "motor", 43, "100000", "47c35000", "100000.1", "44fa0000");
+
+    // The moving axis's block: its motor from 1 (no default of its own, so
+    // 0 in place of a refused value), its step time a 16-bit field.
+    for (const char* name : {"PerPulse", "MinSpeed", "MaxSpeed", "ReturnSpeed"}) {
+        const int at = QByteArray(name) == "PerPulse" ? 1
+                       : QByteArray(name) == "MinSpeed" ? 5
+                       : QByteArray(name) == "MaxSpeed" ? 9
+                                                         : 16;
+        const QString key = QStringLiteral("MOTOR/motorMove") + QLatin1String(name);
+        ends(key, "move", at, "0", "00000000", "-1", "00000000");
+        ends(key, "move", at, "4294967295", "ffffffff", "4294967296", "00000000");
+    }
+    ends("MOTOR/motorMoveStepTime", "move", 13, "0", "0000", "-1", "0000");
+    ends("MOTOR/motorMoveStepTime", "move", 13, "65535", "ffff", "65536", "0000");
+    ends("MOTOR/motorMoveReverse", "move", 15, "0", "00", "-1", "00");
+    ends("MOTOR/motorMoveReverse", "move", 15, "1", "01", "2", "00");
 }
 
 void TestFacadeMachine::blocksFromConfigChecked()
@@ -209,8 +355,13 @@ void TestFacadeMachine::blocksFromConfigChecked()
     f.params.readParamFromFile();
     const QStringList lines = f.params.replacedValues();
     QCOMPARE(lines.size(), told);
-    if (told > 0)
-        QVERIFY2(lines.first().contains(entries.firstKey()), qPrintable(lines.first()));
+    // The line names the value refused: the key a row's name begins with
+    // when it is one of its entries, else the first entry.
+    if (told > 0) {
+        const QString tagKey = QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 0, 0);
+        const QString refused = entries.contains(tagKey) ? tagKey : entries.firstKey();
+        QVERIFY2(lines.first().contains(refused), qPrintable(lines.first()));
+    }
 
     MachineSim sim;
     QVERIFY(f.startAndConnect(sim, true));
@@ -226,6 +377,8 @@ void TestFacadeMachine::blocksFromConfigChecked()
         f.view->setCalibration();
     else if (block == QLatin1String("laser"))
         f.view->setLaserParam();
+    else if (block == QLatin1String("move"))
+        f.view->setMotorMoveParam();
     else
         f.view->setMotorParam();
     QTRY_VERIFY(!received->isEmpty());

@@ -2,6 +2,9 @@
 
 #include <QThread>
 
+#include <sys/stat.h>
+
+#include "app/services/globalcfg.h"
 #include "app/services/linkkeys.h"
 #include "app/services/settingkeys.h"
 #include "common/document_facadefixture.h"
@@ -49,6 +52,12 @@ private slots:
     void laserValuesFromConfigChecked();
     void grblPreviewValuesChecked_data();
     void grblPreviewValuesChecked();
+    void grblPreviewSpeedsOnTheMachine_data();
+    void grblPreviewSpeedsOnTheMachine();
+    void grblJobSpeedPastItsRecord_data();
+    void grblJobSpeedPastItsRecord();
+    void unreadablePenFileSendsNothing_data();
+    void unreadablePenFileSendsNothing();
     void stopAndPauseOrder();
     void controlWhileBlockUnanswered_data();
     void controlWhileBlockUnanswered();
@@ -57,6 +66,10 @@ private slots:
 
 private:
     bool connectSim();
+    // The simulated machine as a G-code device, the facade connected.
+    bool connectGrblSim();
+    // The pen file's text as the start reads it (group "PARAM").
+    static void writePenFile(const QString& path, const QByteArray& lines);
     void waitIdle();
     // A compact trace of what the link wrote since the last clear.
     QStringList trace() const;
@@ -91,6 +104,29 @@ bool TestStream::connectSim()
     waitIdle();
     connect(link, &SerialControl::frameWritten, this, [this](QByteArray p) { m_frames.append(p); });
     return true;
+}
+
+bool TestStream::connectGrblSim()
+{
+    SimOptions options = MachineSim::testOptions();
+    options.grbl = true;
+    if (!m_sim->start(options) || !m_f->connectTo(*m_sim))
+        return false;
+    SerialControl* link = m_f->view->getSerialControl();
+    for (int p : link->findDataList())
+        link->clearFindData(uchar(p));
+    waitIdle();
+    connect(link, &SerialControl::frameWritten, this, [this](QByteArray p) { m_frames.append(p); });
+    return true;
+}
+
+void TestStream::writePenFile(const QString& path, const QByteArray& lines)
+{
+    QFile::remove(path);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[PARAM]\n" + lines);
 }
 
 void TestStream::waitIdle()
@@ -734,6 +770,183 @@ void TestStream::grblPreviewValuesChecked()
     QCOMPARE(head.at(7).valueOf(), freqHz);
     QCOMPARE(head.at(9).nCmd, int(MarkOp::PreviewPower));
     QCOMPARE(head.at(9).valueOf(), powerTenths);
+}
+
+// The preview speed and jump speed records the G-code machine receives
+// (opcode, high half, low half): the speeds in virtual units per second of
+// the field "GRBL/iLensSize" names, each value held to its range where it
+// is read; out of it, the reader's default goes, and the start tells it
+// (config.ini's notice, the pen file's refusal).
+void TestStream::grblPreviewSpeedsOnTheMachine_data()
+{
+    QTest::addColumn<QString>("lens");      // config.ini; empty: not written
+    QTest::addColumn<QByteArray>("lines");  // the G-code pen file
+    QTest::addColumn<QByteArray>("speed");  // record 0, hex
+    QTest::addColumn<QByteArray>("jump");   // record 4, hex
+    QTest::addColumn<QString>("told");      // the key the start tells; empty: none
+
+    const QByteArray d100 = "130009fff6", j100 = "070027ffd8"; // 1000 and 4000 mm/s on 100 mm
+    const QByteArray d1 = "1303e7fc18", j1 = "070f9ff060";     // on 1 mm
+    QTest::newRow("lens 100") << "100" << QByteArray() << d100 << j100 << QString();
+    QTest::newRow("lens never set: 100") << QString() << QByteArray() << d100 << j100 << QString();
+    QTest::newRow("lens -100") << "-100" << QByteArray() << d100 << j100 << "GRBL/iLensSize";
+    QTest::newRow("lens 0") << "0" << QByteArray() << d100 << j100 << "GRBL/iLensSize";
+    QTest::newRow("lens 1") << "1" << QByteArray() << d1 << j1 << QString();
+    QTest::newRow("lens wide") << "wide" << QByteArray() << d100 << j100 << "GRBL/iLensSize";
+    QTest::newRow("lens 20000") << "20000" << QByteArray() << QByteArray("1300000ccc") << QByteArray("0700003333")
+                                << QString();
+    QTest::newRow("lens 20001") << "20001" << QByteArray() << d100 << j100 << "GRBL/iLensSize";
+    QTest::newRow("preview speed 0") << "100" << QByteArray("previewSpeed=0\n") << d100 << j100 << "previewSpeed";
+    QTest::newRow("preview speed 1000.9") << "100" << QByteArray("previewSpeed=1000.9\n") << d100 << j100
+                                          << QString();
+    QTest::newRow("preview speed 100000") << "100" << QByteArray("previewSpeed=100000\n")
+                                          << QByteArray("1303e7fc18") << j100 << QString();
+    QTest::newRow("preview speed 100001") << "100" << QByteArray("previewSpeed=100001\n") << d100 << j100
+                                          << "previewSpeed";
+    QTest::newRow("preview speed fast") << "100" << QByteArray("previewSpeed=fast\n") << d100 << j100
+                                        << "previewSpeed";
+    QTest::newRow("jump speed -5") << "100" << QByteArray("jumpSpeed=-5\n") << d100 << j100 << "jumpSpeed";
+    // On a 1 mm field a speed above 32768 mm/s passes what the record
+    // carries (2^31 - 1 units per second).
+    QTest::newRow("jump speed 32768 on 1 mm") << "1" << QByteArray("jumpSpeed=32768\n") << d1
+                                              << QByteArray("077fff8000") << QString();
+    QTest::newRow("jump speed 32769 on 1 mm") << "1" << QByteArray("jumpSpeed=32769\n") << d1 << j1 << "jumpSpeed";
+    QTest::newRow("jump speed 40000 on 1 mm") << "1" << QByteArray("jumpSpeed=40000\n") << d1 << j1 << "jumpSpeed";
+}
+
+void TestStream::grblPreviewSpeedsOnTheMachine()
+{
+    QFETCH(QString, lens);
+    QFETCH(QByteArray, lines);
+    QFETCH(QByteArray, speed);
+    QFETCH(QByteArray, jump);
+    QFETCH(QString, told);
+    {
+        QSettings file(m_f->params.configFilePath(), QSettings::IniFormat);
+        file.setValue("SYS/DefaultDevType", 1);
+        if (!lens.isEmpty())
+            file.setValue("GRBL/iLensSize", lens);
+    }
+    const bool lensTold = told == QLatin1String("GRBL/iLensSize");
+    const bool penTold = !told.isEmpty() && !lensTold;
+    if (lensTold)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("config.ini:.*GRBL/iLensSize"));
+    m_f->params.readParamFromFile();
+    QCOMPARE(m_f->params.replacedValues().size(), lensTold ? 1 : 0);
+    writePenFile(PenFiles::absolutePath("markParam/param/grbl/default"), "markSpeed=1000\n" + lines);
+    // The start reads the pen file and tells what it does not take.
+    QSignalSpy refused(m_f->view, &EditObjectView::paramFileRefused);
+    if (penTold)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(told));
+    m_f->view->initPenParam();
+    QCOMPARE(refused.count(), penTold ? 1 : 0);
+    if (penTold)
+        QVERIFY2(refused.at(0).at(0).toString().contains(told), qPrintable(refused.at(0).at(0).toString()));
+
+    QVERIFY(connectGrblSim());
+    m_f->addRect(10, 10, 0, 0);
+    if (penTold)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not sent"));
+    QCOMPARE(m_f->view->startPreview(), 0);
+    QTRY_VERIFY(m_sim->executor().previewRecords() > 11);
+    const QByteArray preview = m_sim->executor().previewData();
+    QCOMPARE(preview.mid(0, 5).toHex(), speed);
+    QCOMPARE(preview.mid(20, 5).toHex(), jump);
+}
+
+// A G-code job's pen speed goes per unit of the device's field: on a 1 mm
+// field a speed the editors allow can pass what its 32-bit record carries.
+// Such a job is refused with the speed named, never sent clipped.
+void TestStream::grblJobSpeedPastItsRecord_data()
+{
+    QTest::addColumn<double>("jumpSpeed");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("32768 mm/s") << 32768.0 << true;
+    QTest::newRow("32769 mm/s") << 32769.0 << false;
+}
+
+void TestStream::grblJobSpeedPastItsRecord()
+{
+    QFETCH(double, jumpSpeed);
+    QFETCH(bool, sent);
+    m_f->params.setParam(QLatin1String(SettingKeys::DefaultDevType), 1);
+    m_f->params.setParam(QLatin1String(SettingKeys::GrblLensSize), 1);
+    m_f->view->setLensSize(1);
+    QVariantMap pen = m_f->view->getPenParam(0);
+    pen.insert(QStringLiteral("jumpSpeed"), jumpSpeed);
+    m_f->view->setPenParam(0, pen);
+    m_f->addRect(0.2, 0.2, 0, 0);
+    QVERIFY(connectGrblSim());
+    QSignalSpy errors(m_f->view, &EditObjectView::devErrorChanged);
+    if (!sent)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("jumpSpeed = 32769"));
+    QCOMPARE(m_f->view->startMark(0), 0);
+    if (sent) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->executor().jobsCompleted(), 1, 10000);
+        QCOMPARE(errors.count(), 0);
+        return;
+    }
+    QTRY_COMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(1).toInt(), int(EditObjectView::JOB_ERR_SETTINGS));
+    QVERIFY2(GlobalCfg::getInstance()->m_strErrReason.contains("jumpSpeed = 32769"),
+             qPrintable(GlobalCfg::getInstance()->m_strErrReason));
+    waitIdle();
+    QVERIFY2(trace().isEmpty(), qPrintable(trace().join(' ')));
+    QCOMPARE(m_sim->executor().jobData(), QByteArray());
+}
+
+// A pen file that stopped being a file after the start (a pipe, a folder)
+// is not read, and nothing runs on the defaults instead: the job, or the
+// G-code preview, is not sent, and the refusal names the file and why.
+void TestStream::unreadablePenFileSendsNothing_data()
+{
+    QTest::addColumn<int>("devType");
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<bool>("folder"); // else a named pipe
+    QTest::newRow("galvo job, pipe") << 0 << false << false;
+    QTest::newRow("galvo job, folder") << 0 << false << true;
+    QTest::newRow("G-code job, pipe") << 1 << false << false;
+    QTest::newRow("G-code preview, pipe") << 1 << true << false;
+    QTest::newRow("G-code preview, folder") << 1 << true << true;
+}
+
+void TestStream::unreadablePenFileSendsNothing()
+{
+    QFETCH(int, devType);
+    QFETCH(bool, preview);
+    QFETCH(bool, folder);
+    m_f->params.setParam(QLatin1String(SettingKeys::LaserType), 1);
+    m_f->params.setParam(QLatin1String(SettingKeys::DefaultDevType), devType);
+    const QString path = PenFiles::absolutePath(PenFiles::getParamPathByType(true));
+    writePenFile(path, "power=40\nmarkSpeed=800\n");
+    m_f->view->initPenParam();
+    QCOMPARE(m_f->view->getPenParam(0).value("power").toFloat(), 40.0f);
+    QVERIFY(devType == 0 ? connectSim() : connectGrblSim());
+    m_f->addRect(10, 10, 0, 0);
+    m_frames.clear();
+
+    QVERIFY(QFile::remove(path));
+    QVERIFY(folder ? QDir().mkpath(path) : ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    QSignalSpy errors(m_f->view, &EditObjectView::devErrorChanged);
+    GlobalCfg::getInstance()->m_strErrReason.clear();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(QDir::toNativeSeparators(path))));
+    if (preview) {
+        QCOMPARE(m_f->view->startPreview(), -4);
+    } else {
+        QCOMPARE(m_f->view->startMark(0), 0);
+        QTRY_COMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).toInt(), 2);
+        QCOMPARE(errors.at(0).at(1).toInt(), int(EditObjectView::JOB_ERR_SETTINGS));
+    }
+    const QString reason = GlobalCfg::getInstance()->m_strErrReason;
+    QVERIFY2(reason.contains(QDir::toNativeSeparators(path)), qPrintable(reason));
+    QVERIFY2(reason.contains(folder ? QStringLiteral("文件夹") : QStringLiteral("命名管道")), qPrintable(reason));
+    QTest::qWait(100);
+    waitIdle();
+    QVERIFY2(trace().isEmpty(), qPrintable(trace().join(' ')));
+    QCOMPARE(m_sim->executor().jobData(), QByteArray());
+    QCOMPARE(m_sim->executor().previewRecords(), 0);
+    QCOMPARE(m_sim->executor().jobsCompleted(), 0);
 }
 
 void TestStream::stopAndPauseOrder()

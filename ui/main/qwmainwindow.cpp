@@ -114,8 +114,7 @@ QWMainWindow::QWMainWindow(EngineContext& context, mainframeless* topWnd)
     connect(this, &QWMainWindow::initReadDevWhenConnSignal, this, &QWMainWindow::onInitReadDevWhenConn,
             Qt::QueuedConnection);
 
-    if (!CameraManager::getInstance()->init())
-        qDebug() << "CameraManager init false";
+    initCamera();
     createMenu();
     m_pObjEditWnd->tabWidget()->tabBar()->hide();
 

@@ -292,6 +292,9 @@ private:
     // Settings before the last device read overwrote them: whether the pens
     // follow the current laser and device type.
     bool prevParamMatchesSettings() const;
+    // Starts the camera's correction from its calibration file; a file it
+    // refuses is told.
+    void initCamera();
     void rememberPenParam();
 
     // ---- menus and edit commands ---------------------------------------------
@@ -405,6 +408,9 @@ public:
     bool m_bParamRefusalShowing = false;
     QString m_strParamRefusalShowing;
     QStringList m_pendingParamRefusals;
+    // The camera calibration file's refusal last told (told once until it
+    // changes).
+    QString m_strCalibrationTold;
     // The start-up (construction and the first initShow) is over; a setting
     // that did not reach the disk before that was the program's own write.
     bool m_bStarted = false;

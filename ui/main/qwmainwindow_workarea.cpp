@@ -162,6 +162,20 @@ QString QWMainWindow::startupDocument() const
     return !RegularFile::check(last).missing() ? last : QString();
 }
 
+void QWMainWindow::initCamera()
+{
+    CameraManager* cam = CameraManager::getInstance();
+    if (cam->init())
+        return;
+    qDebug() << "CameraManager init false";
+    const QString refusal = cam->calibrationRefusal();
+    if (refusal.isEmpty() || refusal == m_strCalibrationTold)
+        return;
+    m_strCalibrationTold = refusal;
+    // Once the window runs: this may come while it is being built.
+    QTimer::singleShot(0, this, [refusal] { showWarning(nullptr, tr("提示"), refusal); });
+}
+
 bool QWMainWindow::prevParamMatchesSettings() const
 {
     for (const char* key : {SettingKeys::LaserType, SettingKeys::DefaultDevType}) {
@@ -199,6 +213,5 @@ void QWMainWindow::updateUIWithLensize(int lensSize)
     }
 
     CameraManager::getInstance()->lensSizeMM = lens;
-    if (!CameraManager::getInstance()->init())
-        qDebug() << "CameraManager init false";
+    initCamera();
 }

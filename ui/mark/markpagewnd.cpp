@@ -325,6 +325,12 @@ bool MarkPageWnd::startRefused(int result, const QString& noLinkText)
         refuse(tr("内容超出范围!"));
         return true;
     }
+    // Refused with its reason (a pen file that cannot be read, nothing to
+    // preview).
+    if (result < 0) {
+        refuse(GlobalCfg::getInstance()->m_strErrReason);
+        return true;
+    }
     return false;
 }
 

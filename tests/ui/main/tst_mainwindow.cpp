@@ -20,6 +20,7 @@
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/startup.h"
+#include "camera/cameramanager.h"
 #include "common/core_gui.h"
 #include "common/smalldisk.h"
 #include "common/testapp.h"
@@ -113,6 +114,8 @@ private slots:
     void settingNotWrittenAtStartSaysSo();
     void penFileRefusalsToldOnceEach_data();
     void penFileRefusalsToldOnceEach();
+    void calibrationRefusalTold_data();
+    void calibrationRefusalTold();
     void screenshot();
 };
 
@@ -956,6 +959,56 @@ void TestMainWindow::penFileRefusalsToldOnceEach()
     QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), told.size(), 3000);
     QTest::qWait(300);
     QCOMPARE(boxes.texts, told);
+}
+
+// A camera calibration file the camera's start refuses (it starts again on
+// a lens change) is told with the file and why, once; no file is the usual
+// case before a first calibration and says nothing.
+void TestMainWindow::calibrationRefusalTold_data()
+{
+    QTest::addColumn<QString>("damage"); // none, folder, frame
+    QTest::addColumn<QString>("reason"); // a word the box holds; empty: no box
+    QTest::newRow("no file") << "none" << QString();
+    QTest::newRow("a folder") << "folder" << QStringLiteral("文件夹");
+    QTest::newRow("a frame no camera gives") << "frame" << QStringLiteral("16384");
+}
+
+void TestMainWindow::calibrationRefusalTold()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, reason);
+    MainWindowFixture f;
+    f.top->show();
+    f.top->initShow();
+    QCoreApplication::processEvents();
+    const QString path = f.app.filePath("CameraCalibrate.json");
+    QFile::remove(path);
+    if (damage == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (damage == QLatin1String("frame")) {
+        CameraManager::getInstance()->resetToDefaults();
+        QVERIFY(CameraManager::getInstance()->writeCameraCalibrateToFile());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        text.replace("\"cameraFrameWidth\": 1280.0", "\"cameraFrameWidth\": 16384.")
+            .replace("\"cameraFrameHeight\": 960.0", "\"cameraFrameHeight\": 16384.");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    BoxAnswers boxes;
+    f.window->updateUIWithLensize(100);
+    f.window->updateUIWithLensize(100);
+    QTest::qWait(300);
+    if (reason.isEmpty()) {
+        QCOMPARE(boxes.texts, QStringList());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 3000);
+    QVERIFY2(boxes.texts.first().contains(QDir::toNativeSeparators(path)), qPrintable(boxes.texts.first()));
+    QVERIFY2(boxes.texts.first().contains(reason), qPrintable(boxes.texts.first()));
+    CameraManager::getInstance()->resetToDefaults();
 }
 
 // A picture of the main window in English with a text selected, for a person

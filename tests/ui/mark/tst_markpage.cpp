@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QDialogButtonBox>
@@ -92,6 +94,7 @@ private slots:
     void redLightPreview();
     void refusals_data();
     void refusals();
+    void gcodePreviewOfAnUnreadablePenFileTold();
     void gcodeFaultBits_data();
     void gcodeFaultBits();
     void faultReadWithoutAnswer();
@@ -372,6 +375,33 @@ void TestMarkPage::refusals()
         QCOMPARE(m_sim->runState(), 0u);
         QCOMPARE(m_sim->commandsNamed(QStringLiteral("CONTROL_START_MARK")).size(), 0);
     }
+}
+
+// The G-code preview takes its values from the pen file: one that became a
+// named pipe is not read, no preview starts on the defaults, and the page
+// tells which file and why.
+void TestMarkPage::gcodePreviewOfAnUnreadablePenFileTold()
+{
+    m_f->store()->setParam(QLatin1String(SettingKeys::DefaultDevType), 1);
+    EditObjectView* view = m_f->facade();
+    view->createRect();
+    view->setObjectsWH(10, 10, 0);
+    QVERIFY(connectSim(true));
+    const QString path = PenFiles::absolutePath(QStringLiteral("markParam/param/grbl/default"));
+    QFile::remove(path);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+    BoxAnswers boxes;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(QDir::toNativeSeparators(path))));
+    QTest::mouseClick(w<QPushButton>("btnPreview"), Qt::LeftButton);
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().contains(QDir::toNativeSeparators(path)), qPrintable(boxes.texts.first()));
+    QVERIFY2(boxes.texts.first().contains(QStringLiteral("命名管道")), qPrintable(boxes.texts.first()));
+    QTest::qWait(200);
+    QCOMPARE(m_sim->commandsNamed(QStringLiteral("CONTROL_START_PREVIEW")).size(), 0);
+    QCOMPARE(m_sim->executor().previewRecords(), 0);
+    QFile::remove(path);
 }
 
 void TestMarkPage::gcodeFaultBits_data()
