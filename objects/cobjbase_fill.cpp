@@ -52,10 +52,77 @@ struct RasterFrame
     int height = 0;
 };
 
+// The points toRaster.map(path).toFillPolygon() gives, in its order, made
+// sub-path by sub-path without the mapped copy of the whole path and a
+// polygon per sub-path (an imported drawing's path holds millions of points):
+// sub-paths of one point left out, each closed, each after the first joined
+// back to the first one's start. A sub-path with curves is flattened by Qt
+// alone, mapped first as the whole path would be.
+QPolygonF fillPolygon(const QPainterPath& path, const QTransform& toRaster)
+{
+    const int n = path.elementCount();
+    int subpaths = 0;
+    for (int i = 0; i < n; ++i)
+        subpaths += path.elementAt(i).isMoveTo();
+    QPolygonF poly;
+    poly.reserve(n + 2 * subpaths);
+    QPointF first;
+    bool haveFirst = false;
+    for (int i = 0; i < n;) {
+        int end = i + 1; // one past the sub-path's last element
+        bool curved = false;
+        while (end < n && !path.elementAt(end).isMoveTo()) {
+            curved = curved || path.elementAt(end).isCurveTo();
+            ++end;
+        }
+        const int start = poly.size();
+        if (curved) {
+            QPainterPath one;
+            one.moveTo(path.elementAt(i).x, path.elementAt(i).y);
+            for (int k = i + 1; k < end; ++k) {
+                const QPainterPath::Element& e = path.elementAt(k);
+                if (e.isLineTo()) {
+                    one.lineTo(e.x, e.y);
+                } else {
+                    const QPainterPath::Element& c2 = path.elementAt(k + 1);
+                    const QPainterPath::Element& to = path.elementAt(k + 2);
+                    one.cubicTo(e.x, e.y, c2.x, c2.y, to.x, to.y);
+                    k += 2;
+                }
+            }
+            // QPainterPath leaves out repeated points as it is built; a
+            // sub-path that held some is left to Qt whole.
+            if (one.elementCount() != end - i)
+                return toRaster.map(path).toFillPolygon();
+            const QList<QPolygonF> flat = toRaster.map(one).toSubpathPolygons();
+            if (!flat.isEmpty())
+                poly += flat.first();
+        } else {
+            for (int k = i; k < end; ++k)
+                poly.append(toRaster.map(QPointF(path.elementAt(k).x, path.elementAt(k).y)));
+        }
+        i = end;
+        if (poly.size() - start <= 1) {
+            poly.resize(start);
+            continue;
+        }
+        const QPointF s = poly.at(start);
+        if (!(s == poly.last())) // as QPolygonF::isClosed compares
+            poly.append(s);
+        if (haveFirst) {
+            poly.append(first);
+        } else {
+            first = s;
+            haveFirst = true;
+        }
+    }
+    return poly;
+}
+
 RasterFrame placeInRaster(const QPainterPath& path, const QTransform& toRaster, int leftMargin, int rightMargin)
 {
     RasterFrame f;
-    f.polygon = toRaster.map(path).toFillPolygon();
+    f.polygon = fillPolygon(path, toRaster);
     const QRectF b = f.polygon.boundingRect();
     // A shape whose pixels lie beyond an int (a damaged document's far-off
     // outline) gets no raster: width and height stay 0.
@@ -304,7 +371,7 @@ QPainterPath CObjBase::createFillLine(const QPainterPath& path, QPainter*)
         qWarning() << "hatch raster too large:" << w << "x" << h;
         return result;
     }
-    HatchRaster raster(f.polygon, w, h);
+    HatchRaster raster(f.polygon, w, h, firstRow, n);
     std::vector<HatchRaster::Run> seen;
     // Right-to-left rows sample the pixels of the last column's parity.
     const int backParity = (w - 1) & 1;

@@ -6,8 +6,11 @@
 
 // Even-odd coverage of one closed polygon on a pixel grid, produced one row at
 // a time from the polygon's edges, so that a row costs its edge crossings, not
-// its width. A pixel is inside when its centre is, as in an aliased fill. Rows
-// must be asked for in increasing order.
+// its width. A pixel is inside when its centre is, as in an aliased fill.
+// Rows are asked for in increasing order, each one of firstRow, firstRow +
+// rowStep, ... (every row by default); an edge that meets none of those rows
+// is never looked at. One object is used by one thread; separate objects need
+// nothing shared.
 class HatchRaster
 {
 public:
@@ -18,7 +21,7 @@ public:
         int to;
     };
 
-    HatchRaster(const QPolygonF& polygon, int width, int height);
+    HatchRaster(const QPolygonF& polygon, int width, int height, int firstRow = 0, int rowStep = 1);
 
     int width() const { return m_nWidth; }
     int height() const { return m_nHeight; }
@@ -40,11 +43,21 @@ private:
         double x0, dxdy;
     };
 
-    std::vector<Edge> m_edges; // sorted by y0
-    std::vector<int> m_active; // indices into m_edges
+    Edge edgeAt(int i) const;
+    void dropEqualPairs(std::vector<char>& dropped) const;
+
+    const QPolygonF m_polygon;
+    // Edges by the first asked row they meet: those of row index k are
+    // m_order[m_start[k]] .. m_order[m_start[k + 1] - 1] (polygon indices
+    // of their first point).
+    std::vector<int> m_start;
+    std::vector<int> m_order;
+    std::vector<Edge> m_active;
     std::vector<double> m_xs;
     std::vector<Run> m_runs;
-    size_t m_next = 0;
+    int m_nNextRow = 0; // row index whose edges come in next
+    int m_nFirstRow = 0;
+    int m_nRowStep = 1;
     int m_nPrevLo = 0;
     int m_nPrevHi = -1;
     int m_nWidth = 0;

@@ -514,6 +514,18 @@ static QPainterPath scattered(double cell, int count)
     return p;
 }
 
+// The same sub-paths, curves flattened, open ones left open.
+static QPainterPath linesOnly(const QPainterPath& p)
+{
+    QPainterPath out;
+    for (const QPolygonF& poly : p.toSubpathPolygons()) {
+        out.moveTo(poly.first());
+        for (int i = 1; i < poly.size(); ++i)
+            out.lineTo(poly.at(i));
+    }
+    return out;
+}
+
 // The runs of a raster's rows pinned as the edge-by-edge raster gave them
 // (run count and fingerprint of every asked row's runs), for shapes that
 // meet the row sampling in every way: vertices and horizontal edges exactly
@@ -524,22 +536,25 @@ void TestHatchFill::rowRunsAsBefore_data()
     QTest::addColumn<QPolygonF>("polygon");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::addColumn<int>("step"); // rows asked: 0, step, 2 step, ...
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("step"); // rows asked: first, first + step, ...
+    QTest::addColumn<bool>("told"); // the raster is told those rows
     QTest::addColumn<int>("runs");
     QTest::addColumn<qulonglong>("fingerprint");
 
     const QPolygonF diamond = pixels({{50, 10.5}, {90, 50.5}, {50, 90.5}, {10, 50.5}});
     QTest::newRow("diamond, vertices on pixel centres")
-        << diamond << 100 << 100 << 1 << 79 << 0x83510bdffda42370ull;
-    QTest::newRow("diamond, every 7th row") << diamond << 100 << 100 << 7 << 11 << 0xe49c950629a6a019ull;
+        << diamond << 100 << 100 << 0 << 1 << false << 79 << 0x83510bdffda42370ull;
+    QTest::newRow("diamond, every 7th row") << diamond << 100 << 100 << 0 << 7 << false << 11 << 0xe49c950629a6a019ull;
 
     const QPolygonF stairs = pixels({{10, 10.5}, {30, 10.5}, {30, 20}, {50, 20}, {50, 30.5}, {70, 30.5}, {70, 40.25},
         {90, 40.25}, {90, 60.5}, {10, 60.5}});
     QTest::newRow("horizontal edges on and off pixel centres")
-        << stairs << 100 << 70 << 1 << 50 << 0x28fb38c101ec38c2ull;
+        << stairs << 100 << 70 << 0 << 1 << false << 50 << 0x28fb38c101ec38c2ull;
 
     const QPolygonF centres = pixels({{20.5, 5}, {40.5, 5}, {60.5, 45}, {40.5, 45}});
-    QTest::newRow("edges through pixel centres") << centres << 80 << 50 << 1 << 40 << 0x1732fffbde38fbd2ull;
+    QTest::newRow("edges through pixel centres")
+        << centres << 80 << 50 << 0 << 1 << false << 40 << 0x1732fffbde38fbd2ull;
 
     QPainterPath sharing;
     sharing.addRect(10, 10, 30, 30);
@@ -547,22 +562,24 @@ void TestHatchFill::rowRunsAsBefore_data()
     sharing.addRect(10.5, 40.5, 20, 20);
     sharing.addRect(30.5, 60.5, 20, 20);
     QTest::newRow("squares sharing an edge and a corner")
-        << pixelPolygon(sharing) << 90 << 90 << 1 << 70 << 0x6b7b7fa9f843e0c2ull;
+        << pixelPolygon(sharing) << 90 << 90 << 0 << 1 << false << 70 << 0x6b7b7fa9f843e0c2ull;
 
     QPainterPath twice;
     twice.addRect(10.5, 10.5, 30, 30);
     twice.addRect(10.5, 10.5, 30, 30);
     twice.addRect(20, 20, 40, 10);
-    QTest::newRow("a sub-path twice over") << pixelPolygon(twice) << 80 << 50 << 1 << 10 << 0xbfbe6cd4c3ce17e2ull;
+    QTest::newRow("a sub-path twice over")
+        << pixelPolygon(twice) << 80 << 50 << 0 << 1 << false << 10 << 0xbfbe6cd4c3ce17e2ull;
 
     QVector<QPointF> star;
     for (int i = 0; i < 5; ++i) {
         const double a = i * 4 * M_PI / 5; // every second point: a pentagram
         star.append({200 + 180 * std::sin(a), 200.5 - 180 * std::cos(a)});
     }
-    QTest::newRow("self-crossing star") << QPolygonF(star) << 400 << 400 << 1 << 524 << 0x88cdca4b3769e2acull;
-    QTest::newRow("bow tie") << pixels({{10, 10}, {90, 90.5}, {90, 10}, {10, 90.5}}) << 100 << 100 << 1 << 157
-                             << 0x313d8de576736f90ull;
+    QTest::newRow("self-crossing star") << QPolygonF(star) << 400 << 400 << 0 << 1 << false << 524
+                                        << 0x88cdca4b3769e2acull;
+    QTest::newRow("bow tie") << pixels({{10, 10}, {90, 90.5}, {90, 10}, {10, 90.5}}) << 100 << 100 << 0 << 1 << false
+                             << 157 << 0x313d8de576736f90ull;
 
     QVector<QPointF> comb;
     for (int i = 0; i < 300; ++i) {
@@ -572,20 +589,28 @@ void TestHatchFill::rowRunsAsBefore_data()
     comb.append({1210, 200});
     comb.append({10, 200});
     QTest::newRow("comb, 600 crossings a row")
-        << QPolygonF(comb) << 1230 << 210 << 1 << 26588 << 0x07b80ce31177f4e1ull;
+        << QPolygonF(comb) << 1230 << 210 << 0 << 1 << false << 26588 << 0x07b80ce31177f4e1ull;
 
     const QPainterPath many = scattered(40, 2000);
     QTest::newRow("2000 sub-paths, joined")
-        << pixelPolygon(many) << 3900 << 3800 << 1 << 14621 << 0x0567f88486620ae8ull;
+        << pixelPolygon(many) << 3900 << 3800 << 0 << 1 << false << 14621 << 0x0567f88486620ae8ull;
+    QTest::newRow("2000 sub-paths, every 20th row, told")
+        << pixelPolygon(many) << 3900 << 3800 << 0 << 20 << true << 756 << 0xb9ad492de6d2a378ull;
+    QTest::newRow("2000 sub-paths, rows 7, 27, ...")
+        << pixelPolygon(many) << 3900 << 3800 << 7 << 20 << false << 741 << 0xa566001c9378501full;
+    QTest::newRow("2000 sub-paths, rows 7, 27, ..., told")
+        << pixelPolygon(many) << 3900 << 3800 << 7 << 20 << true << 741 << 0xa566001c9378501full;
+    QTest::newRow("diamond, every 7th row, told")
+        << diamond << 100 << 100 << 0 << 7 << true << 11 << 0xe49c950629a6a019ull;
     QTest::newRow("2000 sub-paths, every 20th row")
-        << pixelPolygon(many) << 3900 << 3800 << 20 << 756 << 0xb9ad492de6d2a378ull;
+        << pixelPolygon(many) << 3900 << 3800 << 0 << 20 << false << 756 << 0xb9ad492de6d2a378ull;
 
-    QTest::newRow("within one pixel") << pixels({{3.2, 3.1}, {3.9, 3.4}, {3.3, 3.8}}) << 8 << 8 << 1 << 1
+    QTest::newRow("within one pixel") << pixels({{3.2, 3.1}, {3.9, 3.4}, {3.3, 3.8}}) << 8 << 8 << 0 << 1 << false << 1
                                       << 0x15b14f5753cbfcb3ull;
-    QTest::newRow("spike of no width") << pixels({{10, 2}, {30, 40.5}, {10, 2}, {30, 2}}) << 40 << 45 << 1 << 0
-                                       << 0x3e344ebddfa02b5full;
-    QTest::newRow("beyond the raster's sides") << pixels({{-20, 5}, {70, 5}, {70, 25}, {-20, 25}}) << 50 << 30 << 1 << 20
-                                               << 0x57085c5b5c2ab532ull;
+    QTest::newRow("spike of no width") << pixels({{10, 2}, {30, 40.5}, {10, 2}, {30, 2}}) << 40 << 45 << 0 << 1 << false
+                                       << 0 << 0x3e344ebddfa02b5full;
+    QTest::newRow("beyond the raster's sides") << pixels({{-20, 5}, {70, 5}, {70, 25}, {-20, 25}}) << 50 << 30 << 0 << 1
+                                               << false << 20 << 0x57085c5b5c2ab532ull;
 }
 
 void TestHatchFill::rowRunsAsBefore()
@@ -593,14 +618,16 @@ void TestHatchFill::rowRunsAsBefore()
     QFETCH(QPolygonF, polygon);
     QFETCH(int, width);
     QFETCH(int, height);
+    QFETCH(int, first);
     QFETCH(int, step);
+    QFETCH(bool, told);
     QFETCH(int, runs);
     QFETCH(qulonglong, fingerprint);
 
-    HatchRaster raster(polygon, width, height);
+    HatchRaster raster = told ? HatchRaster(polygon, width, height, first, step) : HatchRaster(polygon, width, height);
     quint64 h = kFnvStart;
     int count = 0;
-    for (int y = 0; y < height; y += step) {
+    for (int y = first; y < height; y += step) {
         const std::vector<HatchRaster::Run>& row = raster.rowRuns(y);
         fnv(h, &y, sizeof y);
         for (const HatchRaster::Run& r : row) {
@@ -633,8 +660,8 @@ void TestHatchFill::linesAsBefore_data()
         << QList<QPainterPath>{square} << 0.1 << 2 << 33.0 << 0.0 << 276 << 0x61f294a6c4d6a7b6ull;
     QTest::newRow("10 mm square at 90 degrees")
         << QList<QPainterPath>{square} << 0.07 << 1 << 90.0 << 0.0 << 286 << 0xf62fb0452f3db0f4ull;
-    QTest::newRow("10 mm square, padded") << QList<QPainterPath>{square} << 0.1 << 2 << 0.0 << 300.0 << 182
-                                          << 0x46fd9028f98e7c4full;
+    QTest::newRow("10 mm square, padded")
+        << QList<QPainterPath>{square} << 0.1 << 2 << 0.0 << 300.0 << 182 << 0x46fd9028f98e7c4full;
 
     QPainterPath ring;
     const QPointF c(5 * kVirPerMm, 5 * kVirPerMm);
@@ -669,6 +696,26 @@ void TestHatchFill::linesAsBefore_data()
     QTest::newRow("scattered sub-paths at 60 degrees") << QList<QPainterPath>{scattered(0.3 * kVirPerMm, 800)} << 0.05
                                                        << 1 << 60.0 << 0.0 << 2962 << 0x20f0bc849f43cb3cull;
 
+    QTest::newRow("scattered polygons of a drawing")
+        << QList<QPainterPath>{linesOnly(scattered(0.7 * kVirPerMm, 3000))} << 0.03 << 2 << 0.0 << 0.0 << 12720
+        << 0xfdf7fae787a75d63ull;
+    QTest::newRow("scattered polygons at 120 degrees")
+        << QList<QPainterPath>{linesOnly(scattered(0.3 * kVirPerMm, 800))} << 0.05 << 1 << 120.0 << 0.0 << 2682
+        << 0x065c914b9adf7dd1ull;
+    QPainterPath mixed = linesOnly(scattered(0.2 * kVirPerMm, 400));
+    mixed.addPath(text);
+    mixed.addRect(QRectF(mmRect(2, 2, 6, 1).boundingRect()));
+    mixed.moveTo(kVirPerMm, kVirPerMm); // a last sub-path of one point
+    QTest::newRow("glyphs among polygons, a point at the end")
+        << QList<QPainterPath>{mixed} << 0.02 << 2 << 15.0 << 0.0 << 10566 << 0x3b1ffd044f0ae4f4ull;
+    QPainterPath nearlyClosed;
+    nearlyClosed.moveTo(kVirPerMm, kVirPerMm);
+    nearlyClosed.lineTo(9 * kVirPerMm, 2 * kVirPerMm);
+    nearlyClosed.lineTo(5 * kVirPerMm, 8 * kVirPerMm);
+    nearlyClosed.lineTo(kVirPerMm * (1 + 1e-14), kVirPerMm); // equal to the start as Qt compares
+    nearlyClosed.addPath(mmRect(3, 3, 2, 2));
+    QTest::newRow("sub-path ending next to its start")
+        << QList<QPainterPath>{nearlyClosed} << 0.01 << 1 << 0.0 << 0.0 << 1992 << 0x5735e048e9e6aa43ull;
     QTest::newRow("0.05 mm square, 0.01 mm")
         << QList<QPainterPath>{mmRect(3, 3, 0.05, 0.05)} << 0.01 << 1 << 0.0 << 0.0 << 10 << 0x89d4e592dcb4740dull;
     QTest::newRow("300 mm square at 17 degrees") << QList<QPainterPath>{mmRect(-100, -100, 300, 300)} << 0.01 << 2
