@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -164,20 +166,87 @@ const std::vector<HatchRaster::Run>& HatchRaster::rowRuns(int y)
     m_xs.clear();
     for (const Edge& e : m_active)
         m_xs.push_back(e.x0 + (sy - e.y0) * e.dxdy);
-    std::sort(m_xs.begin(), m_xs.end());
+    runsOf(m_xs, m_nWidth, m_runs);
+    return m_runs;
+}
 
-    for (size_t k = 0; k + 1 < m_xs.size(); k += 2) {
+void HatchRaster::runsOf(std::vector<double>& xs, int width, std::vector<Run>& out)
+{
+    std::sort(xs.begin(), xs.end());
+    for (size_t k = 0; k + 1 < xs.size(); k += 2) {
         // Pixels whose centre x + 0.5 lies in [xa, xb).
-        const int from = std::max(int(std::ceil(m_xs[k] - 0.5)), 0);
-        const int to = std::min(int(std::ceil(m_xs[k + 1] - 0.5)) - 1, m_nWidth - 1);
+        const int from = std::max(int(std::ceil(xs[k] - 0.5)), 0);
+        const int to = std::min(int(std::ceil(xs[k + 1] - 0.5)) - 1, width - 1);
         if (from > to)
             continue;
-        if (!m_runs.empty() && from <= m_runs.back().to + 1)
-            m_runs.back().to = std::max(m_runs.back().to, to);
+        if (!out.empty() && from <= out.back().to + 1)
+            out.back().to = std::max(out.back().to, to);
         else
-            m_runs.push_back({from, to});
+            out.push_back({from, to});
     }
-    return m_runs;
+}
+
+void HatchRaster::sweep(int from, int to, std::vector<Run>& runs, std::vector<int>& counts) const
+{
+    std::vector<Edge> active;
+    std::vector<double> xs;
+    std::vector<Run> row;
+    // The edges of earlier rows that still reach this band's first row.
+    const double first = sampleOf(from);
+    for (int j = 0; j < m_start[size_t(from)]; ++j) {
+        const Edge e = edgeAt(m_order[size_t(j)]);
+        if (e.y1 > first)
+            active.push_back(e);
+    }
+    for (int k = from; k < to; ++k) {
+        for (int j = m_start[size_t(k)]; j < m_start[size_t(k) + 1]; ++j)
+            active.push_back(edgeAt(m_order[size_t(j)]));
+        const double sy = sampleOf(k);
+        active.erase(std::remove_if(active.begin(), active.end(), [sy](const Edge& e) { return e.y1 <= sy; }),
+                     active.end());
+        xs.clear();
+        for (const Edge& e : active)
+            xs.push_back(e.x0 + (sy - e.y0) * e.dxdy);
+        row.clear();
+        runsOf(xs, m_nWidth, row);
+        runs.insert(runs.end(), row.begin(), row.end());
+        counts.push_back(int(row.size()));
+    }
+}
+
+void HatchRaster::allRuns(int workers, std::vector<Run>& runs, std::vector<int>& start) const
+{
+    const int rows = askedRows();
+    const int bands = std::max(1, std::min(workers, rows));
+    std::vector<std::vector<Run>> bandRuns{size_t(bands)};
+    std::vector<std::vector<int>> bandCounts{size_t(bands)};
+    const auto band = [&](int b) {
+        sweep(int(qint64(rows) * b / bands), int(qint64(rows) * (b + 1) / bands), bandRuns[size_t(b)],
+              bandCounts[size_t(b)]);
+    };
+    std::vector<std::thread> helpers;
+    int b = 1;
+    for (; b < bands; ++b) {
+        try {
+            helpers.emplace_back(band, b);
+        } catch (const std::system_error&) {
+            break; // no more threads to be had: this one does the rest
+        }
+    }
+    for (int rest = b; rest < bands; ++rest)
+        band(rest);
+    band(0);
+    for (std::thread& h : helpers)
+        h.join();
+
+    runs.clear();
+    start.assign(1, 0);
+    start.reserve(size_t(rows) + 1);
+    for (int i = 0; i < bands; ++i) {
+        runs.insert(runs.end(), bandRuns[size_t(i)].begin(), bandRuns[size_t(i)].end());
+        for (int c : bandCounts[size_t(i)])
+            start.push_back(start.back() + c);
+    }
 }
 
 bool HatchRaster::fillRow(int y, unsigned char* out, int& lo, int& hi)

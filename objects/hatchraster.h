@@ -30,6 +30,15 @@ public:
     // one run. Valid until the next call.
     const std::vector<Run>& rowRuns(int y);
 
+    // The runs of every asked row at once, as rowRuns gives them: those of
+    // row index k (row firstRow + k * rowStep) are runs[start[k]] ..
+    // runs[start[k + 1] - 1]. Bands of rows are swept by up to workers
+    // threads, this one included. Leaves the row-by-row state alone.
+    void allRuns(int workers, std::vector<Run>& runs, std::vector<int>& start) const;
+    int askedRows() const { return int(m_start.size()) - 1; }
+    // Edges that meet an asked row.
+    int edgeCount() const { return int(m_order.size()); }
+
     // Writes row y into out (width bytes): 255 inside, 0 outside. Pass the
     // same buffer every time, zeroed before the first row: only the span the
     // previous row touched is cleared. Returns false when the row is empty;
@@ -44,6 +53,11 @@ private:
     };
 
     Edge edgeAt(int i) const;
+    double sampleOf(int k) const { return double(qint64(m_nFirstRow) + qint64(k) * m_nRowStep) + 0.5; }
+    // Rows of index from..to - 1 with their own active edges.
+    void sweep(int from, int to, std::vector<Run>& runs, std::vector<int>& counts) const;
+    // The runs of a row from its crossings, sorted here.
+    static void runsOf(std::vector<double>& xs, int width, std::vector<Run>& out);
     void dropEqualPairs(std::vector<char>& dropped) const;
 
     const QPolygonF m_polygon;

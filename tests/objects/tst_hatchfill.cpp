@@ -638,6 +638,25 @@ void TestHatchFill::rowRunsAsBefore()
     }
     QCOMPARE(count, runs);
     QCOMPARE(qulonglong(h), fingerprint);
+    if (!told)
+        return;
+
+    // All rows at once, in bands on three threads: the same runs.
+    std::vector<HatchRaster::Run> all;
+    std::vector<int> start;
+    HatchRaster(polygon, width, height, first, step).allRuns(3, all, start);
+    QCOMPARE(int(start.size()), (height - 1 - first) / step + 2);
+    h = kFnvStart;
+    for (int k = 0; k + 1 < int(start.size()); ++k) {
+        const int y = first + k * step;
+        fnv(h, &y, sizeof y);
+        for (int j = start[size_t(k)]; j < start[size_t(k) + 1]; ++j) {
+            fnv(h, &all[size_t(j)].from, sizeof all[size_t(j)].from);
+            fnv(h, &all[size_t(j)].to, sizeof all[size_t(j)].to);
+        }
+    }
+    QCOMPARE(int(all.size()), runs);
+    QCOMPARE(qulonglong(h), fingerprint);
 }
 
 // Whole hatches pinned line end by line end as the raster scan of the full
