@@ -446,9 +446,11 @@ QPainterPath CObjBase::lineHatch(const QPainterPath& path, int workers) const
     // The rows of a drawing's millions of edges are swept in bands side by
     // side; a few thousand edges are done before a thread would start.
     constexpr int kEdgesPerThread = 100000;
+    const int bands = std::min(workers, raster.edgeCount() / kEdgesPerThread);
     std::vector<HatchRaster::Run> runs;
     std::vector<int> rowStart;
-    raster.allRuns(std::min(workers, raster.edgeCount() / kEdgesPerThread), runs, rowStart);
+    if (bands > 1)
+        raster.allRuns(bands, runs, rowStart);
     std::vector<HatchRaster::Run> rowRuns;
     std::vector<HatchRaster::Run> seen;
     // Right-to-left rows sample the pixels of the last column's parity.
@@ -460,8 +462,9 @@ QPainterPath CObjBase::lineHatch(const QPainterPath& path, int workers) const
     QPainterPath hatch;
     for (int k = 0; k < raster.askedRows(); ++k) {
         const int y = firstRow + k * n;
-        rowRuns.assign(runs.begin() + rowStart[size_t(k)], runs.begin() + rowStart[size_t(k) + 1]);
-        sampledRuns(rowRuns, leftToRight ? 0 : backParity, seen);
+        if (bands > 1)
+            rowRuns.assign(runs.begin() + rowStart[size_t(k)], runs.begin() + rowStart[size_t(k) + 1]);
+        sampledRuns(bands > 1 ? rowRuns : raster.rowRuns(y), leftToRight ? 0 : backParity, seen);
         // A run's pixels cover [from, to + 1) of the row: the line spans all
         // of them, so both ends lie on the outline to within half a pixel.
         // A run of one pixel, where the row only grazes the outline, gives
