@@ -442,7 +442,7 @@ QPainterPath CObjBase::lineHatch(const QPainterPath& path, int workers) const
         qWarning() << "hatch raster too large:" << w << "x" << h;
         return result;
     }
-    HatchRaster raster(f.polygon, w, h, firstRow, n);
+    HatchRaster raster(f.polygon, w, h, firstRow, n, workers);
     // The rows of a drawing's millions of edges are swept in bands side by
     // side; a few thousand edges are done before a thread would start.
     constexpr int kEdgesPerThread = 100000;

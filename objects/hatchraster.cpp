@@ -16,7 +16,7 @@ bool samePoint(const QPointF& a, const QPointF& b)
 
 } // namespace
 
-HatchRaster::HatchRaster(const QPolygonF& polygon, int width, int height, int firstRow, int rowStep)
+HatchRaster::HatchRaster(const QPolygonF& polygon, int width, int height, int firstRow, int rowStep, int workers)
     : m_polygon(polygon)
     , m_nFirstRow(firstRow)
     , m_nRowStep(std::max(rowStep, 1))
@@ -26,36 +26,54 @@ HatchRaster::HatchRaster(const QPolygonF& polygon, int width, int height, int fi
     const int n = polygon.size();
     const qint64 span = qint64(height) - 1 - firstRow;
     const int rows = span >= 0 ? int(span / m_nRowStep + 1) : 0;
-    // The sample line of row index k: pixel centres.
-    const auto sample = [this](qint64 k) { return double(m_nFirstRow + k * m_nRowStep) + 0.5; };
 
     std::vector<char> dropped(size_t(n), 0);
     dropEqualPairs(dropped);
 
     // Each edge goes to the first asked row whose sample line it reaches
     // (y0 <= line); an edge that ends on or before that line, or begins past
-    // the last one, meets no asked row.
+    // the last one, meets no asked row (-1). Edges apart are worked out on
+    // up to workers threads.
     std::vector<int> rowOf(size_t(n), -1);
-    m_start.assign(size_t(rows) + 1, 0);
-    for (int i = 0; i < n; ++i) {
-        if (dropped[size_t(i)] || polygon.at(i).y() == polygon.at(i + 1 == n ? 0 : i + 1).y())
-            continue;
-        const Edge e = edgeAt(i);
-        if (!(std::isfinite(e.y0) && std::isfinite(e.y1)) || rows == 0)
-            continue;
-        int k = 0;
-        if (!(e.y0 <= sample(0))) {
-            const double t = (e.y0 - sample(0)) / m_nRowStep;
-            k = t < rows ? std::clamp(int(std::ceil(t)), 0, rows) : rows;
-            while (k > 0 && e.y0 <= sample(k - 1))
-                --k;
-            while (k < rows && e.y0 > sample(k))
-                ++k;
+    const auto place = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            if (dropped[size_t(i)] || polygon.at(i).y() == polygon.at(i + 1 == n ? 0 : i + 1).y())
+                continue;
+            const Edge e = edgeAt(i);
+            if (!(std::isfinite(e.y0) && std::isfinite(e.y1)) || rows == 0)
+                continue;
+            int k = 0;
+            if (!(e.y0 <= sampleOf(0))) {
+                const double t = (e.y0 - sampleOf(0)) / m_nRowStep;
+                k = t < rows ? std::clamp(int(std::ceil(t)), 0, rows) : rows;
+                while (k > 0 && e.y0 <= sampleOf(k - 1))
+                    --k;
+                while (k < rows && e.y0 > sampleOf(k))
+                    ++k;
+            }
+            if (k < rows && e.y1 > sampleOf(k))
+                rowOf[size_t(i)] = k;
         }
-        if (k >= rows || e.y1 <= sample(k))
-            continue;
-        rowOf[size_t(i)] = k;
-        ++m_start[size_t(k) + 1];
+    };
+    const int parts = std::max(1, std::min(workers, n / 100000));
+    std::vector<std::thread> helpers;
+    int part = 1;
+    for (; part < parts; ++part) {
+        try {
+            helpers.emplace_back(place, int(qint64(n) * part / parts), int(qint64(n) * (part + 1) / parts));
+        } catch (const std::system_error&) {
+            break; // no more threads to be had: this one does the rest
+        }
+    }
+    place(int(qint64(n) * part / parts), n);
+    place(0, int(qint64(n) / parts));
+    for (std::thread& h : helpers)
+        h.join();
+
+    m_start.assign(size_t(rows) + 1, 0);
+    for (int k : rowOf) {
+        if (k >= 0)
+            ++m_start[size_t(k) + 1];
     }
     for (int k = 0; k < rows; ++k)
         m_start[size_t(k) + 1] += m_start[size_t(k)];

@@ -21,7 +21,9 @@ public:
         int to;
     };
 
-    HatchRaster(const QPolygonF& polygon, int width, int height, int firstRow = 0, int rowStep = 1);
+    // workers: threads (this one included) that may sort a large polygon's
+    // edges to their rows.
+    HatchRaster(const QPolygonF& polygon, int width, int height, int firstRow = 0, int rowStep = 1, int workers = 1);
 
     int width() const { return m_nWidth; }
     int height() const { return m_nHeight; }

@@ -605,6 +605,12 @@ void TestHatchFill::rowRunsAsBefore_data()
     QTest::newRow("2000 sub-paths, every 20th row")
         << pixelPolygon(many) << 3900 << 3800 << 0 << 20 << false << 756 << 0xb9ad492de6d2a378ull;
 
+    const QPainterPath more = scattered(100, 8000);
+    QTest::newRow("8000 sub-paths, rows 3, 12, ...")
+        << pixelPolygon(more) << 9500 << 9500 << 3 << 9 << false << 2033 << 0x611440016960ed05ull;
+    QTest::newRow("8000 sub-paths, rows 3, 12, ..., told")
+        << pixelPolygon(more) << 9500 << 9500 << 3 << 9 << true << 2033 << 0x611440016960ed05ull;
+
     QTest::newRow("within one pixel") << pixels({{3.2, 3.1}, {3.9, 3.4}, {3.3, 3.8}}) << 8 << 8 << 0 << 1 << false << 1
                                       << 0x15b14f5753cbfcb3ull;
     QTest::newRow("spike of no width") << pixels({{10, 2}, {30, 40.5}, {10, 2}, {30, 2}}) << 40 << 45 << 0 << 1 << false
@@ -644,7 +650,7 @@ void TestHatchFill::rowRunsAsBefore()
     // All rows at once, in bands on three threads: the same runs.
     std::vector<HatchRaster::Run> all;
     std::vector<int> start;
-    HatchRaster(polygon, width, height, first, step).allRuns(3, all, start);
+    HatchRaster(polygon, width, height, first, step, 3).allRuns(3, all, start);
     QCOMPARE(int(start.size()), (height - 1 - first) / step + 2);
     h = kFnvStart;
     for (int k = 0; k + 1 < int(start.size()); ++k) {
