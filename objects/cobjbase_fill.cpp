@@ -444,7 +444,7 @@ QPainterPath CObjBase::lineHatch(const QPainterPath& path, int workers) const
     }
     HatchRaster raster(f.polygon, w, h, firstRow, n, workers);
     // The rows of a drawing's millions of edges are swept in bands side by
-    // side; a few thousand edges are done before a thread would start.
+    // side; a band of fewer edges is done before its thread would start.
     constexpr int kEdgesPerThread = 100000;
     const int bands = std::min(workers, raster.edgeCount() / kEdgesPerThread);
     std::vector<HatchRaster::Run> runs;

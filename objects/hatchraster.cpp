@@ -8,6 +8,9 @@
 
 namespace {
 
+// Fewer edges than this are put to their rows before a thread would start.
+constexpr int kEdgesPerThread = 100000;
+
 bool samePoint(const QPointF& a, const QPointF& b)
 {
     // Exact: QPointF's == allows a relative error.
@@ -55,7 +58,7 @@ HatchRaster::HatchRaster(const QPolygonF& polygon, int width, int height, int fi
                 rowOf[size_t(i)] = k;
         }
     };
-    const int parts = std::max(1, std::min(workers, n / 100000));
+    const int parts = std::max(1, std::min(workers, n / kEdgesPerThread));
     std::vector<std::thread> helpers;
     int part = 1;
     for (; part < parts; ++part) {
