@@ -1,5 +1,6 @@
 // Time and peak memory of the hatch fill on the shapes users wait for.
 // Usage: bench_hatchfill [case]   (no argument runs every case in order)
+// cases: square10 text40 square100 square300 dxf
 // A square as large as its field is the case that matters for the lenses
 // in use (100 to 300 mm fields): its hatch should take under 100 ms.
 #include <QElapsedTimer>
@@ -7,16 +8,21 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainterPath>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
 
+#include "app/services/cpucores.h"
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
 #include "app/startup.h"
+#include "import/dxfcfg.h"
 #include "objects/cobjbase.h"
+#include "objects/cobjvector.h"
 #include "objects/objkeys.h"
 
+#include "benchdxf.h"
 #include "benchprocess.h"
 #include "benchverdict.h"
 
@@ -107,6 +113,46 @@ void run(BenchVerdict& verdict, const char* name, const QList<QPainterPath>& pat
         verdict.below(name, best / 1000.0, targetMs, "ms");
 }
 
+// The outlines of the DXF benchmarks' 5 MB drawing (one path of millions of
+// points beside thousands of small ones), hatched as a job asks for them.
+void drawing(BenchVerdict& verdict)
+{
+    DxfCfg::getInstance()->m_fArcTolerance = 19.66f; // 0.03 mm on a 100 mm field
+    DxfCfg::getInstance()->m_bHatchToPath = true;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.dxf"));
+    int entities = 0;
+    qint64 bytes = 0;
+    CObjVector obj;
+    obj.setDevSize(100, 100);
+    obj.setVirSize(65535, 65535);
+    obj.setRealSize(1000.0f, 1000.0f);
+    if (!BenchDxf::writeDrawing(path, 5, entities, bytes) || !obj.LoadFile(path, 0)) {
+        std::printf("5 MB DXF drawing: import FAILED\n");
+        verdict.unmeasured("5 MB DXF drawing");
+        return;
+    }
+    QVariantMap m{{ObjKey::FillMode, 3}, {ObjKey::FillSpace, 0.03}, {ObjKey::FillType, 2}};
+    obj.setProperty(m, false);
+    const QList<QPainterPath> paths = obj.getPathList();
+    const long before = peakKiB();
+    qint64 best = -1;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        obj.createFill(paths, nullptr);
+        const qint64 us = t.nsecsElapsed() / 1000;
+        if (best < 0 || us < best)
+            best = us;
+    }
+    int segments = 0;
+    for (const QPainterPath& p : qAsConst(obj.m_listFillPath))
+        segments += p.elementCount() / 2;
+    std::printf("%-28s %8.1f ms %7d segments  peak %ld KiB (%ld before the fill), %d paths, %d cores, load %s\n",
+                "5 MB DXF drawing, 0.03 mm", best / 1000.0, segments, peakKiB(), before, int(paths.size()),
+                CpuCores::usable(), BenchProcess::loadAverage().constData());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,5 +177,7 @@ int main(int argc, char** argv)
         run(verdict, "300 mm square, 0.01 mm", square(300), 0.01, 3, 100);
         setField(100);
     }
+    if (which.isEmpty() || which == "dxf")
+        drawing(verdict);
     return verdict.exitCode();
 }

@@ -295,4 +295,8 @@ private:
     void ringFill(const QList<QPainterPath>& paths, QPainter* painter, QList<PathsD>* innerRings);
     static QPainterPath ringsToHatch(const PathsD& rings);
     float fillSpaceVirtual() const;
+    // The line hatch of one path from the fill settings alone: touches no
+    // member, so paths are hatched side by side. Up to workers threads
+    // sweep its rows.
+    QPainterPath lineHatch(const QPainterPath& path, int workers) const;
 };

@@ -1,7 +1,10 @@
 #include "objects/cobjbase.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -9,6 +12,7 @@
 
 #include <QPainter>
 
+#include "app/services/cpucores.h"
 #include "objects/hatchraster.h"
 #include "objects/objkeys.h"
 
@@ -52,11 +56,105 @@ struct RasterFrame
     int height = 0;
 };
 
+// The points toRaster.map(path).toFillPolygon() gives, in its order, made
+// sub-path by sub-path without the mapped copy of the whole path and a
+// polygon per sub-path (an imported drawing's path holds millions of points):
+// sub-paths of one point left out, each closed, each after the first joined
+// back to the first one's start. A sub-path with curves is flattened by Qt
+// alone, mapped first as the whole path would be.
+QPolygonF fillPolygon(const QPainterPath& path, const QTransform& toRaster)
+{
+    const int n = path.elementCount();
+    // Room for the points and a closing point and a join per few of them;
+    // more is made as needed.
+    QPolygonF poly(n + n / 4 + 2);
+    QPointF* out = poly.data();
+    int size = 0;
+    const auto room = [&](int more) {
+        if (size + more > poly.size()) {
+            poly.resize(std::max(size + more, poly.size() + poly.size() / 2));
+            out = poly.data();
+        }
+    };
+    QPointF first;
+    bool haveFirst = false;
+    // Ends the sub-path whose points begin at start.
+    const auto close = [&](int start) {
+        if (size - start <= 1) {
+            size = start;
+            return;
+        }
+        room(2);
+        const QPointF s = out[start];
+        if (!(s == out[size - 1])) // as QPolygonF::isClosed compares
+            out[size++] = s;
+        if (haveFirst) {
+            out[size++] = first;
+        } else {
+            first = s;
+            haveFirst = true;
+        }
+    };
+    int subpath = 0; // the current sub-path's first element and point
+    int start = 0;
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo() && i > 0) {
+            close(start);
+            subpath = i;
+            start = size;
+        }
+        if (!e.isCurveTo()) {
+            room(1);
+            out[size++] = toRaster.map(QPointF(e.x, e.y));
+            continue;
+        }
+        // A sub-path with curves is flattened by Qt, mapped first as the
+        // whole path would be.
+        int end = i + 1;
+        while (end < n && !path.elementAt(end).isMoveTo())
+            ++end;
+        QPainterPath one;
+        const QPainterPath::Element m = path.elementAt(subpath);
+        one.moveTo(m.x, m.y);
+        for (int k = subpath + 1; k < end; ++k) {
+            const QPainterPath::Element c = path.elementAt(k);
+            if (c.isLineTo()) {
+                one.lineTo(c.x, c.y);
+            } else {
+                const QPainterPath::Element c2 = path.elementAt(k + 1);
+                const QPainterPath::Element to = path.elementAt(k + 2);
+                one.cubicTo(c.x, c.y, c2.x, c2.y, to.x, to.y);
+                k += 2;
+            }
+        }
+        // QPainterPath leaves out repeated points as it is built; a
+        // sub-path that held some is left to Qt whole.
+        if (one.elementCount() != end - subpath)
+            return toRaster.map(path).toFillPolygon();
+        const QList<QPolygonF> flat = toRaster.map(one).toSubpathPolygons();
+        size = start;
+        if (!flat.isEmpty()) {
+            room(flat.first().size());
+            for (const QPointF& p : flat.first())
+                out[size++] = p;
+        }
+        i = end - 1;
+    }
+    if (n > 0)
+        close(start);
+    poly.resize(size);
+    return poly;
+}
+
 RasterFrame placeInRaster(const QPainterPath& path, const QTransform& toRaster, int leftMargin, int rightMargin)
 {
     RasterFrame f;
-    f.polygon = toRaster.map(path).toFillPolygon();
+    QElapsedTimer T2; T2.start();
+    f.polygon = fillPolygon(path, toRaster);
+    const qint64 a1 = T2.nsecsElapsed();
     const QRectF b = f.polygon.boundingRect();
+    if (path.elementCount() > 100000) fprintf(stderr, "PLACE poly %.1f bbox %.1f\n", a1/1e6, (T2.nsecsElapsed()-a1)/1e6);
     // A shape whose pixels lie beyond an int (a damaged document's far-off
     // outline) gets no raster: width and height stay 0.
     constexpr double kMaxPixel = std::numeric_limits<int>::max() / 2;
@@ -146,8 +244,43 @@ void CObjBase::createFill(const QList<QPainterPath>& paths, QPainter* painter)
     }
 
     m_listFillPath.clear();
-    for (const QPainterPath& p : qAsConst(work))
-        m_listFillPath.append(createFillLine(p, nullptr));
+    // A drawing's many paths are hatched side by side; a path of millions of
+    // points has its rows swept by all cores instead.
+    constexpr int kLargePath = 100000; // elements
+    constexpr qint64 kWorthThreads = 200000; // elements of the small paths together
+    const int cores = CpuCores::usable();
+    std::vector<QPainterPath> hatches(size_t(work.size()));
+    std::vector<int> small;
+    qint64 smallElements = 0;
+    for (int i = 0; i < work.size(); ++i) {
+        const QPainterPath& p = work.at(i);
+        p.boundingRect(); // its cached bounds are made here, not by two threads at once
+        if (p.elementCount() >= kLargePath) {
+            hatches[size_t(i)] = lineHatch(p, cores);
+        } else {
+            small.push_back(i);
+            smallElements += p.elementCount();
+        }
+    }
+    const int workers = smallElements >= kWorthThreads ? cores : 1;
+    std::atomic<size_t> next{0};
+    const auto run = [&] {
+        for (size_t k = next++; k < small.size(); k = next++)
+            hatches[size_t(small[k])] = lineHatch(work.at(small[k]), 1);
+    };
+    std::vector<std::thread> helpers;
+    for (int w = 1; w < workers && size_t(w) < small.size(); ++w) {
+        try {
+            helpers.emplace_back(run);
+        } catch (const std::system_error&) {
+            break; // no more threads to be had: this one does the rest
+        }
+    }
+    run();
+    for (std::thread& h : helpers)
+        h.join();
+    for (QPainterPath& h : hatches)
+        m_listFillPath.append(std::move(h));
 }
 
 void CObjBase::createFill(const QPainterPath& path, QPainter* painter)
@@ -263,6 +396,11 @@ void CObjBase::createFillRingLike(const QPainterPath& path, QPainter* painter)
 QPainterPath CObjBase::createFillLine(const QPainterPath& path, QPainter*)
 {
     m_listFillPolygon.clear();
+    return lineHatch(path, CpuCores::usable());
+}
+
+QPainterPath CObjBase::lineHatch(const QPainterPath& path, int workers) const
+{
     QPainterPath result;
 
     const float sp = fillSpaceVirtual();
@@ -304,7 +442,16 @@ QPainterPath CObjBase::createFillLine(const QPainterPath& path, QPainter*)
         qWarning() << "hatch raster too large:" << w << "x" << h;
         return result;
     }
-    HatchRaster raster(f.polygon, w, h);
+    HatchRaster raster(f.polygon, w, h, firstRow, n, workers);
+    // The rows of a drawing's millions of edges are swept in bands side by
+    // side; a band of fewer edges is done before its thread would start.
+    constexpr int kEdgesPerThread = 100000;
+    const int bands = std::min(workers, raster.edgeCount() / kEdgesPerThread);
+    std::vector<HatchRaster::Run> runs;
+    std::vector<int> rowStart;
+    if (bands > 1)
+        raster.allRuns(bands, runs, rowStart);
+    std::vector<HatchRaster::Run> rowRuns;
     std::vector<HatchRaster::Run> seen;
     // Right-to-left rows sample the pixels of the last column's parity.
     const int backParity = (w - 1) & 1;
@@ -313,8 +460,11 @@ QPainterPath CObjBase::createFillLine(const QPainterPath& path, QPainter*)
     bool leftToRight = true;
     bool made = false;
     QPainterPath hatch;
-    for (int y = firstRow; y < h; y += n) {
-        sampledRuns(raster.rowRuns(y), leftToRight ? 0 : backParity, seen);
+    for (int k = 0; k < raster.askedRows(); ++k) {
+        const int y = firstRow + k * n;
+        if (bands > 1)
+            rowRuns.assign(runs.begin() + rowStart[size_t(k)], runs.begin() + rowStart[size_t(k) + 1]);
+        sampledRuns(bands > 1 ? rowRuns : raster.rowRuns(y), leftToRight ? 0 : backParity, seen);
         // A run's pixels cover [from, to + 1) of the row: the line spans all
         // of them, so both ends lie on the outline to within half a pixel.
         // A run of one pixel, where the row only grazes the outline, gives
