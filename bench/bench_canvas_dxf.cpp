@@ -276,7 +276,10 @@ int oneCoreAndTwo(const QString& path, int runs, BenchVerdict& verdict)
     StepSamples stepsOne, stepsTwo;
     int pieces = 1;
     for (int i = 0; i < runs; ++i) {
-        for (const bool two : {false, true}) {
+        // Which goes first turns from round to round: what the machine
+        // does between the two runs of a round weighs on both alike.
+        for (const bool second : {false, true}) {
+            const bool two = second != (i % 2 == 1);
             if (!bindTo(two ? std::vector<int>{here, other} : std::vector<int>{here})) {
                 std::printf("cannot bind to cores %d and %d\n", here, other);
                 return 1;
@@ -513,8 +516,19 @@ void againstEzdxf(const QString& dir, int runs, BenchVerdict& verdict)
     std::vector<double> ours, theirs, ratios, importRatios, oursCpu, theirsCpu;
     std::vector<double> steps[7];
     for (int i = 0; i < runs; ++i) {
-        const ProcessRun a = runProcess({self, "--whole-process", file});
-        const ProcessRun b = runProcess({kPython, "-c", "import ezdxf,sys; ezdxf.readfile(sys.argv[1])", file});
+        // This program and the peer in turn, which first turning each round.
+        ProcessRun a, b;
+        const auto ourRun = [&] { a = runProcess({self, "--whole-process", file}); };
+        const auto theirRun = [&] {
+            b = runProcess({kPython, "-c", "import ezdxf,sys; ezdxf.readfile(sys.argv[1])", file});
+        };
+        if (i % 2 == 0) {
+            ourRun();
+            theirRun();
+        } else {
+            theirRun();
+            ourRun();
+        }
         if (a.ms < 0 || b.ms < 0) {
             std::printf("whole process: a run failed (ours %s, ezdxf %s)\n", a.ms < 0 ? "failed" : "ok",
                         b.ms < 0 ? "failed" : "ok");
