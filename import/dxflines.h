@@ -55,24 +55,21 @@ inline bool toLineFeeds(QByteArray& data)
 {
     const char* base = data.constData();
     const int size = data.size();
-    bool changed = false;
+    char* own = nullptr;  // the bytes detached, at the first change
     const void* hit = std::memchr(base, '\r', size_t(size));
     while (hit) {
-        int at = int(static_cast<const char*>(hit) - base);
+        const int at = int(static_cast<const char*>(hit) - base);
         int end = at;
         while (end < size && base[end] == '\r')
             ++end;
         if (end == size || base[end] != '\n') {
-            if (!changed) {
-                char* own = data.data();  // detached once
-                base = own;
-                changed = true;
-            }
-            std::memset(data.data() + at, '\n', size_t(end - at));
+            if (!own)
+                base = own = data.data();
+            std::memset(own + at, '\n', size_t(end - at));
         }
         hit = end < size ? std::memchr(base + end, '\r', size_t(size - end)) : nullptr;
     }
-    return changed;
+    return own != nullptr;
 }
 
 // The number of the last line of bytes whose line ends are line feeds.

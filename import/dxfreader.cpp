@@ -537,7 +537,9 @@ QTextCodec* DxfReader::initCodecFromFile()
 {
     QFile file(m_strPath);
     const bool readable = file.open(QIODevice::ReadOnly);
-    m_pCodec = codecOf(readable, readable ? file.readAll() : QByteArray());
+    QByteArray bytes = readable ? file.readAll() : QByteArray();
+    DxfLines::toLineFeeds(bytes);  // as the constructor found it
+    m_pCodec = codecOf(readable, bytes);
     return m_pCodec;
 }
 

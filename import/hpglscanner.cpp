@@ -50,10 +50,12 @@ void HPGLScanner::penSetPoint()
     m_pPlotter->penSetPoint(m_nX, m_nY);
 }
 
-bool HPGLScanner::insideCommand() const
+bool HPGLScanner::insidePenCommand() const
 {
     const HPGLState* s = m_pState.get();
-    return !dynamic_cast<const HPGLState_Start*>(s) && !dynamic_cast<const HPGLState_Error*>(s);
+    return dynamic_cast<const HPGLState_P*>(s) || dynamic_cast<const HPGLState_PU_PD*>(s)
+           || dynamic_cast<const HPGLState_X*>(s) || dynamic_cast<const HPGLState_ExpectY*>(s)
+           || dynamic_cast<const HPGLState_Y*>(s) || dynamic_cast<const HPGLState_ExpectNextX*>(s);
 }
 
 namespace {
@@ -86,7 +88,7 @@ QPainterPath hpglDrawing(QByteArray data, float w, float h, QString* cutShort)
     scanner.scanHPGLCode(text.toUtf8().toStdString());
     if (cutShort)
         cutShort->clear();
-    if (cutShort && scanner.insideCommand()) {
+    if (cutShort && scanner.insidePenCommand()) {
         // What is left of the command, from its first letter on.
         QString command = text.mid(text.lastIndexOf(QLatin1Char(';')) + 1);
         constexpr int kShown = 24;

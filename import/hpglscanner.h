@@ -31,10 +31,10 @@ public:
     void initialize();
     void penSetPoint();
 
-    // The text scanned so far stops inside an IN, PU, PD or PA command (a
-    // number or a pair cut off, or the ";" that ends it): the last command
-    // was never carried out.
-    bool insideCommand() const;
+    // The text scanned so far stops inside a PU, PD or PA command (a number
+    // or a pair cut off, or the ";" that ends it): the last pen moves were
+    // never carried out. An IN cut off changes nothing drawn.
+    bool insidePenCommand() const;
 
     void setX(int x) { m_nX = x; }
     int getX() const { return m_nX; }
@@ -57,7 +57,7 @@ private:
 // The drawing of a PLT file's bytes, fitted into w x h and centred on
 // (w/2, h/2) (Plotter::getAllPath): the bytes up to the first zero byte,
 // read as Latin-1, without line breaks. Empty when nothing is drawn.
-// With cutShort given, a text that ends inside a command (a file cut
+// With cutShort given, a text that ends inside a pen command (a file cut
 // short) draws nothing and *cutShort tells the line and the command cut
 // off; otherwise *cutShort is emptied.
 QPainterPath hpglDrawing(QByteArray data, float w, float h, QString* cutShort = nullptr);

@@ -264,9 +264,9 @@ void TestHpglReader::fileAsTheImportersReadIt()
     QVERIFY(qAbs(r.center().x() - 13107) < 0.01 && qAbs(r.center().y() - 13107) < 0.01);
 }
 
-// A text that stops inside a command the reader carries out lost that
-// command: nothing is drawn, the line and what is left of the command told.
-// One that stops inside a skipped command lost nothing the reader reads.
+// A text that stops inside a pen command lost its moves: nothing is drawn,
+// the line and what is left of the command told. One that stops inside a
+// skipped command or an IN lost nothing drawn.
 void TestHpglReader::cutShort_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -282,7 +282,8 @@ void TestHpglReader::cutShort_data()
     QTest::newRow("cut after a separator") << QByteArray("IN;\nPU0,0;\nPD100,0,") << 3 << "PD100,0,";
     QTest::newRow("cut before the ;") << QByteArray("IN;\nPU0,0;\nPD100,0") << 3 << "PD100,0";
     QTest::newRow("cut after the letters") << QByteArray("IN;PU0,0;PD") << 1 << "PD";
-    QTest::newRow("cut inside IN") << QByteArray("IN;PU0,0;PD100,0;I") << 1 << "I";
+    QTest::newRow("cut inside IN, nothing drawn lost") << QByteArray("IN;PU0,0;PD100,0,100,100;IN") << 0 << QString();
+    QTest::newRow("cut after P") << QByteArray("IN;PU0,0;PD100,0,100,100;P") << 1 << "P";
     QTest::newRow("cut, CR alone") << QByteArray("IN;\rPU0,0;\rPD100,0,10") << 3 << "PD100,0,10";
     QTest::newRow("cut, line ends mixed, one after the cut")
         << QByteArray("IN;\r\nPU0,0;\rPD100,\n0,10\n") << 4 << "PD100,0,10";
