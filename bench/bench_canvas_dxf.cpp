@@ -12,8 +12,12 @@
 // turns, this program is started on it as the application starts (its
 // libraries loaded, the canvas shown, the file imported to the first
 // painted frame, the process gone) and Python's ezdxf.readfile reads it.
+// Every verdict that a shared machine's load can move is decided on the
+// median of its rounds, each ratio taken within its round (this program's
+// run and the peer's, or one core's and two cores', one just after the
+// other), so that a run and the next one agree.
 // Usage: bench_canvas_dxf [megabytes] [repaints] [runs of each] [whole-process runs]
-//        (default 5 MB, 3 repaints, 7 runs, 5 whole-process runs)
+//        (default 5 MB, 3 repaints, 7 runs, 9 whole-process runs)
 //        bench_canvas_dxf --whole-process FILE   (one import as the program starts, for the comparison)
 #include <QApplication>
 #include <QElapsedTimer>
@@ -272,7 +276,10 @@ int oneCoreAndTwo(const QString& path, int runs, BenchVerdict& verdict)
     StepSamples stepsOne, stepsTwo;
     int pieces = 1;
     for (int i = 0; i < runs; ++i) {
-        for (const bool two : {false, true}) {
+        // Which goes first turns from round to round: what the machine
+        // does between the two runs of a round weighs on both alike.
+        for (const bool second : {false, true}) {
+            const bool two = second != (i % 2 == 1);
             if (!bindTo(two ? std::vector<int>{here, other} : std::vector<int>{here})) {
                 std::printf("cannot bind to cores %d and %d\n", here, other);
                 return 1;
@@ -297,21 +304,40 @@ int oneCoreAndTwo(const QString& path, int runs, BenchVerdict& verdict)
         }
     }
     bindTo({here, other});
-    const qint64 oneMed = median(firstOne), twoMed = median(firstTwo);
-    const double cpuRatio = medianOf(cpuTwo) / std::max(1.0, medianOf(cpuOne));
-    const double readRatio = medianOf(stepsTwo.read) / std::max(1.0, medianOf(stepsOne.read));
+    const qint64 twoMed = median(firstTwo);
+    // Each ratio is taken in its round, one core's run beside two cores'
+    // run just after it, and decided on the median of the rounds: a load
+    // that comes and goes moves both runs of a round alike.
+    std::vector<double> speedUps, cpuRatios, readRatios;
+    for (int i = 0; i < runs; ++i) {
+        const size_t k = size_t(i);
+        speedUps.push_back(double(firstOne.at(i)) / std::max<qint64>(1, firstTwo.at(i)));
+        cpuRatios.push_back(cpuTwo[k] / std::max(1.0, cpuOne[k]));
+        readRatios.push_back(stepsTwo.read[k] / std::max(1.0, stepsOne.read[k]));
+    }
+    const double speedUp = medianOf(speedUps);
+    const double cpuRatio = medianOf(cpuRatios);
+    const double readRatio = medianOf(readRatios);
+    auto range = [](const std::vector<double>& v) {
+        return QStringLiteral("%1-%2").arg(*std::min_element(v.begin(), v.end()), 0, 'f', 2)
+            .arg(*std::max_element(v.begin(), v.end()), 0, 'f', 2).toLatin1();
+    };
     std::printf("one core (%d) and two (%d, %d), in turn, %d runs each; load average %s\n", here, here, other, runs,
                 BenchProcess::loadAverage().constData());
     std::printf("  import to the first frame, 1 core         %s, all threads' cpu median %5.0f ms\n",
                 spread(firstOne).constData(), medianOf(cpuOne));
     std::printf("  import to the first frame, 2 cores        %s, all threads' cpu median %5.0f ms\n",
                 spread(firstTwo).constData(), medianOf(cpuTwo));
-    std::printf("  all threads' cpu, 2 cores over 1 core     %.2f\n", cpuRatio);
+    std::printf("  first frame, 1 core over 2 cores          median of the rounds %.2f (%s)\n", speedUp,
+                range(speedUps).constData());
+    std::printf("  all threads' cpu, 2 cores over 1 core     median of the rounds %.2f (%s)\n", cpuRatio,
+                range(cpuRatios).constData());
     std::printf("  the read alone, 1 core: read whole        %s, cpu median %5.0f ms\n", spread(readOne).constData(),
                 medianOf(stepsOne.read));
     std::printf("  the read alone, 2 cores: in %d pieces      %s, all threads' cpu median %5.0f ms\n", pieces,
                 spread(readTwo).constData(), medianOf(stepsTwo.read));
-    std::printf("  its cpu over the read whole on one thread %.2f\n", readRatio);
+    std::printf("  its cpu over the read whole on one thread median of the rounds %.2f (%s)\n", readRatio,
+                range(readRatios).constData());
     std::printf("    of which (medians, ms of cpu): finding the cuts %.0f, the first piece here %.0f, the other"
                 " pieces on helpers %.0f, their reports made here %.0f, what follows the entities %.0f;"
                 " waited for the helpers %.0f ms\n",
@@ -322,10 +348,9 @@ int oneCoreAndTwo(const QString& path, int runs, BenchVerdict& verdict)
     printSteps(stepsOne, stepsTwo);
     verdict.below("first frame, 2 cores (median)", double(twoMed), 1000, "ms");
     // No slower on two cores than on one.
-    verdict.atLeast("first frame, 1 core over 2 cores (medians)", double(oneMed) / std::max<qint64>(1, twoMed), 1.0,
-                    "x");
-    verdict.below("all threads' cpu, 2 cores over 1 core", cpuRatio, 1.2, "x");
-    verdict.below("read in pieces' cpu over the read whole", readRatio, 1.2, "x");
+    verdict.atLeast("first frame, 1 core over 2 cores (median)", speedUp, 1.0, "x");
+    verdict.below("all threads' cpu, 2 cores over 1 core (median)", cpuRatio, 1.2, "x");
+    verdict.below("read in pieces' cpu over the read whole (median)", readRatio, 1.2, "x");
     return 0;
 }
 
@@ -488,11 +513,22 @@ void againstEzdxf(const QString& dir, int runs, BenchVerdict& verdict)
         return;
     }
     const std::string self = QCoreApplication::applicationFilePath().toStdString();
-    std::vector<double> ours, theirs, ratios, oursCpu, theirsCpu;
+    std::vector<double> ours, theirs, ratios, importRatios, oursCpu, theirsCpu;
     std::vector<double> steps[7];
     for (int i = 0; i < runs; ++i) {
-        const ProcessRun a = runProcess({self, "--whole-process", file});
-        const ProcessRun b = runProcess({kPython, "-c", "import ezdxf,sys; ezdxf.readfile(sys.argv[1])", file});
+        // This program and the peer in turn, which first turning each round.
+        ProcessRun a, b;
+        const auto ourRun = [&] { a = runProcess({self, "--whole-process", file}); };
+        const auto theirRun = [&] {
+            b = runProcess({kPython, "-c", "import ezdxf,sys; ezdxf.readfile(sys.argv[1])", file});
+        };
+        if (i % 2 == 0) {
+            ourRun();
+            theirRun();
+        } else {
+            theirRun();
+            ourRun();
+        }
         if (a.ms < 0 || b.ms < 0) {
             std::printf("whole process: a run failed (ours %s, ezdxf %s)\n", a.ms < 0 ? "failed" : "ok",
                         b.ms < 0 ? "failed" : "ok");
@@ -507,6 +543,9 @@ void againstEzdxf(const QString& dir, int runs, BenchVerdict& verdict)
         const QList<QByteArray> marks = a.out.trimmed().split(' ');
         for (int k = 0; k < 7 && k < marks.size(); ++k)
             steps[k].push_back(marks.at(k).toDouble());
+        // The process to its drawing imported (canvas shown, no frame yet).
+        if (marks.size() > 4)
+            importRatios.push_back(marks.at(4).toDouble() / b.ms);
     }
     std::printf("whole process, %s (%.1f MB, %d entities, R2000 in mm written by ezdxf), %d cores, %d runs in turns;"
                 " load average %s\n",
@@ -527,6 +566,10 @@ void againstEzdxf(const QString& dir, int runs, BenchVerdict& verdict)
     std::printf("  ratios, in turn: ");
     for (const double r : ratios)
         std::printf(" %.3f", r);
+    std::printf("\n  the process to its drawing imported over ezdxf.readfile, median of the rounds %.3f, in turn:",
+                medianOf(importRatios));
+    for (const double r : importRatios)
+        std::printf(" %.3f", r);
     std::printf("\n");
     verdict.below(what, medianOf(ratios), target, "x");
 }
@@ -545,7 +588,7 @@ int main(int argc, char* argv[])
     const int megabytes = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     const int repaints = argc > 2 ? qMax(1, atoi(argv[2])) : 3;
     const int runsEach = argc > 3 ? qMax(0, atoi(argv[3])) : 7;
-    const int wholeRuns = argc > 4 ? qMax(0, atoi(argv[4])) : 5;
+    const int wholeRuns = argc > 4 ? qMax(0, atoi(argv[4])) : 9;
     BenchVerdict verdict;
     DxfCfg::getInstance()->m_fArcTolerance = 19.66f; // 0.03 mm on a 100 mm field
     DxfCfg::getInstance()->m_bHatchToPath = true;
@@ -645,10 +688,24 @@ int main(int argc, char* argv[])
     std::printf("  of which before the import %ld KiB (%.1f MB per MB), since %.1f MB per MB\n", before,
                 before / 1024.0 / dxfMb, (hwm - before) / 1024.0 / dxfMb);
     const int cores = CpuCores::usable();
+    // The first frame decided on the median of rounds, the first import's
+    // and more on fresh canvases (after the peak above: each holds the
+    // drawing again while the first one is still shown).
+    QList<qint64> firstRounds{firstMs};
+    for (int i = 1; i < std::max(1, runsEach); ++i) {
+        const qint64 ms = importToFirstFrame(path);
+        if (ms < 0) {
+            std::printf("import FAILED\n");
+            return 1;
+        }
+        firstRounds.append(ms);
+    }
+    std::printf("%-40s %s over %d rounds\n", "import to the first painted frame", spread(firstRounds).constData(),
+                firstRounds.size());
     char firstWhat[64];
     std::snprintf(firstWhat, sizeof firstWhat, "import to the first painted frame, %d core%s", cores,
                   cores == 1 ? "" : "s");
-    verdict.below(firstWhat, double(firstMs), firstFrameTargetMs(cores), "ms");
+    verdict.below(firstWhat, double(median(firstRounds)), firstFrameTargetMs(cores), "ms");
     verdict.below("steady repaint, slowest", double(slowestSteady), 30, "ms");
     verdict.below("repaint after a zoom step, slowest", double(slowestZoom), 100, "ms");
     verdict.below("peak memory per MB of DXF", hwm / 1024.0 / dxfMb, 22, "MB/MB");

@@ -6,7 +6,11 @@
 // most half the plain file's time (the refusal is found before the file is
 // parsed) and at no more peak memory, and the window never waits more than
 // 100 ms. Each file is imported in a process of its own, so that
-// its peak is its own. Exits 1 when a target is missed.
+// its peak is its own. A small file's import lasts a few tens of ms, which
+// what ran just before on the machine can double: the chain and the lines
+// are imported in turn, in more rounds the smaller the file, and the
+// ratios decided on the median of the rounds' own (the window's wait on
+// the slowest round). Exits 1 when a target is missed.
 //
 // Usage: bench_import_dxf_nesting [blocks ...]   (default 10000 100000 1000000)
 #include <QApplication>
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "benchprocess.h"
 #include "benchverdict.h"
@@ -122,6 +127,12 @@ int importOne(const QString& path)
     return 0;
 }
 
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
 struct Figures
 {
     qint64 ms = -1;
@@ -178,28 +189,39 @@ int main(int argc, char** argv)
         if (!writeFile(chainPath, chain) || !writeFile(linesPath, linesDrawing(chain.size())))
             return 2;
         const double mb = chain.size() / 1048576.0;
-        const Figures c = runChild(self, chainPath);
-        const Figures l = runChild(self, linesPath);
-        std::printf("%8d blocks, %6.1f MB: chain %6lld ms, peak %5ld MB, window waits %4lld ms (%s)\n"
-                    "                         lines %6lld ms, peak %5ld MB, window waits %4lld ms (%s)\n",
-                    blocks, mb, static_cast<long long>(c.ms), c.peakMb, static_cast<long long>(c.stallMs),
-                    qPrintable(c.outcome), static_cast<long long>(l.ms), l.peakMb,
-                    static_cast<long long>(l.stallMs), qPrintable(l.outcome));
+        const int rounds = mb < 2 ? 9 : mb < 20 ? 3 : 1;
+        std::vector<double> timeRatios, peakRatios;
+        qint64 chainStall = 0, linesStall = 0;
+        bool measured = true;
+        for (int r = 0; r < rounds && measured; ++r) {
+            const Figures c = runChild(self, chainPath);
+            const Figures l = runChild(self, linesPath);
+            std::printf("%8d blocks, %6.1f MB, round %d of %d: chain %6lld ms, peak %5ld MB, window waits %4lld ms (%s)\n"
+                        "                         lines %6lld ms, peak %5ld MB, window waits %4lld ms (%s)\n",
+                        blocks, mb, r + 1, rounds, static_cast<long long>(c.ms), c.peakMb,
+                        static_cast<long long>(c.stallMs), qPrintable(c.outcome), static_cast<long long>(l.ms),
+                        l.peakMb, static_cast<long long>(l.stallMs), qPrintable(l.outcome));
+            measured = c.ms >= 0 && l.ms >= 0;
+            timeRatios.push_back(double(l.ms) / std::max<qint64>(1, c.ms));
+            peakRatios.push_back(double(l.peakMb) / std::max<long>(1, c.peakMb));
+            chainStall = std::max(chainStall, c.stallMs);
+            linesStall = std::max(linesStall, l.stallMs);
+        }
         char what[96];
-        if (c.ms < 0 || l.ms < 0) {
+        if (!measured) {
             std::snprintf(what, sizeof what, "%d blocks: the imports", blocks);
             verdict.unmeasured(what);
             continue;
         }
         // The chain within half the lines' time and within their peak.
         std::snprintf(what, sizeof what, "%d blocks: lines' time over the chain's", blocks);
-        verdict.atLeast(what, double(l.ms) / std::max<qint64>(1, c.ms), 2.0, "x");
+        verdict.atLeast(what, medianOf(timeRatios), 2.0, "x");
         std::snprintf(what, sizeof what, "%d blocks: lines' peak over the chain's", blocks);
-        verdict.atLeast(what, double(l.peakMb) / std::max<long>(1, c.peakMb), 1.0, "x");
+        verdict.atLeast(what, medianOf(peakRatios), 1.0, "x");
         std::snprintf(what, sizeof what, "%d blocks: window's longest wait, chain", blocks);
-        verdict.below(what, double(c.stallMs), double(kMaxStallMs + 1), "ms");
+        verdict.below(what, double(chainStall), double(kMaxStallMs + 1), "ms");
         std::snprintf(what, sizeof what, "%d blocks: window's longest wait, lines", blocks);
-        verdict.below(what, double(l.stallMs), double(kMaxStallMs + 1), "ms");
+        verdict.below(what, double(linesStall), double(kMaxStallMs + 1), "ms");
         std::fflush(stdout);
     }
     std::printf("load average %s\n", BenchProcess::loadAverage().constData());

@@ -1,5 +1,6 @@
 // PLT/HPGL reader: any text is read without crash, undefined behaviour or
-// hang, and a non-empty result always fits the requested box.
+// hang, and a non-empty result always fits the requested box; a file the
+// import refuses as cut short draws nothing.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -25,5 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             || std::abs(r.center().x() - 13107) > slack || std::abs(r.center().y() - 13107) > slack)
             __builtin_trap();
     }
+    QString cutShort;
+    const QPainterPath imported =
+        hpglDrawing(QByteArray(reinterpret_cast<const char*>(data), int(size)), 26214, 26214, &cutShort);
+    if (!cutShort.isEmpty() && !imported.isEmpty())
+        __builtin_trap();
     return 0;
 }

@@ -167,6 +167,17 @@ bool DxfHelper::generateDxf(const QString& path, double sx, double sy, double sz
         return fail(QCoreApplication::translate("DxfHelper", "DXF文件已损坏"));
     if (reader.nestedTooDeep())
         return fail(QCoreApplication::translate("DxfHelper", "图块嵌套超过 %1 层").arg(kMaxNesting));
+    // Nothing is imported in part: a file cut short may have lost any part
+    // of the entity it ends in, and everything after it.
+    if (reader.cutAtLine() > 0) {
+        const QString section = reader.cutInSection().trimmed();
+        if (section.isEmpty())
+            return fail(QCoreApplication::translate("DxfHelper", "DXF文件在第 %1 行中断，文件不完整，未导入任何图形")
+                            .arg(reader.cutAtLine()));
+        return fail(QCoreApplication::translate("DxfHelper", "DXF文件在第 %1 行中断（%2 段没有结束），未导入任何图形")
+                        .arg(reader.cutAtLine())
+                        .arg(section));
+    }
     if (m_nDeferFrom == 0) {
         m_bDeferred = true;
     } else if (m_nDeferFrom > 0) {

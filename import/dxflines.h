@@ -46,6 +46,39 @@ inline bool nextChunk(const QByteArray& data, int& pos, Chunk& chunk)
     return true;
 }
 
+// Line ends read alike: a carriage return with no line feed after it (old
+// Mac programs end their lines so, and some files mix the two) becomes a
+// line feed, byte for byte in place; carriage returns before a line feed
+// stay, since every reader here strips them (CR CR LF is one line end).
+// False where nothing had to change.
+inline bool toLineFeeds(QByteArray& data)
+{
+    const char* base = data.constData();
+    const int size = data.size();
+    char* own = nullptr;  // the bytes detached, at the first change
+    const void* hit = std::memchr(base, '\r', size_t(size));
+    while (hit) {
+        const int at = int(static_cast<const char*>(hit) - base);
+        int end = at;
+        while (end < size && base[end] == '\r')
+            ++end;
+        if (end == size || base[end] != '\n') {
+            if (!own)
+                base = own = data.data();
+            std::memset(own + at, '\n', size_t(end - at));
+        }
+        hit = end < size ? std::memchr(base + end, '\r', size_t(size - end)) : nullptr;
+    }
+    return own != nullptr;
+}
+
+// The number of the last line of bytes whose line ends are line feeds.
+inline int lastLine(const QByteArray& data)
+{
+    const int ends = int(std::count(data.constBegin(), data.constEnd(), '\n'));
+    return data.isEmpty() || data.endsWith('\n') ? ends : ends + 1;
+}
+
 // A chunk's bytes as dxflib's value reader sees them: up to the first NUL,
 // without surrounding blanks (the C locale's white space).
 struct Text

@@ -139,6 +139,8 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
     const bool readable = source.open(QIODevice::ReadOnly);
     QByteArray bytes = readable ? source.readAll() : QByteArray();
     source.close();
+    // Every reader below splits lines at line feeds only.
+    const bool rewritten = DxfLines::toLineFeeds(bytes);
     // A chain of nested blocks too deep to import is refused before the
     // parse, which would cost as much as a plain drawing's.
     if (readable && DxfNesting::surelyTooDeep(bytes)) {
@@ -187,7 +189,7 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
         } else {
             QTemporaryFile copy;
             bool parseable = true;
-            if (capped) {
+            if (capped || rewritten) {
                 parseable = copy.open() && copy.write(bytes) == bytes.size() && copy.flush();
                 fileName = QFile::encodeName(copy.fileName());
             }
@@ -198,6 +200,14 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
     }
     if (!m_bOpened)
         fprintf(stderr, "%s could not be opened.\n", path.toUtf8().constData());
+    // A file that ends inside a section was cut short: where it ends is
+    // looked up again only then (the bytes may be gone by now).
+    if (m_bOpened && m_bInSection) {
+        QFile again(path);
+        QByteArray text = again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
+        DxfLines::toLineFeeds(text);
+        m_nCutAtLine = std::max(1, DxfLines::lastLine(text));
+    }
 }
 
 QString DxfReader::piecesOff()
@@ -527,7 +537,9 @@ QTextCodec* DxfReader::initCodecFromFile()
 {
     QFile file(m_strPath);
     const bool readable = file.open(QIODevice::ReadOnly);
-    m_pCodec = codecOf(readable, readable ? file.readAll() : QByteArray());
+    QByteArray bytes = readable ? file.readAll() : QByteArray();
+    DxfLines::toLineFeeds(bytes);  // as the constructor found it
+    m_pCodec = codecOf(readable, bytes);
     return m_pCodec;
 }
 
@@ -857,6 +869,20 @@ void DxfReader::addMText(const DL_MTextData& data)
 
 void DxfReader::processCodeValuePair(unsigned int groupCode, const std::string& groupValue)
 {
+    // Values compared as dxflib compares them. The pieces' own group 0s
+    // come back from their recorders without a value: each piece lies
+    // inside the ENTITIES or BLOCKS section, which ends after them.
+    if (groupCode == 2 && m_bSectionNamed) {
+        m_strSection = groupValue;
+    } else if (groupCode == 0) {
+        if (groupValue == "SECTION") {
+            m_bInSection = true;
+            m_strSection.clear();
+        } else if (groupValue == "ENDSEC") {
+            m_bInSection = false;
+        }
+    }
+    m_bSectionNamed = groupCode == 0 && groupValue == "SECTION";
     if (groupCode == 0 || groupCode == 9) {
         m_rotationFinished = m_rotationReading;
         m_rotationReading = RawRotation();

@@ -55,6 +55,12 @@ public:
     // The file's blocks are surely nested deeper than the import takes
     // (DxfNesting): nothing of it was parsed.
     bool nestedTooDeep() const { return m_bNestedTooDeep; }
+    // The file ends inside a section (its ENDSEC and EOF cut off): the
+    // number of its last line (line feeds, CR LF and CR alone each end one),
+    // 0 where it ends whole. Nothing of such a file is to be imported.
+    int cutAtLine() const { return m_nCutAtLine; }
+    // The name of the section it ends in (empty where the name was cut off).
+    QString cutInSection() const { return m_nCutAtLine ? QString::fromStdString(m_strSection) : QString(); }
 
     // A large file's entities and block definitions are read in pieces by
     // several group readers at once (what they leave to dxflib read on this
@@ -278,6 +284,11 @@ private:
     bool m_bOpened = false;
     bool m_bParseFailed = false;
     bool m_bNestedTooDeep = false;
+    // The section being read, as its SECTION and ENDSEC groups went by.
+    bool m_bInSection = false;
+    bool m_bSectionNamed = false;  // the last pair was 0 SECTION
+    std::string m_strSection;
+    int m_nCutAtLine = 0;
     int m_nPieces = 1;
     PieceCosts m_costs;
 };

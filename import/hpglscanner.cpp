@@ -50,7 +50,30 @@ void HPGLScanner::penSetPoint()
     m_pPlotter->penSetPoint(m_nX, m_nY);
 }
 
-QPainterPath hpglDrawing(QByteArray data, float w, float h)
+bool HPGLScanner::insidePenCommand() const
+{
+    const HPGLState* s = m_pState.get();
+    return dynamic_cast<const HPGLState_P*>(s) || dynamic_cast<const HPGLState_PU_PD*>(s)
+           || dynamic_cast<const HPGLState_X*>(s) || dynamic_cast<const HPGLState_ExpectY*>(s)
+           || dynamic_cast<const HPGLState_Y*>(s) || dynamic_cast<const HPGLState_ExpectNextX*>(s);
+}
+
+namespace {
+// The number of the last line of the text: a line feed, CR LF and a CR
+// alone each end one.
+int lastLine(const QByteArray& data)
+{
+    int ends = 0;
+    for (int i = 0; i < data.size(); ++i) {
+        if (data[i] == '\n' || (data[i] == '\r' && (i + 1 == data.size() || data[i + 1] != '\n')))
+            ++ends;
+    }
+    const bool ended = data.endsWith('\n') || data.endsWith('\r');
+    return ended ? ends : ends + 1;
+}
+}
+
+QPainterPath hpglDrawing(QByteArray data, float w, float h, QString* cutShort)
 {
     const int nul = data.indexOf('\0');
     if (nul >= 0)
@@ -63,6 +86,19 @@ QPainterPath hpglDrawing(QByteArray data, float w, float h)
     plotter.initialize();
     HPGLScanner scanner(&plotter);
     scanner.scanHPGLCode(text.toUtf8().toStdString());
+    if (cutShort)
+        cutShort->clear();
+    if (cutShort && scanner.insidePenCommand()) {
+        // What is left of the command, from its first letter on.
+        QString command = text.mid(text.lastIndexOf(QLatin1Char(';')) + 1);
+        constexpr int kShown = 24;
+        if (command.size() > kShown)
+            command = command.left(kShown) + QStringLiteral("…");
+        *cutShort = QCoreApplication::translate("HPGLScanner", "PLT文件在第 %1 行中断：最后一条命令“%2”没有结束，未导入任何图形")
+                        .arg(lastLine(data))
+                        .arg(command);
+        return QPainterPath();
+    }
     return plotter.getAllPath(w, h);
 }
 

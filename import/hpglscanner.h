@@ -31,6 +31,11 @@ public:
     void initialize();
     void penSetPoint();
 
+    // The text scanned so far stops inside a PU, PD or PA command (a number
+    // or a pair cut off, or the ";" that ends it): the last pen moves were
+    // never carried out. An IN cut off changes nothing drawn.
+    bool insidePenCommand() const;
+
     void setX(int x) { m_nX = x; }
     int getX() const { return m_nX; }
     void setXFact(int f) { m_nXFact = f; }
@@ -52,7 +57,10 @@ private:
 // The drawing of a PLT file's bytes, fitted into w x h and centred on
 // (w/2, h/2) (Plotter::getAllPath): the bytes up to the first zero byte,
 // read as Latin-1, without line breaks. Empty when nothing is drawn.
-QPainterPath hpglDrawing(QByteArray data, float w, float h);
+// With cutShort given, a text that ends inside a pen command (a file cut
+// short) draws nothing and *cutShort tells the line and the command cut
+// off; otherwise *cutShort is emptied.
+QPainterPath hpglDrawing(QByteArray data, float w, float h, QString* cutShort = nullptr);
 
 // The largest PLT/HPGL file read, in bytes. Its text is held about five
 // times over while it is scanned (bytes, Latin-1 text, UTF-8 copies).

@@ -674,7 +674,9 @@ bool CObjVector::loadPlt(const QString& path)
     QString why;
     if (!readHpglFile(path, data, &why))
         return fail(why);
-    const QPainterPath drawing = hpglDrawing(std::move(data), kImportBox, kImportBox);
+    const QPainterPath drawing = hpglDrawing(std::move(data), kImportBox, kImportBox, &why);
+    if (!why.isEmpty())
+        return fail(why);
     if (drawing.isEmpty())
         return fail(QCoreApplication::translate("CObjVector", "文件中没有可导入的图形"));
     m_listPath.append(drawing);

@@ -148,6 +148,14 @@
         <source>文件中没有可导入的图形</source>
         <translation>the file holds nothing that can be imported</translation>
     </message>
+    <message>
+        <source>DXF文件在第 %1 行中断（%2 段没有结束），未导入任何图形</source>
+        <translation>the DXF file breaks off at line %1 inside its %2 section, so nothing was imported</translation>
+    </message>
+    <message>
+        <source>DXF文件在第 %1 行中断，文件不完整，未导入任何图形</source>
+        <translation>the DXF file breaks off at line %1 and is incomplete, so nothing was imported</translation>
+    </message>
 </context>
 <context>
     <name>EditObjectView</name>

@@ -7,6 +7,10 @@
         <source>文件过大（%1 MB），PLT文件最大 %2 MB</source>
         <translation>The file is too large (%1 MB); a PLT file may have at most %2 MB</translation>
     </message>
+    <message>
+        <source>PLT文件在第 %1 行中断：最后一条命令“%2”没有结束，未导入任何图形</source>
+        <translation>The PLT file breaks off at line %1: its last command "%2" does not end, so nothing was imported</translation>
+    </message>
 </context>
 <context>
     <name>CObjImage</name>

@@ -487,9 +487,13 @@ void TestDxfHelper::truncatedAfterAnEntity()
 {
     QByteArray bytes = DxfFixture::document(DxfFixture::line(0, 0, 10, 0) + DxfFixture::line(0, 5, 10, 5));
     bytes.truncate(bytes.indexOf("LINE", bytes.indexOf("LINE") + 4) + 7);
+    // Nothing is imported in part: the first line is whole, but the file
+    // ends inside its ENTITIES section, on its last line.
     DxfHelper helper;
-    QVERIFY(helper.generateDxf(write(bytes), 1, 1, 1));
-    QCOMPARE(helper.getDxfPaths().size(), 1);
+    QVERIFY(!helper.generateDxf(write(bytes), 1, 1, 1));
+    QVERIFY(helper.getDxfPaths().isEmpty());
+    QVERIFY2(helper.errorString().contains(QString::number(bytes.count('\n'))), qPrintable(helper.errorString()));
+    QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, helper.errorString());
 }
 
 void TestDxfHelper::largeExtentScaledDown()

@@ -61,6 +61,8 @@ private slots:
     void recordedInsertKeepsEveryValue();
     void realsReadAsDxflibReadsThem_data();
     void realsReadAsDxflibReadsThem();
+    void lineEndsAndCuts_data();
+    void lineEndsAndCuts();
 
 private:
     QTemporaryDir m_dir;
@@ -944,6 +946,134 @@ void TestDxfReader::realsReadAsDxflibReadsThem()
     const double got = DxfReader::readReal(text.toStdString());
     QVERIFY2(std::memcmp(&want, &got, sizeof want) == 0,
              qPrintable(QStringLiteral("%1 for %2").arg(got, 0, 'g', 17).arg(want, 0, 'g', 17)));
+}
+
+namespace {
+// The LF file's lines ended by ends, taken in turn line after line.
+QByteArray withLineEnds(const QByteArray& lf, const QList<QByteArray>& ends)
+{
+    QByteArray out;
+    int line = 0;
+    for (const char c : lf) {
+        if (c == '\n')
+            out += ends.at(line++ % ends.size());
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The first lines lines of an LF file.
+QByteArray firstLines(const QByteArray& lf, int lines)
+{
+    int at = -1;
+    for (int i = 0; i < lines; ++i)
+        at = lf.indexOf('\n', at + 1);
+    return lf.left(at + 1);
+}
+
+// The line (1 on) at which text first begins a line.
+int lineOf(const QByteArray& lf, const QByteArray& text)
+{
+    return lf.left(lf.indexOf("\n" + text + "\n") + 1).count('\n') + 1;
+}
+}
+
+// Line feeds, CR LF, CR alone and their mixtures read alike by every road
+// a file takes (the group reader whole, in pieces, dxflib's own file reader
+// where a line holds a NUL); a file that ends inside a section is refused
+// with the line it ends on, by every road too.
+void TestDxfReader::lineEndsAndCuts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("cutAt");  // 0: read as the LF file
+    QTest::addColumn<QString>("section");
+    // An empty value line: two CRs in a row end two lines.
+    const QByteArray lf = mixedDocument(Pairs{{999, ""}} + mixed(10));
+    const QByteArray crOnly = withLineEnds(lf, {"\r"});
+    QTest::newRow("line feeds") << lf << 0 << QString();
+    QTest::newRow("CR LF") << withLineEnds(lf, {"\r\n"}) << 0 << QString();
+    QTest::newRow("CR alone") << crOnly << 0 << QString();
+    QTest::newRow("CR CR LF") << withLineEnds(lf, {"\r\r\n"}) << 0 << QString();
+    QTest::newRow("mixed line ends") << withLineEnds(lf, {"\n", "\r", "\r\n", "\r", "\r\r\n", "\n", "\n"}) << 0
+                                     << QString();
+    QByteArray noEof = lf;
+    noEof.chop(int(strlen("0\nEOF\n")));
+    QVERIFY(noEof.endsWith("0\nENDSEC\n"));
+    QTest::newRow("EOF left out after the last section") << noEof << 0 << QString();
+
+    const int entities = lineOf(lf, "ENTITIES");
+    const int total = lf.count('\n');
+    const int inside = (entities + total) / 2;
+    QTest::newRow("cut inside ENTITIES") << firstLines(lf, inside) << inside << QStringLiteral("ENTITIES");
+    QTest::newRow("cut inside ENTITIES, CR alone")
+        << withLineEnds(firstLines(lf, inside), {"\r"}) << inside << QStringLiteral("ENTITIES");
+    QTest::newRow("cut inside ENTITIES, CR LF")
+        << withLineEnds(firstLines(lf, inside), {"\r\n"}) << inside << QStringLiteral("ENTITIES");
+    QTest::newRow("cut in the middle of a line")
+        << firstLines(lf, inside) + lf.mid(firstLines(lf, inside).size(), 1) << inside + 1
+        << QStringLiteral("ENTITIES");
+    QTest::newRow("cut after the last entity")
+        << firstLines(lf, total - 4) << total - 4 << QStringLiteral("ENTITIES");
+    const int blocks = lineOf(lf, "BLOCKS");
+    QTest::newRow("cut inside BLOCKS") << firstLines(lf, blocks + 12) << blocks + 12 << QStringLiteral("BLOCKS");
+    // Read in pieces, the cut lies in what follows the entities.
+    const QByteArray objects = noEof + "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n";
+    QTest::newRow("cut inside a section after the entities")
+        << objects << objects.count('\n') << QStringLiteral("OBJECTS");
+    QTest::newRow("cut after SECTION") << noEof + "0\nSECTION\n" << total << QString();
+}
+
+void TestDxfReader::lineEndsAndCuts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, cutAt);
+    QFETCH(QString, section);
+    const QByteArray lf = mixedDocument(Pairs{{999, ""}} + mixed(10));
+    DxfReader::setPieceReading(1, 0, 1);
+    const QByteArray expected = drawingOf(DxfFixture::write(m_dir, QStringLiteral("lf.dxf"), lf));
+    QVERIFY(expected.size() > 1000);
+    // dxflib's own reader takes a file with a NUL in it; the comment holding
+    // it ends as the file's first line does.
+    const int firstEnd = bytes.indexOf('0') + 1;
+    int endLength = 0;
+    while (firstEnd + endLength < bytes.size() && (bytes[firstEnd + endLength] == '\r' || bytes[firstEnd + endLength] == '\n')
+           && endLength < 3)
+        ++endLength;
+    QByteArray end = bytes.mid(firstEnd, endLength);
+    if (end.startsWith("\r\r") && !end.endsWith('\n'))
+        end = "\r";
+    const QByteArray withNul = "999" + end + QByteArray("a\0b", 3) + end + bytes;
+    const struct
+    {
+        const char* road;
+        QByteArray bytes;
+        int pieces;
+    } roads[] = {{"whole", bytes, 1}, {"in pieces", bytes, 3}, {"by dxflib's file reader", withNul, 1}};
+    for (const auto& r : roads) {
+        const QString path = DxfFixture::write(m_dir, QStringLiteral("ends.dxf"), r.bytes);
+        DxfReader::setPieceReading(r.pieces, 0, 1);
+        DxfHelper helper;
+        const bool imported = helper.generateDxf(path, 1, 1, 1);
+        QVERIFY2(imported == (cutAt == 0), r.road);
+        if (cutAt == 0) {
+            QVERIFY2(drawingOf(path) == expected, r.road);
+            continue;
+        }
+        const DxfReader reader(path, true, 1, 1, 1);
+        // The comment with the NUL adds two lines.
+        const int line = cutAt + (r.bytes.size() == bytes.size() ? 0 : 2);
+        QCOMPARE(reader.cutAtLine(), line);
+        QCOMPARE(reader.cutInSection(), section);
+        QVERIFY2(helper.errorString().contains(QString::number(line)), qPrintable(helper.errorString()));
+        QVERIFY2(helper.errorString().contains(section), qPrintable(helper.errorString()));
+        QVERIFY(helper.generateDXFBlockPathList().isEmpty());
+    }
+    // Pieces were read where the file allows them.
+    if (cutAt == 0 && DxfReader::piecesOff().isEmpty()) {
+        DxfReader::setPieceReading(3, 0, 1);
+        QCOMPARE(DxfReader(DxfFixture::write(m_dir, QStringLiteral("ends.dxf"), bytes), true, 1, 1, 1).piecesRead(), 3);
+    }
 }
 
 QTEST_MAIN(TestDxfReader)

@@ -51,6 +51,8 @@ private slots:
     void pathsEqualTolerance_data();
     void pathsEqualTolerance();
     void fileAsTheImportersReadIt();
+    void cutShort_data();
+    void cutShort();
 };
 
 void TestHpglReader::commands_data()
@@ -260,6 +262,50 @@ void TestHpglReader::fileAsTheImportersReadIt()
     const QRectF r = path.controlPointRect();
     QVERIFY(qAbs(r.width() - 26214) < 0.01);
     QVERIFY(qAbs(r.center().x() - 13107) < 0.01 && qAbs(r.center().y() - 13107) < 0.01);
+}
+
+// A text that stops inside a pen command lost its moves: nothing is drawn,
+// the line and what is left of the command told. One that stops inside a
+// skipped command or an IN lost nothing drawn.
+void TestHpglReader::cutShort_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("line");  // 0: drawn whole
+    QTest::addColumn<QString>("command");
+    QTest::newRow("whole") << QByteArray("IN;PU0,0;PD100,0,100,100;") << 0 << QString();
+    QTest::newRow("whole, CR LF after each command") << QByteArray("IN;\r\nPU0,0;\r\nPD100,0,100,100;\r\n") << 0
+                                                     << QString();
+    QTest::newRow("a skipped command without its ;") << QByteArray("IN;PU0,0;PD100,0,100,100;SP0") << 0 << QString();
+    QTest::newRow("a blank after the last ;") << QByteArray("IN;PU0,0;PD100,0,100,100; ") << 0 << QString();
+    QTest::newRow("cut inside a number") << QByteArray("IN;\nPU0,0;\nPD100,0,100,10") << 3 << "PD100,0,100,10";
+    QTest::newRow("cut after an x") << QByteArray("IN;\nPU0,0;\nPD100,0,100") << 3 << "PD100,0,100";
+    QTest::newRow("cut after a separator") << QByteArray("IN;\nPU0,0;\nPD100,0,") << 3 << "PD100,0,";
+    QTest::newRow("cut before the ;") << QByteArray("IN;\nPU0,0;\nPD100,0") << 3 << "PD100,0";
+    QTest::newRow("cut after the letters") << QByteArray("IN;PU0,0;PD") << 1 << "PD";
+    QTest::newRow("cut inside IN, nothing drawn lost") << QByteArray("IN;PU0,0;PD100,0,100,100;IN") << 0 << QString();
+    QTest::newRow("cut after P") << QByteArray("IN;PU0,0;PD100,0,100,100;P") << 1 << "P";
+    QTest::newRow("cut, CR alone") << QByteArray("IN;\rPU0,0;\rPD100,0,10") << 3 << "PD100,0,10";
+    QTest::newRow("cut, line ends mixed, one after the cut")
+        << QByteArray("IN;\r\nPU0,0;\rPD100,\n0,10\n") << 4 << "PD100,0,10";
+    QTest::newRow("a long command cut") << "IN;PU0,0;PD" + QByteArray("100,100,").repeated(10) + "1" << 1
+                                        << "PD100,100,100,100,100,10…";
+}
+
+void TestHpglReader::cutShort()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, line);
+    QFETCH(QString, command);
+    QString why = QStringLiteral("left from before");
+    const QPainterPath drawn = hpglDrawing(bytes, 100, 100, &why);
+    if (line == 0) {
+        QVERIFY(why.isEmpty());
+        QCOMPARE(drawn.elementCount(), 3);
+        return;
+    }
+    QVERIFY(drawn.isEmpty());
+    QVERIFY2(why.contains(QStringLiteral(" %1 ").arg(line)), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("“%1”").arg(command)), qPrintable(why));
 }
 
 QTEST_MAIN(TestHpglReader)

@@ -500,6 +500,10 @@ void TestCObjVector::loadFailures_data()
     QTest::newRow("extension in a folder name") << "a.svg/notes.txt" << frame << "a.svg/notes.txt";
     QTest::newRow("no such file") << "" << QByteArray() << "missing.plt";
     QTest::newRow("PLT without a drawing") << "empty.plt" << QByteArray("IN;SP1;") << "empty.plt";
+    QTest::newRow("PLT cut short") << "cut.plt" << QByteArray("IN;PU0,0;PD200,0,200,100,0,10") << "cut.plt";
+    QTest::newRow("DXF cut inside its entities")
+        << "cut.dxf" << QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n5\n0\nLINE\n8\n0\n")
+        << "cut.dxf";
     QTest::newRow("SVG that does not parse") << "broken.svg" << QByteArray("<svg><path d=") << "broken.svg";
     QTest::newRow("DXF that does not parse") << "broken.dxf" << QByteArray("not a dxf") << "broken.dxf";
 }
