@@ -544,6 +544,73 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
     QTest::newRow("rule outside @media")
         << page(R"s(<style>.s{font-size:40px}</style><text class="s")s" + hxg + " style=\"" + liberation + "\">Hxg</text>")
         << 200.0 << hxg40 << 4 << QByteArray();
+    // Selectors of every form, each beside a page it does not match: a rule
+    // gives the text its size (the family in its style), or hides the first
+    // square. Boxes as Inkscape 1.2 gives them, but for ^=, $=, *= and :not(),
+    // which it leaves out whole; theirs are the boxes of the same text at the
+    // size the rule gives (as Selectors 3 matches them).
+    {
+        const QRectF hxg12(10.98, 91.74, 19.58, 10.75);
+        const QByteArray q = R"s(<text id="quux" class="a b" lang="en-GB" fill="red" x="10" y="100" style=")s" + liberation
+                             + "\">Hxg</text>";
+        const QByteArray square = R"s(<rect x="150" y="150" width="10" height="10"/>)s";
+        const QByteArray dot = R"s(<circle cx="170" cy="170" r="5"/>)s";
+        const QByteArray plain = "<text" + hxg + " style=\"" + liberation + "\">Hxg</text>";
+        const QRectF withSquare(13.28, 72.48, 146.72, 87.52), withSquare12(10.98, 91.74, 149.02, 68.26);
+        const QRectF withDot(13.28, 72.48, 161.72, 102.52), withDot12(10.98, 91.74, 164.02, 83.26);
+        struct Selected
+        {
+            const char* tag;
+            const char* sheet;
+            QByteArray body;
+            QRectF box;
+            int subpaths;
+        };
+        const QByteArray hidden = R"s(<rect id="r" class="a h" x="150" y="150" width="10" height="10"/>)s"
+                                  R"s(<rect x="20" y="20" width="10" height="10"/>)s";
+        const Selected rows[] = {
+            {"[id=quux]", "[id=quux]{font-size:40px}", q, hxg40, 4},
+            {"[id=zz]", "[id=zz]{font-size:40px}", q, hxg12, 4},
+            {"text[id=\"quux\"]", "text[id=\"quux\"]{font-size:40px}", q, hxg40, 4},
+            {"[id=r] display none", "[id=r]{display:none}", hidden, QRectF(20, 20, 10, 10), 1},
+            {"[id=s] display none", "[id=s]{display:none}", hidden, QRectF(20, 20, 140, 140), 2},
+            {"rect[class~=h] display none", "rect[class~=h]{display:none}", hidden, QRectF(20, 20, 10, 10), 1},
+            {"rect[class~=c] display none", "rect[class~=c]{display:none}", hidden, QRectF(20, 20, 140, 140), 2},
+            {"[fill=red], a presentation attribute", "[fill=red]{font-size:40px}", q, hxg40, 4},
+            {"[fill=blue]", "[fill=blue]{font-size:40px}", q, hxg12, 4},
+            {"[class]", "[class]{font-size:40px}", q, hxg40, 4},
+            {"[title]", "[title]{font-size:40px}", q, hxg12, 4},
+            {"a list holding [class]", ".none, [class]{font-size:40px}", q, hxg40, 4},
+            {"a list holding a pseudo-element: dropped", ".a, text::first-word{font-size:40px}", q, hxg12, 4},
+            {"a list holding :hover", ".a, text:hover{font-size:40px}", q, hxg40, 4},
+            {"[lang|=en]", "[lang|=en]{font-size:40px}", q, hxg40, 4},
+            {"[lang|=fr]", "[lang|=fr]{font-size:40px}", q, hxg12, 4},
+            {"[id^=qu]", "[id^=qu]{font-size:40px}", q, hxg40, 4},
+            {"[id$=ux]", "[id$=ux]{font-size:40px}", q, hxg40, 4},
+            {"[id*=uu]", "[id*=uu]{font-size:40px}", q, hxg40, 4},
+            {"[id*=xq]", "[id*=xq]{font-size:40px}", q, hxg12, 4},
+            {"text:not(.x)", "text:not(.x){font-size:40px}", q, hxg40, 4},
+            {"text:not(.a)", "text:not(.a){font-size:40px}", q, hxg12, 4},
+            {":root text", ":root text{font-size:40px}", q, hxg40, 4},
+            {"text:first-child", "text:first-child{font-size:40px}", "<g>" + plain + square + "</g>", withSquare, 5},
+            {"text:first-child, the text second", "text:first-child{font-size:40px}", "<g>" + square + plain + "</g>",
+             withSquare12, 5},
+            {"g:first-child > text, the style sheet first", "g:first-child > text{font-size:40px}",
+             "<g>" + plain + "</g>", hxg12, 4},
+            {"text:last-child", "text:last-child{font-size:40px}", "<g>" + square + plain + "</g>", withSquare, 5},
+            {"text:nth-child(2)", "text:nth-child(2){font-size:40px}", "<g>" + square + plain + "</g>", withSquare, 5},
+            {"text:first-of-type", "text:first-of-type{font-size:40px}", "<g>" + square + plain + "</g>", withSquare, 5},
+            {"rect:empty", "rect:empty{display:none}", square + plain, hxg12, 4},
+            {"rect + text", "rect + text{font-size:40px}", square + plain, withSquare, 5},
+            {"rect + text, a circle between", "rect + text{font-size:40px}", square + dot + plain, withDot12, 6},
+            {"rect ~ text, a circle between", "rect ~ text{font-size:40px}", square + dot + plain, withDot, 6},
+            {"rect ~ text, the text first", "rect ~ text{font-size:40px}", plain + square, withSquare12, 5},
+        };
+        for (const Selected& s : rows)
+            QTest::newRow(qPrintable(QStringLiteral("selector %1").arg(QLatin1String(s.tag))))
+                << page("<style>" + QByteArray(s.sheet) + "</style>" + s.body) << 200.0 << s.box << s.subpaths
+                << QByteArray();
+    }
     // Font lists whose first family is missing and the next one a fontconfig
     // alias (URW's fonts in their place).
     const QRectF p052(10.88, 72.32, 74.80, 39.00);
