@@ -494,6 +494,14 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
         << page("<style>g &gt; text{font-size:20px}</style><g><text" + hxg
                 + R"s( font-family="Liberation Sans">Hxg</text></g>)s")
         << 200.0 << hxg20 << 4 << QByteArray();
+    QTest::newRow("two rules of one specificity, the larger size later")
+        << page(R"s(<style>.a{font-size:20px} .b{font-size:40px}</style><text class="a b")s" + hxg + " style=\""
+                + liberation + "\">Hxg</text>")
+        << 200.0 << hxg40 << 4 << QByteArray();
+    QTest::newRow("two rules of one specificity, the smaller size later")
+        << page(R"s(<style>.b{font-size:40px} .a{font-size:20px}</style><text class="a b")s" + hxg + " style=\""
+                + liberation + "\">Hxg</text>")
+        << 200.0 << hxg20 << 4 << QByteArray();
     QTest::newRow("!important rule over the style attribute")
         << page(R"s(<style>.s{font-size:20px !important}</style><text class="s")s" + hxg
                 + R"s( style="font-size:40px;)s" + liberation + "\">Hxg</text>")
@@ -671,6 +679,11 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
     QTest::newRow("flowRegion a triangle")
         << flowRoot10.arg(lines10, R"-(<polygon points="100,20 180,180 20,180"/>)-", longText) << 200.0 << inTriangle
         << 202 << QByteArray();
+    // Narrower at a line's foot than at its head: the room is the line's
+    // whole height.
+    QTest::newRow("flowRegion a triangle, its point down")
+        << flowRoot10.arg(lines10, R"-(<polygon points="20,20 180,20 100,180"/>)-", longText) << 200.0
+        << QRectF(26.45, 21.76, 128.67, 96.82) << 202 << QByteArray();
     QTest::newRow("shape-inside a path")
         << kPage + R"-(<defs><path id="f" d="M100,20 L180,180 L20,180 Z"/></defs><text style="font-size:10px;)-"
                R"-(line-height:1.25;font-family:Liberation Sans;shape-inside:url(#f)">)-" + longText + "</text></svg>"
