@@ -734,6 +734,20 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
                 R"s( markerUnits="userSpaceOnUse"><rect width="30" height="4"/></marker></defs>)s"
                 R"s(<path d="M100,50 L150,150 L50,150 Z" marker-end="url(#m)"/>)s")
         << 200.0 << QRectF(50, 22.27, 100, 127.73) << 2 << QByteArray();
+    // A sub-path's first vertex, closed or not, takes the way its first
+    // segment goes.
+    QTest::newRow("start marker of a closed sub-path")
+        << page(arrowAuto + R"s(<path d="M 20 90 L 60 90 L 40 60 Z" marker-start="url(#m)"/>)s") << 200.0
+        << QRectF(20, 60, 40, 35) << 2 << QByteArray();
+    QTest::newRow("start marker of the same sub-path open")
+        << page(arrowAuto + R"s(<path d="M 20 90 L 60 90 L 40 60" marker-start="url(#m)"/>)s") << 200.0
+        << QRectF(20, 60, 40, 35) << 2 << QByteArray();
+    QTest::newRow("start marker of a polygon")
+        << page(arrowAuto + R"s(<polygon points="20,90 60,90 40,60" marker-start="url(#m)"/>)s") << 200.0
+        << QRectF(20, 60, 40, 35) << 2 << QByteArray();
+    QTest::newRow("mid marker at the start of a second, closed sub-path")
+        << page(arrowAuto + R"s(<path d="M 120 20 L 180 20 M 20 90 L 60 90 L 40 60 Z" marker-mid="url(#m)"/>)s")
+        << 200.0 << QRectF(20, 15, 170, 80) << 6 << QByteArray();
     // A pattern draws only where it is used.
     const QByteArray pattern = R"s(<pattern id="p" width="10" height="10" patternUnits="userSpaceOnUse">)s"
                                R"s(<rect width="150" height="150"/></pattern>)s";
