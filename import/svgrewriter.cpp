@@ -962,8 +962,10 @@ std::vector<Paragraph> flowParagraphs(const Node& text, const std::vector<const 
 }
 
 // How a paragraph's lines stand: a line height apart (1.25 em where none is
-// given, as Inkscape spaces them), the baseline half the leading and the
-// ascent below a line's top, aligned as text-align (else text-anchor) says.
+// given or it is "normal", as Inkscape spaces them), the baseline half the
+// leading over an em and the font's typographic ascent below a line's top
+// (as Inkscape places flowed lines), aligned as text-align (else
+// text-anchor) says.
 struct LineBox
 {
     double height;
@@ -975,18 +977,16 @@ LineBox lineBox(const Node* s, const SvgTextFont& font)
 {
     const double size = font.size();
     const QString lh = property(s, QStringLiteral("line-height"));
-    double lineHeight = font.lineSpacing();
+    double lineHeight = 1.25 * size;
     bool plain = false;
     const double factor = lh.toDouble(&plain);
-    if (lh.trimmed().isEmpty())
-        lineHeight = 1.25 * size;
-    else if (plain)
+    if (plain)
         lineHeight = factor * size;
     else if (lh.endsWith(QLatin1Char('%')))
         lineHeight = lh.chopped(1).toDouble() / 100 * size;
-    else if (!lh.isEmpty() && lh != QLatin1String("normal"))
-        lineHeight = userLength(lh, size, lineHeight);
-    const double baseline = (lineHeight - (font.ascent() + font.descent())) / 2 + font.ascent();
+    else if (spacingLength(lh, size) > 0) // a length, em of the font's size
+        lineHeight = spacingLength(lh, size);
+    const double baseline = (lineHeight - size) / 2 + font.emAscent();
     QString align = property(s, QStringLiteral("text-align"));
     if (align.isEmpty()) {
         const QString anchor = property(s, QStringLiteral("text-anchor"));
@@ -1108,19 +1108,44 @@ std::vector<std::pair<double, double>> common(const std::vector<std::pair<double
     return out;
 }
 
+// Where the outline covers at least nine tenths of the band from y to
+// bottom, as Inkscape gives a flowed line its room: looked at along twenty
+// lines across the band, the x inside at eighteen of them or more.
+std::vector<std::pair<double, double>> coveredBand(const QList<QPolygonF>& outline, double y, double bottom)
+{
+    constexpr int kLines = 20;
+    constexpr int kNeeded = 18;
+    std::vector<std::pair<double, int>> edges; // x, +1 where a span starts, -1 where it ends
+    for (int i = 0; i < kLines; ++i)
+        for (const auto& span : insideAt(outline, y + (bottom - y) * (i + 0.5) / kLines)) {
+            edges.push_back({span.first, 1});
+            edges.push_back({span.second, -1});
+        }
+    std::sort(edges.begin(), edges.end());
+    std::vector<std::pair<double, double>> covered;
+    int inside = 0;
+    double from = 0;
+    for (const auto& edge : edges) {
+        const int before = inside;
+        inside += edge.second;
+        if (before < kNeeded && inside >= kNeeded)
+            from = edge.first;
+        else if (before >= kNeeded && inside < kNeeded)
+            covered.push_back({from, edge.first});
+    }
+    return covered;
+}
+
 // The left and right of the widest room a line has in a region between y
-// and bottom: inside its outline over the whole height of the line (looked
-// at along five lines across it), the excluded boxes it crosses cut away;
-// empty when none is left.
+// and bottom: where its outline covers the line's height (see
+// coveredBand()), the excluded boxes it crosses cut away; empty when none
+// is left.
 std::pair<double, double> lineRoom(const FlowRegion& region, const std::vector<QRectF>& excluded, double y,
                                    double bottom)
 {
     std::vector<std::pair<double, double>> room{{region.box.left(), region.box.right()}};
-    if (!region.outline.isEmpty()) {
-        const double e = 1e-6 * qMax(1.0, bottom - y);
-        for (int i = 0; i < 5; ++i)
-            room = common(room, insideAt(region.outline, y + e + (bottom - y - 2 * e) * i / 4));
-    }
+    if (!region.outline.isEmpty())
+        room = common(room, coveredBand(region.outline, y, bottom));
     for (const QRectF& e : excluded) {
         if (!(e.top() < bottom && e.bottom() > y))
             continue;
@@ -1165,9 +1190,10 @@ std::vector<FlowRegion> Rewriter::flowRegions(const std::vector<const Node*>& fr
 }
 
 // Greedy line breaking into the frames in order, with the font as Qt Svg
-// chooses it: in each frame the first baseline half the leading and the
-// ascent below the top (in a flowRoot's box as Inkscape measures them), the
-// next ones a line height apart, each line in the room its frame's shape and
+// chooses it: in each frame the first baseline half the leading over an em
+// and the font's typographic ascent below the top (as Inkscape measures
+// them), the next ones a line height apart (an empty paragraph element
+// takes none), each line in the room its frame's shape and
 // the excluded shapes leave it at its height (a line in a shape that has no
 // room for its first word there goes below); when a frame is full the text
 // goes on in the next; what fits in none is not shown.
@@ -1221,14 +1247,11 @@ void Rewriter::flowInto(Node& text, const std::vector<FlowRegion>& regions, cons
     for (const Paragraph& paragraph : paragraphs) {
         const auto font = fontOf(paragraph.style);
         const LineBox line = lineBox(paragraph.style, *font);
-        // A flowRoot's lines in a box stand as Inkscape puts them: half the
-        // leading over an em and its own ascent below their top.
-        const auto baselineIn = [&](const FlowRegion& r) {
-            return byParagraphElements && r.outline.isEmpty() ? (line.height - font->size()) / 2 + font->emAscent()
-                                                               : line.baseline;
-        };
         const Spacing spacing = spacingOf(paragraph.style);
         const QStringList pieces = breakPieces(paragraph.text);
+        // An empty paragraph element takes no line.
+        if (byParagraphElements && pieces.isEmpty())
+            continue;
         int next = 0;
         do {
             // The next place with room for a line.
@@ -1240,10 +1263,7 @@ void Rewriter::flowInto(Node& text, const std::vector<FlowRegion>& regions, cons
                         y = regions[region].box.top();
                     continue;
                 }
-                // A shape gives a line the room its glyphs' height has.
-                room = r.outline.isEmpty() ? lineRoom(r, excluded, y, y + line.height)
-                                           : lineRoom(r, excluded, y + line.baseline - font->ascent(),
-                                                      y + line.baseline + font->descent());
+                room = lineRoom(r, excluded, y, y + line.height);
                 const QString first = next < pieces.size() ? pieces[next].trimmed() : QString();
                 if (room.second > room.first
                     && (r.outline.isEmpty()
@@ -1258,7 +1278,7 @@ void Rewriter::flowInto(Node& text, const std::vector<FlowRegion>& regions, cons
             if (!l.isEmpty()) {
                 const QRectF lineBox(room.first, y, room.second - room.first, line.height);
                 Node* t = group->append(
-                    flowLine(text, l, lineBox, y + baselineIn(regions[region]), line.align, *font, spacing));
+                    flowLine(text, l, lineBox, y + line.baseline, line.align, *font, spacing));
                 if (spacing.any())
                     spaced.push_back(t);
             }

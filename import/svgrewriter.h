@@ -17,7 +17,8 @@
 //   family of it (an alias as the family fontconfig gives for it);
 // - flowed text (a <flowRoot>, or <text> with shape-inside or inline-size)
 //   is wrapped into lines inside its frame shapes in turn (a rectangle's
-//   box, any other shape's inside at each line's height), less the boxes of
+//   box, any other shape's inside where it covers nine tenths of a line's
+//   height), less the boxes of
 //   the excluded ones, breaking where Unicode line breaking allows (CJK
 //   between characters), one <text> a line;
 // - text whose characters dx or dy shift, or letter or word spacing

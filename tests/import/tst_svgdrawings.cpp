@@ -115,24 +115,22 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
     // diagonal, sqrt((w^2 + h^2) / 2)); a symbol's viewBox mapped onto the
     // use's width and height; a clip path in the user space of the element
     // that uses it, its transform included; a mask as the area its shapes
-    // cover; flowed text with CSS line boxes of line-height 1.25 (the first
-    // baseline half the leading and the ascent below the frame's top: 29.7
-    // for a 10 px sans font in a frame at y 20, then 12.5 px a line).
+    // cover; flowed text in lines 1.25 em apart (the first baseline as
+    // below).
     QTest::newRow("page in mm, no viewBox") << "page_mm.svg" << 377.95 << QRectF(0, 0, 50, 50) << 1
                                             << QByteArray();
     QTest::newRow("tspan lines") << "tspan_lines.svg" << 200.0 << QRectF() << 0
                                  << QByteArray(R"(<text x="10" y="20">HIH</text><text x="10" y="40">IHI</text>)"
                                                R"(<text x="10" y="60">HH</text>)");
-    // Two words a line in a 100 px frame (a word about 37 px).
-    const QByteArray twoLines = R"(<text x="20" y="29.7">HHHHH HHHHH</text><text x="20" y="42.2">HHHHH HHHHH</text>)";
+    // Flowed lines as Inkscape places them, in a flowRoot's box and in a
+    // shape alike: the first baseline half the leading over an em and the
+    // font's typographic ascent (of its ascender and descender together)
+    // below the top: 28.85 for a 10 px DejaVu Sans (1556 and 492 font units)
+    // in a frame at y 20. Two words a line in a 100 px frame (a word about
+    // 37 px).
+    const QByteArray twoLines = R"(<text x="20" y="28.85">HHHHH HHHHH</text><text x="20" y="41.35">HHHHH HHHHH</text>)";
     QTest::newRow("text in a shape") << "shape_inside.svg" << 200.0 << QRectF() << 0 << twoLines;
-    // A flowRoot's lines as Inkscape places them in a box: the first baseline
-    // half the leading over an em and the font's typographic ascent (of its
-    // ascender and descender together) below the top: 28.85 for a 10 px
-    // DejaVu Sans (1556 and 492 font units) in a frame at y 20.
-    QTest::newRow("flowRoot, its frame not drawn")
-        << "flowroot.svg" << 200.0 << QRectF() << 0
-        << QByteArray(R"(<text x="20" y="28.85">HHHHH HHHHH</text><text x="20" y="41.35">HHHHH HHHHH</text>)");
+    QTest::newRow("flowRoot, its frame not drawn") << "flowroot.svg" << 200.0 << QRectF() << 0 << twoLines;
     QTest::newRow("circle clipped to a square") << "clip_path.svg" << 200.0 << QRectF(85, 85, 30, 30) << 1
                                                 << QByteArray();
     QTest::newRow("open paths clipped, in a moved group")
@@ -408,27 +406,21 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
                 R"s(<textPath xlink:href="#p">Marked along an arc</textPath></text>)s")
         << 200.0 << QRectF(10.27, 62.54, 128.26, 86.31) << 24 << QByteArray();
     // CJK text breaks between its characters: six 16 px characters a line in
-    // a 100 px frame, as Inkscape breaks them; the lines' baselines those of
-    // the line boxes above (a 16 px WenQuanYi Micro Hei: ascent 15.04,
-    // descent 3.84, line height 20: 35.6 below a top at 20).
+    // a 100 px frame, as Inkscape breaks them; the lines placed as Inkscape
+    // places them (see flowroot.svg's row): 2 px of half leading and a
+    // typographic ascent of 1567 / 2059 em, 34.18 below the top.
     const QByteArray cjk = "激光打标机在金属表面上刻出文字和图案";
     const QByteArray cjkLines = R"(<g style="font-family:WenQuanYi Micro Hei;font-size:16px">)"
-                                R"(<text x="20" y="35.6">激光打标机在</text><text x="20" y="55.6">金属表面上刻</text>)"
-                                R"(<text x="20" y="75.6">出文字和图案</text></g>)";
+                                R"(<text x="20" y="34.18">激光打标机在</text><text x="20" y="54.18">金属表面上刻</text>)"
+                                R"(<text x="20" y="74.18">出文字和图案</text></g>)";
     QTest::newRow("CJK text in a shape")
         << page(R"s(<defs><rect id="r" x="20" y="20" width="100" height="160"/></defs><text style="font-family:)s"
                 R"s(WenQuanYi Micro Hei;font-size:16px;line-height:1.25;shape-inside:url(#r)">)s" + cjk + "</text>")
         << 200.0 << QRectF() << 0 << cjkLines;
-    // In a flowRoot as Inkscape places them (see flowroot.svg's row): 2 px of
-    // half leading and a typographic ascent of 1567 / 2059 em, 34.18 below
-    // the top.
     QTest::newRow("CJK text in a flowRoot")
         << page(R"s(<flowRoot style="font-size:16px;font-family:WenQuanYi Micro Hei;line-height:1.25"><flowRegion>)s"
                 R"s(<rect width="100" height="160" x="20" y="20"/></flowRegion><flowPara>)s" + cjk + "</flowPara></flowRoot>")
-        << 200.0 << QRectF() << 0
-        << QByteArray(R"(<g style="font-family:WenQuanYi Micro Hei;font-size:16px">)"
-                      R"(<text x="20" y="34.18">激光打标机在</text><text x="20" y="54.18">金属表面上刻</text>)"
-                      R"(<text x="20" y="74.18">出文字和图案</text></g>)");
+        << 200.0 << QRectF() << 0 << cjkLines;
     // The regions' shapes filled in order; an excluded one cut from them.
     QTest::newRow("flowRegion of two rectangles")
         << page(R"s(<flowRoot style="font-size:10px;font-family:Liberation Sans;line-height:1.25"><flowRegion>)s"
@@ -688,6 +680,47 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
         << kPage + R"-(<defs><path id="f" d="M100,20 L180,180 L20,180 Z"/></defs><text style="font-size:10px;)-"
                R"-(line-height:1.25;font-family:Liberation Sans;shape-inside:url(#f)">)-" + longText + "</text></svg>"
         << 200.0 << inTriangle << 202 << QByteArray();
+    // An ellipse, as a flow region, a shape-inside, and the path that draws it:
+    // the top line where the ellipse covers nine tenths of its height.
+    const QRectF inEllipse(22.62, 61.76, 135.95, 46.82);
+    const QString ellipse = QStringLiteral(R"-(<ellipse id="e" cx="100" cy="100" rx="80" ry="40"/>)-");
+    QTest::newRow("flowRegion an ellipse")
+        << flowRoot10.arg(lines10, ellipse, circleText) << 200.0 << QRectF(22.59, 61.76, 135.65, 46.82) << 117
+        << QByteArray();
+    const QString insideOf = kPage + R"-(<defs>%1</defs><text style="font-size:10px;line-height:1.25;)-"
+                             R"-(font-family:Liberation Sans;shape-inside:url(#e)">)-" + circleText + "</text></svg>";
+    QTest::newRow("shape-inside an ellipse") << insideOf.arg(ellipse) << 200.0 << inEllipse << 117 << QByteArray();
+    QTest::newRow("shape-inside an ellipse's path")
+        << insideOf.arg(R"-(<path id="e" d="M180,100 A80,40 0 0 1 100,140 A80,40 0 0 1 20,100)-"
+                        R"-( A80,40 0 0 1 100,60 A80,40 0 0 1 180,100 Z"/>)-")
+        << 200.0 << inEllipse << 117 << QByteArray();
+    // Lines 1.25 em apart for line-height normal too; an empty flowPara
+    // takes no line; text in a shape placed as in a flowRoot's box.
+    QTest::newRow("flowRoot, line-height normal")
+        << flowRoot10.arg("font-size:10px;line-height:normal;", narrow, circleText) << 200.0
+        << QRectF(20.15, 21.76, 98.35, 57.34) << 117 << QByteArray();
+    QTest::newRow("flowRoot, no line-height (normal's control)")
+        << flowRoot10.arg("font-size:10px;", narrow, circleText) << 200.0 << QRectF(20.15, 21.76, 98.35, 57.34)
+        << 117 << QByteArray();
+    const QString paragraphs = kPage + R"-(<flowRoot style="font-size:12px;font-family:Liberation Sans"><flowRegion>)-"
+                               R"-(<rect x="20" y="20" width="160" height="170"/></flowRegion>%1</flowRoot></svg>)-";
+    const QRectF firstLast(20.98, 22.11, 22.25, 23.81);
+    QTest::newRow("an empty flowPara between two")
+        << paragraphs.arg("<flowPara>First</flowPara><flowPara/><flowPara>Last</flowPara>") << 200.0 << firstLast << 11
+        << QByteArray();
+    QTest::newRow("two flowParas") << paragraphs.arg("<flowPara>First</flowPara><flowPara>Last</flowPara>") << 200.0
+                                   << firstLast << 11 << QByteArray();
+    const QString hxgInside = kPage + R"-(<defs><rect id="r" x="20" y="20" width="160" height="160"/></defs>)-"
+                              R"-(<text style="font-size:%1px;font-family:Liberation Sans;shape-inside:url(#r)">Hxg Hxg</text></svg>)-";
+    const QString hxgFlowed = kPage + R"-(<flowRoot style="font-size:%1px;font-family:Liberation Sans"><flowRegion>)-"
+                              R"-(<rect x="20" y="20" width="160" height="160"/></flowRegion><flowPara>Hxg Hxg</flowPara>)-"
+                              R"-(</flowRoot></svg>)-";
+    QTest::newRow("shape-inside at 12 px") << hxgInside.arg(12) << 200.0 << QRectF(20.98, 22.55, 44.26, 10.75) << 8
+                                           << QByteArray();
+    QTest::newRow("shape-inside at 40 px") << hxgInside.arg(40) << 200.0 << QRectF(23.28, 28.51, 147.52, 35.82) << 8
+                                           << QByteArray();
+    QTest::newRow("flowRoot at 40 px") << hxgFlowed.arg(40) << 200.0 << QRectF(23.28, 28.51, 147.52, 35.82) << 8
+                                       << QByteArray();
     const QString inline150 = kPage + R"-(<text x="20" y="40" style="font-size:10px;line-height:1.25;)-"
                               R"-(font-family:Liberation Sans%1">)-" + longText + "</text></svg>";
     QTest::newRow("inline-size") << inline150.arg(";inline-size:150") << 200.0 << QRectF(20.14, 32.75, 148.49, 71.82)
