@@ -253,6 +253,46 @@ void setOwnProperty(Node& n, const QString& property, const QString& value)
     n.set(property, value);
 }
 
+// A text's size where no font-size is given, px: what Qt Svg draws plain
+// text at, and Inkscape any text.
+constexpr double kDefaultFontSize = 12;
+
+// Font sizes in em, ex or percent become px of the parent's size where they
+// are written (Qt Svg, and the layout here, would take an em for 16 px);
+// the document's own size where no element gives one is 12 px.
+void resolveFontSizes(Node& n, double parentSize)
+{
+    for (auto& c : n.children) {
+        if (!c->isElement())
+            continue;
+        double size = parentSize;
+        const QString own = ownProperty(*c, QStringLiteral("font-size")).trimmed();
+        if (!own.isEmpty() && own != QLatin1String("inherit")) {
+            double factor = 0;
+            int unit = 0;
+            if (own.endsWith(QLatin1String("em")) && !own.endsWith(QLatin1String("rem"))) {
+                factor = 1;
+                unit = 2;
+            } else if (own.endsWith(QLatin1String("ex"))) {
+                factor = 0.5;
+                unit = 2;
+            } else if (own.endsWith(QLatin1Char('%'))) {
+                factor = 0.01;
+                unit = 1;
+            }
+            bool ok = false;
+            const double v = unit > 0 ? own.chopped(unit).trimmed().toDouble(&ok) : 0;
+            if (ok && qIsFinite(v * factor * parentSize)) {
+                size = v * factor * parentSize;
+                setOwnProperty(*c, QStringLiteral("font-size"), number(size));
+            } else if (unit == 0) {
+                size = userLength(own, parentSize, parentSize);
+            }
+        }
+        resolveFontSizes(*c, size);
+    }
+}
+
 // A font-family list names one family where it is written: the first of
 // the list that is installed, as the drawing is drawn in (Qt Svg would take
 // the whole list for one name it does not have).
@@ -600,6 +640,7 @@ void Rewriter::run()
     if (m_markerDefs)
         m_root.children.front()->append(std::move(m_markerDefs));
     expandTrefs(m_root, 0);
+    resolveFontSizes(m_root, kDefaultFontSize);
     singleFamilies(m_root);
     trimTextSpace(m_root);
     rewriteText(m_root);
@@ -658,10 +699,6 @@ void Rewriter::expandSymbols(Node& n, int depth)
         expandSymbols(*child, depth);
     }
 }
-
-// A text's size where no font-size is given, px: what Qt Svg draws plain
-// text at, and Inkscape any text.
-constexpr double kDefaultFontSize = 12;
 
 // The font a text element's glyphs are drawn in, as its inherited style
 // gives it.
@@ -2152,8 +2189,9 @@ bool spacingGiven(const QByteArray& svg, int at)
     return !value.isEmpty() && !none.match(QString::fromLatin1(value)).hasMatch();
 }
 
-// Whether the "font" at at is a font shorthand, or a font-family that is a
-// list (a comma before the value ends).
+// Whether the "font" at at is a font shorthand, a font-family that is a
+// list (a comma before the value ends), or a font-size relative to the
+// parent's (em, ex, a percentage).
 bool fontGiven(const QByteArray& svg, int at)
 {
     int i = at + 4;
@@ -2161,6 +2199,20 @@ bool fontGiven(const QByteArray& svg, int at)
         ++i;
     if (i < svg.size() && svg.at(i) == ':')
         return true;
+    if (svg.mid(at, 9) == "font-size") {
+        int k = at + 9;
+        while (k < svg.size() && (xmlSpace(svg.at(k)) || svg.at(k) == ':' || svg.at(k) == '=' || svg.at(k) == '"'
+                                  || svg.at(k) == '\''))
+            ++k;
+        for (; k < svg.size(); ++k) {
+            const char c = svg.at(k);
+            if (c == '%' || c == 'e')
+                return true;
+            if (!(QChar::isDigit(uchar(c)) || c == '.' || c == '+' || c == '-'))
+                return false;
+        }
+        return false;
+    }
     if (svg.mid(at, 11) != "font-family")
         return false;
     for (int k = at + 11; k < svg.size(); ++k) {

@@ -611,6 +611,28 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
                 << page("<style>" + QByteArray(s.sheet) + "</style>" + s.body) << 200.0 << s.box << s.subpaths
                 << QByteArray();
     }
+    // A font-size in em or percent of the parent's size.
+    const QRectF hxgMixed(11.64, 78.54, 52.47, 29.77); // H at 20 px, xg at 40 px
+    QTest::newRow("font-size 2em on a tspan")
+        << page("<text" + hxg + " style=\"font-size:20px;" + liberation + R"s(">H<tspan style="font-size:2em">xg</tspan></text>)s")
+        << 200.0 << hxgMixed << 4 << QByteArray();
+    QTest::newRow("font-size 40px on a tspan")
+        << page("<text" + hxg + " style=\"font-size:20px;" + liberation + R"s(">H<tspan style="font-size:40px">xg</tspan></text>)s")
+        << 200.0 << hxgMixed << 4 << QByteArray();
+    QTest::newRow("font-size 2em on a text in a group")
+        << page(R"s(<g style="font-size:20px"><text)s" + hxg + " style=\"font-size:2em;" + liberation + "\">Hxg</text></g>")
+        << 200.0 << hxg40 << 4 << QByteArray();
+    QTest::newRow("font-size 200% as an attribute")
+        << page(R"s(<g style="font-size:20px"><text)s" + hxg + " font-size=\"200%\" style=\"" + liberation + "\">Hxg</text></g>")
+        << 200.0 << hxg40 << 4 << QByteArray();
+    const QString emFlowed = kPage + R"-(<g style="font-size:20px"><flowRoot style="font-size:%1;line-height:1.25;)-"
+        R"-(font-family:Liberation Sans"><flowRegion><rect x="20" y="20" width="160" height="170"/></flowRegion>)-"
+        R"-(<flowPara>Marking lines wrap inside the frame of the text, each line ending before the edge.</flowPara>)-"
+        R"-(</flowRoot></g></svg>)-";
+    QTest::newRow("font-size 0.5em on a flowRoot") << emFlowed.arg("0.5em") << 200.0
+                                                   << QRectF(20.15, 21.76, 156.69, 34.32) << 102 << QByteArray();
+    QTest::newRow("font-size 10px on a flowRoot") << emFlowed.arg("10px") << 200.0
+                                                  << QRectF(20.15, 21.76, 156.69, 34.32) << 102 << QByteArray();
     // Font lists whose first family is missing and the next one a fontconfig
     // alias (URW's fonts in their place).
     const QRectF p052(10.88, 72.32, 74.80, 39.00);
