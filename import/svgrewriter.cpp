@@ -959,22 +959,35 @@ double anchorShift(const Node* style, double advance)
     return 0;
 }
 
-// A paragraph of flowed text: its characters, and the element whose style
-// it is drawn in.
-struct Paragraph
+// A run of a paragraph's characters and the element whose style they are
+// drawn in (a tspan's or flowSpan's own).
+struct TextRun
 {
     QString text;
     const Node* style;
 };
 
-// The character data below an element, a frame's excepted.
-void gatherText(const Node& e, QString& into)
+// A paragraph of flowed text: its runs, and the element whose style it is
+// drawn in (its alignment, the line height of a line of no run).
+struct Paragraph
+{
+    std::vector<TextRun> runs;
+    const Node* style;
+};
+
+// The character data below an element in runs of their element, a frame's
+// excepted.
+void gatherRuns(const Node& e, std::vector<TextRun>& into)
 {
     for (const auto& k : e.children) {
-        if (!k->isElement())
-            into += k->text;
-        else if (!k->is("flowRegion"))
-            gatherText(*k, into);
+        if (!k->isElement()) {
+            if (!into.empty() && into.back().style == &e)
+                into.back().text += k->text;
+            else
+                into.push_back({k->text, &e});
+        } else if (!k->is("flowRegion")) {
+            gatherRuns(*k, into);
+        }
     }
 }
 
@@ -985,15 +998,22 @@ std::vector<Paragraph> flowParagraphs(const Node& text, const std::vector<const 
     std::vector<Paragraph> paragraphs;
     if (byParagraphElements) {
         for (const Node* p : elements) {
-            QString t;
-            gatherText(*p, t);
-            paragraphs.push_back({t, p});
+            Paragraph paragraph{{}, p};
+            gatherRuns(*p, paragraph.runs);
+            paragraphs.push_back(std::move(paragraph));
         }
-    } else {
-        QString all;
-        gatherText(text, all);
-        for (const QString& p : all.split(QLatin1Char('\n')))
-            paragraphs.push_back({p, &text});
+        return paragraphs;
+    }
+    std::vector<TextRun> all;
+    gatherRuns(text, all);
+    paragraphs.push_back({{}, &text});
+    for (const TextRun& r : all) {
+        const QStringList lines = r.text.split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                paragraphs.push_back({{}, &text});
+            paragraphs.back().runs.push_back({lines[i], r.style});
+        }
     }
     return paragraphs;
 }
@@ -1054,28 +1074,127 @@ QStringList breakPieces(const QString& paragraph)
     return pieces;
 }
 
+// A paragraph's characters laid out: white space as one space between
+// words (none at the ends), each character with the run it is of, and each
+// run's font and spacing.
+struct LaidParagraph
+{
+    QString text;
+    std::vector<int> runOf;
+    std::vector<std::unique_ptr<SvgTextFont>> fonts;
+    std::vector<Spacing> spacings;
+    std::vector<LineBox> lines;
+    bool spaced = false; // any run's letter or word spacing spaces something
+
+    explicit LaidParagraph(const Paragraph& p)
+    {
+        bool space = true; // at the start
+        for (size_t r = 0; r < p.runs.size(); ++r) {
+            for (const QChar c : p.runs[r].text) {
+                if (c.isSpace()) {
+                    if (!space) {
+                        text += QLatin1Char(' ');
+                        runOf.push_back(int(r));
+                    }
+                    space = true;
+                    continue;
+                }
+                text += c;
+                runOf.push_back(int(r));
+                space = false;
+            }
+            fonts.push_back(fontOf(p.runs[r].style));
+            spacings.push_back(spacingOf(p.runs[r].style));
+            lines.push_back(lineBox(p.runs[r].style, *fonts.back()));
+            spaced = spaced || spacings.back().any();
+        }
+        while (text.endsWith(QLatin1Char(' '))) {
+            text.chop(1);
+            runOf.pop_back();
+        }
+    }
+
+    // [from, to) less the spaces at its ends.
+    void trim(int& from, int& to) const
+    {
+        while (from < to && text.at(from) == QLatin1Char(' '))
+            ++from;
+        while (to > from && text.at(to - 1) == QLatin1Char(' '))
+            --to;
+    }
+
+    // Calls f(first, end, run) for each stretch of [from, to) of one run.
+    template <typename F>
+    void forEachRun(int from, int to, F f) const
+    {
+        while (from < to) {
+            int end = from + 1;
+            while (end < to && runOf[end] == runOf[from])
+                ++end;
+            f(from, end, runOf[from]);
+            from = end;
+        }
+    }
+
+    // The advance of [from, to): each run's stretch in its own font, with
+    // its spacing, and the spacing after the stretch before it.
+    double advance(int from, int to) const
+    {
+        double total = 0;
+        int before = -1;
+        forEachRun(from, to, [&](int first, int end, int run) {
+            const QString stretch = text.mid(first, end - first);
+            if (before >= 0)
+                total += spacings[before].letter + (text.at(first - 1) == QLatin1Char(' ') ? spacings[before].word : 0);
+            total += fonts[run]->advance(stretch) + spacings[run].of(stretch);
+            before = run;
+        });
+        return total;
+    }
+
+    // The line box of [from, to): as high as its runs' boxes reach above
+    // and below the common baseline; the paragraph's own where it is empty.
+    LineBox lineOf(int from, int to, const LineBox& paragraph) const
+    {
+        double above = 0, below = 0;
+        bool any = false;
+        forEachRun(from, to, [&](int, int, int run) {
+            above = qMax(above, lines[run].baseline);
+            below = qMax(below, lines[run].height - lines[run].baseline);
+            any = true;
+        });
+        if (!any)
+            return paragraph;
+        return {above + below, above, paragraph.align};
+    }
+};
+
 // Greedy: as many pieces on the line as fit the width the line gives,
 // spaces between them measured with them; a piece too wide for a line of
-// its own is one. Returns the pieces taken from first.
-int fitLine(const QStringList& pieces, int first, const SvgTextFont& font, const Spacing& spacing, double width,
-            QString& line)
+// its own is one. starts holds each piece's first character and, last, the
+// paragraph's end. Returns the pieces taken from first, and the line's
+// characters in [from, to).
+int fitLine(const LaidParagraph& laid, const std::vector<int>& starts, int first, double width, int& from, int& to)
 {
-    QString taken;
+    const int pieces = int(starts.size()) - 1;
     int end = first;
-    for (; end < pieces.size(); ++end) {
-        const QString longer = taken + pieces[end];
-        const QString measured = longer.trimmed();
-        if (end > first && font.advance(measured) + spacing.of(measured) > width)
+    for (; end < pieces; ++end) {
+        int a = starts[first], b = starts[end + 1];
+        laid.trim(a, b);
+        if (end > first && laid.advance(a, b) > width)
             break;
-        taken = longer;
     }
-    line = taken.trimmed();
+    from = starts[first];
+    to = starts[end];
+    laid.trim(from, to);
     return end - first;
 }
 
-// One flowed line, at its place in the box, in the paragraph's font.
-std::unique_ptr<Node> flowLine(const Node& like, const QString& line, const QRectF& box, double baseline,
-                               const QString& align, const SvgTextFont& font, const Spacing& spacing)
+// One flowed line, at its place in the box, in the paragraph's font: each
+// run's stretch in a tspan with its element's style.
+std::unique_ptr<Node> flowLine(const Node& like, const Paragraph& paragraph, const LaidParagraph& laid, int from,
+                               int to, const QRectF& box, double baseline, const QString& align,
+                               const SvgTextFont& font, const Spacing& spacing)
 {
     auto t = element(named(like, "text"));
     double x = box.left();
@@ -1101,9 +1220,9 @@ std::unique_ptr<Node> flowLine(const Node& like, const QString& line, const QRec
         t->set(QStringLiteral("letter-spacing"), number(spacing.letter));
         t->set(QStringLiteral("word-spacing"), number(spacing.word));
     }
-    auto run = std::make_unique<Node>();
-    run->text = line;
-    t->append(std::move(run));
+    laid.forEachRun(from, to, [&](int first, int end, int run) {
+        t->append(styledRun(*paragraph.style, paragraph.runs[size_t(run)].style, laid.text.mid(first, end - first)));
+    });
     return t;
 }
 
@@ -1265,9 +1384,11 @@ bool Rewriter::wrapped(Node& text)
                                                               : x;
     FlowRegion region;
     region.box = QRectF(left, y - line.baseline, width, 1e9);
-    QString all;
-    gatherText(text, all);
-    flowInto(text, {region}, {}, {{all.replace(QLatin1Char('\n'), QLatin1Char(' ')), &text}}, false);
+    Paragraph all{{}, &text};
+    gatherRuns(text, all.runs);
+    for (TextRun& r : all.runs)
+        r.text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    flowInto(text, {region}, {}, {all}, false);
     return true;
 }
 
@@ -1283,40 +1404,67 @@ void Rewriter::flowInto(Node& text, const std::vector<FlowRegion>& regions, cons
     std::vector<Node*> spaced;
     for (const Paragraph& paragraph : paragraphs) {
         const auto font = fontOf(paragraph.style);
-        const LineBox line = lineBox(paragraph.style, *font);
+        const LineBox own = lineBox(paragraph.style, *font);
         const Spacing spacing = spacingOf(paragraph.style);
-        const QStringList pieces = breakPieces(paragraph.text);
+        const LaidParagraph laid(paragraph);
+        const QStringList pieces = breakPieces(laid.text);
+        std::vector<int> starts{0};
+        for (const QString& piece : pieces)
+            starts.push_back(starts.back() + piece.size());
         // An empty paragraph element takes no line.
         if (byParagraphElements && pieces.isEmpty())
             continue;
         int next = 0;
         do {
-            // The next place with room for a line.
+            // The line as high as its first piece's runs make it, then as
+            // high as the pieces that fit there make it (tried again there
+            // when they make it higher).
+            int first = next < pieces.size() ? starts[size_t(next)] : 0;
+            int firstEnd = next < pieces.size() ? starts[size_t(next) + 1] : 0;
+            laid.trim(first, firstEnd);
+            LineBox line = laid.lineOf(first, firstEnd, own);
             std::pair<double, double> room{0, 0};
-            while (region < regions.size()) {
-                const FlowRegion& r = regions[region];
-                if (y + line.height > r.box.bottom() + 1e-6 * qMax(1.0, r.box.height())) {
-                    if (++region < regions.size())
-                        y = regions[region].box.top();
-                    continue;
+            int taken = 0, from = 0, to = 0;
+            double at = y;
+            size_t in = region;
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                // The next place with room for the line.
+                at = y;
+                in = region;
+                while (in < regions.size()) {
+                    const FlowRegion& r = regions[in];
+                    if (at + line.height > r.box.bottom() + 1e-6 * qMax(1.0, r.box.height())) {
+                        if (++in < regions.size())
+                            at = regions[in].box.top();
+                        continue;
+                    }
+                    room = lineRoom(r, excluded, at, at + line.height);
+                    if (room.second > room.first
+                        && (r.outline.isEmpty() || laid.advance(first, firstEnd) <= room.second - room.first))
+                        break;
+                    at += line.height;
                 }
-                room = lineRoom(r, excluded, y, y + line.height);
-                const QString first = next < pieces.size() ? pieces[next].trimmed() : QString();
-                if (room.second > room.first
-                    && (r.outline.isEmpty()
-                        || font->advance(first) + spacing.of(first) <= room.second - room.first))
+                if (in >= regions.size())
                     break;
-                y += line.height;
+                taken = fitLine(laid, starts, next, room.second - room.first, from, to);
+                const LineBox fitted = laid.lineOf(from, to, own);
+                if (fitted.height <= line.height + 1e-9 * qMax(1.0, line.height) || attempt == 2) {
+                    line.height = qMax(line.height, fitted.height);
+                    line.baseline = qMax(line.baseline, fitted.baseline);
+                    break;
+                }
+                line = fitted;
             }
+            region = in;
+            y = at;
             if (region >= regions.size())
                 break;
-            QString l;
-            next += fitLine(pieces, next, *font, spacing, room.second - room.first, l);
-            if (!l.isEmpty()) {
+            next += taken;
+            if (from < to) {
                 const QRectF lineBox(room.first, y, room.second - room.first, line.height);
-                Node* t = group->append(
-                    flowLine(text, l, lineBox, y + line.baseline, line.align, *font, spacing));
-                if (spacing.any())
+                Node* t = group->append(flowLine(text, paragraph, laid, from, to, lineBox, y + line.baseline,
+                                                 own.align, *font, spacing));
+                if (laid.spaced)
                     spaced.push_back(t);
             }
             y += line.height;

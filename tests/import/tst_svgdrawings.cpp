@@ -749,6 +749,37 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
                                  << 202 << QByteArray();
     QTest::newRow("no inline-size: one line") << inline150.arg(QString()) << 200.0
                                               << QRectF(20.82, 32.75, 717.00, 9.32) << 202 << QByteArray();
+    // Wrapped text keeps its runs' styles: a bold word drawn bold, a larger
+    // one making its line taller.
+    const QString boldInside = kPage + R"-(<defs><rect id="r" x="20" y="20" width="160" height="160"/></defs>)-"
+        R"-(<text style="font-size:16px;line-height:1.25;font-family:Liberation Sans;shape-inside:url(#r)">%1</text></svg>)-";
+    QTest::newRow("shape-inside, a bold tspan")
+        << boldInside.arg(R"-(Marking <tspan style="font-weight:bold">bold</tspan>)-") << 200.0
+        << QRectF(21.31, 22.82, 92.75, 14.91) << 17 << QByteArray();
+    QTest::newRow("shape-inside, no bold tspan") << boldInside.arg("Marking bold") << 200.0
+                                                 << QRectF(21.31, 22.82, 89.26, 14.91) << 17 << QByteArray();
+    const QString boldInline = kPage + R"-(<text x="20" y="40" style="font-size:16px;line-height:1.25;)-"
+        R"-(font-family:Liberation Sans;inline-size:150">Marking %1 words wrap inside the frame of the text.</text></svg>)-";
+    QTest::newRow("inline-size, a bold tspan")
+        << boldInline.arg(R"-(<tspan style="font-weight:bold">bold</tspan>)-") << 200.0
+        << QRectF(19.98, 28.41, 141.69, 51.75) << 64 << QByteArray();
+    QTest::newRow("inline-size, no bold tspan") << boldInline.arg("bold") << 200.0
+                                                << QRectF(19.98, 28.41, 138.17, 51.75) << 64 << QByteArray();
+    const QString largerWord = QStringLiteral("Marking lines %1 inside the frame of the text, each line ending before the edge.");
+    const QString largerFlowed = kPage + R"-(<flowRoot style="font-size:10px;line-height:1.25;font-family:Liberation Sans">)-"
+        R"-(<flowRegion><rect x="20" y="20" width="160" height="170"/></flowRegion><flowPara>%1</flowPara></flowRoot></svg>)-";
+    const QRectF largerLine(20.14, 27.25, 150.04, 41.33);
+    QTest::newRow("flowSpan with a larger font-size")
+        << largerFlowed.arg(largerWord.arg(R"-(<flowSpan style="font-size:20px">wrap</flowSpan>)-")) << 200.0
+        << largerLine << 102 << QByteArray();
+    QTest::newRow("flowSpan of the paragraph's font-size")
+        << largerFlowed.arg(largerWord.arg(R"-(<flowSpan style="font-size:10px">wrap</flowSpan>)-")) << 200.0
+        << QRectF(20.15, 21.76, 156.69, 34.32) << 102 << QByteArray();
+    QTest::newRow("shape-inside, a tspan with a larger font-size")
+        << kPage + R"-(<defs><rect id="r" x="20" y="20" width="160" height="160"/></defs><text style="font-size:10px;)-"
+               R"-(line-height:1.25;font-family:Liberation Sans;shape-inside:url(#r)">)-"
+               + largerWord.arg(R"-(<tspan style="font-size:20px">wrap</tspan>)-") + "</text></svg>"
+        << 200.0 << largerLine << 102 << QByteArray();
     // White space alone between a text's tspans is no text: "Marked lineX",
     // 1 2 1 1 2 2 1 2 1 2 1.
     const QByteArray end20 = "font-size:20px;font-family:Liberation Sans;text-anchor:end";
