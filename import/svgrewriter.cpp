@@ -1081,7 +1081,7 @@ struct LaidParagraph
 {
     QString text;
     std::vector<int> runOf;
-    std::vector<std::unique_ptr<SvgTextFont>> fonts;
+    std::vector<std::shared_ptr<const SvgTextFont>> fonts;
     std::vector<Spacing> spacings;
     std::vector<LineBox> lines;
     bool spaced = false; // any run's letter or word spacing spaces something
@@ -1103,7 +1103,11 @@ struct LaidParagraph
                 runOf.push_back(int(r));
                 space = false;
             }
-            fonts.push_back(fontOf(p.runs[r].style));
+            // Runs of one element share its font.
+            size_t same = 0;
+            while (same < r && p.runs[same].style != p.runs[r].style)
+                ++same;
+            fonts.push_back(same < r ? fonts[same] : std::shared_ptr<const SvgTextFont>(fontOf(p.runs[r].style)));
             spacings.push_back(spacingOf(p.runs[r].style));
             lines.push_back(lineBox(p.runs[r].style, *fonts.back()));
             spaced = spaced || spacings.back().any();

@@ -548,18 +548,18 @@ bool hasWord(const QString& list, const QString& word)
 
 } // namespace
 
-bool SvgStyleSheet::matches(const Compound& c, const Tree& tree, Tree::Element e)
+bool SvgStyleSheet::matches(const Compound& c, const Tree& tree, Tree::Element e, const Known* known)
 {
     if (!c.type.isEmpty() && tree.name(e) != c.type)
         return false;
     if (!c.ids.isEmpty()) {
-        const QString id = tree.attribute(e, QStringLiteral("id"));
+        const QString id = known ? known->id : tree.attribute(e, QStringLiteral("id"));
         for (const QString& k : c.ids)
             if (id != k)
                 return false;
     }
     if (!c.classes.isEmpty()) {
-        const QString classes = tree.attribute(e, QStringLiteral("class"));
+        const QString classes = known ? known->classes : tree.attribute(e, QStringLiteral("class"));
         for (const QString& k : c.classes)
             if (!hasWord(classes, k))
                 return false;
@@ -608,7 +608,7 @@ bool SvgStyleSheet::matches(const Compound& c, const Tree& tree, Tree::Element e
         }
     }
     for (const Compound& n : c.negations)
-        if (matches(n, tree, e))
+        if (matches(n, tree, e, known))
             return false;
     return true;
 }
@@ -616,29 +616,29 @@ bool SvgStyleSheet::matches(const Compound& c, const Tree& tree, Tree::Element e
 // Right to left: compound k against e, then the ones before it against the
 // elements its combinator names (the nearest that matches taken first, the
 // others tried in turn).
-bool SvgStyleSheet::matches(const Rule& r, int k, const Tree& tree, Tree::Element e)
+bool SvgStyleSheet::matches(const Rule& r, int k, const Tree& tree, Tree::Element e, const Known* known)
 {
-    if (!matches(r.compounds[k], tree, e))
+    if (!matches(r.compounds[k], tree, e, known))
         return false;
     if (k == 0)
         return true;
     switch (r.compounds[k].combinator) {
     case '>': {
         const Tree::Element p = tree.parent(e);
-        return p && matches(r, k - 1, tree, p);
+        return p && matches(r, k - 1, tree, p, nullptr);
     }
     case '+': {
         const Tree::Element s = tree.previous(e);
-        return s && matches(r, k - 1, tree, s);
+        return s && matches(r, k - 1, tree, s, nullptr);
     }
     case '~':
         for (Tree::Element s = tree.previous(e); s; s = tree.previous(s))
-            if (matches(r, k - 1, tree, s))
+            if (matches(r, k - 1, tree, s, nullptr))
                 return true;
         return false;
     default:
         for (Tree::Element p = tree.parent(e); p; p = tree.parent(p))
-            if (matches(r, k - 1, tree, p))
+            if (matches(r, k - 1, tree, p, nullptr))
                 return true;
         return false;
     }
@@ -647,8 +647,10 @@ bool SvgStyleSheet::matches(const Rule& r, int k, const Tree& tree, Tree::Elemen
 QHash<QString, SvgStyleSheet::Declared> SvgStyleSheet::declarations(const Tree& tree, Tree::Element element) const
 {
     QHash<QString, Declared> out;
+    // Every rule looks at the element's classes and id: read once.
+    const Known known{tree.attribute(element, QStringLiteral("id")), tree.attribute(element, QStringLiteral("class"))};
     for (const Rule& r : m_rules) {
-        if (!matches(r, r.compounds.size() - 1, tree, element))
+        if (!matches(r, r.compounds.size() - 1, tree, element, &known))
             continue;
         for (const Declaration& d : r.declarations) {
             const auto found = out.constFind(d.property);

@@ -130,8 +130,14 @@ private:
         int specificity = 0;
         int order = 0;
     };
+    // The id and class attributes of the element a rule is tried on.
+    struct Known
+    {
+        QString id;
+        QString classes;
+    };
     void readRules(const QString& text);
-    static bool matches(const Compound& c, const Tree& tree, Tree::Element e);
-    static bool matches(const Rule& r, int compound, const Tree& tree, Tree::Element e);
+    static bool matches(const Compound& c, const Tree& tree, Tree::Element e, const Known* known);
+    static bool matches(const Rule& r, int compound, const Tree& tree, Tree::Element e, const Known* known);
     QVector<Rule> m_rules;
 };
