@@ -1427,6 +1427,9 @@ void Rewriter::flowInto(Node& text, const std::vector<FlowRegion>& regions, cons
             int firstEnd = next < pieces.size() ? starts[size_t(next) + 1] : 0;
             laid.trim(first, firstEnd);
             LineBox line = laid.lineOf(first, firstEnd, own);
+            // Text of no height (a font-size of 0) shows nowhere.
+            if (!(line.height > 0) || !qIsFinite(line.height))
+                break;
             std::pair<double, double> room{0, 0};
             int taken = 0, from = 0, to = 0;
             double at = y;
@@ -1446,7 +1449,9 @@ void Rewriter::flowInto(Node& text, const std::vector<FlowRegion>& regions, cons
                     if (room.second > room.first
                         && (r.outline.isEmpty() || laid.advance(first, firstEnd) <= room.second - room.first))
                         break;
-                    at += line.height;
+                    // Looked for at most a few thousand places down a frame,
+                    // however thin the line.
+                    at += qMax(line.height, r.box.height() / 4096);
                 }
                 if (in >= regions.size())
                     break;

@@ -716,6 +716,14 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
         << insideOf.arg(R"-(<path id="e" d="M180,100 A80,40 0 0 1 100,140 A80,40 0 0 1 20,100)-"
                         R"-( A80,40 0 0 1 100,60 A80,40 0 0 1 180,100 Z"/>)-")
         << 200.0 << inEllipse << 117 << QByteArray();
+    // Text of no height shows nowhere (and is not looked for a place for
+    // line after line down its frame); Inkscape's box takes in the place of
+    // its glyphs of no size, at the ellipse's top.
+    QTest::newRow("flowRegion an ellipse, font-size 0")
+        << page(R"s(<flowRoot style="font-size:0px;font-family:Liberation Sans"><flowRegion><ellipse cx="100")s"
+                R"s( cy="100" rx="80" ry="40"/></flowRegion><flowPara>Marking lines</flowPara></flowRoot>)s"
+                R"s(<rect x="50" y="50" width="20" height="20"/>)s")
+        << 200.0 << QRectF(50, 50, 20, 20) << 1 << QByteArray();
     // Lines 1.25 em apart for line-height normal too; an empty flowPara
     // takes no line; text in a shape placed as in a flowRoot's box.
     QTest::newRow("flowRoot, line-height normal")
