@@ -1,6 +1,7 @@
 #include "svg2qpainterpath.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPainter>
 #include <QPolygonF>
@@ -233,10 +234,28 @@ bool convertParsed(const QByteArray& bytes, float dpi, QList<QPainterPath>& path
     return true;
 }
 
+// Where bytes that did not parse stop being XML, for the user; empty when
+// they are a whole document.
+QString xmlProblem(const QByteArray& bytes)
+{
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd())
+        reader.readNext();
+    if (!reader.hasError())
+        return QString();
+    const QString line = QString::number(reader.lineNumber());
+    const QString column = QString::number(reader.columnNumber());
+    if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+        return QCoreApplication::translate("svg2QPainterPath", "SVG文件不完整：在第 %1 行第 %2 列中断")
+            .arg(line, column);
+    return QCoreApplication::translate("svg2QPainterPath", "SVG文件第 %1 行第 %2 列不是正确的XML")
+        .arg(line, column);
+}
+
 } // namespace
 
 bool svg2QPainterPath(QString file, float dpi, QList<QPainterPath>& paths, float& width,
-                      float& height)
+                      float& height, QString* why)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -247,7 +266,11 @@ bool svg2QPainterPath(QString file, float dpi, QList<QPainterPath>& paths, float
     const QByteArray bytes = f.readAll();
     if (bytes.size() != size)
         return false;
-    return convertParsed(bytes, dpi, paths, width, height);
+    if (convertParsed(bytes, dpi, paths, width, height))
+        return true;
+    if (why)
+        *why = xmlProblem(bytes);
+    return false;
 }
 
 bool svg2QPainterPath(char* data, int length, float dpi, QList<QPainterPath>& paths,

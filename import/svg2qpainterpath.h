@@ -19,9 +19,11 @@ struct NSVGimage;
 // width and height are left unchanged.
 
 // A file: false when it cannot be opened, is empty, cannot be read whole or
-// does not parse.
+// does not parse. A file that is no whole XML document (one cut short, say)
+// is never drawn in part: why then tells the line and column where its XML
+// ends or breaks, in the user's language.
 bool svg2QPainterPath(QString file, float dpi, QList<QPainterPath>& paths, float& width,
-                      float& height);
+                      float& height, QString* why = nullptr);
 // A memory block: false for null data or a length that is not positive.
 bool svg2QPainterPath(char* data, int length, float dpi, QList<QPainterPath>& paths,
                       float& width, float& height);

@@ -69,12 +69,9 @@ public:
         // closing segment of no length is added.
         if (m_current != start || m_raw.size() == m_subpathStart + 1)
             segment(start, start - m_current, start - m_current);
-        // The closing vertex goes on the way the sub-path first went, and its
-        // start came in along the closing segment.
+        // The closing vertex goes on the way the sub-path first went.
         m_raw.back().out = m_raw[m_subpathStart].out;
-        m_raw[m_subpathStart].in = m_raw.back().in;
         m_current = start;
-        m_closedStart = true;
     }
     QPointF current() const { return m_current; }
     QPointF subpathStart() const { return m_raw.empty() ? QPointF() : m_raw[m_subpathStart].at; }
@@ -91,8 +88,9 @@ public:
             QPointF outWay = r.out;
             if (role == SvgMarkerPoints::End)
                 outWay = QPointF();
-            // A first vertex has no way in unless its sub-path is closed.
-            if (role == SvgMarkerPoints::Start && !(m_closedStart && r.subpathStart))
+            // A sub-path's first vertex goes the way its first segment does,
+            // closed or not (as Inkscape draws it).
+            if (r.subpathStart)
                 in = QPointF();
             double angle = 0;
             if (!isNull(in) && !isNull(outWay)) {
@@ -110,7 +108,6 @@ private:
     std::vector<Raw> m_raw;
     size_t m_subpathStart = 0;
     QPointF m_current;
-    bool m_closedStart = false;
 };
 
 class Tokens

@@ -8,9 +8,8 @@
 // Where a shape's markers stand: each vertex of its outline in the shape's
 // user units, the way its outline runs there (degrees, y down, 0 along +x)
 // and which marker it takes. The way at a vertex between two segments is
-// the bisector of the way in and the way out; at the start of a path only
-// the way out counts, at its end only the way in (a closed sub-path's first
-// vertex also has its closing segment coming in).
+// the bisector of the way in and the way out; at the start of a sub-path
+// only the way out counts (closed or not), at the path's end only the way in.
 class SvgMarkerPoints
 {
 public:

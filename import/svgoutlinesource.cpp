@@ -775,8 +775,7 @@ void Restyler::writeStart(const QStringRef& qualifiedName, const QStringRef& ele
     element.sheet = isStyleSheet(qualifiedName);
     writeAttributes(m_writer, attributes, elementName, nested, text, restyled, element.viewport,
                     m_sheet.isEmpty() ? QHash<QString, QString>()
-                                      : m_sheet.properties(elementName, attributes.value("class"),
-                                                           attributes.value("id")));
+                                      : m_sheet.properties(elementName, attributes));
     if (nested)
         m_writer.attribute(QStringRef(&kTransformName), QStringRef(&placement));
     const bool inherits = restyled && !m_allElements && !m_open.empty() && m_open.back().passes;

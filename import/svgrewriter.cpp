@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -254,6 +253,46 @@ void setOwnProperty(Node& n, const QString& property, const QString& value)
     n.set(property, value);
 }
 
+// A text's size where no font-size is given, px: what Qt Svg draws plain
+// text at, and Inkscape any text.
+constexpr double kDefaultFontSize = 12;
+
+// Font sizes in em, ex or percent become px of the parent's size where they
+// are written (Qt Svg, and the layout here, would take an em for 16 px);
+// the document's own size where no element gives one is 12 px.
+void resolveFontSizes(Node& n, double parentSize)
+{
+    for (auto& c : n.children) {
+        if (!c->isElement())
+            continue;
+        double size = parentSize;
+        const QString own = ownProperty(*c, QStringLiteral("font-size")).trimmed();
+        if (!own.isEmpty() && own != QLatin1String("inherit")) {
+            double factor = 0;
+            int unit = 0;
+            if (own.endsWith(QLatin1String("em")) && !own.endsWith(QLatin1String("rem"))) {
+                factor = 1;
+                unit = 2;
+            } else if (own.endsWith(QLatin1String("ex"))) {
+                factor = 0.5;
+                unit = 2;
+            } else if (own.endsWith(QLatin1Char('%'))) {
+                factor = 0.01;
+                unit = 1;
+            }
+            bool ok = false;
+            const double v = unit > 0 ? own.chopped(unit).trimmed().toDouble(&ok) : 0;
+            if (ok && qIsFinite(v * factor * parentSize)) {
+                size = v * factor * parentSize;
+                setOwnProperty(*c, QStringLiteral("font-size"), number(size));
+            } else if (unit == 0) {
+                size = userLength(own, parentSize, parentSize);
+            }
+        }
+        resolveFontSizes(*c, size);
+    }
+}
+
 // A font-family list names one family where it is written: the first of
 // the list that is installed, as the drawing is drawn in (Qt Svg would take
 // the whole list for one name it does not have).
@@ -448,6 +487,69 @@ void Rewriter::index(Node& n)
         index(*c);
 }
 
+// The elements as the style sheets' selectors walk them. Where an element
+// stands among its siblings is found once a parent, when a selector first
+// asks.
+class DocumentTree : public SvgStyleSheet::Tree
+{
+public:
+    QStringRef name(Element e) const override { return node(e).local(); }
+    QString attribute(Element e, const QString& qualifiedName) const override
+    {
+        for (const auto& a : node(e).attributes)
+            if (a.first == qualifiedName)
+                return a.second.isNull() ? QStringLiteral("") : a.second;
+        return QString();
+    }
+    Element parent(Element e) const override
+    {
+        const Node* p = node(e).parent;
+        return p && p->isElement() ? p : nullptr;
+    }
+    Element previous(Element e) const override
+    {
+        const Slot& s = slot(node(e));
+        return s.index > 0 ? siblings(node(e))[s.index - 1] : nullptr;
+    }
+    Position position(Element e, bool sameName) const override
+    {
+        const Node& n = node(e);
+        const Slot& s = slot(n);
+        if (!sameName)
+            return {s.index, int(siblings(n).size())};
+        return {s.ofName, m_names.value({n.parent, n.local().toString()})};
+    }
+    bool isEmpty(Element e) const override { return node(e).children.empty(); }
+
+private:
+    struct Slot
+    {
+        int index = 0;  // among the element siblings
+        int ofName = 0; // among those of its name
+    };
+    static const Node& node(Element e) { return *static_cast<const Node*>(e); }
+    const std::vector<const Node*>& siblings(const Node& n) const { return m_children[n.parent]; }
+    const Slot& slot(const Node& n) const
+    {
+        const auto found = m_slots.constFind(&n);
+        if (found != m_slots.constEnd())
+            return *found;
+        // Every child element of the parent at once.
+        std::vector<const Node*>& kids = m_children[n.parent];
+        for (const auto& k : n.parent->children) {
+            if (!k->isElement())
+                continue;
+            int& ofName = m_names[{n.parent, k->local().toString()}];
+            m_slots.insert(k.get(), {int(kids.size()), ofName++});
+            kids.push_back(k.get());
+        }
+        return m_slots[&n];
+    }
+    mutable QHash<const Node*, Slot> m_slots;
+    mutable QHash<const Node*, std::vector<const Node*>> m_children;
+    mutable QHash<QPair<const Node*, QString>, int> m_names;
+};
+
 // The cascade folded into each element's style attribute, so that wherever
 // the rewriting below reads a property (and Qt Svg after it) it finds the
 // winner: an !important declaration of the style attribute, then one of a
@@ -459,55 +561,38 @@ void Rewriter::index(Node& n)
 void foldStyles(Node& root)
 {
     SvgStyleSheet sheet;
+    bool anySheet = false;
     std::function<void(Node&)> gather = [&](Node& n) {
-        auto& kids = n.children;
-        for (auto it = kids.begin(); it != kids.end();) {
-            if ((*it)->is("style")) {
+        for (const auto& c : n.children) {
+            if (c->is("style")) {
                 QString text;
-                for (const auto& k : (*it)->children)
+                for (const auto& k : c->children)
                     if (!k->isElement())
                         text += k->text;
                 sheet.read(text);
-                it = kids.erase(it);
-                continue;
+                anySheet = true;
+            } else if (c->isElement()) {
+                gather(*c);
             }
-            if ((*it)->isElement())
-                gather(**it);
-            ++it;
         }
     };
     gather(root);
-    // The names, classes and ids from the root down to the element in hand.
-    struct Seen
-    {
-        QString name, classes, id;
-        SvgStyleSheet::Element element;
-    };
+    const DocumentTree tree;
     const bool anyRule = !sheet.isEmpty();
-    std::deque<Seen> path;
+    // Each element's folded style, set once all are matched: the selectors
+    // see the attributes as the document wrote them.
+    std::vector<std::pair<Node*, QString>> folded;
     std::function<void(Node&)> fold = [&](Node& n) {
         for (auto& c : n.children) {
             if (!c->isElement())
                 continue;
-            path.push_back({});
-            if (anyRule) {
-                Seen& seen = path.back();
-                seen.name = c->local().toString();
-                seen.classes = c->value("class");
-                seen.id = c->value("id");
-                seen.element = {QStringRef(&seen.name),
-                                QStringRef(&seen.classes).split(QLatin1Char(' '), Qt::SkipEmptyParts),
-                                QStringRef(&seen.id)};
-            }
             const QString style = c->value("style");
             static const QRegularExpression shorthand(QStringLiteral("(^|;)\\s*font\\s*:"));
             const bool plainStyle = !style.contains(QLatin1String("important"), Qt::CaseInsensitive)
                                     && !shorthand.match(style).hasMatch();
             QHash<QString, SvgStyleSheet::Declared> given;
             if (anyRule) {
-                given = sheet.declarations([&](int depth) -> const SvgStyleSheet::Element* {
-                    return depth < int(path.size()) ? &path[path.size() - 1 - depth].element : nullptr;
-                });
+                given = sheet.declarations(tree, c.get());
                 // Inkscape draws the content of a group that a rule hides.
                 given.remove(QStringLiteral("visibility"));
             }
@@ -519,16 +604,29 @@ void foldStyles(Node& root)
                 }
                 QStringList keys = given.keys();
                 keys.sort();
-                QString folded;
+                QString text;
                 for (const QString& k : keys)
-                    folded += k + QLatin1Char(':') + given.value(k).value + QLatin1Char(';');
-                c->set(QStringLiteral("style"), folded);
+                    text += k + QLatin1Char(':') + given.value(k).value + QLatin1Char(';');
+                folded.emplace_back(c.get(), std::move(text));
             }
             fold(*c);
-            path.pop_back();
         }
     };
     fold(root);
+    for (auto& f : folded)
+        f.first->set(QStringLiteral("style"), f.second);
+    // The sheets go once they are matched (a selector counts them among the
+    // siblings).
+    std::function<void(Node&)> drop = [&](Node& n) {
+        auto& kids = n.children;
+        kids.erase(std::remove_if(kids.begin(), kids.end(), [](const std::unique_ptr<Node>& k) { return k->is("style"); }),
+                   kids.end());
+        for (auto& k : kids)
+            if (k->isElement())
+                drop(*k);
+    };
+    if (anySheet)
+        drop(root);
 }
 
 void Rewriter::run()
@@ -542,6 +640,7 @@ void Rewriter::run()
     if (m_markerDefs)
         m_root.children.front()->append(std::move(m_markerDefs));
     expandTrefs(m_root, 0);
+    resolveFontSizes(m_root, kDefaultFontSize);
     singleFamilies(m_root);
     trimTextSpace(m_root);
     rewriteText(m_root);
@@ -600,10 +699,6 @@ void Rewriter::expandSymbols(Node& n, int depth)
         expandSymbols(*child, depth);
     }
 }
-
-// A text's size where no font-size is given, px: what Qt Svg draws plain
-// text at, and Inkscape any text.
-constexpr double kDefaultFontSize = 12;
 
 // The font a text element's glyphs are drawn in, as its inherited style
 // gives it.
@@ -864,22 +959,35 @@ double anchorShift(const Node* style, double advance)
     return 0;
 }
 
-// A paragraph of flowed text: its characters, and the element whose style
-// it is drawn in.
-struct Paragraph
+// A run of a paragraph's characters and the element whose style they are
+// drawn in (a tspan's or flowSpan's own).
+struct TextRun
 {
     QString text;
     const Node* style;
 };
 
-// The character data below an element, a frame's excepted.
-void gatherText(const Node& e, QString& into)
+// A paragraph of flowed text: its runs, and the element whose style it is
+// drawn in (its alignment, the line height of a line of no run).
+struct Paragraph
+{
+    std::vector<TextRun> runs;
+    const Node* style;
+};
+
+// The character data below an element in runs of their element, a frame's
+// excepted.
+void gatherRuns(const Node& e, std::vector<TextRun>& into)
 {
     for (const auto& k : e.children) {
-        if (!k->isElement())
-            into += k->text;
-        else if (!k->is("flowRegion"))
-            gatherText(*k, into);
+        if (!k->isElement()) {
+            if (!into.empty() && into.back().style == &e)
+                into.back().text += k->text;
+            else
+                into.push_back({k->text, &e});
+        } else if (!k->is("flowRegion")) {
+            gatherRuns(*k, into);
+        }
     }
 }
 
@@ -890,22 +998,31 @@ std::vector<Paragraph> flowParagraphs(const Node& text, const std::vector<const 
     std::vector<Paragraph> paragraphs;
     if (byParagraphElements) {
         for (const Node* p : elements) {
-            QString t;
-            gatherText(*p, t);
-            paragraphs.push_back({t, p});
+            Paragraph paragraph{{}, p};
+            gatherRuns(*p, paragraph.runs);
+            paragraphs.push_back(std::move(paragraph));
         }
-    } else {
-        QString all;
-        gatherText(text, all);
-        for (const QString& p : all.split(QLatin1Char('\n')))
-            paragraphs.push_back({p, &text});
+        return paragraphs;
+    }
+    std::vector<TextRun> all;
+    gatherRuns(text, all);
+    paragraphs.push_back({{}, &text});
+    for (const TextRun& r : all) {
+        const QStringList lines = r.text.split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                paragraphs.push_back({{}, &text});
+            paragraphs.back().runs.push_back({lines[i], r.style});
+        }
     }
     return paragraphs;
 }
 
 // How a paragraph's lines stand: a line height apart (1.25 em where none is
-// given, as Inkscape spaces them), the baseline half the leading and the
-// ascent below a line's top, aligned as text-align (else text-anchor) says.
+// given or it is "normal", as Inkscape spaces them), the baseline half the
+// leading over an em and the font's typographic ascent below a line's top
+// (as Inkscape places flowed lines), aligned as text-align (else
+// text-anchor) says.
 struct LineBox
 {
     double height;
@@ -917,18 +1034,16 @@ LineBox lineBox(const Node* s, const SvgTextFont& font)
 {
     const double size = font.size();
     const QString lh = property(s, QStringLiteral("line-height"));
-    double lineHeight = font.lineSpacing();
+    double lineHeight = 1.25 * size;
     bool plain = false;
     const double factor = lh.toDouble(&plain);
-    if (lh.trimmed().isEmpty())
-        lineHeight = 1.25 * size;
-    else if (plain)
+    if (plain)
         lineHeight = factor * size;
     else if (lh.endsWith(QLatin1Char('%')))
         lineHeight = lh.chopped(1).toDouble() / 100 * size;
-    else if (!lh.isEmpty() && lh != QLatin1String("normal"))
-        lineHeight = userLength(lh, size, lineHeight);
-    const double baseline = (lineHeight - (font.ascent() + font.descent())) / 2 + font.ascent();
+    else if (spacingLength(lh, size) > 0) // a length, em of the font's size
+        lineHeight = spacingLength(lh, size);
+    const double baseline = (lineHeight - size) / 2 + font.emAscent();
     QString align = property(s, QStringLiteral("text-align"));
     if (align.isEmpty()) {
         const QString anchor = property(s, QStringLiteral("text-anchor"));
@@ -959,28 +1074,131 @@ QStringList breakPieces(const QString& paragraph)
     return pieces;
 }
 
+// A paragraph's characters laid out: white space as one space between
+// words (none at the ends), each character with the run it is of, and each
+// run's font and spacing.
+struct LaidParagraph
+{
+    QString text;
+    std::vector<int> runOf;
+    std::vector<std::shared_ptr<const SvgTextFont>> fonts;
+    std::vector<Spacing> spacings;
+    std::vector<LineBox> lines;
+    bool spaced = false; // any run's letter or word spacing spaces something
+
+    explicit LaidParagraph(const Paragraph& p)
+    {
+        bool space = true; // at the start
+        for (size_t r = 0; r < p.runs.size(); ++r) {
+            for (const QChar c : p.runs[r].text) {
+                if (c.isSpace()) {
+                    if (!space) {
+                        text += QLatin1Char(' ');
+                        runOf.push_back(int(r));
+                    }
+                    space = true;
+                    continue;
+                }
+                text += c;
+                runOf.push_back(int(r));
+                space = false;
+            }
+            // Runs of one element share its font.
+            size_t same = 0;
+            while (same < r && p.runs[same].style != p.runs[r].style)
+                ++same;
+            fonts.push_back(same < r ? fonts[same] : std::shared_ptr<const SvgTextFont>(fontOf(p.runs[r].style)));
+            spacings.push_back(spacingOf(p.runs[r].style));
+            lines.push_back(lineBox(p.runs[r].style, *fonts.back()));
+            spaced = spaced || spacings.back().any();
+        }
+        while (text.endsWith(QLatin1Char(' '))) {
+            text.chop(1);
+            runOf.pop_back();
+        }
+    }
+
+    // [from, to) less the spaces at its ends.
+    void trim(int& from, int& to) const
+    {
+        while (from < to && text.at(from) == QLatin1Char(' '))
+            ++from;
+        while (to > from && text.at(to - 1) == QLatin1Char(' '))
+            --to;
+    }
+
+    // Calls f(first, end, run) for each stretch of [from, to) of one run.
+    template <typename F>
+    void forEachRun(int from, int to, F f) const
+    {
+        while (from < to) {
+            int end = from + 1;
+            while (end < to && runOf[end] == runOf[from])
+                ++end;
+            f(from, end, runOf[from]);
+            from = end;
+        }
+    }
+
+    // The advance of [from, to): each run's stretch in its own font, with
+    // its spacing, and the spacing after the stretch before it.
+    double advance(int from, int to) const
+    {
+        double total = 0;
+        int before = -1;
+        forEachRun(from, to, [&](int first, int end, int run) {
+            const QString stretch = text.mid(first, end - first);
+            if (before >= 0)
+                total += spacings[before].letter + (text.at(first - 1) == QLatin1Char(' ') ? spacings[before].word : 0);
+            total += fonts[run]->advance(stretch) + spacings[run].of(stretch);
+            before = run;
+        });
+        return total;
+    }
+
+    // The line box of [from, to): as high as its runs' boxes reach above
+    // and below the common baseline; the paragraph's own where it is empty.
+    LineBox lineOf(int from, int to, const LineBox& paragraph) const
+    {
+        double above = 0, below = 0;
+        bool any = false;
+        forEachRun(from, to, [&](int, int, int run) {
+            above = qMax(above, lines[run].baseline);
+            below = qMax(below, lines[run].height - lines[run].baseline);
+            any = true;
+        });
+        if (!any)
+            return paragraph;
+        return {above + below, above, paragraph.align};
+    }
+};
+
 // Greedy: as many pieces on the line as fit the width the line gives,
 // spaces between them measured with them; a piece too wide for a line of
-// its own is one. Returns the pieces taken from first.
-int fitLine(const QStringList& pieces, int first, const SvgTextFont& font, const Spacing& spacing, double width,
-            QString& line)
+// its own is one. starts holds each piece's first character and, last, the
+// paragraph's end. Returns the pieces taken from first, and the line's
+// characters in [from, to).
+int fitLine(const LaidParagraph& laid, const std::vector<int>& starts, int first, double width, int& from, int& to)
 {
-    QString taken;
+    const int pieces = int(starts.size()) - 1;
     int end = first;
-    for (; end < pieces.size(); ++end) {
-        const QString longer = taken + pieces[end];
-        const QString measured = longer.trimmed();
-        if (end > first && font.advance(measured) + spacing.of(measured) > width)
+    for (; end < pieces; ++end) {
+        int a = starts[first], b = starts[end + 1];
+        laid.trim(a, b);
+        if (end > first && laid.advance(a, b) > width)
             break;
-        taken = longer;
     }
-    line = taken.trimmed();
+    from = starts[first];
+    to = starts[end];
+    laid.trim(from, to);
     return end - first;
 }
 
-// One flowed line, at its place in the box, in the paragraph's font.
-std::unique_ptr<Node> flowLine(const Node& like, const QString& line, const QRectF& box, double baseline,
-                               const QString& align, const SvgTextFont& font, const Spacing& spacing)
+// One flowed line, at its place in the box, in the paragraph's font: each
+// run's stretch in a tspan with its element's style.
+std::unique_ptr<Node> flowLine(const Node& like, const Paragraph& paragraph, const LaidParagraph& laid, int from,
+                               int to, const QRectF& box, double baseline, const QString& align,
+                               const SvgTextFont& font, const Spacing& spacing)
 {
     auto t = element(named(like, "text"));
     double x = box.left();
@@ -1006,9 +1224,9 @@ std::unique_ptr<Node> flowLine(const Node& like, const QString& line, const QRec
         t->set(QStringLiteral("letter-spacing"), number(spacing.letter));
         t->set(QStringLiteral("word-spacing"), number(spacing.word));
     }
-    auto run = std::make_unique<Node>();
-    run->text = line;
-    t->append(std::move(run));
+    laid.forEachRun(from, to, [&](int first, int end, int run) {
+        t->append(styledRun(*paragraph.style, paragraph.runs[size_t(run)].style, laid.text.mid(first, end - first)));
+    });
     return t;
 }
 
@@ -1050,19 +1268,44 @@ std::vector<std::pair<double, double>> common(const std::vector<std::pair<double
     return out;
 }
 
+// Where the outline covers at least nine tenths of the band from y to
+// bottom, as Inkscape gives a flowed line its room: looked at along twenty
+// lines across the band, the x inside at eighteen of them or more.
+std::vector<std::pair<double, double>> coveredBand(const QList<QPolygonF>& outline, double y, double bottom)
+{
+    constexpr int kLines = 20;
+    constexpr int kNeeded = 18;
+    std::vector<std::pair<double, int>> edges; // x, +1 where a span starts, -1 where it ends
+    for (int i = 0; i < kLines; ++i)
+        for (const auto& span : insideAt(outline, y + (bottom - y) * (i + 0.5) / kLines)) {
+            edges.push_back({span.first, 1});
+            edges.push_back({span.second, -1});
+        }
+    std::sort(edges.begin(), edges.end());
+    std::vector<std::pair<double, double>> covered;
+    int inside = 0;
+    double from = 0;
+    for (const auto& edge : edges) {
+        const int before = inside;
+        inside += edge.second;
+        if (before < kNeeded && inside >= kNeeded)
+            from = edge.first;
+        else if (before >= kNeeded && inside < kNeeded)
+            covered.push_back({from, edge.first});
+    }
+    return covered;
+}
+
 // The left and right of the widest room a line has in a region between y
-// and bottom: inside its outline over the whole height of the line (looked
-// at along five lines across it), the excluded boxes it crosses cut away;
-// empty when none is left.
+// and bottom: where its outline covers the line's height (see
+// coveredBand()), the excluded boxes it crosses cut away; empty when none
+// is left.
 std::pair<double, double> lineRoom(const FlowRegion& region, const std::vector<QRectF>& excluded, double y,
                                    double bottom)
 {
     std::vector<std::pair<double, double>> room{{region.box.left(), region.box.right()}};
-    if (!region.outline.isEmpty()) {
-        const double e = 1e-6 * qMax(1.0, bottom - y);
-        for (int i = 0; i < 5; ++i)
-            room = common(room, insideAt(region.outline, y + e + (bottom - y - 2 * e) * i / 4));
-    }
+    if (!region.outline.isEmpty())
+        room = common(room, coveredBand(region.outline, y, bottom));
     for (const QRectF& e : excluded) {
         if (!(e.top() < bottom && e.bottom() > y))
             continue;
@@ -1107,9 +1350,10 @@ std::vector<FlowRegion> Rewriter::flowRegions(const std::vector<const Node*>& fr
 }
 
 // Greedy line breaking into the frames in order, with the font as Qt Svg
-// chooses it: in each frame the first baseline half the leading and the
-// ascent below the top (in a flowRoot's box as Inkscape measures them), the
-// next ones a line height apart, each line in the room its frame's shape and
+// chooses it: in each frame the first baseline half the leading over an em
+// and the font's typographic ascent below the top (as Inkscape measures
+// them), the next ones a line height apart (an empty paragraph element
+// takes none), each line in the room its frame's shape and
 // the excluded shapes leave it at its height (a line in a shape that has no
 // room for its first word there goes below); when a frame is full the text
 // goes on in the next; what fits in none is not shown.
@@ -1144,9 +1388,11 @@ bool Rewriter::wrapped(Node& text)
                                                               : x;
     FlowRegion region;
     region.box = QRectF(left, y - line.baseline, width, 1e9);
-    QString all;
-    gatherText(text, all);
-    flowInto(text, {region}, {}, {{all.replace(QLatin1Char('\n'), QLatin1Char(' ')), &text}}, false);
+    Paragraph all{{}, &text};
+    gatherRuns(text, all.runs);
+    for (TextRun& r : all.runs)
+        r.text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    flowInto(text, {region}, {}, {all}, false);
     return true;
 }
 
@@ -1162,46 +1408,72 @@ void Rewriter::flowInto(Node& text, const std::vector<FlowRegion>& regions, cons
     std::vector<Node*> spaced;
     for (const Paragraph& paragraph : paragraphs) {
         const auto font = fontOf(paragraph.style);
-        const LineBox line = lineBox(paragraph.style, *font);
-        // A flowRoot's lines in a box stand as Inkscape puts them: half the
-        // leading over an em and its own ascent below their top.
-        const auto baselineIn = [&](const FlowRegion& r) {
-            return byParagraphElements && r.outline.isEmpty() ? (line.height - font->size()) / 2 + font->emAscent()
-                                                               : line.baseline;
-        };
+        const LineBox own = lineBox(paragraph.style, *font);
         const Spacing spacing = spacingOf(paragraph.style);
-        const QStringList pieces = breakPieces(paragraph.text);
+        const LaidParagraph laid(paragraph);
+        const QStringList pieces = breakPieces(laid.text);
+        std::vector<int> starts{0};
+        for (const QString& piece : pieces)
+            starts.push_back(starts.back() + piece.size());
+        // An empty paragraph element takes no line.
+        if (byParagraphElements && pieces.isEmpty())
+            continue;
         int next = 0;
         do {
-            // The next place with room for a line.
+            // The line as high as its first piece's runs make it, then as
+            // high as the pieces that fit there make it (tried again there
+            // when they make it higher).
+            int first = next < pieces.size() ? starts[size_t(next)] : 0;
+            int firstEnd = next < pieces.size() ? starts[size_t(next) + 1] : 0;
+            laid.trim(first, firstEnd);
+            LineBox line = laid.lineOf(first, firstEnd, own);
+            // Text of no height (a font-size of 0) shows nowhere.
+            if (!(line.height > 0) || !qIsFinite(line.height))
+                break;
             std::pair<double, double> room{0, 0};
-            while (region < regions.size()) {
-                const FlowRegion& r = regions[region];
-                if (y + line.height > r.box.bottom() + 1e-6 * qMax(1.0, r.box.height())) {
-                    if (++region < regions.size())
-                        y = regions[region].box.top();
-                    continue;
+            int taken = 0, from = 0, to = 0;
+            double at = y;
+            size_t in = region;
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                // The next place with room for the line.
+                at = y;
+                in = region;
+                while (in < regions.size()) {
+                    const FlowRegion& r = regions[in];
+                    if (at + line.height > r.box.bottom() + 1e-6 * qMax(1.0, r.box.height())) {
+                        if (++in < regions.size())
+                            at = regions[in].box.top();
+                        continue;
+                    }
+                    room = lineRoom(r, excluded, at, at + line.height);
+                    if (room.second > room.first
+                        && (r.outline.isEmpty() || laid.advance(first, firstEnd) <= room.second - room.first))
+                        break;
+                    // Looked for at most a few thousand places down a frame,
+                    // however thin the line.
+                    at += qMax(line.height, r.box.height() / 4096);
                 }
-                // A shape gives a line the room its glyphs' height has.
-                room = r.outline.isEmpty() ? lineRoom(r, excluded, y, y + line.height)
-                                           : lineRoom(r, excluded, y + line.baseline - font->ascent(),
-                                                      y + line.baseline + font->descent());
-                const QString first = next < pieces.size() ? pieces[next].trimmed() : QString();
-                if (room.second > room.first
-                    && (r.outline.isEmpty()
-                        || font->advance(first) + spacing.of(first) <= room.second - room.first))
+                if (in >= regions.size())
                     break;
-                y += line.height;
+                taken = fitLine(laid, starts, next, room.second - room.first, from, to);
+                const LineBox fitted = laid.lineOf(from, to, own);
+                if (fitted.height <= line.height + 1e-9 * qMax(1.0, line.height) || attempt == 2) {
+                    line.height = qMax(line.height, fitted.height);
+                    line.baseline = qMax(line.baseline, fitted.baseline);
+                    break;
+                }
+                line = fitted;
             }
+            region = in;
+            y = at;
             if (region >= regions.size())
                 break;
-            QString l;
-            next += fitLine(pieces, next, *font, spacing, room.second - room.first, l);
-            if (!l.isEmpty()) {
+            next += taken;
+            if (from < to) {
                 const QRectF lineBox(room.first, y, room.second - room.first, line.height);
-                Node* t = group->append(
-                    flowLine(text, l, lineBox, y + baselineIn(regions[region]), line.align, *font, spacing));
-                if (spacing.any())
+                Node* t = group->append(flowLine(text, paragraph, laid, from, to, lineBox, y + line.baseline,
+                                                 own.align, *font, spacing));
+                if (laid.spaced)
                     spaced.push_back(t);
             }
             y += line.height;
@@ -2074,8 +2346,9 @@ bool spacingGiven(const QByteArray& svg, int at)
     return !value.isEmpty() && !none.match(QString::fromLatin1(value)).hasMatch();
 }
 
-// Whether the "font" at at is a font shorthand, or a font-family that is a
-// list (a comma before the value ends).
+// Whether the "font" at at is a font shorthand, a font-family that is a
+// list (a comma before the value ends), or a font-size relative to the
+// parent's (em, ex, a percentage).
 bool fontGiven(const QByteArray& svg, int at)
 {
     int i = at + 4;
@@ -2083,6 +2356,20 @@ bool fontGiven(const QByteArray& svg, int at)
         ++i;
     if (i < svg.size() && svg.at(i) == ':')
         return true;
+    if (svg.mid(at, 9) == "font-size") {
+        int k = at + 9;
+        while (k < svg.size() && (xmlSpace(svg.at(k)) || svg.at(k) == ':' || svg.at(k) == '=' || svg.at(k) == '"'
+                                  || svg.at(k) == '\''))
+            ++k;
+        for (; k < svg.size(); ++k) {
+            const char c = svg.at(k);
+            if (c == '%' || c == 'e')
+                return true;
+            if (!(QChar::isDigit(uchar(c)) || c == '.' || c == '+' || c == '-'))
+                return false;
+        }
+        return false;
+    }
     if (svg.mid(at, 11) != "font-family")
         return false;
     for (int k = at + 11; k < svg.size(); ++k) {

@@ -17,9 +17,12 @@
 //   family of it (an alias as the family fontconfig gives for it);
 // - flowed text (a <flowRoot>, or <text> with shape-inside or inline-size)
 //   is wrapped into lines inside its frame shapes in turn (a rectangle's
-//   box, any other shape's inside at each line's height), less the boxes of
+//   box, any other shape's inside where it covers nine tenths of a line's
+//   height), less the boxes of
 //   the excluded ones, breaking where Unicode line breaking allows (CJK
-//   between characters), one <text> a line;
+//   between characters), one <text> a line, its runs in tspans of their
+//   own style (a line as high as its runs' line boxes);
+// - a font-size in em, ex or percent becomes px of the parent's size;
 // - text whose characters dx or dy shift, or letter or word spacing
 //   spaces, becomes one <text> a run at its place, and text on a path one
 //   <text> a character, turned to the path;

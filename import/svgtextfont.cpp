@@ -83,6 +83,18 @@ SvgTextFont::SvgTextFont(const QString& familyList, double size, bool bold, bool
     m_font.setBold(bold);
     m_font.setItalic(italic);
     m_metrics = std::make_unique<QFontMetricsF>(m_font, probe());
+    // Found once a face: the font's tables are read through a match of its own.
+    static QMutex lock;
+    static QHash<QString, double> known;
+    const QString face = m_font.key();
+    {
+        const QMutexLocker locked(&lock);
+        const auto found = known.constFind(face);
+        if (found != known.constEnd()) {
+            m_emAscent = *found;
+            return;
+        }
+    }
     // OS/2: sTypoAscender and sTypoDescender at bytes 68 and 70, big-endian.
     const QByteArray os2 = QRawFont::fromFont(m_font).fontTable("OS/2");
     const double ascender = os2.size() >= 72 ? qFromBigEndian<qint16>(os2.constData() + 68) : 0;
@@ -91,6 +103,8 @@ SvgTextFont::SvgTextFont(const QString& familyList, double size, bool bold, bool
     m_emAscent = ascender > 0 && descender >= 0 ? ascender / (ascender + descender)
                  : qtExtent > 0                 ? m_metrics->ascent() / qtExtent
                                                 : 0.8;
+    const QMutexLocker locked(&lock);
+    known.insert(face, m_emAscent);
 }
 
 SvgTextFont::~SvgTextFont() = default;

@@ -727,8 +727,9 @@ bool CObjVector::loadSvg(const QString& path)
     float width = kImportBox;
     float height = kImportBox;
     QList<QPainterPath> list;
-    if (!svg2QPainterPath(path, GlobalCfg::getInstance()->m_fDpi, list, width, height))
-        return fail(QCoreApplication::translate("CObjVector", "无法解析SVG文件"));
+    QString why;
+    if (!svg2QPainterPath(path, GlobalCfg::getInstance()->m_fDpi, list, width, height, &why))
+        return fail(why.isEmpty() ? QCoreApplication::translate("CObjVector", "无法解析SVG文件") : why);
     // One factor for both axes, the smaller of the two fits, so the drawing
     // keeps its proportions as a PLT drawing does.
     double k = 1.0;

@@ -215,6 +215,17 @@
     </message>
 </context>
 <context>
+    <name>svg2QPainterPath</name>
+    <message>
+        <source>SVG文件不完整：在第 %1 行第 %2 列中断</source>
+        <translation>The SVG file is incomplete: it breaks off at line %1, column %2</translation>
+    </message>
+    <message>
+        <source>SVG文件第 %1 行第 %2 列不是正确的XML</source>
+        <translation>The SVG file is not well-formed XML at line %1, column %2</translation>
+    </message>
+</context>
+<context>
     <name>CObj3D</name>
     <message>
         <source>不支持的文件类型</source>

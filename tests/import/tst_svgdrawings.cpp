@@ -115,24 +115,22 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
     // diagonal, sqrt((w^2 + h^2) / 2)); a symbol's viewBox mapped onto the
     // use's width and height; a clip path in the user space of the element
     // that uses it, its transform included; a mask as the area its shapes
-    // cover; flowed text with CSS line boxes of line-height 1.25 (the first
-    // baseline half the leading and the ascent below the frame's top: 29.7
-    // for a 10 px sans font in a frame at y 20, then 12.5 px a line).
+    // cover; flowed text in lines 1.25 em apart (the first baseline as
+    // below).
     QTest::newRow("page in mm, no viewBox") << "page_mm.svg" << 377.95 << QRectF(0, 0, 50, 50) << 1
                                             << QByteArray();
     QTest::newRow("tspan lines") << "tspan_lines.svg" << 200.0 << QRectF() << 0
                                  << QByteArray(R"(<text x="10" y="20">HIH</text><text x="10" y="40">IHI</text>)"
                                                R"(<text x="10" y="60">HH</text>)");
-    // Two words a line in a 100 px frame (a word about 37 px).
-    const QByteArray twoLines = R"(<text x="20" y="29.7">HHHHH HHHHH</text><text x="20" y="42.2">HHHHH HHHHH</text>)";
+    // Flowed lines as Inkscape places them, in a flowRoot's box and in a
+    // shape alike: the first baseline half the leading over an em and the
+    // font's typographic ascent (of its ascender and descender together)
+    // below the top: 28.85 for a 10 px DejaVu Sans (1556 and 492 font units)
+    // in a frame at y 20. Two words a line in a 100 px frame (a word about
+    // 37 px).
+    const QByteArray twoLines = R"(<text x="20" y="28.85">HHHHH HHHHH</text><text x="20" y="41.35">HHHHH HHHHH</text>)";
     QTest::newRow("text in a shape") << "shape_inside.svg" << 200.0 << QRectF() << 0 << twoLines;
-    // A flowRoot's lines as Inkscape places them in a box: the first baseline
-    // half the leading over an em and the font's typographic ascent (of its
-    // ascender and descender together) below the top: 28.85 for a 10 px
-    // DejaVu Sans (1556 and 492 font units) in a frame at y 20.
-    QTest::newRow("flowRoot, its frame not drawn")
-        << "flowroot.svg" << 200.0 << QRectF() << 0
-        << QByteArray(R"(<text x="20" y="28.85">HHHHH HHHHH</text><text x="20" y="41.35">HHHHH HHHHH</text>)");
+    QTest::newRow("flowRoot, its frame not drawn") << "flowroot.svg" << 200.0 << QRectF() << 0 << twoLines;
     QTest::newRow("circle clipped to a square") << "clip_path.svg" << 200.0 << QRectF(85, 85, 30, 30) << 1
                                                 << QByteArray();
     QTest::newRow("open paths clipped, in a moved group")
@@ -408,27 +406,21 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
                 R"s(<textPath xlink:href="#p">Marked along an arc</textPath></text>)s")
         << 200.0 << QRectF(10.27, 62.54, 128.26, 86.31) << 24 << QByteArray();
     // CJK text breaks between its characters: six 16 px characters a line in
-    // a 100 px frame, as Inkscape breaks them; the lines' baselines those of
-    // the line boxes above (a 16 px WenQuanYi Micro Hei: ascent 15.04,
-    // descent 3.84, line height 20: 35.6 below a top at 20).
+    // a 100 px frame, as Inkscape breaks them; the lines placed as Inkscape
+    // places them (see flowroot.svg's row): 2 px of half leading and a
+    // typographic ascent of 1567 / 2059 em, 34.18 below the top.
     const QByteArray cjk = "激光打标机在金属表面上刻出文字和图案";
     const QByteArray cjkLines = R"(<g style="font-family:WenQuanYi Micro Hei;font-size:16px">)"
-                                R"(<text x="20" y="35.6">激光打标机在</text><text x="20" y="55.6">金属表面上刻</text>)"
-                                R"(<text x="20" y="75.6">出文字和图案</text></g>)";
+                                R"(<text x="20" y="34.18">激光打标机在</text><text x="20" y="54.18">金属表面上刻</text>)"
+                                R"(<text x="20" y="74.18">出文字和图案</text></g>)";
     QTest::newRow("CJK text in a shape")
         << page(R"s(<defs><rect id="r" x="20" y="20" width="100" height="160"/></defs><text style="font-family:)s"
                 R"s(WenQuanYi Micro Hei;font-size:16px;line-height:1.25;shape-inside:url(#r)">)s" + cjk + "</text>")
         << 200.0 << QRectF() << 0 << cjkLines;
-    // In a flowRoot as Inkscape places them (see flowroot.svg's row): 2 px of
-    // half leading and a typographic ascent of 1567 / 2059 em, 34.18 below
-    // the top.
     QTest::newRow("CJK text in a flowRoot")
         << page(R"s(<flowRoot style="font-size:16px;font-family:WenQuanYi Micro Hei;line-height:1.25"><flowRegion>)s"
                 R"s(<rect width="100" height="160" x="20" y="20"/></flowRegion><flowPara>)s" + cjk + "</flowPara></flowRoot>")
-        << 200.0 << QRectF() << 0
-        << QByteArray(R"(<g style="font-family:WenQuanYi Micro Hei;font-size:16px">)"
-                      R"(<text x="20" y="34.18">激光打标机在</text><text x="20" y="54.18">金属表面上刻</text>)"
-                      R"(<text x="20" y="74.18">出文字和图案</text></g>)");
+        << 200.0 << QRectF() << 0 << cjkLines;
     // The regions' shapes filled in order; an excluded one cut from them.
     QTest::newRow("flowRegion of two rectangles")
         << page(R"s(<flowRoot style="font-size:10px;font-family:Liberation Sans;line-height:1.25"><flowRegion>)s"
@@ -494,6 +486,14 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
         << page("<style>g &gt; text{font-size:20px}</style><g><text" + hxg
                 + R"s( font-family="Liberation Sans">Hxg</text></g>)s")
         << 200.0 << hxg20 << 4 << QByteArray();
+    QTest::newRow("two rules of one specificity, the larger size later")
+        << page(R"s(<style>.a{font-size:20px} .b{font-size:40px}</style><text class="a b")s" + hxg + " style=\""
+                + liberation + "\">Hxg</text>")
+        << 200.0 << hxg40 << 4 << QByteArray();
+    QTest::newRow("two rules of one specificity, the smaller size later")
+        << page(R"s(<style>.b{font-size:40px} .a{font-size:20px}</style><text class="a b")s" + hxg + " style=\""
+                + liberation + "\">Hxg</text>")
+        << 200.0 << hxg20 << 4 << QByteArray();
     QTest::newRow("!important rule over the style attribute")
         << page(R"s(<style>.s{font-size:20px !important}</style><text class="s")s" + hxg
                 + R"s( style="font-size:40px;)s" + liberation + "\">Hxg</text>")
@@ -544,6 +544,95 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
     QTest::newRow("rule outside @media")
         << page(R"s(<style>.s{font-size:40px}</style><text class="s")s" + hxg + " style=\"" + liberation + "\">Hxg</text>")
         << 200.0 << hxg40 << 4 << QByteArray();
+    // Selectors of every form, each beside a page it does not match: a rule
+    // gives the text its size (the family in its style), or hides the first
+    // square. Boxes as Inkscape 1.2 gives them, but for ^=, $=, *= and :not(),
+    // which it leaves out whole; theirs are the boxes of the same text at the
+    // size the rule gives (as Selectors 3 matches them).
+    {
+        const QRectF hxg12(10.98, 91.74, 19.58, 10.75);
+        const QByteArray q = R"s(<text id="quux" class="a b" lang="en-GB" fill="red" x="10" y="100" style=")s" + liberation
+                             + "\">Hxg</text>";
+        const QByteArray square = R"s(<rect x="150" y="150" width="10" height="10"/>)s";
+        const QByteArray dot = R"s(<circle cx="170" cy="170" r="5"/>)s";
+        const QByteArray plain = "<text" + hxg + " style=\"" + liberation + "\">Hxg</text>";
+        const QRectF withSquare(13.28, 72.48, 146.72, 87.52), withSquare12(10.98, 91.74, 149.02, 68.26);
+        const QRectF withDot(13.28, 72.48, 161.72, 102.52), withDot12(10.98, 91.74, 164.02, 83.26);
+        struct Selected
+        {
+            const char* tag;
+            const char* sheet;
+            QByteArray body;
+            QRectF box;
+            int subpaths;
+        };
+        const QByteArray hidden = R"s(<rect id="r" class="a h" x="150" y="150" width="10" height="10"/>)s"
+                                  R"s(<rect x="20" y="20" width="10" height="10"/>)s";
+        const Selected rows[] = {
+            {"[id=quux]", "[id=quux]{font-size:40px}", q, hxg40, 4},
+            {"[id=zz]", "[id=zz]{font-size:40px}", q, hxg12, 4},
+            {"text[id=\"quux\"]", "text[id=\"quux\"]{font-size:40px}", q, hxg40, 4},
+            {"[id=r] display none", "[id=r]{display:none}", hidden, QRectF(20, 20, 10, 10), 1},
+            {"[id=s] display none", "[id=s]{display:none}", hidden, QRectF(20, 20, 140, 140), 2},
+            {"rect[class~=h] display none", "rect[class~=h]{display:none}", hidden, QRectF(20, 20, 10, 10), 1},
+            {"rect[class~=c] display none", "rect[class~=c]{display:none}", hidden, QRectF(20, 20, 140, 140), 2},
+            {"[fill=red], a presentation attribute", "[fill=red]{font-size:40px}", q, hxg40, 4},
+            {"[fill=blue]", "[fill=blue]{font-size:40px}", q, hxg12, 4},
+            {"[class]", "[class]{font-size:40px}", q, hxg40, 4},
+            {"[title]", "[title]{font-size:40px}", q, hxg12, 4},
+            {"a list holding [class]", ".none, [class]{font-size:40px}", q, hxg40, 4},
+            {"a list holding a pseudo-element: dropped", ".a, text::first-word{font-size:40px}", q, hxg12, 4},
+            {"a list holding :hover", ".a, text:hover{font-size:40px}", q, hxg40, 4},
+            {"[lang|=en]", "[lang|=en]{font-size:40px}", q, hxg40, 4},
+            {"[lang|=fr]", "[lang|=fr]{font-size:40px}", q, hxg12, 4},
+            {"[id^=qu]", "[id^=qu]{font-size:40px}", q, hxg40, 4},
+            {"[id$=ux]", "[id$=ux]{font-size:40px}", q, hxg40, 4},
+            {"[id*=uu]", "[id*=uu]{font-size:40px}", q, hxg40, 4},
+            {"[id*=xq]", "[id*=xq]{font-size:40px}", q, hxg12, 4},
+            {"text:not(.x)", "text:not(.x){font-size:40px}", q, hxg40, 4},
+            {"text:not(.a)", "text:not(.a){font-size:40px}", q, hxg12, 4},
+            {":root text", ":root text{font-size:40px}", q, hxg40, 4},
+            {"text:first-child", "text:first-child{font-size:40px}", "<g>" + plain + square + "</g>", withSquare, 5},
+            {"text:first-child, the text second", "text:first-child{font-size:40px}", "<g>" + square + plain + "</g>",
+             withSquare12, 5},
+            {"g:first-child > text, the style sheet first", "g:first-child > text{font-size:40px}",
+             "<g>" + plain + "</g>", hxg12, 4},
+            {"text:last-child", "text:last-child{font-size:40px}", "<g>" + square + plain + "</g>", withSquare, 5},
+            {"text:nth-child(2)", "text:nth-child(2){font-size:40px}", "<g>" + square + plain + "</g>", withSquare, 5},
+            {"text:first-of-type", "text:first-of-type{font-size:40px}", "<g>" + square + plain + "</g>", withSquare, 5},
+            {"rect:empty", "rect:empty{display:none}", square + plain, hxg12, 4},
+            {"rect + text", "rect + text{font-size:40px}", square + plain, withSquare, 5},
+            {"rect + text, a circle between", "rect + text{font-size:40px}", square + dot + plain, withDot12, 6},
+            {"rect ~ text, a circle between", "rect ~ text{font-size:40px}", square + dot + plain, withDot, 6},
+            {"rect ~ text, the text first", "rect ~ text{font-size:40px}", plain + square, withSquare12, 5},
+        };
+        for (const Selected& s : rows)
+            QTest::newRow(qPrintable(QStringLiteral("selector %1").arg(QLatin1String(s.tag))))
+                << page("<style>" + QByteArray(s.sheet) + "</style>" + s.body) << 200.0 << s.box << s.subpaths
+                << QByteArray();
+    }
+    // A font-size in em or percent of the parent's size.
+    const QRectF hxgMixed(11.64, 78.54, 52.47, 29.77); // H at 20 px, xg at 40 px
+    QTest::newRow("font-size 2em on a tspan")
+        << page("<text" + hxg + " style=\"font-size:20px;" + liberation + R"s(">H<tspan style="font-size:2em">xg</tspan></text>)s")
+        << 200.0 << hxgMixed << 4 << QByteArray();
+    QTest::newRow("font-size 40px on a tspan")
+        << page("<text" + hxg + " style=\"font-size:20px;" + liberation + R"s(">H<tspan style="font-size:40px">xg</tspan></text>)s")
+        << 200.0 << hxgMixed << 4 << QByteArray();
+    QTest::newRow("font-size 2em on a text in a group")
+        << page(R"s(<g style="font-size:20px"><text)s" + hxg + " style=\"font-size:2em;" + liberation + "\">Hxg</text></g>")
+        << 200.0 << hxg40 << 4 << QByteArray();
+    QTest::newRow("font-size 200% as an attribute")
+        << page(R"s(<g style="font-size:20px"><text)s" + hxg + " font-size=\"200%\" style=\"" + liberation + "\">Hxg</text></g>")
+        << 200.0 << hxg40 << 4 << QByteArray();
+    const QString emFlowed = kPage + R"-(<g style="font-size:20px"><flowRoot style="font-size:%1;line-height:1.25;)-"
+        R"-(font-family:Liberation Sans"><flowRegion><rect x="20" y="20" width="160" height="170"/></flowRegion>)-"
+        R"-(<flowPara>Marking lines wrap inside the frame of the text, each line ending before the edge.</flowPara>)-"
+        R"-(</flowRoot></g></svg>)-";
+    QTest::newRow("font-size 0.5em on a flowRoot") << emFlowed.arg("0.5em") << 200.0
+                                                   << QRectF(20.15, 21.76, 156.69, 34.32) << 102 << QByteArray();
+    QTest::newRow("font-size 10px on a flowRoot") << emFlowed.arg("10px") << 200.0
+                                                  << QRectF(20.15, 21.76, 156.69, 34.32) << 102 << QByteArray();
     // Font lists whose first family is missing and the next one a fontconfig
     // alias (URW's fonts in their place).
     const QRectF p052(10.88, 72.32, 74.80, 39.00);
@@ -604,16 +693,101 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
     QTest::newRow("flowRegion a triangle")
         << flowRoot10.arg(lines10, R"-(<polygon points="100,20 180,180 20,180"/>)-", longText) << 200.0 << inTriangle
         << 202 << QByteArray();
+    // Narrower at a line's foot than at its head: the room is the line's
+    // whole height.
+    QTest::newRow("flowRegion a triangle, its point down")
+        << flowRoot10.arg(lines10, R"-(<polygon points="20,20 180,20 100,180"/>)-", longText) << 200.0
+        << QRectF(26.45, 21.76, 128.67, 96.82) << 202 << QByteArray();
     QTest::newRow("shape-inside a path")
         << kPage + R"-(<defs><path id="f" d="M100,20 L180,180 L20,180 Z"/></defs><text style="font-size:10px;)-"
                R"-(line-height:1.25;font-family:Liberation Sans;shape-inside:url(#f)">)-" + longText + "</text></svg>"
         << 200.0 << inTriangle << 202 << QByteArray();
+    // An ellipse, as a flow region, a shape-inside, and the path that draws it:
+    // the top line where the ellipse covers nine tenths of its height.
+    const QRectF inEllipse(22.62, 61.76, 135.95, 46.82);
+    const QString ellipse = QStringLiteral(R"-(<ellipse id="e" cx="100" cy="100" rx="80" ry="40"/>)-");
+    QTest::newRow("flowRegion an ellipse")
+        << flowRoot10.arg(lines10, ellipse, circleText) << 200.0 << QRectF(22.59, 61.76, 135.65, 46.82) << 117
+        << QByteArray();
+    const QString insideOf = kPage + R"-(<defs>%1</defs><text style="font-size:10px;line-height:1.25;)-"
+                             R"-(font-family:Liberation Sans;shape-inside:url(#e)">)-" + circleText + "</text></svg>";
+    QTest::newRow("shape-inside an ellipse") << insideOf.arg(ellipse) << 200.0 << inEllipse << 117 << QByteArray();
+    QTest::newRow("shape-inside an ellipse's path")
+        << insideOf.arg(R"-(<path id="e" d="M180,100 A80,40 0 0 1 100,140 A80,40 0 0 1 20,100)-"
+                        R"-( A80,40 0 0 1 100,60 A80,40 0 0 1 180,100 Z"/>)-")
+        << 200.0 << inEllipse << 117 << QByteArray();
+    // Text of no height shows nowhere (and is not looked for a place for
+    // line after line down its frame); Inkscape's box takes in the place of
+    // its glyphs of no size, at the ellipse's top.
+    QTest::newRow("flowRegion an ellipse, font-size 0")
+        << page(R"s(<flowRoot style="font-size:0px;font-family:Liberation Sans"><flowRegion><ellipse cx="100")s"
+                R"s( cy="100" rx="80" ry="40"/></flowRegion><flowPara>Marking lines</flowPara></flowRoot>)s"
+                R"s(<rect x="50" y="50" width="20" height="20"/>)s")
+        << 200.0 << QRectF(50, 50, 20, 20) << 1 << QByteArray();
+    // Lines 1.25 em apart for line-height normal too; an empty flowPara
+    // takes no line; text in a shape placed as in a flowRoot's box.
+    QTest::newRow("flowRoot, line-height normal")
+        << flowRoot10.arg("font-size:10px;line-height:normal;", narrow, circleText) << 200.0
+        << QRectF(20.15, 21.76, 98.35, 57.34) << 117 << QByteArray();
+    QTest::newRow("flowRoot, no line-height (normal's control)")
+        << flowRoot10.arg("font-size:10px;", narrow, circleText) << 200.0 << QRectF(20.15, 21.76, 98.35, 57.34)
+        << 117 << QByteArray();
+    const QString paragraphs = kPage + R"-(<flowRoot style="font-size:12px;font-family:Liberation Sans"><flowRegion>)-"
+                               R"-(<rect x="20" y="20" width="160" height="170"/></flowRegion>%1</flowRoot></svg>)-";
+    const QRectF firstLast(20.98, 22.11, 22.25, 23.81);
+    QTest::newRow("an empty flowPara between two")
+        << paragraphs.arg("<flowPara>First</flowPara><flowPara/><flowPara>Last</flowPara>") << 200.0 << firstLast << 11
+        << QByteArray();
+    QTest::newRow("two flowParas") << paragraphs.arg("<flowPara>First</flowPara><flowPara>Last</flowPara>") << 200.0
+                                   << firstLast << 11 << QByteArray();
+    const QString hxgInside = kPage + R"-(<defs><rect id="r" x="20" y="20" width="160" height="160"/></defs>)-"
+                              R"-(<text style="font-size:%1px;font-family:Liberation Sans;shape-inside:url(#r)">Hxg Hxg</text></svg>)-";
+    const QString hxgFlowed = kPage + R"-(<flowRoot style="font-size:%1px;font-family:Liberation Sans"><flowRegion>)-"
+                              R"-(<rect x="20" y="20" width="160" height="160"/></flowRegion><flowPara>Hxg Hxg</flowPara>)-"
+                              R"-(</flowRoot></svg>)-";
+    QTest::newRow("shape-inside at 12 px") << hxgInside.arg(12) << 200.0 << QRectF(20.98, 22.55, 44.26, 10.75) << 8
+                                           << QByteArray();
+    QTest::newRow("shape-inside at 40 px") << hxgInside.arg(40) << 200.0 << QRectF(23.28, 28.51, 147.52, 35.82) << 8
+                                           << QByteArray();
+    QTest::newRow("flowRoot at 40 px") << hxgFlowed.arg(40) << 200.0 << QRectF(23.28, 28.51, 147.52, 35.82) << 8
+                                       << QByteArray();
     const QString inline150 = kPage + R"-(<text x="20" y="40" style="font-size:10px;line-height:1.25;)-"
                               R"-(font-family:Liberation Sans%1">)-" + longText + "</text></svg>";
     QTest::newRow("inline-size") << inline150.arg(";inline-size:150") << 200.0 << QRectF(20.14, 32.75, 148.49, 71.82)
                                  << 202 << QByteArray();
     QTest::newRow("no inline-size: one line") << inline150.arg(QString()) << 200.0
                                               << QRectF(20.82, 32.75, 717.00, 9.32) << 202 << QByteArray();
+    // Wrapped text keeps its runs' styles: a bold word drawn bold, a larger
+    // one making its line taller.
+    const QString boldInside = kPage + R"-(<defs><rect id="r" x="20" y="20" width="160" height="160"/></defs>)-"
+        R"-(<text style="font-size:16px;line-height:1.25;font-family:Liberation Sans;shape-inside:url(#r)">%1</text></svg>)-";
+    QTest::newRow("shape-inside, a bold tspan")
+        << boldInside.arg(R"-(Marking <tspan style="font-weight:bold">bold</tspan>)-") << 200.0
+        << QRectF(21.31, 22.82, 92.75, 14.91) << 17 << QByteArray();
+    QTest::newRow("shape-inside, no bold tspan") << boldInside.arg("Marking bold") << 200.0
+                                                 << QRectF(21.31, 22.82, 89.26, 14.91) << 17 << QByteArray();
+    const QString boldInline = kPage + R"-(<text x="20" y="40" style="font-size:16px;line-height:1.25;)-"
+        R"-(font-family:Liberation Sans;inline-size:150">Marking %1 words wrap inside the frame of the text.</text></svg>)-";
+    QTest::newRow("inline-size, a bold tspan")
+        << boldInline.arg(R"-(<tspan style="font-weight:bold">bold</tspan>)-") << 200.0
+        << QRectF(19.98, 28.41, 141.69, 51.75) << 64 << QByteArray();
+    QTest::newRow("inline-size, no bold tspan") << boldInline.arg("bold") << 200.0
+                                                << QRectF(19.98, 28.41, 138.17, 51.75) << 64 << QByteArray();
+    const QString largerWord = QStringLiteral("Marking lines %1 inside the frame of the text, each line ending before the edge.");
+    const QString largerFlowed = kPage + R"-(<flowRoot style="font-size:10px;line-height:1.25;font-family:Liberation Sans">)-"
+        R"-(<flowRegion><rect x="20" y="20" width="160" height="170"/></flowRegion><flowPara>%1</flowPara></flowRoot></svg>)-";
+    const QRectF largerLine(20.14, 27.25, 150.04, 41.33);
+    QTest::newRow("flowSpan with a larger font-size")
+        << largerFlowed.arg(largerWord.arg(R"-(<flowSpan style="font-size:20px">wrap</flowSpan>)-")) << 200.0
+        << largerLine << 102 << QByteArray();
+    QTest::newRow("flowSpan of the paragraph's font-size")
+        << largerFlowed.arg(largerWord.arg(R"-(<flowSpan style="font-size:10px">wrap</flowSpan>)-")) << 200.0
+        << QRectF(20.15, 21.76, 156.69, 34.32) << 102 << QByteArray();
+    QTest::newRow("shape-inside, a tspan with a larger font-size")
+        << kPage + R"-(<defs><rect id="r" x="20" y="20" width="160" height="160"/></defs><text style="font-size:10px;)-"
+               R"-(line-height:1.25;font-family:Liberation Sans;shape-inside:url(#r)">)-"
+               + largerWord.arg(R"-(<tspan style="font-size:20px">wrap</tspan>)-") + "</text></svg>"
+        << 200.0 << largerLine << 102 << QByteArray();
     // White space alone between a text's tspans is no text: "Marked lineX",
     // 1 2 1 1 2 2 1 2 1 2 1.
     const QByteArray end20 = "font-size:20px;font-family:Liberation Sans;text-anchor:end";
@@ -654,6 +828,20 @@ void TestSvgDrawings::drawnAsTheReaderDraws_data()
                 R"s( markerUnits="userSpaceOnUse"><rect width="30" height="4"/></marker></defs>)s"
                 R"s(<path d="M100,50 L150,150 L50,150 Z" marker-end="url(#m)"/>)s")
         << 200.0 << QRectF(50, 22.27, 100, 127.73) << 2 << QByteArray();
+    // A sub-path's first vertex, closed or not, takes the way its first
+    // segment goes.
+    QTest::newRow("start marker of a closed sub-path")
+        << page(arrowAuto + R"s(<path d="M 20 90 L 60 90 L 40 60 Z" marker-start="url(#m)"/>)s") << 200.0
+        << QRectF(20, 60, 40, 35) << 2 << QByteArray();
+    QTest::newRow("start marker of the same sub-path open")
+        << page(arrowAuto + R"s(<path d="M 20 90 L 60 90 L 40 60" marker-start="url(#m)"/>)s") << 200.0
+        << QRectF(20, 60, 40, 35) << 2 << QByteArray();
+    QTest::newRow("start marker of a polygon")
+        << page(arrowAuto + R"s(<polygon points="20,90 60,90 40,60" marker-start="url(#m)"/>)s") << 200.0
+        << QRectF(20, 60, 40, 35) << 2 << QByteArray();
+    QTest::newRow("mid marker at the start of a second, closed sub-path")
+        << page(arrowAuto + R"s(<path d="M 120 20 L 180 20 M 20 90 L 60 90 L 40 60 Z" marker-mid="url(#m)"/>)s")
+        << 200.0 << QRectF(20, 15, 170, 80) << 6 << QByteArray();
     // A pattern draws only where it is used.
     const QByteArray pattern = R"s(<pattern id="p" width="10" height="10" patternUnits="userSpaceOnUse">)s"
                                R"s(<rect width="150" height="150"/></pattern>)s";

@@ -81,6 +81,8 @@ private slots:
     void rootSize();
     void badFilesLeaveOutputsAlone_data();
     void badFilesLeaveOutputsAlone();
+    void cutShortIsRefusedWithWhereItEnds_data();
+    void cutShortIsRefusedWithWhereItEnds();
     void emptyDrawing();
     void memoryAndBufferMatchFile();
     void parsedImage();
@@ -260,6 +262,65 @@ void TestSvgPaths::badFilesLeaveOutputsAlone()
     QCOMPARE(paths[0], marker);
     QCOMPARE(w, 26214.0f);
     QCOMPARE(h, 123.0f);
+}
+
+void TestSvgPaths::cutShortIsRefusedWithWhereItEnds_data()
+{
+    QTest::addColumn<QByteArray>("svg");
+    QTest::addColumn<int>("line"); // where the file ends; 0: whole, and drawn
+    QTest::addColumn<int>("column"); // the characters of that line
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"200\">\n";
+    const QByteArray square = "<rect x=\"10\" y=\"10\" width=\"20\" height=\"20\"/>\n";
+    const QByteArray text = "<text x=\"10\" y=\"100\" style=\"font-size:20px\">Marking</text>\n";
+    const QByteArray whole = head + square + text + square + "</svg>\n";
+    QTest::newRow("whole") << whole << 0 << 0;
+    QTest::newRow("in an attribute") << head + square + "<rect x=\"10\" y=\"1" << 4 << 17;
+    QTest::newRow("after the last shape, no end tag") << head + square + text + square << 6 << 0;
+    QTest::newRow("in the end tag") << head + square + text + square + "</sv" << 6 << 4;
+    QTest::newRow("in a text's characters") << head + square + "<text x=\"10\" y=\"100\">Mark" << 4 << 25;
+    // Rewritten before it is drawn.
+    QTest::newRow("in a style sheet") << head + "<style>.a{fill:red}\n.b{fill:" << 4 << 8;
+    QTest::newRow("after a style sheet and shapes")
+        << head + "<style>.a{fill:red}</style>\n" + square + text << 6 << 0;
+    // Restyled as it streams.
+    QTest::newRow("after many shapes") << head + square.repeated(3000) + "<g>" << 3003 << 3;
+}
+
+// Refused: nothing of it drawn, the outputs as they were, and the import
+// told where the file breaks off.
+void TestSvgPaths::cutShortIsRefusedWithWhereItEnds()
+{
+    QFETCH(QByteArray, svg);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath("cut.svg");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(svg) == svg.size());
+    f.close();
+    QList<QPainterPath> paths{QPainterPath(QPointF(1, 2))};
+    float w = 7;
+    float h = 7;
+    QString why = QStringLiteral("untouched");
+    CObjVector obj;
+    if (line == 0) {
+        QVERIFY(svg2QPainterPath(file, 96, paths, w, h, &why));
+        QCOMPARE(why, QStringLiteral("untouched"));
+        QVERIFY(paths.size() == 3);
+        QVERIFY(obj.LoadFile(file, 0));
+        return;
+    }
+    const QString reason = QStringLiteral("SVG文件不完整：在第 %1 行第 %2 列中断").arg(line).arg(column);
+    QVERIFY(!svg2QPainterPath(file, 96, paths, w, h, &why));
+    QCOMPARE(why, reason);
+    QCOMPARE(paths.size(), 1);
+    QCOMPARE(paths[0], QPainterPath(QPointF(1, 2)));
+    QCOMPARE(w, 7.0f);
+    GlobalCfg::getInstance()->m_strErrReason.clear();
+    QVERIFY(!obj.LoadFile(file, 0));
+    QVERIFY(obj.m_listPath.isEmpty());
+    QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, reason);
 }
 
 void TestSvgPaths::emptyDrawing()
