@@ -458,7 +458,27 @@ struct OpenLosses
     QStringList models;       // 3D models not put back
     QStringList keptPictures; // cropped pictures whose file was not read: the document's copy stands
     QStringList pictures;     // pictures with neither a file nor a stored copy
+    QStringList replaced;     // values outside what the program allows, taken otherwise
 };
+
+// A picture's stored resolutions as the object takes them (the marking
+// image is this many pixels an inch: 5000 over 100 mm asks for gigabytes).
+void boundUserDpi(BwfObjectRecord& rec, const QString& objectName, OpenLosses& losses)
+{
+    for (const char* key : {KindKey::ImageUserDpiX, KindKey::ImageUserDpiY}) {
+        const QString name = QLatin1String(key);
+        const auto it = rec.mapProperty.constFind(name);
+        if (it == rec.mapProperty.constEnd())
+            continue;
+        const CObjImage::UserDpi dpi = CObjImage::userDpiOf(it.value());
+        if (dpi.why.isEmpty())
+            continue;
+        // A repeated key (the map is read as a multi-map) goes as a whole.
+        rec.mapProperty.remove(name);
+        rec.mapProperty.insert(name, dpi.dotsPerInch);
+        losses.replaced.append(Document::tr("图片 %1: %2 = %3").arg(objectName, name, dpi.why));
+    }
+}
 
 // An image record: the stored picture, then the properties; a cropped
 // picture is read again from its file, and when that file no longer gives
@@ -466,6 +486,7 @@ struct OpenLosses
 CObjBase* makeImage(Document& doc, const BwfContent& c, BwfObjectRecord& rec, OpenLosses& losses)
 {
     CObjImage* img = doc.createObjImage();
+    boundUserDpi(rec, c.bNames ? rec.strName : img->getObjectName(), losses);
     img->setImage(rec.image, c.bRawImage);
     img->m_transform = rec.transformObj;
     img->setShowTransform(rec.transformImage);
@@ -609,6 +630,7 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
         return failWith(reason, errorText);
 
     clear();
+    m_listOpenReplaced.clear();
     takeFileHeader(c, header);
     m_nObjCount = c.nObjCount;
     for (int i = 0; i < PEN_COUNT; ++i)
@@ -657,6 +679,7 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
 
     m_pScene->update();
     selectChanged();
+    m_listOpenReplaced = losses.replaced;
     QStringList lost;
     if (!losses.models.isEmpty())
         lost << QStringLiteral("%1: 3D models not restored: %2").arg(path, losses.models.join(QStringLiteral(", ")));
