@@ -235,6 +235,10 @@ void TestDocumentFile::roundTripEveryKind()
     CObjVector* circle = addCircle(doc, 8, 30, 30);
     CObjBarCode* code = addBarCode(doc, "BeamDesk", -30, -30);
     CObjImage* image = addImage(doc, 0, 30);
+    // Within what a picture may have (a new object's default on this field
+    // is beyond it, and is taken to the bound on opening).
+    QVariantMap dpi{{KindKey::ImageUserDpiX, 300}, {KindKey::ImageUserDpiY, 300}};
+    image->setProperty(dpi, true);
     QVariantMap pen{{"power", 55.0}, {"freq", 30.0}, {"markSpeed", 800.0}};
     doc.setPenParam(3, pen);
     QVariantMap penMap{{ObjKey::MarkPenNumber, 3}};
