@@ -18,6 +18,7 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <new>
 
 
 #include "app/services/appproperties.h"
@@ -130,6 +131,104 @@ bool isRegularFile(const QFile& file)
     return ::fstat(file.handle(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// One object's record as the file holds it, taken from the object on the
+// window's thread: implicitly shared copies, which the object may go on
+// changing (it then detaches) while the record is written elsewhere.
+struct SavedRecord
+{
+    qint32 type = 0;
+    QString name;
+    QVariantMap props;
+    QList<QPainterPath> paths;
+    QPointF centre;
+    QImage image;
+    QTransform transformObj;
+    QTransform transformShow;
+    QString modelPath; // read when written
+};
+
+SavedRecord savedRecord(CObjBase* obj)
+{
+    SavedRecord rec;
+    rec.type = obj->getType();
+    rec.name = obj->getObjectName();
+    switch (rec.type) {
+    case CObjBase::TYPE_VECTOR:
+    case CObjBase::TYPE_RECT:
+        rec.props = savedProperty(obj);
+        if (rec.type == CObjBase::TYPE_RECT && obj->m_bTransform)
+            rec.props.insert(BwfFormat::KeyRectTransform, obj->m_transform);
+        rec.paths = obj->getPathList();
+        rec.centre = obj->GetCenterPos();
+        break;
+    case CObjBase::TYPE_TEXT:
+        rec.props = savedProperty(obj);
+        rec.centre = obj->GetCenterPos();
+        rec.paths = obj->getPathList();
+        break;
+    case CObjBase::TYPE_IMAGE: {
+        CObjImage* img = static_cast<CObjImage*>(obj);
+        rec.props = savedProperty(img);
+        rec.image = img->getImage();
+        rec.transformObj = img->m_transform;
+        rec.transformShow = img->getShowTransform();
+        rec.centre = img->GetCenterPos();
+        break;
+    }
+    case CObjBase::TYPE_BARCODE:
+        rec.props = savedProperty(obj);
+        rec.centre = obj->GetCenterPos();
+        break;
+    case CObjBase::TYPE_3D:
+        rec.props = savedProperty(obj);
+        rec.modelPath = static_cast<CObj3D*>(obj)->getFilePath();
+        rec.centre = obj->GetCenterPos();
+        break;
+    default:
+        break;
+    }
+    return rec;
+}
+
+// Touches no object: runs on any thread.
+void writeRecord(QDataStream& out, const SavedRecord& rec)
+{
+    out << rec.type << rec.name;
+    switch (rec.type) {
+    case CObjBase::TYPE_VECTOR:
+    case CObjBase::TYPE_RECT:
+        writePaths(out, rec.paths);
+        out << rec.centre << rec.props;
+        break;
+    case CObjBase::TYPE_TEXT:
+        out << rec.props << rec.centre;
+        writePaths(out, rec.paths);
+        break;
+    case CObjBase::TYPE_IMAGE:
+        // The picture goes as a PNG (the stream's own encoding of an image).
+        out << rec.props << rec.image << rec.transformObj << rec.transformShow << rec.centre
+            << rec.image.hasAlphaChannel();
+        break;
+    case CObjBase::TYPE_BARCODE:
+        out << rec.props << rec.centre;
+        break;
+    case CObjBase::TYPE_3D: {
+        // Always the whole record: an unreadable model file is stored as
+        // empty content, so the records after it stay in step.
+        QByteArray content;
+        QFile src(rec.modelPath);
+        if (RegularFile::check(src.fileName()).regular() && src.open(QIODevice::ReadOnly))
+            content = src.readAll();
+        // The model's own name: after an open its path lies in the "temp/"
+        // folder, which must not become part of the name.
+        out << rec.props << BwfReader::modelFileName(QFileInfo(rec.modelPath).fileName()) << content << rec.centre;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 bool Document::save(QString path, QVariantMap header)
@@ -182,72 +281,55 @@ bool Document::save(QString path, QVariantMap header)
     }
     setEntry(head, BwfFormat::KeyGroupIndex, groupIndex);
 
-    // Written beside the old file and renamed over it only when complete.
-    QString reason;
-    const bool written = AtomicFile::write(path, [&](QIODevice& file) {
+    // What the file holds, taken from the objects here (shared copies of
+    // their values); the records are then made and written on a worker,
+    // where a large picture's PNG takes its seconds.
+    QList<SavedRecord> records;
+    records.reserve(objs.size());
+    for (CObjBase* obj : objs)
+        records.append(savedRecord(obj));
+    QList<QStringList> groupMembers;
+    for (const QList<int>& members : qAsConst(groups)) {
+        QStringList names;
+        for (int i : members)
+            names << records.at(i).name;
+        groupMembers.append(names);
+    }
+    const qint32 counter = qint32(m_nObjCount);
+    QVector<QVariantMap> pens;
+    for (const QVariantMap& pen : m_mapPenParam)
+        pens.append(pen);
+    const QVariantMap headMap = head;
+
+    const auto produce = [&](QIODevice& file) {
         QDataStream out(&file);
         out.setVersion(BwfFormat::StreamVersion);
-        out << static_cast<const QVariantMap&>(head);
-        out << qint32(m_nObjCount);
-        for (const QVariantMap& pen : m_mapPenParam)
+        out << headMap;
+        out << counter;
+        for (const QVariantMap& pen : qAsConst(pens))
             out << pen;
-        out << qint32(objs.size());
-
-        for (CObjBase* obj : objs) {
-            const int type = obj->getType();
-            out << qint32(type) << obj->getObjectName();
-            switch (type) {
-            case CObjBase::TYPE_VECTOR:
-            case CObjBase::TYPE_RECT: {
-                QVariantMap map = savedProperty(obj);
-                if (type == CObjBase::TYPE_RECT && obj->m_bTransform)
-                    map.insert(BwfFormat::KeyRectTransform, obj->m_transform);
-                writePaths(out, obj->getPathList());
-                out << obj->GetCenterPos() << map;
-                break;
-            }
-            case CObjBase::TYPE_TEXT:
-                out << savedProperty(obj) << obj->GetCenterPos();
-                writePaths(out, obj->getPathList());
-                break;
-            case CObjBase::TYPE_IMAGE: {
-                CObjImage* img = static_cast<CObjImage*>(obj);
-                const QImage raw = img->getImage();
-                out << savedProperty(img) << raw << img->m_transform << img->getShowTransform()
-                    << img->GetCenterPos() << raw.hasAlphaChannel();
-                break;
-            }
-            case CObjBase::TYPE_BARCODE:
-                out << savedProperty(obj) << obj->GetCenterPos();
-                break;
-            case CObjBase::TYPE_3D: {
-                // Always the whole record: an unreadable model file is stored as
-                // empty content, so the records after it stay in step.
-                CObj3D* model = static_cast<CObj3D*>(obj);
-                QByteArray content;
-                QFile src(model->getFilePath());
-                if (RegularFile::check(src.fileName()).regular() && src.open(QIODevice::ReadOnly))
-                    content = src.readAll();
-                // The model's own name: after an open its path lies in the
-                // "temp/" folder, which must not become part of the name.
-                out << savedProperty(model) << BwfReader::modelFileName(QFileInfo(model->getFilePath()).fileName())
-                    << content << model->GetCenterPos();
-                break;
-            }
-            default:
-                break;
-            }
+        out << qint32(records.size());
+        for (const SavedRecord& rec : qAsConst(records))
+            writeRecord(out, rec);
+        out << qint32(groupMembers.size());
+        for (const QStringList& names : qAsConst(groupMembers)) {
+            out << qint32(names.size());
+            for (const QString& name : names)
+                out << name;
         }
-
-        out << qint32(groups.size());
-        for (const QList<int>& members : qAsConst(groups)) {
-            out << qint32(members.size());
-            for (int i : members)
-                out << objs.at(i)->getObjectName();
-        }
-
         return out.status() == QDataStream::Ok;
-    }, &reason);
+    };
+    // Written beside the old file and renamed over it only when complete.
+    QString reason;
+    bool written = false;
+    LongStep::run([&] {
+        try {
+            written = AtomicFile::write(path, produce, &reason);
+        } catch (const std::bad_alloc&) {
+            written = false;
+            reason = tr("内存不足，文件未保存：%1").arg(QDir::toNativeSeparators(path));
+        }
+    });
     return written || failWith(reason, nullptr);
 }
 
@@ -266,23 +348,23 @@ bool readDocumentFile(const QString& path, BwfContent& c, QString& reason)
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        reason = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
+        reason = QCoreApplication::translate("Document", "无法打开 %1：%2").arg(path, file.errorString());
         return false;
     }
     if (!isRegularFile(file)) {
-        reason = QStringLiteral("%1 is not a regular file").arg(path);
+        reason = QCoreApplication::translate("Document", "%1 不是普通文件").arg(path);
         return false;
     }
     // One QByteArray holds at most 2 GiB.
     if (file.size() > qint64(std::numeric_limits<int>::max()) - 1) {
-        reason = QStringLiteral("%1 is too large for a document").arg(path);
+        reason = QCoreApplication::translate("Document", "%1 太大，不是文档").arg(path);
         return false;
     }
     // The reader copies what it keeps; the bytes live until it is done.
     const qint64 size = file.size();
     FileBytes buffer(size);
     if (!buffer.bytes) {
-        reason = QStringLiteral("%1 is too large for a document").arg(path);
+        reason = QCoreApplication::translate("Document", "%1 太大，不是文档").arg(path);
         return false;
     }
     qint64 got = 0;
@@ -293,14 +375,14 @@ bool readDocumentFile(const QString& path, BwfContent& c, QString& reason)
         got += n;
     }
     if (file.error() != QFileDevice::NoError || got != size) {
-        reason = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        reason = QCoreApplication::translate("Document", "无法读取 %1：%2").arg(path, file.errorString());
         return false;
     }
     file.close();
     const QByteArray data = QByteArray::fromRawData(buffer.bytes, int(size));
     QString why;
     if (!BwfReader::read(data, c, &why)) {
-        reason = QStringLiteral("%1 is damaged: %2").arg(path, why);
+        reason = QCoreApplication::translate("Document", "%1 已损坏：%2").arg(path, why);
         return false;
     }
     return true;
@@ -429,7 +511,7 @@ CObjBase* restoreModel(Document& doc, BwfObjectRecord& rec, QStringList& lostMod
                            + QString::fromLatin1(BwfFormat::ModelFolder);
     const QString name = BwfReader::modelFileName(rec.strModelName);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || rec.model.isEmpty()) {
-        lostModels.append(QStringLiteral("%1 (no model data)").arg(rec.strName));
+        lostModels.append(QCoreApplication::translate("Document", "%1（没有模型数据）").arg(rec.strName));
         return nullptr;
     }
     // Each model its own file: models of one name from different folders
@@ -439,7 +521,7 @@ CObjBase* restoreModel(Document& doc, BwfObjectRecord& rec, QStringList& lostMod
     const QString stored = folder + modelFolderOf(rec.model) + QLatin1Char('/') + name;
     QString why;
     if (!QDir().mkpath(QFileInfo(stored).path()))
-        why = QStringLiteral("cannot create its folder");
+        why = QCoreApplication::translate("Document", "无法创建其文件夹");
     if (!why.isEmpty() || !AtomicFile::write(stored, rec.model, &why)) {
         lostModels.append(QStringLiteral("%1 (%2: %3)").arg(rec.strName, stored, why));
         return nullptr;
@@ -682,7 +764,7 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
     m_listOpenReplaced = losses.replaced;
     QStringList lost;
     if (!losses.models.isEmpty())
-        lost << QStringLiteral("%1: 3D models not restored: %2").arg(path, losses.models.join(QStringLiteral(", ")));
+        lost << QCoreApplication::translate("Document", "%1: 3D 模型未能恢复：%2").arg(path, losses.models.join(QStringLiteral(", ")));
     if (!losses.keptPictures.isEmpty())
         lost << tr("%1: 图片文件无法读取，使用文档中保存的图片：%2").arg(path, losses.keptPictures.join(QStringLiteral("; ")));
     if (!losses.pictures.isEmpty())

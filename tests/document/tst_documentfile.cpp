@@ -889,7 +889,7 @@ void TestDocumentFile::damagedFileLeavesDocument()
     QVERIFY(!error.isEmpty());
     // Damage inside the file is told with where it lies.
     if (damage.startsWith("outline:") || damage.startsWith("value:"))
-        QVERIFY2(error.contains(" (at byte "), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("字节处）")), qPrintable(error));
     QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, error);
     QCOMPARE(namesTopFirst(doc), before);
     QCOMPARE(doc.m_nObjCount, counter);
