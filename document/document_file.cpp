@@ -764,7 +764,8 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
     m_listOpenReplaced = losses.replaced;
     QStringList lost;
     if (!losses.models.isEmpty())
-        lost << QCoreApplication::translate("Document", "%1: 3D 模型未能恢复：%2").arg(path, losses.models.join(QStringLiteral(", ")));
+        lost << QCoreApplication::translate("Document", "%1: 3D 模型未能恢复：%2")
+                    .arg(path, losses.models.join(QStringLiteral(", ")));
     if (!losses.keptPictures.isEmpty())
         lost << tr("%1: 图片文件无法读取，使用文档中保存的图片：%2").arg(path, losses.keptPictures.join(QStringLiteral("; ")));
     if (!losses.pictures.isEmpty())

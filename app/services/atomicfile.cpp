@@ -85,7 +85,8 @@ bool flushFolder(const QString& path, QString* reason)
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return failWith(reason, QCoreApplication::translate("AtomicFile", "无法将 %1 所在的文件夹写入磁盘：%2").arg(path, systemError()));
+        return failWith(reason,
+                        QCoreApplication::translate("AtomicFile", "无法将 %1 所在的文件夹写入磁盘：%2").arg(path, systemError()));
     const bool ok = ::fsync(fd) == 0;
     const QString why = ok ? QString() : systemError();
     ::close(fd);
@@ -258,7 +259,8 @@ QStringList removeDeadTemporaries(const QString& folder, bool keepOwn)
 // folder named, since through a link it is not the one the user gave.
 QString folderRefused(const QString& path, const QString& folder, const QString& why)
 {
-    return QCoreApplication::translate("AtomicFile", "无法写入 %1：无法在文件夹 %2 中创建文件：%3").arg(path, QDir::toNativeSeparators(folder), why);
+    return QCoreApplication::translate("AtomicFile", "无法写入 %1：无法在文件夹 %2 中创建文件：%3")
+        .arg(path, QDir::toNativeSeparators(folder), why);
 }
 
 } // namespace
@@ -339,7 +341,8 @@ QString AtomicFile::targetOf(const QString& path, QString* reason)
         // A relative link is read from the folder the link is in.
         current = QDir::isAbsolutePath(next) ? next : QFileInfo(current).path() + QLatin1Char('/') + next;
     }
-    failWith(reason, QCoreApplication::translate("AtomicFile", "无法跟随链接 %1：%2").arg(path, QString::fromLocal8Bit(std::strerror(ELOOP))));
+    failWith(reason, QCoreApplication::translate("AtomicFile", "无法跟随链接 %1：%2")
+                         .arg(path, QString::fromLocal8Bit(std::strerror(ELOOP))));
     return QString();
 }
 
@@ -399,7 +402,8 @@ bool AtomicFile::write(const QString& path, const std::function<bool(QIODevice&)
     reached(Step::Opened);
     // The first error the writes met.
     auto cancel = [&](const QString& fallback) {
-        return failWith(reason, QCoreApplication::translate("AtomicFile", "无法写入 %1：%2").arg(path, writeError(target, &file, fallback)));
+        return failWith(reason, QCoreApplication::translate("AtomicFile", "无法写入 %1：%2")
+                                    .arg(path, writeError(target, &file, fallback)));
     };
     if (!produce(file))
         return cancel(QCoreApplication::translate("AtomicFile", "无法生成文件内容"));
@@ -465,7 +469,8 @@ bool AtomicFile::writeSettings(const QString& path, bool keepOld, const std::fun
     // compared, and only those bytes go to path.
     QTemporaryFile scratch(temporaryTemplate(info.absolutePath()));
     if (!scratch.open())
-        return failWith(reason, QCoreApplication::translate("AtomicFile", "无法写入 %1：%2").arg(path, scratch.errorString()));
+        return failWith(reason,
+                        QCoreApplication::translate("AtomicFile", "无法写入 %1：%2").arg(path, scratch.errorString()));
     QByteArray earlierBytes;
     bool hadEarlier = false;
     if (keepOld) {
@@ -473,7 +478,8 @@ bool AtomicFile::writeSettings(const QString& path, bool keepOld, const std::fun
         // wait for a writer) nor replaced.
         const RegularFile::Check earlier = RegularFile::check(target);
         if (!earlier.regular() && !earlier.missing())
-            return failWith(reason, QCoreApplication::translate("AtomicFile", "无法写入 %1：%2").arg(path, earlier.reason()));
+            return failWith(reason,
+                            QCoreApplication::translate("AtomicFile", "无法写入 %1：%2").arg(path, earlier.reason()));
         QFile old(target);
         if (earlier.regular() && old.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = old.readAll();
@@ -494,10 +500,12 @@ bool AtomicFile::writeSettings(const QString& path, bool keepOld, const std::fun
         written.sync();
         if (written.status() == QSettings::AccessError)
             return failWith(reason, QCoreApplication::translate("AtomicFile", "无法写入 %1：%2")
-                                        .arg(path, writeError(path, nullptr, QCoreApplication::translate("AtomicFile", "访问被拒绝"))));
+                                        .arg(path, writeError(path, nullptr,
+                                                              QCoreApplication::translate("AtomicFile", "访问被拒绝"))));
         QFile back(scratch.fileName());
         if (!back.open(QIODevice::ReadOnly))
-            return failWith(reason, QCoreApplication::translate("AtomicFile", "无法写入 %1：%2").arg(path, back.errorString()));
+            return failWith(reason,
+                            QCoreApplication::translate("AtomicFile", "无法写入 %1：%2").arg(path, back.errorString()));
         content = back.readAll();
         back.close();
         // Settings objects of one file name share what they hold: the check

@@ -218,8 +218,9 @@ private slots:
         {
             QDataStream out(&bytes, QIODevice::WriteOnly);
             out.setVersion(BwfFormat::StreamVersion);
-            out << QVariantMap{{QLatin1String(BwfFormat::KeyGroup), true}, {QLatin1String(BwfFormat::KeyRawImage), true}}
-                << qint32(1);
+            const QVariantMap header{{QLatin1String(BwfFormat::KeyGroup), true},
+                                     {QLatin1String(BwfFormat::KeyRawImage), true}};
+            out << header << qint32(1);
             for (int i = 0; i < BwfFormat::PenCount; ++i)
                 out << QVariantMap();
             out << qint32(1) << qint32(CObjBase::TYPE_IMAGE) << QStringLiteral("picture") << props << black
@@ -240,8 +241,9 @@ private slots:
             QVERIFY2(told.isEmpty(), qPrintable(told));
         } else {
             QVERIFY2(told.contains(QStringLiteral("图片分辨率超出范围")), qPrintable(told));
+            const QStringList lines = told.split(QLatin1Char('\n'));
             for (const QString& line : notice)
-                QVERIFY2(told.split(QLatin1Char('\n')).contains(line), qPrintable(told + QStringLiteral("\nwants: ") + line));
+                QVERIFY2(lines.contains(line), qPrintable(told + QStringLiteral("\nwants: ") + line));
         }
         // The marking image is made at the value taken, X for both axes.
         const QVariantMap data = img->getAllData();
