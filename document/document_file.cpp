@@ -19,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <vector>
 
 
 #include "app/services/appproperties.h"
@@ -147,9 +148,8 @@ struct SavedRecord
     QString modelPath; // read when written
 };
 
-SavedRecord savedRecord(CObjBase* obj)
+void takeRecord(CObjBase* obj, SavedRecord& rec)
 {
-    SavedRecord rec;
     rec.type = obj->getType();
     rec.name = obj->getObjectName();
     switch (rec.type) {
@@ -187,7 +187,6 @@ SavedRecord savedRecord(CObjBase* obj)
     default:
         break;
     }
-    return rec;
 }
 
 // Touches no object: runs on any thread.
@@ -284,15 +283,14 @@ bool Document::save(QString path, QVariantMap header)
     // What the file holds, taken from the objects here (shared copies of
     // their values); the records are then made and written on a worker,
     // where a large picture's PNG takes its seconds.
-    QList<SavedRecord> records;
-    records.reserve(objs.size());
-    for (CObjBase* obj : objs)
-        records.append(savedRecord(obj));
+    std::vector<SavedRecord> records(std::size_t(objs.size()));
+    for (int i = 0; i < objs.size(); ++i)
+        takeRecord(objs.at(i), records[std::size_t(i)]);
     QList<QStringList> groupMembers;
     for (const QList<int>& members : qAsConst(groups)) {
         QStringList names;
         for (int i : members)
-            names << records.at(i).name;
+            names << records[std::size_t(i)].name;
         groupMembers.append(names);
     }
     const qint32 counter = qint32(m_nObjCount);
@@ -309,8 +307,11 @@ bool Document::save(QString path, QVariantMap header)
         for (const QVariantMap& pen : qAsConst(pens))
             out << pen;
         out << qint32(records.size());
-        for (const SavedRecord& rec : qAsConst(records))
+        // Each record goes once written, as the objects' own values did.
+        for (SavedRecord& rec : records) {
             writeRecord(out, rec);
+            rec = SavedRecord();
+        }
         out << qint32(groupMembers.size());
         for (const QStringList& names : qAsConst(groupMembers)) {
             out << qint32(names.size());
