@@ -139,7 +139,7 @@ struct SavedRecord
 {
     qint32 type = 0;
     QString name;
-    QVariantMap props;
+    QByteArray props; // the property map as streamed: one block instead of a map's nodes
     QList<QPainterPath> paths;
     QPointF centre;
     QImage image;
@@ -148,27 +148,38 @@ struct SavedRecord
     QString modelPath; // read when written
 };
 
+QByteArray streamed(const QVariantMap& map)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(BwfFormat::StreamVersion);
+    out << map;
+    return bytes;
+}
+
 void takeRecord(CObjBase* obj, SavedRecord& rec)
 {
     rec.type = obj->getType();
     rec.name = obj->getObjectName();
     switch (rec.type) {
     case CObjBase::TYPE_VECTOR:
-    case CObjBase::TYPE_RECT:
-        rec.props = savedProperty(obj);
+    case CObjBase::TYPE_RECT: {
+        QVariantMap map = savedProperty(obj);
         if (rec.type == CObjBase::TYPE_RECT && obj->m_bTransform)
-            rec.props.insert(BwfFormat::KeyRectTransform, obj->m_transform);
+            map.insert(BwfFormat::KeyRectTransform, obj->m_transform);
+        rec.props = streamed(map);
         rec.paths = obj->getPathList();
         rec.centre = obj->GetCenterPos();
         break;
+    }
     case CObjBase::TYPE_TEXT:
-        rec.props = savedProperty(obj);
+        rec.props = streamed(savedProperty(obj));
         rec.centre = obj->GetCenterPos();
         rec.paths = obj->getPathList();
         break;
     case CObjBase::TYPE_IMAGE: {
         CObjImage* img = static_cast<CObjImage*>(obj);
-        rec.props = savedProperty(img);
+        rec.props = streamed(savedProperty(img));
         rec.image = img->getImage();
         rec.transformObj = img->m_transform;
         rec.transformShow = img->getShowTransform();
@@ -176,11 +187,11 @@ void takeRecord(CObjBase* obj, SavedRecord& rec)
         break;
     }
     case CObjBase::TYPE_BARCODE:
-        rec.props = savedProperty(obj);
+        rec.props = streamed(savedProperty(obj));
         rec.centre = obj->GetCenterPos();
         break;
     case CObjBase::TYPE_3D:
-        rec.props = savedProperty(obj);
+        rec.props = streamed(savedProperty(obj));
         rec.modelPath = static_cast<CObj3D*>(obj)->getFilePath();
         rec.centre = obj->GetCenterPos();
         break;
@@ -192,24 +203,28 @@ void takeRecord(CObjBase* obj, SavedRecord& rec)
 // Touches no object: runs on any thread.
 void writeRecord(QDataStream& out, const SavedRecord& rec)
 {
+    const auto props = [&] { out.writeRawData(rec.props.constData(), rec.props.size()); };
     out << rec.type << rec.name;
     switch (rec.type) {
     case CObjBase::TYPE_VECTOR:
     case CObjBase::TYPE_RECT:
         writePaths(out, rec.paths);
-        out << rec.centre << rec.props;
+        out << rec.centre;
+        props();
         break;
     case CObjBase::TYPE_TEXT:
-        out << rec.props << rec.centre;
+        props();
+        out << rec.centre;
         writePaths(out, rec.paths);
         break;
     case CObjBase::TYPE_IMAGE:
         // The picture goes as a PNG (the stream's own encoding of an image).
-        out << rec.props << rec.image << rec.transformObj << rec.transformShow << rec.centre
-            << rec.image.hasAlphaChannel();
+        props();
+        out << rec.image << rec.transformObj << rec.transformShow << rec.centre << rec.image.hasAlphaChannel();
         break;
     case CObjBase::TYPE_BARCODE:
-        out << rec.props << rec.centre;
+        props();
+        out << rec.centre;
         break;
     case CObjBase::TYPE_3D: {
         // Always the whole record: an unreadable model file is stored as
@@ -220,7 +235,8 @@ void writeRecord(QDataStream& out, const SavedRecord& rec)
             content = src.readAll();
         // The model's own name: after an open its path lies in the "temp/"
         // folder, which must not become part of the name.
-        out << rec.props << BwfReader::modelFileName(QFileInfo(rec.modelPath).fileName()) << content << rec.centre;
+        props();
+        out << BwfReader::modelFileName(QFileInfo(rec.modelPath).fileName()) << content << rec.centre;
         break;
     }
     default:
