@@ -145,6 +145,26 @@ QStringList Startup::removeStaleTemporaries(const QString& appDir, const QString
         folders << info.absolutePath();
         removed << AtomicFile::removeStaleTemporaries(info.absolutePath(), {info.fileName()});
     }
+    // The documents: the untitled one in jobs/, and the last one the user
+    // worked on (its folder, and the folder of the file a link names).
+    QStringList documents{appDir + QStringLiteral("/jobs/&.bwf")};
+    const QString config = appDir + QStringLiteral("/config.ini");
+    if (RegularFile::check(config).regular()) {
+        const QString last = QSettings(config, QSettings::IniFormat)
+                                 .value(QLatin1String(SettingKeys::FileStrName))
+                                 .toString();
+        if (!last.isEmpty())
+            documents << last;
+    }
+    for (const QString& document : qAsConst(documents)) {
+        for (const QString& file : {document, AtomicFile::targetOf(document)}) {
+            const QString folder = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+            if (folder.isEmpty() || folders.contains(folder) || !QFileInfo(folder).isDir())
+                continue;
+            folders << folder;
+            removed << AtomicFile::removeStaleTemporaries(folder);
+        }
+    }
     // The pen files and templates, one folder per laser kind (G-code below blue).
     QDirIterator pens(appDir + QStringLiteral("/markParam/param"), QDir::Dirs | QDir::NoDotAndDotDot,
                       QDirIterator::Subdirectories);

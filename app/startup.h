@@ -51,8 +51,10 @@ public:
     static QString chooseLanguage(QSettings& settings, QLocale::Language systemLanguage);
     // Removes the temporaries a killed earlier run left beside the files the
     // program keeps (config.ini, the start-up settings file, the camera
-    // calibration, the pen files); only its own, never one a running
-    // instance holds. Returns the paths removed.
+    // calibration, the pen files, the documents in jobs/ and the folder of
+    // the last document, "FILE/strName"), and beside the files their links
+    // name; only its own, never one a running instance holds. Returns the
+    // paths removed.
     static QStringList removeStaleTemporaries(const QString& appDir, const QString& startupSettings);
     // The style sheet as Latin-1 text up to its first zero byte plus the
     // frameless-dialog scroll-area rule; null when the file cannot be read.

@@ -7,6 +7,8 @@
 // - document open (EditObjectView::openFile) of a document holding one
 //   8000 x 8000 RGBA picture (a pattern, half of it transparent), its
 //   stored copy inflated on open, with the resident and peak growth;
+// - document save (EditObjectView::saveFile) of that document, its picture
+//   encoded as a PNG;
 // - the material library with two 8000 x 8000 pictures in a group: the start
 //   (the panel built one second after construction), the panel shown, the
 //   group expanded; with the growth of the resident memory beside each.
@@ -225,6 +227,30 @@ void openDocument(BenchVerdict& verdict, EditObjectView& view, Document& doc, co
     judge(verdict, QByteArray("window's longest wait, open ") + what, longest, allOpened);
 }
 
+// The same document saved as the window saves it (EditObjectView::saveFile:
+// the save command and the save after each job of an untitled document),
+// its picture encoded as a PNG.
+void saveDocument(BenchVerdict& verdict, EditObjectView& view, Document& doc, const QTemporaryDir& dir, int rounds)
+{
+    const char* what = "save, 8000 x 8000 RGBA";
+    const QString source = dir.filePath(QStringLiteral("picture.bwf"));
+    const QString path = dir.filePath(QStringLiteral("saved.bwf"));
+    if (view.openFile(source) != OpenResult::Opened) {
+        verdict.unmeasured(what);
+        return;
+    }
+    qint64 longest = -1;
+    bool allSaved = true;
+    for (int i = 0; i < rounds; ++i) {
+        const Round r = callOnce([&] { return view.saveFile(path, QString()); });
+        allSaved = allSaved && r.taken;
+        longest = std::max(longest, r.longestWaitMs);
+        printRound(what, QFileInfo(path).size() / 1024, i + 1, r, "saved");
+    }
+    doc.clear();
+    judge(verdict, QByteArray("window's longest wait, ") + what, longest, allSaved);
+}
+
 // Every picture button of the panel has its picture: a thumbnail or an icon.
 bool picturesShown(const QWidget& panel)
 {
@@ -351,6 +377,7 @@ int main(int argc, char** argv)
     BenchVerdict verdict;
     importPictures(verdict, view, doc, dir, rounds);
     openDocument(verdict, view, doc, dir, rounds);
+    saveDocument(verdict, view, doc, dir, rounds);
     library(verdict, rounds);
     std::printf("load average %s\n", BenchProcess::loadAverage().constData());
     return verdict.exitCode();

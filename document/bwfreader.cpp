@@ -1,5 +1,6 @@
 #include "document/bwfreader.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMetaType>
 #include <QMultiMap>
@@ -123,7 +124,7 @@ bool BwfReader::streamTo(qint64 end, T& value)
 bool BwfReader::fail(const QString& reason)
 {
     if (m_strError.isEmpty())
-        m_strError = QStringLiteral("%1 (at byte %2)").arg(reason).arg(m_nPos);
+        m_strError = QCoreApplication::translate("BwfReader", "%1（在第 %2 字节处）").arg(reason).arg(m_nPos);
     return false;
 }
 
@@ -322,7 +323,7 @@ bool BwfReader::skipVariant(qint64& pos, int depth) const
 bool BwfReader::readUInt(quint32& v)
 {
     if (!peekUInt(m_nPos, v))
-        return fail(QStringLiteral("file ends inside a number"));
+        return fail(QCoreApplication::translate("BwfReader", "文件在一个数值中间结束"));
     m_nPos += 4;
     return true;
 }
@@ -340,7 +341,7 @@ bool BwfReader::readBool(bool& v)
 {
     quint8 b = 0;
     if (!peekByte(m_nPos, b))
-        return fail(QStringLiteral("file ends inside a flag"));
+        return fail(QCoreApplication::translate("BwfReader", "文件在一个标志中间结束"));
     m_nPos += 1;
     v = b != 0;
     return true;
@@ -349,7 +350,7 @@ bool BwfReader::readBool(bool& v)
 bool BwfReader::readDouble(double& v)
 {
     if (!need(kDoubleSize))
-        return fail(QStringLiteral("file ends inside a number"));
+        return fail(QCoreApplication::translate("BwfReader", "文件在一个数值中间结束"));
     const quint64 bits = qFromBigEndian<quint64>(reinterpret_cast<const uchar*>(m_pBytes + m_nPos));
     std::memcpy(&v, &bits, sizeof v);
     m_nPos += kDoubleSize;
@@ -380,9 +381,9 @@ bool BwfReader::readString(QString& s)
 {
     qint64 end = m_nPos;
     if (!skipString(end))
-        return fail(QStringLiteral("text longer than the file"));
+        return fail(QCoreApplication::translate("BwfReader", "文本比文件还长"));
     if (!streamTo(end, s))
-        return fail(QStringLiteral("unreadable text"));
+        return fail(QCoreApplication::translate("BwfReader", "无法读取的文本"));
     return true;
 }
 
@@ -390,7 +391,7 @@ bool BwfReader::readByteArray(QByteArray& b)
 {
     qint64 end = m_nPos;
     if (!skipByteArray(end))
-        return fail(QStringLiteral("data block longer than the file"));
+        return fail(QCoreApplication::translate("BwfReader", "数据块比文件还长"));
     const quint32 len = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(m_pBytes + m_nPos));
     b = len == kNullLength ? QByteArray() : m_data.mid(int(m_nPos + 4), int(len));
     m_nPos = end;
@@ -401,16 +402,16 @@ bool BwfReader::readPath(QPainterPath& path)
 {
     quint32 raw = 0;
     if (!peekUInt(m_nPos, raw))
-        return fail(QStringLiteral("file ends inside a path"));
+        return fail(QCoreApplication::translate("BwfReader", "文件在一条路径中间结束"));
     const qint32 n = qint32(raw);
     qint64 size = 4;
     if (n < 0)
-        return fail(QStringLiteral("negative path length"));
+        return fail(QCoreApplication::translate("BwfReader", "路径长度为负"));
     // A non-empty path ends with its current start index and fill rule.
     if (n > 0)
         size += qint64(n) * kPathElementSize + 2 * kIntSize;
     if (!need(size))
-        return fail(QStringLiteral("path longer than the file"));
+        return fail(QCoreApplication::translate("BwfReader", "路径比文件还长"));
     if (n > 0 && buildPath(m_pBytes + m_nPos + 4, n, path)) {
         m_nPos += size;
         return true;
@@ -420,7 +421,7 @@ bool BwfReader::readPath(QPainterPath& path)
     for (qint32 i = 0; i < n; ++i) {
         const qint64 off = m_nPos + 4 + qint64(i) * kPathElementSize + kIntSize;
         if (!qIsFinite(doubleAt(m_pBytes + off)) || !qIsFinite(doubleAt(m_pBytes + off + kDoubleSize)))
-            return fail(QStringLiteral("path point that is not finite"));
+            return fail(QCoreApplication::translate("BwfReader", "路径中有非有限数值的点"));
     }
     // QDataStream takes any element kinds and start index as they come;
     // every walk of a path (bounds, joining paths, the job) trusts them.
@@ -430,7 +431,7 @@ bool BwfReader::readPath(QPainterPath& path)
             return fail(broken);
     }
     if (!streamTo(m_nPos + size, path))
-        return fail(QStringLiteral("unreadable path"));
+        return fail(QCoreApplication::translate("BwfReader", "无法读取的路径"));
     return true;
 }
 
@@ -450,22 +451,22 @@ QString BwfReader::brokenPath(const char* bytes, qint32 n)
             // the two after.
             if (i == 0 || i + 2 >= n || intAt(qint64(i + 1) * kPathElementSize) != QPainterPath::CurveToDataElement
                 || intAt(qint64(i + 2) * kPathElementSize) != QPainterPath::CurveToDataElement)
-                return QStringLiteral("path element %1: a curve without its points").arg(i);
+                return QCoreApplication::translate("BwfReader", "路径元素 %1：曲线缺少其控制点").arg(i);
             i += 2;
             break;
         case QPainterPath::CurveToDataElement:
-            return QStringLiteral("path element %1: curve points without their curve").arg(i);
+            return QCoreApplication::translate("BwfReader", "路径元素 %1：控制点没有所属的曲线").arg(i);
         default:
-            return QStringLiteral("path element %1 of unknown kind %2").arg(i).arg(type);
+            return QCoreApplication::translate("BwfReader", "路径元素 %1 的类型 %2 未知").arg(i).arg(type);
         }
     }
     // The element the current subpath starts at.
     const qint32 cStart = intAt(qint64(n) * kPathElementSize);
     if (cStart < 0 || cStart >= n)
-        return QStringLiteral("path start index %1 outside its %2 elements").arg(cStart).arg(n);
+        return QCoreApplication::translate("BwfReader", "路径起点索引 %1 超出其 %2 个元素").arg(cStart).arg(n);
     const qint32 fillRule = intAt(qint64(n) * kPathElementSize + kIntSize);
     if (fillRule != Qt::OddEvenFill && fillRule != Qt::WindingFill)
-        return QStringLiteral("path fill rule %1, neither odd-even (0) nor winding (1)").arg(fillRule);
+        return QCoreApplication::translate("BwfReader", "路径填充规则 %1 既不是奇偶 (0) 也不是非零环绕 (1)").arg(fillRule);
     return QString();
 }
 
@@ -553,7 +554,7 @@ bool BwfReader::readPathList(QList<QPainterPath>& list)
     if (!readInt(n))
         return false;
     if (n < 0 || qint64(n) * kIntSize > remaining())
-        return fail(QStringLiteral("path count beyond the file"));
+        return fail(QCoreApplication::translate("BwfReader", "路径数量超出文件"));
     list.clear();
     list.reserve(n);
     for (qint32 i = 0; i < n; ++i) {
@@ -577,23 +578,23 @@ bool BwfReader::readImage(QImage& image)
     // the size it claims before decoding anything.
     const qint64 start = m_nPos;
     if (!need(8) || std::memcmp(m_pBytes + start, kPngSignature, 8) != 0)
-        return fail(QStringLiteral("image is not a PNG"));
+        return fail(QCoreApplication::translate("BwfReader", "图片不是 PNG"));
     qint64 pos = start + 8;
     bool sawHeader = false;
     for (;;) {
         quint32 len = 0;
         if (!peekUInt(pos, len) || pos + 12 + qint64(len) > m_nSize)
-            return fail(QStringLiteral("image longer than the file"));
+            return fail(QCoreApplication::translate("BwfReader", "图片比文件还长"));
         const char* type = m_pBytes + pos + 4;
         if (!sawHeader) {
             if (std::memcmp(type, "IHDR", 4) != 0 || len < 8)
-                return fail(QStringLiteral("image without a header"));
+                return fail(QCoreApplication::translate("BwfReader", "图片缺少文件头"));
             const auto* d = reinterpret_cast<const uchar*>(m_pBytes + pos + 8);
             const quint32 w = qFromBigEndian<quint32>(d);
             const quint32 h = qFromBigEndian<quint32>(d + 4);
             if (w == 0 || h == 0 || w > quint32(BwfFormat::MaxImageSide) || h > quint32(BwfFormat::MaxImageSide)
                 || qint64(w) * qint64(h) > BwfFormat::MaxImagePixels)
-                return fail(QStringLiteral("image of %1 x %2 pixels refused").arg(w).arg(h));
+                return fail(QCoreApplication::translate("BwfReader", "拒绝 %1 x %2 像素的图片").arg(w).arg(h));
             sawHeader = true;
         }
         pos += 12 + qint64(len);
@@ -602,7 +603,7 @@ bool BwfReader::readImage(QImage& image)
     }
     image = QImage::fromData(reinterpret_cast<const uchar*>(m_pBytes + start), int(pos - start), "PNG");
     if (image.isNull())
-        return fail(QStringLiteral("undecodable image"));
+        return fail(QCoreApplication::translate("BwfReader", "无法解码的图片"));
     m_nPos = pos;
     return true;
 }
@@ -774,7 +775,7 @@ bool BwfReader::readMap(QVariantMap& map)
 {
     qint64 end = m_nPos;
     if (!skipMapBody(end, 0))
-        return fail(QStringLiteral("malformed property map"));
+        return fail(QCoreApplication::translate("BwfReader", "属性表格式错误"));
     qint64 pos = m_nPos;
     QVariantMap quick;
     if (parseMap(pos, quick, 0) && pos == end) {
@@ -783,7 +784,7 @@ bool BwfReader::readMap(QVariantMap& map)
         return true;
     }
     if (!streamTo(end, map))
-        return fail(QStringLiteral("unreadable property map"));
+        return fail(QCoreApplication::translate("BwfReader", "无法读取的属性表"));
     return true;
 }
 
@@ -851,14 +852,14 @@ bool BwfReader::read(const QByteArray& data, BwfContent& out, QString* error)
         return done(false);
     // Every record takes at least its 4-byte type.
     if (n < 0 || n > BwfFormat::MaxObjects || qint64(n) * kIntSize > r.remaining())
-        return done(r.fail(QStringLiteral("object count %1 beyond the file").arg(n)));
+        return done(r.fail(QCoreApplication::translate("BwfReader", "对象数量 %1 超出文件").arg(n)));
     out.objects.reserve(n);
     for (qint32 i = 0; i < n; ++i) {
         BwfObjectRecord rec;
         if (!r.readRecord(out, rec))
             return done(false);
         if (!finiteRecord(rec))
-            return done(r.fail(QStringLiteral("object %1 holds a number that is not finite").arg(i)));
+            return done(r.fail(QCoreApplication::translate("BwfReader", "对象 %1 含有非有限数值").arg(i)));
         out.objects.append(std::move(rec));
     }
 
@@ -867,13 +868,13 @@ bool BwfReader::read(const QByteArray& data, BwfContent& out, QString* error)
         if (!r.readInt(groups))
             return done(false);
         if (groups < 0 || qint64(groups) * kIntSize > r.remaining())
-            return done(r.fail(QStringLiteral("group count %1 beyond the file").arg(groups)));
+            return done(r.fail(QCoreApplication::translate("BwfReader", "组数量 %1 超出文件").arg(groups)));
         for (qint32 g = 0; g < groups; ++g) {
             qint32 members = 0;
             if (!r.readInt(members))
                 return done(false);
             if (members < 0 || qint64(members) * kIntSize > r.remaining())
-                return done(r.fail(QStringLiteral("member count %1 beyond the file").arg(members)));
+                return done(r.fail(QCoreApplication::translate("BwfReader", "成员数量 %1 超出文件").arg(members)));
             QStringList names;
             names.reserve(members);
             for (qint32 m = 0; m < members; ++m) {
@@ -892,7 +893,7 @@ bool BwfReader::read(const QByteArray& data, BwfContent& out, QString* error)
         if (!r.readInt(rules))
             return done(false);
         if (rules < 0 || qint64(rules) * 8 > r.remaining())
-            return done(r.fail(QStringLiteral("rule count %1 beyond the file").arg(rules)));
+            return done(r.fail(QCoreApplication::translate("BwfReader", "规则数量 %1 超出文件").arg(rules)));
         for (qint32 i = 0; i < rules; ++i) {
             QPair<QString, QVariantMap> rule;
             if (!r.readString(rule.first) || !r.readMap(rule.second))
@@ -903,7 +904,7 @@ bool BwfReader::read(const QByteArray& data, BwfContent& out, QString* error)
     // Bytes left after a document that holds nothing at all: a file of
     // zeros or of something else, not an empty document.
     if (r.remaining() > 0 && out.header.isEmpty() && out.objects.isEmpty())
-        return done(r.fail(QStringLiteral("not a document: nothing in it, and %1 bytes after its end").arg(r.remaining())));
+        return done(r.fail(QCoreApplication::translate("BwfReader", "不是文档：其中没有内容，结尾之后还有 %1 字节").arg(r.remaining())));
     return done(true);
 }
 

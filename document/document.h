@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QVector>
 #include <QWidget>
@@ -171,6 +172,9 @@ public:
     // well-formed file without objects empties the document, returns false
     // and leaves *errorText empty.
     bool open(QString path, QVariantMap& header, QString* errorText = nullptr);
+    // What the last open took otherwise than stored because it was outside
+    // what the program allows (a picture's resolution), one line a value.
+    const QStringList& openReplacedValues() const { return m_listOpenReplaced; }
     // Starts reading and checking the file on a worker thread, so that a
     // later open of the same, unchanged file only makes its objects (the
     // start-up document is read while the window is still coming up).
@@ -247,6 +251,7 @@ private:
 
     // A file being read ahead (prefetch), used by the next open of it.
     std::shared_ptr<DocumentPrefetch> m_pPrefetch;
+    QStringList m_listOpenReplaced;
     // A read-ahead file's values being let go on a helper after the open;
     // waited for when replaced and when the document goes.
     std::shared_ptr<DocumentRelease> m_pRelease;

@@ -18,6 +18,8 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <new>
+#include <vector>
 
 
 #include "app/services/appproperties.h"
@@ -130,6 +132,118 @@ bool isRegularFile(const QFile& file)
     return ::fstat(file.handle(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// One object's record as the file holds it, taken from the object on the
+// window's thread: implicitly shared copies, which the object may go on
+// changing (it then detaches) while the record is written elsewhere.
+struct SavedRecord
+{
+    qint32 type = 0;
+    QString name;
+    QByteArray props; // the property map as streamed: one block instead of a map's nodes
+    QList<QPainterPath> paths;
+    QPointF centre;
+    QImage image;
+    QTransform transformObj;
+    QTransform transformShow;
+    QString modelPath; // read when written
+};
+
+QByteArray streamed(const QVariantMap& map)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(BwfFormat::StreamVersion);
+    out << map;
+    return bytes;
+}
+
+void takeRecord(CObjBase* obj, SavedRecord& rec)
+{
+    rec.type = obj->getType();
+    rec.name = obj->getObjectName();
+    switch (rec.type) {
+    case CObjBase::TYPE_VECTOR:
+    case CObjBase::TYPE_RECT: {
+        QVariantMap map = savedProperty(obj);
+        if (rec.type == CObjBase::TYPE_RECT && obj->m_bTransform)
+            map.insert(BwfFormat::KeyRectTransform, obj->m_transform);
+        rec.props = streamed(map);
+        rec.paths = obj->getPathList();
+        rec.centre = obj->GetCenterPos();
+        break;
+    }
+    case CObjBase::TYPE_TEXT:
+        rec.props = streamed(savedProperty(obj));
+        rec.centre = obj->GetCenterPos();
+        rec.paths = obj->getPathList();
+        break;
+    case CObjBase::TYPE_IMAGE: {
+        CObjImage* img = static_cast<CObjImage*>(obj);
+        rec.props = streamed(savedProperty(img));
+        rec.image = img->getImage();
+        rec.transformObj = img->m_transform;
+        rec.transformShow = img->getShowTransform();
+        rec.centre = img->GetCenterPos();
+        break;
+    }
+    case CObjBase::TYPE_BARCODE:
+        rec.props = streamed(savedProperty(obj));
+        rec.centre = obj->GetCenterPos();
+        break;
+    case CObjBase::TYPE_3D:
+        rec.props = streamed(savedProperty(obj));
+        rec.modelPath = static_cast<CObj3D*>(obj)->getFilePath();
+        rec.centre = obj->GetCenterPos();
+        break;
+    default:
+        break;
+    }
+}
+
+// Touches no object: runs on any thread.
+void writeRecord(QDataStream& out, const SavedRecord& rec)
+{
+    const auto props = [&] { out.writeRawData(rec.props.constData(), rec.props.size()); };
+    out << rec.type << rec.name;
+    switch (rec.type) {
+    case CObjBase::TYPE_VECTOR:
+    case CObjBase::TYPE_RECT:
+        writePaths(out, rec.paths);
+        out << rec.centre;
+        props();
+        break;
+    case CObjBase::TYPE_TEXT:
+        props();
+        out << rec.centre;
+        writePaths(out, rec.paths);
+        break;
+    case CObjBase::TYPE_IMAGE:
+        // The picture goes as a PNG (the stream's own encoding of an image).
+        props();
+        out << rec.image << rec.transformObj << rec.transformShow << rec.centre << rec.image.hasAlphaChannel();
+        break;
+    case CObjBase::TYPE_BARCODE:
+        props();
+        out << rec.centre;
+        break;
+    case CObjBase::TYPE_3D: {
+        // Always the whole record: an unreadable model file is stored as
+        // empty content, so the records after it stay in step.
+        QByteArray content;
+        QFile src(rec.modelPath);
+        if (RegularFile::check(src.fileName()).regular() && src.open(QIODevice::ReadOnly))
+            content = src.readAll();
+        // The model's own name: after an open its path lies in the "temp/"
+        // folder, which must not become part of the name.
+        props();
+        out << BwfReader::modelFileName(QFileInfo(rec.modelPath).fileName()) << content << rec.centre;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 bool Document::save(QString path, QVariantMap header)
@@ -182,72 +296,57 @@ bool Document::save(QString path, QVariantMap header)
     }
     setEntry(head, BwfFormat::KeyGroupIndex, groupIndex);
 
-    // Written beside the old file and renamed over it only when complete.
-    QString reason;
-    const bool written = AtomicFile::write(path, [&](QIODevice& file) {
+    // What the file holds, taken from the objects here (shared copies of
+    // their values); the records are then made and written on a worker,
+    // where a large picture's PNG takes its seconds.
+    std::vector<SavedRecord> records(std::size_t(objs.size()));
+    for (int i = 0; i < objs.size(); ++i)
+        takeRecord(objs.at(i), records[std::size_t(i)]);
+    QList<QStringList> groupMembers;
+    for (const QList<int>& members : qAsConst(groups)) {
+        QStringList names;
+        for (int i : members)
+            names << records[std::size_t(i)].name;
+        groupMembers.append(names);
+    }
+    const qint32 counter = qint32(m_nObjCount);
+    QVector<QVariantMap> pens;
+    for (const QVariantMap& pen : m_mapPenParam)
+        pens.append(pen);
+    const QVariantMap headMap = head;
+
+    const auto produce = [&](QIODevice& file) {
         QDataStream out(&file);
         out.setVersion(BwfFormat::StreamVersion);
-        out << static_cast<const QVariantMap&>(head);
-        out << qint32(m_nObjCount);
-        for (const QVariantMap& pen : m_mapPenParam)
+        out << headMap;
+        out << counter;
+        for (const QVariantMap& pen : qAsConst(pens))
             out << pen;
-        out << qint32(objs.size());
-
-        for (CObjBase* obj : objs) {
-            const int type = obj->getType();
-            out << qint32(type) << obj->getObjectName();
-            switch (type) {
-            case CObjBase::TYPE_VECTOR:
-            case CObjBase::TYPE_RECT: {
-                QVariantMap map = savedProperty(obj);
-                if (type == CObjBase::TYPE_RECT && obj->m_bTransform)
-                    map.insert(BwfFormat::KeyRectTransform, obj->m_transform);
-                writePaths(out, obj->getPathList());
-                out << obj->GetCenterPos() << map;
-                break;
-            }
-            case CObjBase::TYPE_TEXT:
-                out << savedProperty(obj) << obj->GetCenterPos();
-                writePaths(out, obj->getPathList());
-                break;
-            case CObjBase::TYPE_IMAGE: {
-                CObjImage* img = static_cast<CObjImage*>(obj);
-                const QImage raw = img->getImage();
-                out << savedProperty(img) << raw << img->m_transform << img->getShowTransform()
-                    << img->GetCenterPos() << raw.hasAlphaChannel();
-                break;
-            }
-            case CObjBase::TYPE_BARCODE:
-                out << savedProperty(obj) << obj->GetCenterPos();
-                break;
-            case CObjBase::TYPE_3D: {
-                // Always the whole record: an unreadable model file is stored as
-                // empty content, so the records after it stay in step.
-                CObj3D* model = static_cast<CObj3D*>(obj);
-                QByteArray content;
-                QFile src(model->getFilePath());
-                if (RegularFile::check(src.fileName()).regular() && src.open(QIODevice::ReadOnly))
-                    content = src.readAll();
-                // The model's own name: after an open its path lies in the
-                // "temp/" folder, which must not become part of the name.
-                out << savedProperty(model) << BwfReader::modelFileName(QFileInfo(model->getFilePath()).fileName())
-                    << content << model->GetCenterPos();
-                break;
-            }
-            default:
-                break;
-            }
+        out << qint32(records.size());
+        // Each record goes once written, as the objects' own values did.
+        for (SavedRecord& rec : records) {
+            writeRecord(out, rec);
+            rec = SavedRecord();
         }
-
-        out << qint32(groups.size());
-        for (const QList<int>& members : qAsConst(groups)) {
-            out << qint32(members.size());
-            for (int i : members)
-                out << objs.at(i)->getObjectName();
+        out << qint32(groupMembers.size());
+        for (const QStringList& names : qAsConst(groupMembers)) {
+            out << qint32(names.size());
+            for (const QString& name : names)
+                out << name;
         }
-
         return out.status() == QDataStream::Ok;
-    }, &reason);
+    };
+    // Written beside the old file and renamed over it only when complete.
+    QString reason;
+    bool written = false;
+    LongStep::run([&] {
+        try {
+            written = AtomicFile::write(path, produce, &reason);
+        } catch (const std::bad_alloc&) {
+            written = false;
+            reason = tr("内存不足，文件未保存：%1").arg(QDir::toNativeSeparators(path));
+        }
+    });
     return written || failWith(reason, nullptr);
 }
 
@@ -266,23 +365,23 @@ bool readDocumentFile(const QString& path, BwfContent& c, QString& reason)
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        reason = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
+        reason = QCoreApplication::translate("Document", "无法打开 %1：%2").arg(path, file.errorString());
         return false;
     }
     if (!isRegularFile(file)) {
-        reason = QStringLiteral("%1 is not a regular file").arg(path);
+        reason = QCoreApplication::translate("Document", "%1 不是普通文件").arg(path);
         return false;
     }
     // One QByteArray holds at most 2 GiB.
     if (file.size() > qint64(std::numeric_limits<int>::max()) - 1) {
-        reason = QStringLiteral("%1 is too large for a document").arg(path);
+        reason = QCoreApplication::translate("Document", "%1 太大，不是文档").arg(path);
         return false;
     }
     // The reader copies what it keeps; the bytes live until it is done.
     const qint64 size = file.size();
     FileBytes buffer(size);
     if (!buffer.bytes) {
-        reason = QStringLiteral("%1 is too large for a document").arg(path);
+        reason = QCoreApplication::translate("Document", "%1 太大，不是文档").arg(path);
         return false;
     }
     qint64 got = 0;
@@ -293,14 +392,14 @@ bool readDocumentFile(const QString& path, BwfContent& c, QString& reason)
         got += n;
     }
     if (file.error() != QFileDevice::NoError || got != size) {
-        reason = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        reason = QCoreApplication::translate("Document", "无法读取 %1：%2").arg(path, file.errorString());
         return false;
     }
     file.close();
     const QByteArray data = QByteArray::fromRawData(buffer.bytes, int(size));
     QString why;
     if (!BwfReader::read(data, c, &why)) {
-        reason = QStringLiteral("%1 is damaged: %2").arg(path, why);
+        reason = QCoreApplication::translate("Document", "%1 已损坏：%2").arg(path, why);
         return false;
     }
     return true;
@@ -429,7 +528,7 @@ CObjBase* restoreModel(Document& doc, BwfObjectRecord& rec, QStringList& lostMod
                            + QString::fromLatin1(BwfFormat::ModelFolder);
     const QString name = BwfReader::modelFileName(rec.strModelName);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || rec.model.isEmpty()) {
-        lostModels.append(QStringLiteral("%1 (no model data)").arg(rec.strName));
+        lostModels.append(QCoreApplication::translate("Document", "%1（没有模型数据）").arg(rec.strName));
         return nullptr;
     }
     // Each model its own file: models of one name from different folders
@@ -439,7 +538,7 @@ CObjBase* restoreModel(Document& doc, BwfObjectRecord& rec, QStringList& lostMod
     const QString stored = folder + modelFolderOf(rec.model) + QLatin1Char('/') + name;
     QString why;
     if (!QDir().mkpath(QFileInfo(stored).path()))
-        why = QStringLiteral("cannot create its folder");
+        why = QCoreApplication::translate("Document", "无法创建其文件夹");
     if (!why.isEmpty() || !AtomicFile::write(stored, rec.model, &why)) {
         lostModels.append(QStringLiteral("%1 (%2: %3)").arg(rec.strName, stored, why));
         return nullptr;
@@ -458,7 +557,27 @@ struct OpenLosses
     QStringList models;       // 3D models not put back
     QStringList keptPictures; // cropped pictures whose file was not read: the document's copy stands
     QStringList pictures;     // pictures with neither a file nor a stored copy
+    QStringList replaced;     // values outside what the program allows, taken otherwise
 };
+
+// A picture's stored resolutions as the object takes them (the marking
+// image is this many pixels an inch: 5000 over 100 mm asks for gigabytes).
+void boundUserDpi(BwfObjectRecord& rec, const QString& objectName, OpenLosses& losses)
+{
+    for (const char* key : {KindKey::ImageUserDpiX, KindKey::ImageUserDpiY}) {
+        const QString name = QLatin1String(key);
+        const auto it = rec.mapProperty.constFind(name);
+        if (it == rec.mapProperty.constEnd())
+            continue;
+        const CObjImage::UserDpi dpi = CObjImage::userDpiOf(it.value());
+        if (dpi.why.isEmpty())
+            continue;
+        // A repeated key (the map is read as a multi-map) goes as a whole.
+        rec.mapProperty.remove(name);
+        rec.mapProperty.insert(name, dpi.dotsPerInch);
+        losses.replaced.append(Document::tr("图片 %1: %2 = %3").arg(objectName, name, dpi.why));
+    }
+}
 
 // An image record: the stored picture, then the properties; a cropped
 // picture is read again from its file, and when that file no longer gives
@@ -466,6 +585,7 @@ struct OpenLosses
 CObjBase* makeImage(Document& doc, const BwfContent& c, BwfObjectRecord& rec, OpenLosses& losses)
 {
     CObjImage* img = doc.createObjImage();
+    boundUserDpi(rec, c.bNames ? rec.strName : img->getObjectName(), losses);
     img->setImage(rec.image, c.bRawImage);
     img->m_transform = rec.transformObj;
     img->setShowTransform(rec.transformImage);
@@ -609,6 +729,7 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
         return failWith(reason, errorText);
 
     clear();
+    m_listOpenReplaced.clear();
     takeFileHeader(c, header);
     m_nObjCount = c.nObjCount;
     for (int i = 0; i < PEN_COUNT; ++i)
@@ -657,9 +778,11 @@ bool Document::open(QString path, QVariantMap& header, QString* errorText)
 
     m_pScene->update();
     selectChanged();
+    m_listOpenReplaced = losses.replaced;
     QStringList lost;
     if (!losses.models.isEmpty())
-        lost << QStringLiteral("%1: 3D models not restored: %2").arg(path, losses.models.join(QStringLiteral(", ")));
+        lost << QCoreApplication::translate("Document", "%1: 3D 模型未能恢复：%2")
+                    .arg(path, losses.models.join(QStringLiteral(", ")));
     if (!losses.keptPictures.isEmpty())
         lost << tr("%1: 图片文件无法读取，使用文档中保存的图片：%2").arg(path, losses.keptPictures.join(QStringLiteral("; ")));
     if (!losses.pictures.isEmpty())

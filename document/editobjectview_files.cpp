@@ -1,5 +1,6 @@
 #include "editobjectview.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -119,7 +120,18 @@ OpenResult EditObjectView::openFile(QString path)
         return OpenResult::Kept; // the document, its path and the settings stay as they were
     // What the file holds for the laser is checked against the laser kind
     // now; the file itself stays as it is until it is saved.
-    m_strOpenReplaced = replaceRefusedPenValues(path);
+    QStringList notice;
+    const QString pens = replaceRefusedPenValues(path);
+    if (!pens.isEmpty())
+        notice << pens;
+    const QStringList pictures = m_pDocument->openReplacedValues();
+    if (!pictures.isEmpty()) {
+        const QString text = tr("文件 %1 中的图片分辨率超出范围，已改用:").arg(QDir::toNativeSeparators(path))
+                             + QLatin1Char('\n') + pictures.join(QLatin1Char('\n'));
+        qWarning().noquote() << text;
+        notice << text;
+    }
+    m_strOpenReplaced = notice.join(QStringLiteral("\n\n"));
 
     // Only the known job parameters, each checked, go back into the settings.
     if (m_pParamManage) {

@@ -124,6 +124,47 @@ bool CObjImage::imageSizeAllowed(const QSize& size, QString* why)
     return false;
 }
 
+CObjImage::UserDpi CObjImage::userDpiOf(const QVariant& value)
+{
+    UserDpi out;
+    bool ok = false;
+    double v = 0;
+    switch (value.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        v = value.toDouble(&ok);
+        break;
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        v = value.toString().trimmed().toDouble(&ok);
+        break;
+    default:
+        break;
+    }
+    const QString shown = value.canConvert<QString>() ? value.toString() : QString::fromLatin1(value.typeName());
+    if (!ok || !qIsFinite(v)) {
+        out.why = QCoreApplication::translate("CObjImage", "%1 不是数值，已改用 %2").arg(shown).arg(kNewPictureDpi);
+        return out;
+    }
+    // Whole dots per inch, rounded as the object's own reading rounds, then
+    // kept inside the range.
+    const qint64 whole = qRound64(qBound(-1e12, v, 1e12));
+    out.dotsPerInch = int(qBound<qint64>(kMinUserDpi, whole, kMaxUserDpi));
+    if (out.dotsPerInch != whole)
+        out.why = QCoreApplication::translate("CObjImage", "%1 超出范围（%2 至 %3），已改用 %4")
+                      .arg(shown)
+                      .arg(kMinUserDpi)
+                      .arg(kMaxUserDpi)
+                      .arg(out.dotsPerInch);
+    return out;
+}
+
 CObjImage::Sources CObjImage::readSources(const QString& path, bool crop)
 {
     Sources s;

@@ -42,6 +42,22 @@ public:
     // Whether a picture of this size is taken; the reason when not.
     static bool imageSizeAllowed(const QSize& size, QString* why = nullptr);
 
+    // The marking resolution a picture may have, dots per inch: what the
+    // image page offers. A new picture from the Image command has 254.
+    static constexpr int kMinUserDpi = 50;
+    static constexpr int kMaxUserDpi = 2000;
+    static constexpr int kNewPictureDpi = 254;
+    // A stored "ImageUserDpiX"/"ImageUserDpiY" as the picture takes it: a
+    // number (also written as text) to the nearest whole one, outside the
+    // range the nearest bound; anything else kNewPictureDpi. `why` says
+    // what was given and why it was replaced; empty when it was taken.
+    struct UserDpi
+    {
+        int dotsPerInch = kNewPictureDpi;
+        QString why;
+    };
+    static UserDpi userDpiOf(const QVariant& value);
+
     // What a picture file gives an image object, read once.
     struct Sources
     {

@@ -15,9 +15,26 @@ class QSettings;
 // folder are flushed too; nothing waits for other files' writes. Through a
 // symbolic link the file it names is replaced and the link stays; a new
 // file gets 0666 less the umask, an existing one keeps its mode and group.
+// The content goes into a file without a name (O_TMPFILE) that is named
+// only once it is whole and on the disk, and at once renamed over the
+// target: a write cut off (the program killed) leaves nothing behind but
+// in that instant. Where the file system has no such files the temporary
+// is named from the start; either way a write removes what dead writers
+// left in its folder, and the start does so for the folders the program
+// writes to.
 class AtomicFile
 {
 public:
+    // The steps of a write, in order: the temporary made, the content in
+    // it, on the disk, named (unnamed temporaries only), renamed over the
+    // target.
+    enum class Step { Opened, Written, Synced, Named, Replaced };
+    // For tests: called at each step (a test ends the program there).
+    static void setStepHook(std::function<void(Step)> hook);
+    // For tests: false makes writes use named temporaries, as on a file
+    // system without unnamed ones.
+    static void setUnnamedTemporaries(bool allowed);
+
     // `produce` writes the whole content into the device and says whether it
     // could. False with a reason (also when produce fails); path unchanged.
     static bool write(const QString& path, const std::function<bool(QIODevice&)>& produce, QString* reason = nullptr);

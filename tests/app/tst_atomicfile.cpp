@@ -20,6 +20,7 @@
 
 #include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <csignal>
 #include <unistd.h>
 
 #include "app/services/configdefaults.h"
@@ -59,6 +60,9 @@ private slots:
     void replacedFileKeepsPermissions();
     void writesWhereTheUserMeans_data();
     void writesWhereTheUserMeans();
+    void killedSaveLeavesNothing_data();
+    void killedSaveLeavesNothing();
+    void refusalNamesTheFolder();
 };
 
 void TestAtomicFile::replacesWholeFile()
@@ -395,6 +399,166 @@ void TestAtomicFile::writesWhereTheUserMeans()
         for (const QString& file : left)
             QVERIFY2(!file.contains(".beamdesk-"), qPrintable(file));
     }
+}
+
+namespace {
+
+// Set in the child that is killed during its save.
+constexpr char kKillAtEnv[] = "BEAMDESK_KILL_AT_STEP";
+constexpr char kKillPathEnv[] = "BEAMDESK_KILL_PATH";
+constexpr char kKillNamedEnv[] = "BEAMDESK_KILL_NAMED";
+
+// A document of n rectangles saved at path.
+bool saveRects(const QString& path, int n)
+{
+    Document doc;
+    setUpDocument(doc);
+    for (int i = 0; i < n; ++i)
+        addRect(doc, 5, 5, float(i * 10), 0);
+    return doc.save(path, {});
+}
+
+// Every file of folder, hidden ones too.
+QStringList filesIn(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(AtomicFile::Step)
+
+void TestAtomicFile::killedSaveLeavesNothing_data()
+{
+    QTest::addColumn<bool>("named");       // a file system without unnamed temporaries
+    QTest::addColumn<bool>("throughLink"); // the last document, a link into another folder; else jobs/&.bwf
+    QTest::addColumn<AtomicFile::Step>("step");
+    QTest::addColumn<bool>("atStart");     // cleared by the next start, else by the next save
+    const QList<QPair<const char*, AtomicFile::Step>> steps{{"opened", AtomicFile::Step::Opened},
+                                                          {"written", AtomicFile::Step::Written},
+                                                          {"synced", AtomicFile::Step::Synced},
+                                                          {"named", AtomicFile::Step::Named},
+                                                          {"replaced", AtomicFile::Step::Replaced}};
+    for (bool named : {false, true}) {
+        for (bool link : {false, true}) {
+            for (const auto& step : steps) {
+                if (named && step.second == AtomicFile::Step::Named)
+                    continue; // a named temporary has no naming step
+                for (bool atStart : {false, true})
+                    QTest::addRow("%s, %s, killed %s, then %s", named ? "named temporary" : "unnamed temporary",
+                                  link ? "through a link" : "jobs/", step.first, atStart ? "a start" : "a save")
+                        << named << link << step.second << atStart;
+            }
+        }
+    }
+}
+
+// The program killed at each step of a document's save: the file is the
+// earlier one or the new one, whole, and after the next save into that
+// folder, or the next start, nothing else is beside it.
+void TestAtomicFile::killedSaveLeavesNothing()
+{
+    QFETCH(bool, named);
+    QFETCH(bool, throughLink);
+    QFETCH(AtomicFile::Step, step);
+    QFETCH(bool, atStart);
+    if (qEnvironmentVariableIsSet(kKillAtEnv)) {
+        // The child: the new document, saved until the step.
+        AtomicFile::setUnnamedTemporaries(!qEnvironmentVariableIsSet(kKillNamedEnv));
+        const int at = qEnvironmentVariableIntValue(kKillAtEnv);
+        AtomicFile::setStepHook([at](AtomicFile::Step reached) {
+            if (int(reached) == at)
+                ::raise(SIGKILL);
+        });
+        saveRects(qEnvironmentVariable(kKillPathEnv), 2);
+        QFAIL("the save ended without reaching its step");
+    }
+
+    TestAppFolder app;
+    QTemporaryDir elsewhere;
+    const QString root = QDir::cleanPath(app.path());
+    QString path = root + QStringLiteral("/jobs/&.bwf");
+    QString target = path;
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/jobs")));
+    if (throughLink) {
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/docs")));
+        path = root + QStringLiteral("/docs/part.bwf");
+        target = elsewhere.filePath(QStringLiteral("part.bwf"));
+        QVERIFY(QFile::link(target, path));
+    }
+    QVERIFY(saveRects(path, 1));
+    // The start finds the document as the settings name it.
+    {
+        QSettings config(root + QStringLiteral("/config.ini"), QSettings::IniFormat);
+        config.setValue(QStringLiteral("FILE/strName"), path);
+    }
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kKillAtEnv), QString::number(int(step)));
+    env.insert(QLatin1String(kKillPathEnv), path);
+    if (named)
+        env.insert(QLatin1String(kKillNamedEnv), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("killedSaveLeavesNothing:") + QString::fromUtf8(QTest::currentDataTag())});
+    QVERIFY(child.waitForFinished(60000));
+    QVERIFY2(child.exitStatus() == QProcess::CrashExit, child.readAll().constData());
+
+    // Whole, the earlier or (once renamed) the new one.
+    Document read;
+    QCOMPARE(read.getFileObjCount(target), step == AtomicFile::Step::Replaced ? 2 : 1);
+    // A named temporary is left only where the file system has no unnamed
+    // ones, or in the instant between naming and renaming.
+    const bool left = named ? step != AtomicFile::Step::Replaced : step == AtomicFile::Step::Named;
+    QCOMPARE(filesIn(QFileInfo(target).path()).size(), left ? 2 : 1);
+    if (left)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("removed a temporary file"));
+    if (atStart) {
+        Startup::removeStaleTemporaries(root, root + QStringLiteral("/config.ini"));
+    } else {
+        QVERIFY(saveRects(path, 3));
+        QCOMPARE(read.getFileObjCount(target), 3);
+    }
+    QCOMPARE(filesIn(QFileInfo(target).path()), QStringList{QFileInfo(target).fileName()});
+    if (throughLink) {
+        QCOMPARE(filesIn(root + QStringLiteral("/docs")), QStringList{QStringLiteral("part.bwf")});
+        QVERIFY(QFileInfo(path).isSymLink());
+    }
+}
+
+// A folder that takes no new file, reached through a link: the reason names
+// it, not only the name the user gave.
+void TestAtomicFile::refusalNamesTheFolder()
+{
+    TestAppFolder app;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("part.bwf"));
+    QVERIFY(saveRects(target, 1));
+    const QString link = app.filePath(QStringLiteral("part.bwf"));
+    QVERIFY(QFile::link(target, link));
+    // The link's folder and the file open to that user; the file's folder
+    // only read and passed through.
+    const QByteArray appFolder = QFile::encodeName(QDir::cleanPath(app.path()));
+    const QByteArray targetFolder = QFile::encodeName(elsewhere.path());
+    QCOMPARE(::chmod(appFolder.constData(), 0777), 0);
+    QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0666), 0);
+    QCOMPARE(::chmod(targetFolder.constData(), 0555), 0);
+    QString reason;
+    bool written = true;
+    {
+        const AsOtherUser user;
+        written = AtomicFile::write(link, QByteArray("new"), &reason);
+    }
+    ::chmod(targetFolder.constData(), 0755);
+    ::chmod(appFolder.constData(), 0755);
+    QVERIFY(!written);
+    QVERIFY2(reason.contains(link) && reason.contains(QDir::toNativeSeparators(elsewhere.path())), qPrintable(reason));
+    QVERIFY2(reason.contains(QString::fromLocal8Bit(std::strerror(EACCES))), qPrintable(reason));
+    QCOMPARE(Document().getFileObjCount(target), 1);
 }
 
 QTEST_MAIN(TestAtomicFile)

@@ -401,13 +401,13 @@ void TestParamManage::notStoredToldOnce()
     store.readParamFromFile();
     QSignalSpy told(&store, &ParamManage::paramNotStored);
     QDir(app.path()).mkpath(QStringLiteral("config.ini"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("无法写入"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be written.*SYS/lang"));
     store.setParam(QStringLiteral("SYS/lang"), QStringLiteral("EN_US"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("无法写入"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be written.*SYS/fScale"));
     store.setParam(QStringLiteral("SYS/fScale"), 2.5);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("无法写入"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not removed"));
     store.removeParam(QStringLiteral("SYS"));
     QCOMPARE(told.count(), 1);
@@ -419,7 +419,7 @@ void TestParamManage::notStoredToldOnce()
     QCOMPARE(told.count(), 1);
     QFile::remove(app.filePath(QStringLiteral("config.ini")));
     QDir(app.path()).mkpath(QStringLiteral("config.ini"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("无法写入"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be written.*SYS/lang"));
     store.setParam(QStringLiteral("SYS/lang"), QStringLiteral("ZH_CN"));
     QCOMPARE(told.count(), 2);

@@ -492,8 +492,10 @@ void TestStartup::staleTemporariesRemoved_data()
 {
     // The start-up settings file, below the application folder.
     QTest::addColumn<QString>("startup");
-    QTest::newRow("start-up settings in the application folder") << "config.ini";
-    QTest::newRow("start-up settings in a folder of their own") << "settings/start.ini";
+    QTest::addColumn<bool>("linked"); // the start-up settings file a link into a folder elsewhere
+    QTest::newRow("start-up settings in the application folder") << "config.ini" << false;
+    QTest::newRow("start-up settings in a folder of their own") << "settings/start.ini" << false;
+    QTest::newRow("start-up settings a link into another folder") << "settings/start.ini" << true;
 }
 
 // What a killed run left beside the files the program keeps goes at the
@@ -502,6 +504,7 @@ void TestStartup::staleTemporariesRemoved_data()
 void TestStartup::staleTemporariesRemoved()
 {
     QFETCH(QString, startup);
+    QFETCH(bool, linked);
     QProcess gone;
     gone.start(QStringLiteral("true"), QStringList());
     QVERIFY(gone.waitForStarted());
@@ -558,6 +561,19 @@ void TestStartup::staleTemporariesRemoved()
     const QString keptElsewhere = elsewhere.filePath(".beamdesk-" + alive + "-NoPqRs");
     plant(staleElsewhere);
     plant(keptElsewhere);
+    // The start-up settings file through a link: its writes' temporaries are
+    // beside the file the link names, a dead writer's among them.
+    QTemporaryDir linkedTo;
+    const QString staleBesideStartup = linkedTo.filePath("start.ini.beamdesk-" + dead + "-UvWxYz");
+    const QString keptBesideStartup = linkedTo.filePath(".beamdesk-" + alive + "-UvWxYz");
+    if (linked) {
+        plant(linkedTo.filePath("start.ini"));
+        QFile::remove(app.filePath(startup));
+        QVERIFY(QFile::link(linkedTo.filePath("start.ini"), app.filePath(startup)));
+        plant(staleBesideStartup);
+        plant(keptBesideStartup);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("removed a temporary file"));
+    }
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("removed a temporary file"));
     for (int i = 0; i < stale.size(); ++i)
@@ -565,12 +581,17 @@ void TestStartup::staleTemporariesRemoved()
     const QStringList removed = Startup::removeStaleTemporaries(root, root + "/" + startup);
     QVERIFY(!QFileInfo::exists(staleElsewhere));
     QVERIFY(QFileInfo::exists(keptElsewhere));
+    if (linked) {
+        QVERIFY(!QFileInfo::exists(staleBesideStartup));
+        QVERIFY(QFileInfo::exists(keptBesideStartup));
+        QVERIFY(QFileInfo(app.filePath(startup)).isSymLink());
+    }
     for (const QString& name : stale)
         QVERIFY2(!QFileInfo::exists(app.filePath(name)), qPrintable(name));
     for (const QString& name : kept)
         QVERIFY2(QFileInfo::exists(app.filePath(name)), qPrintable(name));
     QVERIFY(QFileInfo::exists(app.filePath("config.ini.PoIuYt")));
-    QCOMPARE(removed.size(), stale.size() + 1);
+    QCOMPARE(removed.size(), stale.size() + (linked ? 2 : 1));
     running.kill();
     running.waitForFinished();
 }

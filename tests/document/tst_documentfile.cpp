@@ -16,6 +16,7 @@
 #include "objects/cobjvector.h"
 #include "objects/groupmanage.h"
 #include "objects/kindkeys.h"
+#include "objects/longstep.h"
 #include "objects/objkeys.h"
 #include "objects/selectbuffer.h"
 #include "document/objundocommand.h"
@@ -24,6 +25,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -210,6 +212,7 @@ private slots:
     void damagedFileLeavesDocument_data();
     void damagedFileLeavesDocument();
     void saveFailureReported();
+    void saveWrittenAsALongStep();
     void pathsReadAsStreamed_data();
     void headerValuesReadAsStreamed();
     void pathsReadAsStreamed();
@@ -235,6 +238,10 @@ void TestDocumentFile::roundTripEveryKind()
     CObjVector* circle = addCircle(doc, 8, 30, 30);
     CObjBarCode* code = addBarCode(doc, "BeamDesk", -30, -30);
     CObjImage* image = addImage(doc, 0, 30);
+    // Within what a picture may have (a new object's default on this field
+    // is beyond it, and is taken to the bound on opening).
+    QVariantMap dpi{{KindKey::ImageUserDpiX, 300}, {KindKey::ImageUserDpiY, 300}};
+    image->setProperty(dpi, true);
     QVariantMap pen{{"power", 55.0}, {"freq", 30.0}, {"markSpeed", 800.0}};
     doc.setPenParam(3, pen);
     QVariantMap penMap{{ObjKey::MarkPenNumber, 3}};
@@ -885,12 +892,39 @@ void TestDocumentFile::damagedFileLeavesDocument()
     QVERIFY(!error.isEmpty());
     // Damage inside the file is told with where it lies.
     if (damage.startsWith("outline:") || damage.startsWith("value:"))
-        QVERIFY2(error.contains(" (at byte "), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("字节处）")), qPrintable(error));
     QCOMPARE(GlobalCfg::getInstance()->m_strErrReason, error);
     QCOMPARE(namesTopFirst(doc), before);
     QCOMPARE(doc.m_nObjCount, counter);
     QCOMPARE(doc.getPenParam(0).value("power").toDouble(), 12.0);
     QCOMPARE(header, (QVariantMap{{"caller", 1}}));
+}
+
+// A picture's PNG takes seconds to encode: the file is made and written in
+// a long step (on the wait dialog's worker in the program), away from the
+// window's thread, which only takes the objects' values.
+void TestDocumentFile::saveWrittenAsALongStep()
+{
+    Document doc;
+    setUpDocument(doc);
+    addImage(doc, 0, 0);
+    addText(doc, "A");
+    const QString path = m_dir.filePath("aside.bwf");
+    int steps = 0;
+    bool writtenInStep = false;
+    LongStep::setRunner([&](const std::function<void()>& step) {
+        ++steps;
+        const bool before = QFileInfo::exists(path);
+        std::thread worker(step);
+        worker.join();
+        writtenInStep = !before && QFileInfo::exists(path);
+    });
+    const bool saved = doc.save(path, {});
+    LongStep::setRunner(nullptr);
+    QVERIFY(saved);
+    QCOMPARE(steps, 1);
+    QVERIFY(writtenInStep);
+    QCOMPARE(doc.getFileObjCount(path), 2);
 }
 
 void TestDocumentFile::saveFailureReported()

@@ -4,7 +4,11 @@
 #include <QSettings>
 
 #include "common/document_facadefixture.h"
+#include "document/bwfformat.h"
 #include "objects/cobj3d.h"
+#include "objects/cobjimage.h"
+#include "objects/kindkeys.h"
+#include "objects/objkeys.h"
 
 // Saving and opening documents through the facade: the job parameters that
 // travel in the header, and opens that must not cost the user anything.
@@ -155,6 +159,98 @@ private slots:
         QCOMPARE(f.doc.getObjList(0).size(), 1);
         QCOMPARE(f.doc.getObjList(0).first()->getType(), int(CObjBase::TYPE_TEXT));
         QCOMPARE(f.params.readParam(QStringLiteral("MARK_PARAM/power")).toDouble(), 70.0);
+    }
+
+    // A document's picture resolutions: the marking image is that many
+    // pixels an inch, so a value beyond what the image page offers (50 to
+    // 2000) asks gigabytes of the job. Taken to the nearest bound, a value
+    // that is no number as a new picture's 254, and each one listed in the
+    // notice the open gives; what the picture then marks with is that value.
+    void pictureResolutionOnOpen_data()
+    {
+        QTest::addColumn<QVariant>("storedX");
+        QTest::addColumn<QVariant>("storedY");
+        QTest::addColumn<int>("usedX");
+        QTest::addColumn<int>("usedY");
+        QTest::addColumn<QStringList>("notice"); // lines of the open's notice; empty: none
+        const QString x = QStringLiteral("图片 picture: ImageUserDpiX = ");
+        const QString y = QStringLiteral("图片 picture: ImageUserDpiY = ");
+        const QString over = QStringLiteral(" 超出范围（50 至 2000），已改用 ");
+        for (int v : {5000, 100000, -5, 0, 49, 2001}) {
+            const int used = v > 2000 ? 2000 : 50;
+            QTest::addRow("%d", v) << QVariant(v) << QVariant(v) << used << used
+                                   << QStringList{x + QString::number(v) + over + QString::number(used),
+                                                  y + QString::number(v) + over + QString::number(used)};
+        }
+        for (int v : {50, 2000})
+            QTest::addRow("%d", v) << QVariant(v) << QVariant(v) << v << v << QStringList();
+        QTest::newRow("a text") << QVariant(QStringLiteral("fine")) << QVariant(QStringLiteral("fine")) << 254 << 254
+                                << QStringList{x + QStringLiteral("fine 不是数值，已改用 254"),
+                                               y + QStringLiteral("fine 不是数值，已改用 254")};
+        QTest::newRow("a number as text") << QVariant(QStringLiteral(" 300 ")) << QVariant(300) << 300 << 300
+                                          << QStringList();
+        QTest::newRow("a fraction, rounded") << QVariant(2000.4) << QVariant(49.5) << 2000 << 50 << QStringList();
+        QTest::newRow("Y alone beyond") << QVariant(300) << QVariant(5000.0) << 300 << 2000
+                                        << QStringList{y + QStringLiteral("5000") + over + QStringLiteral("2000")};
+    }
+
+    void pictureResolutionOnOpen()
+    {
+        QFETCH(QVariant, storedX);
+        QFETCH(QVariant, storedY);
+        QFETCH(int, usedX);
+        QFETCH(int, usedY);
+        QFETCH(QStringList, notice);
+        FacadeFixture f;
+        // An 8 x 8 black picture 20 mm wide, its values as a file holds them.
+        QImage black(8, 8, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        CObjImage* made = f.doc.createObjImage();
+        made->setImage(black, true);
+        QVariantMap size{{QLatin1String(ObjKey::ObjectWidth), 20.0}, {QLatin1String(ObjKey::ObjectHeight), 20.0}};
+        made->setProperty(size, true);
+        QVariantMap props = made->getProperty();
+        delete made;
+        props.remove(QLatin1String(ObjKey::ObjectSelfPtr));
+        props.insert(QLatin1String(KindKey::ImageUserDpiX), storedX);
+        props.insert(QLatin1String(KindKey::ImageUserDpiY), storedY);
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out.setVersion(BwfFormat::StreamVersion);
+            const QVariantMap header{{QLatin1String(BwfFormat::KeyGroup), true},
+                                     {QLatin1String(BwfFormat::KeyRawImage), true}};
+            out << header << qint32(1);
+            for (int i = 0; i < BwfFormat::PenCount; ++i)
+                out << QVariantMap();
+            out << qint32(1) << qint32(CObjBase::TYPE_IMAGE) << QStringLiteral("picture") << props << black
+                << QTransform() << QTransform() << QPointF(0, 0) << false << qint32(0);
+        }
+        const QString path = f.app.filePath(QStringLiteral("picture.bwf"));
+        writeAll(path, bytes);
+
+        QCOMPARE(f.view->openFile(path), OpenResult::Opened);
+        QCOMPARE(f.doc.getObjList(0).size(), 1);
+        CObjImage* img = qobject_cast<CObjImage*>(f.doc.getObjList(0).first());
+        QVERIFY(img);
+        const QVariantMap taken = img->getProperty();
+        QCOMPARE(taken.value(QLatin1String(KindKey::ImageUserDpiX)).toInt(), usedX);
+        QCOMPARE(taken.value(QLatin1String(KindKey::ImageUserDpiY)).toInt(), usedY);
+        const QString told = f.view->openReplacedValues();
+        if (notice.isEmpty()) {
+            QVERIFY2(told.isEmpty(), qPrintable(told));
+        } else {
+            QVERIFY2(told.contains(QStringLiteral("图片分辨率超出范围")), qPrintable(told));
+            const QStringList lines = told.split(QLatin1Char('\n'));
+            for (const QString& line : notice)
+                QVERIFY2(lines.contains(line), qPrintable(told + QStringLiteral("\nwants: ") + line));
+        }
+        // The marking image is made at the value taken, X for both axes.
+        const QVariantMap data = img->getAllData();
+        const QImage* mark = static_cast<const QImage*>(data.value(QStringLiteral("DataFill")).value<void*>());
+        QVERIFY(mark);
+        QCOMPARE(mark->width(), int(usedX * 20.0 / 25.4));
+        QCOMPARE(mark->height(), int(usedX * 20.0 / 25.4));
     }
 
     void emptyDocumentOpens()

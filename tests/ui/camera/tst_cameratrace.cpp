@@ -420,7 +420,7 @@ void TestCameraTrace::saveOnFullDiskTellsWhy()
     tw->findChild<QPushButton*>("btnSave")->click();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 5000);
     const QString text = boxes.texts.first();
-    const QString head = QStringLiteral("描点无法保存到磁盘，只保存在内存中\n错误原因\ncannot write ") + file;
+    const QString head = QStringLiteral("描点无法保存到磁盘，只保存在内存中\n错误原因\n无法写入 ") + file;
     QVERIFY2(text.startsWith(connected ? head : QStringLiteral("设备未连接,描点未写入设备\n") + head), qPrintable(text));
     QVERIFY2(text.endsWith(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(text));
     QCOMPARE(bytes(), earlier);

@@ -317,7 +317,7 @@ void TestCameraWindows::distortionCalibrationOnFullDisk()
     const QString text = result.get();
     QVERIFY2(text.startsWith(QStringLiteral("畸变校正完成\n误差为")), qPrintable(text));
     const QString tail = QStringLiteral("设备未连接,校正结果未写入设备\n畸变校正结果无法保存到磁盘，只保存在内存中\n错误原因\n"
-                                        "cannot write ")
+                                        "无法写入 ")
                          + file;
     QVERIFY2(text.contains(tail), qPrintable(text));
     QVERIFY2(text.endsWith(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(text));

@@ -566,7 +566,7 @@ void TestDevConnect::cameraCalibrationFromMachine()
         QTest::qWait(300);
         QCOMPARE(boxes.texts.size(), 1);
         const QString text = boxes.texts.first();
-        QVERIFY2(text.startsWith(QStringLiteral("设备中的相机校正无法保存到磁盘，本机的校正文件未更新\n错误原因\ncannot write ")
+        QVERIFY2(text.startsWith(QStringLiteral("设备中的相机校正无法保存到磁盘，本机的校正文件未更新\n错误原因\n无法写入 ")
                                  + file),
                  qPrintable(text));
         QVERIFY2(text.endsWith(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(text));
