@@ -72,11 +72,20 @@ constexpr int kMaxFetchedRows = 24;
 
 // One painter per thread for drawing the cached images: opening a painter on
 // a fresh image for every item costs more than the drawing.
+// The drawings are made in RGBA byte order: for the premultiplied ARGB
+// formats the raster engine fills each span of an opaque colour with its
+// AVX2 fill, which leaves the upper halves of the vector registers in use,
+// and on some processors the SSE code that blends the next span then waits
+// on them, several hundred cycles a span (a bar code's cosmetic outline is
+// a span per pixel: some 0.8 ms a bar code at 125 pixels instead of 0.16).
+// The RGBA formats take Qt's generic path, which fills a span inline; for
+// paths, pens and brushes it gives the same pixels in the other byte order.
+constexpr QImage::Format kScratchFormat = QImage::Format_RGBA8888_Premultiplied;
+
 struct Scratch
 {
     Scratch()
-        : image(kMaxCacheSide + 2 * kCacheMargin + 2, kMaxCacheSide + 2 * kCacheMargin + 2,
-                QImage::Format_ARGB32_Premultiplied)
+        : image(kMaxCacheSide + 2 * kCacheMargin + 2, kMaxCacheSide + 2 * kCacheMargin + 2, kScratchFormat)
         , painter(&image)
     {
     }
@@ -133,27 +142,29 @@ ItemPaintCache::Source unshared(const ItemPaintCache::Source& s)
     return u;
 }
 
-// The drawing in area of image (premultiplied ARGB) as one bit per pixel
-// where each pixel is either clear or one opaque colour, as the canvas
-// draws the outline kinds (no antialiasing): a 1-bit image whose colour 1
-// is that colour, from which its rectangles are found (see runsOf). A
-// null image where it is not so.
+// The drawing in area of image (the scratch's premultiplied RGBA) as one
+// bit per pixel where each pixel is either clear or one opaque colour, as
+// the canvas draws the outline kinds (no antialiasing): a 1-bit image whose
+// colour 1 is that colour, from which its rectangles are found (see
+// runsOf). A null image where it is not so.
 QImage oneColour(const QImage& image, const QRect& area)
 {
+    Q_ASSERT(image.format() == kScratchFormat);
     QImage bits(area.size(), QImage::Format_MonoLSB);
     if (bits.isNull())
         return QImage();
-    QRgb colour = 0;
+    // A pixel as the four bytes R, G, B, A in memory, compared whole.
+    quint32 colour = 0;
     for (int y = 0; y < area.height(); ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(area.top() + y)) + area.left();
+        const auto* src = reinterpret_cast<const quint32*>(image.constScanLine(area.top() + y)) + area.left();
         uchar* dst = bits.scanLine(y);
         std::memset(dst, 0, size_t(bits.bytesPerLine()));
         for (int x = 0; x < area.width(); ++x) {
-            const QRgb px = src[x];
+            const quint32 px = src[x];
             if (px == 0)
                 continue;
             if (colour == 0) {
-                if (qAlpha(px) != 255)
+                if (reinterpret_cast<const uchar*>(src + x)[3] != 255)
                     return QImage();
                 colour = px;
             } else if (px != colour) {
@@ -162,7 +173,8 @@ QImage oneColour(const QImage& image, const QRect& area)
             dst[x >> 3] |= uchar(1u << (x & 7));
         }
     }
-    bits.setColorTable({0u, colour});
+    const auto* rgba = reinterpret_cast<const uchar*>(&colour);
+    bits.setColorTable({0u, colour == 0 ? 0u : qRgba(rgba[0], rgba[1], rgba[2], rgba[3])});
     return bits;
 }
 
@@ -250,10 +262,13 @@ bool rasterise(const ItemPaintCache::Owner* owner, const QRectF& bounds, const Q
     p.setWorldTransform(wt * QTransform::fromTranslate(-origin.x(), -origin.y()));
     owner->paintSourceTo(&p, unshared(source));
     image = oneColour(scratch.image, area);
-    if (image.isNull())
+    if (image.isNull()) {
         image = scratch.image.copy(area);
-    else
+        // The bytes swapped in place: the same pixels as premultiplied ARGB.
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    } else {
         runs = runsOf(image);
+    }
     return true;
 }
 

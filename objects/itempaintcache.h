@@ -70,7 +70,10 @@ public:
         bool operator==(const SourceRef& o) const;
     };
 
-    // The item side: what it would draw now, and the drawing itself.
+    // The item side: what it would draw now, and the drawing itself, made
+    // of paths, polygons, pens and brushes (the cache draws it on a 32-bit
+    // image in RGBA byte order, where only these come out as on the canvas's
+    // ARGB pixel for pixel; Qt's glyphs and scaled images differ a step).
     class Owner
     {
     public:
