@@ -540,17 +540,27 @@ void ItemPaintCache::adopt(const QTransform& wt, int hints, const Source& source
     m_runs = runs;
     // A one-colour drawing is held in its colour, premultiplied, like every
     // other: the raster engine blends such an image straight onto the
-    // canvas, where a 1-bit picture is converted on every scaled draw and
-    // filled span by span otherwise.
+    // canvas, where a 1-bit picture is converted on every draw and filled
+    // span by span. One held as rectangles as well keeps its bits: it is
+    // drawn as those unscaled and picked bit by bit scaled (a bar code on a
+    // large canvas, 225 pixels a side, would hold 200 KB in colour).
     m_binary = false;
     if (m_image.depth() == 1) {
         m_runColour = m_image.color(1);
         m_binary = true;
         for (const QRgb c : m_image.colorTable())
             m_binary = m_binary && (qAlpha(c) == 0 || qAlpha(c) == 255);
-        m_image = m_image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (!m_binary || m_runs.isEmpty())
+            m_image = m_image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
-    m_content = opaqueBounds(m_image);
+    if (m_image.depth() == 1) {
+        QRect bounds;
+        for (const QRect& r : qAsConst(m_runs))
+            bounds |= r;
+        m_content = bounds;
+    } else {
+        m_content = opaqueBounds(m_image);
+    }
     m_source = source;
     m_wt = wt;
     m_origin = origin;
@@ -598,7 +608,9 @@ void ItemPaintCache::drawImageScaled(QPainter* painter, const QRectF& target, co
     const bool plain = raster && engine->type() == QPaintEngine::Raster
                        && (raster->format() == QImage::Format_ARGB32_Premultiplied
                            || raster->format() == QImage::Format_RGB32)
-                       && image.format() == QImage::Format_ARGB32_Premultiplied && image.width() > 1
+                       && (image.format() == QImage::Format_ARGB32_Premultiplied
+                           || (binary && image.format() == QImage::Format_MonoLSB && image.colorCount() == 2))
+                       && image.width() > 1
                        && image.height() > 1 && painter->opacity() == 1.0
                        && painter->compositionMode() == QPainter::CompositionMode_SourceOver
                        && !painter->testRenderHint(QPainter::SmoothPixmapTransform) && !painter->hasClipping()
@@ -642,7 +654,7 @@ void ItemPaintCache::drawImageScaled(QPainter* painter, const QRectF& target, co
     if (yend < 0 || yend >= image.height())
         --h;
     const int xend = int(basex + ix * (w - 1)) >> 16;
-    if (xend < 0 || xend >= image.bytesPerLine() / 4)
+    if (xend < 0 || xend >= image.width())
         --w;
     // The target columns and rows whose source pixel lies in content.
     auto span = [](quint32 base, int step, int n, int from, int to, int& first, int& end) {
@@ -672,6 +684,22 @@ void ItemPaintCache::drawImageScaled(QPainter* painter, const QRectF& target, co
         // detach) instead of through a picked copy and a blend.
         uchar* dbits = const_cast<uchar*>(raster->constBits());
         const int dbpl = raster->bytesPerLine();
+        if (image.depth() == 1) {
+            // A 1-bit drawing: the pixel its bit stands for, in colour.
+            const QRgb colours[2] = {qPremultiply(image.color(0)), qPremultiply(image.color(1))};
+            for (int y = y0; y < y1; ++y) {
+                const uchar* from = bits + ((basey + quint32(iy) * quint32(y)) >> 16) * sbpl;
+                QRgb* to = reinterpret_cast<QRgb*>(dbits + (ty1 + y) * dbpl) + tx1 + x0;
+                quint32 at = basex + quint32(ix) * quint32(x0);
+                for (int x = x0; x < x1; ++x, at += quint32(ix), ++to) {
+                    const quint32 sx = at >> 16;
+                    const QRgb p = colours[(from[sx >> 3] >> (sx & 7)) & 1];
+                    if (p)
+                        *to = p;
+                }
+            }
+            return;
+        }
         for (int y = y0; y < y1; ++y) {
             const QRgb* from = reinterpret_cast<const QRgb*>(bits + ((basey + quint32(iy) * quint32(y)) >> 16) * sbpl);
             QRgb* to = reinterpret_cast<QRgb*>(dbits + (ty1 + y) * dbpl) + tx1 + x0;

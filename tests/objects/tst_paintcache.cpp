@@ -546,7 +546,7 @@ void TestPaintCache::scaledDrawAsQt_data()
     const QList<QPair<const char*, qreal>> scales{
         {"zoomed in", 1.1}, {"zoomed out", 1 / 1.1}, {"two steps in", 1.21}, {"far in", 7.3}, {"far out", 0.3}};
     for (const auto& sc : scales) {
-        for (const char* pixels : {"glyphs", "any alpha"}) {
+        for (const char* pixels : {"glyphs", "any alpha", "one colour bits"}) {
             QTest::addRow("argb, %s, %s", pixels, sc.first)
                 << int(QImage::Format_ARGB32_Premultiplied) << pixels << sc.second << "plain";
             QTest::addRow("rgb, %s, %s", pixels, sc.first)
@@ -556,9 +556,11 @@ void TestPaintCache::scaledDrawAsQt_data()
     for (const char* pixels : {"empty", "one pixel"})
         QTest::addRow("argb, %s", pixels) << int(QImage::Format_ARGB32_Premultiplied) << pixels << 1.1 << "plain";
     // Where the short way does not hold, Qt draws.
-    for (const char* painter : {"translated", "clipped", "half opaque", "smooth", "scaled"})
-        QTest::addRow("argb, glyphs, %s painter", painter)
-            << int(QImage::Format_ARGB32_Premultiplied) << "glyphs" << 1.1 << painter;
+    for (const char* painter : {"translated", "clipped", "half opaque", "smooth", "scaled"}) {
+        for (const char* pixels : {"glyphs", "one colour bits"})
+            QTest::addRow("argb, %s, %s painter", pixels, painter)
+                << int(QImage::Format_ARGB32_Premultiplied) << pixels << 1.1 << painter;
+    }
 }
 
 // The canvas draws its held drawings scaled after a zoom step by picking
@@ -604,7 +606,7 @@ void TestPaintCache::scaledDrawAsQt()
             // A 2-pixel transparent margin around the drawing, as the cache holds it.
             for (int y = 2; y < h - 2; ++y) {
                 for (int x = 2; x < w - 2; ++x) {
-                    const int alpha = pixels == "glyphs" ? (rng.bounded(2) ? 255 : 0) : rng.bounded(256);
+                    const int alpha = pixels != "any alpha" ? (rng.bounded(2) ? 255 : 0) : rng.bounded(256);
                     img.setPixel(x, y, qPremultiply(qRgba(200, 30, rng.bounded(256), alpha)));
                 }
             }
@@ -612,9 +614,26 @@ void TestPaintCache::scaledDrawAsQt()
         // Some reach over the edges.
         const QRectF target(-20 + rng.generateDouble() * 260, -15 + rng.generateDouble() * 190, w * scale,
                             h * scale);
+        const QRect content = ItemPaintCache::opaqueBounds(img);
+        if (pixels == "one colour bits") {
+            // A one-colour drawing held as its bits, drawn against the same
+            // drawing in colour.
+            QImage bits(w, h, QImage::Format_MonoLSB);
+            bits.setColorTable({0u, qRgba(30, 160, 210, 255)});
+            bits.fill(0);
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    if (qAlpha(img.pixel(x, y)) == 255)
+                        bits.setPixel(x, y, 1);
+                }
+            }
+            ItemPaintCache::drawImageScaled(&a, target, bits, content, true);
+            b.drawImage(target, bits.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+            continue;
+        }
         // Glyphs are each pixel transparent or opaque, which the canvas
         // says for its one-colour drawings.
-        ItemPaintCache::drawImageScaled(&a, target, img, ItemPaintCache::opaqueBounds(img), pixels != "any alpha");
+        ItemPaintCache::drawImageScaled(&a, target, img, content, pixels != "any alpha");
         b.drawImage(target, img);
     }
     a.end();
