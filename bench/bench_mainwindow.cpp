@@ -140,7 +140,7 @@ Starts summarise(const char* what, const char* whose, const QList<qint64>& times
     s.median = median(times);
     std::printf("start %-9s to settled  %-19s%s median %6lld ms  slowest %6lld ms  "
                 "(starts %s)  load %s\n",
-                what, screen ? "X 1600 x 1000" : "offscreen 800 x 600", whose, static_cast<long long>(s.median),
+                what, screen ? qPrintable(screen->label()) : "offscreen 800 x 600", whose, static_cast<long long>(s.median),
                 static_cast<long long>(s.slowest), qPrintable(shown.join(QLatin1Char(' '))),
                 BenchProcess::loadAverage().constData());
     return s;
