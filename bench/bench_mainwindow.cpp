@@ -9,8 +9,10 @@
 // document, for profiling the program on it) The program started is the built
 // build/app/beamdesk, copied into a temporary application folder of its own for
 // every run. It starts on the offscreen platform (one 800 x 600 screen) and,
-// where Debian's Xvfb is installed, again on an X display of 1600 x 1000 (Xvfb,
-// Qt's xcb platform), where its maximised window shows four times the canvas.
+// where Debian's Xvfb is installed, again on an X display of 1600 x 1000 x 24
+// (Xvfb, Qt's xcb platform). No window manager runs there, so the window asked
+// to be maximised keeps its 1280 x 800: a canvas of 382 x 650 pixels, some
+// twenty times the drawn pixels of the offscreen one (54 x 438).
 // BEAMDESK_BENCH_BEFORE=<path of another build's beamdesk>: each start of this
 // program is followed by one of that one, on the same screen, and its figures
 // are printed beside (not judged), for a before-and-after in turn.
@@ -140,7 +142,7 @@ Starts summarise(const char* what, const char* whose, const QList<qint64>& times
     s.median = median(times);
     std::printf("start %-9s to settled  %-19s%s median %6lld ms  slowest %6lld ms  "
                 "(starts %s)  load %s\n",
-                what, screen ? "X 1600 x 1000" : "offscreen 800 x 600", whose, static_cast<long long>(s.median),
+                what, screen ? qPrintable(screen->label()) : "offscreen 800 x 600", whose, static_cast<long long>(s.median),
                 static_cast<long long>(s.slowest), qPrintable(shown.join(QLatin1Char(' '))),
                 BenchProcess::loadAverage().constData());
     return s;

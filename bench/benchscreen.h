@@ -17,7 +17,13 @@
 class BenchScreen
 {
 public:
+    // Bits per pixel of the screen's root window: 24, a TrueColor visual,
+    // as a desktop's (Qt then keeps each window's pixels as RGB32).
+    static constexpr int kDepth = 24;
+
     BenchScreen(int width, int height)
+        : m_width(width)
+        , m_height(height)
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
@@ -27,7 +33,7 @@ public:
                 continue;
             m_server.setProgram(xvfb);
             m_server.setArguments({QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                                   QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"),
+                                   QStringLiteral("%1x%2x%3").arg(width).arg(height).arg(kDepth), QStringLiteral("-nolisten"),
                                    QStringLiteral("tcp"), QStringLiteral("-noreset")});
             m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             m_server.setStandardOutputFile(QProcess::nullDevice());
@@ -52,6 +58,9 @@ public:
 
     bool isUp() const { return !m_display.isEmpty(); }
 
+    // "X 1600 x 1000 x 24": the screen as the figures name it.
+    QString label() const { return QStringLiteral("X %1 x %2 x %3").arg(m_width).arg(m_height).arg(kDepth); }
+
     // A program's environment for this screen.
     void apply(QProcessEnvironment& env) const
     {
@@ -71,6 +80,8 @@ private:
         }
     }
 
+    int m_width;
+    int m_height;
     QProcess m_server;
     QString m_display;
 };

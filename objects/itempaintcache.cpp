@@ -72,11 +72,20 @@ constexpr int kMaxFetchedRows = 24;
 
 // One painter per thread for drawing the cached images: opening a painter on
 // a fresh image for every item costs more than the drawing.
+// The drawings are made in RGBA byte order: for the premultiplied ARGB
+// formats the raster engine fills each span of an opaque colour with its
+// AVX2 fill, which leaves the upper halves of the vector registers in use,
+// and on some processors the SSE code that blends the next span then waits
+// on them, several hundred cycles a span (a bar code's cosmetic outline is
+// a span per pixel: some 0.8 ms a bar code at 125 pixels instead of 0.16).
+// The RGBA formats take Qt's generic path, which fills a span inline; for
+// paths, pens and brushes it gives the same pixels in the other byte order.
+constexpr QImage::Format kScratchFormat = QImage::Format_RGBA8888_Premultiplied;
+
 struct Scratch
 {
     Scratch()
-        : image(kMaxCacheSide + 2 * kCacheMargin + 2, kMaxCacheSide + 2 * kCacheMargin + 2,
-                QImage::Format_ARGB32_Premultiplied)
+        : image(kMaxCacheSide + 2 * kCacheMargin + 2, kMaxCacheSide + 2 * kCacheMargin + 2, kScratchFormat)
         , painter(&image)
     {
     }
@@ -133,27 +142,29 @@ ItemPaintCache::Source unshared(const ItemPaintCache::Source& s)
     return u;
 }
 
-// The drawing in area of image (premultiplied ARGB) as one bit per pixel
-// where each pixel is either clear or one opaque colour, as the canvas
-// draws the outline kinds (no antialiasing): a 1-bit image whose colour 1
-// is that colour, from which its rectangles are found (see runsOf). A
-// null image where it is not so.
+// The drawing in area of image (the scratch's premultiplied RGBA) as one
+// bit per pixel where each pixel is either clear or one opaque colour, as
+// the canvas draws the outline kinds (no antialiasing): a 1-bit image whose
+// colour 1 is that colour, from which its rectangles are found (see
+// runsOf). A null image where it is not so.
 QImage oneColour(const QImage& image, const QRect& area)
 {
+    Q_ASSERT(image.format() == kScratchFormat);
     QImage bits(area.size(), QImage::Format_MonoLSB);
     if (bits.isNull())
         return QImage();
-    QRgb colour = 0;
+    // A pixel as the four bytes R, G, B, A in memory, compared whole.
+    quint32 colour = 0;
     for (int y = 0; y < area.height(); ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(area.top() + y)) + area.left();
+        const auto* src = reinterpret_cast<const quint32*>(image.constScanLine(area.top() + y)) + area.left();
         uchar* dst = bits.scanLine(y);
         std::memset(dst, 0, size_t(bits.bytesPerLine()));
         for (int x = 0; x < area.width(); ++x) {
-            const QRgb px = src[x];
+            const quint32 px = src[x];
             if (px == 0)
                 continue;
             if (colour == 0) {
-                if (qAlpha(px) != 255)
+                if (reinterpret_cast<const uchar*>(src + x)[3] != 255)
                     return QImage();
                 colour = px;
             } else if (px != colour) {
@@ -162,7 +173,8 @@ QImage oneColour(const QImage& image, const QRect& area)
             dst[x >> 3] |= uchar(1u << (x & 7));
         }
     }
-    bits.setColorTable({0u, colour});
+    const auto* rgba = reinterpret_cast<const uchar*>(&colour);
+    bits.setColorTable({0u, colour == 0 ? 0u : qRgba(rgba[0], rgba[1], rgba[2], rgba[3])});
     return bits;
 }
 
@@ -250,10 +262,13 @@ bool rasterise(const ItemPaintCache::Owner* owner, const QRectF& bounds, const Q
     p.setWorldTransform(wt * QTransform::fromTranslate(-origin.x(), -origin.y()));
     owner->paintSourceTo(&p, unshared(source));
     image = oneColour(scratch.image, area);
-    if (image.isNull())
+    if (image.isNull()) {
         image = scratch.image.copy(area);
-    else
+        // The bytes swapped in place: the same pixels as premultiplied ARGB.
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    } else {
         runs = runsOf(image);
+    }
     return true;
 }
 
@@ -525,17 +540,27 @@ void ItemPaintCache::adopt(const QTransform& wt, int hints, const Source& source
     m_runs = runs;
     // A one-colour drawing is held in its colour, premultiplied, like every
     // other: the raster engine blends such an image straight onto the
-    // canvas, where a 1-bit picture is converted on every scaled draw and
-    // filled span by span otherwise.
+    // canvas, where a 1-bit picture is converted on every draw and filled
+    // span by span. One held as rectangles as well keeps its bits: it is
+    // drawn as those unscaled and picked bit by bit scaled (a bar code on a
+    // large canvas, 225 pixels a side, would hold 200 KB in colour).
     m_binary = false;
     if (m_image.depth() == 1) {
         m_runColour = m_image.color(1);
         m_binary = true;
         for (const QRgb c : m_image.colorTable())
             m_binary = m_binary && (qAlpha(c) == 0 || qAlpha(c) == 255);
-        m_image = m_image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (!m_binary || m_runs.isEmpty())
+            m_image = m_image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
-    m_content = opaqueBounds(m_image);
+    if (m_image.depth() == 1) {
+        QRect bounds;
+        for (const QRect& r : qAsConst(m_runs))
+            bounds |= r;
+        m_content = bounds;
+    } else {
+        m_content = opaqueBounds(m_image);
+    }
     m_source = source;
     m_wt = wt;
     m_origin = origin;
@@ -583,7 +608,9 @@ void ItemPaintCache::drawImageScaled(QPainter* painter, const QRectF& target, co
     const bool plain = raster && engine->type() == QPaintEngine::Raster
                        && (raster->format() == QImage::Format_ARGB32_Premultiplied
                            || raster->format() == QImage::Format_RGB32)
-                       && image.format() == QImage::Format_ARGB32_Premultiplied && image.width() > 1
+                       && (image.format() == QImage::Format_ARGB32_Premultiplied
+                           || (binary && image.format() == QImage::Format_MonoLSB && image.colorCount() == 2))
+                       && image.width() > 1
                        && image.height() > 1 && painter->opacity() == 1.0
                        && painter->compositionMode() == QPainter::CompositionMode_SourceOver
                        && !painter->testRenderHint(QPainter::SmoothPixmapTransform) && !painter->hasClipping()
@@ -627,7 +654,7 @@ void ItemPaintCache::drawImageScaled(QPainter* painter, const QRectF& target, co
     if (yend < 0 || yend >= image.height())
         --h;
     const int xend = int(basex + ix * (w - 1)) >> 16;
-    if (xend < 0 || xend >= image.bytesPerLine() / 4)
+    if (xend < 0 || xend >= image.width())
         --w;
     // The target columns and rows whose source pixel lies in content.
     auto span = [](quint32 base, int step, int n, int from, int to, int& first, int& end) {
@@ -657,6 +684,22 @@ void ItemPaintCache::drawImageScaled(QPainter* painter, const QRectF& target, co
         // detach) instead of through a picked copy and a blend.
         uchar* dbits = const_cast<uchar*>(raster->constBits());
         const int dbpl = raster->bytesPerLine();
+        if (image.depth() == 1) {
+            // A 1-bit drawing: the pixel its bit stands for, in colour.
+            const QRgb colours[2] = {qPremultiply(image.color(0)), qPremultiply(image.color(1))};
+            for (int y = y0; y < y1; ++y) {
+                const uchar* from = bits + ((basey + quint32(iy) * quint32(y)) >> 16) * sbpl;
+                QRgb* to = reinterpret_cast<QRgb*>(dbits + (ty1 + y) * dbpl) + tx1 + x0;
+                quint32 at = basex + quint32(ix) * quint32(x0);
+                for (int x = x0; x < x1; ++x, at += quint32(ix), ++to) {
+                    const quint32 sx = at >> 16;
+                    const QRgb p = colours[(from[sx >> 3] >> (sx & 7)) & 1];
+                    if (p)
+                        *to = p;
+                }
+            }
+            return;
+        }
         for (int y = y0; y < y1; ++y) {
             const QRgb* from = reinterpret_cast<const QRgb*>(bits + ((basey + quint32(iy) * quint32(y)) >> 16) * sbpl);
             QRgb* to = reinterpret_cast<QRgb*>(dbits + (ty1 + y) * dbpl) + tx1 + x0;

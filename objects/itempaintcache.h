@@ -70,7 +70,10 @@ public:
         bool operator==(const SourceRef& o) const;
     };
 
-    // The item side: what it would draw now, and the drawing itself.
+    // The item side: what it would draw now, and the drawing itself, made
+    // of paths, polygons, pens and brushes (the cache draws it on a 32-bit
+    // image in RGBA byte order, where only these come out as on the canvas's
+    // ARGB pixel for pixel; Qt's glyphs and scaled images differ a step).
     class Owner
     {
     public:
@@ -135,7 +138,9 @@ public:
     // pixels content lands on are picked out as the raster engine picks
     // them and blended unscaled, which is about half the work of its own
     // scaled blend over the whole image. binary: every pixel of image is
-    // either transparent or opaque, which lets them be stored unblended.
+    // either transparent or opaque, which lets them be stored unblended;
+    // then image may be a 1-bit one (MonoLSB, two colours), drawn as Qt
+    // draws it in premultiplied ARGB.
     static void drawImageScaled(QPainter* painter, const QRectF& target, const QImage& image, const QRect& content,
                                 bool binary = false);
     // The smallest rectangle holding every pixel of a premultiplied image
@@ -170,7 +175,7 @@ private:
 
     Owner* m_owner;
     QGraphicsItem* m_item;
-    QImage m_image;  // premultiplied ARGB
+    QImage m_image;  // premultiplied ARGB, or 1-bit where m_runs holds it too
     QRect m_content; // its pixels that are not transparent
     bool m_binary = false; // each of its pixels transparent or opaque
     // The colour of a one-colour drawing held as m_runs.

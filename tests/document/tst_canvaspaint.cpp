@@ -280,6 +280,21 @@ void TestCanvasPaint::zoomFrameAsQt()
         f.doc->getSelectBuffer()->Offset(-30.3f + 3.07f * i - cx, -5.1f - 1.13f * (i % 5) - cy);
         objs << obj;
     }
+    // Bar codes, one-colour drawings held as their bits and rectangles.
+    for (int i = 0; i < 2; ++i) {
+        CObjBarCode* code = f.doc->createObjBarCode();
+        QVariantMap map{{KindKey::BarCodeType, i == 0 ? 20 : 58},
+                        {KindKey::BarCodeText, QString::number(4711 + i)},
+                        {ObjKey::ObjectWidth, 9.0 + 2 * i},
+                        {ObjKey::ObjectHeight, 6.0 + 5 * i},
+                        {ObjKey::FillMode, 3}};
+        code->setProperty(map, true);
+        f.doc->addObjItem(code);
+        float cx = 0, cy = 0;
+        f.doc->getSelectBuffer()->GetCenterPos(cx, cy);
+        f.doc->getSelectBuffer()->Offset(12.4f + 13.3f * i - cx, 9.7f - cy);
+        objs << code;
+    }
     f.doc->getSelectBuffer()->Clear();
     f.doc->getScene()->clearSelection();
     if (selected) {

@@ -26,7 +26,7 @@ struct View
     QPointF at;
 };
 
-QImage render(QGraphicsScene& scene, const View& v, bool cached)
+QImage render(QGraphicsScene& scene, const View& v, bool cached, QPainter::RenderHints hints = {})
 {
     const QPointF origin = scene.sceneRect().topLeft() - QPointF(8, 8);
     const bool was = CObjText::paintCacheEnabled();
@@ -34,6 +34,7 @@ QImage render(QGraphicsScene& scene, const View& v, bool cached)
     QImage img(240, 160, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::white);
     QPainter p(&img);
+    p.setRenderHints(hints);
     const QRectF target(v.at, QSizeF(img.size()));
     const QRectF source(origin, target.size() / v.zoom);
     scene.render(&p, target, source, Qt::IgnoreAspectRatio);
@@ -172,6 +173,8 @@ private slots:
     void initTestCase();
     void redrawsAfterChange_data();
     void redrawsAfterChange();
+    void blendedEdgesAsDirect_data();
+    void blendedEdgesAsDirect();
     void largeOutlineWithinAPixel_data();
     void largeOutlineWithinAPixel();
     void largeDrawingKeepsItsMarkingData();
@@ -288,6 +291,74 @@ void TestPaintCache::redrawsAfterChange()
     QCOMPARE(cached, direct);
     if (!change.isEmpty())
         QVERIFY(cached != first);
+}
+
+void TestPaintCache::blendedEdgesAsDirect_data()
+{
+    QTest::addColumn<bool>("barCode");
+    QTest::addColumn<int>("fillMode");
+    QTest::addColumn<int>("penNumber");
+    QTest::addColumn<qreal>("zoom");
+    QTest::addColumn<QPointF>("at");
+    QTest::newRow("text") << false << 3 << 0 << 1.0 << QPointF(0, 0);
+    QTest::newRow("text, coloured pen, zoomed, part of a pixel") << false << 3 << 2 << 1.7 << QPointF(0.37, -0.61);
+    QTest::newRow("bar code") << true << 3 << 0 << 1.0 << QPointF(0, 0);
+    QTest::newRow("bar code, coloured pen, part of a pixel") << true << 3 << 2 << 1.0 << QPointF(-0.45, 0.2);
+    QTest::newRow("bar code, coloured pen, zoomed") << true << 3 << 2 << 1.3 << QPointF(0, 0);
+    QTest::newRow("bar code outline, zoomed, part of a pixel") << true << 1 << 2 << 1.3 << QPointF(-0.45, 0.2);
+}
+
+// Antialiased, a drawing is no longer one colour: the cache holds its
+// pixels as drawn, which must come out as the item drawn directly. Where
+// two blended edges overlap (a bar's outline over its fill or the next
+// bar's), blending them over transparent and the result over white rounds
+// a step apart from blending each over white: one step per channel is the
+// same drawing.
+void TestPaintCache::blendedEdgesAsDirect()
+{
+    QFETCH(bool, barCode);
+    QFETCH(int, fillMode);
+    QFETCH(int, penNumber);
+    QFETCH(qreal, zoom);
+    QFETCH(QPointF, at);
+
+    QGraphicsScene scene;
+    CObjBase* obj = nullptr;
+    QVariantMap map;
+    if (barCode) {
+        obj = new CObjBarCode;
+        map = {{KindKey::BarCodeType, 58}, {KindKey::BarCodeText, "QR 1"}, {ObjKey::ObjectWidth, 12.0f},
+               {ObjKey::ObjectHeight, 12.0f}};
+    } else {
+        obj = new CObjText;
+        map = {{KindKey::TextFontName, m_family}, {KindKey::TextFontHeight, 4.0f}, {KindKey::Text, "A7g"}};
+    }
+    map.insert(ObjKey::FillMode, fillMode);
+    map.insert(ObjKey::MarkPenNumber, penNumber);
+    putOnField(obj);
+    obj->setProperty(map, true);
+    scene.addItem(obj);
+    obj->setPos(40.25, 30.5);
+    scene.setSceneRect(scene.itemsBoundingRect());
+
+    const View v{zoom, at};
+    const QImage cached = render(scene, v, true, QPainter::Antialiasing);
+    const QImage direct = render(scene, v, false, QPainter::Antialiasing);
+    QCOMPARE(cached.size(), direct.size());
+    QSet<QRgb> colours;
+    int largestStep = 0;
+    for (int y = 0; y < direct.height(); ++y) {
+        for (int x = 0; x < direct.width(); ++x) {
+            const QRgb a = cached.pixel(x, y);
+            const QRgb b = direct.pixel(x, y);
+            colours.insert(b);
+            largestStep = std::max({largestStep, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        }
+    }
+    QVERIFY2(largestStep <= 1, qPrintable(QString::number(largestStep)));
+    // Partly covered pixels, not one colour.
+    QVERIFY(colours.size() > 2);
 }
 
 void TestPaintCache::largeOutlineWithinAPixel_data()
@@ -475,7 +546,7 @@ void TestPaintCache::scaledDrawAsQt_data()
     const QList<QPair<const char*, qreal>> scales{
         {"zoomed in", 1.1}, {"zoomed out", 1 / 1.1}, {"two steps in", 1.21}, {"far in", 7.3}, {"far out", 0.3}};
     for (const auto& sc : scales) {
-        for (const char* pixels : {"glyphs", "any alpha"}) {
+        for (const char* pixels : {"glyphs", "any alpha", "one colour bits"}) {
             QTest::addRow("argb, %s, %s", pixels, sc.first)
                 << int(QImage::Format_ARGB32_Premultiplied) << pixels << sc.second << "plain";
             QTest::addRow("rgb, %s, %s", pixels, sc.first)
@@ -485,9 +556,11 @@ void TestPaintCache::scaledDrawAsQt_data()
     for (const char* pixels : {"empty", "one pixel"})
         QTest::addRow("argb, %s", pixels) << int(QImage::Format_ARGB32_Premultiplied) << pixels << 1.1 << "plain";
     // Where the short way does not hold, Qt draws.
-    for (const char* painter : {"translated", "clipped", "half opaque", "smooth", "scaled"})
-        QTest::addRow("argb, glyphs, %s painter", painter)
-            << int(QImage::Format_ARGB32_Premultiplied) << "glyphs" << 1.1 << painter;
+    for (const char* painter : {"translated", "clipped", "half opaque", "smooth", "scaled"}) {
+        for (const char* pixels : {"glyphs", "one colour bits"})
+            QTest::addRow("argb, %s, %s painter", pixels, painter)
+                << int(QImage::Format_ARGB32_Premultiplied) << pixels << 1.1 << painter;
+    }
 }
 
 // The canvas draws its held drawings scaled after a zoom step by picking
@@ -533,7 +606,7 @@ void TestPaintCache::scaledDrawAsQt()
             // A 2-pixel transparent margin around the drawing, as the cache holds it.
             for (int y = 2; y < h - 2; ++y) {
                 for (int x = 2; x < w - 2; ++x) {
-                    const int alpha = pixels == "glyphs" ? (rng.bounded(2) ? 255 : 0) : rng.bounded(256);
+                    const int alpha = pixels != "any alpha" ? (rng.bounded(2) ? 255 : 0) : rng.bounded(256);
                     img.setPixel(x, y, qPremultiply(qRgba(200, 30, rng.bounded(256), alpha)));
                 }
             }
@@ -541,9 +614,26 @@ void TestPaintCache::scaledDrawAsQt()
         // Some reach over the edges.
         const QRectF target(-20 + rng.generateDouble() * 260, -15 + rng.generateDouble() * 190, w * scale,
                             h * scale);
+        const QRect content = ItemPaintCache::opaqueBounds(img);
+        if (pixels == "one colour bits") {
+            // A one-colour drawing held as its bits, drawn against the same
+            // drawing in colour.
+            QImage bits(w, h, QImage::Format_MonoLSB);
+            bits.setColorTable({0u, qRgba(30, 160, 210, 255)});
+            bits.fill(0);
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    if (qAlpha(img.pixel(x, y)) == 255)
+                        bits.setPixel(x, y, 1);
+                }
+            }
+            ItemPaintCache::drawImageScaled(&a, target, bits, content, true);
+            b.drawImage(target, bits.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+            continue;
+        }
         // Glyphs are each pixel transparent or opaque, which the canvas
         // says for its one-colour drawings.
-        ItemPaintCache::drawImageScaled(&a, target, img, ItemPaintCache::opaqueBounds(img), pixels != "any alpha");
+        ItemPaintCache::drawImageScaled(&a, target, img, content, pixels != "any alpha");
         b.drawImage(target, img);
     }
     a.end();
