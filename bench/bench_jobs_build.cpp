@@ -52,7 +52,7 @@ void report(const char* name, Document& doc, BenchVerdict& verdict)
     constexpr int kRuns = 3;
     QElapsedTimer t;
     qint64 dataUs = -1, buildUs = -1;
-    QList<MarkData> job;
+    MarkDataList job;
     for (int run = 0; run < kRuns; ++run) {
         // The objects' own share: their marking data (hatch, text layout,
         // image effects), which the build asks for again.
@@ -181,7 +181,7 @@ void bigJob(BenchVerdict& verdict)
     const long before = statusKiB("VmRSS:");
     QElapsedTimer t;
     t.start();
-    const QList<MarkData> job = doc.buildData(100, 1, 1);
+    const MarkDataList job = doc.buildData(100, 1, 1);
     const qint64 ms = t.elapsed();
     const long peak = statusKiB("VmHWM:");
     std::printf("%-34s %9d records  build %9lld ms  peak %6.1f MB over the document (%6.1f MB in all)\n",

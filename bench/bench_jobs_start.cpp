@@ -28,7 +28,6 @@
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "import/dxfcfg.h"
-#include "jobs/markdatapool.h"
 #include "jobs/penfiles.h"
 #include "link/linkids.h"
 #include "link/serialcontrol.h"
@@ -136,8 +135,6 @@ int main(int argc, char** argv)
         return verdict.exitCode();
     }
     GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
-    // As the program does at start-up (long before a user starts a job).
-    MarkDataPool::instance().reserveInBackground();
 
     Document doc;
     doc.setRealSize(1000, 1000, 10000, 10000);

@@ -266,31 +266,31 @@ public:
     // elsewhere than through the builders here.
     void takeJobState(JobBuilder& builder);
 
-    QList<MarkData> getPropertyMarkParam(QMap<QString, QVariant> map);
-    QList<MarkData> getObjMarkParam(CObjBase* obj);
-    QList<MarkData> buildData(float k, int zMarkSpeed, int zReturnSpeed);
+    MarkDataList getPropertyMarkParam(QMap<QString, QVariant> map);
+    MarkDataList getObjMarkParam(CObjBase* obj);
+    MarkDataList buildData(float k, int zMarkSpeed, int zReturnSpeed);
     // The same job handed out in batches through the facade's
     // asyncDataSignal (found through the application property
     // "m_pEditObject"); call it off the GUI thread, since every batch waits
     // for the GUI thread to take it. Returns an empty list.
-    QList<MarkData> buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed);
-    QList<MarkData> buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed);
-    QList<MarkData> buildPreviewSizeData();
-    QList<MarkData> buildPreviewSelectSizeData2();
-    QList<MarkData> buildPreviewData(int maxRecords = -1);
-    QList<MarkData> getObjParamRecords(CObjBase* obj);
+    MarkDataList buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed);
+    MarkDataList buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed);
+    MarkDataList buildPreviewSizeData();
+    MarkDataList buildPreviewSelectSizeData2();
+    MarkDataList buildPreviewData(int maxRecords = -1);
+    MarkDataList getObjParamRecords(CObjBase* obj);
     QRectF calcSelectSizeByMarkData(QList<QGraphicsItem*> items);
-    QList<MarkData> buildPreviewSelectSizeData();
-    QList<MarkData> buildPreviewAllSizeData();
+    MarkDataList buildPreviewSelectSizeData();
+    MarkDataList buildPreviewAllSizeData();
 
-    QList<MarkData> buildGrblData();
-    QList<MarkData> buildDJGrblDataByPen(float pitch);
-    QList<MarkData> buildDJGrblData(float pitch);
+    MarkDataList buildGrblData();
+    MarkDataList buildDJGrblDataByPen(float pitch);
+    MarkDataList buildDJGrblData(float pitch);
     QPainterPath getGrblFillPath(QPainterPath path, float spacing);
-    QList<MarkData> getGrblFillData(QPainterPath path, float spacing);
-    QList<MarkData> getGrblImageData(CObjBase* obj, float pitch);
-    QList<MarkData> getGrblPathData(CObjBase* obj);
-    QList<MarkData> getGrblOutlinePathData(CObjBase* obj);
+    MarkDataList getGrblFillData(QPainterPath path, float spacing);
+    MarkDataList getGrblImageData(CObjBase* obj, float pitch);
+    MarkDataList getGrblPathData(CObjBase* obj);
+    MarkDataList getGrblOutlinePathData(CObjBase* obj);
     bool isFill(int fillMode);
     void depthImgToPath(QImage* image, int, int, QPainterPath& path);
 
@@ -312,12 +312,12 @@ public:
     // document as it was with a JobScope (document/jobscope.h). The flying,
     // moving and rotary builders do both themselves.
     void setFlyChanged();
-    QList<MarkData> buildFlyData();
-    QList<MarkData> buildMotorMoveData(float k, int n);
-    QList<MarkData> buildRotateMoveData(float k, int n);
-    QList<MarkData> buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm);
-    QList<MarkData> buildMotorPreviewSizeData(float pulsesPerMm);
-    QList<MarkData> buildMotorData(float pulsesPerMm);
+    MarkDataList buildFlyData();
+    MarkDataList buildMotorMoveData(float k, int n);
+    MarkDataList buildRotateMoveData(float k, int n);
+    MarkDataList buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm);
+    MarkDataList buildMotorPreviewSizeData(float pulsesPerMm);
+    MarkDataList buildMotorData(float pulsesPerMm);
 
 private:
     // One builder over the document as it is now and the parameter map sent
@@ -332,5 +332,5 @@ private:
         return result;
     }
     // The moving jobs build on the normalised document and bring it back.
-    QList<MarkData> buildNormalised(const std::function<QList<MarkData>(JobBuilder&)>& build);
+    MarkDataList buildNormalised(const std::function<MarkDataList(JobBuilder&)>& build);
 };

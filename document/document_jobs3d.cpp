@@ -6,7 +6,7 @@
 #include "app/services/appproperties.h"
 #include "document/editobjectview.h"
 
-QList<MarkData> Document::buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed)
+MarkDataList Document::buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed)
 {
     m_mapLastMarkParam.clear();
     auto* view = qApp ? reinterpret_cast<EditObjectView*>(
@@ -17,7 +17,7 @@ QList<MarkData> Document::buildDataAsync(float k, int zMarkSpeed, int zReturnSpe
     const QString slices = qApp->property(AppProperty::ClientParamPath).toString();
     runJob([&](JobBuilder& b) {
         b.buildDataAsync(k, zMarkSpeed, zReturnSpeed, slices,
-                         [view](int type, QList<MarkData>& records) { emit view->asyncDataSignal(type, records); });
+                         [view](int type, MarkDataList& records) { emit view->asyncDataSignal(type, records); });
         return 0;
     });
     return {};

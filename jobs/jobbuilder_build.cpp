@@ -140,7 +140,7 @@ bool JobBuilder::reliefLayerCount(const QVariantMap& props, int& n)
     return true;
 }
 
-QList<MarkData> JobBuilder::buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed)
+MarkDataList JobBuilder::buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed)
 {
     const Obj3DValues v(properties);
     const double zc = m_curZ;
@@ -193,12 +193,12 @@ void JobBuilder::WalkEnd::operator()(Walk* walk) const
     delete walk;
 }
 
-QList<MarkData> JobBuilder::buildData(float k, int zMarkSpeed, int zReturnSpeed)
+MarkDataList JobBuilder::buildData(float k, int zMarkSpeed, int zReturnSpeed)
 {
     return buildData(JobInput::take(m_snap.markObjects(), JobInput::Mark), k, zMarkSpeed, zReturnSpeed);
 }
 
-QList<MarkData> JobBuilder::buildData(const QVector<JobInput>& inputs, float k, int zMarkSpeed, int zReturnSpeed)
+MarkDataList JobBuilder::buildData(const QVector<JobInput>& inputs, float k, int zMarkSpeed, int zReturnSpeed)
 {
     beginData(k, zMarkSpeed, zReturnSpeed);
     appendData(inputs);
@@ -223,9 +223,9 @@ int JobBuilder::dataSize() const
     return m_walk ? m_walk->out.size() : 0;
 }
 
-QList<MarkData> JobBuilder::dataHead(int n) const
+MarkDataList JobBuilder::dataHead(int n) const
 {
-    return m_walk ? m_walk->out.list().mid(0, n) : QList<MarkData>();
+    return m_walk ? m_walk->out.list().mid(0, n) : MarkDataList();
 }
 
 bool JobBuilder::appendData(const QVector<JobInput>& inputs)
@@ -317,7 +317,7 @@ bool JobBuilder::appendData(const QVector<JobInput>& inputs)
     return true;
 }
 
-QList<MarkData> JobBuilder::endData()
+MarkDataList JobBuilder::endData()
 {
     const WalkPtr w = std::move(m_walk);
     if (w->stopped)
@@ -411,7 +411,7 @@ bool JobBuilder::appendReliefBlock(MarkRecordList& out, const NM_RECT& box, cons
     // The blue byte of each pixel's colour: the grey level of a grey image.
     const bool grey8 = image.format() == QImage::Format_Grayscale8;
     const QImage rgb = grey8 ? image : image.convertToFormat(QImage::Format_RGB32);
-    QList<MarkData>& list = out.list();
+    MarkDataList& list = out.list();
     list.reserve(list.size() + w * h + 8);
     for (int r = 0; r < h; ++r) {
         const uchar* line = rgb.constScanLine(r);
@@ -437,7 +437,7 @@ void JobBuilder::buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed, const
     // The working record stays with the builder across hand-overs: a
     // marker after an emission repeats the halves before it, as in one list.
     const auto hand = [&](int type) {
-        QList<MarkData> batch;
+        MarkDataList batch;
         batch.swap(out.list());
         sink(type, batch);
     };

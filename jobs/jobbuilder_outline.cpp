@@ -61,12 +61,12 @@ void JobBuilder::appendBox(MarkRecordList& out, const QRectF& r)
     out.marker(MarkOp::EndOfData);
 }
 
-QList<MarkData> JobBuilder::buildPreviewSizeData()
+MarkDataList JobBuilder::buildPreviewSizeData()
 {
     return buildPreviewSizeData(JobInput::take(m_snap.markObjects(), JobInput::Size));
 }
 
-QList<MarkData> JobBuilder::buildPreviewSizeData(const QVector<JobInput>& inputs)
+MarkDataList JobBuilder::buildPreviewSizeData(const QVector<JobInput>& inputs)
 {
     beginSizeData();
     appendSizeData(inputs);
@@ -114,7 +114,7 @@ void JobBuilder::appendPreviewShape(MarkRecordList& out, PathMarkWalker& walker,
     }
 }
 
-QList<MarkData> JobBuilder::endSizeData()
+MarkDataList JobBuilder::endSizeData()
 {
     const WalkPtr w = std::move(m_previewWalk);
     w->out.marker(MarkOp::EndOfData);
@@ -165,12 +165,12 @@ QRectF JobBuilder::calcSelectSizeByMarkData(QList<QGraphicsItem*> items)
     return box;
 }
 
-QList<MarkData> JobBuilder::buildPreviewSelectSizeData2()
+MarkDataList JobBuilder::buildPreviewSelectSizeData2()
 {
     return buildPreviewSelectSizeData2(JobInput::take(m_snap.markObjects(), JobInput::Size));
 }
 
-QList<MarkData> JobBuilder::buildPreviewSelectSizeData2(const QVector<JobInput>& inputs)
+MarkDataList JobBuilder::buildPreviewSelectSizeData2(const QVector<JobInput>& inputs)
 {
     m_lastMarkParam.clear();
     MarkRecordList out;
@@ -182,7 +182,7 @@ QList<MarkData> JobBuilder::buildPreviewSelectSizeData2(const QVector<JobInput>&
     return out.take();
 }
 
-QList<MarkData> JobBuilder::buildPreviewSelectSizeData(const QList<QGraphicsItem*>& selected)
+MarkDataList JobBuilder::buildPreviewSelectSizeData(const QList<QGraphicsItem*>& selected)
 {
     m_lastMarkParam.clear();
     MarkRecordList out;
@@ -203,7 +203,7 @@ QList<MarkData> JobBuilder::buildPreviewSelectSizeData(const QList<QGraphicsItem
     return out.take();
 }
 
-QList<MarkData> JobBuilder::buildPreviewAllSizeData()
+MarkDataList JobBuilder::buildPreviewAllSizeData()
 {
     m_lastMarkParam.clear();
     MarkRecordList out;

@@ -11,7 +11,7 @@
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
 
-QList<MarkData> JobBuilder::buildPreviewData(int maxRecords)
+MarkDataList JobBuilder::buildPreviewData(int maxRecords)
 {
     // Each object's outline is taken when the trace reaches it: a trace cut
     // short reads no more objects than it walked.
@@ -23,7 +23,7 @@ QList<MarkData> JobBuilder::buildPreviewData(int maxRecords)
     return endTrace();
 }
 
-QList<MarkData> JobBuilder::buildPreviewData(const QVector<JobInput>& inputs, int maxRecords)
+MarkDataList JobBuilder::buildPreviewData(const QVector<JobInput>& inputs, int maxRecords)
 {
     beginTrace();
     appendTrace(inputs, maxRecords);
@@ -54,7 +54,7 @@ bool JobBuilder::appendTrace(const QVector<JobInput>& inputs, int maxRecords)
     return !w.stopped;
 }
 
-QList<MarkData> JobBuilder::endTrace()
+MarkDataList JobBuilder::endTrace()
 {
     const WalkPtr w = std::move(m_previewWalk);
     // A trace cut short is handed as far as it got, without an end.

@@ -35,7 +35,7 @@ const void* dataPointer(const QVariantMap& data, const char* key)
 // be placed: the job is refused after the object that handed it over.
 struct WindowedWalk
 {
-    WindowedWalk(QList<MarkData>& out, float real2virX, float real2virY, double minDistance, int segStart)
+    WindowedWalk(MarkDataList& out, float real2virX, float real2virY, double minDistance, int segStart)
         : w(out), real2virX(real2virX), real2virY(real2virY), minDistance(minDistance), segStart(segStart)
     {
     }
@@ -176,7 +176,7 @@ void WindowedWalk::image(const QImage& src, float s, const QPointF& topLeft, flo
 
 } // namespace
 
-QList<MarkData> JobBuilder::buildWindowedJob(WindowedJob kind, float k, int n)
+MarkDataList JobBuilder::buildWindowedJob(WindowedJob kind, float k, int n)
 {
     // The objects are normalised for moving work (setFlyChanged) by the
     // caller, who also brings the user's document back afterwards.
@@ -190,12 +190,12 @@ QList<MarkData> JobBuilder::buildWindowedJob(WindowedJob kind, float k, int n)
     const float dev2virX = m_snap.virWidth / m_snap.devWidth;
     const float dev2virY = m_snap.virHeight / m_snap.devHeight;
 
-    QList<MarkData> out;
+    MarkDataList out;
     WindowedWalk walk(out, real2virX, real2virY, double(m_settings.minMarkDistance),
                       int(std::trunc(m_snap.devWidth * 0.5f)));
     auto refuse = [this] {
         m_errReason = JobRefusal::unplaceable();
-        return QList<MarkData>();
+        return MarkDataList();
     };
 
     const QList<CObjBase*> objs = m_snap.markObjects();
@@ -260,7 +260,7 @@ QList<MarkData> JobBuilder::buildWindowedJob(WindowedJob kind, float k, int n)
     return out;
 }
 
-QList<MarkData> JobBuilder::buildRotateMoveData(float k, int n)
+MarkDataList JobBuilder::buildRotateMoveData(float k, int n)
 {
     return buildWindowedJob(WindowedJob::Rotary, k, n);
 }

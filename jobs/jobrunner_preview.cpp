@@ -57,7 +57,7 @@ double grblPreviewValue(const QSettings& file, const char* key, const char* limi
 
 } // namespace
 
-QList<MarkData> JobRunner::joined(const QList<MarkData>& head, QList<MarkData> outline)
+MarkDataList JobRunner::joined(const MarkDataList& head, MarkDataList outline)
 {
     // The outline takes the few records at its front rather than being
     // copied record by record behind them.
@@ -66,7 +66,7 @@ QList<MarkData> JobRunner::joined(const QList<MarkData>& head, QList<MarkData> o
     return outline;
 }
 
-QList<MarkData> JobRunner::previewHead()
+MarkDataList JobRunner::previewHead()
 {
     const double d = double(VirtualField::kSpan) / fieldMm();
     const LaserSource laser = LaserSource::fromSettings(*ParamManage::getParamManage());
@@ -77,7 +77,7 @@ QList<MarkData> JobRunner::previewHead()
     };
 }
 
-QList<MarkData> JobRunner::buildPreviewParam()
+MarkDataList JobRunner::buildPreviewParam()
 {
     const QString p = PenFiles::laserPrefix(setting(SettingKeys::LaserType).toInt()) + QString::fromLatin1(SettingKeys::MarkParamGroup) + QLatin1Char('/');
     const double d = double(VirtualField::kSpan) / fieldMm();
@@ -98,7 +98,7 @@ QList<MarkData> JobRunner::buildPreviewParam()
     };
 }
 
-QList<MarkData> JobRunner::buildGrblPreviewParam()
+MarkDataList JobRunner::buildGrblPreviewParam()
 {
     QSettings file(RegularFile::orNothing(grblPenFile()), QSettings::IniFormat);
     file.setIniCodec("UTF-8");
@@ -136,15 +136,15 @@ float JobRunner::getPreviewPower()
     return 0;
 }
 
-QList<MarkData> JobRunner::buildPreviewList(bool* emptyDocument)
+MarkDataList JobRunner::buildPreviewList(bool* emptyDocument)
 {
     JobDocument* doc = m_pDocument.get();
     if (emptyDocument)
         *emptyDocument = false;
     const int mode = setting(SettingKeys::MarkMode).toInt();
-    QList<MarkData> list;
+    MarkDataList list;
     if (getDevType() == unsigned(DevType::Gcode)) {
-        const QList<MarkData> outline = doc->buildPreviewSelectSizeData2();
+        const MarkDataList outline = doc->buildPreviewSelectSizeData2();
         if (outline.isEmpty())
             return {};
         return joined(buildGrblPreviewParam(), outline);
@@ -164,7 +164,7 @@ QList<MarkData> JobRunner::buildPreviewList(bool* emptyDocument)
     }
     const double d = double(VirtualField::kSpan) / fieldMm();
     list = previewHead();
-    QList<MarkData> outline;
+    MarkDataList outline;
     if (mode == MarkMode::ExtensionAxis) {
         const int motor = setting(SettingKeys::MotorType).toInt();
         const int maxSpeed = setting(QString::fromLatin1(SettingKeys::MotorMaxSpeed).arg(motor)).toInt();
@@ -190,7 +190,7 @@ QList<MarkData> JobRunner::buildPreviewList(bool* emptyDocument)
 void JobRunner::sendPreviewData(bool bFlag)
 {
     bool emptyDocument = false;
-    const QList<MarkData> list = buildPreviewList(&emptyDocument);
+    const MarkDataList list = buildPreviewList(&emptyDocument);
     if (list.isEmpty()) {
         if (bFlag) {
             m_bPreview = false;
@@ -212,7 +212,7 @@ QByteArray JobRunner::previewStartPayload()
     return QByteArray(1, char(getDevType() == unsigned(DevType::Gcode) ? (mode == MarkMode::ExtensionAxis ? 2 : 0) : (mode & 0xFF)));
 }
 
-bool JobRunner::streamPreviewList(const QList<MarkData>& list, bool bFlag)
+bool JobRunner::streamPreviewList(const MarkDataList& list, bool bFlag)
 {
     const QByteArray payload = previewStartPayload();
     const int n = list.size();

@@ -45,7 +45,7 @@ public:
     void fixedEnd(int op) { point(op, 0xFFFF, 0xFFFF); }
     // Records built elsewhere (parameter records); the last one becomes the
     // working record.
-    void append(const QList<MarkData>& records)
+    void append(const MarkDataList& records)
     {
         if (records.isEmpty())
             return;
@@ -72,10 +72,10 @@ public:
     }
 
     int size() const { return m_list.size(); }
-    QList<MarkData>& list() { return m_list; }
-    QList<MarkData> take()
+    MarkDataList& list() { return m_list; }
+    MarkDataList take()
     {
-        QList<MarkData> out;
+        MarkDataList out;
         out.swap(m_list);
         m_work = MarkData();
         m_unplaceable = false;
@@ -83,7 +83,7 @@ public:
     }
 
 private:
-    QList<MarkData> m_list;
+    MarkDataList m_list;
     MarkData m_work;
     bool m_unplaceable = false;
 };

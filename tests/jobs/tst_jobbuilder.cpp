@@ -82,7 +82,7 @@ void prepare(Document& doc)
     doc.setSelMark(false);
 }
 
-QString fmt(const QList<MarkData>& list)
+QString fmt(const MarkDataList& list)
 {
     QStringList out;
     for (const MarkData& m : list)
@@ -245,7 +245,7 @@ void TestJobBuilder::paramRecords()
     JobSettings settings = fieldSettings();
     settings.maxMarkSpeed = 6000.0;
     JobBuilder builder = builderFor(doc, settings);
-    const QList<MarkData> records = builder.getPropertyMarkParam(map);
+    const MarkDataList records = builder.getPropertyMarkParam(map);
     QStringList hex;
     for (const MarkData& m : records)
         hex << MarkData::toWire({m}).toHex();
@@ -509,7 +509,7 @@ void TestJobBuilder::reliefBlock()
     obj->m_n3DType = 4;
     obj->m_d3DDotPitch = 0.1;
     obj->m_d3DObjZLen = depth;
-    const QList<MarkData> list = builderFor(doc).buildData(100, 3, 7);
+    const MarkDataList list = builderFor(doc).buildData(100, 3, 7);
     QVERIFY(!list.isEmpty());
     // Z start (relief: M - Zc = 50 mm), then the block head, the pixels, the end.
     const QString all = fmt(list);
@@ -819,7 +819,7 @@ void TestJobBuilder::selectBoxPreview()
     DataObj* b = addDataObj(doc);
     b->paths = {polyline({{10000, 20000}, {12000, 21000}})};
     // The box around both size paths, after the topmost object's parameters.
-    const QList<MarkData> list = builderFor(doc).buildPreviewSelectSizeData2();
+    const MarkDataList list = builderFor(doc).buildPreviewSelectSizeData2();
     QCOMPARE(list.size(), 12 + 6);
     QCOMPARE(fmt(list.mid(12)), QString("2:6553,13107 1:12000,13107 1:12000,21000 1:6553,21000 1:6553,13107 255:6553,13107"));
     QCOMPARE(doc.calcSelectSizeByMarkData({b}), QRectF(10000, 20000, 2000, 1000));

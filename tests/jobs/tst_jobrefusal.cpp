@@ -76,7 +76,7 @@ void TestJobRefusal::refused()
     m_f->doc.setSelMark(false);
 
     QSignalSpy errors(m_f->view, &EditObjectView::devErrorChanged);
-    const QList<MarkData> list = m_f->view->buildMarkList();
+    const MarkDataList list = m_f->view->buildMarkList();
     const QString reason = GlobalCfg::getInstance()->m_strErrReason;
     if (error == 0) {
         QVERIFY2(!list.isEmpty() && errors.isEmpty(), qPrintable(reason));

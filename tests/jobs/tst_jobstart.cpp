@@ -38,7 +38,7 @@ private:
     void makeDocument(const QString& kind);
     // Frames written since the last clear, without the link's own polls.
     QList<QByteArray> frames() const { return m_j->frames; }
-    static QByteArray wire(const QList<MarkData>& list);
+    static QByteArray wire(const MarkDataList& list);
     static bool isJobFrame(const QByteArray& frame);
 
     JobLinkFixture* m_j = nullptr;
@@ -97,7 +97,7 @@ void TestJobStart::makeDocument(const QString& kind)
     m_f->sel()->Clear();
 }
 
-QByteArray TestJobStart::wire(const QList<MarkData>& list)
+QByteArray TestJobStart::wire(const MarkDataList& list)
 {
     QByteArray out;
     for (const MarkData& r : list)
@@ -133,8 +133,8 @@ void TestJobStart::sameFramesAsBuiltInPlace()
     EditObjectView* view = m_f->view;
 
     // In place: the outline, then the job, as one list each.
-    const QList<MarkData> job = view->buildMarkList();
-    const QList<MarkData> outline = view->getJobRunner()->buildPreviewList();
+    const MarkDataList job = view->buildMarkList();
+    const MarkDataList outline = view->getJobRunner()->buildPreviewList();
     QVERIFY(!job.isEmpty());
     if (!outline.isEmpty())
         QVERIFY(view->getJobRunner()->streamPreviewList(outline, false));
