@@ -14,6 +14,8 @@
 
 #include <functional>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "jobs/jobbuilder.h"
@@ -323,14 +325,32 @@ private:
     // One builder over the document as it is now and the parameter map sent
     // last; what the build leaves (that map, a refusal's reason, the Z
     // position, the combined image) comes back to the document.
+    // A build that runs out of memory, or a record list longer than the
+    // link can number, gives nothing, with the reason told.
     template <typename Build>
     auto runJob(Build build) -> decltype(build(std::declval<JobBuilder&>()))
     {
+        using Result = decltype(build(std::declval<JobBuilder&>()));
         JobBuilder builder(jobSnapshot(), jobSettings(), m_mapLastMarkParam);
-        auto result = build(builder);
+        Result result{};
+        bool failed = false;
+        try {
+            result = build(builder);
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
         takeJobState(builder);
+        if constexpr (std::is_same<Result, MarkDataList>::value) {
+            if (!failed && !fitsTheLink(result))
+                result = Result();
+        }
+        if (failed)
+            refuseOutOfMemory(builder.errorReason());
         return result;
     }
+    // False, with the reason told, for a list past what the link can number.
+    static bool fitsTheLink(const MarkDataList& records);
+    static void refuseOutOfMemory(const QString& builderReason);
     // The moving jobs build on the normalised document and bring it back.
     MarkDataList buildNormalised(const std::function<MarkDataList(JobBuilder&)>& build);
 };

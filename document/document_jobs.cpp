@@ -2,12 +2,14 @@
 // and the job settings, and forwards to the builder in jobs/.
 #include "document.h"
 
+#include <QCoreApplication>
 #include <QGraphicsItem>
 
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "document/jobscope.h"
+#include "jobs/jobrecordbound.h"
 #include "jobs/penfiles.h"
 #include "document/mygraphicsscene.h"
 #include "objects/cobjimageoutline.h"
@@ -61,6 +63,26 @@ void Document::takeJobState(JobBuilder& builder)
         releaseCombineImage();
         m_pCombineImage = img;
     }
+}
+
+bool Document::fitsTheLink(const MarkDataList& records)
+{
+    if (records.size() <= JobRecordBound::maxRecords())
+        return true;
+    // Every builder estimates what it makes; this is the last guard.
+    JobRecordBound::Estimate made;
+    made.records = records.size();
+    made.basis = QCoreApplication::translate("JobRecordBound", "整个任务");
+    GlobalCfg::getInstance()->m_strErrReason = JobRecordBound::tooManyRecords(
+        QCoreApplication::translate("JobRecordBound", "文档"), made, 0);
+    return false;
+}
+
+void Document::refuseOutOfMemory(const QString& builderReason)
+{
+    // A builder that knew the object has told it already.
+    if (builderReason.isEmpty())
+        GlobalCfg::getInstance()->m_strErrReason = JobRecordBound::outOfMemory();
 }
 
 MarkDataList Document::buildNormalised(const std::function<MarkDataList(JobBuilder&)>& build)

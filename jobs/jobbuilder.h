@@ -47,6 +47,13 @@ public:
     const QVariantMap& lastMarkParam() const { return m_lastMarkParam; }
     // Why the last build was refused; empty when none was.
     const QString& errorReason() const { return m_errReason; }
+    // A refusal found outside the builder's own steps (memory that ran out
+    // around them); a reason the build set stays.
+    void refuse(const QString& reason)
+    {
+        if (m_errReason.isEmpty())
+            m_errReason = reason;
+    }
     // The Z position and 3D target after the build (mm); zChanged() tells
     // whether the build moved or restored them.
     bool zChanged() const { return m_zChanged; }
@@ -248,6 +255,10 @@ private:
     // A build between its steps: the list, its walker and what the main
     // build keeps for a refusal.
     struct Walk;
+    // Runs append for one object of a preview; false, with the preview
+    // failed and the reason set, when the object's data could not be taken
+    // or memory ran out.
+    bool traceable(Walk& w, const JobInput& in, const std::function<void()>& append);
     struct WalkEnd
     {
         void operator()(Walk* walk) const;

@@ -8,9 +8,11 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "jobs/jobbuilder_walk.h"
+#include "jobs/jobrecordbound.h"
 #include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"
 #include "jobs/markrecordlist.h"
@@ -237,6 +239,8 @@ bool JobBuilder::appendData(const QVector<JobInput>& inputs)
             m_errReason = reason;
         setZ(w.startCurZ, w.startDstZ);
         w.stopped = true;
+        // Nothing of a refused job is kept: its memory goes now.
+        w.out.take();
         return false;
     };
     if (w.stopped)
@@ -252,67 +256,87 @@ bool JobBuilder::appendData(const QVector<JobInput>& inputs)
     const float mmToVirX = m_snap.virWidth / m_snap.devWidth;
     const float mmToVirY = m_snap.virHeight / m_snap.devHeight;
 
-    for (const JobInput& in : inputs) {
-        out.append(paramRecords(in.markProperty, in.pen));
-        out.marker(MarkOp::ObjectBegin);
+    const QString* current = nullptr; // the object being built, for a failed allocation
+    try {
+        for (const JobInput& in : inputs) {
+            current = &in.name;
+            if (!in.failure.isEmpty())
+                return refuse(in.failure);
+            // The estimate before the records: a job past the bound is never
+            // made, not even in part.
+            const qint64 before = out.size();
+            const JobRecordBound::Estimate estimate = JobRecordBound::estimate(in);
+            if (!JobRecordBound::fits(before, estimate))
+                return refuse(JobRecordBound::tooManyRecords(in.name, estimate, before));
+            out.append(paramRecords(in.markProperty, in.pen));
+            out.marker(MarkOp::ObjectBegin);
 
-        const JobInput::Data& data = in.mark;
-        if (!data.kind.isEmpty()) {
-            const ObjPlace at(in, realToVirX, realToVirY);
-            const double originX = at.originX, originY = at.originY, cornerX = at.cornerX, cornerY = at.cornerY;
-            const auto mmPoint = [&](float u, float v, qint32& x, qint32& y) {
-                x = out.place(cornerX + double(u * mmToVirX));
-                y = out.place(cornerY + double(v * mmToVirY));
-            };
+            const JobInput::Data& data = in.mark;
+            if (!data.kind.isEmpty()) {
+                const ObjPlace at(in, realToVirX, realToVirY);
+                const double originX = at.originX, originY = at.originY, cornerX = at.cornerX, cornerY = at.cornerY;
+                const auto mmPoint = [&](float u, float v, qint32& x, qint32& y) {
+                    x = out.place(cornerX + double(u * mmToVirX));
+                    y = out.place(cornerY + double(v * mmToVirY));
+                };
 
-            if (data.is(DataKey::TypeImage)) {
-                const QImage& img = data.image;
-                const QVariantMap& props = in.props;
-                const int type = props.value(ObjKey::Type3D, 0).toInt();
-                int layers = 0;
-                // Tested before the image: a pitch of 0 or below leaves a
-                // relief object no image at all.
-                if (isRelief(type) && !reliefLayerCount(props, layers))
-                    return refuse(QString());
-                if (img.isNull()) {
-                    // Nothing to mark; the frame stays.
-                } else {
-                    if (isRelief(type)) {
-                        if (!appendReliefBlock(out, in.box, props, img, k, zMarkSpeed, zReturnSpeed, cornerX, cornerY))
-                            return refuse(QString());
-                    } else if (type == k3DInnerEngraving) {
-                        out.append(buildObjStartZ(props, k, zMarkSpeed, zReturnSpeed));
-                        out.marker(MarkOp::InnerObjectBegin);
-                        appendBitmap(out, img, data.imageByteScal, cornerX, cornerY);
-                        out.fixedEnd(MarkOp::InnerObjectEnd);
+                if (data.is(DataKey::TypeImage)) {
+                    const QImage& img = data.image;
+                    const QVariantMap& props = in.props;
+                    const int type = props.value(ObjKey::Type3D, 0).toInt();
+                    int layers = 0;
+                    // Tested before the image: a pitch of 0 or below leaves a
+                    // relief object no image at all.
+                    if (isRelief(type) && !reliefLayerCount(props, layers))
+                        return refuse(QString());
+                    if (img.isNull()) {
+                        // Nothing to mark; the frame stays.
                     } else {
-                        appendBitmap(out, img, data.imageByteScal, cornerX, cornerY);
+                        if (isRelief(type)) {
+                            if (!appendReliefBlock(out, in.box, props, img, k, zMarkSpeed, zReturnSpeed, cornerX, cornerY))
+                                return refuse(QString());
+                        } else if (type == k3DInnerEngraving) {
+                            out.append(buildObjStartZ(props, k, zMarkSpeed, zReturnSpeed));
+                            out.marker(MarkOp::InnerObjectBegin);
+                            appendBitmap(out, img, data.imageByteScal, cornerX, cornerY);
+                            out.fixedEnd(MarkOp::InnerObjectEnd);
+                        } else {
+                            appendBitmap(out, img, data.imageByteScal, cornerX, cornerY);
+                        }
+                    }
+                } else if (data.is(DataKey::TypePolygonList) || data.is(DataKey::TypePainterPathList)) {
+                    appendPathData(out, walker, in, originX, originY, k, zMarkSpeed, zReturnSpeed);
+                } else if (data.is(DataKey::Type3DPointCloud)) {
+                    const std::vector<NM_3D_POINT>* cloud = data.cloud;
+                    const QVariantMap& props = in.props;
+                    const Obj3DValues v(props);
+                    out.append(buildObjStartZ(props, k, zMarkSpeed, zReturnSpeed));
+                    const size_t count = cloud ? cloud->size() : 0;
+                    qDebug() << "mytest DEF_DATA_TYPE_3D_POINTCLOUD size:" << count;
+                    float lastZ = 0;
+                    bool jumped = false;
+                    for (size_t i = 0; i < count; ++i) {
+                        const NM_3D_POINT& p = (*cloud)[i];
+                        if (!std::isfinite(p.z))
+                            return refuse(JobRefusal::unplaceable());
+                        qint32 x, y;
+                        mmPoint(p.x, p.y, x, y);
+                        appendCloudPoint(out, v, p.z, k, x, y, lastZ, jumped);
                     }
                 }
-            } else if (data.is(DataKey::TypePolygonList) || data.is(DataKey::TypePainterPathList)) {
-                appendPathData(out, walker, in, originX, originY, k, zMarkSpeed, zReturnSpeed);
-            } else if (data.is(DataKey::Type3DPointCloud)) {
-                const std::vector<NM_3D_POINT>* cloud = data.cloud;
-                const QVariantMap& props = in.props;
-                const Obj3DValues v(props);
-                out.append(buildObjStartZ(props, k, zMarkSpeed, zReturnSpeed));
-                const size_t count = cloud ? cloud->size() : 0;
-                qDebug() << "mytest DEF_DATA_TYPE_3D_POINTCLOUD size:" << count;
-                float lastZ = 0;
-                bool jumped = false;
-                for (size_t i = 0; i < count; ++i) {
-                    const NM_3D_POINT& p = (*cloud)[i];
-                    if (!std::isfinite(p.z))
-                        return refuse(JobRefusal::unplaceable());
-                    qint32 x, y;
-                    mmPoint(p.x, p.y, x, y);
-                    appendCloudPoint(out, v, p.z, k, x, y, lastZ, jumped);
-                }
+            }
+            out.marker(MarkOp::ObjectEnd);
+            if (out.unplaceable())
+                return refuse(JobRefusal::unplaceable());
+            if (out.size() >= JobRecordBound::maxRecords()) { // the end record still to come
+                // Flattened curves can make more than their points promise.
+                JobRecordBound::Estimate made = estimate;
+                made.records = out.size() - before;
+                return refuse(JobRecordBound::tooManyRecords(in.name, made, before));
             }
         }
-        out.marker(MarkOp::ObjectEnd);
-        if (out.unplaceable())
-            return refuse(JobRefusal::unplaceable());
+    } catch (const std::bad_alloc&) {
+        return refuse(current ? JobRecordBound::outOfMemory(*current) : JobRecordBound::outOfMemory());
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "jobs/jobrecordbound.h"
 #include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"
 #include "jobs/pathmarkwalker.h"
@@ -110,6 +111,12 @@ MarkDataList JobBuilder::buildMotorData1(QList<QGraphicsItem*> items, float puls
         CObjBase* obj = dynamic_cast<CObjBase*>(item);
         if (!obj)
             continue;
+        // A picture's raster is counted before it is made.
+        const JobRecordBound::Estimate grid = JobRecordBound::pictureEstimate(obj);
+        if (!JobRecordBound::fits(out.size(), grid)) {
+            m_errReason = JobRecordBound::tooManyRecords(JobRecordBound::objectName(obj), grid, out.size());
+            return {};
+        }
         out.append(objParamRecords(obj));
         repeat(MarkOp::ObjectBegin);
 

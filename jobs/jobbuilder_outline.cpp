@@ -84,9 +84,14 @@ void JobBuilder::beginSizeData()
 
 void JobBuilder::appendSizeData(const QVector<JobInput>& inputs)
 {
+    Walk& w = *m_previewWalk;
     for (const JobInput& in : inputs) {
-        m_previewWalk->out.append(paramRecords(in.markProperty, in.pen));
-        appendPreviewShape(m_previewWalk->out, m_previewWalk->walker, in, in.size, false);
+        if (w.failed)
+            return;
+        traceable(w, in, [&] {
+            w.out.append(paramRecords(in.markProperty, in.pen));
+            appendPreviewShape(w.out, w.walker, in, in.size, false);
+        });
     }
 }
 
@@ -117,6 +122,8 @@ void JobBuilder::appendPreviewShape(MarkRecordList& out, PathMarkWalker& walker,
 MarkDataList JobBuilder::endSizeData()
 {
     const WalkPtr w = std::move(m_previewWalk);
+    if (w->failed)
+        return {};
     w->out.marker(MarkOp::EndOfData);
     return w->out.take();
 }

@@ -4,7 +4,10 @@
 #include <QImage>
 #include <QPainterPath>
 
+#include <new>
+
 #include "jobs/jobbuilder_walk.h"
+#include "jobs/jobrecordbound.h"
 #include "jobs/markopcodes.h"
 #include "jobs/markrecordlist.h"
 #include "jobs/pathmarkwalker.h"
@@ -49,14 +52,35 @@ bool JobBuilder::appendTrace(const QVector<JobInput>& inputs, int maxRecords)
             w.stopped = true;
             return false;
         }
-        appendOutline(w.out, w.walker, in);
+        if (!traceable(w, in, [&] { appendOutline(w.out, w.walker, in); }))
+            return false;
     }
     return !w.stopped;
+}
+
+bool JobBuilder::traceable(Walk& w, const JobInput& in, const std::function<void()>& append)
+{
+    QString why = in.failure;
+    if (why.isEmpty()) {
+        try {
+            append();
+            return true;
+        } catch (const std::bad_alloc&) {
+            why = JobRecordBound::outOfMemory(in.name);
+        }
+    }
+    m_errReason = why;
+    w.stopped = true;
+    w.failed = true;
+    w.out.take();
+    return false;
 }
 
 MarkDataList JobBuilder::endTrace()
 {
     const WalkPtr w = std::move(m_previewWalk);
+    if (w->failed)
+        return {};
     // A trace cut short is handed as far as it got, without an end.
     if (!w->stopped)
         w->out.marker(MarkOp::EndOfData);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "jobs/jobrecordbound.h"
 #include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"
 #include "jobs/pathmarkwalker.h"
@@ -225,6 +226,12 @@ MarkDataList JobBuilder::buildWindowedJob(WindowedJob kind, float k, int n)
 
         walk.w.append(objParamRecords(obj));
 
+        // A picture's raster is counted before it is made.
+        const JobRecordBound::Estimate grid = JobRecordBound::pictureEstimate(obj);
+        if (!JobRecordBound::fits(out.size(), grid)) {
+            m_errReason = JobRecordBound::tooManyRecords(JobRecordBound::objectName(obj), grid, out.size());
+            return MarkDataList();
+        }
         const QVariantMap data = obj->getAllData();
         const QString label = data.value(QLatin1String(DataKey::DataFillType)).toString();
         const QPointF pos = obj->scenePos();

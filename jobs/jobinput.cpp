@@ -1,5 +1,9 @@
 #include "jobs/jobinput.h"
 
+#include <new>
+
+#include "jobs/jobrecordbound.h"
+
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
 
@@ -57,12 +61,29 @@ JobInput JobInput::take(CObjBase* obj, int parts)
     in.pen = obj->m_nPenNumber;
     in.type3D = obj->m_n3DType;
     in.markProperty = obj->getMarkProperty();
-    if (parts & Mark)
-        in.mark.take(obj->getAllData());
-    if (parts & Outline)
-        in.outline.take(obj->getAllOutLineData());
-    if (parts & Size)
-        in.size.take(obj->getAllSizeData());
+    in.name = JobRecordBound::objectName(obj);
+    try {
+        if (parts & Mark) {
+            // The raster is worked out first: one past the bound would cost
+            // its gigabytes before the build could refuse it.
+            const JobRecordBound::Estimate grid = JobRecordBound::pictureEstimate(obj);
+            if (!JobRecordBound::fits(0, grid)) {
+                in.failure = JobRecordBound::tooManyRecords(in.name, grid, 0);
+                in.mark.kind = QLatin1String(DataKey::TypeImage);
+            } else {
+                in.mark.take(obj->getAllData());
+            }
+        }
+        if (parts & Outline)
+            in.outline.take(obj->getAllOutLineData());
+        if (parts & Size)
+            in.size.take(obj->getAllSizeData());
+    } catch (const std::bad_alloc&) {
+        in.failure = JobRecordBound::outOfMemory(in.name);
+        in.mark = Data();
+        in.outline = Data();
+        in.size = Data();
+    }
     // After the maps: making them may bring the object's geometry up to date.
     in.pos = obj->pos();
     in.sceneBox = obj->sceneBoundingRect();

@@ -43,6 +43,11 @@ struct JobInput
 
     int objType = 0;
     int pen = 0;
+    QString name;      // for reasons: the object's own name, else its kind
+    // Why the object's data could not be taken (a picture whose raster
+    // would pass what a job can hold, or memory that ran out); the build
+    // refuses the job with it. Empty when taken.
+    QString failure;
     int type3D = 0;
     QVariantMap markProperty; // the object's own parameters, often empty
     QVariantMap props;        // the property map: images and 3D work only
@@ -53,7 +58,9 @@ struct JobInput
     Data outline;
     Data size;
 
-    // Calls the named maps of obj in that order (each once).
+    // Calls the named maps of obj in that order (each once). A picture
+    // whose raster alone would pass the job's bound is not rendered; a map
+    // whose making runs out of memory is left out; both with failure set.
     static JobInput take(CObjBase* obj, int parts);
     static QVector<JobInput> take(const QList<CObjBase*>& objects, int parts);
 };

@@ -5,9 +5,11 @@
 #include <QMutexLocker>
 
 #include <exception>
+#include <new>
 
 #include "app/services/workerthread.h"
 #include "jobs/jobbuilder.h"
+#include "jobs/jobrecordbound.h"
 
 MainJobBuild::MainJobBuild(Request request, QObject* parent)
     : QObject(parent)
@@ -109,6 +111,17 @@ void MainJobBuild::run()
                 return;
             try {
                 process(task);
+            } catch (const std::bad_alloc&) {
+                // Between objects (the builders tell the object they were at).
+                m_jobBuilder->refuse(JobRecordBound::outOfMemory());
+                qWarning() << "job not built: out of memory";
+                {
+                    QMutexLocker lock(&m_mutex);
+                    m_job.clear();
+                    m_estimateUs = -1;
+                }
+                report(&MainJobBuild::built);
+                return;
             } catch (const std::exception& e) {
                 // A failed allocation on a large job, say: the job ends
                 // unbuilt and is refused as one ("no marking data").
