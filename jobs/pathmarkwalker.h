@@ -39,6 +39,9 @@ public:
     void walkPolygon(const QPolygonF& polygon, double originX, double originY);
 
 private:
+    // out: the elements from to to of path (one sub-path) as a path of their own.
+    static void flattened(const QPainterPath& path, int from, int to, QPainterPath& out);
+
     MarkRecordList& m_out;
     Options m_opt;
     qint32 m_lastX = 0;

@@ -468,9 +468,26 @@ QVariantMap CObjVector::getAllData()
     ensureOutline();
     refreshFill();
     m_listMarkPath.clear();
+    // Joined in one allocation, as the import joins a drawing: addPath alone
+    // doubles the joined path's storage again and again (a quarter of a
+    // large drawing's job memory). The first non-empty path as the seed
+    // gives the elements adding it to an empty path gives.
+    const QList<QPainterPath> paths = makeMarkPathList();
+    int total = 0;
+    int first = -1;
+    for (int i = 0; i < paths.size(); ++i) {
+        total += paths.at(i).elementCount();
+        if (first < 0 && !paths.at(i).isEmpty())
+            first = i;
+    }
     QPainterPath all;
-    for (const QPainterPath& p : makeMarkPathList())
-        all.addPath(p);
+    if (first >= 0) {
+        all = paths.at(first);
+        all.setFillRule(QPainterPath().fillRule());
+        all.reserve(total);
+        for (int i = first + 1; i < paths.size(); ++i)
+            all.addPath(paths.at(i));
+    }
     m_listMarkPath.append(all);
     return markPathMap();
 }
