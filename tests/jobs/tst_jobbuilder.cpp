@@ -19,11 +19,15 @@
 #include "jobs/jobrefusal.h"
 #include "jobs/markdata.h"
 #include "jobs/markopcodes.h"
+#include "jobs/markrecordlist.h"
+#include "jobs/pathmarkwalker.h"
 #include "objects/cobj3d.h"
 #include "objects/cobjimageoutline.h"
 #include "objects/cobjvector.h"
 #include "objects/objkeys.h"
 #include "objects/selectbuffer.h"
+
+Q_DECLARE_METATYPE(QPainterPath)
 
 namespace {
 
@@ -171,6 +175,8 @@ class TestJobBuilder : public QObject
 {
     Q_OBJECT
 private slots:
+    void curvesFlattenedAsQtDoes_data();
+    void curvesFlattenedAsQtDoes();
     void init() { setZ(0, 0); }
 
     void paramRecords_data();
@@ -868,6 +874,70 @@ void TestJobBuilder::redLightImage()
     doc.addObjItem(obj);
     obj->setPos(100, 200);
     QCOMPARE(fmt(builderFor(doc).buildPreviewData()), QString("0:6553,13107 0:6684,13107 0:6619,13172 0:6553,13172 255:6553,13172"));
+}
+
+// A path is walked a sub-path at a time (a large drawing is one path, and
+// its polygons all at once cost more than its job): the records are those
+// of Qt's flattening of the whole path, a lone move-to (a point) a dot, and
+// a line of no length kept.
+void TestJobBuilder::curvesFlattenedAsQtDoes_data()
+{
+    QTest::addColumn<QPainterPath>("path");
+    QPainterPath circle;
+    circle.addEllipse(QPointF(30000, 30000), 12000, 9000);
+    QTest::newRow("ellipse") << circle;
+
+    QPainterPath mixed;
+    mixed.moveTo(100, 100);
+    mixed.lineTo(5000, 100);
+    mixed.cubicTo(9000, 100, 9000, 6000, 5000, 6000);
+    mixed.moveTo(20000, 20000); // a point
+    mixed.moveTo(21000, 21000);
+    mixed.quadTo(40000, 21000, 40000, 40000);
+    mixed.lineTo(40000, 41000);
+    mixed.arcTo(QRectF(30000, 30000, 20000, 20000), 0, 270);
+    QTest::newRow("lines, curves, a point between") << mixed;
+
+    // A line of no length after a curve, as joined drawings keep a point.
+    QPainterPath kept;
+    kept.moveTo(1000, 1000);
+    kept.cubicTo(2000, 9000, 8000, 9000, 9000, 1000);
+    QPainterPath zero;
+    zero.moveTo(12000, 12000);
+    zero.lineTo(12001, 12000);
+    zero.setElementPositionAt(1, 12000, 12000);
+    kept.addPath(zero);
+    kept.cubicTo(15000, 12000, 15000, 16000, 12000, 16000);
+    QTest::newRow("line of no length, curve after it") << kept;
+}
+
+void TestJobBuilder::curvesFlattenedAsQtDoes()
+{
+    QFETCH(QPainterPath, path);
+    PathMarkWalker::Options opt;
+    opt.minDistance = 19.66f;
+
+    MarkRecordList walked;
+    PathMarkWalker(walked, opt).walkPath(path, 7.0, 11.0);
+
+    // Qt's polygons of the whole path, a dot for each lone move-to.
+    MarkRecordList expected;
+    PathMarkWalker reference(expected, opt);
+    const QList<QPolygonF> polygons = path.toSubpathPolygons();
+    int next = 0;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        if (!path.elementAt(i).isMoveTo())
+            continue;
+        if (i + 1 == path.elementCount() || path.elementAt(i + 1).isMoveTo()) {
+            const QPainterPath::Element e = path.elementAt(i);
+            reference.walkPolygon(QPolygonF(QVector<QPointF>{QPointF(e.x, e.y)}), 7.0, 11.0);
+        } else {
+            reference.walkPolygon(polygons.at(next++), 7.0, 11.0);
+        }
+    }
+    QCOMPARE(next, polygons.size());
+    QVERIFY(walked.size() > 20);
+    QCOMPARE(walked.take(), expected.take());
 }
 
 QTEST_MAIN(TestJobBuilder)
