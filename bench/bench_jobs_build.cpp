@@ -234,6 +234,20 @@ void drawingJob(BenchVerdict& verdict, int megabytes)
     doc.addObjItem(drawing);
     const qint64 importMs = t.elapsed();
     const long afterImport = statusKiB("VmHWM:");
+    if (qEnvironmentVariableIsSet("BENCH_JOB_PARTS")) {
+        // Where the job's time goes: the drawing's paths made, the object's
+        // joined path, the walk.
+        t.start();
+        const double c0 = BenchProcess::processCpuMs(), m0 = BenchProcess::threadCpuMs();
+        drawing->getAllData();
+        const qint64 first = t.elapsed();
+        std::printf("  parts: outline made: CPU %.0f ms, of it this thread %.0f ms\n",
+                    BenchProcess::processCpuMs() - c0, BenchProcess::threadCpuMs() - m0);
+        t.start();
+        drawing->getAllData();
+        std::printf("  parts: outline made and joined %lld ms, joined again %lld ms\n",
+                    static_cast<long long>(first), static_cast<long long>(t.elapsed()));
+    }
     t.start();
     const double cpu0 = BenchProcess::processCpuMs();
     MarkDataList job = doc.buildData(100, 1, 1);
