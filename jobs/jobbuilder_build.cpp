@@ -472,8 +472,20 @@ void JobBuilder::buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed, const
     const float mmToVirX = m_snap.virWidth / m_snap.devWidth;
     const float mmToVirY = m_snap.virHeight / m_snap.devHeight;
 
+    // The batches go out as they are made: a job past what the link can
+    // number is refused before the first, from its pictures' rasters.
+    const QList<CObjBase*> objects = m_snap.markObjects();
+    qint64 estimated = 0;
+    for (CObjBase* obj : objects) {
+        const JobRecordBound::Estimate grid = JobRecordBound::pictureEstimate(obj);
+        if (!JobRecordBound::fits(estimated, grid)) {
+            m_errReason = JobRecordBound::tooManyRecords(JobRecordBound::objectName(obj), grid, estimated);
+            return;
+        }
+        estimated += grid.records;
+    }
     hand(AsyncStart);
-    for (CObjBase* obj : m_snap.markObjects()) {
+    for (CObjBase* obj : objects) {
         out.append(getObjParamRecords(obj));
         out.marker(MarkOp::ObjectBegin);
         emitBatch();
