@@ -369,8 +369,12 @@ void JobBuilder::appendPathData(MarkRecordList& out, PathMarkWalker& walker, con
             out.append(buildObjStartZ(in.props, k, zMarkSpeed, zReturnSpeed));
             out.marker(MarkOp::InnerObjectBegin);
         }
-        for (const QPainterPath& path : data.paths)
-            walker.walkPath(path, originX, originY);
+        if (data.joined) {
+            walker.walkJoined(data.paths, originX, originY);
+        } else {
+            for (const QPainterPath& path : data.paths)
+                walker.walkPath(path, originX, originY);
+        }
         out.marker(MarkOp::JumpTo);
         if (inner)
             out.fixedEnd(MarkOp::InnerObjectEnd);

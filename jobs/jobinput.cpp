@@ -5,6 +5,7 @@
 #include "jobs/jobrecordbound.h"
 
 #include "objects/cobjbase.h"
+#include "objects/cobjvector.h"
 #include "objects/objkeys.h"
 
 namespace {
@@ -70,6 +71,12 @@ JobInput JobInput::take(CObjBase* obj, int parts)
             if (!JobRecordBound::fits(0, grid)) {
                 in.failure = JobRecordBound::tooManyRecords(in.name, grid, 0);
                 in.mark.kind = QLatin1String(DataKey::TypeImage);
+            } else if (CObjVector* vector = dynamic_cast<CObjVector*>(obj)) {
+                // The object's own paths, not their joined copy (as large as
+                // the drawing).
+                in.mark.kind = QLatin1String(DataKey::TypePainterPathList);
+                in.mark.paths = vector->markPathList();
+                in.mark.joined = true;
             } else {
                 in.mark.take(obj->getAllData());
             }

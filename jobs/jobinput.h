@@ -30,6 +30,9 @@ struct JobInput
     {
         QString kind;               // "DataFillType"; empty when the map has none
         QList<QPainterPath> paths;  // painter-path lists ("DEF_DATA_ALL")
+        // paths are the parts of one path joined with QPainterPath::addPath
+        // (a vector object's), walked as that path.
+        bool joined = false;
         QList<QPolygonF> polygons;  // polygon lists ("DataFill")
         QImage image;               // images ("DataFill")
         float imageByteScal = 0.0f; // mm per image pixel

@@ -40,12 +40,32 @@ bool sharpTurn(float dir, float lastDir)
 
 void PathMarkWalker::walkPath(const QPainterPath& path, double originX, double originY)
 {
+    walkElements(path, path.elementCount(), originX, originY);
+}
+
+void PathMarkWalker::walkJoined(const QList<QPainterPath>& paths, double originX, double originY)
+{
+    int last = paths.size() - 1;
+    while (last >= 0 && paths.at(last).isEmpty())
+        --last;
+    for (int i = 0; i <= last; ++i) {
+        const QPainterPath& p = paths.at(i);
+        if (p.isEmpty())
+            continue;
+        int count = p.elementCount();
+        if (i < last && p.elementAt(count - 1).isMoveTo())
+            --count;
+        walkElements(p, count, originX, originY);
+    }
+}
+
+void PathMarkWalker::walkElements(const QPainterPath& path, int count, double originX, double originY)
+{
     // Sub-path by sub-path: a large drawing is one path of millions of
     // elements, and its polygons all at once would cost more than its job.
     // A sub-path of lines is its points; one with curves is flattened the
     // way Qt flattens a path, from a copy of its own elements. A lone
     // move-to (a point of a drawing) is a one-point sub-path, a dot.
-    const int count = path.elementCount();
     QPolygonF polygon;
     QPainterPath curved;
     int i = 0;

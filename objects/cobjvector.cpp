@@ -463,6 +463,13 @@ void CObjVector::refreshFill()
     m_fillMemo.devWidth = m_fDevWidth;
 }
 
+QList<QPainterPath> CObjVector::markPathList()
+{
+    ensureOutline();
+    refreshFill();
+    return makeMarkPathList();
+}
+
 QVariantMap CObjVector::getAllData()
 {
     ensureOutline();

@@ -25,6 +25,9 @@ public:
     ~CObjVector() override;
 
     QVariantMap getAllData() override;
+    // The paths getAllData joins into its one path, shared with the object:
+    // a job walks them as that joined path without making the copy.
+    QList<QPainterPath> markPathList();
     QVariantMap getAllOutLineData() override;
     QVariantMap getAllSizeData() override;
     void setProperty(QVariantMap& map, bool rebuild) override;

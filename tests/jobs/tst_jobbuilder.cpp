@@ -176,6 +176,7 @@ class TestJobBuilder : public QObject
     Q_OBJECT
 private slots:
     void curvesFlattenedAsQtDoes_data();
+    void pathsWalkedAsJoined();
     void curvesFlattenedAsQtDoes();
     void init() { setZ(0, 0); }
 
@@ -936,6 +937,40 @@ void TestJobBuilder::curvesFlattenedAsQtDoes()
         }
     }
     QCOMPARE(next, polygons.size());
+    QVERIFY(walked.size() > 20);
+    QCOMPARE(walked.take(), expected.take());
+}
+
+// A vector object's paths are walked as the one path addPath joins them
+// into, without the copy: an empty path or a lone move-to left out, a
+// move-to that ends a path dropped when another path follows, kept (a dot)
+// at the very end.
+void TestJobBuilder::pathsWalkedAsJoined()
+{
+    QPainterPath a;
+    a.moveTo(1000, 1000);
+    a.lineTo(9000, 1000);
+    a.moveTo(9500, 9500); // dropped: b follows
+    QPainterPath lone;
+    lone.moveTo(20000, 20000); // an empty path: left out
+    QPainterPath b;
+    b.addEllipse(QPointF(30000, 30000), 5000, 5000);
+    b.moveTo(40000, 40000); // dropped
+    QPainterPath c;
+    c.moveTo(50000, 50000);
+    c.lineTo(50000, 50000 + 3000);
+    c.moveTo(60000, 60000); // the end: a dot
+    const QList<QPainterPath> parts{QPainterPath(), a, lone, b, QPainterPath(), c, lone};
+
+    QPainterPath joined;
+    for (const QPainterPath& p : parts)
+        joined.addPath(p);
+    PathMarkWalker::Options opt;
+    opt.minDistance = 19.66f;
+    MarkRecordList expected;
+    PathMarkWalker(expected, opt).walkPath(joined, 3.0, 5.0);
+    MarkRecordList walked;
+    PathMarkWalker(walked, opt).walkJoined(parts, 3.0, 5.0);
     QVERIFY(walked.size() > 20);
     QCOMPARE(walked.take(), expected.take());
 }
