@@ -369,7 +369,9 @@ void JobBuilder::appendPathData(MarkRecordList& out, PathMarkWalker& walker, con
             out.append(buildObjStartZ(in.props, k, zMarkSpeed, zReturnSpeed));
             out.marker(MarkOp::InnerObjectBegin);
         }
-        if (data.joined) {
+        if (data.makePaths) {
+            walker.walkJoined(data.makePaths(), originX, originY);
+        } else if (data.joined) {
             walker.walkJoined(data.paths, originX, originY);
         } else {
             for (const QPainterPath& path : data.paths)

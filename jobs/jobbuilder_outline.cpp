@@ -102,7 +102,8 @@ void JobBuilder::appendPreviewShape(MarkRecordList& out, PathMarkWalker& walker,
     const float realToVirY = m_snap.virHeight / m_snap.realHeight;
     if (data.is(DataKey::TypePainterPathList)) {
         const QPointF o = outlineOrigin(in);
-        for (const QPainterPath& path : data.paths) {
+        const QList<QPainterPath> paths = data.makePaths ? data.makePaths() : data.paths;
+        for (const QPainterPath& path : paths) {
             walker.walkPath(path, o.x(), o.y());
             out.marker(MarkOp::JumpTo);
         }

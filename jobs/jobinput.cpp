@@ -73,18 +73,35 @@ JobInput JobInput::take(CObjBase* obj, int parts)
                 in.mark.kind = QLatin1String(DataKey::TypeImage);
             } else if (CObjVector* vector = dynamic_cast<CObjVector*>(obj)) {
                 // The object's own paths, not their joined copy (as large as
-                // the drawing).
+                // the drawing); a drawing held as read makes them on the
+                // builder's thread.
                 in.mark.kind = QLatin1String(DataKey::TypePainterPathList);
-                in.mark.paths = vector->markPathList();
                 in.mark.joined = true;
+                in.mark.makePaths = vector->deferredOutlinePaths(true);
+                if (in.mark.makePaths)
+                    in.mark.pendingElements = vector->outlineElementCount();
+                else
+                    in.mark.paths = vector->markPathList();
             } else {
                 in.mark.take(obj->getAllData());
             }
         }
-        if (parts & Outline)
+        CObjVector* deferred = (parts & (Outline | Size)) ? dynamic_cast<CObjVector*>(obj) : nullptr;
+        if ((parts & Outline) && deferred && (in.outline.makePaths = deferred->deferredOutlinePaths(false))) {
+            in.outline.kind = QLatin1String(DataKey::TypePainterPathList);
+            in.outline.pendingElements = deferred->outlineElementCount();
+        } else if (parts & Outline) {
             in.outline.take(obj->getAllOutLineData());
-        if (parts & Size)
+        }
+        if ((parts & Size) && deferred && deferred->outlineDeferred()) {
+            // The box of a drawing held as read is known without its paths.
+            QPainterPath box;
+            box.addRect(deferred->outlineBox());
+            in.size.kind = QLatin1String(DataKey::TypePainterPathList);
+            in.size.paths = {box};
+        } else if (parts & Size) {
             in.size.take(obj->getAllSizeData());
+        }
     } catch (const std::bad_alloc&) {
         in.failure = JobRecordBound::outOfMemory(in.name);
         in.mark = Data();

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <functional>
 #include <vector>
 
 #include "objects/nm_rect.h"
@@ -33,6 +34,10 @@ struct JobInput
         // paths are the parts of one path joined with QPainterPath::addPath
         // (a vector object's), walked as that path.
         bool joined = false;
+        // A drawing's outline still held as read: makes paths (on the
+        // builder's thread) in their place; pendingElements counts them.
+        std::function<QList<QPainterPath>()> makePaths;
+        qint64 pendingElements = 0;
         QList<QPolygonF> polygons;  // polygon lists ("DataFill")
         QImage image;               // images ("DataFill")
         float imageByteScal = 0.0f; // mm per image pixel

@@ -94,9 +94,10 @@ JobRecordBound::Estimate JobRecordBound::estimate(const JobInput& in)
         e.basis = tr("%1 个点").arg(figure(n));
         return e;
     }
-    qint64 points = 0;
+    qint64 points = d.pendingElements;
     Estimate e;
-    e.records = pathRecords(d.paths, points) + polygonRecords(d.polygons, points) + kObjectOverhead;
+    e.records = 2 * d.pendingElements + pathRecords(d.paths, points) + polygonRecords(d.polygons, points)
+                + kObjectOverhead;
     e.basis = tr("%1 个路径点").arg(figure(points));
     return e;
 }

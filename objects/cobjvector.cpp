@@ -62,6 +62,24 @@ void CObjVector::ensureOutline() const
     self->m_screenOutline.clear();
 }
 
+std::function<QList<QPainterPath>()> CObjVector::deferredOutlinePaths(bool markingData) const
+{
+    if (!m_deferred)
+        return {};
+    if (markingData && (!(m_nFillMode & FillModeBit::Outline) || (m_nFillMode & FillModeBit::Hatch)))
+        return {};
+    std::shared_ptr<DeferredOutline> d = m_deferred;
+    return [d] {
+        std::lock_guard<std::mutex> hold(d->lock);
+        if (d->helper) {
+            d->paths = d->helper->takeJoinedPathList();
+            d->helper.reset();
+            ++s_deferredMade;
+        }
+        return d->paths;
+    };
+}
+
 void CObjVector::dropDeferredOutline()
 {
     m_deferred.reset();
