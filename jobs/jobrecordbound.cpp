@@ -30,16 +30,17 @@ QString figure(qint64 n)
     return QString::number(n);
 }
 
-// Records of a path list: up to two a point, one a sub-path. A cubic's two
-// control points count as points, though the curve is flattened into more
-// (a path that is short of the bound by that is caught as it is built).
+// Records of a path list: one a point (a jump or a mark), one a sub-path
+// list (its closing jump). A sharp turn adds a corner record and a curve is
+// flattened into more points than it has; a drawing whose estimate leaves
+// too little room for those is refused once its records pass the bound.
 qint64 pathRecords(const QList<QPainterPath>& paths, qint64& points)
 {
     qint64 records = 0;
     for (const QPainterPath& p : paths) {
         const int n = p.elementCount();
         points += n;
-        records += 2 * qint64(n) + 1;
+        records += qint64(n) + 1;
     }
     return records;
 }
@@ -49,7 +50,7 @@ qint64 polygonRecords(const QList<QPolygonF>& polygons, qint64& points)
     qint64 records = 0;
     for (const QPolygonF& p : polygons) {
         points += p.size();
-        records += 2 * qint64(p.size()) + 1;
+        records += qint64(p.size()) + 1;
     }
     return records;
 }
@@ -96,7 +97,7 @@ JobRecordBound::Estimate JobRecordBound::estimate(const JobInput& in)
     }
     qint64 points = d.pendingElements;
     Estimate e;
-    e.records = 2 * d.pendingElements + pathRecords(d.paths, points) + polygonRecords(d.polygons, points)
+    e.records = d.pendingElements + pathRecords(d.paths, points) + polygonRecords(d.polygons, points)
                 + kObjectOverhead;
     e.basis = tr("%1 个路径点").arg(figure(points));
     return e;
