@@ -234,6 +234,8 @@ void drawingJob(BenchVerdict& verdict, int megabytes)
     doc.addObjItem(drawing);
     const qint64 importMs = t.elapsed();
     const long afterImport = statusKiB("VmHWM:");
+    std::printf("  %s, %lld elements\n", drawing->outlineDeferred() ? "held as read" : "paths made at import",
+                static_cast<long long>(drawing->outlineElementCount()));
     if (qEnvironmentVariableIsSet("BENCH_JOB_PARTS")) {
         // Where the job's time goes: the drawing's paths made, the object's
         // joined path, the walk.
@@ -255,6 +257,8 @@ void drawingJob(BenchVerdict& verdict, int megabytes)
     const double jobCpu = BenchProcess::processCpuMs() - cpu0;
     const long afterJob = statusKiB("VmHWM:");
     const int records = job.size();
+    if (job.isEmpty())
+        std::printf("  job refused: %s\n", qPrintable(GlobalCfg::getInstance()->m_strErrReason));
     t.start();
     const bool saved = doc.save(dir.filePath(QStringLiteral("big.bwf")), QVariantMap());
     const qint64 saveMs = t.elapsed();

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -218,6 +219,7 @@ void JobBuilder::beginData(float k, int zMarkSpeed, int zReturnSpeed)
     m_walk->zReturnSpeed = zReturnSpeed;
     m_walk->startCurZ = m_curZ;
     m_walk->startDstZ = m_dstZ;
+    m_walk->out.setLimit(JobRecordBound::maxRecords());
 }
 
 int JobBuilder::dataSize() const
@@ -257,6 +259,8 @@ bool JobBuilder::appendData(const QVector<JobInput>& inputs)
     const float mmToVirY = m_snap.virHeight / m_snap.devHeight;
 
     const QString* current = nullptr; // the object being built, for a failed allocation
+    JobRecordBound::Estimate currentEstimate; // copied: the loop's own is gone when a throw arrives
+    qint64 currentBefore = 0;
     try {
         for (const JobInput& in : inputs) {
             current = &in.name;
@@ -268,6 +272,8 @@ bool JobBuilder::appendData(const QVector<JobInput>& inputs)
             const JobRecordBound::Estimate estimate = JobRecordBound::estimate(in);
             if (!JobRecordBound::fits(before, estimate))
                 return refuse(JobRecordBound::tooManyRecords(in.name, estimate, before));
+            currentEstimate = estimate;
+            currentBefore = before;
             out.append(paramRecords(in.markProperty, in.pen));
             out.marker(MarkOp::ObjectBegin);
 
@@ -337,6 +343,11 @@ bool JobBuilder::appendData(const QVector<JobInput>& inputs)
         }
     } catch (const std::bad_alloc&) {
         return refuse(current ? JobRecordBound::outOfMemory(*current) : JobRecordBound::outOfMemory());
+    } catch (const RecordLimitPassed&) {
+        // More than its estimate (flattened curves): stopped at the bound.
+        JobRecordBound::Estimate made = currentEstimate;
+        made.records = std::max<qint64>(made.records, out.size() - currentBefore + 1);
+        return refuse(JobRecordBound::tooManyRecords(current ? *current : QString(), made, currentBefore));
     }
     return true;
 }

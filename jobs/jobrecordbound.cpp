@@ -30,17 +30,18 @@ QString figure(qint64 n)
     return QString::number(n);
 }
 
-// Records of a path list: one a point (a jump or a mark), one a sub-path
-// list (its closing jump). A sharp turn adds a corner record and a curve is
-// flattened into more points than it has; a drawing whose estimate leaves
-// too little room for those is refused once its records pass the bound.
+// Records of a path list: up to two a point (a jump or a mark, a corner
+// record before a mark), one a path list (its closing jump). A curve is
+// flattened into more points than it has: a drawing whose estimate leaves
+// too little room for those is stopped as soon as its records pass the
+// bound.
 qint64 pathRecords(const QList<QPainterPath>& paths, qint64& points)
 {
     qint64 records = 0;
     for (const QPainterPath& p : paths) {
         const int n = p.elementCount();
         points += n;
-        records += qint64(n) + 1;
+        records += 2 * qint64(n) + 1;
     }
     return records;
 }
@@ -50,7 +51,7 @@ qint64 polygonRecords(const QList<QPolygonF>& polygons, qint64& points)
     qint64 records = 0;
     for (const QPolygonF& p : polygons) {
         points += p.size();
-        records += qint64(p.size()) + 1;
+        records += 2 * qint64(p.size()) + 1;
     }
     return records;
 }
@@ -97,7 +98,7 @@ JobRecordBound::Estimate JobRecordBound::estimate(const JobInput& in)
     }
     qint64 points = d.pendingElements;
     Estimate e;
-    e.records = d.pendingElements + pathRecords(d.paths, points) + polygonRecords(d.polygons, points)
+    e.records = 2 * d.pendingElements + pathRecords(d.paths, points) + polygonRecords(d.polygons, points)
                 + kObjectOverhead;
     e.basis = tr("%1 个路径点").arg(figure(points));
     return e;

@@ -28,12 +28,12 @@ struct Estimate
 // The raster a picture (or relief) object would make for the job, from its
 // size and DPI, without making it; records 0 for other objects.
 Estimate pictureEstimate(CObjBase* obj);
-// The records an object's taken data makes: one a pixel of a picture, one
-// a point of a path or hatch line (its jump or mark) and one a path (its
-// closing jump), two a point of a cloud; each estimate includes the
-// object's parameter and frame records and the job's end. Corner records
-// and flattened curves come on top: what the estimate misses is caught as
-// the records are made (the job refused all the same, nothing sent).
+// The records an object's taken data makes: one a pixel of a picture, up to
+// two a point of a path or hatch line (a corner record and the mark) and
+// one a path (its closing jump), two a point of a cloud; each estimate
+// includes the object's parameter and frame records and the job's end.
+// Flattened curves come on top: a build that passes the bound all the same
+// stops there (the job refused, nothing sent).
 Estimate estimate(const JobInput& in);
 
 // The name the reasons give an object: its own, else its kind.

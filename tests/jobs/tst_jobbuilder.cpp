@@ -16,6 +16,7 @@
 #include "common/testapp.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
+#include "jobs/jobrecordbound.h"
 #include "jobs/jobrefusal.h"
 #include "jobs/markdata.h"
 #include "jobs/markopcodes.h"
@@ -177,6 +178,7 @@ class TestJobBuilder : public QObject
 private slots:
     void curvesFlattenedAsQtDoes_data();
     void pathsWalkedAsJoined();
+    void curvesPastTheBoundStopTheBuild();
     void curvesFlattenedAsQtDoes();
     void init() { setZ(0, 0); }
 
@@ -973,6 +975,31 @@ void TestJobBuilder::pathsWalkedAsJoined()
     PathMarkWalker(walked, opt).walkJoined(parts, 3.0, 5.0);
     QVERIFY(walked.size() > 20);
     QCOMPARE(walked.take(), expected.take());
+}
+
+// Curves are flattened into more records than their points: a job whose
+// estimate fits but whose records pass the bound stops there, refused
+// with the records it came to, nothing handed on.
+void TestJobBuilder::curvesPastTheBoundStopTheBuild()
+{
+    Document doc;
+    prepare(doc);
+    DataObj* obj = addDataObj(doc, QPointF(500, 500));
+    QPainterPath circle;
+    circle.addEllipse(QPointF(0, 0), 20000, 20000); // 13 points, hundreds of records
+    obj->paths = {circle};
+    const MarkDataList whole = builderFor(doc).buildData(100, 1, 1);
+    const qint64 estimate = JobRecordBound::estimate(JobInput::take(obj, JobInput::Mark)).records;
+    QVERIFY2(whole.size() > estimate, qPrintable(QString::number(whole.size())));
+
+    JobRecordBound::setMaxRecordsForTest(estimate);
+    JobBuilder builder = builderFor(doc);
+    const MarkDataList refused = builder.buildData(100, 1, 1);
+    JobRecordBound::setMaxRecordsForTest(-1);
+    QVERIFY(refused.isEmpty());
+    QVERIFY2(builder.errorReason().contains(QString("约需 %1 条加工记录").arg(estimate + 1)),
+             qPrintable(builder.errorReason()));
+    QVERIFY(builder.errorReason().contains(QString("超过连接可编号的 %1 条").arg(estimate)));
 }
 
 QTEST_MAIN(TestJobBuilder)

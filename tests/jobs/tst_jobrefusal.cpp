@@ -277,7 +277,7 @@ void TestJobRefusal::recordBound()
         return;
     }
     QVERIFY(clock.elapsed() < 1000);
-    QVERIFY(list.isEmpty());
+    QVERIFY2(list.isEmpty(), qPrintable(QString("%1 records, estimate %2").arg(list.size()).arg(estimate.records)));
     QCOMPARE(errors.count(), 1);
     QCOMPARE(errors.at(0).at(1).toInt(), int(EditObjectView::JOB_ERR_NOT_BUILT));
     const QString expected = QString("对象“%1”约需 %2 条加工记录（")
