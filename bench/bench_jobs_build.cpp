@@ -1,7 +1,9 @@
 // Job build time against the machine's own marking time of the same job, and
 // the peak memory of a job of ten million records.
 // Usage: bench_jobs_build [case [MB]]   cases: text square photo objects big
-// dxf (default all; dxf takes the drawing's size, 5 MB unless given)
+// dxf (default all; dxf takes the drawing's size, 5 MB unless given; with
+// BENCH_JOB_PARTS set in the environment it also times the drawing's paths
+// made and joined on their own, before the job)
 // Targets: each job built in under a thousandth of its marking time; the job
 // of ten million records in under 400 MB over the document; the 5 MB
 // drawing's job within 1 s and its whole run (import, job, save) under
