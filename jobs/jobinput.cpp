@@ -84,6 +84,10 @@ JobInput JobInput::take(CObjBase* obj, int parts)
                     in.mark.paths = vector->markPathList();
             } else {
                 in.mark.take(obj->getAllData());
+                // QImage gives a null image where its memory ran out: the
+                // picture would go without a word.
+                if (grid.records > 0 && in.mark.is(DataKey::TypeImage) && in.mark.image.isNull())
+                    in.failure = JobRecordBound::outOfMemory(in.name);
             }
         }
         CObjVector* deferred = (parts & (Outline | Size)) ? dynamic_cast<CObjVector*>(obj) : nullptr;
