@@ -27,7 +27,6 @@
 #include "app/services/settingkeys.h"
 #include "app/services/settingsfilecheck.h"
 #include "app/services/settingstable.h"
-#include "jobs/markdatapool.h"
 
 namespace {
 
@@ -248,8 +247,6 @@ int Startup::run(const QStringList& args, const Options& options,
         app->installTranslator(&translator);
 
     SaveLog::Instance()->start();
-    // The first job after start-up finds its record memory ready.
-    MarkDataPool::instance().reserveInBackground();
 
     // The engine outlives every window that is handed it.
     std::unique_ptr<AppContext> context = std::make_unique<AppContext>();

@@ -1,15 +1,24 @@
 // Job build time against the machine's own marking time of the same job, and
 // the peak memory of a job of ten million records.
-// Usage: bench_jobs_build [case]   cases: text square photo objects big (default all)
+// Usage: bench_jobs_build [case [MB]]   cases: text square photo objects big
+// dxf (default all; dxf takes the drawing's size, 5 MB unless given; with
+// BENCH_JOB_PARTS set in the environment it also times the drawing's paths
+// made and joined on their own, before the job)
 // Targets: each job built in under a thousandth of its marking time; the job
-// of ten million records in under 400 MB over the document.
+// of ten million records in under 400 MB over the document; the 5 MB
+// drawing's job within 1 s and its whole run (import, job, save) under
+// 600 MB; a larger drawing within 22 MB per MB of file over its records'
+// own 20 bytes.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +26,7 @@
 #include "app/services/hugepages.h"
 #include "app/startup.h"
 #include "document/document.h"
+#include "import/dxfcfg.h"
 #include "jobs/markdata.h"
 #include "jobs/marktimeestimate.h"
 #include "objects/cobjimage.h"
@@ -26,6 +36,7 @@
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
 
+#include "benchdxf.h"
 #include "benchprocess.h"
 #include "benchverdict.h"
 
@@ -52,7 +63,7 @@ void report(const char* name, Document& doc, BenchVerdict& verdict)
     constexpr int kRuns = 3;
     QElapsedTimer t;
     qint64 dataUs = -1, buildUs = -1;
-    QList<MarkData> job;
+    MarkDataList job;
     for (int run = 0; run < kRuns; ++run) {
         // The objects' own share: their marking data (hatch, text layout,
         // image effects), which the build asks for again.
@@ -181,7 +192,7 @@ void bigJob(BenchVerdict& verdict)
     const long before = statusKiB("VmRSS:");
     QElapsedTimer t;
     t.start();
-    const QList<MarkData> job = doc.buildData(100, 1, 1);
+    const MarkDataList job = doc.buildData(100, 1, 1);
     const qint64 ms = t.elapsed();
     const long peak = statusKiB("VmHWM:");
     std::printf("%-34s %9d records  build %9lld ms  peak %6.1f MB over the document (%6.1f MB in all)\n",
@@ -191,6 +202,91 @@ void bigJob(BenchVerdict& verdict)
         verdict.below("ten million records (relief), memory", (peak - before) / 1024.0, 400, "MB");
     else
         verdict.unmeasured("ten million records (relief), memory");
+}
+
+// The drawing of the DXF benchmarks: imported, its job built as Start
+// builds it (Document::buildData, JobInput::take and the builder), then the
+// document saved. Run alone: the peak is the process's.
+void drawingJob(BenchVerdict& verdict, int megabytes)
+{
+    Document doc;
+    setUp(doc);
+    GlobalCfg::getInstance()->Init(150, 150, 1000, 1000);
+    doc.setDevSize(150, 150);
+    DxfCfg::getInstance()->m_fArcTolerance = 19.66f; // 0.03 mm on a 100 mm field
+    DxfCfg::getInstance()->m_bHatchToPath = true;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.dxf"));
+    int entities = 0;
+    qint64 bytes = 0;
+    if (!BenchDxf::writeDrawing(path, megabytes, entities, bytes)) {
+        verdict.unmeasured("drawing's job");
+        return;
+    }
+    const double fileMb = bytes / (1024.0 * 1024.0);
+    QElapsedTimer t;
+    t.start();
+    CObjVector* drawing = doc.createObjVector();
+    if (!drawing->LoadFile(path, 0)) {
+        verdict.unmeasured("drawing's job");
+        return;
+    }
+    QVariantMap outline{{ObjKey::FillMode, 1}, {ObjKey::FillType, 1}};
+    drawing->setProperty(outline, true);
+    doc.addObjItem(drawing);
+    const qint64 importMs = t.elapsed();
+    const long afterImport = statusKiB("VmHWM:");
+    std::printf("  %s, %lld elements\n", drawing->outlineDeferred() ? "held as read" : "paths made at import",
+                static_cast<long long>(drawing->outlineElementCount()));
+    if (qEnvironmentVariableIsSet("BENCH_JOB_PARTS")) {
+        // Where the job's time goes: the drawing's paths made, the object's
+        // joined path, the walk.
+        t.start();
+        const double c0 = BenchProcess::processCpuMs(), m0 = BenchProcess::threadCpuMs();
+        drawing->getAllData();
+        const qint64 first = t.elapsed();
+        std::printf("  parts: outline made: CPU %.0f ms, of it this thread %.0f ms\n",
+                    BenchProcess::processCpuMs() - c0, BenchProcess::threadCpuMs() - m0);
+        t.start();
+        drawing->getAllData();
+        std::printf("  parts: outline made and joined %lld ms, joined again %lld ms\n",
+                    static_cast<long long>(first), static_cast<long long>(t.elapsed()));
+    }
+    t.start();
+    const double cpu0 = BenchProcess::processCpuMs();
+    MarkDataList job = doc.buildData(100, 1, 1);
+    const qint64 jobMs = t.elapsed();
+    const double jobCpu = BenchProcess::processCpuMs() - cpu0;
+    const long afterJob = statusKiB("VmHWM:");
+    const int records = job.size();
+    if (job.isEmpty())
+        std::printf("  job refused: %s\n", qPrintable(GlobalCfg::getInstance()->m_strErrReason));
+    t.start();
+    const bool saved = doc.save(dir.filePath(QStringLiteral("big.bwf")), QVariantMap());
+    const qint64 saveMs = t.elapsed();
+    const long peak = statusKiB("VmHWM:");
+    std::printf("%.1f MB DXF (%d entities): import %lld ms (peak %.0f MB), job %d records in %lld ms (CPU %.0f ms, "
+                "peak %.0f MB), save %s %lld ms, peak of the whole run %.0f MB; load average %s\n",
+                fileMb, entities, static_cast<long long>(importMs), afterImport / 1024.0, records,
+                static_cast<long long>(jobMs), jobCpu, afterJob / 1024.0, saved ? "" : "FAILED",
+                static_cast<long long>(saveMs), peak / 1024.0, BenchProcess::loadAverage().constData());
+    // The records' fingerprint, to hold against another build of the program.
+    quint64 fnv = 1469598103934665603ull;
+    for (const MarkData& r : job) {
+        for (qint32 v : {r.nCmd, r.nHigh, r.nLow}) {
+            fnv ^= quint32(v);
+            fnv *= 1099511628211ull;
+        }
+    }
+    std::printf("  records' fingerprint %016llx\n", static_cast<unsigned long long>(fnv));
+    const double overRecords = (peak / 1024.0 - records * 20.0 / (1024.0 * 1024.0)) / fileMb;
+    std::printf("  %.1f MB per MB of DXF over the records' 20 bytes\n", overRecords);
+    if (megabytes == 5) {
+        verdict.below("5 MB drawing: job", double(jobMs), 1000, "ms");
+        verdict.below("5 MB drawing: whole run, peak", peak / 1024.0, 600, "MB");
+    } else {
+        verdict.below("drawing: peak per MB over the records", overRecords, 22, "MB");
+    }
 }
 
 } // namespace
@@ -203,6 +299,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     BenchVerdict verdict;
+    if (only == "dxf") {
+        drawingJob(verdict, argc > 2 ? std::max(1, atoi(argv[2])) : 5);
+        return verdict.exitCode();
+    }
     if (only.isEmpty() || only == "big")
         bigJob(verdict); // first, so the peak is the job's own
     if (only.isEmpty() || only == "text")

@@ -166,10 +166,10 @@ QString gapKind(const QByteArray& before)
     return QStringLiteral("after another command");
 }
 
-QList<MarkData> jobRecords(int n)
+MarkDataList jobRecords(int n)
 {
     // Jumps and marks over the field, the last record the job's end.
-    QList<MarkData> list;
+    MarkDataList list;
     list.reserve(n);
     for (int i = 0; i < n; ++i) {
         if (i == n - 1)
@@ -640,7 +640,7 @@ int main(int argc, char** argv)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] { view.getMarkProgress(); });
 
-    const QList<MarkData> list = jobRecords(records);
+    const MarkDataList list = jobRecords(records);
     JobFrames job;
     const size_t from = written.size();
     job.inAtStart = line.inTotal();

@@ -7,7 +7,8 @@
 // Two documents: 10,000 objects (0.5 mm squares on a 100 mm field), all
 // marked; then the 5 MB DXF of the import benchmarks, held as read, beside
 // one small text that alone is selected and marked (mark-selected mode):
-// the drawing's paths are not to be made for that job.
+// the drawing's paths are not to be made for that job; then the whole
+// drawing marked (its time to the first block, the longest stall, the peak).
 // Usage: bench_jobs_start [runs]   (default 5 per document; the first meets
 // the document as it was made, the others repeat the job)
 #include <QApplication>
@@ -28,7 +29,6 @@
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "import/dxfcfg.h"
-#include "jobs/markdatapool.h"
 #include "jobs/penfiles.h"
 #include "link/linkids.h"
 #include "link/serialcontrol.h"
@@ -49,7 +49,8 @@ constexpr qint64 kStallTargetMs = 50;
 
 // Runs jobs of the document as it stands; the verdict on the worst run of
 // each target (a run that sent nothing leaves both unmeasured).
-void runJobs(EditObjectView& view, SerialControl* link, int runs, const QString& what, BenchVerdict& verdict)
+void runJobs(EditObjectView& view, SerialControl* link, int runs, const QString& what, BenchVerdict& verdict,
+             int waitMs = 30000)
 {
     bool measured = true;
     qint64 worstFirstBlockMs = 0;
@@ -82,11 +83,11 @@ void runJobs(EditObjectView& view, SerialControl* link, int runs, const QString&
         clock.start();
         const int started = view.startMark(0);
         longestGap = std::max(longestGap, gap.elapsed());
-        BenchProcess::waitFor([&] { return seen || refused; }, 30000);
+        BenchProcess::waitFor([&] { return seen || refused; }, waitMs);
         // The whole job on the wire: the ring empty, then a little more.
         BenchProcess::waitFor(
             [&] { return refused || (seen && view.getJobRunner()->m_iSendDataCount > 0 && link->getCurWaitSendData() == 0); },
-            30000);
+            waitMs);
         BenchProcess::waitFor([] { return false; }, 100);
         tick.stop();
         QObject::disconnect(frames);
@@ -136,8 +137,6 @@ int main(int argc, char** argv)
         return verdict.exitCode();
     }
     GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
-    // As the program does at start-up (long before a user starts a job).
-    MarkDataPool::instance().reserveInBackground();
 
     Document doc;
     doc.setRealSize(1000, 1000, 10000, 10000);
@@ -198,6 +197,14 @@ int main(int argc, char** argv)
     std::printf("paths of the drawing made for those jobs: %lld\n", static_cast<long long>(drawingsMade));
     // None at all: below one.
     verdict.below("DXF and one text: drawing's paths made", double(drawingsMade), 1, "paths");
+
+    // The whole drawing marked: its paths made for the job, some 8.6 million
+    // records on the wire. The peak is the process's over all the rows.
+    doc.setSelMark(false);
+    doc.getSelectBuffer()->Clear();
+    std::printf("the whole drawing marked; load average %s\n", BenchProcess::loadAverage().constData());
+    runJobs(view, link, 1, QStringLiteral("whole drawing"), verdict, 600000);
+    std::printf("whole drawing: peak of the process %.0f MB\n", BenchProcess::statusKiB("VmHWM:") / 1024.0);
     std::printf("load average %s\n", BenchProcess::loadAverage().constData());
     link->disconnectDev();
     return verdict.exitCode();

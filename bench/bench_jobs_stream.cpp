@@ -18,7 +18,6 @@
 #include "app/services/parammanage.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
-#include "jobs/markdatapool.h"
 #include "jobs/penfiles.h"
 #include "link/linkids.h"
 #include "link/serialcontrol.h"
@@ -97,8 +96,6 @@ int main(int argc, char** argv)
         return verdict.exitCode();
     }
     GlobalCfg::getInstance()->Init(100, 100, 1000, 1000);
-    // As the program does at start-up (long before a user starts a job).
-    MarkDataPool::instance().reserveInBackground();
 
     struct Case
     {

@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "jobs/jobbuilder.h"
@@ -55,7 +57,7 @@ class Document : public QWidget, public CanvasHost
 public:
     static constexpr int PEN_COUNT = 8;
     // Where a 3D job's batches go (see buildDataAsync).
-    using BatchSink = std::function<void(int type, QList<MarkData>& records)>;
+    using BatchSink = std::function<void(int type, MarkDataList& records)>;
 
     explicit Document(QWidget* parent = nullptr);
     ~Document() override;
@@ -277,32 +279,32 @@ public:
     // elsewhere than through the builders here.
     void takeJobState(JobBuilder& builder);
 
-    QList<MarkData> getPropertyMarkParam(QMap<QString, QVariant> map);
-    QList<MarkData> getObjMarkParam(CObjBase* obj);
-    QList<MarkData> buildData(float k, int zMarkSpeed, int zReturnSpeed);
+    MarkDataList getPropertyMarkParam(QMap<QString, QVariant> map);
+    MarkDataList getObjMarkParam(CObjBase* obj);
+    MarkDataList buildData(float k, int zMarkSpeed, int zReturnSpeed);
     // The same job handed out in batches to the batch sink (the facade's
     // asyncDataSignal, set by the facade); call it off the GUI thread, since
     // every batch waits for the GUI thread to take it. Without a sink nothing
     // is built. Returns an empty list.
-    QList<MarkData> buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed);
+    MarkDataList buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed);
     void setBatchSink(BatchSink sink) { m_batchSink = std::move(sink); }
-    QList<MarkData> buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed);
-    QList<MarkData> buildPreviewSizeData();
-    QList<MarkData> buildPreviewSelectSizeData2();
-    QList<MarkData> buildPreviewData(int maxRecords = -1);
-    QList<MarkData> getObjParamRecords(CObjBase* obj);
+    MarkDataList buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed);
+    MarkDataList buildPreviewSizeData();
+    MarkDataList buildPreviewSelectSizeData2();
+    MarkDataList buildPreviewData(int maxRecords = -1);
+    MarkDataList getObjParamRecords(CObjBase* obj);
     QRectF calcSelectSizeByMarkData(QList<QGraphicsItem*> items);
-    QList<MarkData> buildPreviewSelectSizeData();
-    QList<MarkData> buildPreviewAllSizeData();
+    MarkDataList buildPreviewSelectSizeData();
+    MarkDataList buildPreviewAllSizeData();
 
-    QList<MarkData> buildGrblData();
-    QList<MarkData> buildDJGrblDataByPen(float pitch);
-    QList<MarkData> buildDJGrblData(float pitch);
+    MarkDataList buildGrblData();
+    MarkDataList buildDJGrblDataByPen(float pitch);
+    MarkDataList buildDJGrblData(float pitch);
     QPainterPath getGrblFillPath(QPainterPath path, float spacing);
-    QList<MarkData> getGrblFillData(QPainterPath path, float spacing);
-    QList<MarkData> getGrblImageData(CObjBase* obj, float pitch);
-    QList<MarkData> getGrblPathData(CObjBase* obj);
-    QList<MarkData> getGrblOutlinePathData(CObjBase* obj);
+    MarkDataList getGrblFillData(QPainterPath path, float spacing);
+    MarkDataList getGrblImageData(CObjBase* obj, float pitch);
+    MarkDataList getGrblPathData(CObjBase* obj);
+    MarkDataList getGrblOutlinePathData(CObjBase* obj);
     bool isFill(int fillMode);
     void depthImgToPath(QImage* image, int, int, QPainterPath& path);
 
@@ -324,25 +326,43 @@ public:
     // document as it was with a JobScope (document/jobscope.h). The flying,
     // moving and rotary builders do both themselves.
     void setFlyChanged();
-    QList<MarkData> buildFlyData();
-    QList<MarkData> buildMotorMoveData(float k, int n);
-    QList<MarkData> buildRotateMoveData(float k, int n);
-    QList<MarkData> buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm);
-    QList<MarkData> buildMotorPreviewSizeData(float pulsesPerMm);
-    QList<MarkData> buildMotorData(float pulsesPerMm);
+    MarkDataList buildFlyData();
+    MarkDataList buildMotorMoveData(float k, int n);
+    MarkDataList buildRotateMoveData(float k, int n);
+    MarkDataList buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm);
+    MarkDataList buildMotorPreviewSizeData(float pulsesPerMm);
+    MarkDataList buildMotorData(float pulsesPerMm);
 
 private:
     // One builder over the document as it is now and the parameter map sent
     // last; what the build leaves (that map, a refusal's reason, the Z
     // position, the combined image) comes back to the document.
+    // A build that runs out of memory, or a record list longer than the
+    // link can number, gives nothing, with the reason told.
     template <typename Build>
     auto runJob(Build build) -> decltype(build(std::declval<JobBuilder&>()))
     {
+        using Result = decltype(build(std::declval<JobBuilder&>()));
         JobBuilder builder(jobSnapshot(), jobSettings(), m_mapLastMarkParam);
-        auto result = build(builder);
+        Result result{};
+        bool failed = false;
+        try {
+            result = build(builder);
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
         takeJobState(builder);
+        if constexpr (std::is_same<Result, MarkDataList>::value) {
+            if (!failed && !fitsTheLink(result))
+                result = Result();
+        }
+        if (failed)
+            refuseOutOfMemory(builder.errorReason());
         return result;
     }
+    // False, with the reason told, for a list past what the link can number.
+    static bool fitsTheLink(const MarkDataList& records);
+    static void refuseOutOfMemory(const QString& builderReason);
     // The moving jobs build on the normalised document and bring it back.
-    QList<MarkData> buildNormalised(const std::function<QList<MarkData>(JobBuilder&)>& build);
+    MarkDataList buildNormalised(const std::function<MarkDataList(JobBuilder&)>& build);
 };

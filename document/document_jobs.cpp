@@ -2,12 +2,14 @@
 // and the job settings, and forwards to the builder in jobs/.
 #include "document.h"
 
+#include <QCoreApplication>
 #include <QGraphicsItem>
 
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "document/jobscope.h"
+#include "jobs/jobrecordbound.h"
 #include "jobs/penfiles.h"
 #include "document/mygraphicsscene.h"
 #include "objects/cobjimageoutline.h"
@@ -63,7 +65,27 @@ void Document::takeJobState(JobBuilder& builder)
     }
 }
 
-QList<MarkData> Document::buildNormalised(const std::function<QList<MarkData>(JobBuilder&)>& build)
+bool Document::fitsTheLink(const MarkDataList& records)
+{
+    if (records.size() <= JobRecordBound::maxRecords())
+        return true;
+    // Every builder estimates what it makes; this is the last guard.
+    JobRecordBound::Estimate made;
+    made.records = records.size();
+    made.basis = QCoreApplication::translate("JobRecordBound", "整个任务");
+    GlobalCfg::getInstance()->m_strErrReason = JobRecordBound::tooManyRecords(
+        QCoreApplication::translate("JobRecordBound", "文档"), made, 0);
+    return false;
+}
+
+void Document::refuseOutOfMemory(const QString& builderReason)
+{
+    // A builder that knew the object has told it already.
+    if (builderReason.isEmpty())
+        GlobalCfg::getInstance()->m_strErrReason = JobRecordBound::outOfMemory();
+}
+
+MarkDataList Document::buildNormalised(const std::function<MarkDataList(JobBuilder&)>& build)
 {
     // The normalisation is for the job only: the user's document comes back
     // as it was when the scope ends.
@@ -76,42 +98,42 @@ QList<CObjBase*> Document::getMarkObjList() { return jobSnapshot().markObjects()
 
 // ---- main road ---------------------------------------------------------------
 
-QList<MarkData> Document::getPropertyMarkParam(QMap<QString, QVariant> map)
+MarkDataList Document::getPropertyMarkParam(QMap<QString, QVariant> map)
 {
     return runJob([&](JobBuilder& b) { return b.getPropertyMarkParam(map); });
 }
 
-QList<MarkData> Document::getObjMarkParam(CObjBase* obj)
+MarkDataList Document::getObjMarkParam(CObjBase* obj)
 {
     return runJob([&](JobBuilder& b) { return b.getObjMarkParam(obj); });
 }
 
-QList<MarkData> Document::buildData(float k, int zMarkSpeed, int zReturnSpeed)
+MarkDataList Document::buildData(float k, int zMarkSpeed, int zReturnSpeed)
 {
     return runJob([&](JobBuilder& b) { return b.buildData(k, zMarkSpeed, zReturnSpeed); });
 }
 
-QList<MarkData> Document::buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed)
+MarkDataList Document::buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed)
 {
     return runJob([&](JobBuilder& b) { return b.buildObjStartZ(properties, k, zMarkSpeed, zReturnSpeed); });
 }
 
-QList<MarkData> Document::buildPreviewSizeData()
+MarkDataList Document::buildPreviewSizeData()
 {
     return runJob([](JobBuilder& b) { return b.buildPreviewSizeData(); });
 }
 
-QList<MarkData> Document::buildPreviewSelectSizeData2()
+MarkDataList Document::buildPreviewSelectSizeData2()
 {
     return runJob([](JobBuilder& b) { return b.buildPreviewSelectSizeData2(); });
 }
 
-QList<MarkData> Document::buildPreviewData(int maxRecords)
+MarkDataList Document::buildPreviewData(int maxRecords)
 {
     return runJob([&](JobBuilder& b) { return b.buildPreviewData(maxRecords); });
 }
 
-QList<MarkData> Document::getObjParamRecords(CObjBase* obj)
+MarkDataList Document::getObjParamRecords(CObjBase* obj)
 {
     return runJob([&](JobBuilder& b) { return b.getObjParamRecords(obj); });
 }
@@ -121,29 +143,29 @@ QRectF Document::calcSelectSizeByMarkData(QList<QGraphicsItem*> items)
     return runJob([&](JobBuilder& b) { return b.calcSelectSizeByMarkData(items); });
 }
 
-QList<MarkData> Document::buildPreviewSelectSizeData()
+MarkDataList Document::buildPreviewSelectSizeData()
 {
     return runJob([this](JobBuilder& b) { return b.buildPreviewSelectSizeData(m_pScene->selectedItems()); });
 }
 
-QList<MarkData> Document::buildPreviewAllSizeData()
+MarkDataList Document::buildPreviewAllSizeData()
 {
     return runJob([](JobBuilder& b) { return b.buildPreviewAllSizeData(); });
 }
 
 // ---- G-code devices, scan lines, rendered images -------------------------------
 
-QList<MarkData> Document::buildGrblData()
+MarkDataList Document::buildGrblData()
 {
     return runJob([](JobBuilder& b) { return b.buildGrblData(); });
 }
 
-QList<MarkData> Document::buildDJGrblDataByPen(float pitch)
+MarkDataList Document::buildDJGrblDataByPen(float pitch)
 {
     return runJob([&](JobBuilder& b) { return b.buildDJGrblDataByPen(pitch); });
 }
 
-QList<MarkData> Document::buildDJGrblData(float pitch)
+MarkDataList Document::buildDJGrblData(float pitch)
 {
     return runJob([&](JobBuilder& b) { return b.buildDJGrblData(pitch); });
 }
@@ -153,22 +175,22 @@ QPainterPath Document::getGrblFillPath(QPainterPath path, float spacing)
     return runJob([&](JobBuilder& b) { return b.getGrblFillPath(path, spacing); });
 }
 
-QList<MarkData> Document::getGrblFillData(QPainterPath path, float spacing)
+MarkDataList Document::getGrblFillData(QPainterPath path, float spacing)
 {
     return runJob([&](JobBuilder& b) { return b.getGrblFillData(path, spacing); });
 }
 
-QList<MarkData> Document::getGrblImageData(CObjBase* obj, float pitch)
+MarkDataList Document::getGrblImageData(CObjBase* obj, float pitch)
 {
     return runJob([&](JobBuilder& b) { return b.getGrblImageData(obj, pitch); });
 }
 
-QList<MarkData> Document::getGrblPathData(CObjBase* obj)
+MarkDataList Document::getGrblPathData(CObjBase* obj)
 {
     return runJob([&](JobBuilder& b) { return b.getGrblPathData(obj); });
 }
 
-QList<MarkData> Document::getGrblOutlinePathData(CObjBase* obj)
+MarkDataList Document::getGrblOutlinePathData(CObjBase* obj)
 {
     return runJob([&](JobBuilder& b) { return b.getGrblOutlinePathData(obj); });
 }
@@ -215,32 +237,32 @@ bool Document::combineAllObjToImg(QImage& image, QRectF& rect)
 
 void Document::setFlyChanged() { JobBuilder::setFlyChanged(m_pScene->items(Qt::DescendingOrder)); }
 
-QList<MarkData> Document::buildFlyData()
+MarkDataList Document::buildFlyData()
 {
     return buildNormalised([](JobBuilder& b) { return b.buildFlyData(); });
 }
 
-QList<MarkData> Document::buildMotorMoveData(float k, int n)
+MarkDataList Document::buildMotorMoveData(float k, int n)
 {
     return buildNormalised([&](JobBuilder& b) { return b.buildMotorMoveData(k, n); });
 }
 
-QList<MarkData> Document::buildRotateMoveData(float k, int n)
+MarkDataList Document::buildRotateMoveData(float k, int n)
 {
     return buildNormalised([&](JobBuilder& b) { return b.buildRotateMoveData(k, n); });
 }
 
-QList<MarkData> Document::buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm)
+MarkDataList Document::buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm)
 {
     return runJob([&](JobBuilder& b) { return b.buildMotorData1(items, pulsesPerMm); });
 }
 
-QList<MarkData> Document::buildMotorPreviewSizeData(float pulsesPerMm)
+MarkDataList Document::buildMotorPreviewSizeData(float pulsesPerMm)
 {
     return runJob([&](JobBuilder& b) { return b.buildMotorPreviewSizeData(pulsesPerMm); });
 }
 
-QList<MarkData> Document::buildMotorData(float pulsesPerMm)
+MarkDataList Document::buildMotorData(float pulsesPerMm)
 {
     return runJob([&](JobBuilder& b) { return b.buildMotorData(pulsesPerMm); });
 }

@@ -5,7 +5,7 @@
 
 #include "app/services/appproperties.h"
 
-QList<MarkData> Document::buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed)
+MarkDataList Document::buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed)
 {
     m_mapLastMarkParam.clear();
     if (!m_batchSink)
@@ -14,7 +14,7 @@ QList<MarkData> Document::buildDataAsync(float k, int zMarkSpeed, int zReturnSpe
     const QString slices = qApp->property(AppProperty::ClientParamPath).toString();
     runJob([&](JobBuilder& b) {
         b.buildDataAsync(k, zMarkSpeed, zReturnSpeed, slices,
-                         [&sink](int type, QList<MarkData>& records) { sink(type, records); });
+                         [&sink](int type, MarkDataList& records) { sink(type, records); });
         return 0;
     });
     return {};

@@ -77,42 +77,42 @@ void DocumentJobAdapter::takeJobState(JobBuilder& builder)
     m_pDocument->takeJobState(builder);
 }
 
-QList<MarkData> DocumentJobAdapter::buildData(float k, int zMarkSpeed, int zReturnSpeed)
+MarkDataList DocumentJobAdapter::buildData(float k, int zMarkSpeed, int zReturnSpeed)
 {
     return m_pDocument->buildData(k, zMarkSpeed, zReturnSpeed);
 }
 
-QList<MarkData> DocumentJobAdapter::buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed)
+MarkDataList DocumentJobAdapter::buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed)
 {
     return m_pDocument->buildDataAsync(k, zMarkSpeed, zReturnSpeed);
 }
 
-QList<MarkData> DocumentJobAdapter::buildGrblData()
+MarkDataList DocumentJobAdapter::buildGrblData()
 {
     return m_pDocument->buildGrblData();
 }
 
-QList<MarkData> DocumentJobAdapter::buildDJGrblDataByPen(float pitch)
+MarkDataList DocumentJobAdapter::buildDJGrblDataByPen(float pitch)
 {
     return m_pDocument->buildDJGrblDataByPen(pitch);
 }
 
-QList<MarkData> DocumentJobAdapter::buildFlyData()
+MarkDataList DocumentJobAdapter::buildFlyData()
 {
     return m_pDocument->buildFlyData();
 }
 
-QList<MarkData> DocumentJobAdapter::buildMotorMoveData(float k, int n)
+MarkDataList DocumentJobAdapter::buildMotorMoveData(float k, int n)
 {
     return m_pDocument->buildMotorMoveData(k, n);
 }
 
-QList<MarkData> DocumentJobAdapter::buildRotateMoveData(float k, int n)
+MarkDataList DocumentJobAdapter::buildRotateMoveData(float k, int n)
 {
     return m_pDocument->buildRotateMoveData(k, n);
 }
 
-QList<MarkData> DocumentJobAdapter::buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm)
+MarkDataList DocumentJobAdapter::buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm)
 {
     return m_pDocument->buildMotorData1(std::move(items), pulsesPerMm);
 }
@@ -132,22 +132,22 @@ void DocumentJobAdapter::setFlyChanged()
     m_pDocument->setFlyChanged();
 }
 
-QList<MarkData> DocumentJobAdapter::buildPreviewData(int maxRecords)
+MarkDataList DocumentJobAdapter::buildPreviewData(int maxRecords)
 {
     return m_pDocument->buildPreviewData(maxRecords);
 }
 
-QList<MarkData> DocumentJobAdapter::buildPreviewSizeData()
+MarkDataList DocumentJobAdapter::buildPreviewSizeData()
 {
     return m_pDocument->buildPreviewSizeData();
 }
 
-QList<MarkData> DocumentJobAdapter::buildPreviewSelectSizeData2()
+MarkDataList DocumentJobAdapter::buildPreviewSelectSizeData2()
 {
     return m_pDocument->buildPreviewSelectSizeData2();
 }
 
-QList<MarkData> DocumentJobAdapter::buildMotorPreviewSizeData(float pulsesPerMm)
+MarkDataList DocumentJobAdapter::buildMotorPreviewSizeData(float pulsesPerMm)
 {
     return m_pDocument->buildMotorPreviewSizeData(pulsesPerMm);
 }

@@ -27,22 +27,22 @@ public:
     JobSettings jobSettings() const override;
     void takeJobState(JobBuilder& builder) override;
 
-    QList<MarkData> buildData(float k, int zMarkSpeed, int zReturnSpeed) override;
-    QList<MarkData> buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed) override;
-    QList<MarkData> buildGrblData() override;
-    QList<MarkData> buildDJGrblDataByPen(float pitch) override;
-    QList<MarkData> buildFlyData() override;
-    QList<MarkData> buildMotorMoveData(float k, int n) override;
-    QList<MarkData> buildRotateMoveData(float k, int n) override;
-    QList<MarkData> buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm) override;
+    MarkDataList buildData(float k, int zMarkSpeed, int zReturnSpeed) override;
+    MarkDataList buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed) override;
+    MarkDataList buildGrblData() override;
+    MarkDataList buildDJGrblDataByPen(float pitch) override;
+    MarkDataList buildFlyData() override;
+    MarkDataList buildMotorMoveData(float k, int n) override;
+    MarkDataList buildRotateMoveData(float k, int n) override;
+    MarkDataList buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm) override;
     QList<QGraphicsItem*> combineOutlinePathToImg(int dpi) override;
     void releaseCombineImage() override;
     void setFlyChanged() override;
 
-    QList<MarkData> buildPreviewData(int maxRecords) override;
-    QList<MarkData> buildPreviewSizeData() override;
-    QList<MarkData> buildPreviewSelectSizeData2() override;
-    QList<MarkData> buildMotorPreviewSizeData(float pulsesPerMm) override;
+    MarkDataList buildPreviewData(int maxRecords) override;
+    MarkDataList buildPreviewSizeData() override;
+    MarkDataList buildPreviewSelectSizeData2() override;
+    MarkDataList buildMotorPreviewSizeData(float pulsesPerMm) override;
 
 private:
     Document* m_pDocument;

@@ -214,7 +214,7 @@ signals:
     void triSignal(int type);
     void cmdObjSignal(QVariantMap variantMap);
     void cmdObjListSignal(QList<QVariantMap> variantMapList);
-    void asyncDataSignal(int asyncDataType, QList<MarkData>& data);
+    void asyncDataSignal(int asyncDataType, MarkDataList& data);
     void receiveParamFile(QByteArray data);
     void scanDevFinishSignal(int connectType);
     void connectingChanged(bool connecting);
@@ -341,7 +341,7 @@ public:
     void setDevMarkParam(bool select, QVariantMap param);
     QVariantMap getDevMarkParam(bool select);
 
-    QList<MarkData> buildMarkParam();
+    MarkDataList buildMarkParam();
     // False when the laser type's pen file could not be written; the pens
     // are updated either way. Values outside their ranges go nowhere: the
     // result is false, paramFileRefused tells why and so does *refusal.
@@ -353,7 +353,7 @@ public:
     void initPenParam();
     void importPenParam(QString path, int pen);
     void exportPenParam(int pen, QString path);
-    qint64 calculateMarkTime(QList<MarkData> data, int mode);
+    qint64 calculateMarkTime(MarkDataList data, int mode);
     int getCalculateMarkTime();
 
     // ---- canvas side: pointer editing, view commands, creation of bar codes,
@@ -526,8 +526,8 @@ public:
     bool isPreviewing();
 
     // Streaming.
-    QList<MarkData> buildMarkList();
-    bool streamMarkList(const QList<MarkData>& list);
+    MarkDataList buildMarkList();
+    bool streamMarkList(const MarkDataList& list);
     static bool fitsBlockIndex(qint64 records);
     QByteArray markStartPayload() const;
     QByteArray moveTrackBlock(int mode);
@@ -538,10 +538,10 @@ public:
     void reStartPreview();
     void stopPreview();
     void bootPreview();
-    QList<MarkData> buildPreviewParam();
-    QList<MarkData> buildGrblPreviewParam();
-    QList<MarkData> buildPreviewList(bool* emptyDocument = nullptr);
-    bool streamPreviewList(const QList<MarkData>& list, bool bFlag);
+    MarkDataList buildPreviewParam();
+    MarkDataList buildGrblPreviewParam();
+    MarkDataList buildPreviewList(bool* emptyDocument = nullptr);
+    bool streamPreviewList(const MarkDataList& list, bool bFlag);
     QByteArray previewStartPayload();
     float getPreviewPower();
     void makePointValue(CTFDATA& data);
@@ -554,7 +554,7 @@ public slots:
     // Documents with 3D work are built on the wait dialog's worker thread
     // (Document::buildDataAsync), which emits asyncDataSignal and blocks
     // until each batch is queued here.
-    void asyncDataReceiver(int asyncDataType, QList<MarkData>& data);
+    void asyncDataReceiver(int asyncDataType, MarkDataList& data);
     void sendPreviewData(bool bFlag);
     void sendPreviewData();
 

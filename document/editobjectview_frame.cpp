@@ -56,7 +56,7 @@ EditObjectView::EditObjectView(Document* doc, ParamManage* manage)
     connect(this, &EditObjectView::asyncDataSignal, this, &EditObjectView::asyncDataReceiver,
             Qt::BlockingQueuedConnection);
     if (m_pDocument)
-        m_pDocument->setBatchSink([this](int type, QList<MarkData>& records) { emit asyncDataSignal(type, records); });
+        m_pDocument->setBatchSink([this](int type, MarkDataList& records) { emit asyncDataSignal(type, records); });
     // Job streaming, control and previews (it also follows the link status).
     initJobRunner();
     initLongSteps();

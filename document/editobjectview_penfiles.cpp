@@ -25,7 +25,7 @@ const char* const TimingKeys[] = {"freq", "pulseWidth", "jumpSpeed", "laserOnDel
 
 } // namespace
 
-QList<MarkData> EditObjectView::buildMarkParam()
+MarkDataList EditObjectView::buildMarkParam()
 {
     return JobParams::buildMarkParam(getLensizeByType(false));
 }
@@ -119,7 +119,7 @@ void EditObjectView::exportPenParam(int pen, QString path)
     PenFiles::writePen(PenFiles::absolutePath(path), m_pDocument->getPenParam(pen));
 }
 
-qint64 EditObjectView::calculateMarkTime(QList<MarkData> data, int mode)
+qint64 EditObjectView::calculateMarkTime(MarkDataList data, int mode)
 {
     const qint64 t = MarkTimeEstimate::calculate(data, getLensizeByType(false), MarkTimeEstimate::timingFromSettings(mode));
     // Kept in milliseconds for the facade's integer getter.

@@ -24,22 +24,22 @@ void EditObjectView::bootPreview()
     m_pJobRunner->bootPreview();
 }
 
-QList<MarkData> EditObjectView::buildPreviewParam()
+MarkDataList EditObjectView::buildPreviewParam()
 {
     return m_pJobRunner->buildPreviewParam();
 }
 
-QList<MarkData> EditObjectView::buildGrblPreviewParam()
+MarkDataList EditObjectView::buildGrblPreviewParam()
 {
     return m_pJobRunner->buildGrblPreviewParam();
 }
 
-QList<MarkData> EditObjectView::buildPreviewList(bool* emptyDocument)
+MarkDataList EditObjectView::buildPreviewList(bool* emptyDocument)
 {
     return m_pJobRunner->buildPreviewList(emptyDocument);
 }
 
-bool EditObjectView::streamPreviewList(const QList<MarkData>& list, bool bFlag)
+bool EditObjectView::streamPreviewList(const MarkDataList& list, bool bFlag)
 {
     return m_pJobRunner->streamPreviewList(list, bFlag);
 }

@@ -6,12 +6,12 @@
 
 // Job streaming: the runner builds and queues the blocks.
 
-QList<MarkData> EditObjectView::buildMarkList()
+MarkDataList EditObjectView::buildMarkList()
 {
     return m_pJobRunner->buildMarkList();
 }
 
-bool EditObjectView::streamMarkList(const QList<MarkData>& list)
+bool EditObjectView::streamMarkList(const MarkDataList& list)
 {
     return m_pJobRunner->streamMarkList(list);
 }
@@ -43,7 +43,7 @@ void EditObjectView::sendMarkData()
     m_nCalculateMarkTime = int(qMin<qint64>(m_pJobRunner->m_iEstimatedUs / 1000, INT_MAX));
 }
 
-void EditObjectView::asyncDataReceiver(int asyncDataType, QList<MarkData>& data)
+void EditObjectView::asyncDataReceiver(int asyncDataType, MarkDataList& data)
 {
     m_pJobRunner->asyncDataReceiver(asyncDataType, data);
 }

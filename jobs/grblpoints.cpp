@@ -2,7 +2,7 @@
 
 #include "jobs/markopcodes.h"
 
-MarkData grblLastPoint(const QList<MarkData>& records, MarkData fallback)
+MarkData grblLastPoint(const MarkDataList& records, MarkData fallback)
 {
     for (int i = records.size() - 1; i >= 0; --i) {
         const int op = records.at(i).nCmd;

@@ -45,4 +45,4 @@ constexpr double kGrblOverscan = 1638.0;
 constexpr qint32 kGrblOverscanUnits = 1638;
 
 // Halves of the last point record of a list (0, 0 when there is none).
-MarkData grblLastPoint(const QList<MarkData>& records, MarkData fallback = MarkData());
+MarkData grblLastPoint(const MarkDataList& records, MarkData fallback = MarkData());

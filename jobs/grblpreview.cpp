@@ -198,7 +198,7 @@ GrblPreview GrblPreview::read(const QString& penFile, const QVariant& lensSettin
     return out;
 }
 
-QList<MarkData> GrblPreview::records() const
+MarkDataList GrblPreview::records() const
 {
     // Virtual units per millimetre of this field; the speeds were held to
     // what a record carries on it.

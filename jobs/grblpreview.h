@@ -50,5 +50,5 @@ public:
     static QString fault(const QString& key, const QVariant& value, int lensMm);
 
     // The 11 parameter records, speeds in virtual units per second.
-    QList<MarkData> records() const;
+    MarkDataList records() const;
 };

@@ -2,7 +2,7 @@
 
 #include "jobs/markopcodes.h"
 
-void appendGrblImageRaster(QList<MarkData>& out, const QImage& image, const GrblField& field, double left,
+void appendGrblImageRaster(MarkDataList& out, const QImage& image, const GrblField& field, double left,
                            double top, float s, const GrblRasterStyle& style)
 {
     const QImage grey = image.format() == QImage::Format_Grayscale8 ? image

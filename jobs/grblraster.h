@@ -23,5 +23,5 @@ struct GrblRasterStyle
 // after each marked row. The image's scene bounding rectangle starts at
 // (left, top) in scene units; s is millimetres per pixel. The start jump is
 // the caller's.
-void appendGrblImageRaster(QList<MarkData>& out, const QImage& image, const GrblField& field, double left,
+void appendGrblImageRaster(MarkDataList& out, const QImage& image, const GrblField& field, double left,
                            double top, float s, const GrblRasterStyle& style);

@@ -47,6 +47,13 @@ public:
     const QVariantMap& lastMarkParam() const { return m_lastMarkParam; }
     // Why the last build was refused; empty when none was.
     const QString& errorReason() const { return m_errReason; }
+    // A refusal found outside the builder's own steps (memory that ran out
+    // around them); a reason the build set stays.
+    void refuse(const QString& reason)
+    {
+        if (m_errReason.isEmpty())
+            m_errReason = reason;
+    }
     // The Z position and 3D target after the build (mm); zChanged() tells
     // whether the build moved or restored them.
     bool zChanged() const { return m_zChanged; }
@@ -62,58 +69,58 @@ public:
     // buildData refuses a relief of more than 255 layers (a pixel's layer
     // travels in the opcode byte), with the Z position left as it was.
     // k: Z pulses per mm.
-    QList<MarkData> getPropertyMarkParam(QMap<QString, QVariant> map);
-    QList<MarkData> getObjMarkParam(CObjBase* obj);
-    QList<MarkData> buildData(float k, int zMarkSpeed, int zReturnSpeed);
+    MarkDataList getPropertyMarkParam(QMap<QString, QVariant> map);
+    MarkDataList getObjMarkParam(CObjBase* obj);
+    MarkDataList buildData(float k, int zMarkSpeed, int zReturnSpeed);
     // The same from inputs taken before (JobInput::Mark of the snapshot's
     // mark objects, topmost first); touches no object, so it may run on
     // another thread. In steps: begin, the inputs in order in as many
     // appends as they come in (false once the job is refused), then end,
     // which returns what buildData returns. dataSize and dataHead tell the
     // records made so far.
-    QList<MarkData> buildData(const QVector<JobInput>& inputs, float k, int zMarkSpeed, int zReturnSpeed);
+    MarkDataList buildData(const QVector<JobInput>& inputs, float k, int zMarkSpeed, int zReturnSpeed);
     void beginData(float k, int zMarkSpeed, int zReturnSpeed);
     bool appendData(const QVector<JobInput>& inputs);
-    QList<MarkData> endData();
+    MarkDataList endData();
     int dataSize() const;
-    QList<MarkData> dataHead(int n) const;
+    MarkDataList dataHead(int n) const;
     // The same walk for documents with 3D work, handed out as it goes: the
     // sink gets a START, BATCH records as they are built (a relief layer by
     // layer, a point cloud chunk by chunk as the object makes it) and an
     // END; the list it is given is emptied after each call. The slice files
     // of reliefs ("BW<layer>.png") go into sliceFolder. Returns nothing.
-    using BatchSink = std::function<void(int type, QList<MarkData>& records)>;
+    using BatchSink = std::function<void(int type, MarkDataList& records)>;
     enum AsyncBatch { AsyncStart = 0, AsyncBatch = 1, AsyncEnd = 2 };
     void buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed, const QString& sliceFolder, const BatchSink& sink);
-    QList<MarkData> buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed);
-    QList<MarkData> buildPreviewSizeData();
-    QList<MarkData> buildPreviewSelectSizeData2();
+    MarkDataList buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed);
+    MarkDataList buildPreviewSizeData();
+    MarkDataList buildPreviewSelectSizeData2();
     // maxRecords >= 0: a trace that grows past that many records is cut
     // short (it is previewed by size boxes anyway); the partial list returned
     // is longer than maxRecords and has no end marker.
-    QList<MarkData> buildPreviewData(int maxRecords = -1);
+    MarkDataList buildPreviewData(int maxRecords = -1);
     // The three previews from inputs taken before: buildPreviewData reads
     // JobInput::Outline, the size previews JobInput::Size, of the mark
     // objects topmost first. They touch no object.
-    QList<MarkData> buildPreviewData(const QVector<JobInput>& inputs, int maxRecords);
-    QList<MarkData> buildPreviewSizeData(const QVector<JobInput>& inputs);
-    QList<MarkData> buildPreviewSelectSizeData2(const QVector<JobInput>& inputs);
+    MarkDataList buildPreviewData(const QVector<JobInput>& inputs, int maxRecords);
+    MarkDataList buildPreviewSizeData(const QVector<JobInput>& inputs);
+    MarkDataList buildPreviewSelectSizeData2(const QVector<JobInput>& inputs);
     // The trace and the size boxes in steps, like the main build. The
     // trace's append is false once the trace has grown past maxRecords (its
     // end is then the partial list); later appends add nothing.
     void beginTrace();
     bool appendTrace(const QVector<JobInput>& inputs, int maxRecords);
-    QList<MarkData> endTrace();
+    MarkDataList endTrace();
     void beginSizeData();
     void appendSizeData(const QVector<JobInput>& inputs);
-    QList<MarkData> endSizeData();
+    MarkDataList endSizeData();
 
     // The parameter records in front of an object: its own map when it has
     // one, else its pen's; none when that map was the last one sent.
     // A key its own map lacks is taken from its pen, a key the pen lacks
     // from the laser kind's default pen (JobSettings::defaultPen).
-    QList<MarkData> getObjParamRecords(CObjBase* obj);
-    QList<MarkData> paramRecords(const QVariantMap& own, int pen);
+    MarkDataList getObjParamRecords(CObjBase* obj);
+    MarkDataList paramRecords(const QVariantMap& own, int pen);
     // Pen pen's map; empty for a number outside 0-7.
     QVariantMap penMap(int pen) const;
     // What the pen values' speeds are measured against in this build.
@@ -123,33 +130,33 @@ public:
     QRectF calcSelectSizeByMarkData(QList<QGraphicsItem*> items);
     // Box previews around the selected items' (the scene's selectedItems())
     // and all items' scene boxes.
-    QList<MarkData> buildPreviewSelectSizeData(const QList<QGraphicsItem*>& selected);
-    QList<MarkData> buildPreviewAllSizeData();
+    MarkDataList buildPreviewSelectSizeData(const QList<QGraphicsItem*>& selected);
+    MarkDataList buildPreviewAllSizeData();
 
     // ---- G-code job data, image scan lines, document rendered to images ---
     // G-code devices. Records of opcode 34 are laser-off raster travel.
     // Object ordered, each object framed by 29/30.
-    QList<MarkData> buildGrblData();
+    MarkDataList buildGrblData();
     // Pen after pen: parameters, hatches, then outlines and images. A pitch
     // of 0 or more (mm) replaces every hatch spacing and the image pixel
     // pitch for this build only; -1 keeps the objects' own.
-    QList<MarkData> buildDJGrblDataByPen(float pitch);
+    MarkDataList buildDJGrblDataByPen(float pitch);
     // Object-ordered sibling of the pen-ordered builder.
-    QList<MarkData> buildDJGrblData(float pitch);
+    MarkDataList buildDJGrblData(float pitch);
 
     // Record producers of the pen-ordered builders (no parameter, frame or
     // end records). Paths and records are in absolute virtual units.
     // Horizontal hatch segments of a closed outline, spacing in mm; empty for
     // a spacing that is not above 0.
     QPainterPath getGrblFillPath(QPainterPath path, float spacing);
-    QList<MarkData> getGrblFillData(QPainterPath path, float spacing);
+    MarkDataList getGrblFillData(QPainterPath path, float spacing);
     // The image raster; a pitch above 0 (mm per pixel) renders a copy of the
     // object at 25.4 / pitch dpi, the object itself keeps its resolution.
-    QList<MarkData> getGrblImageData(CObjBase* obj, float pitch);
-    QList<MarkData> getGrblPathData(CObjBase* obj);
+    MarkDataList getGrblImageData(CObjBase* obj, float pitch);
+    MarkDataList getGrblPathData(CObjBase* obj);
     // Date and time texts hand their outline as one path ("DataOutline"):
     // written like getGrblPathData.
-    QList<MarkData> getGrblOutlinePathData(CObjBase* obj);
+    MarkDataList getGrblOutlinePathData(CObjBase* obj);
     // "FillMode" asks for a hatch: 4, or bit 2 set.
     static bool isFill(int fillMode);
 
@@ -177,13 +184,13 @@ public:
     // on the field's centre line). Callers keep the user's document as it was
     // with a JobScope around the build and build from a snapshot taken after.
     static void setFlyChanged(const QList<QGraphicsItem*>& sceneItems);
-    QList<MarkData> buildFlyData();
-    QList<MarkData> buildMotorMoveData(float k, int n);
-    QList<MarkData> buildRotateMoveData(float k, int n);
-    QList<MarkData> buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm);
-    QList<MarkData> buildMotorPreviewSizeData(float pulsesPerMm);
+    MarkDataList buildFlyData();
+    MarkDataList buildMotorMoveData(float k, int n);
+    MarkDataList buildRotateMoveData(float k, int n);
+    MarkDataList buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm);
+    MarkDataList buildMotorPreviewSizeData(float pulsesPerMm);
     // The extension-axis job over one image of the whole document.
-    QList<MarkData> buildMotorData(float pulsesPerMm);
+    MarkDataList buildMotorData(float pulsesPerMm);
 
 private:
     // Polygon lists and painter-path lists of one object (with the frame of
@@ -227,20 +234,20 @@ private:
 
     // Parameter records of an object: its own map when it has one, else its
     // pen's (none when equal to the map sent last).
-    QList<MarkData> grblParamRecords(CObjBase* obj);
+    MarkDataList grblParamRecords(CObjBase* obj);
     // Hatch spacing in mm: pitch when 0 or more, else "FillSpace", else 0.1.
     float grblSpacing(CObjBase* obj, float pitch);
     // A date or time text as the G-code builders write it: raster hatch of
     // the glyphs when "FillMode" asks for one, then the outline.
-    QList<MarkData> grblDateTimeRecords(CObjBase* obj, float pitch, bool fill, bool outline);
+    MarkDataList grblDateTimeRecords(CObjBase* obj, float pitch, bool fill, bool outline);
 
     enum class WindowedJob { Flying, Moving, Rotary };
     // The flying, moving and rotary jobs share one walk; k is the axis'
     // pulses per millimetre and n its delay record (moving and rotary only).
-    QList<MarkData> buildWindowedJob(WindowedJob kind, float k, int n);
+    MarkDataList buildWindowedJob(WindowedJob kind, float k, int n);
     // The object's own parameter records, or its pen's (none when equal to
     // the set sent last).
-    QList<MarkData> objParamRecords(CObjBase* obj);
+    MarkDataList objParamRecords(CObjBase* obj);
 
     // Z position and 3D target as the build moves them, mm.
     void setZ(double curZ, double dstZ);
@@ -248,6 +255,10 @@ private:
     // A build between its steps: the list, its walker and what the main
     // build keeps for a refusal.
     struct Walk;
+    // Runs append for one object of a preview; false, with the preview
+    // failed and the reason set, when the object's data could not be taken
+    // or memory ran out.
+    bool traceable(Walk& w, const JobInput& in, const std::function<void()>& append);
     struct WalkEnd
     {
         void operator()(Walk* walk) const;

@@ -7,10 +7,13 @@
 #include <QImage>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "jobs/jobbuilder_walk.h"
+#include "jobs/jobrecordbound.h"
 #include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"
 #include "jobs/markrecordlist.h"
@@ -140,7 +143,7 @@ bool JobBuilder::reliefLayerCount(const QVariantMap& props, int& n)
     return true;
 }
 
-QList<MarkData> JobBuilder::buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed)
+MarkDataList JobBuilder::buildObjStartZ(QMap<QString, QVariant> properties, float k, int zMarkSpeed, int zReturnSpeed)
 {
     const Obj3DValues v(properties);
     const double zc = m_curZ;
@@ -193,12 +196,12 @@ void JobBuilder::WalkEnd::operator()(Walk* walk) const
     delete walk;
 }
 
-QList<MarkData> JobBuilder::buildData(float k, int zMarkSpeed, int zReturnSpeed)
+MarkDataList JobBuilder::buildData(float k, int zMarkSpeed, int zReturnSpeed)
 {
     return buildData(JobInput::take(m_snap.markObjects(), JobInput::Mark), k, zMarkSpeed, zReturnSpeed);
 }
 
-QList<MarkData> JobBuilder::buildData(const QVector<JobInput>& inputs, float k, int zMarkSpeed, int zReturnSpeed)
+MarkDataList JobBuilder::buildData(const QVector<JobInput>& inputs, float k, int zMarkSpeed, int zReturnSpeed)
 {
     beginData(k, zMarkSpeed, zReturnSpeed);
     appendData(inputs);
@@ -216,6 +219,7 @@ void JobBuilder::beginData(float k, int zMarkSpeed, int zReturnSpeed)
     m_walk->zReturnSpeed = zReturnSpeed;
     m_walk->startCurZ = m_curZ;
     m_walk->startDstZ = m_dstZ;
+    m_walk->out.setLimit(JobRecordBound::maxRecords());
 }
 
 int JobBuilder::dataSize() const
@@ -223,9 +227,9 @@ int JobBuilder::dataSize() const
     return m_walk ? m_walk->out.size() : 0;
 }
 
-QList<MarkData> JobBuilder::dataHead(int n) const
+MarkDataList JobBuilder::dataHead(int n) const
 {
-    return m_walk ? m_walk->out.list().mid(0, n) : QList<MarkData>();
+    return m_walk ? m_walk->out.list().mid(0, n) : MarkDataList();
 }
 
 bool JobBuilder::appendData(const QVector<JobInput>& inputs)
@@ -237,6 +241,8 @@ bool JobBuilder::appendData(const QVector<JobInput>& inputs)
             m_errReason = reason;
         setZ(w.startCurZ, w.startDstZ);
         w.stopped = true;
+        // Nothing of a refused job is kept: its memory goes now.
+        w.out.take();
         return false;
     };
     if (w.stopped)
@@ -252,72 +258,101 @@ bool JobBuilder::appendData(const QVector<JobInput>& inputs)
     const float mmToVirX = m_snap.virWidth / m_snap.devWidth;
     const float mmToVirY = m_snap.virHeight / m_snap.devHeight;
 
-    for (const JobInput& in : inputs) {
-        out.append(paramRecords(in.markProperty, in.pen));
-        out.marker(MarkOp::ObjectBegin);
+    const QString* current = nullptr; // the object being built, for a failed allocation
+    JobRecordBound::Estimate currentEstimate; // copied: the loop's own is gone when a throw arrives
+    qint64 currentBefore = 0;
+    try {
+        for (const JobInput& in : inputs) {
+            current = &in.name;
+            if (!in.failure.isEmpty())
+                return refuse(in.failure);
+            // The estimate before the records: a job past the bound is never
+            // made, not even in part.
+            const qint64 before = out.size();
+            const JobRecordBound::Estimate estimate = JobRecordBound::estimate(in);
+            if (!JobRecordBound::fits(before, estimate))
+                return refuse(JobRecordBound::tooManyRecords(in.name, estimate, before));
+            currentEstimate = estimate;
+            currentBefore = before;
+            out.append(paramRecords(in.markProperty, in.pen));
+            out.marker(MarkOp::ObjectBegin);
 
-        const JobInput::Data& data = in.mark;
-        if (!data.kind.isEmpty()) {
-            const ObjPlace at(in, realToVirX, realToVirY);
-            const double originX = at.originX, originY = at.originY, cornerX = at.cornerX, cornerY = at.cornerY;
-            const auto mmPoint = [&](float u, float v, qint32& x, qint32& y) {
-                x = out.place(cornerX + double(u * mmToVirX));
-                y = out.place(cornerY + double(v * mmToVirY));
-            };
+            const JobInput::Data& data = in.mark;
+            if (!data.kind.isEmpty()) {
+                const ObjPlace at(in, realToVirX, realToVirY);
+                const double originX = at.originX, originY = at.originY, cornerX = at.cornerX, cornerY = at.cornerY;
+                const auto mmPoint = [&](float u, float v, qint32& x, qint32& y) {
+                    x = out.place(cornerX + double(u * mmToVirX));
+                    y = out.place(cornerY + double(v * mmToVirY));
+                };
 
-            if (data.is(DataKey::TypeImage)) {
-                const QImage& img = data.image;
-                const QVariantMap& props = in.props;
-                const int type = props.value(ObjKey::Type3D, 0).toInt();
-                int layers = 0;
-                // Tested before the image: a pitch of 0 or below leaves a
-                // relief object no image at all.
-                if (isRelief(type) && !reliefLayerCount(props, layers))
-                    return refuse(QString());
-                if (img.isNull()) {
-                    // Nothing to mark; the frame stays.
-                } else {
-                    if (isRelief(type)) {
-                        if (!appendReliefBlock(out, in.box, props, img, k, zMarkSpeed, zReturnSpeed, cornerX, cornerY))
-                            return refuse(QString());
-                    } else if (type == k3DInnerEngraving) {
-                        out.append(buildObjStartZ(props, k, zMarkSpeed, zReturnSpeed));
-                        out.marker(MarkOp::InnerObjectBegin);
-                        appendBitmap(out, img, data.imageByteScal, cornerX, cornerY);
-                        out.fixedEnd(MarkOp::InnerObjectEnd);
+                if (data.is(DataKey::TypeImage)) {
+                    const QImage& img = data.image;
+                    const QVariantMap& props = in.props;
+                    const int type = props.value(ObjKey::Type3D, 0).toInt();
+                    int layers = 0;
+                    // Tested before the image: a pitch of 0 or below leaves a
+                    // relief object no image at all.
+                    if (isRelief(type) && !reliefLayerCount(props, layers))
+                        return refuse(QString());
+                    if (img.isNull()) {
+                        // Nothing to mark; the frame stays.
                     } else {
-                        appendBitmap(out, img, data.imageByteScal, cornerX, cornerY);
+                        if (isRelief(type)) {
+                            if (!appendReliefBlock(out, in.box, props, img, k, zMarkSpeed, zReturnSpeed, cornerX, cornerY))
+                                return refuse(QString());
+                        } else if (type == k3DInnerEngraving) {
+                            out.append(buildObjStartZ(props, k, zMarkSpeed, zReturnSpeed));
+                            out.marker(MarkOp::InnerObjectBegin);
+                            appendBitmap(out, img, data.imageByteScal, cornerX, cornerY);
+                            out.fixedEnd(MarkOp::InnerObjectEnd);
+                        } else {
+                            appendBitmap(out, img, data.imageByteScal, cornerX, cornerY);
+                        }
+                    }
+                } else if (data.is(DataKey::TypePolygonList) || data.is(DataKey::TypePainterPathList)) {
+                    appendPathData(out, walker, in, originX, originY, k, zMarkSpeed, zReturnSpeed);
+                } else if (data.is(DataKey::Type3DPointCloud)) {
+                    const std::vector<NM_3D_POINT>* cloud = data.cloud;
+                    const QVariantMap& props = in.props;
+                    const Obj3DValues v(props);
+                    out.append(buildObjStartZ(props, k, zMarkSpeed, zReturnSpeed));
+                    const size_t count = cloud ? cloud->size() : 0;
+                    qDebug() << "mytest DEF_DATA_TYPE_3D_POINTCLOUD size:" << count;
+                    float lastZ = 0;
+                    bool jumped = false;
+                    for (size_t i = 0; i < count; ++i) {
+                        const NM_3D_POINT& p = (*cloud)[i];
+                        if (!std::isfinite(p.z))
+                            return refuse(JobRefusal::unplaceable());
+                        qint32 x, y;
+                        mmPoint(p.x, p.y, x, y);
+                        appendCloudPoint(out, v, p.z, k, x, y, lastZ, jumped);
                     }
                 }
-            } else if (data.is(DataKey::TypePolygonList) || data.is(DataKey::TypePainterPathList)) {
-                appendPathData(out, walker, in, originX, originY, k, zMarkSpeed, zReturnSpeed);
-            } else if (data.is(DataKey::Type3DPointCloud)) {
-                const std::vector<NM_3D_POINT>* cloud = data.cloud;
-                const QVariantMap& props = in.props;
-                const Obj3DValues v(props);
-                out.append(buildObjStartZ(props, k, zMarkSpeed, zReturnSpeed));
-                const size_t count = cloud ? cloud->size() : 0;
-                qDebug() << "mytest DEF_DATA_TYPE_3D_POINTCLOUD size:" << count;
-                float lastZ = 0;
-                bool jumped = false;
-                for (size_t i = 0; i < count; ++i) {
-                    const NM_3D_POINT& p = (*cloud)[i];
-                    if (!std::isfinite(p.z))
-                        return refuse(JobRefusal::unplaceable());
-                    qint32 x, y;
-                    mmPoint(p.x, p.y, x, y);
-                    appendCloudPoint(out, v, p.z, k, x, y, lastZ, jumped);
-                }
+            }
+            out.marker(MarkOp::ObjectEnd);
+            if (out.unplaceable())
+                return refuse(JobRefusal::unplaceable());
+            if (out.size() >= JobRecordBound::maxRecords()) { // the end record still to come
+                // Flattened curves can make more than their points promise.
+                JobRecordBound::Estimate made = estimate;
+                made.records = out.size() - before;
+                return refuse(JobRecordBound::tooManyRecords(in.name, made, before));
             }
         }
-        out.marker(MarkOp::ObjectEnd);
-        if (out.unplaceable())
-            return refuse(JobRefusal::unplaceable());
+    } catch (const std::bad_alloc&) {
+        return refuse(current ? JobRecordBound::outOfMemory(*current) : JobRecordBound::outOfMemory());
+    } catch (const RecordLimitPassed&) {
+        // More than its estimate (flattened curves): stopped at the bound.
+        JobRecordBound::Estimate made = currentEstimate;
+        made.records = std::max<qint64>(made.records, out.size() - currentBefore + 1);
+        return refuse(JobRecordBound::tooManyRecords(current ? *current : QString(), made, currentBefore));
     }
     return true;
 }
 
-QList<MarkData> JobBuilder::endData()
+MarkDataList JobBuilder::endData()
 {
     const WalkPtr w = std::move(m_walk);
     if (w->stopped)
@@ -345,8 +380,14 @@ void JobBuilder::appendPathData(MarkRecordList& out, PathMarkWalker& walker, con
             out.append(buildObjStartZ(in.props, k, zMarkSpeed, zReturnSpeed));
             out.marker(MarkOp::InnerObjectBegin);
         }
-        for (const QPainterPath& path : data.paths)
-            walker.walkPath(path, originX, originY);
+        if (data.makePaths) {
+            walker.walkJoined(data.makePaths(), originX, originY);
+        } else if (data.joined) {
+            walker.walkJoined(data.paths, originX, originY);
+        } else {
+            for (const QPainterPath& path : data.paths)
+                walker.walkPath(path, originX, originY);
+        }
         out.marker(MarkOp::JumpTo);
         if (inner)
             out.fixedEnd(MarkOp::InnerObjectEnd);
@@ -411,7 +452,7 @@ bool JobBuilder::appendReliefBlock(MarkRecordList& out, const NM_RECT& box, cons
     // The blue byte of each pixel's colour: the grey level of a grey image.
     const bool grey8 = image.format() == QImage::Format_Grayscale8;
     const QImage rgb = grey8 ? image : image.convertToFormat(QImage::Format_RGB32);
-    QList<MarkData>& list = out.list();
+    MarkDataList& list = out.list();
     list.reserve(list.size() + w * h + 8);
     for (int r = 0; r < h; ++r) {
         const uchar* line = rgb.constScanLine(r);
@@ -437,7 +478,7 @@ void JobBuilder::buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed, const
     // The working record stays with the builder across hand-overs: a
     // marker after an emission repeats the halves before it, as in one list.
     const auto hand = [&](int type) {
-        QList<MarkData> batch;
+        MarkDataList batch;
         batch.swap(out.list());
         sink(type, batch);
     };
@@ -448,8 +489,20 @@ void JobBuilder::buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed, const
     const float mmToVirX = m_snap.virWidth / m_snap.devWidth;
     const float mmToVirY = m_snap.virHeight / m_snap.devHeight;
 
+    // The batches go out as they are made: a job past what the link can
+    // number is refused before the first, from its pictures' rasters.
+    const QList<CObjBase*> objects = m_snap.markObjects();
+    qint64 estimated = 0;
+    for (CObjBase* obj : objects) {
+        const JobRecordBound::Estimate grid = JobRecordBound::pictureEstimate(obj);
+        if (!JobRecordBound::fits(estimated, grid)) {
+            m_errReason = JobRecordBound::tooManyRecords(JobRecordBound::objectName(obj), grid, estimated);
+            return;
+        }
+        estimated += grid.records;
+    }
     hand(AsyncStart);
-    for (CObjBase* obj : m_snap.markObjects()) {
+    for (CObjBase* obj : objects) {
         out.append(getObjParamRecords(obj));
         out.marker(MarkOp::ObjectBegin);
         emitBatch();

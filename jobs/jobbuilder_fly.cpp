@@ -54,12 +54,12 @@ void JobBuilder::setFlyChanged(const QList<QGraphicsItem*>& items)
     }
 }
 
-QList<MarkData> JobBuilder::buildFlyData()
+MarkDataList JobBuilder::buildFlyData()
 {
     return buildWindowedJob(WindowedJob::Flying, 0.0f, 0);
 }
 
-QList<MarkData> JobBuilder::objParamRecords(CObjBase* obj)
+MarkDataList JobBuilder::objParamRecords(CObjBase* obj)
 {
     return paramRecords(obj->getMarkProperty(), obj->m_nPenNumber);
 }

@@ -13,13 +13,13 @@
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
 
-QList<MarkData> JobBuilder::buildGrblData()
+MarkDataList JobBuilder::buildGrblData()
 {
     m_lastMarkParam.clear();
     const GrblField f(m_snap.realWidth, m_snap.realHeight, m_snap.devWidth, m_snap.devHeight, m_snap.virWidth, m_snap.virHeight);
     const float minDist = m_settings.minMarkDistance;
 
-    QList<MarkData> out;
+    MarkDataList out;
     // Halves of the last point record: the frame, closing-jump and end
     // records repeat them.
     MarkData buf;
@@ -38,7 +38,7 @@ QList<MarkData> JobBuilder::buildGrblData()
         if (type == CObjBase::TYPE_DATE || type == CObjBase::TYPE_TIME) {
             // Their marking data holds the outline as one path and ring
             // polygons only; the G-code hatch is rastered from the glyphs.
-            const QList<MarkData> recs = grblDateTimeRecords(obj, -1.0f, true, true);
+            const MarkDataList recs = grblDateTimeRecords(obj, -1.0f, true, true);
             out += recs;
             buf = grblLastPoint(recs, buf);
             marker(MarkOp::ObjectEnd);

@@ -26,7 +26,7 @@ bool isDateTime(int type)
 
 } // namespace
 
-QList<MarkData> JobBuilder::grblParamRecords(CObjBase* obj)
+MarkDataList JobBuilder::grblParamRecords(CObjBase* obj)
 {
     return paramRecords(obj->getMarkProperty(), obj->m_nPenNumber);
 }
@@ -41,9 +41,9 @@ float JobBuilder::grblSpacing(CObjBase* obj, float pitch)
     return kDefaultGrblSpacing;
 }
 
-QList<MarkData> JobBuilder::grblDateTimeRecords(CObjBase* obj, float pitch, bool fill, bool outline)
+MarkDataList JobBuilder::grblDateTimeRecords(CObjBase* obj, float pitch, bool fill, bool outline)
 {
-    QList<MarkData> out;
+    MarkDataList out;
     const int mode = obj->getProperty().value(ObjKey::FillMode).toInt();
     if (fill && isFill(mode)) {
         const QPainterPath path = obj->getPath();
@@ -55,14 +55,14 @@ QList<MarkData> JobBuilder::grblDateTimeRecords(CObjBase* obj, float pitch, bool
     return out;
 }
 
-QList<MarkData> JobBuilder::buildDJGrblDataByPen(float pitch)
+MarkDataList JobBuilder::buildDJGrblDataByPen(float pitch)
 {
     m_lastMarkParam.clear();
     QMap<int, QList<CObjBase*>> byPen;
     for (CObjBase* obj : m_snap.markObjects())
         byPen[obj->m_nPenNumber].append(obj);
 
-    QList<MarkData> out;
+    MarkDataList out;
     for (auto it = byPen.cbegin(); it != byPen.cend(); ++it) {
         // Objects' own parameter maps are not consulted: one set per pen.
         out += getPropertyMarkParam(penMap(it.key()));
@@ -101,10 +101,10 @@ QList<MarkData> JobBuilder::buildDJGrblDataByPen(float pitch)
     return out;
 }
 
-QList<MarkData> JobBuilder::buildDJGrblData(float pitch)
+MarkDataList JobBuilder::buildDJGrblData(float pitch)
 {
     m_lastMarkParam.clear();
-    QList<MarkData> out;
+    MarkDataList out;
     for (CObjBase* obj : m_snap.markObjects()) {
         out += grblParamRecords(obj);
         out.append(MarkData(MarkOp::ObjectBegin, 0, 0));

@@ -24,7 +24,7 @@ constexpr int kHatchMargin = 110;
 // The hatch raster's longer side is kept at about this many pixels.
 constexpr float kHatchRasterSide = 5000.0f;
 
-void appendPolygonsAsPath(QList<MarkData>& out, const QPainterPath& path, const GrblField& f, const QPointF& pos)
+void appendPolygonsAsPath(MarkDataList& out, const QPainterPath& path, const GrblField& f, const QPointF& pos)
 {
     const QList<QPolygonF> polys = path.toSubpathPolygons(QTransform());
     for (const QPolygonF& poly : polys) {
@@ -125,9 +125,9 @@ QPainterPath JobBuilder::getGrblFillPath(QPainterPath path, float spacing)
     return back.map(segs);
 }
 
-QList<MarkData> JobBuilder::getGrblFillData(QPainterPath path, float spacing)
+MarkDataList JobBuilder::getGrblFillData(QPainterPath path, float spacing)
 {
-    QList<MarkData> out;
+    MarkDataList out;
     const QList<QPolygonF> segs = getGrblFillPath(path, spacing).toSubpathPolygons(QTransform());
     bool overscanRight = true;
     for (const QPolygonF& seg : segs) {
@@ -153,9 +153,9 @@ QList<MarkData> JobBuilder::getGrblFillData(QPainterPath path, float spacing)
     return out;
 }
 
-QList<MarkData> JobBuilder::getGrblImageData(CObjBase* obj, float pitch)
+MarkDataList JobBuilder::getGrblImageData(CObjBase* obj, float pitch)
 {
-    QList<MarkData> out;
+    MarkDataList out;
     if (!obj)
         return out;
 
@@ -194,9 +194,9 @@ QList<MarkData> JobBuilder::getGrblImageData(CObjBase* obj, float pitch)
     return out;
 }
 
-QList<MarkData> JobBuilder::getGrblPathData(CObjBase* obj)
+MarkDataList JobBuilder::getGrblPathData(CObjBase* obj)
 {
-    QList<MarkData> out;
+    MarkDataList out;
     if (!obj)
         return out;
     const QVariantMap data = obj->getAllData();
@@ -212,9 +212,9 @@ QList<MarkData> JobBuilder::getGrblPathData(CObjBase* obj)
     return out;
 }
 
-QList<MarkData> JobBuilder::getGrblOutlinePathData(CObjBase* obj)
+MarkDataList JobBuilder::getGrblOutlinePathData(CObjBase* obj)
 {
-    QList<MarkData> out;
+    MarkDataList out;
     if (!obj)
         return out;
     const QVariantMap data = obj->getAllData();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "jobs/jobrecordbound.h"
 #include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"
 #include "jobs/pathmarkwalker.h"
@@ -71,12 +72,12 @@ private:
 
 } // namespace
 
-QList<MarkData> JobBuilder::buildMotorMoveData(float k, int n)
+MarkDataList JobBuilder::buildMotorMoveData(float k, int n)
 {
     return buildWindowedJob(WindowedJob::Moving, k, n);
 }
 
-QList<MarkData> JobBuilder::buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm)
+MarkDataList JobBuilder::buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm)
 {
     // Without pulses the axis never turns and the galvo x runs on past the
     // field, where the wire cuts it to 16 bits.
@@ -94,7 +95,7 @@ QList<MarkData> JobBuilder::buildMotorData1(QList<QGraphicsItem*> items, float p
     const float dev2virX = m_snap.virWidth / m_snap.devWidth;
     AxisFollower axis(m_snap.devWidth, m_snap.virWidth, pulsesPerMm, m_settings.screenVirWidth);
 
-    QList<MarkData> out;
+    MarkDataList out;
     // Halves of the last point record: the records without operand repeat them.
     MarkData last;
     auto pointRec = [&](int op, qint32 x, qint32 y) {
@@ -110,6 +111,12 @@ QList<MarkData> JobBuilder::buildMotorData1(QList<QGraphicsItem*> items, float p
         CObjBase* obj = dynamic_cast<CObjBase*>(item);
         if (!obj)
             continue;
+        // A picture's raster is counted before it is made.
+        const JobRecordBound::Estimate grid = JobRecordBound::pictureEstimate(obj);
+        if (!JobRecordBound::fits(out.size(), grid)) {
+            m_errReason = JobRecordBound::tooManyRecords(JobRecordBound::objectName(obj), grid, out.size());
+            return {};
+        }
         out.append(objParamRecords(obj));
         repeat(MarkOp::ObjectBegin);
 
@@ -194,10 +201,10 @@ QList<MarkData> JobBuilder::buildMotorData1(QList<QGraphicsItem*> items, float p
     return out;
 }
 
-QList<MarkData> JobBuilder::buildMotorPreviewSizeData(float pulsesPerMm)
+MarkDataList JobBuilder::buildMotorPreviewSizeData(float pulsesPerMm)
 {
     m_lastMarkParam.clear();
-    QList<MarkData> out;
+    MarkDataList out;
     const QList<QGraphicsItem*> items = m_snap.sceneItems;
     for (QGraphicsItem* item : items) {
         if (CObjBase* obj = dynamic_cast<CObjBase*>(item)) {
@@ -227,7 +234,7 @@ QList<MarkData> JobBuilder::buildMotorPreviewSizeData(float pulsesPerMm)
     return out;
 }
 
-QList<MarkData> JobBuilder::buildMotorData(float pulsesPerMm)
+MarkDataList JobBuilder::buildMotorData(float pulsesPerMm)
 {
     QImage rendered;
     QRectF rect;
@@ -236,7 +243,7 @@ QList<MarkData> JobBuilder::buildMotorData(float pulsesPerMm)
     const QImage img = rendered.depth() == 8 ? rendered : rendered.convertToFormat(QImage::Format_Grayscale8);
 
     m_lastMarkParam.clear();
-    QList<MarkData> out;
+    MarkDataList out;
     const QList<CObjBase*> objs = m_snap.markObjects();
     if (!objs.isEmpty()) {
         const int pen = objs.last()->m_nPenNumber;

@@ -61,12 +61,12 @@ void JobBuilder::appendBox(MarkRecordList& out, const QRectF& r)
     out.marker(MarkOp::EndOfData);
 }
 
-QList<MarkData> JobBuilder::buildPreviewSizeData()
+MarkDataList JobBuilder::buildPreviewSizeData()
 {
     return buildPreviewSizeData(JobInput::take(m_snap.markObjects(), JobInput::Size));
 }
 
-QList<MarkData> JobBuilder::buildPreviewSizeData(const QVector<JobInput>& inputs)
+MarkDataList JobBuilder::buildPreviewSizeData(const QVector<JobInput>& inputs)
 {
     beginSizeData();
     appendSizeData(inputs);
@@ -84,9 +84,14 @@ void JobBuilder::beginSizeData()
 
 void JobBuilder::appendSizeData(const QVector<JobInput>& inputs)
 {
+    Walk& w = *m_previewWalk;
     for (const JobInput& in : inputs) {
-        m_previewWalk->out.append(paramRecords(in.markProperty, in.pen));
-        appendPreviewShape(m_previewWalk->out, m_previewWalk->walker, in, in.size, false);
+        if (w.failed)
+            return;
+        traceable(w, in, [&] {
+            w.out.append(paramRecords(in.markProperty, in.pen));
+            appendPreviewShape(w.out, w.walker, in, in.size, false);
+        });
     }
 }
 
@@ -97,7 +102,8 @@ void JobBuilder::appendPreviewShape(MarkRecordList& out, PathMarkWalker& walker,
     const float realToVirY = m_snap.virHeight / m_snap.realHeight;
     if (data.is(DataKey::TypePainterPathList)) {
         const QPointF o = outlineOrigin(in);
-        for (const QPainterPath& path : data.paths) {
+        const QList<QPainterPath> paths = data.makePaths ? data.makePaths() : data.paths;
+        for (const QPainterPath& path : paths) {
             walker.walkPath(path, o.x(), o.y());
             out.marker(MarkOp::JumpTo);
         }
@@ -114,9 +120,11 @@ void JobBuilder::appendPreviewShape(MarkRecordList& out, PathMarkWalker& walker,
     }
 }
 
-QList<MarkData> JobBuilder::endSizeData()
+MarkDataList JobBuilder::endSizeData()
 {
     const WalkPtr w = std::move(m_previewWalk);
+    if (w->failed)
+        return {};
     w->out.marker(MarkOp::EndOfData);
     return w->out.take();
 }
@@ -165,12 +173,12 @@ QRectF JobBuilder::calcSelectSizeByMarkData(QList<QGraphicsItem*> items)
     return box;
 }
 
-QList<MarkData> JobBuilder::buildPreviewSelectSizeData2()
+MarkDataList JobBuilder::buildPreviewSelectSizeData2()
 {
     return buildPreviewSelectSizeData2(JobInput::take(m_snap.markObjects(), JobInput::Size));
 }
 
-QList<MarkData> JobBuilder::buildPreviewSelectSizeData2(const QVector<JobInput>& inputs)
+MarkDataList JobBuilder::buildPreviewSelectSizeData2(const QVector<JobInput>& inputs)
 {
     m_lastMarkParam.clear();
     MarkRecordList out;
@@ -182,7 +190,7 @@ QList<MarkData> JobBuilder::buildPreviewSelectSizeData2(const QVector<JobInput>&
     return out.take();
 }
 
-QList<MarkData> JobBuilder::buildPreviewSelectSizeData(const QList<QGraphicsItem*>& selected)
+MarkDataList JobBuilder::buildPreviewSelectSizeData(const QList<QGraphicsItem*>& selected)
 {
     m_lastMarkParam.clear();
     MarkRecordList out;
@@ -203,7 +211,7 @@ QList<MarkData> JobBuilder::buildPreviewSelectSizeData(const QList<QGraphicsItem
     return out.take();
 }
 
-QList<MarkData> JobBuilder::buildPreviewAllSizeData()
+MarkDataList JobBuilder::buildPreviewAllSizeData()
 {
     m_lastMarkParam.clear();
     MarkRecordList out;

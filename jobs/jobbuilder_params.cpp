@@ -48,7 +48,7 @@ QVariantMap JobBuilder::penMap(int pen) const
     return m_snap.pens[pen];
 }
 
-QList<MarkData> JobBuilder::getPropertyMarkParam(QMap<QString, QVariant> map)
+MarkDataList JobBuilder::getPropertyMarkParam(QMap<QString, QVariant> map)
 {
     if (map.isEmpty())
         return {};
@@ -70,7 +70,7 @@ QList<MarkData> JobBuilder::getPropertyMarkParam(QMap<QString, QVariant> map)
     return values.records();
 }
 
-QList<MarkData> JobBuilder::getObjMarkParam(CObjBase* obj)
+MarkDataList JobBuilder::getObjMarkParam(CObjBase* obj)
 {
     if (!obj)
         return {};
@@ -81,14 +81,14 @@ QList<MarkData> JobBuilder::getObjMarkParam(CObjBase* obj)
     return getPropertyMarkParam(PenValues::filled(own, penMap(obj->m_nPenNumber)));
 }
 
-QList<MarkData> JobBuilder::getObjParamRecords(CObjBase* obj)
+MarkDataList JobBuilder::getObjParamRecords(CObjBase* obj)
 {
     if (!obj)
         return {};
     return paramRecords(obj->getMarkProperty(), obj->m_nPenNumber);
 }
 
-QList<MarkData> JobBuilder::paramRecords(const QVariantMap& own, int pen)
+MarkDataList JobBuilder::paramRecords(const QVariantMap& own, int pen)
 {
     if (!own.isEmpty())
         return getPropertyMarkParam(PenValues::filled(own, penMap(pen)));

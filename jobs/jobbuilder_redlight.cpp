@@ -4,14 +4,17 @@
 #include <QImage>
 #include <QPainterPath>
 
+#include <new>
+
 #include "jobs/jobbuilder_walk.h"
+#include "jobs/jobrecordbound.h"
 #include "jobs/markopcodes.h"
 #include "jobs/markrecordlist.h"
 #include "jobs/pathmarkwalker.h"
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
 
-QList<MarkData> JobBuilder::buildPreviewData(int maxRecords)
+MarkDataList JobBuilder::buildPreviewData(int maxRecords)
 {
     // Each object's outline is taken when the trace reaches it: a trace cut
     // short reads no more objects than it walked.
@@ -23,7 +26,7 @@ QList<MarkData> JobBuilder::buildPreviewData(int maxRecords)
     return endTrace();
 }
 
-QList<MarkData> JobBuilder::buildPreviewData(const QVector<JobInput>& inputs, int maxRecords)
+MarkDataList JobBuilder::buildPreviewData(const QVector<JobInput>& inputs, int maxRecords)
 {
     beginTrace();
     appendTrace(inputs, maxRecords);
@@ -49,14 +52,35 @@ bool JobBuilder::appendTrace(const QVector<JobInput>& inputs, int maxRecords)
             w.stopped = true;
             return false;
         }
-        appendOutline(w.out, w.walker, in);
+        if (!traceable(w, in, [&] { appendOutline(w.out, w.walker, in); }))
+            return false;
     }
     return !w.stopped;
 }
 
-QList<MarkData> JobBuilder::endTrace()
+bool JobBuilder::traceable(Walk& w, const JobInput& in, const std::function<void()>& append)
+{
+    QString why = in.failure;
+    if (why.isEmpty()) {
+        try {
+            append();
+            return true;
+        } catch (const std::bad_alloc&) {
+            why = JobRecordBound::outOfMemory(in.name);
+        }
+    }
+    m_errReason = why;
+    w.stopped = true;
+    w.failed = true;
+    w.out.take();
+    return false;
+}
+
+MarkDataList JobBuilder::endTrace()
 {
     const WalkPtr w = std::move(m_previewWalk);
+    if (w->failed)
+        return {};
     // A trace cut short is handed as far as it got, without an end.
     if (!w->stopped)
         w->out.marker(MarkOp::EndOfData);

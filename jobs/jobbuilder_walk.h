@@ -16,6 +16,7 @@ struct JobBuilder::Walk
     double startCurZ = 0;
     double startDstZ = 0;
     bool stopped = false; // the job refused, the trace cut short
+    bool failed = false;  // a preview that could not be made: handed empty
     explicit Walk(const PathMarkWalker::Options& options)
         : walker(out, options)
     {

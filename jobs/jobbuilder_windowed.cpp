@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "jobs/jobrecordbound.h"
 #include "jobs/jobrefusal.h"
 #include "jobs/markopcodes.h"
 #include "jobs/pathmarkwalker.h"
@@ -35,7 +36,7 @@ const void* dataPointer(const QVariantMap& data, const char* key)
 // be placed: the job is refused after the object that handed it over.
 struct WindowedWalk
 {
-    WindowedWalk(QList<MarkData>& out, float real2virX, float real2virY, double minDistance, int segStart)
+    WindowedWalk(MarkDataList& out, float real2virX, float real2virY, double minDistance, int segStart)
         : w(out), real2virX(real2virX), real2virY(real2virY), minDistance(minDistance), segStart(segStart)
     {
     }
@@ -176,7 +177,7 @@ void WindowedWalk::image(const QImage& src, float s, const QPointF& topLeft, flo
 
 } // namespace
 
-QList<MarkData> JobBuilder::buildWindowedJob(WindowedJob kind, float k, int n)
+MarkDataList JobBuilder::buildWindowedJob(WindowedJob kind, float k, int n)
 {
     // The objects are normalised for moving work (setFlyChanged) by the
     // caller, who also brings the user's document back afterwards.
@@ -190,12 +191,12 @@ QList<MarkData> JobBuilder::buildWindowedJob(WindowedJob kind, float k, int n)
     const float dev2virX = m_snap.virWidth / m_snap.devWidth;
     const float dev2virY = m_snap.virHeight / m_snap.devHeight;
 
-    QList<MarkData> out;
+    MarkDataList out;
     WindowedWalk walk(out, real2virX, real2virY, double(m_settings.minMarkDistance),
                       int(std::trunc(m_snap.devWidth * 0.5f)));
     auto refuse = [this] {
         m_errReason = JobRefusal::unplaceable();
-        return QList<MarkData>();
+        return MarkDataList();
     };
 
     const QList<CObjBase*> objs = m_snap.markObjects();
@@ -225,6 +226,12 @@ QList<MarkData> JobBuilder::buildWindowedJob(WindowedJob kind, float k, int n)
 
         walk.w.append(objParamRecords(obj));
 
+        // A picture's raster is counted before it is made.
+        const JobRecordBound::Estimate grid = JobRecordBound::pictureEstimate(obj);
+        if (!JobRecordBound::fits(out.size(), grid)) {
+            m_errReason = JobRecordBound::tooManyRecords(JobRecordBound::objectName(obj), grid, out.size());
+            return MarkDataList();
+        }
         const QVariantMap data = obj->getAllData();
         const QString label = data.value(QLatin1String(DataKey::DataFillType)).toString();
         const QPointF pos = obj->scenePos();
@@ -260,7 +267,7 @@ QList<MarkData> JobBuilder::buildWindowedJob(WindowedJob kind, float k, int n)
     return out;
 }
 
-QList<MarkData> JobBuilder::buildRotateMoveData(float k, int n)
+MarkDataList JobBuilder::buildRotateMoveData(float k, int n)
 {
     return buildWindowedJob(WindowedJob::Rotary, k, n);
 }

@@ -50,21 +50,21 @@ public:
     virtual void takeJobState(JobBuilder& builder) = 0;
 
     // ---- the builders
-    virtual QList<MarkData> buildData(float k, int zMarkSpeed, int zReturnSpeed) = 0;
-    virtual QList<MarkData> buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed) = 0;
-    virtual QList<MarkData> buildGrblData() = 0;
-    virtual QList<MarkData> buildDJGrblDataByPen(float pitch) = 0;
-    virtual QList<MarkData> buildFlyData() = 0;
-    virtual QList<MarkData> buildMotorMoveData(float k, int n) = 0;
-    virtual QList<MarkData> buildRotateMoveData(float k, int n) = 0;
-    virtual QList<MarkData> buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm) = 0;
+    virtual MarkDataList buildData(float k, int zMarkSpeed, int zReturnSpeed) = 0;
+    virtual MarkDataList buildDataAsync(float k, int zMarkSpeed, int zReturnSpeed) = 0;
+    virtual MarkDataList buildGrblData() = 0;
+    virtual MarkDataList buildDJGrblDataByPen(float pitch) = 0;
+    virtual MarkDataList buildFlyData() = 0;
+    virtual MarkDataList buildMotorMoveData(float k, int n) = 0;
+    virtual MarkDataList buildRotateMoveData(float k, int n) = 0;
+    virtual MarkDataList buildMotorData1(QList<QGraphicsItem*> items, float pulsesPerMm) = 0;
     virtual QList<QGraphicsItem*> combineOutlinePathToImg(int dpi) = 0;
     virtual void releaseCombineImage() = 0;
     virtual void setFlyChanged() = 0;
 
     // ---- the previews' outlines
-    virtual QList<MarkData> buildPreviewData(int maxRecords) = 0;
-    virtual QList<MarkData> buildPreviewSizeData() = 0;
-    virtual QList<MarkData> buildPreviewSelectSizeData2() = 0;
-    virtual QList<MarkData> buildMotorPreviewSizeData(float pulsesPerMm) = 0;
+    virtual MarkDataList buildPreviewData(int maxRecords) = 0;
+    virtual MarkDataList buildPreviewSizeData() = 0;
+    virtual MarkDataList buildPreviewSelectSizeData2() = 0;
+    virtual MarkDataList buildMotorPreviewSizeData(float pulsesPerMm) = 0;
 };

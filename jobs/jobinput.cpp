@@ -1,6 +1,11 @@
 #include "jobs/jobinput.h"
 
+#include <new>
+
+#include "jobs/jobrecordbound.h"
+
 #include "objects/cobjbase.h"
+#include "objects/cobjvector.h"
 #include "objects/objkeys.h"
 
 namespace {
@@ -57,12 +62,56 @@ JobInput JobInput::take(CObjBase* obj, int parts)
     in.pen = obj->m_nPenNumber;
     in.type3D = obj->m_n3DType;
     in.markProperty = obj->getMarkProperty();
-    if (parts & Mark)
-        in.mark.take(obj->getAllData());
-    if (parts & Outline)
-        in.outline.take(obj->getAllOutLineData());
-    if (parts & Size)
-        in.size.take(obj->getAllSizeData());
+    in.name = JobRecordBound::objectName(obj);
+    try {
+        if (parts & Mark) {
+            // The raster is worked out first: one past the bound would cost
+            // its gigabytes before the build could refuse it.
+            const JobRecordBound::Estimate grid = JobRecordBound::pictureEstimate(obj);
+            if (!JobRecordBound::fits(0, grid)) {
+                in.failure = JobRecordBound::tooManyRecords(in.name, grid, 0);
+                in.mark.kind = QLatin1String(DataKey::TypeImage);
+            } else if (CObjVector* vector = dynamic_cast<CObjVector*>(obj)) {
+                // The object's own paths, not their joined copy (as large as
+                // the drawing); a drawing held as read makes them on the
+                // builder's thread.
+                in.mark.kind = QLatin1String(DataKey::TypePainterPathList);
+                in.mark.joined = true;
+                in.mark.makePaths = vector->deferredOutlinePaths(true);
+                if (in.mark.makePaths)
+                    in.mark.pendingElements = vector->outlineElementCount();
+                else
+                    in.mark.paths = vector->markPathList();
+            } else {
+                in.mark.take(obj->getAllData());
+                // QImage gives a null image where its memory ran out: the
+                // picture would go without a word.
+                if (grid.records > 0 && in.mark.is(DataKey::TypeImage) && in.mark.image.isNull())
+                    in.failure = JobRecordBound::outOfMemory(in.name);
+            }
+        }
+        CObjVector* deferred = (parts & (Outline | Size)) ? dynamic_cast<CObjVector*>(obj) : nullptr;
+        if ((parts & Outline) && deferred && (in.outline.makePaths = deferred->deferredOutlinePaths(false))) {
+            in.outline.kind = QLatin1String(DataKey::TypePainterPathList);
+            in.outline.pendingElements = deferred->outlineElementCount();
+        } else if (parts & Outline) {
+            in.outline.take(obj->getAllOutLineData());
+        }
+        if ((parts & Size) && deferred && deferred->outlineDeferred()) {
+            // The box of a drawing held as read is known without its paths.
+            QPainterPath box;
+            box.addRect(deferred->outlineBox());
+            in.size.kind = QLatin1String(DataKey::TypePainterPathList);
+            in.size.paths = {box};
+        } else if (parts & Size) {
+            in.size.take(obj->getAllSizeData());
+        }
+    } catch (const std::bad_alloc&) {
+        in.failure = JobRecordBound::outOfMemory(in.name);
+        in.mark = Data();
+        in.outline = Data();
+        in.size = Data();
+    }
     // After the maps: making them may bring the object's geometry up to date.
     in.pos = obj->pos();
     in.sceneBox = obj->sceneBoundingRect();

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <functional>
 #include <vector>
 
 #include "objects/nm_rect.h"
@@ -30,6 +31,13 @@ struct JobInput
     {
         QString kind;               // "DataFillType"; empty when the map has none
         QList<QPainterPath> paths;  // painter-path lists ("DEF_DATA_ALL")
+        // paths are the parts of one path joined with QPainterPath::addPath
+        // (a vector object's), walked as that path.
+        bool joined = false;
+        // A drawing's outline still held as read: makes paths (on the
+        // builder's thread) in their place; pendingElements counts them.
+        std::function<QList<QPainterPath>()> makePaths;
+        qint64 pendingElements = 0;
         QList<QPolygonF> polygons;  // polygon lists ("DataFill")
         QImage image;               // images ("DataFill")
         float imageByteScal = 0.0f; // mm per image pixel
@@ -43,6 +51,11 @@ struct JobInput
 
     int objType = 0;
     int pen = 0;
+    QString name;      // for reasons: the object's own name, else its kind
+    // Why the object's data could not be taken (a picture whose raster
+    // would pass what a job can hold, or memory that ran out); the build
+    // refuses the job with it. Empty when taken.
+    QString failure;
     int type3D = 0;
     QVariantMap markProperty; // the object's own parameters, often empty
     QVariantMap props;        // the property map: images and 3D work only
@@ -53,7 +66,9 @@ struct JobInput
     Data outline;
     Data size;
 
-    // Calls the named maps of obj in that order (each once).
+    // Calls the named maps of obj in that order (each once). A picture
+    // whose raster alone would pass the job's bound is not rendered; a map
+    // whose making runs out of memory is left out; both with failure set.
     static JobInput take(CObjBase* obj, int parts);
     static QVector<JobInput> take(const QList<CObjBase*>& objects, int parts);
 };

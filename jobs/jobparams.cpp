@@ -11,7 +11,7 @@ QString JobParams::markParamKey(const QString& name)
     return PenFiles::getLensStrByType() + QString::fromLatin1(SettingKeys::MarkParamGroup) + QLatin1Char('/') + name;
 }
 
-QList<MarkData> JobParams::buildMarkParam(int lensSize)
+MarkDataList JobParams::buildMarkParam(int lensSize)
 {
     const ParamManage* store = ParamManage::getParamManage();
     auto integer = [&](const char* name) { return store->readParam(markParamKey(QString::fromLatin1(name))).toInt(); };
@@ -19,7 +19,7 @@ QList<MarkData> JobParams::buildMarkParam(int lensSize)
     // Virtual units per millimetre; no field size gives no speeds.
     const double d = lensSize > 0 ? double(VirtualField::kSpan) / lensSize : 0.0;
 
-    QList<MarkData> records;
+    MarkDataList records;
     records.reserve(12);
     records << MarkData::value(MarkOp::MarkSpeed, qint32(double(qint32(real("markSpeed"))) * d));
     // The pulse width goes as is in the low half.

@@ -10,6 +10,6 @@ class JobParams
 {
 public:
     // lensSize: field size in mm (65535 virtual units span it).
-    static QList<MarkData> buildMarkParam(int lensSize);
+    static MarkDataList buildMarkParam(int lensSize);
     static QString markParamKey(const QString& name);
 };

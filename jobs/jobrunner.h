@@ -135,12 +135,12 @@ public:
     // through the facade's asyncDataSignal; the main job off the GUI thread
     // (see the class comment); the rest as one list.
     void sendMarkData();
-    QList<MarkData> buildMarkList();
-    bool streamMarkList(const QList<MarkData>& list);
+    MarkDataList buildMarkList();
+    bool streamMarkList(const MarkDataList& list);
     // Streams the batches of an asynchronous build; runs on the GUI thread
     // while the building thread waits. A stop or a lost link while it builds
     // drops the batches still to come.
-    void asyncDataReceiver(int asyncDataType, QList<MarkData>& data);
+    void asyncDataReceiver(int asyncDataType, MarkDataList& data);
     void sendMarkDataAsync();
     // Whether a job of that many records keeps every block index in 16 bits.
     static bool fitsBlockIndex(qint64 records);
@@ -161,15 +161,15 @@ public:
     void bootPreview();
     // Builds and queues the preview; with bFlag it also starts it.
     void sendPreviewData(bool bFlag);
-    QList<MarkData> buildPreviewParam();
-    QList<MarkData> buildGrblPreviewParam();
+    MarkDataList buildPreviewParam();
+    MarkDataList buildGrblPreviewParam();
     // The preview list for the current document and settings; empty when it
     // cannot be built. A G-code pen file that cannot be read gives its
     // reason in refusal.
-    QList<MarkData> buildPreviewList(bool* emptyDocument = nullptr, QString* refusal = nullptr);
+    MarkDataList buildPreviewList(bool* emptyDocument = nullptr, QString* refusal = nullptr);
     // Queues a built preview list as preview blocks; with bFlag the preview
     // starts after the second block (or at the end of a shorter one).
-    bool streamPreviewList(const QList<MarkData>& list, bool bFlag);
+    bool streamPreviewList(const MarkDataList& list, bool bFlag);
     QByteArray previewStartPayload();
     float getPreviewPower();
     bool isPreview() const { return m_bPreview; }
@@ -208,13 +208,13 @@ private:
     void dropStart();
     // A built job's checks: false (reason reported) when it is empty or too
     // long for the block index.
-    bool acceptBuilt(const QList<MarkData>& list, const QString& reason);
+    bool acceptBuilt(const MarkDataList& list, const QString& reason);
     // The preview's speed, frequency and power records, and a list with
     // such records in front (the outline is the long one: it takes them).
-    QList<MarkData> previewHead();
-    static QList<MarkData> joined(const QList<MarkData>& head, QList<MarkData> outline);
+    MarkDataList previewHead();
+    static MarkDataList joined(const MarkDataList& head, MarkDataList outline);
     // Estimate, outline (when there is one) and blocks of a built job.
-    void queueBuiltJob(const QList<MarkData>& list, const QList<MarkData>& outline, const QByteArray& track);
+    void queueBuiltJob(const MarkDataList& list, const MarkDataList& outline, const QByteArray& track);
     void onLinkStatusForJob(char status);
     void failJob(int code, const QString& reason, bool stopMachine);
     // Takes what the job queued and the link has not sent (outline, tracking
@@ -226,14 +226,14 @@ private:
     // block, the start command after block startBlock (none for -1) and the
     // progress reads. False when the block index would wrap or the link
     // refused a command.
-    bool streamInto(const QList<MarkData>& records, int from, int startBlock, QByteArray& block, quint16& index,
+    bool streamInto(const MarkDataList& records, int from, int startBlock, QByteArray& block, quint16& index,
                     bool& started, const QByteArray& startPayload);
     // lastBlock: index of the block queued right before the start.
     bool queueMarkStart(const QByteArray& startPayload, int lastBlock);
     // Queues a job whose records before `from` are queued already (as
     // complete blocks, no start among them) in block and index; as
     // streamMarkList otherwise.
-    bool streamRest(const QList<MarkData>& list, int from, QByteArray& block, quint16& index);
+    bool streamRest(const MarkDataList& list, int from, QByteArray& block, quint16& index);
     bool finishStream(QByteArray& block, quint16& index, bool started, const QByteArray& startPayload);
     bool outsideField(bool xAlways, double tolerance);
     bool outsideField(const NM_RECT& box, bool xAlways, double tolerance) const;
@@ -307,7 +307,7 @@ public:
     // The asynchronous path: records streamed so far, records waiting, the
     // block under construction (kept across batches) and its index.
     int m_iAsyncTotal = 0;
-    QList<MarkData> m_listAsyncData;
+    MarkDataList m_listAsyncData;
     bool m_bAsyncStarted = false;
     QByteArray m_baAsyncBlock;
     quint16 m_nAsyncBlockIndex = 0;

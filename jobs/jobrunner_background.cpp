@@ -184,7 +184,7 @@ void JobRunner::onStartTraceCut()
 void JobRunner::onStartPreview()
 {
     // The red light's outline goes first, without a preview start.
-    const QList<MarkData> outline = m_pStart->preview();
+    const MarkDataList outline = m_pStart->preview();
     if (!outline.isEmpty())
         streamPreviewList(joined(previewHead(), outline), false);
     else
@@ -220,7 +220,7 @@ void JobRunner::onStartBuilt()
     m_startSlice.stop();
     build->deleteLater();
     m_pDocument->takeJobState(build->jobBuilder());
-    const QList<MarkData> job = build->job();
+    const MarkDataList job = build->job();
     if (acceptBuilt(job, GlobalCfg::getInstance()->m_strErrReason)) {
         // As a job built in place: the outline's builder ran last.
         if (m_bStartPreview)

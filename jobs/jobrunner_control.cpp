@@ -95,7 +95,7 @@ int JobRunner::startMark(int mode, JobOrigin origin)
 
 void JobRunner::bootMark()
 {
-    const QList<MarkData> records = JobParams::buildMarkParam(lensSize());
+    const MarkDataList records = JobParams::buildMarkParam(lensSize());
     if (!records.isEmpty()) {
         QByteArray block(2, '\0'); // block index 0
         for (const MarkData& record : records)

@@ -32,7 +32,7 @@ QVariant setting(const char* key)
 
 } // namespace
 
-QList<MarkData> JobRunner::joined(const QList<MarkData>& head, QList<MarkData> outline)
+MarkDataList JobRunner::joined(const MarkDataList& head, MarkDataList outline)
 {
     // The outline takes the few records at its front rather than being
     // copied record by record behind them.
@@ -41,7 +41,7 @@ QList<MarkData> JobRunner::joined(const QList<MarkData>& head, QList<MarkData> o
     return outline;
 }
 
-QList<MarkData> JobRunner::previewHead()
+MarkDataList JobRunner::previewHead()
 {
     const double d = double(VirtualField::kSpan) / fieldMm();
     const LaserSource laser = LaserSource::fromSettings(*ParamManage::getParamManage());
@@ -52,7 +52,7 @@ QList<MarkData> JobRunner::previewHead()
     };
 }
 
-QList<MarkData> JobRunner::buildPreviewParam()
+MarkDataList JobRunner::buildPreviewParam()
 {
     const QString p = PenFiles::laserPrefix(setting(SettingKeys::LaserType).toInt()) + QString::fromLatin1(SettingKeys::MarkParamGroup) + QLatin1Char('/');
     const double d = double(VirtualField::kSpan) / fieldMm();
@@ -73,7 +73,7 @@ QList<MarkData> JobRunner::buildPreviewParam()
     };
 }
 
-QList<MarkData> JobRunner::buildGrblPreviewParam()
+MarkDataList JobRunner::buildGrblPreviewParam()
 {
     return GrblPreview::fromSettings().records();
 }
@@ -88,13 +88,13 @@ float JobRunner::getPreviewPower()
     return 0;
 }
 
-QList<MarkData> JobRunner::buildPreviewList(bool* emptyDocument, QString* refusal)
+MarkDataList JobRunner::buildPreviewList(bool* emptyDocument, QString* refusal)
 {
     JobDocument* doc = m_pDocument.get();
     if (emptyDocument)
         *emptyDocument = false;
     const int mode = setting(SettingKeys::MarkMode).toInt();
-    QList<MarkData> list;
+    MarkDataList list;
     if (getDevType() == unsigned(DevType::Gcode)) {
         // The values first: a pen file that cannot be read sends nothing.
         const GrblPreview values = GrblPreview::fromSettings();
@@ -103,7 +103,7 @@ QList<MarkData> JobRunner::buildPreviewList(bool* emptyDocument, QString* refusa
                 *refusal = values.refusal;
             return {};
         }
-        const QList<MarkData> outline = doc->buildPreviewSelectSizeData2();
+        const MarkDataList outline = doc->buildPreviewSelectSizeData2();
         if (outline.isEmpty())
             return {};
         return joined(values.records(), outline);
@@ -123,7 +123,7 @@ QList<MarkData> JobRunner::buildPreviewList(bool* emptyDocument, QString* refusa
     }
     const double d = double(VirtualField::kSpan) / fieldMm();
     list = previewHead();
-    QList<MarkData> outline;
+    MarkDataList outline;
     if (mode == MarkMode::ExtensionAxis) {
         const int motor = setting(SettingKeys::MotorType).toInt();
         const int maxSpeed = setting(QString::fromLatin1(SettingKeys::MotorMaxSpeed).arg(motor)).toInt();
@@ -150,7 +150,7 @@ void JobRunner::sendPreviewData(bool bFlag)
 {
     bool emptyDocument = false;
     QString refusal;
-    const QList<MarkData> list = buildPreviewList(&emptyDocument, &refusal);
+    const MarkDataList list = buildPreviewList(&emptyDocument, &refusal);
     if (list.isEmpty()) {
         if (bFlag) {
             m_bPreview = false;
@@ -176,7 +176,7 @@ QByteArray JobRunner::previewStartPayload()
     return QByteArray(1, char(getDevType() == unsigned(DevType::Gcode) ? (mode == MarkMode::ExtensionAxis ? 2 : 0) : (mode & 0xFF)));
 }
 
-bool JobRunner::streamPreviewList(const QList<MarkData>& list, bool bFlag)
+bool JobRunner::streamPreviewList(const MarkDataList& list, bool bFlag)
 {
     const QByteArray payload = previewStartPayload();
     const int n = list.size();

@@ -128,10 +128,10 @@ QByteArray JobRunner::moveTrackBlock(int mode)
     return block;
 }
 
-QList<MarkData> JobRunner::buildMarkList()
+MarkDataList JobRunner::buildMarkList()
 {
     JobDocument* doc = m_pDocument.get();
-    QList<MarkData> list;
+    MarkDataList list;
     // A builder that refuses the job says why here.
     QString& reason = GlobalCfg::getInstance()->m_strErrReason;
     reason.clear();
@@ -198,7 +198,7 @@ QList<MarkData> JobRunner::buildMarkList()
     return list;
 }
 
-bool JobRunner::acceptBuilt(const QList<MarkData>& list, const QString& reason)
+bool JobRunner::acceptBuilt(const MarkDataList& list, const QString& reason)
 {
     if (list.isEmpty()) {
         refuseJob(JOB_ERR_NOT_BUILT, reason.isEmpty() ? tr("无法生成标刻数据，任务未发送") : QString(reason));
@@ -292,7 +292,7 @@ void JobRunner::runJob(JobOrigin origin)
             return;
         }
     }
-    const QList<MarkData> list = buildMarkList();
+    const MarkDataList list = buildMarkList();
     if (list.isEmpty())
         return;
     QByteArray track;
@@ -307,13 +307,13 @@ void JobRunner::runJob(JobOrigin origin)
     m_iEstimatedUs = qMax<qint64>(0, MarkTimeEstimate::calculate(list, fieldMm(), MarkTimeEstimate::timingFromSettings(0)));
     // The red light's outline goes first, without a preview start.
     bool emptyDocument = false;
-    const QList<MarkData> outline = buildPreviewList(&emptyDocument);
+    const MarkDataList outline = buildPreviewList(&emptyDocument);
     if (outline.isEmpty() && !emptyDocument)
         qWarning() << "preview outline could not be built; the job goes without one";
     queueBuiltJob(list, outline, track);
 }
 
-void JobRunner::queueBuiltJob(const QList<MarkData>& list, const QList<MarkData>& outline, const QByteArray& track)
+void JobRunner::queueBuiltJob(const MarkDataList& list, const MarkDataList& outline, const QByteArray& track)
 {
     m_nJobQueuedFrom = m_pSerialControl->queuedCount();
     if (!outline.isEmpty())
@@ -343,7 +343,7 @@ bool JobRunner::queueMarkStart(const QByteArray& startPayload, int lastBlock)
     return true;
 }
 
-bool JobRunner::streamInto(const QList<MarkData>& records, int from, int startBlock, QByteArray& block,
+bool JobRunner::streamInto(const MarkDataList& records, int from, int startBlock, QByteArray& block,
                            quint16& index, bool& started, const QByteArray& startPayload)
 {
     SerialControl* link = m_pSerialControl;
@@ -398,7 +398,7 @@ bool JobRunner::finishStream(QByteArray& block, quint16& index, bool started, co
     return true;
 }
 
-bool JobRunner::streamMarkList(const QList<MarkData>& list)
+bool JobRunner::streamMarkList(const MarkDataList& list)
 {
     m_nJobQueuedFrom = m_pSerialControl->queuedCount();
     QByteArray block;
@@ -412,7 +412,7 @@ bool JobRunner::streamMarkList(const QList<MarkData>& list)
     return true;
 }
 
-bool JobRunner::streamRest(const QList<MarkData>& list, int from, QByteArray& block, quint16& index)
+bool JobRunner::streamRest(const MarkDataList& list, int from, QByteArray& block, quint16& index)
 {
     const int n = list.size();
     if (!fitsBlockIndex(n)) {
@@ -439,7 +439,7 @@ bool JobRunner::streamRest(const QList<MarkData>& list, int from, QByteArray& bl
     return true;
 }
 
-void JobRunner::asyncDataReceiver(int asyncDataType, QList<MarkData>& data)
+void JobRunner::asyncDataReceiver(int asyncDataType, MarkDataList& data)
 {
     if (m_bAsyncDropped)
         return;

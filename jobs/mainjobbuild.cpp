@@ -5,9 +5,11 @@
 #include <QMutexLocker>
 
 #include <exception>
+#include <new>
 
 #include "app/services/workerthread.h"
 #include "jobs/jobbuilder.h"
+#include "jobs/jobrecordbound.h"
 
 MainJobBuild::MainJobBuild(Request request, QObject* parent)
     : QObject(parent)
@@ -57,19 +59,19 @@ void MainJobBuild::discard()
         deleteLater();
 }
 
-QList<MarkData> MainJobBuild::preview() const
+MarkDataList MainJobBuild::preview() const
 {
     QMutexLocker lock(&m_mutex);
     return m_preview;
 }
 
-QList<MarkData> MainJobBuild::head() const
+MarkDataList MainJobBuild::head() const
 {
     QMutexLocker lock(&m_mutex);
     return m_head;
 }
 
-QList<MarkData> MainJobBuild::job() const
+MarkDataList MainJobBuild::job() const
 {
     QMutexLocker lock(&m_mutex);
     return m_job;
@@ -109,6 +111,17 @@ void MainJobBuild::run()
                 return;
             try {
                 process(task);
+            } catch (const std::bad_alloc&) {
+                // Between objects (the builders tell the object they were at).
+                m_jobBuilder->refuse(JobRecordBound::outOfMemory());
+                qWarning() << "job not built: out of memory";
+                {
+                    QMutexLocker lock(&m_mutex);
+                    m_job.clear();
+                    m_estimateUs = -1;
+                }
+                report(&MainJobBuild::built);
+                return;
             } catch (const std::exception& e) {
                 // A failed allocation on a large job, say: the job ends
                 // unbuilt and is refused as one ("no marking data").
@@ -142,7 +155,7 @@ void MainJobBuild::process(Task& task)
     case TraceEnd: {
         if (m_bTraceCut)
             break;
-        QList<MarkData> trace = p.endTrace();
+        MarkDataList trace = p.endTrace();
         if (trace.size() > r.maxPreviewRecords) {
             // The last objects made it too long.
             m_bTraceCut = true;
@@ -170,7 +183,7 @@ void MainJobBuild::process(Task& task)
         p.appendSizeData(task.inputs);
         break;
     case SizeEnd: {
-        QList<MarkData> outline;
+        MarkDataList outline;
         if (r.preview == SizeBox)
             outline = p.buildPreviewSelectSizeData2(m_sizeInputs);
         else if (m_bSizeBegun)
@@ -191,7 +204,7 @@ void MainJobBuild::process(Task& task)
         b.appendData(task.inputs);
         if (!m_bHeadMade && r.headRecords > 0 && b.dataSize() >= r.headRecords) {
             m_bHeadMade = true;
-            QList<MarkData> head = b.dataHead(r.headRecords);
+            MarkDataList head = b.dataHead(r.headRecords);
             {
                 QMutexLocker lock(&m_mutex);
                 m_head.swap(head);
@@ -202,7 +215,7 @@ void MainJobBuild::process(Task& task)
     case MarkEnd: {
         if (!m_bDataBegun)
             b.beginData(r.k, r.zMarkSpeed, r.zReturnSpeed);
-        QList<MarkData> job = b.endData();
+        MarkDataList job = b.endData();
         const qint64 estimate = job.isEmpty() ? -1 : MarkTimeEstimate::calculate(job, r.lensMm, r.timing);
         {
             QMutexLocker lock(&m_mutex);

@@ -72,9 +72,9 @@ public:
     // After the reports: the outline (empty when none could be made), the
     // job's head, the job (empty when refused: the job builder says why) and
     // its estimate in µs (-1 when none is possible).
-    QList<MarkData> preview() const;
-    QList<MarkData> head() const;
-    QList<MarkData> job() const;
+    MarkDataList preview() const;
+    MarkDataList head() const;
+    MarkDataList job() const;
     qint64 estimateUs() const;
     // What each build leaves for the document.
     JobBuilder& jobBuilder() { return *m_jobBuilder; }
@@ -118,8 +118,8 @@ private:
     QVector<JobInput> m_sizeInputs; // for the size box
 
     // Results, under m_mutex.
-    QList<MarkData> m_preview;
-    QList<MarkData> m_head;
-    QList<MarkData> m_job;
+    MarkDataList m_preview;
+    MarkDataList m_head;
+    MarkDataList m_job;
     qint64 m_estimateUs = -1;
 };

@@ -12,7 +12,7 @@ void MarkData::appendWire(QByteArray& out) const
     out.append(bytes, kMarkDataWireSize);
 }
 
-QByteArray MarkData::toWire(const QList<MarkData>& records)
+QByteArray MarkData::toWire(const MarkDataList& records)
 {
     QByteArray out;
     out.reserve(records.size() * kMarkDataWireSize);

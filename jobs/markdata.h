@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+class MarkDataList;
+
 // One marking record: an opcode and two operands. Only the low 8 bits of the
 // opcode and the low 16 bits of each half reach the wire; the two spare
 // fields stay in memory.
@@ -30,18 +32,19 @@ struct MarkData
     qint32 valueOf() const { return qint32((quint32(quint16(nHigh)) << 16) | quint16(nLow)); }
 
     void appendWire(QByteArray& out) const;
-    static QByteArray toWire(const QList<MarkData>& records);
+    static QByteArray toWire(const MarkDataList& records);
     static MarkData fromWire(const char* bytes);
 
     bool operator==(const MarkData& o) const { return nCmd == o.nCmd && nHigh == o.nHigh && nLow == o.nLow; }
 
-    // QList keeps a record larger than a pointer in a node of its own. Nodes
-    // come from a pool of record-sized slots, so a job of millions of records
-    // costs its 20 bytes per record plus the list's pointer, not a heap block
-    // with its header each.
+    // A QList of records keeps each in a node of its own; nodes come from a
+    // pool of record-sized slots. Jobs are held in MarkDataList, contiguous.
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
     // Placement forms, hidden by the two above otherwise.
     static void* operator new(std::size_t, void* where) noexcept { return where; }
     static void operator delete(void*, void*) noexcept {}
 };
+
+// The record list every builder returns; after MarkData, which it holds.
+#include "jobs/markdatalist.h"

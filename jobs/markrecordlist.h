@@ -3,6 +3,7 @@
 #include <QList>
 
 #include <cmath>
+#include <exception>
 #include <limits>
 
 #include "jobs/markdata.h"
@@ -20,6 +21,12 @@ inline qint32 truncToInt(double v)
     return qint32(v);
 }
 
+// Thrown by a list given a limit when a record would pass it.
+struct RecordLimitPassed : std::exception
+{
+    const char* what() const noexcept override { return "record limit passed"; }
+};
+
 // A record list under construction with the one working record the builders
 // share: a point or value sets the halves and appends; a marker (object
 // frame, closing jump, end of data) appends with the halves left as they
@@ -29,6 +36,7 @@ class MarkRecordList
 public:
     void point(int op, qint32 x, qint32 y)
     {
+        checkLimit();
         m_work.nCmd = op;
         m_work.nHigh = x;
         m_work.nLow = y;
@@ -38,6 +46,7 @@ public:
     void value(int op, qint32 v) { point(op, v >> 16, v); }
     void marker(int op)
     {
+        checkLimit();
         m_work.nCmd = op;
         m_list.append(m_work);
     }
@@ -45,7 +54,7 @@ public:
     void fixedEnd(int op) { point(op, 0xFFFF, 0xFFFF); }
     // Records built elsewhere (parameter records); the last one becomes the
     // working record.
-    void append(const QList<MarkData>& records)
+    void append(const MarkDataList& records)
     {
         if (records.isEmpty())
             return;
@@ -62,6 +71,9 @@ public:
         return truncToInt(v);
     }
     bool unplaceable() const { return m_unplaceable; }
+    // At most limit records: the record past it throws RecordLimitPassed
+    // (a job past what the link can number stops where it passes it).
+    void setLimit(qint64 limit) { m_limit = limit; }
 
     // Changes the working halves without appending (a point that was dropped
     // still moves the halves a later marker repeats).
@@ -72,10 +84,10 @@ public:
     }
 
     int size() const { return m_list.size(); }
-    QList<MarkData>& list() { return m_list; }
-    QList<MarkData> take()
+    MarkDataList& list() { return m_list; }
+    MarkDataList take()
     {
-        QList<MarkData> out;
+        MarkDataList out;
         out.swap(m_list);
         m_work = MarkData();
         m_unplaceable = false;
@@ -83,7 +95,14 @@ public:
     }
 
 private:
-    QList<MarkData> m_list;
+    void checkLimit() const
+    {
+        if (m_list.size() >= m_limit)
+            throw RecordLimitPassed();
+    }
+
+    MarkDataList m_list;
+    qint64 m_limit = std::numeric_limits<qint64>::max();
     MarkData m_work;
     bool m_unplaceable = false;
 };

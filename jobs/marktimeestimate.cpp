@@ -52,7 +52,7 @@ MarkTimeEstimate::Timing MarkTimeEstimate::timingFromSettings(int mode)
     return t;
 }
 
-qint64 MarkTimeEstimate::calculate(const QList<MarkData>& data, int lensSize, const Timing& timing)
+qint64 MarkTimeEstimate::calculate(const MarkDataList& data, int lensSize, const Timing& timing)
 {
     const double d = lensSize > 0 ? double(VirtualField::kSpan) / lensSize : 0.0;
     const double j = double(qint32(timing.jumpSpeed * d)); // virtual units per second

@@ -24,5 +24,5 @@ public:
     // G-code device); mode 1 takes the preview speed as marking speed.
     static Timing timingFromSettings(int mode);
     // -1 when a speed is 0 after conversion (no estimate possible).
-    static qint64 calculate(const QList<MarkData>& data, int lensSize, const Timing& timing);
+    static qint64 calculate(const MarkDataList& data, int lensSize, const Timing& timing);
 };

@@ -40,43 +40,84 @@ bool sharpTurn(float dir, float lastDir)
 
 void PathMarkWalker::walkPath(const QPainterPath& path, double originX, double originY)
 {
-    const int count = path.elementCount();
-    bool curves = false;
-    for (int i = 0; i < count && !curves; ++i)
-        curves = path.elementAt(i).isCurveTo();
+    walkElements(path, path.elementCount(), originX, originY);
+}
 
-    if (!curves) {
-        // Lines only (hatch, polylines): the subpaths straight from the
-        // elements, a lone move-to included as a one-point subpath.
-        QPolygonF polygon;
-        for (int i = 0; i < count; ++i) {
-            const QPainterPath::Element e = path.elementAt(i);
-            if (e.isMoveTo() && !polygon.isEmpty()) {
-                walkPolygon(polygon, originX, originY);
-                polygon.clear();
-            }
-            polygon.append(QPointF(e.x, e.y));
-        }
-        if (!polygon.isEmpty())
-            walkPolygon(polygon, originX, originY);
-        return;
-    }
-
-    // Curves are flattened the way Qt does it. Qt's subpath polygons leave
-    // out a subpath of a lone move-to (a point of a drawing); it is marked as
-    // a dot, so walk the elements alongside.
-    const QList<QPolygonF> polygons = path.toSubpathPolygons();
-    int next = 0;
-    for (int i = 0; i < count; ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        if (!e.isMoveTo())
+void PathMarkWalker::walkJoined(const QList<QPainterPath>& paths, double originX, double originY)
+{
+    int last = paths.size() - 1;
+    while (last >= 0 && paths.at(last).isEmpty())
+        --last;
+    for (int i = 0; i <= last; ++i) {
+        const QPainterPath& p = paths.at(i);
+        if (p.isEmpty())
             continue;
-        const bool lone = i + 1 == count || path.elementAt(i + 1).isMoveTo();
-        if (lone) {
-            walkPolygon(QPolygonF(QVector<QPointF>{QPointF(e.x, e.y)}), originX, originY);
-        } else if (next < polygons.size()) {
-            walkPolygon(polygons.at(next++), originX, originY);
+        int count = p.elementCount();
+        if (i < last && p.elementAt(count - 1).isMoveTo())
+            --count;
+        walkElements(p, count, originX, originY);
+    }
+}
+
+void PathMarkWalker::walkElements(const QPainterPath& path, int count, double originX, double originY)
+{
+    // Sub-path by sub-path: a large drawing is one path of millions of
+    // elements, and its polygons all at once would cost more than its job.
+    // A sub-path of lines is its points; one with curves is flattened the
+    // way Qt flattens a path, from a copy of its own elements. A lone
+    // move-to (a point of a drawing) is a one-point sub-path, a dot.
+    QPolygonF polygon;
+    QPainterPath curved;
+    int i = 0;
+    while (i < count) {
+        int end = i + 1;
+        bool curves = false;
+        for (; end < count; ++end) {
+            const QPainterPath::Element e = path.elementAt(end);
+            if (e.isMoveTo())
+                break;
+            curves = curves || e.isCurveTo();
         }
+        if (!curves) {
+            polygon.clear();
+            for (int k = i; k < end; ++k) {
+                const QPainterPath::Element e = path.elementAt(k);
+                polygon.append(QPointF(e.x, e.y));
+            }
+            walkPolygon(polygon, originX, originY);
+        } else {
+            flattened(path, i, end, curved);
+            const QList<QPolygonF> polygons = curved.toSubpathPolygons();
+            if (!polygons.isEmpty())
+                walkPolygon(polygons.first(), originX, originY);
+        }
+        i = end;
+    }
+}
+
+void PathMarkWalker::flattened(const QPainterPath& path, int from, int to, QPainterPath& out)
+{
+    // The element kinds first, at points that differ from one to the next
+    // (a path drops a line to the point it is at, and a curve that stays
+    // there), then every element's own point: the copy holds exactly the
+    // elements of the sub-path, a line of no length included.
+    out.clear();
+    qreal x = 0;
+    out.moveTo(x, 0);
+    for (int k = from + 1; k < to; ++k) {
+        const QPainterPath::Element e = path.elementAt(k);
+        if (e.isLineTo()) {
+            out.lineTo(++x, 0);
+        } else if (e.isCurveTo() && k + 2 < to) {
+            out.cubicTo(x + 0.25, 1, x + 0.5, 2, x + 1, 0);
+            x += 1;
+            k += 2;
+        }
+    }
+    const int n = qMin(to - from, out.elementCount());
+    for (int k = 0; k < n; ++k) {
+        const QPainterPath::Element e = path.elementAt(from + k);
+        out.setElementPositionAt(k, e.x, e.y);
     }
 }
 

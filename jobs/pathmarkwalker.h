@@ -35,10 +35,19 @@ public:
     // Origin in virtual units: the item's scene position times the
     // virtual/real ratio, per axis. Every subpath of the path is walked.
     void walkPath(const QPainterPath& path, double originX, double originY);
+    // The paths as the one path QPainterPath::addPath joins them into: an
+    // empty path (no element, or a lone move-to) left out, and a move-to
+    // that ends a path dropped when a path follows it.
+    void walkJoined(const QList<QPainterPath>& paths, double originX, double originY);
     // One polygon of item-local points.
     void walkPolygon(const QPolygonF& polygon, double originX, double originY);
 
 private:
+    // The first count elements of path.
+    void walkElements(const QPainterPath& path, int count, double originX, double originY);
+    // out: the elements from to to of path (one sub-path) as a path of their own.
+    static void flattened(const QPainterPath& path, int from, int to, QPainterPath& out);
+
     MarkRecordList& m_out;
     Options m_opt;
     qint32 m_lastX = 0;

@@ -198,9 +198,9 @@ QString PenValues::objectSource(const QString& objectName)
     return tr("对象 %1 的标刻参数").arg(objectName);
 }
 
-QList<MarkData> PenValues::records() const
+MarkDataList PenValues::records() const
 {
-    QList<MarkData> r;
+    MarkDataList r;
     r.reserve(12);
     r << MarkData::value(MarkOp::MarkSpeed, markSpeedUnits);
     r << MarkData::value(MarkOp::PulseWidth, pulseWidthValue);

@@ -82,5 +82,5 @@ public:
     static QString objectSource(const QString& objectName);
 
     // The 12 records, in the order the machine expects them.
-    QList<MarkData> records() const;
+    MarkDataList records() const;
 };

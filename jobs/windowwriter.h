@@ -18,7 +18,7 @@ class WindowWriter
 public:
     static constexpr double kWindowWidth = VirtualField::kSpan;
 
-    explicit WindowWriter(QList<MarkData>& out) : m_out(out) {}
+    explicit WindowWriter(MarkDataList& out) : m_out(out) {}
 
     // A point record at absolute virtual (X, Y): the window record first when
     // X / 65535 differs from the current window (compared unrounded, so it
@@ -36,14 +36,14 @@ public:
     void insertValue(int pos, int op, qint32 v, bool keep);
     // Records built elsewhere (pen parameters): appended without touching
     // the working record.
-    void append(const QList<MarkData>& records) { m_out.append(records); }
+    void append(const MarkDataList& records) { m_out.append(records); }
 
     int window() const { return m_window; }
     int size() const { return m_out.size(); }
     const MarkData& working() const { return m_work; }
 
 private:
-    QList<MarkData>& m_out;
+    MarkDataList& m_out;
     qint32 m_window = 0;
     MarkData m_work;
 };

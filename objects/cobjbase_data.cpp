@@ -43,11 +43,10 @@ QVariantMap CObjBase::getAllOutLineData()
 QVariantMap CObjBase::getAllSizeData()
 {
     QVariantMap map = baseDataMap();
-    QPainterPath all;
-    for (const QPainterPath& p : qAsConst(m_listPath))
-        all.addPath(p);
+    // The box of the paths joined, without the joined copy (a drawing's
+    // outline runs to hundreds of megabytes).
     QPainterPath box;
-    box.addRect(all.boundingRect());
+    box.addRect(outlineBounds(m_listPath));
     m_listMarkPath.clear();
     m_listMarkPath.append(box);
     map.insert(DataKey::DataFillType, QString(DataKey::TypePainterPathList));

@@ -88,6 +88,9 @@ public:
     void setImage(QImage image, bool convert);
     QImage getImage() const { return m_imgRaw; }
     QImage getShowImage() const { return m_imgShow; }
+    // Pixels of the raster getAllData makes for the job (the picture at its
+    // DPI, or a relief's dots), worked out without making it.
+    QSize markPixelGrid();
     QTransform getShowTransform() const { return m_transformShow; }
     void setShowTransform(const QTransform& t);
     void createImage();

@@ -31,7 +31,31 @@ QImage alphaComposite(const QImage& grey, const QImage& alpha)
     return out;
 }
 
+// Pixels of a raster of w x h mm at dpi, as QImage::scaled is asked for them.
+QSize scaledGrid(double dpi, double w, double h)
+{
+    return QSize(int(dpi * w / 25.4), int(dpi * h / 25.4));
+}
+
 } // namespace
+
+QSize CObjImage::markPixelGrid()
+{
+    const float rRX = GetDev2ScreenRealRatioX();
+    const float rRY = GetDev2ScreenRealRatioY();
+    const double widthMm = m_imgShow.width() / rRX;
+    const double heightMm = m_imgShow.height() / rRY;
+    if (m_n3DType == KindValue::Image3DTypeRelief)
+        return QSize(int(std::lround(widthMm / m_d3DDotPitch)), int(std::lround(heightMm / m_d3DDotPitch)));
+    const double dpi = m_nImageUserDpiX;
+    if (m_fRotate != 0) {
+        // The rotated picture is scaled to its bounding box at the end.
+        NM_RECT box;
+        GetBoundingBox(box);
+        return scaledGrid(dpi, box.fRight - box.fLeft, box.fTop - box.fBottom);
+    }
+    return scaledGrid(dpi, widthMm, heightMm);
+}
 
 QImage CObjImage::reliefImage() const
 {
@@ -49,8 +73,9 @@ QVariantMap CObjImage::getAllData()
 
     if (m_n3DType == KindValue::Image3DTypeRelief) {
         m_imgMark = reliefImage();
-        const int dotsX = int(std::lround(widthMm / m_d3DDotPitch));
-        const int dotsY = int(std::lround(heightMm / m_d3DDotPitch));
+        const QSize dots = markPixelGrid();
+        const int dotsX = dots.width();
+        const int dotsY = dots.height();
         qDebug() << "DEF_3D_TYPE_RILIEVO_HEIGHT_IMG" << m_imgMark.width() << m_imgMark.height() << dotsX << dotsY;
         m_imgMark = m_imgMark.scaled(dotsX, dotsY, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         if (m_b3DAntiMark && !m_imgMark.isNull()) {
@@ -82,7 +107,7 @@ QVariantMap CObjImage::getAllData()
 
     // One DPI for both axes: the X one.
     const double dpi = m_nImageUserDpiX;
-    const QSize px(int(dpi * widthMm / 25.4), int(dpi * heightMm / 25.4));
+    const QSize px = scaledGrid(dpi, widthMm, heightMm);
     QImage grey = m_imgGray.scaled(px, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QImage raw;
     if (m_bHasAlpha)
@@ -122,7 +147,7 @@ QVariantMap CObjImage::getAllData()
         GetBoundingBox(box);
         const double bw = box.fRight - box.fLeft;
         const double bh = box.fTop - box.fBottom;
-        const QSize boxPx(int(dpi * bw / 25.4), int(dpi * bh / 25.4));
+        const QSize boxPx = scaledGrid(dpi, bw, bh);
         m_imgMark = m_imgMark.scaled(boxPx, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         if (m_bHasAlpha)
             raw = raw.scaled(boxPx, Qt::IgnoreAspectRatio, Qt::FastTransformation);

@@ -62,6 +62,24 @@ void CObjVector::ensureOutline() const
     self->m_screenOutline.clear();
 }
 
+std::function<QList<QPainterPath>()> CObjVector::deferredOutlinePaths(bool markingData) const
+{
+    if (!m_deferred)
+        return {};
+    if (markingData && (!(m_nFillMode & FillModeBit::Outline) || (m_nFillMode & FillModeBit::Hatch)))
+        return {};
+    std::shared_ptr<DeferredOutline> d = m_deferred;
+    return [d] {
+        std::lock_guard<std::mutex> hold(d->lock);
+        if (d->helper) {
+            d->paths = d->helper->takeJoinedPathList();
+            d->helper.reset();
+            ++s_deferredMade;
+        }
+        return d->paths;
+    };
+}
+
 void CObjVector::dropDeferredOutline()
 {
     m_deferred.reset();
@@ -463,14 +481,38 @@ void CObjVector::refreshFill()
     m_fillMemo.devWidth = m_fDevWidth;
 }
 
+QList<QPainterPath> CObjVector::markPathList()
+{
+    ensureOutline();
+    refreshFill();
+    return makeMarkPathList();
+}
+
 QVariantMap CObjVector::getAllData()
 {
     ensureOutline();
     refreshFill();
     m_listMarkPath.clear();
+    // Joined in one allocation, as the import joins a drawing: addPath alone
+    // doubles the joined path's storage again and again (a quarter of a
+    // large drawing's job memory). The first non-empty path as the seed
+    // gives the elements adding it to an empty path gives.
+    const QList<QPainterPath> paths = makeMarkPathList();
+    int total = 0;
+    int first = -1;
+    for (int i = 0; i < paths.size(); ++i) {
+        total += paths.at(i).elementCount();
+        if (first < 0 && !paths.at(i).isEmpty())
+            first = i;
+    }
     QPainterPath all;
-    for (const QPainterPath& p : makeMarkPathList())
-        all.addPath(p);
+    if (first >= 0) {
+        all = paths.at(first);
+        all.setFillRule(QPainterPath().fillRule());
+        all.reserve(total);
+        for (int i = first + 1; i < paths.size(); ++i)
+            all.addPath(paths.at(i));
+    }
     m_listMarkPath.append(all);
     return markPathMap();
 }

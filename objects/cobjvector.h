@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
@@ -25,6 +27,14 @@ public:
     ~CObjVector() override;
 
     QVariantMap getAllData() override;
+    // The paths getAllData joins into its one path, shared with the object:
+    // a job walks them as that joined path without making the copy.
+    QList<QPainterPath> markPathList();
+    // While the outline is still held as read: a call that makes its paths
+    // (as ensureOutline does, under the same lock, on any thread) and gives
+    // them, for a job to make them off the window's thread. Only where the
+    // marking paths are the outline alone (no hatch); null otherwise.
+    std::function<QList<QPainterPath>()> deferredOutlinePaths(bool markingData) const;
     QVariantMap getAllOutLineData() override;
     QVariantMap getAllSizeData() override;
     void setProperty(QVariantMap& map, bool rebuild) override;

@@ -83,7 +83,7 @@ qint32 pathY(double posY, double py)
     return qint32(double(kVirPerReal) * posY + py);
 }
 
-QList<int> opcodes(const QList<MarkData>& records)
+QList<int> opcodes(const MarkDataList& records)
 {
     QList<int> out;
     for (const MarkData& r : records)
@@ -91,9 +91,9 @@ QList<int> opcodes(const QList<MarkData>& records)
     return out;
 }
 
-QList<MarkData> withoutParams(const QList<MarkData>& records)
+MarkDataList withoutParams(const MarkDataList& records)
 {
-    QList<MarkData> out;
+    MarkDataList out;
     for (const MarkData& r : records) {
         if (r.nCmd < 3 || r.nCmd > 15)
             out.append(r);
@@ -101,7 +101,7 @@ QList<MarkData> withoutParams(const QList<MarkData>& records)
     return out;
 }
 
-int indexOfRun(const QList<MarkData>& list, const QList<MarkData>& run, int from)
+int indexOfRun(const MarkDataList& list, const MarkDataList& run, int from)
 {
     if (run.isEmpty())
         return from;
@@ -112,7 +112,7 @@ int indexOfRun(const QList<MarkData>& list, const QList<MarkData>& run, int from
     return -1;
 }
 
-char* markDataText(const QList<MarkData>& records)
+char* markDataText(const MarkDataList& records)
 {
     QByteArray text;
     for (const MarkData& r : records)
@@ -123,7 +123,7 @@ char* markDataText(const QList<MarkData>& records)
 
 namespace QTest {
 template <>
-char* toString(const QList<MarkData>& records)
+char* toString(const MarkDataList& records)
 {
     return markDataText(records);
 }

@@ -49,15 +49,15 @@ qint32 pathX(double posX, double px);
 qint32 pathY(double posY, double py);
 
 // Opcodes of a record list, for compact comparisons.
-QList<int> opcodes(const QList<MarkData>& records);
+QList<int> opcodes(const MarkDataList& records);
 // The records without the pen parameter records (opcodes 3 to 15).
-QList<MarkData> withoutParams(const QList<MarkData>& records);
+MarkDataList withoutParams(const MarkDataList& records);
 // Where a sub-list occurs in a list; -1 when it does not.
-int indexOfRun(const QList<MarkData>& list, const QList<MarkData>& run, int from = 0);
-char* markDataText(const QList<MarkData>& records);
+int indexOfRun(const MarkDataList& list, const MarkDataList& run, int from = 0);
+char* markDataText(const MarkDataList& records);
 
 // QCOMPARE of record lists prints the records.
 namespace QTest {
 template <>
-char* toString(const QList<MarkData>& records);
+char* toString(const MarkDataList& records);
 } // namespace QTest

@@ -142,7 +142,7 @@ void TestJobScope::buildsLeaveDocumentAsItWas()
     const QList<ObjState> was = states(doc);
     const QList<CObjBase*> selection = doc.getSelectBuffer()->GetObjList();
 
-    QList<MarkData> records;
+    MarkDataList records;
     switch (what) {
     case 0: {
         JobScope scope(&doc);

@@ -14,7 +14,6 @@
 #include "objects/selectbuffer.h"
 
 using PixelRuns = QList<QList<QPair<int, int>>>;
-Q_DECLARE_METATYPE(QList<MarkData>)
 Q_DECLARE_METATYPE(QList<QPainterPath>)
 Q_DECLARE_METATYPE(PixelRuns)
 
@@ -23,10 +22,10 @@ namespace {
 enum Builder { Flying, Moving, Rotary };
 
 // reason: where a refusal's reason goes.
-QList<MarkData> build(Document& doc, int builder, QString* reason = nullptr)
+MarkDataList build(Document& doc, int builder, QString* reason = nullptr)
 {
     JobBuilder b = movingBuilderFor(doc);
-    QList<MarkData> records;
+    MarkDataList records;
     switch (builder) {
     case Moving: records = b.buildMotorMoveData(1.0f, 0); break;
     case Rotary: records = b.buildRotateMoveData(1.0f, 0); break;
@@ -39,9 +38,9 @@ QList<MarkData> build(Document& doc, int builder, QString* reason = nullptr)
 
 // Point, corner, window and closing records only: what the window rule and
 // the path walk decide, without the axis records of the moving jobs.
-QList<MarkData> pathRecords(const QList<MarkData>& records)
+MarkDataList pathRecords(const MarkDataList& records)
 {
-    QList<MarkData> out;
+    MarkDataList out;
     for (const MarkData& r : records) {
         if (r.nCmd <= MarkOp::JumpTo || r.nCmd == MarkOp::Corner || r.nCmd == MarkOp::WindowIndex
             || r.nCmd == MarkOp::TextRightEdge)
@@ -94,7 +93,7 @@ void TestFlyData::emptyScene()
     QFETCH(int, builder);
     Document doc;
     setUpDocument(doc);
-    QCOMPARE(build(doc, builder), (QList<MarkData>{MarkData(255, 0, 0)}));
+    QCOMPARE(build(doc, builder), (MarkDataList{MarkData(255, 0, 0)}));
 }
 
 void TestFlyData::windowRecords_data()
@@ -119,7 +118,7 @@ void TestFlyData::windowRecords()
     auto restore = qScopeGuard([&] { minDistance = keep; });
     addVirtualPaths(doc, {polyline({{kCentre, 100.5}, {70000.5, 100.5}, {70010.5, 100.5}, {131070.5, 100.5},
                                     {131070.5, 200.5}})});
-    QList<MarkData> expected{
+    MarkDataList expected{
         {25, 0, 0}, {2, 32767, 100},
         {25, 1, 0}, {1, 4465, 100},
         {25, 1, 0}, {1, 4475, 100},
@@ -138,31 +137,31 @@ void TestFlyData::pathWalk_data()
 {
     QTest::addColumn<int>("builder");
     QTest::addColumn<QList<QPainterPath>>("paths");
-    QTest::addColumn<QList<MarkData>>("expected");
+    QTest::addColumn<MarkDataList>("expected");
 
     // Points closer than the minimum marking distance (19.66 units on a
     // 100 mm field) are dropped, in window 0 too.
     const QList<QPainterPath> close{polyline({{kCentre, 1000.5}, {kCentre + 10, 1000.5}, {kCentre + 100, 1000.5}})};
-    const QList<MarkData> closeRecords{{25, 0, 0}, {2, 32767, 1000}, {25, 0, 0}, {1, 32867, 1000}, {2, 32867, 1000}};
+    const MarkDataList closeRecords{{25, 0, 0}, {2, 32767, 1000}, {25, 0, 0}, {1, 32867, 1000}, {2, 32867, 1000}};
     QTest::newRow("flying: close point dropped") << int(Flying) << close << closeRecords;
     QTest::newRow("rotary: close point dropped") << int(Rotary) << close
-                                                 << (closeRecords + QList<MarkData>{{2, 32867, 1000}});
+                                                 << (closeRecords + MarkDataList{{2, 32867, 1000}});
 
     // Gentle turns of 20 degrees or less give no corner record.
     const QList<QPainterPath> gentle{polyline({{kCentre, 1000.5}, {kCentre + 1000, 1000.5},
                                                {kCentre + 2000, 1000.5 + 300}})};
     QTest::newRow("flying: gentle turn") << int(Flying) << gentle
-                                         << QList<MarkData>{{25, 0, 0}, {2, 32767, 1000}, {25, 0, 0},
+                                         << MarkDataList{{25, 0, 0}, {2, 32767, 1000}, {25, 0, 0},
                                                             {1, 33767, 1000}, {25, 0, 0}, {1, 34767, 1300},
                                                             {2, 34767, 1300}};
 
     // Subpaths go out left to right in the moving jobs, as given when flying.
     QPainterPath twoParts = polyline({{kCentre + 5000, 500.5}, {kCentre + 5100, 500.5}});
     twoParts.addPath(polyline({{kCentre, 700.5}, {kCentre + 100, 700.5}}));
-    const QList<MarkData> rightFirst{{25, 0, 0}, {2, 37767, 500}, {25, 0, 0}, {1, 37867, 500},
+    const MarkDataList rightFirst{{25, 0, 0}, {2, 37767, 500}, {25, 0, 0}, {1, 37867, 500},
                                      {25, 0, 0}, {2, 32767, 700}, {25, 0, 0}, {1, 32867, 700},
                                      {2, 32867, 700}};
-    const QList<MarkData> leftFirst{{25, 0, 0}, {2, 32767, 700}, {25, 0, 0}, {1, 32867, 700},
+    const MarkDataList leftFirst{{25, 0, 0}, {2, 32767, 700}, {25, 0, 0}, {1, 32867, 700},
                                     {25, 0, 0}, {2, 37767, 500}, {25, 0, 0}, {1, 37867, 500},
                                     {2, 37867, 500}, {2, 37867, 500}};
     QTest::newRow("flying: subpaths in their order") << int(Flying) << QList<QPainterPath>{twoParts} << rightFirst;
@@ -173,14 +172,14 @@ void TestFlyData::pathWalk_data()
     const double at12 = kCentre + 12.5 * 655.35;
     QTest::newRow("flying: shifted to the centre line")
         << int(Flying) << QList<QPainterPath>{polyline({{at12, 300.5}, {at12 + 300, 300.5}})}
-        << QList<MarkData>{{25, 0, 0}, {2, 32767, 300}, {25, 0, 0}, {1, 33067, 300}, {2, 33067, 300}};
+        << MarkDataList{{25, 0, 0}, {2, 32767, 300}, {25, 0, 0}, {1, 33067, 300}, {2, 33067, 300}};
 }
 
 void TestFlyData::pathWalk()
 {
     QFETCH(int, builder);
     QFETCH(QList<QPainterPath>, paths);
-    QFETCH(QList<MarkData>, expected);
+    QFETCH(MarkDataList, expected);
     Document doc;
     setUpDocument(doc);
     addVirtualPaths(doc, paths);
@@ -210,12 +209,12 @@ void TestFlyData::textRightEdges()
     // as an absolute X.
     addVirtualPaths(doc, {polyline({{kCentre, 10.5}, {40000.5, 10.5}}), polyline({{90000.5, 10.5}, {100000.5, 90.5}})},
                     type);
-    QList<MarkData> found;
+    MarkDataList found;
     for (const MarkData& r : build(doc, builder)) {
         if (r.nCmd == MarkOp::TextRightEdge)
             found.append(r);
     }
-    const QList<MarkData> both{MarkData::value(26, 40000), MarkData::value(26, 100000)};
+    const MarkDataList both{MarkData::value(26, 40000), MarkData::value(26, 100000)};
     QCOMPARE(found, both.mid(0, edges));
     if (edges)
         QCOMPARE(found.last().nHigh, 1);
@@ -252,7 +251,7 @@ void TestFlyData::imageColumns()
     // Top-left corner on the centre line: no shift.
     const float s = 0.1f;
     addPicture(doc, runsPicture(3, 3, runs), QPointF(500, 400), s);
-    const QList<MarkData> records = pathRecords(build(doc, builder));
+    const MarkDataList records = pathRecords(build(doc, builder));
     QCOMPARE(opcodes(records), ops);
     // Every dot sits on a black pixel, each black pixel gets one dot, and a
     // jump goes to the dot after it.
@@ -286,8 +285,8 @@ void TestFlyData::selectedOnly()
     Q_UNUSED(a);
     doc.setSelMark(true);
     b->setSelected(true);
-    const QList<MarkData> only = pathRecords(build(doc, Flying));
-    QCOMPARE(only, (QList<MarkData>{{25, 0, 0}, {2, 32767, 900}, {25, 0, 0}, {1, 32817, 900}}));
+    const MarkDataList only = pathRecords(build(doc, Flying));
+    QCOMPARE(only, (MarkDataList{{25, 0, 0}, {2, 32767, 900}, {25, 0, 0}, {1, 32817, 900}}));
     // Nothing selected: every object.
     b->setSelected(false);
     QCOMPARE(pathRecords(build(doc, Flying)).size(), 8);
@@ -323,7 +322,7 @@ void TestFlyData::unplaceableIsRefused()
         addVirtualPaths(doc, {polyline({{kCentre, 300.5}, {40000.5, 300.5}})})->setPos(nan, y);
     }
     QString reason;
-    QCOMPARE(build(doc, builder, &reason), QList<MarkData>());
+    QCOMPARE(build(doc, builder, &reason), MarkDataList());
     QCOMPARE(reason, JobRefusal::unplaceable());
 }
 

@@ -18,7 +18,7 @@
 #include "objects/selectbuffer.h"
 
 using Runs = QList<QList<QPair<int, int>>>;
-using Records = QList<MarkData>;
+using Records = MarkDataList;
 
 Q_DECLARE_METATYPE(MarkData)
 

@@ -172,11 +172,11 @@ void TestGrblRecords::hatchRecords()
 {
     const QPainterPath path = rectPath(20000, 20000, 3000, 1000);
     const QList<Seg> segs = segsOf(builderFor(*m_doc).getGrblFillPath(path, 0.1f));
-    const QList<MarkData> recs = builderFor(*m_doc).getGrblFillData(path, 0.1f);
+    const MarkDataList recs = builderFor(*m_doc).getGrblFillData(path, 0.1f);
     QVERIFY(segs.size() >= 3);
 
     // First row: jump 1638 left of the start, travel to it, mark along.
-    QList<MarkData> expected;
+    MarkDataList expected;
     const qint32 y0 = qint32(segs.first().s.y());
     expected << MarkData(MarkOp::JumpTo, qint32(segs.first().s.x() - 1638.0), y0)
              << MarkData(MarkOp::RasterTravel, qint32(segs.first().s.x()), y0)
@@ -234,7 +234,7 @@ void TestGrblRecords::imageRaster()
     const qint32 turnRight = qint32(double(65.535f) * 200.0 + double(655.35f * (11.0f * s)) + 1638.0);
     const qint32 y1 = pixelY(300, 1, s);
     const qint32 y3 = pixelY(300, 3, s);
-    const QList<MarkData> expected{
+    const MarkDataList expected{
         MarkData(MarkOp::JumpTo, qint32(double(65.535f) * 200.0 - 1638.0), qint32(double(65.535f) * 300.0)),
         MarkData(MarkOp::RasterTravel, qint32(double(65.535f) * 200.0 - 1638.0), y1),
         MarkData(MarkOp::RasterTravel, pixelX(200, 3, s), y1),
@@ -262,7 +262,7 @@ void TestGrblRecords::imagePitchLeavesObject()
     img->setProperty(dpi, true);
     const QVariantMap before = img->getProperty();
 
-    auto markedRows = [](const QList<MarkData>& recs) {
+    auto markedRows = [](const MarkDataList& recs) {
         QSet<qint32> ys;
         for (const MarkData& r : recs) {
             if (r.nCmd == MarkOp::MarkTo)
@@ -294,7 +294,7 @@ void TestGrblRecords::pathRecords()
     obj->m_paths = {a, b};
     placeInDocument(*m_doc, obj, QPointF(10, 20));
 
-    const QList<MarkData> expected{
+    const MarkDataList expected{
         MarkData(MarkOp::JumpTo, pathX(10, 0), pathY(20, 0)),
         MarkData(MarkOp::MarkTo, pathX(10, 100), pathY(20, 0)),
         MarkData(MarkOp::MarkTo, pathX(10, 100), pathY(20, 5)),
@@ -305,7 +305,7 @@ void TestGrblRecords::pathRecords()
     QCOMPARE(builderFor(*m_doc).getGrblPathData(obj), expected);
 
     obj->m_paths.clear();
-    QCOMPARE(builderFor(*m_doc).getGrblPathData(obj), (QList<MarkData>{MarkData(MarkOp::JumpTo, 0, 0)}));
+    QCOMPARE(builderFor(*m_doc).getGrblPathData(obj), (MarkDataList{MarkData(MarkOp::JumpTo, 0, 0)}));
     obj->m_bNullPointer = true;
     QVERIFY(builderFor(*m_doc).getGrblPathData(obj).isEmpty());
 }

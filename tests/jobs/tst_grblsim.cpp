@@ -28,7 +28,7 @@ struct Line
 
 // The lines a record list draws with the laser on: every mark record from
 // the point before it.
-QList<Line> markedLines(const QList<MarkData>& recs)
+QList<Line> markedLines(const MarkDataList& recs)
 {
     QList<Line> out;
     qint32 x = 0, y = 0;
@@ -78,7 +78,7 @@ void TestGrblSim::jobBurnsWhatTheDocumentShows()
     addRasterImage(doc, runsPicture(40, 3, {{{2, 9}, {20, 30}}, {}, {{5, 35}}}), QPointF(600, 400), 0.1f);
     doc.getSelectBuffer()->Clear();
 
-    const QList<MarkData> job = byPen ? doc.buildDJGrblDataByPen(-1) : doc.buildGrblData();
+    const MarkDataList job = byPen ? doc.buildDJGrblDataByPen(-1) : doc.buildGrblData();
     QCOMPARE(job.last().nCmd, int(MarkOp::EndOfData));
     const QList<Line> expected = markedLines(job);
     QCOMPARE(expected.size(), 3 + 4); // three runs, four sides
@@ -132,7 +132,7 @@ void TestGrblSim::facadeMarksGcodeDevice()
         rect->setMarkProperty(QVariantMap{{"markSpeed", 800.0}, {"power", 30.0}, {"freq", 30.0}, {"markCount", 1}});
     addRasterImage(f.doc, runsPicture(30, 2, {{{3, 12}}, {{4, 20}}}), QPointF(300, 300), 0.1f);
     f.sel()->Clear();
-    const QList<MarkData> job = ownParams ? f.doc.buildGrblData() : f.doc.buildDJGrblDataByPen(-1);
+    const MarkDataList job = ownParams ? f.doc.buildGrblData() : f.doc.buildDJGrblDataByPen(-1);
     const QList<Line> expected = markedLines(job);
     QCOMPARE(expected.size(), 2 + 4);
 

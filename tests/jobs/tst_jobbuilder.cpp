@@ -16,14 +16,19 @@
 #include "common/testapp.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
+#include "jobs/jobrecordbound.h"
 #include "jobs/jobrefusal.h"
 #include "jobs/markdata.h"
 #include "jobs/markopcodes.h"
+#include "jobs/markrecordlist.h"
+#include "jobs/pathmarkwalker.h"
 #include "objects/cobj3d.h"
 #include "objects/cobjimageoutline.h"
 #include "objects/cobjvector.h"
 #include "objects/objkeys.h"
 #include "objects/selectbuffer.h"
+
+Q_DECLARE_METATYPE(QPainterPath)
 
 namespace {
 
@@ -82,7 +87,7 @@ void prepare(Document& doc)
     doc.setSelMark(false);
 }
 
-QString fmt(const QList<MarkData>& list)
+QString fmt(const MarkDataList& list)
 {
     QStringList out;
     for (const MarkData& m : list)
@@ -171,6 +176,10 @@ class TestJobBuilder : public QObject
 {
     Q_OBJECT
 private slots:
+    void curvesFlattenedAsQtDoes_data();
+    void pathsWalkedAsJoined();
+    void curvesPastTheBoundStopTheBuild();
+    void curvesFlattenedAsQtDoes();
     void init() { setZ(0, 0); }
 
     void paramRecords_data();
@@ -245,7 +254,7 @@ void TestJobBuilder::paramRecords()
     JobSettings settings = fieldSettings();
     settings.maxMarkSpeed = 6000.0;
     JobBuilder builder = builderFor(doc, settings);
-    const QList<MarkData> records = builder.getPropertyMarkParam(map);
+    const MarkDataList records = builder.getPropertyMarkParam(map);
     QStringList hex;
     for (const MarkData& m : records)
         hex << MarkData::toWire({m}).toHex();
@@ -509,7 +518,7 @@ void TestJobBuilder::reliefBlock()
     obj->m_n3DType = 4;
     obj->m_d3DDotPitch = 0.1;
     obj->m_d3DObjZLen = depth;
-    const QList<MarkData> list = builderFor(doc).buildData(100, 3, 7);
+    const MarkDataList list = builderFor(doc).buildData(100, 3, 7);
     QVERIFY(!list.isEmpty());
     // Z start (relief: M - Zc = 50 mm), then the block head, the pixels, the end.
     const QString all = fmt(list);
@@ -819,7 +828,7 @@ void TestJobBuilder::selectBoxPreview()
     DataObj* b = addDataObj(doc);
     b->paths = {polyline({{10000, 20000}, {12000, 21000}})};
     // The box around both size paths, after the topmost object's parameters.
-    const QList<MarkData> list = builderFor(doc).buildPreviewSelectSizeData2();
+    const MarkDataList list = builderFor(doc).buildPreviewSelectSizeData2();
     QCOMPARE(list.size(), 12 + 6);
     QCOMPARE(fmt(list.mid(12)), QString("2:6553,13107 1:12000,13107 1:12000,21000 1:6553,21000 1:6553,13107 255:6553,13107"));
     QCOMPARE(doc.calcSelectSizeByMarkData({b}), QRectF(10000, 20000, 2000, 1000));
@@ -868,6 +877,129 @@ void TestJobBuilder::redLightImage()
     doc.addObjItem(obj);
     obj->setPos(100, 200);
     QCOMPARE(fmt(builderFor(doc).buildPreviewData()), QString("0:6553,13107 0:6684,13107 0:6619,13172 0:6553,13172 255:6553,13172"));
+}
+
+// A path is walked a sub-path at a time (a large drawing is one path, and
+// its polygons all at once cost more than its job): the records are those
+// of Qt's flattening of the whole path, a lone move-to (a point) a dot, and
+// a line of no length kept.
+void TestJobBuilder::curvesFlattenedAsQtDoes_data()
+{
+    QTest::addColumn<QPainterPath>("path");
+    QPainterPath circle;
+    circle.addEllipse(QPointF(30000, 30000), 12000, 9000);
+    QTest::newRow("ellipse") << circle;
+
+    QPainterPath mixed;
+    mixed.moveTo(100, 100);
+    mixed.lineTo(5000, 100);
+    mixed.cubicTo(9000, 100, 9000, 6000, 5000, 6000);
+    mixed.moveTo(20000, 20000); // a point
+    mixed.moveTo(21000, 21000);
+    mixed.quadTo(40000, 21000, 40000, 40000);
+    mixed.lineTo(40000, 41000);
+    mixed.arcTo(QRectF(30000, 30000, 20000, 20000), 0, 270);
+    QTest::newRow("lines, curves, a point between") << mixed;
+
+    // A line of no length after a curve, as joined drawings keep a point.
+    QPainterPath kept;
+    kept.moveTo(1000, 1000);
+    kept.cubicTo(2000, 9000, 8000, 9000, 9000, 1000);
+    QPainterPath zero;
+    zero.moveTo(12000, 12000);
+    zero.lineTo(12001, 12000);
+    zero.setElementPositionAt(1, 12000, 12000);
+    kept.addPath(zero);
+    kept.cubicTo(15000, 12000, 15000, 16000, 12000, 16000);
+    QTest::newRow("line of no length, curve after it") << kept;
+}
+
+void TestJobBuilder::curvesFlattenedAsQtDoes()
+{
+    QFETCH(QPainterPath, path);
+    PathMarkWalker::Options opt;
+    opt.minDistance = 19.66f;
+
+    MarkRecordList walked;
+    PathMarkWalker(walked, opt).walkPath(path, 7.0, 11.0);
+
+    // Qt's polygons of the whole path, a dot for each lone move-to.
+    MarkRecordList expected;
+    PathMarkWalker reference(expected, opt);
+    const QList<QPolygonF> polygons = path.toSubpathPolygons();
+    int next = 0;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        if (!path.elementAt(i).isMoveTo())
+            continue;
+        if (i + 1 == path.elementCount() || path.elementAt(i + 1).isMoveTo()) {
+            const QPainterPath::Element e = path.elementAt(i);
+            reference.walkPolygon(QPolygonF(QVector<QPointF>{QPointF(e.x, e.y)}), 7.0, 11.0);
+        } else {
+            reference.walkPolygon(polygons.at(next++), 7.0, 11.0);
+        }
+    }
+    QCOMPARE(next, polygons.size());
+    QVERIFY(walked.size() > 20);
+    QCOMPARE(walked.take(), expected.take());
+}
+
+// A vector object's paths are walked as the one path addPath joins them
+// into, without the copy: an empty path or a lone move-to left out, a
+// move-to that ends a path dropped when another path follows, kept (a dot)
+// at the very end.
+void TestJobBuilder::pathsWalkedAsJoined()
+{
+    QPainterPath a;
+    a.moveTo(1000, 1000);
+    a.lineTo(9000, 1000);
+    a.moveTo(9500, 9500); // dropped: b follows
+    QPainterPath lone;
+    lone.moveTo(20000, 20000); // an empty path: left out
+    QPainterPath b;
+    b.addEllipse(QPointF(30000, 30000), 5000, 5000);
+    b.moveTo(40000, 40000); // dropped
+    QPainterPath c;
+    c.moveTo(50000, 50000);
+    c.lineTo(50000, 50000 + 3000);
+    c.moveTo(60000, 60000); // the end: a dot
+    const QList<QPainterPath> parts{QPainterPath(), a, lone, b, QPainterPath(), c, lone};
+
+    QPainterPath joined;
+    for (const QPainterPath& p : parts)
+        joined.addPath(p);
+    PathMarkWalker::Options opt;
+    opt.minDistance = 19.66f;
+    MarkRecordList expected;
+    PathMarkWalker(expected, opt).walkPath(joined, 3.0, 5.0);
+    MarkRecordList walked;
+    PathMarkWalker(walked, opt).walkJoined(parts, 3.0, 5.0);
+    QVERIFY(walked.size() > 20);
+    QCOMPARE(walked.take(), expected.take());
+}
+
+// Curves are flattened into more records than their points: a job whose
+// estimate fits but whose records pass the bound stops there, refused
+// with the records it came to, nothing handed on.
+void TestJobBuilder::curvesPastTheBoundStopTheBuild()
+{
+    Document doc;
+    prepare(doc);
+    DataObj* obj = addDataObj(doc, QPointF(500, 500));
+    QPainterPath circle;
+    circle.addEllipse(QPointF(0, 0), 20000, 20000); // 13 points, hundreds of records
+    obj->paths = {circle};
+    const MarkDataList whole = builderFor(doc).buildData(100, 1, 1);
+    const qint64 estimate = JobRecordBound::estimate(JobInput::take(obj, JobInput::Mark)).records;
+    QVERIFY2(whole.size() > estimate, qPrintable(QString::number(whole.size())));
+
+    JobRecordBound::setMaxRecordsForTest(estimate);
+    JobBuilder builder = builderFor(doc);
+    const MarkDataList refused = builder.buildData(100, 1, 1);
+    JobRecordBound::setMaxRecordsForTest(-1);
+    QVERIFY(refused.isEmpty());
+    QVERIFY2(builder.errorReason().contains(QString("约需 %1 条加工记录").arg(estimate + 1)),
+             qPrintable(builder.errorReason()));
+    QVERIFY(builder.errorReason().contains(QString("超过连接可编号的 %1 条").arg(estimate)));
 }
 
 QTEST_MAIN(TestJobBuilder)

@@ -41,8 +41,8 @@ private:
     QList<QByteArray> waiting() const;
     // Whether any start command was written after the first stop.
     bool startAfterStop() const;
-    static QList<MarkData> records(int n);
-    static QByteArray wire(const QList<MarkData>& list);
+    static MarkDataList records(int n);
+    static QByteArray wire(const MarkDataList& list);
 
     JobLinkFixture* m_j = nullptr;
     FacadeFixture* m_f = nullptr;
@@ -124,18 +124,18 @@ bool TestJobCutShort::startAfterStop() const
     return false;
 }
 
-QList<MarkData> TestJobCutShort::records(int n)
+MarkDataList TestJobCutShort::records(int n)
 {
     // Marks back and forth across the field at 100 mm/s: minutes at the
     // machine's own pace.
-    QList<MarkData> list{MarkData::value(MarkOp::MarkSpeed, 65535), MarkData::value(MarkOp::JumpSpeed, 65535)};
+    MarkDataList list{MarkData::value(MarkOp::MarkSpeed, 65535), MarkData::value(MarkOp::JumpSpeed, 65535)};
     for (int i = list.size(); i < n - 1; ++i)
         list << MarkData(i % 2 ? MarkOp::MarkTo : MarkOp::JumpTo, (i * 37) % 65536, (i * 11) % 65536);
     list << MarkData(MarkOp::EndOfData, 0, 0);
     return list;
 }
 
-QByteArray TestJobCutShort::wire(const QList<MarkData>& list)
+QByteArray TestJobCutShort::wire(const MarkDataList& list)
 {
     QByteArray out;
     for (const MarkData& r : list)
@@ -248,7 +248,7 @@ void TestJobCutShort::refusedJobLeavesEarlierJob()
     JobRunner* runner = view->getJobRunner();
     // Late answers: the earlier job takes seconds to go out.
     m_sim->faults().delayMs = 200;
-    const QList<MarkData> earlier = records(20000);
+    const MarkDataList earlier = records(20000);
     QVERIFY(view->streamMarkList(earlier));
 
     QSignalSpy errors(view, &EditObjectView::devErrorChanged);

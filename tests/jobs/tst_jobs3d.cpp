@@ -42,10 +42,10 @@ namespace {
 struct Batch
 {
     int type;
-    QList<MarkData> records;
+    MarkDataList records;
 };
 
-QString fmt(const QList<MarkData>& list)
+QString fmt(const MarkDataList& list)
 {
     QStringList out;
     for (const MarkData& m : list)
@@ -53,7 +53,7 @@ QString fmt(const QList<MarkData>& list)
     return out.join(' ');
 }
 
-int countOp(const QList<MarkData>& list, int op)
+int countOp(const MarkDataList& list, int op)
 {
     int n = 0;
     for (const MarkData& m : list)
@@ -65,7 +65,7 @@ QList<Batch> build(Document& doc, const QString& slices = QString())
 {
     QList<Batch> out;
     JobBuilder b = builderFor(doc);
-    b.buildDataAsync(100, 3, 7, slices, [&out](int type, QList<MarkData>& records) { out.append({type, records}); });
+    b.buildDataAsync(100, 3, 7, slices, [&out](int type, MarkDataList& records) { out.append({type, records}); });
     return out;
 }
 
@@ -121,7 +121,7 @@ void TestJobs3D::reliefLayers()
     QCOMPARE(got.size(), 15);
     QCOMPARE(got[1].records.last().nCmd, int(MarkOp::ObjectBegin));
     for (int j = 0; j < 10; ++j) {
-        const QList<MarkData>& layer = got[2 + j].records;
+        const MarkDataList& layer = got[2 + j].records;
         QCOMPARE(countOp(layer, MarkOp::Dot), j <= 2 ? 2 : 1);
         QCOMPARE(fmt({layer.last()}), QString("44:-1,-10"));
         QCOMPARE(countOp(layer, MarkOp::ZMoveRelative), j == 0 ? 2 : 1); // layer 0 carries the start move
@@ -154,7 +154,7 @@ void TestJobs3D::pointCloudChunks()
     QVERIFY(!model->preGenData());
 
     const QList<Batch> got = build(doc);
-    QList<MarkData> all;
+    MarkDataList all;
     int cloudBatches = 0;
     for (const Batch& b : got) {
         all += b.records;

@@ -32,13 +32,14 @@ private slots:
     void stopDropsTheJob();
     void objectDeletedWhileTaken();
     void unmarkedDrawingKeptAsRead();
+    void drawingAsReadMarkedWhole();
 
 private:
     // The document of a row.
     void makeDocument(const QString& kind);
     // Frames written since the last clear, without the link's own polls.
     QList<QByteArray> frames() const { return m_j->frames; }
-    static QByteArray wire(const QList<MarkData>& list);
+    static QByteArray wire(const MarkDataList& list);
     static bool isJobFrame(const QByteArray& frame);
 
     JobLinkFixture* m_j = nullptr;
@@ -97,7 +98,7 @@ void TestJobStart::makeDocument(const QString& kind)
     m_f->sel()->Clear();
 }
 
-QByteArray TestJobStart::wire(const QList<MarkData>& list)
+QByteArray TestJobStart::wire(const MarkDataList& list)
 {
     QByteArray out;
     for (const MarkData& r : list)
@@ -133,8 +134,8 @@ void TestJobStart::sameFramesAsBuiltInPlace()
     EditObjectView* view = m_f->view;
 
     // In place: the outline, then the job, as one list each.
-    const QList<MarkData> job = view->buildMarkList();
-    const QList<MarkData> outline = view->getJobRunner()->buildPreviewList();
+    const MarkDataList job = view->buildMarkList();
+    const MarkDataList outline = view->getJobRunner()->buildPreviewList();
     QVERIFY(!job.isEmpty());
     if (!outline.isEmpty())
         QVERIFY(view->getJobRunner()->streamPreviewList(outline, false));
@@ -246,6 +247,47 @@ void TestJobStart::unmarkedDrawingKeptAsRead()
     // What goes is the text's job, as built in place.
     QCOMPARE(m_sim->executor().jobData(), wire(view->buildMarkList()));
     QCOMPARE(CObjVector::deferredOutlinesMade(), made);
+}
+
+// A drawing held as read, marked whole: Start makes its paths on the
+// builder's thread (outline, then job), and the machine gets the job of the
+// drawing made at once, as built in place from the made paths; a second
+// job asks nothing more of it.
+void TestJobStart::drawingAsReadMarkedWhole()
+{
+    DxfFixture::Pairs entities;
+    for (int i = 0; i < 40; ++i)
+        entities += DxfFixture::circle(10 + i % 8 * 5, 10 + i / 8 * 5, 2) + DxfFixture::line(i, 0, i + 3, 40);
+    QTemporaryDir dir;
+    const QString path = DxfFixture::write(dir, QStringLiteral("drawing.dxf"), DxfFixture::document(entities));
+    CObjVector::setDeferredMinElements(0);
+    CObjVector* drawing = m_f->doc.createObjVector();
+    const bool loaded = drawing->LoadFile(path, 0);
+    CObjVector::setDeferredMinElements(OutlineScreenCache::kMinElements);
+    QVERIFY(loaded);
+    QVariantMap outline{{ObjKey::FillMode, 1}, {ObjKey::FillType, 1}};
+    drawing->setProperty(outline, true);
+    m_f->doc.addObjItem(drawing);
+    QVERIFY(drawing->outlineDeferred());
+    m_f->doc.setSelMark(false);
+    m_f->sel()->Clear();
+    QVERIFY(m_j->connectSim());
+    EditObjectView* view = m_f->view;
+
+    const qint64 made = CObjVector::deferredOutlinesMade();
+    QSignalSpy errors(view, &EditObjectView::devErrorChanged);
+    QCOMPARE(view->startMark(0), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim->executor().jobsCompleted() == 1 || !errors.isEmpty(), 20000);
+    QVERIFY2(errors.isEmpty(), qPrintable(GlobalCfg::getInstance()->m_strErrReason));
+    m_j->waitIdle();
+    QCOMPARE(CObjVector::deferredOutlinesMade(), made + 1);
+    const QByteArray sent = m_sim->executor().jobData();
+    QVERIFY(sent.size() > 5 * 1000);
+    // The paths the job made are the object's now.
+    drawing->getPathList();
+    QVERIFY(!drawing->outlineDeferred());
+    QCOMPARE(sent, wire(view->buildMarkList()));
+    QCOMPARE(CObjVector::deferredOutlinesMade(), made + 1);
 }
 
 QTEST_MAIN(TestJobStart)

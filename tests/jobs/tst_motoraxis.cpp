@@ -14,7 +14,6 @@
 #include "objects/groupmanage.h"
 #include "objects/objkeys.h"
 
-Q_DECLARE_METATYPE(QList<MarkData>)
 Q_DECLARE_METATYPE(QList<QPainterPath>)
 
 namespace {
@@ -56,7 +55,7 @@ void TestMotorAxis::axisMoves_data()
 {
     QTest::addColumn<QList<QPainterPath>>("paths");
     QTest::addColumn<float>("pulsesPerMm");
-    QTest::addColumn<QList<MarkData>>("expected");
+    QTest::addColumn<MarkDataList>("expected");
 
     // 100 pulses/mm on a 100 mm field: a subpath 6553 units (9.999 mm) right
     // of the origin turns the axis 999 pulses; the jump goes first, landing
@@ -65,7 +64,7 @@ void TestMotorAxis::axisMoves_data()
         << QList<QPainterPath>{polyline({{30000.5, 1000.5}, {30100.5, 1000.5}}),
                                polyline({{36553.5, 2000.5}, {36653.5, 2000.5}})}
         << 100.0f
-        << QList<MarkData>{{29, 0, 0},        {2, 32767, 1000}, {1, 32867, 1000}, {2, 32773, 2000},
+        << MarkDataList{{29, 0, 0},        {2, 32767, 1000}, {1, 32867, 1000}, {2, 32773, 2000},
                            v(23, 999),        {1, 32873, 2000}, {2, 32873, 2000}, {30, 32873, 2000},
                            v(23, -999),       MarkData(255, -1, -999)};
     // Below one pulse nothing turns; the point is marked off-centre.
@@ -73,7 +72,7 @@ void TestMotorAxis::axisMoves_data()
         << QList<QPainterPath>{polyline({{30000.5, 1000.5}, {30100.5, 1000.5}}),
                                polyline({{30005.5, 2000.5}, {30105.5, 2000.5}})}
         << 100.0f
-        << QList<MarkData>{{29, 0, 0}, {2, 32767, 1000}, {1, 32867, 1000}, {2, 32772, 2000}, {1, 32872, 2000},
+        << MarkDataList{{29, 0, 0}, {2, 32767, 1000}, {1, 32867, 1000}, {2, 32772, 2000}, {1, 32872, 2000},
                            {2, 32872, 2000}, {30, 32872, 2000}, v(23, 0), {255, 0, 0}};
     // A drawing's point (a sub-path that stays on one point) is one dot
     // after its jump, not a mark of no length. (lineTo skips a line to the
@@ -84,21 +83,21 @@ void TestMotorAxis::axisMoves_data()
     point.setElementPositionAt(1, 30000.5, 1000.5);
     QTest::newRow("a point is a dot")
         << QList<QPainterPath>{point} << 100.0f
-        << QList<MarkData>{{29, 0, 0}, {2, 32767, 1000}, {0, 32767, 1000}, {2, 32767, 1000},
+        << MarkDataList{{29, 0, 0}, {2, 32767, 1000}, {0, 32767, 1000}, {2, 32767, 1000},
                            {30, 32767, 1000}, v(23, 0), {255, 0, 0}};
     // Refused, nothing built: without pulses the axis stays and x runs past
     // the field.
     const QList<QPainterPath> apart{polyline({{30000.5, 1000.5}, {30100.5, 1000.5}}),
                                     polyline({{96000.5, 2000.5}, {96100.5, 2000.5}})};
-    QTest::newRow("0 pulses/mm") << apart << 0.0f << QList<MarkData>{};
-    QTest::newRow("negative pulses/mm") << apart << -100.0f << QList<MarkData>{};
+    QTest::newRow("0 pulses/mm") << apart << 0.0f << MarkDataList{};
+    QTest::newRow("negative pulses/mm") << apart << -100.0f << MarkDataList{};
 }
 
 void TestMotorAxis::axisMoves()
 {
     QFETCH(QList<QPainterPath>, paths);
     QFETCH(float, pulsesPerMm);
-    QFETCH(QList<MarkData>, expected);
+    QFETCH(MarkDataList, expected);
     Document doc;
     setUpDocument(doc);
     addVirtualPaths(doc, paths);
@@ -119,7 +118,7 @@ void TestMotorAxis::itemsLeftToRight()
     left->setPos(100, 0);
     right->setPos(400, 0);
     right->setZValue(5);
-    const QList<MarkData> records = withoutParams(builderFor(doc).buildMotorData1(sceneItems(doc), 100));
+    const MarkDataList records = withoutParams(builderFor(doc).buildMotorData1(sceneItems(doc), 100));
     QList<int> ys;
     for (const MarkData& r : records) {
         if (r.nCmd == MarkOp::JumpTo && (ys.isEmpty() || ys.last() != r.nLow))
@@ -139,7 +138,7 @@ void TestMotorAxis::imageDots()
     QImage img = runsPicture(3, 2, {{{1, 1}}, {{2, 2}}});
     img.scanLine(0)[0] = 1;
     addPicture(doc, img, QPointF(500, 400), 0.1f);
-    const QList<MarkData> records = withoutParams(builderFor(doc).buildMotorData1(sceneItems(doc), 100));
+    const MarkDataList records = withoutParams(builderFor(doc).buildMotorData1(sceneItems(doc), 100));
     const qint32 y0 = pixelY(400, 0, 0.1f);
     const qint32 y1 = pixelY(400, 1, 0.1f);
     QCOMPARE(opcodes(records), (QList<int>{29, 23, 0, 23, 2, 0, 30, 23, 255}));
@@ -153,13 +152,13 @@ void TestMotorAxis::imageDots()
 void TestMotorAxis::preview_data()
 {
     QTest::addColumn<bool>("withObject");
-    QTest::addColumn<QList<MarkData>>("expected");
+    QTest::addColumn<MarkDataList>("expected");
     QTest::newRow("empty scene") << false
-                                 << QList<MarkData>{{2, 32768, 0}, v(23, 0), {1, 32768, 0}, v(23, 0),
+                                 << MarkDataList{{2, 32768, 0}, v(23, 0), {1, 32768, 0}, v(23, 0),
                                                     {1, 32768, 0}, {2, 32768, 0}, {255, 32768, 0}};
     // 20.5 mm wide at 100 pulses/mm; 10 mm high from scene y 400.
     QTest::newRow("one object") << true
-                                << QList<MarkData>{{2, 32768, 26214}, v(23, 2049), {1, 32768, 32767},
+                                << MarkDataList{{2, 32768, 26214}, v(23, 2049), {1, 32768, 32767},
                                                    v(23, -2049), {1, 32768, 26214}, {2, 32768, 26214},
                                                    {255, 32768, 26214}};
 }
@@ -167,7 +166,7 @@ void TestMotorAxis::preview_data()
 void TestMotorAxis::preview()
 {
     QFETCH(bool, withObject);
-    QFETCH(QList<MarkData>, expected);
+    QFETCH(MarkDataList, expected);
     Document doc;
     setUpDocument(doc);
     if (withObject)
@@ -182,7 +181,7 @@ void TestMotorAxis::wholeDocumentImage()
     QVERIFY(builderFor(doc).buildMotorData(100).isEmpty());
 
     addRect(doc, 30, 5, 0, 0);
-    const QList<MarkData> records = withoutParams(builderFor(doc).buildMotorData(100));
+    const MarkDataList records = withoutParams(builderFor(doc).buildMotorData(100));
     QVERIFY(records.size() > 100);
     QCOMPARE(records.first().nCmd, int(MarkOp::ObjectBegin));
     // The margin's blank columns only turn the axis; the first dot of the
@@ -231,7 +230,7 @@ void TestMotorAxis::unplaceableIsRefused()
     else
         addVirtualPaths(doc, {polyline({{100.5, 100.5}, {200.5, 100.5}})})->setPos(pos);
     JobBuilder builder = builderFor(doc);
-    QCOMPARE(builder.buildMotorData1(sceneItems(doc), 100.0f), QList<MarkData>());
+    QCOMPARE(builder.buildMotorData1(sceneItems(doc), 100.0f), MarkDataList());
     QCOMPARE(builder.errorReason(), JobRefusal::unplaceable());
 }
 

@@ -8,7 +8,6 @@
 #include "jobs/markopcodes.h"
 #include "objects/groupmanage.h"
 
-Q_DECLARE_METATYPE(QList<MarkData>)
 
 namespace {
 
@@ -16,9 +15,9 @@ namespace {
 using Layout = QList<QPair<float, float>>;
 
 // The axis records of a moving job, in list order.
-QList<MarkData> axisRecords(const QList<MarkData>& records)
+MarkDataList axisRecords(const MarkDataList& records)
 {
-    QList<MarkData> out;
+    MarkDataList out;
     for (const MarkData& r : records) {
         if (r.nCmd >= MarkOp::AxisDelay && r.nCmd != MarkOp::ObjectBegin && r.nCmd != MarkOp::ObjectEnd
             && r.nCmd <= MarkOp::BreakOverlapNegative)
@@ -56,7 +55,7 @@ void TestMotorMove::segments_data()
     QTest::addColumn<bool>("rotary");
     QTest::addColumn<Layout>("layout");
     QTest::addColumn<int>("n");
-    QTest::addColumn<QList<MarkData>>("axis");
+    QTest::addColumn<MarkDataList>("axis");
     QTest::addColumn<bool>("insertedFirst");
 
     // k = 100 pulses/mm on a 100 mm field. Widths end on a half millimetre
@@ -65,31 +64,31 @@ void TestMotorMove::segments_data()
     // Moving: a segment measures from its start (the field centre line for
     // the first, as the machine counts it) to its right edge plus 20 mm.
     QTest::newRow("moving: single object short of one pulse")
-        << false << Layout{{0, 30.5f}} << 7 << QList<MarkData>{} << false;
+        << false << Layout{{0, 30.5f}} << 7 << MarkDataList{} << false;
     QTest::newRow("moving: single object 31 mm")
-        << false << Layout{{0, 31.5f}} << 7 << QList<MarkData>{v(28, 100), v(27, 7)} << true;
+        << false << Layout{{0, 31.5f}} << 7 << MarkDataList{v(28, 100), v(27, 7)} << true;
     QTest::newRow("moving: side by side, one segment")
-        << false << Layout{{0, 20.5f}, {25, 10.5f}} << 7 << QList<MarkData>{v(28, 500), v(27, 7)} << true;
+        << false << Layout{{0, 20.5f}, {25, 10.5f}} << 7 << MarkDataList{v(28, 500), v(27, 7)} << true;
     // The second starts 9.745 mm left of the first one's right edge (20).
     QTest::newRow("moving: overlap opens a segment")
         << false << Layout{{0, 20.5f}, {10.255f, 30.5f}} << 7
-        << QList<MarkData>{v(32, brk), v(33, -974), v(27, 874), v(32, brk), v(31, 1948), v(28, 5000), v(27, 7)}
+        << MarkDataList{v(32, brk), v(33, -974), v(27, 874), v(32, brk), v(31, 1948), v(28, 5000), v(27, 7)}
         << false;
     // Rotary: the overlap in pulses is the break; the end turns back.
     QTest::newRow("rotary: right edge 40 mm")
-        << true << Layout{{0, 40.5f}} << 0 << QList<MarkData>{v(28, 4000), v(27, 0), v(33, -4000)} << true;
+        << true << Layout{{0, 40.5f}} << 0 << MarkDataList{v(28, 4000), v(27, 0), v(33, -4000)} << true;
     QTest::newRow("rotary: right edge on the centre line")
-        << true << Layout{{0, 0.0f}} << 0 << QList<MarkData>{} << false;
+        << true << Layout{{0, 0.0f}} << 0 << MarkDataList{} << false;
     QTest::newRow("rotary: overlap of 2.5 mm")
         << true << Layout{{0, 20.5f}, {17.4995f, 10.5f}} << 3
-        << QList<MarkData>{v(28, 250), v(27, 3), v(32, brk), v(33, -250), v(27, 249), v(32, brk), v(31, 500),
+        << MarkDataList{v(28, 250), v(27, 3), v(32, brk), v(33, -250), v(27, 249), v(32, brk), v(31, 500),
                            v(28, 2700), v(27, 3), v(33, -2700)}
         << true;
     // The second starts 0.0005 mm left of the first one's right edge (20):
     // no pulse of overlap, still a break; the end measures from behind it.
     QTest::newRow("rotary: overlap below one pulse")
         << true << Layout{{0, 20.5f}, {19.9995f, 10.5f}} << 3
-        << QList<MarkData>{v(32, brk), v(33, 0), v(27, -1), v(32, brk), v(31, 0), v(28, 3000), v(27, 3),
+        << MarkDataList{v(32, brk), v(33, 0), v(27, -1), v(32, brk), v(31, 0), v(28, 3000), v(27, 3),
                            v(33, -3000)}
         << false;
 }
@@ -99,7 +98,7 @@ void TestMotorMove::segments()
     QFETCH(bool, rotary);
     QFETCH(Layout, layout);
     QFETCH(int, n);
-    QFETCH(QList<MarkData>, axis);
+    QFETCH(MarkDataList, axis);
     QFETCH(bool, insertedFirst);
     Document doc;
     setUpDocument(doc);
@@ -107,7 +106,7 @@ void TestMotorMove::segments()
     for (int i = layout.size() - 1; i >= 0; --i)
         addVirtualPaths(doc, {deviceRect(layout.at(i).first, layout.at(i).second, 10)})->setZValue(-i);
     JobBuilder builder = movingBuilderFor(doc);
-    const QList<MarkData> records = rotary ? builder.buildRotateMoveData(100, n) : builder.buildMotorMoveData(100, n);
+    const MarkDataList records = rotary ? builder.buildRotateMoveData(100, n) : builder.buildMotorMoveData(100, n);
     QCOMPARE(axisRecords(records), axis);
     if (insertedFirst)
         QCOMPARE(records.mid(0, 2), axis.mid(0, 2));
@@ -129,8 +128,8 @@ void TestMotorMove::objectWithoutData()
     setUpDocument(doc);
     MovingDataObj* obj = addVirtualPaths(doc, {deviceRect(0, 40.5f, 10)});
     obj->m_strKind.clear();
-    const QList<MarkData> records = withoutParams(movingBuilderFor(doc).buildMotorMoveData(100, 2));
-    QCOMPARE(records, (QList<MarkData>{v(28, 1000), v(27, 2), MarkData(2, 0, 0), MarkData(255, 0, 2)}));
+    const MarkDataList records = withoutParams(movingBuilderFor(doc).buildMotorMoveData(100, 2));
+    QCOMPARE(records, (MarkDataList{v(28, 1000), v(27, 2), MarkData(2, 0, 0), MarkData(255, 0, 2)}));
 }
 
 QTEST_MAIN(TestMotorMove)

@@ -288,7 +288,7 @@ void TestPenFiles::buildMarkParam()
     m_store->setParam(group + "laserOnDelay", -50);
     m_store->setParam("OTHER_MARK_PARAM/polygonDelay", 9); // another kind: not read
 
-    const QList<MarkData> records = JobParams::buildMarkParam(110);
+    const MarkDataList records = JobParams::buildMarkParam(110);
     const QList<int> order{MarkOp::MarkSpeed, MarkOp::PulseWidth, MarkOp::LaserOnDelay, MarkOp::LaserOffDelay,
                            MarkOp::RepeatCount, MarkOp::JumpSpeed, MarkOp::MarkEndDelay, MarkOp::DotTime,
                            MarkOp::Frequency, MarkOp::JumpDelay, MarkOp::Power, MarkOp::PolygonDelay};

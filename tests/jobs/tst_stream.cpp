@@ -73,8 +73,8 @@ private:
     void waitIdle();
     // A compact trace of what the link wrote since the last clear.
     QStringList trace() const;
-    static QList<MarkData> records(int n);
-    static QByteArray wire(const QList<MarkData>& list);
+    static MarkDataList records(int n);
+    static QByteArray wire(const MarkDataList& list);
 
     FacadeFixture* m_f = nullptr;
     MachineSim* m_sim = nullptr;
@@ -162,11 +162,11 @@ QStringList TestStream::trace() const
     return out;
 }
 
-QList<MarkData> TestStream::records(int n)
+MarkDataList TestStream::records(int n)
 {
     // Halves beyond 16 bits and negative ones: mark-data blocks send their
     // low 16 bits unclamped.
-    QList<MarkData> list;
+    MarkDataList list;
     for (int i = 0; i < n; ++i) {
         if (i == n - 1)
             list << MarkData(MarkOp::EndOfData, 0, 0);
@@ -180,7 +180,7 @@ QList<MarkData> TestStream::records(int n)
     return list;
 }
 
-QByteArray TestStream::wire(const QList<MarkData>& list)
+QByteArray TestStream::wire(const MarkDataList& list)
 {
     QByteArray out;
     for (const MarkData& r : list) {
@@ -220,7 +220,7 @@ void TestStream::blockTable()
     QFETCH(int, n);
     QFETCH(QString, expected);
     QVERIFY(connectSim());
-    const QList<MarkData> list = records(n);
+    const MarkDataList list = records(n);
     SerialControl* link = m_f->view->getSerialControl();
     int waitingAtFirst = -1;
     const auto first = connect(link, &SerialControl::frameWritten, this, [&] {
@@ -357,15 +357,15 @@ namespace {
 class BatchThread : public QThread
 {
 public:
-    BatchThread(EditObjectView* view, QList<QList<MarkData>> batches)
+    BatchThread(EditObjectView* view, QList<MarkDataList> batches)
         : m_view(view), m_batches(std::move(batches)) {}
 
 protected:
     void run() override
     {
-        QList<MarkData> none;
+        MarkDataList none;
         emit m_view->asyncDataSignal(EditObjectView::ASYNC_DATA_START, none);
-        for (QList<MarkData>& b : m_batches) {
+        for (MarkDataList& b : m_batches) {
             emit m_view->asyncDataSignal(EditObjectView::ASYNC_DATA_BATCH, b);
             b.clear();
         }
@@ -374,7 +374,7 @@ protected:
 
 private:
     EditObjectView* m_view;
-    QList<QList<MarkData>> m_batches;
+    QList<MarkDataList> m_batches;
 };
 
 } // namespace
@@ -383,11 +383,11 @@ void TestStream::asyncBatches()
 {
     QVERIFY(connectSim());
     m_f->view->getJobRunner()->m_iMarkMode = 1;
-    const QList<MarkData> all = records(2500);
+    const MarkDataList all = records(2500);
     // One batch of 2500 in the documented case; three uneven ones keep the
     // partial block across batches.
-    for (const QList<QList<MarkData>>& batches :
-         {QList<QList<MarkData>>{all}, QList<QList<MarkData>>{all.mid(0, 700), all.mid(700, 1200), all.mid(1900)}}) {
+    for (const QList<MarkDataList>& batches :
+         {QList<MarkDataList>{all}, QList<MarkDataList>{all.mid(0, 700), all.mid(700, 1200), all.mid(1900)}}) {
         m_frames.clear();
         BatchThread thread(m_f->view, batches);
         thread.start();
@@ -403,8 +403,8 @@ void TestStream::asyncIndexWrapIsRefused()
 {
     QVERIFY(connectSim());
     QSignalSpy errors(m_f->view, &EditObjectView::devErrorChanged);
-    QList<MarkData> none;
-    QList<MarkData> batch = records(2000);
+    MarkDataList none;
+    MarkDataList batch = records(2000);
     m_f->view->asyncDataReceiver(EditObjectView::ASYNC_DATA_START, none);
     // As after 65534 blocks of a very long relief.
     m_f->view->getJobRunner()->m_nAsyncBlockIndex = 65534;
@@ -567,7 +567,7 @@ void TestStream::previewBlocks()
     QVERIFY(connectSim());
     m_f->view->getJobRunner()->m_iMarkSendPos = -1;
     m_f->view->getJobRunner()->m_iSendDataCount = -1;
-    const QList<MarkData> list = records(n);
+    const MarkDataList list = records(n);
     QVERIFY(m_f->view->streamPreviewList(list, start));
     waitIdle();
     QCOMPARE(trace().join(QLatin1Char(' ')), expected);
@@ -639,9 +639,9 @@ void TestStream::previewFallback()
         QVERIFY2(q <= 20000 && q > 20000 - per, qPrintable(QString::number(q)));
     if (target == 20001)
         QVERIFY2(q > 20000 && q <= 20000 + per, qPrintable(QString::number(q)));
-    const QList<MarkData> list = m_f->view->buildPreviewList();
+    const MarkDataList list = m_f->view->buildPreviewList();
     QCOMPARE(list.size() > 3, true);
-    const QList<MarkData> expectedTail = q <= 20000 ? m_f->doc.buildPreviewData() : m_f->doc.buildPreviewSizeData();
+    const MarkDataList expectedTail = q <= 20000 ? m_f->doc.buildPreviewData() : m_f->doc.buildPreviewSizeData();
     QCOMPARE(list.mid(3), expectedTail);
     QCOMPARE(list.at(0).nCmd, int(MarkOp::PreviewSpeed));
     QCOMPARE(list.at(1).nCmd, int(MarkOp::PreviewFrequency));
@@ -765,7 +765,7 @@ void TestStream::grblPreviewValuesChecked()
     m_f->params.setParam(QLatin1String(SettingKeys::DefaultDevType), 1);
     if (QTest::currentDataTag() != QByteArray("sound"))
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not sent"));
-    const QList<MarkData> head = m_f->view->buildGrblPreviewParam();
+    const MarkDataList head = m_f->view->buildGrblPreviewParam();
     QCOMPARE(head.at(7).nCmd, int(MarkOp::PreviewFrequency));
     QCOMPARE(head.at(7).valueOf(), freqHz);
     QCOMPARE(head.at(9).nCmd, int(MarkOp::PreviewPower));
@@ -1013,7 +1013,7 @@ void TestStream::controlWhileBlockUnanswered()
     m_sim->faults().refuseBlock = 5;
     m_sim->faults().refuseBlockDelayMs = 100;
     SerialControl* link = m_f->view->getSerialControl();
-    const QList<MarkData> list = records(9188);
+    const MarkDataList list = records(9188);
     int firstBlock5 = -1;
     connect(link, &SerialControl::frameWritten, this, [&](const QByteArray& p) {
         if (firstBlock5 < 0 && p.size() > 4 && p.at(1) == char(LinkIds::PARAM_MARK_DATA) && p.at(2) == 0
