@@ -294,6 +294,10 @@ private:
     // The wait dialog's build runs; a stop or a lost link has dropped it.
     bool m_bAsyncBuilding = false;
     bool m_bAsyncDropped = false;
+    // The 3D build handed out its start; set on the GUI thread while the
+    // builder waits, read by the builder's thread after.
+    bool m_bAsyncStartSeen = false;
+    bool m_bAsyncRefused = false;
 
 public:
     // Job state; read by the facade's queries and by tests.

@@ -237,16 +237,28 @@ void JobRunner::sendMarkDataAsync()
         // this thread waiting for it as it waits for every batch below.
         QMetaObject::invokeMethod(
             this, [this] { if (m_readZPosition) m_readZPosition(); }, Qt::BlockingQueuedConnection);
-        // Every batch waits here until the GUI thread has queued it.
+        // Every batch waits here until the GUI thread has queued it. A
+        // build that never hands out its start was refused before its
+        // first batch (past what the link can number, out of memory).
         doc->buildDataAsync(k, zMark, zReturn);
+        m_bAsyncRefused = !m_bAsyncStartSeen;
     };
     // The dialog's loop serves stops and link changes while the job builds.
     m_bAsyncBuilding = true;
     m_bAsyncDropped = false;
+    m_bAsyncStartSeen = false;
+    m_bAsyncRefused = false;
+    GlobalCfg::getInstance()->m_strErrReason.clear();
     WaitDialog dialog(task, kAsyncWaitMs, QApplication::activeWindow());
     dialog.exec();
+    const bool refused = m_bAsyncRefused && !m_bAsyncDropped;
     m_bAsyncBuilding = false;
     m_bAsyncDropped = false;
+    m_bAsyncRefused = false;
+    if (refused) {
+        const QString reason = GlobalCfg::getInstance()->m_strErrReason;
+        refuseJob(JOB_ERR_NOT_BUILT, reason.isEmpty() ? tr("无法生成标刻数据，任务未发送") : reason);
+    }
 }
 
 void JobRunner::sendMarkData()
@@ -445,6 +457,7 @@ void JobRunner::asyncDataReceiver(int asyncDataType, MarkDataList& data)
         return;
     switch (asyncDataType) {
     case ASYNC_DATA_START:
+        m_bAsyncStartSeen = true;
         m_nJobQueuedFrom = m_pSerialControl->queuedCount();
         m_iAsyncTotal = 0;
         m_listAsyncData = data;

@@ -14,10 +14,12 @@
 #include "common/testapp.h"
 #include "document/document.h"
 #include "jobs/markdata.h"
+#include "jobs/jobrecordbound.h"
 #include "jobs/jobrunner.h"
 #include "jobs/markopcodes.h"
 #include "link/serialcontrol.h"
 #include "objects/cobj3d.h"
+#include "objects/cobjimage.h"
 #include "objects/cobjimageoutline.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
@@ -35,6 +37,7 @@ private slots:
     void pointCloudChunks();
     void reliefMarkedOnMachine();
     void zPositionReadOnTheGuiThread();
+    void pictureBeyondTheLinkRefusedAndTold();
 };
 
 namespace {
@@ -285,4 +288,54 @@ void TestJobs3D::zPositionReadOnTheGuiThread()
 }
 
 QTEST_MAIN(TestJobs3D)
+// A document with 3D work streams its job as it is built; a picture in it
+// whose raster passes what the link can number refuses the job before the
+// first batch, and Start says so with the object and the figures (the bound
+// lowered to a few records, so nothing large is made).
+void TestJobs3D::pictureBeyondTheLinkRefusedAndTold()
+{
+    FacadeFixture f;
+    MachineSim sim;
+    TestAppFolder files;
+    QString why;
+    QVERIFY2(sim.start(MachineSim::testOptions(), &why), qPrintable(why));
+    QVERIFY(f.connectTo(sim));
+    SerialControl* link = f.view->getSerialControl();
+    QVERIFY(QTest::qWaitFor([&] { return link->getCurWaitSendData() == 0; }, 5000));
+
+    const QString path = files.filePath("dome.stl");
+    QVERIFY(MeshFiles::write(path, MeshFiles::binaryStl(MeshFiles::sphere(10, 16, 32, true))));
+    f.view->import3DFile(path, false);
+    auto* model = dynamic_cast<CObj3D*>(f.doc.getObjList(0).first());
+    QVERIFY(model);
+    QVariantMap keys{{ObjKey::ObjXLen3D, 5.0}, {ObjKey::ObjYLen3D, 5.0}, {ObjKey::ObjZLen3D, 0.4},
+                     {ObjKey::Type3D, 3}, {ObjKey::DotPitch3D, 0.2}};
+    model->setProperty(keys, true);
+    QImage black(8, 8, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    const QString png = files.filePath("black.png");
+    QVERIFY(black.save(png));
+    auto* img = new CObjImage;
+    putOnField(img);
+    QVERIFY(img->LoadImageFile(png.toUtf8().constData(), 0));
+    f.doc.addObjItem(img);
+    QVariantMap size{{ObjKey::ObjectWidth, 10.0f}, {ObjKey::ObjectHeight, 10.0f},
+                     {KindKey::ImageUserDpiX, 254}, {KindKey::ImageUserDpiY, 254}};
+    img->setProperty(size, true);
+    f.sel()->Clear();
+    QVERIFY(f.view->isMark3DObjects());
+    JobRecordBound::setMaxRecordsForTest(5000); // the 100 x 100 picture needs more
+    const auto restore = qScopeGuard([] { JobRecordBound::setMaxRecordsForTest(-1); });
+
+    QSignalSpy errors(f.view, &EditObjectView::devErrorChanged);
+    QCOMPARE(f.view->startMark(0), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 15000);
+    QCOMPARE(errors.at(0).at(1).toInt(), int(EditObjectView::JOB_ERR_NOT_BUILT));
+    const QString reason = GlobalCfg::getInstance()->m_strErrReason;
+    QVERIFY2(reason.contains(JobRecordBound::objectName(img)) && reason.contains("任务未发送"), qPrintable(reason));
+    QTest::qWait(300);
+    QCOMPARE(sim.executor().jobData().size(), 0);
+    QCOMPARE(sim.executor().jobsCompleted(), 0);
+}
+
 #include "tst_jobs3d.moc"
