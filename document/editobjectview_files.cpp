@@ -1,5 +1,6 @@
 #include "editobjectview.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTranslator>
@@ -16,6 +17,7 @@
 #include "common/core_gui.h"
 #include "common/document_facadefixture.h"
 #include "common/import_images.h"
+#include "common/testpaths.h"
 #include "ui/main/onesucaiwnd.h"
 #include "ui/main/sucaiwnd.h"
 

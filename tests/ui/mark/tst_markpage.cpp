@@ -1,10 +1,12 @@
 #include <QtTest>
 
+#include <QAction>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -26,6 +28,7 @@
 #include "common/document_fixture.h"
 #include "common/jobs_burncompare.h"
 #include "common/jobs_markdocument.h"
+#include "common/testpaths.h"
 #include "common/uimain_boxanswers.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"
