@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Builds the whole tree a second time with clang into build-clang/: the
-# program, the simulated machine, the tests, the screenshot tool and the
-# benchmark sources, with the same warnings as errors as the GCC build and
-# without precompiled headers, so that a source missing an include of its
-# own fails here. Its own compiler cache: clang's objects would only push
-# GCC's out of the shared one.
+# program, the simulated machine, the tests, the screenshot tool, the
+# benchmark sources and the picture-drawing programs, with the same warnings
+# as errors as the GCC build and without precompiled headers, so that a
+# source missing an include of its own fails here. Its own compiler cache:
+# clang's objects would only push GCC's out of the shared one.
+#
+# The engine compiles in its unity batches, as in the GCC build (on two
+# cores source by source takes some four minutes more, cold); a source
+# further down a batch may then lean on the includes of one before it.
+# BEAMDESK_CLANG_UNITY=OFF (in a fresh build-clang/) checks every source
+# alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -28,6 +34,6 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   # clang's warnings come from its front end and do not depend on the level.
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O0 -DNDEBUG" \
-    -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DBEAMDESK_UNITY="${BEAMDESK_CLANG_UNITY:-OFF}" >/dev/null
+    -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DBEAMDESK_UNITY="${BEAMDESK_CLANG_UNITY:-ON}" >/dev/null
 fi
 cmake --build "$build" --parallel "${BEAMDESK_JOBS:-$(nproc)}" "$@"
