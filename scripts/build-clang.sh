@@ -30,10 +30,10 @@ build="${BEAMDESK_CLANG_BUILD_DIR:-$root/build-clang}"
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  # -O0: this build checks what the compiler says, it is not run for speed;
-  # clang's warnings come from its front end and do not depend on the level.
+  # -O0, the tests too: this build checks what the compiler says, it is not
+  # run; clang's warnings come from its front end and do not depend on the level.
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O0 -DNDEBUG" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O0 -DNDEBUG" -DBEAMDESK_TEST_OPTIMIZE=-O0 \
     -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DBEAMDESK_UNITY="${BEAMDESK_CLANG_UNITY:-ON}" >/dev/null
 fi
 cmake --build "$build" --parallel "${BEAMDESK_JOBS:-$(nproc)}" "$@"
