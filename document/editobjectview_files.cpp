@@ -1,5 +1,6 @@
 #include "editobjectview.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>

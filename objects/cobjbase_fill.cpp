@@ -311,8 +311,13 @@ QPainterPath CObjBase::makeFillPadding(const QPainterPath& path, QPainter*)
     PathsD src;
     QPainterPath2ClipperPaths(path, src);
     const PathsD shrunk = ClipperOps::InflatePaths(src, -double(m_fillInfo.fPadding), kFillPrecision);
+    // Clipper gives each contour without its closing point: closed here, or
+    // the last edge of a padded ring is neither drawn nor marked.
     QPainterPath out;
-    ClipperPaths2QPainterPath(shrunk, out);
+    for (const PathD& ring : shrunk) {
+        out.addPolygon(QPolygonF(QVector<QPointF>(ring.cbegin(), ring.cend())));
+        out.closeSubpath();
+    }
     return out;
 }
 

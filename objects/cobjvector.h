@@ -13,7 +13,7 @@
 #include "objects/itempaintcache.h"
 
 class DxfHelper;
-struct ScreenOutline;
+class ScreenOutline;
 
 // Plain vector geometry: imported PLT/DXF/SVG drawings, lines, circles,
 // polygons, paths (type 0) and rectangles with a radius per corner (type 1;

@@ -21,7 +21,7 @@ class QGraphicsScene;
 class QPainter;
 class QRectF;
 class QStyleOptionGraphicsItem;
-struct ScreenOutline;
+class ScreenOutline;
 
 // One item's last drawing in device pixels, reused while the painter's
 // transform (up to whole-pixel moves) and what the drawing comes from are

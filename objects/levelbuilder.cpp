@@ -53,7 +53,7 @@ qint64 LevelBuilder::outline(const ScreenOutline& base, size_t k)
         const double d = std::sqrt(vx * vx + vy * vy);
         const bool back = d < far - tol;
         const bool near = d <= tol;
-        const bool outside = wedge && ((cross(loX, loY, vx, vy) < 0) | (cross(vx, vy, hiX, hiY) < 0));
+        const bool outside = wedge && (cross(loX, loY, vx, vy) < 0 || cross(vx, vy, hiX, hiY) < 0);
         if (back || (!near && outside))
             return false;
         const double q = std::sqrt((d - tol) * (d + tol));

@@ -37,11 +37,14 @@ std::uintptr_t heapEnd()
     return std::uintptr_t(syscall(SYS_brk, 0));
 }
 
-// glibc's own figures: what it pads a growth with, the largest block its own
-// rule would come to map apart (32 MiB on 64 bits), and trimming at twice
-// that. Setting one of them ends glibc's rule of raising the mapping
-// threshold as large blocks are freed, so it is set where that rule ends.
+// glibc's own figures: what it pads a growth with, maps apart from and trims
+// at when the process starts (128 KiB each), and the largest block its own
+// rule would come to map apart (32 MiB on 64 bits). Setting one of them ends
+// glibc's rule of raising the mapping threshold as large blocks are freed,
+// so while the heap grows ahead it is set where that rule ends.
 constexpr int kGlibcTopPad = 128 * 1024;
+constexpr int kGlibcMapApartFrom = 128 * 1024;
+constexpr int kGlibcTrimFrom = 128 * 1024;
 constexpr int kMapApartFrom = 32 << 20;
 
 // Set by endHeapAhead; the pad is set and taken back under the lock, so an
@@ -56,7 +59,11 @@ void HugePages::endHeapAhead()
     const std::lock_guard<std::mutex> lock(padLock);
     if (aheadEnded.exchange(true))
         return;
+    // Back to what the process started with: a large block is mapped apart
+    // again and a freed top is given back, not kept for a start that is over.
     mallopt(M_TOP_PAD, kGlibcTopPad);
+    mallopt(M_MMAP_THRESHOLD, kGlibcMapApartFrom);
+    mallopt(M_TRIM_THRESHOLD, kGlibcTrimFrom);
 }
 
 bool HugePages::prefaultHeapAhead(std::size_t aheadBytes, int forMs)
@@ -115,8 +122,8 @@ bool HugePages::prefaultHeapAhead(std::size_t aheadBytes, int forMs)
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        if (padded)
-            endHeapAhead();
+        // Its time is over, large start or not: the thresholds go back too.
+        endHeapAhead();
     }).detach();
     return true;
 }

@@ -29,7 +29,8 @@ void* allocate(std::size_t bytes);
 bool prefaultHeapAhead(std::size_t aheadBytes, int forMs);
 
 // Ends the above before its time (the start-up is over): the heap grows by
-// what is asked of it again, and the helper stops. Safe to call more than
+// what is asked of it again, malloc maps large blocks apart and trims a freed
+// top at glibc's starting thresholds again, and the helper stops. Safe to call more than
 // once, and where the above was never started.
 void endHeapAhead();
 

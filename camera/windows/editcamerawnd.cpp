@@ -1,7 +1,6 @@
 #include "camera/windows/editcamerawnd.h"
 #include "ui_editcamerawnd.h"
 
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QThread>
@@ -14,14 +13,6 @@
 #include "camera/cameramanager.h"
 #include "document/document.h"
 #include "document/mygraphicsview.h"
-
-namespace {
-// Message titles are translated as the other camera windows' messages are.
-QString messageTitle()
-{
-    return QCoreApplication::translate("QObject", "提示");
-}
-} // namespace
 
 EditCameraWnd::EditCameraWnd(EditObjectView* editObject, QWidget* parent)
     : QDialog(parent)
@@ -130,7 +121,7 @@ void EditCameraWnd::on_btnRefresh_clicked()
     {
         const QString text =
             tr("未发现可用摄像头,请确认:") + "\n" + tr("设备摄像头已连接电脑") + "\n" + tr("摄像头未被其他应用占用");
-        showInformation(nullptr, messageTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
+        showInformation(nullptr, QObject::tr("提示"), text, QMessageBox::Ok, QMessageBox::Ok);
     }
 }
 
@@ -170,7 +161,7 @@ void EditCameraWnd::cameraOpenedSlot(bool openResult)
     } else {
         const QString text =
             tr("打开摄像头失败,请确认:") + "\n" + tr("设备摄像头已连接电脑") + "\n" + tr("摄像头未被其他应用占用");
-        showInformation(nullptr, messageTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
+        showInformation(nullptr, QObject::tr("提示"), text, QMessageBox::Ok, QMessageBox::Ok);
     }
     emit cameraOpenFinished();
 }

@@ -66,6 +66,14 @@
         <source>请选择一个设备</source>
         <translation>Please select a device</translation>
     </message>
+    <message>
+        <source>所选设备没有网络地址，无法连接</source>
+        <translation>The selected device has no network address; it cannot be connected</translation>
+    </message>
+    <message>
+        <source>所选设备没有串口，无法连接</source>
+        <translation>The selected device has no serial port; it cannot be connected</translation>
+    </message>
 </context>
 <context>
     <name>CommonZAxisSet</name>

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QScreen>
 
 #include "app/services/globalcfg.h"
 

@@ -73,6 +73,29 @@ void TestHugePages::heapGrowsByWhatIsAskedOnceEnded()
     std::free(block);
     QVERIFY2(after - before < kBlock + kAhead / 4,
              qPrintable(QStringLiteral("the heap grew by %1 MiB").arg(double(after - before) / (1 << 20))));
+
+    // glibc's starting thresholds again: a block of 1 MiB is mapped apart,
+    // not taken from the heap (below the program break), and 40 MiB of the
+    // heap's top freed is given back, not kept for a start that is over.
+    void* mapped = std::malloc(std::size_t(1) << 20);
+    QVERIFY(mapped);
+    const bool fromHeap = std::uintptr_t(mapped) < std::uintptr_t(sbrk(0));
+    std::free(mapped);
+    QVERIFY(!fromHeap);
+    constexpr std::size_t kSmall = 100 * 1024; // below the mapping threshold, above the fast bins
+    std::vector<void*> blocks(400);
+    const std::uintptr_t low = std::uintptr_t(sbrk(0));
+    for (void*& b : blocks) {
+        b = std::malloc(kSmall);
+        QVERIFY(b);
+    }
+    const std::uintptr_t high = std::uintptr_t(sbrk(0));
+    QVERIFY2(high - low > 30 << 20, "the blocks did not come from the heap");
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+        std::free(*it);
+    const std::uintptr_t trimmed = std::uintptr_t(sbrk(0));
+    QVERIFY2(trimmed < low + (1 << 20),
+             qPrintable(QStringLiteral("%1 MiB of the freed top kept").arg(double(trimmed - low) / (1 << 20))));
 }
 
 QTEST_MAIN(TestHugePages)

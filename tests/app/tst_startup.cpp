@@ -7,6 +7,7 @@
 #include "app/services/savelog.h"
 #include "app/startup.h"
 #include "common/testapp.h"
+#include "common/testpaths.h"
 #include "common/uimain_boxanswers.h"
 #include "ui/main/mainframeless.h"
 

@@ -5,6 +5,7 @@
 #include <QXmlStreamReader>
 
 #include "app/startup.h"
+#include "common/testpaths.h"
 
 namespace {
 

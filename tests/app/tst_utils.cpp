@@ -1,4 +1,10 @@
 #include <QtTest>
+#include <QComboBox>
+#include <QDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "app/services/utils.h"
 

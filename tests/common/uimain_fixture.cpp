@@ -1,6 +1,7 @@
 #include "uimain_fixture.h"
 
 #include <QDockWidget>
+#include <QSemaphore>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTest>

@@ -10,6 +10,7 @@
 
 #include "app/services/globalcfg.h"
 #include "common/document_canvasfixture.h"
+#include "common/testpaths.h"
 #include "document/document.h"
 #include "document/editobjectview.h"
 #include "document/fileview.h"

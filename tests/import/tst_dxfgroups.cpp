@@ -11,6 +11,7 @@
 #include "import/dxflines.h"
 #include "import/dxfreader.h"
 #include "common/import_dxfcalllog.h"
+#include "common/testpaths.h"
 
 // The common entities read straight from the bytes report exactly what
 // dxflib reports of them, value for value and bit for bit, and leave dxflib

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "common/testpaths.h"
 #include "import/hpglscanner.h"
 #include "import/plotter.h"
 

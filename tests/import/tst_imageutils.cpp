@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "common/import_images.h"
+#include "common/testpaths.h"
 #include "import/cbinarization.h"
 #include "import/qimageapi.h"
 

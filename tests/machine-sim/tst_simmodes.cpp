@@ -9,6 +9,7 @@
 #include "app/services/parammanage.h"
 #include "common/machinesim_client.h"
 #include "common/machinesim_jobs.h"
+#include "common/testpaths.h"
 #include "link/linkcodec.h"
 #include "link/linkids.h"
 #include "link/linkreassembler.h"

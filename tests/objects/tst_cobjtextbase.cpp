@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QPainter>
 
 #include "common/objects_kindfield.h"
 #include "common/objects_testfont.h"

@@ -28,6 +28,8 @@ private slots:
     void angle();
     void evenOddKeepsHole();
     void paddingShrinksOutline();
+    void paddedContoursClosed_data();
+    void paddedContoursClosed();
     void rings();
     void ringsReplaceEarlierHatch();
     void fillModeGate();
@@ -250,6 +252,45 @@ void TestHatchFill::paddingShrinksOutline()
         QVERIFY(std::fabs(s.a.x() - kVirPerMm) <= u);
         QVERIFY(std::fabs(s.b.x() - 9 * kVirPerMm) <= u * 1.001);
         QVERIFY(s.a.y() > kVirPerMm && s.a.y() < 9 * kVirPerMm);
+    }
+}
+
+// The padded outline is a set of closed contours, whatever fill follows:
+// each sub-path ends where it began, or its last edge is neither drawn nor
+// marked. A square with a square hole gives two.
+void TestHatchFill::paddedContoursClosed_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("hole");
+    QTest::addColumn<int>("contours");
+    QTest::newRow("lines, square") << 1 << false << 1;
+    QTest::newRow("lines, square with a hole") << 1 << true << 2;
+    QTest::newRow("rings, square") << 4 << false << 1;
+    QTest::newRow("rings, square with a hole") << 4 << true << 2;
+}
+
+void TestHatchFill::paddedContoursClosed()
+{
+    QFETCH(int, type);
+    QFETCH(bool, hole);
+    QFETCH(int, contours);
+    TestPathObj o;
+    setFill(o, 1.5, type, 0, kVirPerMm);
+    QPainterPath outline = mmRect(0, 0, 10, 10);
+    if (hole)
+        outline.addPath(mmRect(4, 4, 2, 2));
+    const QList<QPolygonF> padded = o.makeFillPadding(outline, nullptr).toSubpathPolygons();
+    QCOMPARE(padded.size(), contours);
+    for (const QPolygonF& c : padded) {
+        QVERIFY(c.size() > 3);
+        QCOMPARE(c.first(), c.last());
+    }
+    o.createFill(QList<QPainterPath>{outline}, nullptr);
+    QCOMPARE(o.m_listFillPath.size(), 1);
+    if (type == 4) {
+        // The padded contours are the first rings of the hatch, closed too.
+        for (const QPolygonF& ring : o.m_listFillPath.first().toSubpathPolygons())
+            QCOMPARE(ring.first(), ring.last());
     }
 }
 

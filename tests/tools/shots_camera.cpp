@@ -3,6 +3,7 @@
 // test square, and the camera page with the calibrated overlay on the canvas.
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>

@@ -1,11 +1,11 @@
 #include "commanddecoder.h"
 
 #include <QJsonArray>
-#include <QtEndian>
 
 #include <cstring>
 
 #include "link/linkids.h"
+#include "tools/machine-sim/simbytes.h"
 #include "tools/machine-sim/simconstants.h"
 
 namespace {
@@ -13,16 +13,9 @@ namespace {
 // Records shown in full at the head of a data block.
 constexpr int kRecordsShown = 8;
 
-const uchar* bytes(const QByteArray& b) { return reinterpret_cast<const uchar*>(b.constData()); }
+using SimBytes::s32;
+using SimBytes::u16;
 
-qint32 s32(const QByteArray& b, int off)
-{
-    return b.size() >= off + 4 ? qFromBigEndian<qint32>(bytes(b) + off) : 0;
-}
-quint16 u16(const QByteArray& b, int off)
-{
-    return b.size() >= off + 2 ? qFromBigEndian<quint16>(bytes(b) + off) : 0;
-}
 qint16 s16(const QByteArray& b, int off) { return qint16(u16(b, off)); }
 int u8(const QByteArray& b, int off) { return b.size() > off ? uchar(b.at(off)) : 0; }
 double f32(const QByteArray& b, int off)

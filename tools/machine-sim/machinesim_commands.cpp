@@ -1,7 +1,5 @@
 #include "machinesim.h"
 
-#include <QtEndian>
-
 #include <cmath>
 
 #include "link/linkids.h"
@@ -13,6 +11,8 @@
 namespace {
 
 using SimBytes::be32;
+using SimBytes::s32;
+using SimBytes::u16;
 
 // A byte-identical frame within this time is the program's resend of a
 // command whose answer it did not get.
@@ -22,11 +22,6 @@ constexpr int kRebootHangUpMs = 50;
 constexpr int kHwInfoBytes = 50;
 constexpr int kWifiTextBytes = 150;
 constexpr int kWifiFieldBytes = 50;
-
-const uchar* ubytes(const QByteArray& b) { return reinterpret_cast<const uchar*>(b.constData()); }
-
-qint32 s32(const QByteArray& b, int off) { return b.size() >= off + 4 ? qFromBigEndian<qint32>(ubytes(b) + off) : 0; }
-quint16 u16(const QByteArray& b, int off) { return b.size() >= off + 2 ? qFromBigEndian<quint16>(ubytes(b) + off) : 0; }
 
 QString zeroEnded(const QByteArray& b)
 {

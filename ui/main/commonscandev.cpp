@@ -205,14 +205,18 @@ void CommonScanDev::on_btnConnect_clicked()
     const int type = connectType();
     if (type == ConnectType::Network) {
         const QString address = dev.value(QStringLiteral("address")).toString();
-        if (address.isEmpty())
+        if (address.isEmpty()) {
+            showInformation(nullptr, tr("提示"), tr("所选设备没有网络地址，无法连接"), QMessageBox::Yes, QMessageBox::Yes);
             return;
+        }
         hide();
         m_pEditObject->setCurDev(dev.value(QStringLiteral("name")).toString(), address);
     } else if (type == ConnectType::UsbSerial) {
         const QString port = dev.value(QStringLiteral("port")).toString();
-        if (port.isEmpty())
+        if (port.isEmpty()) {
+            showInformation(nullptr, tr("提示"), tr("所选设备没有串口，无法连接"), QMessageBox::Yes, QMessageBox::Yes);
             return;
+        }
         hide();
         m_pEditObject->setCurDev(port, QString::number(SerialControl::kSerialBaud));
     }

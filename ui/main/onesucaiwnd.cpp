@@ -73,7 +73,8 @@ QThreadPool* thumbnailPool()
 }
 
 // The picture at path fitted into side x side pixels; null with the reason.
-QImage decodeThumbnail(const QString& path, int side, QString& reason)
+// decoded: the size the reader gave, before any scaling after it.
+QImage decodeThumbnail(const QString& path, int side, QString& reason, QSize* decoded)
 {
     reason = RegularFile::problem(path);
     if (!reason.isEmpty())
@@ -92,6 +93,8 @@ QImage decodeThumbnail(const QString& path, int side, QString& reason)
         reader.setScaledSize(QSize(std::max(1, fit.width()), std::max(1, fit.height())));
     }
     QImage thumb = reader.read();
+    if (decoded)
+        *decoded = thumb.size();
     if (thumb.isNull()) {
         reason = reader.errorString();
         return thumb;
@@ -156,10 +159,10 @@ QString onesucaiWnd::thumbnailPath(const QString& folder, const QString& fileNam
     return getSucaiConvRootDir() + folder + QLatin1Char('/') + fileName + QStringLiteral(".png");
 }
 
-QImage onesucaiWnd::pictureThumbnail(const QString& path, int side, QString* why)
+QImage onesucaiWnd::pictureThumbnail(const QString& path, int side, QString* why, QSize* decoded)
 {
     QString reason;
-    const QImage thumb = decodeThumbnail(path, side, reason);
+    const QImage thumb = decodeThumbnail(path, side, reason, decoded);
     if (why)
         *why = reason;
     return thumb;

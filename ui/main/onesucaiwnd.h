@@ -45,8 +45,9 @@ public:
     static void convSucai(QString folder);
     // A picture decoded to fit side x side pixels (never enlarged), for its
     // button; null, with the reason, for a file that is no regular file, no
-    // picture, or one larger than an insert takes. Runs on any thread.
-    static QImage pictureThumbnail(const QString& path, int side, QString* why = nullptr);
+    // picture, or one larger than an insert takes. decoded gets the size the
+    // image reader gave, before any scaling after it. Runs on any thread.
+    static QImage pictureThumbnail(const QString& path, int side, QString* why = nullptr, QSize* decoded = nullptr);
 
 signals:
     void bntInSignal();

@@ -10,10 +10,13 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QResizeEvent>
+#include <QSemaphore>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyleFactory>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>

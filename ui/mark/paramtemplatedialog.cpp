@@ -1,141 +1,61 @@
-#include "paramtemplatedialog.h"
+#include "ui/mark/paramtemplatedialog.h"
+#include "ui_paramtemplatedialog.h"
 
-#include <QApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QDoubleSpinBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QGuiApplication>
 #include <QListWidget>
-#include <QPushButton>
 #include <QScreen>
-#include <QTabBar>
-#include <QVBoxLayout>
 
 #include "app/widgets/messagebox.h"
 #include "app/widgets/myinputtextdialog.h"
 #include "app/widgets/tabwidget.h"
-#include "ui/mark/markparamrows.h"
 #include "ui/mark/paramtemplatefile.h"
 
 namespace {
 
-// In the order of ParamTemplateFile::keys(); the last column is the value a
-// missing key reads as.
+// The editors in the order of ParamTemplateFile::keys(), with the value a
+// missing key reads as. Captions, ranges and decimals are the form's.
 struct TemplateRow {
-    MarkParamRows::Row row;
+    QDoubleSpinBox* Ui::ParamTemplateDialog::*editor;
+    const char* key;
     double fallback;
 };
 
-const QList<TemplateRow>& rows()
-{
-    static const QList<TemplateRow> r = {
-        {{QT_TRANSLATE_NOOP("ParamTemplateDialog", "功率(%)"), "label_5", "dspinMarkPower", "power", "%", 0, 100, QT_TRANSLATE_NOOP("ParamTemplateDialog", "功率"), 0}, 50},
-        {{QT_TRANSLATE_NOOP("ParamTemplateDialog", "频率(KHz)"), "label_4", "dspinMarkFreq", "freq", "KHz", 0, 1000, QT_TRANSLATE_NOOP("ParamTemplateDialog", "频率"), 0}, 30},
-        {{QT_TRANSLATE_NOOP("ParamTemplateDialog", "速度(毫米/秒)"), "label_2", "dspinMarkSpeed", "markSpeed", "mm/s", 0, 100000, QT_TRANSLATE_NOOP("ParamTemplateDialog", "标刻速度"), 0}, 2000},
-        {{QT_TRANSLATE_NOOP("ParamTemplateDialog", "脉冲宽度(ns)"), "lblMarkPulseWidth", "dspinMarkPulseWidth", "pulseWidth", "ns", 0, 100000, QT_TRANSLATE_NOOP("ParamTemplateDialog", "脉冲宽度"), 0}, 10},
-        {{QT_TRANSLATE_NOOP("ParamTemplateDialog", "跳跃(毫米/秒)"), "label_3", "dspinJumpSpeed", "jumpSpeed", "mm/s", 0, 100000, QT_TRANSLATE_NOOP("ParamTemplateDialog", "跳跃速度"), 0}, 6000},
-        {{QT_TRANSLATE_NOOP("ParamTemplateDialog", "开光延时(微秒)"), "label_8", "dspinLaserOnDelay", "laserOnDelay", "us", -3000, 70000, QT_TRANSLATE_NOOP("ParamTemplateDialog", "开激光延迟"), 0}, 50},
-        {{QT_TRANSLATE_NOOP("ParamTemplateDialog", "关光延时(微秒)"), "label_13", "dspinLaserOffDelay", "laserOffDelay", "us", 0, 70000, QT_TRANSLATE_NOOP("ParamTemplateDialog", "关激光延迟"), 0}, 200},
-        {{QT_TRANSLATE_NOOP("ParamTemplateDialog", "跳跃延时(微秒)"), "label_9", "dspinJumpDelay", "jumpDelay", "us", 0, 100000, QT_TRANSLATE_NOOP("ParamTemplateDialog", "跳跃延迟"), 0}, 200},
-        {{QT_TRANSLATE_NOOP("ParamTemplateDialog", "拐角延时(微秒)"), "label_10", "dspinPolygonDelay", "polygonDelay", "us", 0, 10000, QT_TRANSLATE_NOOP("ParamTemplateDialog", "转折点延迟"), 0}, 100},
-        {{QT_TRANSLATE_NOOP("ParamTemplateDialog", "结束延时(微秒)"), "label_12", "dspinMarkEndDelay", "markEndDelay", "us", 0, 10000, QT_TRANSLATE_NOOP("ParamTemplateDialog", "标刻结束延迟"), 0}, 0},
-        {{QT_TRANSLATE_NOOP("ParamTemplateDialog", "标刻次数"), "lblRepeatCount", "dspinRepeatCount", "markCount", "", 0, 100000, QT_TRANSLATE_NOOP("ParamTemplateDialog", "标刻次数"), 0}, 1},
-        {{QT_TRANSLATE_NOOP("ParamTemplateDialog", "点数值"), "lblDotValue", "dspinDotValue", "markPoint", nullptr, 0, 10000, QT_TRANSLATE_NOOP("ParamTemplateDialog", "点数值"), 0}, 5},
-    };
-    return r;
-}
+const TemplateRow kRows[] = {
+    {&Ui::ParamTemplateDialog::dspinMarkPower, "power", 50},
+    {&Ui::ParamTemplateDialog::dspinMarkFreq, "freq", 30},
+    {&Ui::ParamTemplateDialog::dspinMarkSpeed, "markSpeed", 2000},
+    {&Ui::ParamTemplateDialog::dspinMarkPulseWidth, "pulseWidth", 10},
+    {&Ui::ParamTemplateDialog::dspinJumpSpeed, "jumpSpeed", 6000},
+    {&Ui::ParamTemplateDialog::dspinLaserOnDelay, "laserOnDelay", 50},
+    {&Ui::ParamTemplateDialog::dspinLaserOffDelay, "laserOffDelay", 200},
+    {&Ui::ParamTemplateDialog::dspinJumpDelay, "jumpDelay", 200},
+    {&Ui::ParamTemplateDialog::dspinPolygonDelay, "polygonDelay", 100},
+    {&Ui::ParamTemplateDialog::dspinMarkEndDelay, "markEndDelay", 0},
+    {&Ui::ParamTemplateDialog::dspinRepeatCount, "markCount", 1},
+    {&Ui::ParamTemplateDialog::dspinDotValue, "markPoint", 5},
+};
 
 constexpr char kBlueFolder[] = "blue/";
 constexpr char kFiberFolder[] = "fiber/";
 constexpr int kFiberTab = 1;
 
-QLabel* heading(const QString& text, QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    QFont font(MarkParamRows::fontFamily());
-    font.setPointSize(16);
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
 } // namespace
 
 ParamTemplateDialog::ParamTemplateDialog(QWidget* parent)
     : QDialog(parent)
+    , ui(new Ui::ParamTemplateDialog)
 {
-    setObjectName(QStringLiteral("ParamTemplateDialog"));
-    QFont font(MarkParamRows::fontFamily());
-    font.setPointSize(16);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(MarkParamRows::titleBar(tr("参数模板管理"), this, "lblTitle"));
-
-    auto* columns = new QHBoxLayout;
-    columns->setContentsMargins(10, 10, 10, 10);
-    auto* paramColumn = new QVBoxLayout;
-    paramColumn->addWidget(heading(tr("参数"), this, "lblParam"));
-    auto* grid = new QGridLayout;
-    grid->setVerticalSpacing(8);
-    QList<MarkParamRows::Row> editorRows;
-    for (const TemplateRow& r : rows())
-        editorRows.append(r.row);
-    m_editors = MarkParamRows::build("ParamTemplateDialog", editorRows, this, grid, 0);
-    paramColumn->addLayout(grid);
-    paramColumn->addStretch(1);
-    columns->addLayout(paramColumn, 2);
-
-    auto* nameColumn = new QVBoxLayout;
-    nameColumn->addWidget(heading(tr("模板名称"), this, "lblTemplateName"));
-    m_pTabs = new TabWidget(this);
-    m_pTabs->setObjectName(QStringLiteral("tabWgtName"));
-    m_pTabs->setFont(font);
-    auto* tabBlue = new QWidget;
-    tabBlue->setObjectName(QStringLiteral("tabBlue"));
-    auto* blueLayout = new QVBoxLayout(tabBlue);
-    m_pListBlue = new QListWidget(tabBlue);
-    m_pListBlue->setObjectName(QStringLiteral("listWidgetBlue"));
-    blueLayout->addWidget(m_pListBlue);
-    auto* tabFiber = new QWidget;
-    tabFiber->setObjectName(QStringLiteral("tabFiber"));
-    auto* fiberLayout = new QVBoxLayout(tabFiber);
-    m_pListFiber = new QListWidget(tabFiber);
-    m_pListFiber->setObjectName(QStringLiteral("listWidgetFiber"));
-    fiberLayout->addWidget(m_pListFiber);
-    m_pTabs->addTab(tabBlue, tr("蓝光"));
-    m_pTabs->addTab(tabFiber, tr("光纤"));
-    m_pTabs->setCurrentIndex(kFiberTab);
-    m_pTabs->tabBar()->setUsesScrollButtons(false);
-    m_pListBlue->setFont(font);
-    m_pListFiber->setFont(font);
-    nameColumn->addWidget(m_pTabs, 1);
-    columns->addLayout(nameColumn, 2);
-
-    auto* buttonColumn = new QVBoxLayout;
-    const struct {
-        const char* name;
-        QString text;
-    } buttons[] = {{"btnAdd", tr("新增")}, {"btnDel", tr("删除")}, {"btnInput", tr("导入")},
-                   {"btnExport", tr("导出")}, {"btnClose", tr("退出")}};
-    QList<QPushButton*> made;
-    buttonColumn->addSpacing(40);
-    for (const auto& b : buttons) {
-        auto* button = new QPushButton(b.text, this);
-        button->setObjectName(QLatin1String(b.name));
-        button->setFont(font);
-        button->setMinimumHeight(50);
-        button->setFocusPolicy(Qt::NoFocus);
-        buttonColumn->addWidget(button);
-        made.append(button);
-    }
-    buttonColumn->addStretch(1);
-    columns->addLayout(buttonColumn, 1);
-    layout->addLayout(columns, 1);
+    // The buttons', the tab bar's and the lists' on_ slots are joined by name.
+    ui->setupUi(this);
+    m_pTabs = ui->tabWgtName;
+    m_pListBlue = ui->listWidgetBlue;
+    m_pListFiber = ui->listWidgetFiber;
+    for (const TemplateRow& r : kRows)
+        m_editors.append(ui->*r.editor);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setFixedSize(screen->availableGeometry().size());
@@ -146,17 +66,9 @@ ParamTemplateDialog::ParamTemplateDialog(QWidget* parent)
     m_pInputDialog->hide();
     connect(m_pInputDialog, &MyInputTextDialog::finished, this, &ParamTemplateDialog::inputFinished);
 
-    connect(made.at(0), &QPushButton::clicked, this, &ParamTemplateDialog::on_btnAdd_clicked);
-    connect(made.at(1), &QPushButton::clicked, this, &ParamTemplateDialog::on_btnDel_clicked);
-    connect(made.at(2), &QPushButton::clicked, this, &ParamTemplateDialog::on_btnInput_clicked);
-    connect(made.at(3), &QPushButton::clicked, this, &ParamTemplateDialog::on_btnExport_clicked);
-    connect(made.at(4), &QPushButton::clicked, this, &ParamTemplateDialog::on_btnClose_clicked);
-    connect(m_pTabs, &QTabWidget::tabBarClicked, this, &ParamTemplateDialog::on_tabWgtName_tabBarClicked);
     // A tab changed by other means (the keyboard) shows its template too, so
     // an edit never lands in a template whose values are not shown.
     connect(m_pTabs, &QTabWidget::currentChanged, this, [this](int) { showSelected(currentList()); });
-    connect(m_pListBlue, &QListWidget::itemClicked, this, &ParamTemplateDialog::on_listWidgetBlue_itemClicked);
-    connect(m_pListFiber, &QListWidget::itemClicked, this, &ParamTemplateDialog::on_listWidgetFiber_itemClicked);
     for (QListWidget* list : {m_pListBlue, m_pListFiber}) {
         connect(list, &QListWidget::currentRowChanged, this, [this, list](int) {
             if (list == currentList())
@@ -167,7 +79,10 @@ ParamTemplateDialog::ParamTemplateDialog(QWidget* parent)
         connect(editor, &QDoubleSpinBox::editingFinished, this, &ParamTemplateDialog::editFinished);
 }
 
-ParamTemplateDialog::~ParamTemplateDialog() = default;
+ParamTemplateDialog::~ParamTemplateDialog()
+{
+    delete ui;
+}
 
 QListWidget* ParamTemplateDialog::currentList() const
 {
@@ -188,18 +103,18 @@ QString ParamTemplateDialog::selectedPath(const QListWidget* list) const
 void ParamTemplateDialog::showParam(QString path)
 {
     QMap<QString, double> defaults;
-    for (const TemplateRow& r : rows())
-        defaults.insert(QLatin1String(r.row.key), r.fallback);
+    for (const TemplateRow& r : kRows)
+        defaults.insert(QLatin1String(r.key), r.fallback);
     const QMap<QString, double> values = ParamTemplateFile::read(path, defaults);
-    for (int i = 0; i < m_editors.size(); ++i)
-        m_editors.at(i)->setValue(values.value(QLatin1String(rows().at(i).row.key)));
+    for (const TemplateRow& r : kRows)
+        (ui->*r.editor)->setValue(values.value(QLatin1String(r.key)));
 }
 
 bool ParamTemplateDialog::saveParam(QString path)
 {
     ParamTemplateFile::Values values;
-    for (int i = 0; i < m_editors.size(); ++i)
-        values.append({QLatin1String(rows().at(i).row.key), m_editors.at(i)->value()});
+    for (const TemplateRow& r : kRows)
+        values.append({QLatin1String(r.key), (ui->*r.editor)->value()});
     return ParamTemplateFile::write(path, values);
 }
 

@@ -8,8 +8,11 @@ class MyInputTextDialog;
 class QDoubleSpinBox;
 class QListWidget;
 class QListWidgetItem;
-class QPushButton;
 class TabWidget;
+
+namespace Ui {
+class ParamTemplateDialog;
+}
 
 // The template manager: named sets of twelve laser parameters, one file
 // each, for the blue diode ("blue/") and fiber ("fiber/") lasers. The
@@ -57,6 +60,7 @@ private:
     void showSelected(const QListWidget* list);
     void editFinished();
 
+    Ui::ParamTemplateDialog* ui;
     QString m_strBasePath = QStringLiteral("markParam/param/");
     TabWidget* m_pTabs = nullptr;
     QListWidget* m_pListBlue = nullptr;

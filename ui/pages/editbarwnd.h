@@ -6,6 +6,7 @@
 #include "ui/pages/editplane3d.h"
 #include "ui/pages/propertypage.h"
 
+class QAbstractButton;
 class QButtonGroup;
 
 namespace Ui {

@@ -1,6 +1,7 @@
 #include "propertypage.h"
 
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -58,6 +59,9 @@ void PropertyPage::followSelection()
     bUpdating = true;
     rows->setEnabled(on);
     bUpdating = false;
+    // The page's title goes grey with its rows.
+    if (auto* title = findChild<QLabel*>(QStringLiteral("lblTitle"), Qt::FindDirectChildrenOnly))
+        title->setEnabled(on);
     forgetEdits();
 }
 

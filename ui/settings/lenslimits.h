@@ -14,6 +14,7 @@ namespace LensLimits {
 constexpr double kScaleMin = SettingsTable::kScaleMin;
 constexpr double kScaleMax = SettingsTable::kScaleMax; // 32767 / 10000
 constexpr int kLensSizeMin = int(SettingsTable::kLensSizeMinMm); // mm
+constexpr int kLensSizeMax = int(SettingsTable::kLensSizeMaxMm); // mm
 
 // The largest offset (mm, two decimals) of one axis that fits its field;
 // symmetric, so a mirrored offset always fits too.

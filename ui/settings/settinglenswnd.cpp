@@ -23,9 +23,10 @@ SettingLensWnd::SettingLensWnd(QWidget* parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_StyledBackground);
-    // The calibration block carries scales x 10000 in 16 bits, and a field of
-    // 0 mm would make every offset infinite.
-    ui->dspinLensSize->setMinimum(LensLimits::kLensSizeMin);
+    // The ranges are the settings' own limits: the calibration block carries
+    // scales x 10000 in 16 bits, and a field of 0 mm would make every offset
+    // infinite.
+    ui->dspinLensSize->setRange(LensLimits::kLensSizeMin, LensLimits::kLensSizeMax);
     ui->dspinScaleX->setRange(LensLimits::kScaleMin, LensLimits::kScaleMax);
     ui->dspinScaleY->setRange(LensLimits::kScaleMin, LensLimits::kScaleMax);
 

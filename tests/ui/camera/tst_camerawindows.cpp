@@ -2,6 +2,7 @@
 // the whole program, with the simulated camera as the only camera.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QAbstractSpinBox>
 #include <QPushButton>
 #include <QSettings>
 

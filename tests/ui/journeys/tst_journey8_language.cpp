@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QAction>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSettings>

@@ -184,6 +184,8 @@ private slots:
     void scanDialogOpensOnNetwork();
     void connectClickedOnceOffered_data();
     void connectClickedOnceOffered();
+    void connectWithoutAddressTells_data();
+    void connectWithoutAddressTells();
     void firstReadCopiesDeviceBlocks();
     void cameraCalibrationFromMachine_data();
     void cameraCalibrationFromMachine();
@@ -458,6 +460,54 @@ void TestDevConnect::connectClickedOnceOffered()
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 2000);
     QVERIFY(d.waitReady());
     QCOMPARE(d.setting("MAIN/connectType").toInt(), tab == "toolBtnUSB" ? 2 : 3);
+}
+
+void TestDevConnect::connectWithoutAddressTells_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QVariantMap>("dev");  // the listed machine, as the scan keeps it
+    QTest::addColumn<QString>("told");
+    QTest::newRow("network, no address")
+        << "toolBtnWiFi" << QVariantMap{{"name", "Laser"}, {"UIDisplayStr", "Laser,"}}
+        << QStringLiteral("所选设备没有网络地址，无法连接");
+    QTest::newRow("USB, no port") << "toolBtnUSB" << QVariantMap{{"UIDisplayStr", "设备:K9 ID:1 版本:1.0"}}
+                                  << QStringLiteral("所选设备没有串口，无法连接");
+}
+
+// A listed machine that cannot be reached is not connected, and the user is told.
+void TestDevConnect::connectWithoutAddressTells()
+{
+    QFETCH(QString, tab);
+    QFETCH(QVariantMap, dev);
+    QFETCH(QString, told);
+    DevFixture d({{"SYS/EnableScanWiFi", 1}, {"MAIN/connectType", 3}});
+    auto* dialog = d.f.child<CommonScanDev>("CommonScanDev");
+    dialog->setScanTime(0);
+    d.scanner->setScanTickMs(50);
+    QTest::mouseClick(d.connectBtn(), Qt::LeftButton);
+    QVERIFY(dialog->isVisible());
+    // The scan's wait dialog gone: nothing found.
+    const auto scanOver = [dialog] {
+        return !QApplication::activeModalWidget() || QApplication::activeModalWidget() == dialog;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(scanOver(), 8000);
+    if (tab == "toolBtnUSB") {
+        QTest::mouseClick(dialog->findChild<QToolButton*>(tab), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(scanOver(), 8000);
+    }
+    auto* list = dialog->findChild<QListWidget*>("listWidget");
+    QCOMPARE(list->count(), 0);
+    auto* item = new QListWidgetItem(dev.value("UIDisplayStr").toString(), list);
+    item->setData(Qt::UserRole, dev);
+    list->setCurrentItem(item);
+    auto* connect = dialog->findChild<QPushButton*>("btnConnect");
+    connect->setEnabled(true);
+    BoxRecorder boxes;
+    QTest::mouseClick(connect, Qt::LeftButton);
+    QTRY_COMPARE(boxes.texts, QStringList{told});
+    QVERIFY(dialog->isVisible());
+    QVERIFY(d.f.facade()->getCurConnectDev().isEmpty());
+    dialog->hide();
 }
 
 void TestDevConnect::firstReadCopiesDeviceBlocks()

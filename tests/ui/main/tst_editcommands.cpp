@@ -4,6 +4,7 @@
 #include <QDoubleSpinBox>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -13,6 +14,7 @@
 #include "app/widgets/messagebox.h"
 #include "common/core_gui.h"
 #include "common/meshfiles.h"
+#include "common/testpaths.h"
 #include "common/uimain_boxanswers.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"

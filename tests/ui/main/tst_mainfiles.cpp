@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QUndoStack>
 
 #include <memory>

@@ -4,10 +4,12 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTranslator>
+#include <QWidgetAction>
 
 #include "app/startup.h"
 #include "app/widgets/customstyle.h"
 #include "common/core_gui.h"
+#include "common/testpaths.h"
 #include "common/uimain_fixture.h"
 #include "ui/main/positionwnd.h"
 #include "ui/main/qwmainwindow.h"

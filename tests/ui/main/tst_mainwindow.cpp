@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "common/core_gui.h"
 #include "common/smalldisk.h"
 #include "common/testapp.h"
+#include "common/testpaths.h"
 #include "common/uimain_boxanswers.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"

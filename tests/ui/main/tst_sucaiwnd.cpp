@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTranslator>
@@ -16,6 +17,7 @@
 #include "common/core_gui.h"
 #include "common/document_facadefixture.h"
 #include "common/import_images.h"
+#include "common/testpaths.h"
 #include "ui/main/onesucaiwnd.h"
 #include "ui/main/sucaiwnd.h"
 
@@ -455,10 +457,14 @@ void TestSucaiWnd::pictureThumbnail()
     }
 
     QString why;
-    const QImage got = onesucaiWnd::pictureThumbnail(path, 64, &why);
+    QSize decoded;
+    const QImage got = onesucaiWnd::pictureThumbnail(path, 64, &why, &decoded);
     QCOMPARE(got.isNull(), !thumb.isValid());
     if (thumb.isValid()) {
         QCOMPARE(got.size(), thumb);
+        // The reader was asked for the fitted size: no whole picture came out
+        // of it (8-bit PNGs and JPEGs are scaled as they are read).
+        QCOMPARE(decoded, thumb);
         QVERIFY2(why.isEmpty(), qPrintable(why));
         // The picture, not a blank: its top-left quarter is black.
         QCOMPARE(qGray(got.pixel(0, 0)) < 128, true);

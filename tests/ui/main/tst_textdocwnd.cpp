@@ -13,6 +13,7 @@
 
 #include "common/core_gui.h"
 #include "common/document_facadefixture.h"
+#include "common/testpaths.h"
 #include "objects/cobjimage.h"
 #include "ui/main/qformdoc.h"
 #include "ui/main/textdocactions.h"

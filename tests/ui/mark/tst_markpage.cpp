@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -28,6 +30,7 @@
 #include "common/document_fixture.h"
 #include "common/jobs_burncompare.h"
 #include "common/jobs_markdocument.h"
+#include "common/testpaths.h"
 #include "common/uimain_boxanswers.h"
 #include "common/uimain_fixture.h"
 #include "document/document.h"

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QAction>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QPushButton>

@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QCheckBox>

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QAction>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>

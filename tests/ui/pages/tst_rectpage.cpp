@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <QDoubleSpinBox>
 #include <QGraphicsScene>
+#include <QLabel>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QTextEdit>
@@ -338,6 +339,7 @@ void TestRectPage::pageLeftInFront()
     QVERIFY(f.selected(1) != own);
     QCOMPARE(f.currentPage(), page);
     QCOMPARE(rows->isEnabled(), takesEdits);
+    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("lblTitle"))->isEnabled(), takesEdits);
     QCOMPARE(field->value(), shown);
     if (first == "text")
         QCOMPARE(page->findChild<QTextEdit*>(QStringLiteral("editMLineText"))->toPlainText(), QStringLiteral("KEEP"));
@@ -354,6 +356,7 @@ void TestRectPage::pageLeftInFront()
     f.pick(own);
     QCOMPARE(f.currentPage(), page);
     QVERIFY(rows->isEnabled());
+    QVERIFY(page->findChild<QLabel*>(QStringLiteral("lblTitle"))->isEnabled());
 }
 
 void TestRectPage::escapeKeepsPage()

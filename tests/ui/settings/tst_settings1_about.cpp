@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include "common/testpaths.h"
 #include "link/linkcodec.h"
 #include "link/qaesencryption.h"
 #include "ui/settings/settingaboutwnd.h"

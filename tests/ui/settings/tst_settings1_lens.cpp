@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 
+#include "app/services/settingstable.h"
 #include "document/document.h"
 #include "document/mygraphicsscene.h"
 #include "objects/cobjbase.h"
@@ -81,6 +82,8 @@ private slots:
     void coefficientEdits();
     void swapTwiceRestores();
     void lensSize();
+    void rangesAreTheSettingsLimits_data();
+    void rangesAreTheSettingsLimits();
     void rectFollowsLensSize();
     void mirrorKeepsOffset_data();
     void mirrorKeepsOffset();
@@ -236,6 +239,34 @@ void TestSettingsLens::lensSize()
     QCOMPARE(rig->sets("PARAM_CALI").size(), 0);
     // The work area follows the new field.
     QCOMPARE(rig->f.doc()->m_fDevWidth, 80.0f);
+}
+
+void TestSettingsLens::rangesAreTheSettingsLimits_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<double>("minimum");
+    QTest::addColumn<double>("maximum");
+    // The scales travel x 10000 in signed 16 bits.
+    QTest::newRow("lens size") << "dspinLensSize" << "LENSTYPE1_LENS/iLensSize" << 1.0 << 20000.0;
+    QTest::newRow("scale X") << "dspinScaleX" << "LENSTYPE1_LENS/fScaleX" << 0.1 << 3.2767;
+    QTest::newRow("scale Y") << "dspinScaleY" << "LENSTYPE1_LENS/fScaleY" << 0.1 << 3.2767;
+}
+
+// A box offers what the settings reader accepts from "config.ini", no more.
+void TestSettingsLens::rangesAreTheSettingsLimits()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, key);
+    QFETCH(double, minimum);
+    QFETCH(double, maximum);
+    page();
+    const SettingsTable::Limit* limit = SettingsTable::limitOf(key);
+    QVERIFY(limit);
+    QCOMPARE(limit->min, minimum);
+    QCOMPARE(limit->max, maximum);
+    QCOMPARE(box(qPrintable(control))->minimum(), minimum);
+    QCOMPARE(box(qPrintable(control))->maximum(), maximum);
 }
 
 void TestSettingsLens::rectFollowsLensSize()

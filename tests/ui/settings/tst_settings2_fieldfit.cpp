@@ -2,6 +2,7 @@
 // of the test's own (numpy), on the worked points, and as the simulated
 // machine receives the table from the calibration page.
 #include <QtTest>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
