@@ -9,7 +9,7 @@ PACKAGES=(
   libqt5serialport5-dev libqt5svg5-dev
   libopencv-dev libeigen3-dev libzint-dev libpolyclipping-dev libdxflib-dev zlib1g-dev
   libzxing-dev libassimp-dev fonts-liberation2 fonts-wqy-microhei fonts-urw-base35 iproute2 util-linux zbar-tools
-  python3-opencv xvfb
+  python3-opencv xvfb clang
 )
 
 missing=()
