@@ -10,9 +10,9 @@
 #include "app/services/settingkeys.h"
 #include "app/services/settingsfilecheck.h"
 #include "camera/cameramanager.h"
-#include "document/document.h"
-#include "document/editobjectview.h"
-#include "import/dxfcfg.h"
+#include "document/model/document.h"
+#include "document/facade/editobjectview.h"
+#include "import/dxf/dxfcfg.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "app/services/appproperties.h"
 #include "app/services/configdefaults.h"
-#include "document/enginecontext.h"
+#include "document/model/enginecontext.h"
 
 class CameraManager;
 class Document;

@@ -4,8 +4,8 @@
 #include "app/appcontext.h"
 #include "app/idlereporter.h"
 #include "app/startup.h"
-#include "document/document.h"
-#include "document/mygraphicsview.h"
+#include "document/model/document.h"
+#include "document/canvas/mygraphicsview.h"
 #include "ui/main/mainframeless.h"
 
 int main(int argc, char* argv[])

@@ -14,10 +14,10 @@
 
 #include "app/services/hugepages.h"
 #include "app/startup.h"
-#include "document/bwfreader.h"
-#include "document/document.h"
-#include "document/mygraphicsscene.h"
-#include "document/objundocommand.h"
+#include "document/model/bwfreader.h"
+#include "document/model/document.h"
+#include "document/canvas/mygraphicsscene.h"
+#include "document/undo/objundocommand.h"
 #include "objects/groupmanage.h"
 #include "objects/selectbuffer.h"
 

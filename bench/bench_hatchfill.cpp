@@ -17,7 +17,7 @@
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
 #include "app/startup.h"
-#include "import/dxfcfg.h"
+#include "import/dxf/dxfcfg.h"
 #include "objects/cobjbase.h"
 #include "objects/cobjvector.h"
 #include "objects/objkeys.h"

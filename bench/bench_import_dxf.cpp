@@ -21,8 +21,8 @@
 #include "app/services/globalcfg.h"
 #include "app/services/hugepages.h"
 #include "app/startup.h"
-#include "import/dxfcfg.h"
-#include "import/dxfreader.h"
+#include "import/dxf/dxfcfg.h"
+#include "import/dxf/dxfreader.h"
 #include "objects/cobjvector.h"
 #include "objects/objkeys.h"
 

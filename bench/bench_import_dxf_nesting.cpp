@@ -31,7 +31,7 @@
 #include "app/services/hugepages.h"
 #include "app/startup.h"
 #include "app/widgets/waitdialog.h"
-#include "import/dxfcfg.h"
+#include "import/dxf/dxfcfg.h"
 #include "objects/cobjvector.h"
 #include "objects/objkeys.h"
 

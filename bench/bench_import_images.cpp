@@ -15,7 +15,7 @@
 #include "app/services/hugepages.h"
 #include "app/startup.h"
 #include "benchverdict.h"
-#include "import/qimageapi.h"
+#include "import/image/qimageapi.h"
 
 int main(int argc, char** argv)
 {

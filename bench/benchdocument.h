@@ -7,8 +7,8 @@
 #include <QVariantMap>
 
 #include "app/services/globalcfg.h"
-#include "document/document.h"
-#include "document/mygraphicsview.h"
+#include "document/model/document.h"
+#include "document/canvas/mygraphicsview.h"
 #include "objects/cobjbarcode.h"
 #include "objects/cobjtext.h"
 #include "objects/cobjvector.h"

@@ -19,9 +19,9 @@
 
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
-#include "document/bwfreader.h"
-#include "document/document.h"
-#include "jobs/jobinput.h"
+#include "document/model/bwfreader.h"
+#include "document/model/document.h"
+#include "jobs/builders/jobinput.h"
 #include "objects/cobjbase.h"
 #include "objects/groupmanage.h"
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "import/dxfcfg.h"
-#include "import/dxfhelper.h"
+#include "import/dxf/dxfcfg.h"
+#include "import/dxf/dxfhelper.h"
 
 namespace {
 QTemporaryDir* scratch = nullptr;

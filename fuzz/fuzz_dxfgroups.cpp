@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "import/dxfcounts.h"
-#include "import/dxflines.h"
-#include "import/dxfpieces.h"
-#include "import/dxfreader.h"
+#include "import/dxf/dxfcounts.h"
+#include "import/dxf/dxflines.h"
+#include "import/dxf/dxfpieces.h"
+#include "import/dxf/dxfreader.h"
 #include "common/import_dxfcalllog.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <cstdlib>
 
 #include "app/services/parammanage.h"
-#include "jobs/penfiles.h"
-#include "jobs/penlimits.h"
+#include "jobs/pens/penfiles.h"
+#include "jobs/pens/penlimits.h"
 #include "ui/mark/paramtemplatefile.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "import/hpglscanner.h"
-#include "import/plotter.h"
+#include "import/hpgl/hpglscanner.h"
+#include "import/hpgl/plotter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "import/svg2qpainterpath.h"
+#include "import/svg/svg2qpainterpath.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

@@ -8,7 +8,7 @@
 
 #include <polyclipping/clipper.hpp>
 
-#include "import/clipperrange.h"
+#include "import/geometry/clipperrange.h"
 
 namespace {
 

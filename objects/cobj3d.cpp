@@ -11,7 +11,7 @@
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
 #include "app/services/regularfile.h"
-#include "import/qimageapi.h"
+#include "import/image/qimageapi.h"
 #include "objects/itempaintcache.h"
 #include "objects/meshslicer.h"
 #include "objects/meshtopview.h"

@@ -11,8 +11,8 @@
 
 #include "app/services/appproperties.h"
 #include "app/services/globalcfg.h"
-#include "import/cbinarization.h"
-#include "import/svg2qpainterpath.h"
+#include "import/image/cbinarization.h"
+#include "import/svg/svg2qpainterpath.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
 #include "objects/zintsymbol.h"

@@ -10,8 +10,8 @@
 
 #include "app/services/globalcfg.h"
 #include "app/services/regularfile.h"
-#include "import/cbinarization.h"
-#include "import/qimageapi.h"
+#include "import/image/cbinarization.h"
+#include "import/image/qimageapi.h"
 #include "objects/itempaintcache.h"
 #include "objects/kindkeys.h"
 #include "objects/longstep.h"

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "import/qimageapi.h"
+#include "import/image/qimageapi.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "import/screenoutline.h"
+#include "import/geometry/screenoutline.h"
 #include "objects/itempaintcache_p.h"
 
 // A large outline's screen drawing: what it is recognised by, and the

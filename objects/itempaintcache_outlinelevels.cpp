@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/services/cpucores.h"
-#include "import/screenoutline.h"
+#include "import/geometry/screenoutline.h"
 #include "objects/itempaintcache_p.h"
 #include "objects/levelbuilder.h"
 

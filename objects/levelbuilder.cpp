@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "import/screenoutline.h"
+#include "import/geometry/screenoutline.h"
 
 void LevelBuilder::range(const QPainterPath& path, int from, int to)
 {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Asserts that each settings key, mark mode and device type value is written
 # down once: keys in app/services/settingkeys.h and app/services/linkkeys.h with their type and
-# default in app/services/settingstable.cpp, mark modes in jobs/markmode.h, device
+# default in app/services/settingstable.cpp, mark modes in jobs/records/markmode.h, device
 # types in app/services/devicetype.h. Looks at the program's sources (not the tests,
 # which spell values out on purpose, nor the simulated machine, which is the
 # other side of the link). Prints every offending line; exits 1 if any.
@@ -68,8 +68,8 @@ done <<< "$declared"
 
 # 4. Mark mode and device type values only in their enums.
 hits=$(grepSources 'constexpr [a-z ]*k?[A-Za-z]*(Single|Repeat|Axis|Fly|Flying|Moving|Deep|Rotary)[A-Za-z]*Mode *= *[0-9]' \
-    jobs/markmode.h "${pending[@]}" | codeOnly 'Mode')
-[ -z "$hits" ] || fail "mark mode value outside jobs/markmode.h:"$'\n'"$hits"
+    jobs/records/markmode.h "${pending[@]}" | codeOnly 'Mode')
+[ -z "$hits" ] || fail "mark mode value outside jobs/records/markmode.h:"$'\n'"$hits"
 hits=$(grepSources '(constexpr|enum)[^=]*(Gcode|Grbl|Galvo)[A-Za-z]*(DevType|Device)[A-Za-z]* *= *[0-9]' \
     app/services/devicetype.h "${pending[@]}" | codeOnly 'Dev')
 [ -z "$hits" ] || fail "device type value outside app/services/devicetype.h:"$'\n'"$hits"

@@ -15,10 +15,18 @@ cd "$root" || exit 2
 levels=(
     "app/services"                    # settings store, configuration, log, utilities, key headers
     "app/widgets"                     # dialog base, message box, wait dialog, small widgets
-    "link import camera"              # machine link; importers and image effects; camera manager and capture
+    "import/geometry"                 # splines, Clipper ranges, run order, large outlines for the screen
+    "link import/dxf import/svg import/hpgl import/image camera" # machine link; the readers and image effects; camera manager and capture
     "objects"                         # document object kinds, fills, groups, selection
-    "jobs"                            # records, builders, parameter blocks, job runner
-    "document"                        # document, canvas, undo, editing facade
+    "jobs/records"                    # marking records and their store
+    "jobs/pens"                       # pens, their limits and files, the laser source
+    "jobs/params"                     # the machine's parameter blocks
+    "jobs/builders"                   # job input, the builders and estimates
+    "jobs/runner"                     # the job runner
+    "document/canvas"                 # the canvas view over the scene, rulers, grid
+    "document/model"                  # the document and its file
+    "document/facade"                 # the editing facade and its undo maps
+    "document/undo"                   # undo commands
     "camera/windows ui/pages ui/mark" # camera windows, property pages, marking page
     "ui/settings"                     # settings dialog and pages
     "ui/main"                         # top window, main window and its dialogs

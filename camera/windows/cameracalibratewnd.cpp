@@ -9,7 +9,7 @@
 #include "app/widgets/messagebox.h"
 #include "app/widgets/waitdialog.h"
 #include "camera/cameramanager.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "link/devfault.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "camera/cameramanager.h"
 #include "camera/windows/cameracalibratewnd.h"
 #include "camera/windows/cameratracepointswnd.h"
-#include "document/document.h"
-#include "document/editobjectview.h"
-#include "document/mygraphicsview.h"
+#include "document/model/document.h"
+#include "document/facade/editobjectview.h"
+#include "document/canvas/mygraphicsview.h"
 
 namespace {
 constexpr float kJogFeed = 1000;  // mm/min of the G-code jog

@@ -13,7 +13,7 @@
 #include "camera/cameramanager.h"
 #include "camera/windows/tracepointslabel.h"
 #include "camera/windows/tracepointsscrollarea.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "link/devfault.h"
 
 namespace {

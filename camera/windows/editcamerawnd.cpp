@@ -11,8 +11,8 @@
 #include "app/widgets/messagebox.h"
 #include "app/widgets/scrollbar.h"
 #include "camera/cameramanager.h"
-#include "document/document.h"
-#include "document/mygraphicsview.h"
+#include "document/model/document.h"
+#include "document/canvas/mygraphicsview.h"
 
 EditCameraWnd::EditCameraWnd(EditObjectView* editObject, QWidget* parent)
     : QDialog(parent)

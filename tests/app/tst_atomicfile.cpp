@@ -13,8 +13,8 @@
 #include "common/document_fixture.h"
 #include "common/smalldisk.h"
 #include "common/testapp.h"
-#include "document/document.h"
-#include "jobs/penfiles.h"
+#include "document/model/document.h"
+#include "jobs/pens/penfiles.h"
 #include "objects/cobjvector.h"
 #include "ui/mark/paramtemplatefile.h"
 

@@ -6,8 +6,8 @@
 #include "app/services/parammanage.h"
 #include "app/startup.h"
 #include "common/testapp.h"
-#include "document/editobjectview.h"
-#include "jobs/penfiles.h"
+#include "document/facade/editobjectview.h"
+#include "jobs/pens/penfiles.h"
 #include "link/myencrypt.h"
 #include "ui/mark/paramtemplatefile.h"
 

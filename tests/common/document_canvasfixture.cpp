@@ -6,10 +6,10 @@
 
 #include "app/appcontext.h"
 #include "app/services/globalcfg.h"
-#include "document/document.h"
-#include "document/editobjectview.h"
-#include "document/mygraphicsscene.h"
-#include "document/mygraphicsview.h"
+#include "document/model/document.h"
+#include "document/facade/editobjectview.h"
+#include "document/canvas/mygraphicsscene.h"
+#include "document/canvas/mygraphicsview.h"
 
 CanvasFixture::CanvasFixture(double scale)
 {

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "document/document.h"
+#include "document/model/document.h"
 #include "objects/cobjbarcode.h"
 #include "objects/cobjimage.h"
 #include "objects/cobjtext.h"

@@ -3,9 +3,9 @@
 #include <QGraphicsScene>
 
 #include "app/services/globalcfg.h"
-#include "document/document.h"
-#include "document/mygraphicsscene.h"
-#include "jobs/penfiles.h"
+#include "document/model/document.h"
+#include "document/canvas/mygraphicsscene.h"
+#include "jobs/pens/penfiles.h"
 #include "objects/selectbuffer.h"
 
 JobSnapshot snapshotOf(Document& doc)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "jobs/jobbuilder.h"
-#include "jobs/jobsettings.h"
-#include "jobs/jobsnapshot.h"
+#include "jobs/builders/jobbuilder.h"
+#include "jobs/builders/jobsettings.h"
+#include "jobs/builders/jobsnapshot.h"
 
 class Document;
 

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "document/document.h"
-#include "document/mygraphicsscene.h"
+#include "document/model/document.h"
+#include "document/canvas/mygraphicsscene.h"
 #include "objects/selectbuffer.h"
 
 namespace BurnCompare {

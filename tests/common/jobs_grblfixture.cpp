@@ -2,8 +2,8 @@
 
 #include <QGraphicsScene>
 
-#include "document/document.h"
-#include "document/mygraphicsscene.h"
+#include "document/model/document.h"
+#include "document/canvas/mygraphicsscene.h"
 #include "objects/cobjimageoutline.h"
 #include "objects/objkeys.h"
 #include "objects/selectbuffer.h"

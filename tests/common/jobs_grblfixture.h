@@ -8,7 +8,7 @@
 #include <QString>
 #include <QTest>
 
-#include "jobs/markdata.h"
+#include "jobs/records/markdata.h"
 #include "objects/cobjbase.h"
 
 class Document;

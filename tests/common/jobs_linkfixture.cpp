@@ -2,8 +2,8 @@
 
 #include <QtTest>
 
-#include "jobs/jobrunner.h"
-#include "jobs/penfiles.h"
+#include "jobs/runner/jobrunner.h"
+#include "jobs/pens/penfiles.h"
 #include "link/serialcontrol.h"
 #include "objects/selectbuffer.h"
 

@@ -1,7 +1,7 @@
 #include "jobs_markdocument.h"
 
 #include "common/objects_testfont.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 
 namespace MarkDocument {
 

@@ -1,6 +1,6 @@
 #include "jobs_movingfixture.h"
 
-#include "document/document.h"
+#include "document/model/document.h"
 #include "objects/objkeys.h"
 
 namespace {

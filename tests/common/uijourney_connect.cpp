@@ -12,7 +12,7 @@
 #include "common/uijourney_machine.h"
 #include "common/uijourney_program.h"
 #include "common/uimain_loopbackscanner.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "link/devscanner.h"
 #include "ui/main/devwnd.h"
 #include "ui/main/mainframeless.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "app/appcontext.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "link/serialcontrol.h"
 #include "ui/main/objeditwnd.h"
 #include "ui/main/qwmainwindow.h"

@@ -3,7 +3,7 @@
 #include <QHostAddress>
 #include <QNetworkAddressEntry>
 
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "link/devscanner.h"
 
 DevScanner* useLoopbackScanner(EditObjectView* facade, std::function<QStringList()> ports, quint16 discoveryPort)

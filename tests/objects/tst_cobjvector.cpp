@@ -9,7 +9,7 @@
 #include "common/import_dxffixture.h"
 #include "common/objects_kindfield.h"
 #include "common/objects_samepath.h"
-#include "jobs/pathmarkwalker.h"
+#include "jobs/builders/pathmarkwalker.h"
 #include "objects/cobjvector.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"

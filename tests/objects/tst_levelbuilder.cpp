@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "import/screenoutline.h"
+#include "import/geometry/screenoutline.h"
 #include "objects/levelbuilder.h"
 
 enum class Shape { Arcs, ZigZag, ShortRuns, Repeats, RandomWalk };

@@ -11,7 +11,7 @@
 #include "bench/benchdxf.h"
 #include "common/import_dxffixture.h"
 #include "common/objects_kindfield.h"
-#include "import/dxfcfg.h"
+#include "import/dxf/dxfcfg.h"
 #include "objects/cobjvector.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "import/screenoutline.h"
+#include "import/geometry/screenoutline.h"
 
 using Run = QVector<QPointF>;
 Q_DECLARE_METATYPE(QVector<Run>)

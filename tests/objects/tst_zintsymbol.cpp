@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "import/svg2qpainterpath.h"
+#include "import/svg/svg2qpainterpath.h"
 #include "objects/zintsymbol.h"
 #include "common/objects_barcodedecode.h"
 

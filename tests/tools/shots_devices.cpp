@@ -9,7 +9,7 @@
 #include "app/services/linkkeys.h"
 #include "app/services/parammanage.h"
 #include "common/uimain_loopbackscanner.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "tools/machine-sim/machinesim.h"
 #include "tools/shots.h"
 #include "ui/main/commonscandev.h"

@@ -4,7 +4,7 @@
 
 #include "app/appcontext.h"
 #include "common/meshfiles.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "objects/cobj3d.h"
 #include "objects/objkeys.h"
 #include "shots.h"

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "app/appcontext.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "tools/shots.h"
 #include "ui/main/mainframeless.h"
 

@@ -7,8 +7,8 @@
 
 #include "app/appcontext.h"
 #include "app/services/globalcfg.h"
-#include "document/document.h"
-#include "document/editobjectview.h"
+#include "document/model/document.h"
+#include "document/facade/editobjectview.h"
 #include "objects/cobjbase.h"
 #include "objects/kindkeys.h"
 #include "objects/selectbuffer.h"

@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "app/appcontext.h"
-#include "document/document.h"
-#include "document/editobjectview.h"
+#include "document/model/document.h"
+#include "document/facade/editobjectview.h"
 #include "objects/cobjbase.h"
 #include "objects/selectbuffer.h"
 #include "tests/tools/shots.h"

@@ -12,7 +12,7 @@
 #include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
 #include "app/widgets/waitdialog.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "link/connecttype.h"
 #include "link/devscanner.h"
 #include "link/serialcontrol.h"

@@ -6,8 +6,8 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
-#include "document/editobjectview.h"
-#include "jobs/markmode.h"
+#include "document/facade/editobjectview.h"
+#include "jobs/records/markmode.h"
 #include "ui/main/qwmainwindow.h"
 #include "ui/mark/markpagewnd.h"
 

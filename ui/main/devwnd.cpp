@@ -9,7 +9,7 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "link/connecttype.h"
 #include "link/serialcontrol.h"
 #include "ui/main/commonscandev.h"

@@ -21,8 +21,8 @@
 
 #include "app/services/appproperties.h"
 #include "app/services/regularfile.h"
-#include "document/editobjectview.h"
-#include "import/hpglscanner.h"
+#include "document/facade/editobjectview.h"
+#include "import/hpgl/hpglscanner.h"
 #include "objects/cobjimage.h"
 #include "ui/main/qwmainwindow.h"
 

@@ -13,7 +13,7 @@
 #include <QUndoStack>
 
 #include "app/widgets/customstyle.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "ui/main/circlearraywnd.h"
 #include "ui/main/mattestarraywnd.h"
 #include "ui/main/offsetwnd.h"

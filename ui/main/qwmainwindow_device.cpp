@@ -23,7 +23,7 @@
 #include "camera/cameramanager.h"
 #include "camera/windows/cameramain.h"
 #include "camera/windows/editcamerawnd.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "link/devfault.h"
 #include "link/serialcontrol.h"
 #include "ui/main/objeditwnd.h"

@@ -7,9 +7,9 @@
 #include <QDoubleSpinBox>
 #include <QToolButton>
 
-#include "document/document.h"
-#include "document/editobjectview.h"
-#include "document/mygraphicsview.h"
+#include "document/model/document.h"
+#include "document/facade/editobjectview.h"
+#include "document/canvas/mygraphicsview.h"
 #include "ui/main/positionwnd.h"
 
 void QWMainWindow::on_dspinPosX_editingFinished()

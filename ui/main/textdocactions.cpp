@@ -11,8 +11,8 @@
 #include <QMdiSubWindow>
 #include <QStatusBar>
 
-#include "document/document.h"
-#include "document/mygraphicsscene.h"
+#include "document/model/document.h"
+#include "document/canvas/mygraphicsscene.h"
 #include "objects/cobjimage.h"
 #include "ui/main/qformdoc.h"
 

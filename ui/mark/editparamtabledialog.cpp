@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/widgets/scrollbar.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "ui/mark/markparamrows.h"
 #include "ui/mark/penswatches.h"
 

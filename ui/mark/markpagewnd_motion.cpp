@@ -16,8 +16,8 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
-#include "document/editobjectview.h"
-#include "jobs/markmode.h"
+#include "document/facade/editobjectview.h"
+#include "jobs/records/markmode.h"
 
 // The page's direct machine controls (G-code jog, homing, laser on and off),
 // the focus test job and the page's size handling. Jog distances are device

@@ -11,8 +11,8 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/combobox.h"
-#include "document/editobjectview.h"
-#include "jobs/penfiles.h"
+#include "document/facade/editobjectview.h"
+#include "jobs/pens/penfiles.h"
 #include "ui/mark/paramtemplatedialog.h"
 #include "ui/mark/paramtemplatefile.h"
 

@@ -11,8 +11,8 @@
 #include "app/services/atomicfile.h"
 #include "app/services/regularfile.h"
 #include "app/services/settingsfilecheck.h"
-#include "jobs/penfiles.h"
-#include "jobs/penlimits.h"
+#include "jobs/pens/penfiles.h"
+#include "jobs/pens/penlimits.h"
 
 namespace ParamTemplateFile {
 

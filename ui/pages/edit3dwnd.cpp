@@ -8,7 +8,7 @@
 #include "app/widgets/mainwindowservices.h"
 #include "app/widgets/messagebox.h"
 #include "app/widgets/waitdialog.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "objects/cobj3d.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"

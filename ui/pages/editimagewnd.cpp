@@ -5,7 +5,7 @@
 #include <QtMath>
 
 #include "app/services/globalcfg.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "objects/kindkeys.h"
 
 namespace {

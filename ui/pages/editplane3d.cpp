@@ -13,7 +13,7 @@
 
 #include "app/services/globalcfg.h"
 #include "app/widgets/mainwindowservices.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
 #include "ui/pages/propertypage.h"

@@ -4,7 +4,7 @@
 #include <QButtonGroup>
 #include <QKeyEvent>
 
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "objects/objkeys.h"
 #include "ui/pages/editorcommit.h"
 

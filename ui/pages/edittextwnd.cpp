@@ -8,7 +8,7 @@
 #include "app/services/globalcfg.h"
 #include "app/services/utils.h"
 #include "app/widgets/scrollbar.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
 

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 
 #include "app/services/globalcfg.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "objects/kindkeys.h"
 #include "ui/pages/editorcommit.h"
 #include "ui/pages/editvecrectwnd.h"

@@ -9,7 +9,7 @@
 #include <QStandardItemModel>
 
 #include "app/widgets/objtreeviewdelegate.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "objects/cobjbarcode.h"
 #include "objects/cobjbase.h"
 #include "objects/cobjtextbase.h"

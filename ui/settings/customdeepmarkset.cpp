@@ -12,7 +12,7 @@
 #include "app/services/appproperties.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "link/serialcontrol.h"
 #include "ui/mark/markpagewnd.h"
 

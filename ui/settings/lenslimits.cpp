@@ -4,7 +4,7 @@
 
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
-#include "jobs/paramblocks.h"
+#include "jobs/params/paramblocks.h"
 
 namespace LensLimits {
 

@@ -9,8 +9,8 @@
 #include "app/services/appproperties.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
-#include "document/editobjectview.h"
-#include "jobs/markmode.h"
+#include "document/facade/editobjectview.h"
+#include "jobs/records/markmode.h"
 #include "ui/mark/markpagewnd.h"
 #include "ui/settings/settingstestjob.h"
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "link/serialcontrol.h"
 #include "ui/settings/settingsform.h"
 

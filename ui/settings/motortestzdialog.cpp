@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "app/services/parammanage.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 
 namespace {
 constexpr int kDefaultSpeed = 10000; // pulses per second, for a speed of 0 or less

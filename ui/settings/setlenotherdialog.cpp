@@ -3,7 +3,7 @@
 
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
-#include "jobs/paramblocks.h"
+#include "jobs/params/paramblocks.h"
 #include "ui/settings/lenslimits.h"
 
 SetLenOtherDialog::SetLenOtherDialog(ParamManage* store, QWidget* parent)

@@ -17,8 +17,8 @@
 #include "app/services/settingkeys.h"
 #include "app/services/utils.h"
 #include "app/services/regularfile.h"
-#include "document/editobjectview.h"
-#include "jobs/paramblocks.h"
+#include "document/facade/editobjectview.h"
+#include "jobs/params/paramblocks.h"
 #include "link/firmwareupload.h"
 #include "ui/settings/faultchecks.h"
 

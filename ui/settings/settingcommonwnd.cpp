@@ -13,9 +13,9 @@
 #include "app/services/regularfile.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/mainwindowservices.h"
-#include "document/editobjectview.h"
-#include "import/dxfcfg.h"
-#include "jobs/penfiles.h"
+#include "document/facade/editobjectview.h"
+#include "import/dxf/dxfcfg.h"
+#include "jobs/pens/penfiles.h"
 #include "link/serialcontrol.h"
 #include "ui/settings/faultchecks.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/services/appproperties.h"
 #include "app/widgets/messagebox.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "ui/mark/markpagewnd.h"
 #include "ui/settings/settingstestjob.h"
 

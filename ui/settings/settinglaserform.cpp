@@ -9,7 +9,7 @@
 #include "app/services/lasertype.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "ui/mark/markpagewnd.h"
 
 using namespace SettingKeys;

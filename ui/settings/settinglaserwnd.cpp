@@ -11,7 +11,7 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/messagebox.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "link/machinecontrols.h"
 #include "link/serialcontrol.h"
 

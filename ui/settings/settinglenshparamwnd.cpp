@@ -8,8 +8,8 @@
 
 #include "app/services/appproperties.h"
 #include "app/widgets/messagebox.h"
-#include "document/editobjectview.h"
-#include "jobs/penfiles.h"
+#include "document/facade/editobjectview.h"
+#include "jobs/pens/penfiles.h"
 #include "ui/mark/markpagewnd.h"
 
 namespace {

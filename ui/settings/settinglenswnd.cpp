@@ -9,7 +9,7 @@
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
 #include "app/widgets/mainwindowservices.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "ui/settings/lenslimits.h"
 #include "ui/settings/realsizedialog.h"
 #include "ui/settings/redlaserparamdialog.h"

@@ -9,7 +9,7 @@
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "ui/settings/motortestzdialog.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "ui/settings/motortest2dialog.h"
 #include "ui/settings/motortestdialog.h"
 #include "ui/settings/settingstestjob.h"

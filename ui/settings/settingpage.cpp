@@ -5,7 +5,7 @@
 #include "app/services/appproperties.h"
 #include "app/services/parammanage.h"
 #include "app/widgets/messagebox.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 
 SettingPage::SettingPage(QWidget* parent)
     : QWidget(parent)

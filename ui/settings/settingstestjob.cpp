@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "app/services/appproperties.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 
 namespace {
 constexpr char kKeepName[] = "temp/settings-test-keep.bwf"; // under the application folder

@@ -7,7 +7,7 @@
 #include "common/uijourney_connect.h"
 #include "common/uijourney_machine.h"
 #include "common/uijourney_program.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "link/serialcontrol.h"
 #include "ui/main/devwnd.h"
 #include "ui/main/mainframeless.h"

@@ -8,7 +8,7 @@
 #include "common/uimain_boxanswers.h"
 #include "common/uijourney_program.h"
 #include "common/uijourney_steps.h"
-#include "document/document.h"
+#include "document/model/document.h"
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
 #include "ui/main/mainframeless.h"

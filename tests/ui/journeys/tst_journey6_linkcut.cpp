@@ -10,7 +10,7 @@
 #include "common/uijourney_program.h"
 #include "common/uijourney_steps.h"
 #include "common/uimain_boxanswers.h"
-#include "document/document.h"
+#include "document/model/document.h"
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
 #include "ui/main/mainframeless.h"

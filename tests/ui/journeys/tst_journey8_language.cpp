@@ -7,7 +7,7 @@
 
 #include "common/uijourney_program.h"
 #include "common/uijourney_steps.h"
-#include "document/document.h"
+#include "document/model/document.h"
 #include "ui/main/mainframeless.h"
 #include "ui/main/qwmainwindow.h"
 #include "ui/settings/settingcommonwnd.h"

@@ -7,8 +7,8 @@
 #include <QToolButton>
 #include <QUndoStack>
 
-#include "document/document.h"
-#include "document/editobjectview.h"
+#include "document/model/document.h"
+#include "document/facade/editobjectview.h"
 #include "objects/cobjbase.h"
 #include "objects/objkeys.h"
 #include "objects/selectbuffer.h"

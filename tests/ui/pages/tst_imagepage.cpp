@@ -11,8 +11,8 @@
 
 #include "common/import_images.h"
 #include "common/uimain_fixture.h"
-#include "document/document.h"
-#include "document/editobjectview.h"
+#include "document/model/document.h"
+#include "document/facade/editobjectview.h"
 #include "objects/cobjbase.h"
 #include "objects/kindkeys.h"
 #include "objects/selectbuffer.h"

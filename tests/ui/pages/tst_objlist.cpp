@@ -6,8 +6,8 @@
 
 #include "app/widgets/objtreeviewdelegate.h"
 #include "common/uimain_fixture.h"
-#include "document/document.h"
-#include "document/editobjectview.h"
+#include "document/model/document.h"
+#include "document/facade/editobjectview.h"
 #include "objects/cobjbase.h"
 #include "objects/cobjdatetext.h"
 #include "objects/cobjtext.h"

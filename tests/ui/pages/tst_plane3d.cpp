@@ -13,7 +13,7 @@
 #include "common/document_facadefixture.h"
 #include "common/uipages_probe.h"
 #include "common/uimain_fixture.h"
-#include "document/undokeys.h"
+#include "document/facade/undokeys.h"
 #include "objects/kindkeys.h"
 #include "objects/objkeys.h"
 #include "ui/pages/editplane3d.h"

@@ -9,10 +9,10 @@
 #include <QUndoStack>
 
 #include "app/services/globalcfg.h"
-#include "document/document.h"
-#include "document/mygraphicsscene.h"
-#include "document/editobjectview.h"
-#include "document/undokeys.h"
+#include "document/model/document.h"
+#include "document/canvas/mygraphicsscene.h"
+#include "document/facade/editobjectview.h"
+#include "document/facade/undokeys.h"
 #include "objects/cobjbase.h"
 #include "objects/kindkeys.h"
 #include "objects/selectbuffer.h"

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "import/dxfcfg.h"
+#include "import/dxf/dxfcfg.h"
 #include "ui/settings/settingcommonwnd.h"
 
 using namespace SettingsTest;

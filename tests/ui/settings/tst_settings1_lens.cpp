@@ -8,8 +8,8 @@
 #include <QSpinBox>
 
 #include "app/services/settingstable.h"
-#include "document/document.h"
-#include "document/mygraphicsscene.h"
+#include "document/model/document.h"
+#include "document/canvas/mygraphicsscene.h"
 #include "objects/cobjbase.h"
 #include "ui/settings/realsizedialog.h"
 #include "ui/settings/redlaserparamdialog.h"

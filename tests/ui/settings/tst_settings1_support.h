@@ -22,7 +22,7 @@
 #include "app/widgets/messagebox.h"
 #include "common/core_gui.h"
 #include "common/uimain_fixture.h"
-#include "document/editobjectview.h"
+#include "document/facade/editobjectview.h"
 #include "link/serialcontrol.h"
 #include "tools/machine-sim/machinesim.h"
 #include "ui/main/qwmainwindow.h"

@@ -1,7 +1,0 @@
-#include "import/dxfcfg.h"
-
-DxfCfg* DxfCfg::getInstance()
-{
-    static DxfCfg instance;
-    return &instance;
-}
