@@ -161,6 +161,33 @@ inline bool holdsPolyline(const QByteArray& data, int from)
     return false;
 }
 
+// Where the last line POLYLINE of data begins (its line feed before it, as
+// holdsPolyline finds it), -1 where there is none: holdsPolyline(data,
+// from) is whether it lies at or after from - 1. One search of the file
+// for all the pieces read from it, each of which would search from its
+// start to the file's end.
+inline int lastPolyline(const QByteArray& data)
+{
+    static const char needle[] = "\nPOLYLINE";
+    const size_t length = sizeof needle - 1;
+    const char* at = data.constData();
+    const char* const end = data.constData() + data.size();
+    int last = -1;
+    while (const void* hit = memmem(at, size_t(end - at), needle, length)) {
+        const char* after = static_cast<const char*>(hit) + length;
+        if (after == end || *after == '\n' || *after == '\r')
+            last = int(static_cast<const char*>(hit) - data.constData());
+        at = after;
+    }
+    return last;
+}
+
+// holdsPolyline(data, from) from lastPolyline(data).
+inline bool polylineFrom(int lastPolyline, int from)
+{
+    return lastPolyline >= std::max(0, from - 1);
+}
+
 // The value dxflib takes from a line: strtol (saturating at the range of
 // long), then narrowed to int. Parsed in place: a read of a large file
 // makes this call for every group.

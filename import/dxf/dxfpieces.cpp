@@ -116,7 +116,7 @@ bool DxfPieces::readableAsGroups(const QByteArray& data)
     return true;
 }
 
-DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes)
+DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes, const std::atomic<bool>* stop)
 {
     Plan none;
     none.starts.push_back(0);
@@ -149,6 +149,8 @@ DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes
         if (!nextChunk(data, pos, value))
             return none;
         ++pairs;
+        if (stop && (pairs & 4095) == 0 && stop->load(std::memory_order_relaxed))
+            return Plan();
         // A line longer than one read is taken by dxflib as two lines.
         if (!code.whole || !value.whole)
             return none;

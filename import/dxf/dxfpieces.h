@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <vector>
 
 // Where a large DXF file's model space can be cut, so that separate dxflib
@@ -34,7 +35,8 @@ struct Plan
 bool readableAsGroups(const QByteArray& data);
 
 // At most pieces pieces of at least minBytes of entities and blocks each;
-// fewer than two starts where the file can't be cut.
-Plan plan(const QByteArray& data, int pieces, int minBytes);
+// fewer than two starts where the file can't be cut. Called off (no plan)
+// once stop is set.
+Plan plan(const QByteArray& data, int pieces, int minBytes, const std::atomic<bool>* stop = nullptr);
 
 }

@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -141,29 +142,23 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
     source.close();
     // Every reader below splits lines at line feeds only.
     const bool rewritten = DxfLines::toLineFeeds(bytes);
-    // A chain of nested blocks too deep to import is refused before the
-    // parse, which would cost as much as a plain drawing's.
-    if (readable && DxfNesting::surelyTooDeep(bytes)) {
-        m_pCodec = codecOf(readable, bytes);
-        m_bOpened = true;
-        m_bNestedTooDeep = true;
-        return;
-    }
-
     // A file that declares more points than it could hold is read with
     // those counts capped; dxflib would allocate them up front. Where the
-    // file is read in pieces, the cuts are found on another core while the
-    // codec is found (the planner holds its own reference to the bytes);
-    // its walk also tells whether the counts check would change anything,
-    // and the check is made only where it can't tell. A file whose counts
-    // were capped is planned again.
+    // file is read in pieces, the cuts are found on another core while this
+    // one checks the nesting, finds the codec and the last POLYLINE (the
+    // planner holds its own reference to the bytes); its walk also tells
+    // whether the counts check would change anything, and the check is made
+    // only where it can't tell. A file whose counts were capped is planned
+    // again.
+    std::atomic<bool> stopPlanning{false};  // before the future, which waits for the planner
     std::future<PlanOnHelper> planning;
     if (readable && bytes.size() >= s_nPiecesFrom && pieceThreads() >= 2 && piecesOffReason().isEmpty()) {
         try {
-            planning = std::async(std::launch::async, [shared = bytes, threads = pieceThreads(), minBytes = s_nMinPieceBytes] {
+            planning = std::async(std::launch::async, [shared = bytes, threads = pieceThreads(),
+                                                       minBytes = s_nMinPieceBytes, stop = &stopPlanning] {
                 const double cpu = threadCpuMs();
                 PlanOnHelper r;
-                r.plan = DxfPieces::plan(shared, threads, minBytes);
+                r.plan = DxfPieces::plan(shared, threads, minBytes, stop);
                 r.cpuMs = threadCpuMs() - cpu;
                 return r;
             });
@@ -171,16 +166,31 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
             // No thread: planned with the read.
         }
     }
-    // The codec is found while the cuts are planned.
+    // A chain of nested blocks too deep to import is refused before the
+    // parse, which would cost as much as a plain drawing's.
+    if (readable && DxfNesting::surelyTooDeep(bytes)) {
+        if (planning.valid()) {
+            stopPlanning = true;
+            planning.wait();
+        }
+        m_pCodec = codecOf(readable, bytes);
+        m_bOpened = true;
+        m_bNestedTooDeep = true;
+        return;
+    }
     m_pCodec = codecOf(readable, bytes);
     PlanOnHelper early;
     const bool planned = planning.valid();
+    // Looked for once here, meanwhile, instead of by each piece.
+    const int lastPolyline = planned ? DxfLines::lastPolyline(bytes) : -1;
     if (planned) {
         early = planning.get();
         m_costs.planMs = early.cpuMs;
     }
     const bool capped = readable && !(planned && early.plan.countsLeft) && DxfCounts::capDeclaredCounts(bytes);
-    if (!readable || !readInPieces(bytes, planned && !capped ? &early.plan : nullptr)) {
+    // Capped counts move the bytes: the cuts and the POLYLINE found again.
+    const bool earlyCuts = planned && !capped;
+    if (!readable || !readInPieces(bytes, earlyCuts ? &early.plan : nullptr, earlyCuts ? &lastPolyline : nullptr)) {
         // Read whole: by the group reader where its lines are dxflib's,
         // else by dxflib's own file reader (a copy where counts were capped).
         if (readable && piecesOffReason().isEmpty() && DxfPieces::readableAsGroups(bytes)) {
@@ -299,7 +309,7 @@ int DxfReader::pieceThreads() const
     return s_nPieces > 0 ? s_nPieces : std::min(CpuCores::usable(), kMaxPieces);
 }
 
-bool DxfReader::readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned)
+bool DxfReader::readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned, const int* lastPolyline)
 {
     const int threads = pieceThreads();
     if (bytes.size() < s_nPiecesFrom || threads < 2 || !piecesOffReason().isEmpty())
@@ -339,7 +349,7 @@ bool DxfReader::readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned)
         const double cpu = threadCpuMs();
         try {
             DxfRecorder* recorder = recorders[size_t(k)].get();
-            readGroups(bytes, from(k), to(k), true, recorder, feed, recorder);
+            readGroups(bytes, from(k), to(k), true, recorder, feed, recorder, lastPolyline);
         } catch (...) {
             failures[size_t(k)] = std::current_exception();
         }
@@ -371,7 +381,7 @@ bool DxfReader::readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned)
     m_costs.pieces = pieces;
     QByteArray tail;   // what follows the entities, once the file's bytes are gone
     double cpu = threadCpuMs();
-    bool read = readGroups(bytes, 0, to(0), true, this, feed, nullptr);
+    bool read = readGroups(bytes, 0, to(0), true, this, feed, nullptr, lastPolyline);
     feed.release();
     m_costs.firstMs = threadCpuMs() - cpu;
     for (int k = 1; read && k < pieces; ++k) {
@@ -433,17 +443,19 @@ bool DxfReader::readGroups(const QByteArray& bytes, int from, int to, bool close
 }
 
 bool DxfReader::readGroups(const QByteArray& bytes, int from, int to, bool closeWithEof, DL_CreationInterface* into,
-                           DxflibFeed& feed, DxfRecorder* deferTo)
+                           DxflibFeed& feed, DxfRecorder* deferTo, const int* lastPolyline)
 {
     DxfGroupReader groups(feed, into, true, deferTo);
-    return readPairs(bytes, from, to, closeWithEof, groups);
+    return readPairs(bytes, from, to, closeWithEof, groups, lastPolyline);
 }
 
-bool DxfReader::readPairs(const QByteArray& bytes, int from, int to, bool closeWithEof, DxfGroupReader& groups)
+bool DxfReader::readPairs(const QByteArray& bytes, int from, int to, bool closeWithEof, DxfGroupReader& groups,
+                          const int* lastPolyline)
 {
     try {
         // dxflib's state flows on into the pieces after this one.
-        groups.setPolylinesAhead(DxfLines::holdsPolyline(bytes, from));
+        groups.setPolylinesAhead(lastPolyline ? DxfLines::polylineFrom(*lastPolyline, from)
+                                              : DxfLines::holdsPolyline(bytes, from));
         // Pieces begin and end on a line start, so the lines are read
         // up to to.
         int pos = from;

@@ -87,8 +87,10 @@ public:
                            bool fastEntities = true);
     // The same through feed's dxflib; with deferTo (into itself), the
     // pairs for dxflib are kept there for feed, in their place.
+    // lastPolyline: DxfLines::lastPolyline of bytes where known (null:
+    // looked for here).
     static bool readGroups(const QByteArray& bytes, int from, int to, bool closeWithEof, DL_CreationInterface* into,
-                           DxflibFeed& feed, DxfRecorder* deferTo);
+                           DxflibFeed& feed, DxfRecorder* deferTo, const int* lastPolyline = nullptr);
     // The pieces the file was read in; 1 where it was read whole.
     int piecesRead() const { return m_nPieces; }
     // What a read in pieces took, ms of CPU time of the threads named
@@ -223,11 +225,14 @@ private:
     // Lets the file's bytes go once the last piece is read (its reports are
     // made and what follows the entities is read from a copy of that part).
     // planned: the cuts, found while the counts were checked (null: found
-    // here).
-    bool readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned);
+    // here); lastPolyline: DxfLines::lastPolyline of bytes, found then too
+    // (null: each piece looks).
+    bool readInPieces(QByteArray& bytes, const DxfPieces::Plan* planned, const int* lastPolyline);
     // The pairs of the bytes [from, to) to groups, an EOF group after them
-    // where closeWithEof; false where dxflib gave up.
-    static bool readPairs(const QByteArray& bytes, int from, int to, bool closeWithEof, DxfGroupReader& groups);
+    // where closeWithEof; false where dxflib gave up. lastPolyline as for
+    // readGroups.
+    static bool readPairs(const QByteArray& bytes, int from, int to, bool closeWithEof, DxfGroupReader& groups,
+                          const int* lastPolyline = nullptr);
     int pieceThreads() const;
     // Whether the entity dxflib is reporting is left out: in paper space or
     // on a layer that is off or frozen. Inside a BLOCK definition layer "0"

@@ -24,6 +24,8 @@ private slots:
     void entityAsDxflib();
     void drawingAsDxflib_data();
     void drawingAsDxflib();
+    void lastPolylineForEveryStart_data();
+    void lastPolylineForEveryStart();
 };
 
 namespace {
@@ -417,6 +419,29 @@ void TestDxfGroups::drawingAsDxflib()
     QFETCH(QByteArray, bytes);
     QFETCH(int, readHere);
     compareLogs(bytes, readHere);
+}
+
+// The last POLYLINE line, found once, answers for every piece's start as
+// the search from that start does.
+void TestDxfGroups::lastPolylineForEveryStart_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("none") << groups({{0, "LWPOLYLINE"}, {8, "0"}});
+    QTest::newRow("one") << groups({{0, "LINE"}, {0, "POLYLINE"}, {8, "0"}, {0, "SEQEND"}});
+    QTest::newRow("the first line, no line feed before it") << QByteArray("POLYLINE\n8\n0\n");
+    QTest::newRow("two") << groups({{0, "POLYLINE"}, {8, "0"}, {0, "POLYLINE"}, {8, "1"}});
+    QTest::newRow("longer names only") << groups({{0, "POLYLINES"}, {1, "POLYLINE2"}, {8, "0"}});
+    QTest::newRow("a CR after it") << QByteArray("0\nLINE\n0\nPOLYLINE\r\n8\n0\n");
+    QTest::newRow("the last line, no line end") << QByteArray("0\nLINE\n0\nPOLYLINE");
+    QTest::newRow("a longer one last") << groups({{0, "POLYLINE"}, {8, "0"}, {0, "POLYLINEX"}});
+}
+
+void TestDxfGroups::lastPolylineForEveryStart()
+{
+    QFETCH(QByteArray, bytes);
+    const int last = DxfLines::lastPolyline(bytes);
+    for (int from = 0; from <= bytes.size(); ++from)
+        QCOMPARE(DxfLines::polylineFrom(last, from), DxfLines::holdsPolyline(bytes, from));
 }
 
 QTEST_GUILESS_MAIN(TestDxfGroups)
