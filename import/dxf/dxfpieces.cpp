@@ -116,6 +116,37 @@ bool DxfPieces::readableAsGroups(const QByteArray& data)
     return true;
 }
 
+namespace {
+
+// Pieces of about the same size cut at the given code lines, the first with
+// what comes before the entities as well; `none` where fewer than two come
+// of it.
+DxfPieces::Plan evenPieces(const DxfPieces::Plan& none, const std::vector<int>& cuts, int entitiesStart,
+                           int entitiesEnd, int blocksStart, int blocksEnd, int pieces, int minBytes)
+{
+    const int cutBytes = entitiesEnd - entitiesStart + (blocksEnd > blocksStart ? blocksEnd - blocksStart : 0);
+    const int count = std::min(pieces, minBytes > 0 ? cutBytes / minBytes : pieces);
+    if (count < 2)
+        return none;
+    DxfPieces::Plan plan;
+    plan.starts.push_back(0);
+    plan.entitiesEnd = entitiesEnd;
+    plan.countsLeft = none.countsLeft;
+    size_t next = 0;
+    for (int k = 1; k < count; ++k) {
+        const long long target = (long long)entitiesEnd * k / count;
+        while (next < cuts.size() && cuts[next] < target)
+            ++next;
+        if (next == cuts.size())
+            break;
+        if (cuts[next] > plan.starts.back())
+            plan.starts.push_back(cuts[next]);
+    }
+    return plan.starts.size() < 2 ? none : plan;
+}
+
+}
+
 DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes, const std::atomic<bool>* stop)
 {
     Plan none;
@@ -228,25 +259,5 @@ DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes
     if (!standsAlone(entity, held) || entitiesStart < 0 || entitiesEnd < 0)
         return none;
 
-    const int cutBytes = entitiesEnd - entitiesStart + (blocksEnd > blocksStart ? blocksEnd - blocksStart : 0);
-    const int count = std::min(pieces, minBytes > 0 ? cutBytes / minBytes : pieces);
-    if (count < 2)
-        return none;
-    // Pieces of about the same size, the first with what comes before the
-    // entities as well.
-    Plan plan;
-    plan.starts.push_back(0);
-    plan.entitiesEnd = entitiesEnd;
-    plan.countsLeft = none.countsLeft;
-    size_t next = 0;
-    for (int k = 1; k < count; ++k) {
-        const long long target = (long long)entitiesEnd * k / count;
-        while (next < cuts.size() && cuts[next] < target)
-            ++next;
-        if (next == cuts.size())
-            break;
-        if (cuts[next] > plan.starts.back())
-            plan.starts.push_back(cuts[next]);
-    }
-    return plan.starts.size() < 2 ? none : plan;
+    return evenPieces(none, cuts, entitiesStart, entitiesEnd, blocksStart, blocksEnd, pieces, minBytes);
 }
