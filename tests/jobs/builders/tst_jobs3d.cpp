@@ -182,6 +182,22 @@ void TestJobs3D::pointCloudChunks()
     QCOMPARE(moves.join(' '), QString("50 100 100 100 100 100 100 100 100 100"));
 }
 
+namespace {
+
+// A dome of 10 mm radius written as a binary STL and imported; null where
+// the import made no model.
+CObj3D* importedDome(FacadeFixture& f, TestAppFolder& files, int rings, int segments)
+{
+    const QString path = files.filePath("dome.stl");
+    if (!MeshFiles::write(path, MeshFiles::binaryStl(MeshFiles::sphere(10, rings, segments, true))))
+        return nullptr;
+    f.view->import3DFile(path, false);
+    const QList<CObjBase*> objects = f.doc.getObjList(0);
+    return objects.isEmpty() ? nullptr : dynamic_cast<CObj3D*>(objects.first());
+}
+
+} // namespace
+
 // A dome relief marked through the facade: built on the wait dialog's
 // worker thread, streamed to the machine, the machine gets a Z step after
 // each layer's dots and burns the dome's footprint.
@@ -190,16 +206,10 @@ void TestJobs3D::reliefMarkedOnMachine()
     FacadeFixture f;
     MachineSim sim;
     TestAppFolder files;
-    QString why;
-    QVERIFY2(sim.start(MachineSim::testOptions(), &why), qPrintable(why));
-    QVERIFY(f.connectTo(sim));
+    QVERIFY(f.startAndConnect(sim));
     SerialControl* link = f.view->getSerialControl();
     QVERIFY(QTest::qWaitFor([&] { return link->getCurWaitSendData() == 0; }, 5000));
-
-    const QString path = files.filePath("dome.stl");
-    QVERIFY(MeshFiles::write(path, MeshFiles::binaryStl(MeshFiles::sphere(10, 64, 128, true))));
-    f.view->import3DFile(path, false);
-    auto* model = dynamic_cast<CObj3D*>(f.doc.getObjList(0).first());
+    CObj3D* model = importedDome(f, files, 64, 128);
     QVERIFY(model);
     QVERIFY(!model->mesh().isEmpty());
     // 20 x 20 mm, 1 mm deep at 0.2 mm: five layers of 100 x 100 pixels.
@@ -297,16 +307,10 @@ void TestJobs3D::pictureBeyondTheLinkRefusedAndTold()
     FacadeFixture f;
     MachineSim sim;
     TestAppFolder files;
-    QString why;
-    QVERIFY2(sim.start(MachineSim::testOptions(), &why), qPrintable(why));
-    QVERIFY(f.connectTo(sim));
+    QVERIFY(f.startAndConnect(sim));
     SerialControl* link = f.view->getSerialControl();
     QVERIFY(QTest::qWaitFor([&] { return link->getCurWaitSendData() == 0; }, 5000));
-
-    const QString path = files.filePath("dome.stl");
-    QVERIFY(MeshFiles::write(path, MeshFiles::binaryStl(MeshFiles::sphere(10, 16, 32, true))));
-    f.view->import3DFile(path, false);
-    auto* model = dynamic_cast<CObj3D*>(f.doc.getObjList(0).first());
+    CObj3D* model = importedDome(f, files, 16, 32);
     QVERIFY(model);
     QVariantMap keys{{ObjKey::ObjXLen3D, 5.0}, {ObjKey::ObjYLen3D, 5.0}, {ObjKey::ObjZLen3D, 0.4},
                      {ObjKey::Type3D, 3}, {ObjKey::DotPitch3D, 0.2}};
