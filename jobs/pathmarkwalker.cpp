@@ -19,7 +19,7 @@ constexpr double kPi = 3.14159265358979323846;
 // Elements a run of walkJoined holds (its records, about 20 bytes an
 // element, a few runs ahead at most), and the elements from which the runs
 // are walked on helpers: below, starting them costs more than they save.
-constexpr int kRunElements = 32768;
+constexpr int kRunElements = 16384;
 constexpr qint64 kRunsFrom = 4 * kRunElements;
 } // namespace
 
