@@ -64,6 +64,10 @@ bool finiteRect(const QRectF& r)
 // test find two kept points equal: that test needs them within 1e-12 of
 // their size (or of 1 near zero), and the flip moves each by a rounding.
 constexpr double kFrameFreeStep = 1e-9;
+// Elements of a record below which its block is streamed on this thread
+// alone: a few thousand take well under a millisecond, about what starting
+// the helper threads takes.
+constexpr qint64 kStreamHelpersFrom = 4096;
 
 // A point of the drawing (a polyline of one point) as a line of no length
 // from it to it: a path of a lone move is left out wherever paths are added
@@ -1048,7 +1052,14 @@ QPainterPath DxfHelper::joinStreamed(int record, const QTransform& flip) const
             join(flip.map(q));
     };
     block->setArcTolerance(source.tolerance);
-    block->streamDxfBlock(sink);
+    if (reserve < kStreamHelpersFrom) {
+        // A drawing inserts small blocks thousands of times: helpers
+        // started for each would cost more than the block.
+        DxfRuns::OnThisThread here;
+        block->streamDxfBlock(sink);
+    } else {
+        block->streamDxfBlock(sink);
+    }
     block->setArcTolerance(-1.0f);
     return all;
 }

@@ -248,19 +248,41 @@ private:
 
 } // namespace Detail
 
+// While one is in scope, inRunOrder on this thread makes every run here:
+// for work a few runs long, where starting the helpers (a thread each, a
+// system call and a stack) costs more than the runs.
+class OnThisThread
+{
+public:
+    OnThisThread() : m_bWas(held()) { held() = true; }
+    ~OnThisThread() { held() = m_bWas; }
+    OnThisThread(const OnThisThread&) = delete;
+    OnThisThread& operator=(const OnThisThread&) = delete;
+    static bool active() { return held(); }
+
+private:
+    static bool& held()
+    {
+        thread_local bool inScope = false;
+        return inScope;
+    }
+    const bool m_bWas;
+};
+
 // What the runs [0, runs) make, made by make(run, out) on helper threads
 // and on this one (each into its own list, a few runs ahead at most) and
 // handed to take in the order of the runs on this thread. While the run
 // due next is still being made by a helper, this thread makes the next one
 // nobody has begun instead of waiting: on a core that other programs share,
 // a helper that is not running leaves this thread the work, not a wait.
-// Made here alone where no helper can be started; a run whose making failed
-// is made here again when it is due (its failure is then this thread's).
+// Made here alone where no helper can be started or an OnThisThread is in
+// scope; a run whose making failed is made here again when it is due (its
+// failure is then this thread's).
 template<typename Out, typename Make, typename Take>
 inline void inRunOrder(int runs, const Make& make, const Take& take)
 {
     const int helpers = std::max(0, std::min(CpuCores::usable(), 4) - 1);
-    if (helpers == 0 || runs < 2) {
+    if (helpers == 0 || runs < 2 || OnThisThread::active()) {
         for (int k = 0; k < runs; ++k) {
             Out out;
             make(k, out);

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "app/services/cpucores.h"
 #include "app/services/virtualfield.h"
+#include "import/geometry/inrunorder.h"
 #include "jobs/records/markopcodes.h"
 #include "jobs/records/markrecordlist.h"
 
@@ -14,6 +16,11 @@ namespace {
 constexpr float kCornerDegrees = 20.0f;
 constexpr qint32 kFieldMax = VirtualField::kSpan;
 constexpr double kPi = 3.14159265358979323846;
+// Elements a run of walkJoined holds (its records, about 20 bytes an
+// element, a few runs ahead at most), and the elements from which the runs
+// are walked on helpers: below, starting them costs more than they save.
+constexpr int kRunElements = 16384;
+constexpr qint64 kRunsFrom = 4 * kRunElements;
 } // namespace
 
 bool marksDot(const QPolygonF& polygon)
@@ -40,7 +47,7 @@ bool sharpTurn(float dir, float lastDir)
 
 void PathMarkWalker::walkPath(const QPainterPath& path, double originX, double originY)
 {
-    walkElements(path, path.elementCount(), originX, originY);
+    walkElements(path, 0, path.elementCount(), originX, originY);
 }
 
 void PathMarkWalker::walkJoined(const QList<QPainterPath>& paths, double originX, double originY)
@@ -48,6 +55,8 @@ void PathMarkWalker::walkJoined(const QList<QPainterPath>& paths, double originX
     int last = paths.size() - 1;
     while (last >= 0 && paths.at(last).isEmpty())
         --last;
+    std::vector<Piece> pieces;
+    qint64 elements = 0;
     for (int i = 0; i <= last; ++i) {
         const QPainterPath& p = paths.at(i);
         if (p.isEmpty())
@@ -55,11 +64,95 @@ void PathMarkWalker::walkJoined(const QList<QPainterPath>& paths, double originX
         int count = p.elementCount();
         if (i < last && p.elementAt(count - 1).isMoveTo())
             --count;
-        walkElements(p, count, originX, originY);
+        // A path of millions of elements is cut at moves into pieces a run
+        // long, so that its runs can be walked side by side.
+        for (int from = 0; from < count;) {
+            int to = count;
+            if (count - from > 2 * kRunElements) {
+                to = from + kRunElements;
+                while (to < count && !p.elementAt(to).isMoveTo())
+                    ++to;
+            }
+            pieces.push_back(Piece{i, from, to});
+            from = to;
+        }
+        elements += count;
     }
+    if (elements >= kRunsFrom && CpuCores::usable() > 1 && !DxfRuns::OnThisThread::active()) {
+        walkInRuns(paths, pieces, originX, originY);
+        return;
+    }
+    for (const Piece& piece : pieces)
+        walkElements(paths.at(piece.path), piece.from, piece.to, originX, originY);
 }
 
-void PathMarkWalker::walkElements(const QPainterPath& path, int count, double originX, double originY)
+struct PathMarkWalker::Run
+{
+    MarkRecordList out;
+    Settled settled;
+    int first = 0;
+    int last = 0;   // the pieces [first, last)
+    qint32 lastX = 0;
+    qint32 lastY = 0;
+    float lastDir = 0;
+};
+
+// What a sub-path gives hangs on the walk before it only through the last
+// direction (a corner is told against it where the sub-path's second point
+// is dropped as too close): a run's walker begins without it, and its
+// records count from where it has set the direction itself. Here the
+// sub-paths before that are walked again with the direction they follow,
+// and the run's records after it taken as they are: the same records as
+// one walk of them all.
+void PathMarkWalker::walkInRuns(const QList<QPainterPath>& paths, const std::vector<Piece>& pieces,
+                                double originX, double originY)
+{
+    std::vector<int> firstPiece;
+    qint64 inRun = kRunElements;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        if (inRun >= kRunElements) {
+            firstPiece.push_back(int(k));
+            inRun = 0;
+        }
+        inRun += pieces[k].to - pieces[k].from;
+    }
+    firstPiece.push_back(int(pieces.size()));
+    const Options options = m_opt;
+    DxfRuns::inRunOrder<Run>(
+        int(firstPiece.size()) - 1,
+        [&](int k, Run& run) {
+            run.first = firstPiece[size_t(k)];
+            run.last = firstPiece[size_t(k) + 1];
+            PathMarkWalker w(run.out, options);
+            w.m_bDirOwn = false;
+            w.m_pSettled = &run.settled;
+            for (int i = run.first; i < run.last; ++i) {
+                const Piece& piece = pieces[size_t(i)];
+                w.m_nPiece = i;
+                w.walkElements(paths.at(piece.path), piece.from, piece.to, originX, originY);
+            }
+            run.lastX = w.m_lastX;
+            run.lastY = w.m_lastY;
+            run.lastDir = w.m_lastDir;
+        },
+        [&](const Run& run) {
+            const int upTo = run.settled.done ? run.settled.piece : run.last;
+            for (int i = run.first; i < upTo; ++i) {
+                const Piece& piece = pieces[size_t(i)];
+                walkElements(paths.at(piece.path), piece.from, piece.to, originX, originY);
+            }
+            if (!run.settled.done)
+                return;
+            const Piece& piece = pieces[size_t(run.settled.piece)];
+            walkElements(paths.at(piece.path), piece.from, run.settled.at, originX, originY);
+            m_out.appendFrom(run.out, run.settled.records);
+            m_lastX = run.lastX;
+            m_lastY = run.lastY;
+            m_lastDir = run.lastDir;
+        });
+}
+
+void PathMarkWalker::walkElements(const QPainterPath& path, int from, int to, double originX, double originY)
 {
     // Sub-path by sub-path: a large drawing is one path of millions of
     // elements, and its polygons all at once would cost more than its job.
@@ -68,11 +161,11 @@ void PathMarkWalker::walkElements(const QPainterPath& path, int count, double or
     // move-to (a point of a drawing) is a one-point sub-path, a dot.
     QPolygonF polygon;
     QPainterPath curved;
-    int i = 0;
-    while (i < count) {
+    int i = from;
+    while (i < to) {
         int end = i + 1;
         bool curves = false;
-        for (; end < count; ++end) {
+        for (; end < to; ++end) {
             const QPainterPath::Element e = path.elementAt(end);
             if (e.isMoveTo())
                 break;
@@ -92,6 +185,12 @@ void PathMarkWalker::walkElements(const QPainterPath& path, int count, double or
                 walkPolygon(polygons.first(), originX, originY);
         }
         i = end;
+        if (m_pSettled && m_bDirOwn && !m_pSettled->done) {
+            m_pSettled->done = true;
+            m_pSettled->piece = m_nPiece;
+            m_pSettled->at = end;
+            m_pSettled->records = m_out.size();
+        }
     }
 }
 
@@ -155,6 +254,7 @@ void PathMarkWalker::walkPolygon(const QPolygonF& polygon, double originX, doubl
             m_out.point(MarkOp::Corner, x, y);
         m_out.point(MarkOp::MarkTo, x, y);
         m_lastDir = dir;
+        m_bDirOwn = true;
         m_lastX = x;
         m_lastY = y;
     }

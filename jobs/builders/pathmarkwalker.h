@@ -5,6 +5,8 @@
 #include <QPointF>
 #include <QPolygonF>
 
+#include <vector>
+
 #include "jobs/records/markrecordlist.h"
 
 // Whether a sub-path marks a dot: it stays on its first point (a lone
@@ -43,8 +45,29 @@ public:
     void walkPolygon(const QPolygonF& polygon, double originX, double originY);
 
 private:
-    // The first count elements of path.
-    void walkElements(const QPainterPath& path, int count, double originX, double originY);
+    // Sub-paths from..to-1 of paths[path], elements [from, to); from a move.
+    struct Piece
+    {
+        int path = 0;
+        int from = 0;
+        int to = 0;
+    };
+    // Where a walker begun without the direction before it first has a
+    // direction of its own: the end of that sub-path, and the records then.
+    struct Settled
+    {
+        bool done = false;
+        int piece = 0;
+        int at = 0;
+        int records = 0;
+    };
+    struct Run;
+    // Elements [from, to) of path, from a move.
+    void walkElements(const QPainterPath& path, int from, int to, double originX, double originY);
+    // walkJoined of a large drawing: runs of sub-paths walked on helpers,
+    // each by a walker of its own, and joined here in their order.
+    void walkInRuns(const QList<QPainterPath>& paths, const std::vector<Piece>& pieces, double originX,
+                    double originY);
     // out: the elements from to to of path (one sub-path) as a path of their own.
     static void flattened(const QPainterPath& path, int from, int to, QPainterPath& out);
 
@@ -53,4 +76,9 @@ private:
     qint32 m_lastX = 0;
     qint32 m_lastY = 0;
     float m_lastDir = 0;
+    // False until this walker sets the direction itself (a run's walker:
+    // the direction before it is another's).
+    bool m_bDirOwn = true;
+    Settled* m_pSettled = nullptr;
+    int m_nPiece = 0;
 };

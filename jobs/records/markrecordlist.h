@@ -83,6 +83,23 @@ public:
         m_work.nLow = y;
     }
 
+    // The records of other from index from on, as if each had been
+    // appended here (the limit included); other's working record and its
+    // note of an unplaceable coordinate come along.
+    void appendFrom(const MarkRecordList& other, int from)
+    {
+        m_unplaceable = m_unplaceable || other.m_unplaceable;
+        const int n = other.size() - from;
+        if (n <= 0)
+            return;
+        if (m_list.size() + qint64(n) > m_limit) {
+            m_list.append(other.m_list.mid(from, int(m_limit - m_list.size())));
+            throw RecordLimitPassed();
+        }
+        m_list.append(from == 0 ? other.m_list : other.m_list.mid(from, n));
+        m_work = other.m_work;
+    }
+
     int size() const { return m_list.size(); }
     MarkDataList& list() { return m_list; }
     MarkDataList take()

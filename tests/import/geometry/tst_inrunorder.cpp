@@ -1,7 +1,8 @@
 // Runs made on helpers are handed over in their order, each once, a failed
 // one made again when it is due, and each let go on the thread that made it,
 // soon (not all at the end: a large file's runs would all be held at once);
-// on one core and on several, with runs of very different lengths.
+// on one core and on several, with runs of very different lengths; all of
+// them on this thread while an OnThisThread is in scope.
 #include <QtTest>
 
 #include <sched.h>
@@ -94,13 +95,15 @@ void TestInRunOrder::handedOverInOrder_data()
     QTest::addColumn<int>("cores");
     QTest::addColumn<int>("runs");
     QTest::addColumn<int>("failEvery");   // 0: none fails
-    QTest::newRow("one core") << 1 << 50 << 0;
-    QTest::newRow("two cores") << 2 << 300 << 0;
-    QTest::newRow("four cores") << 4 << 600 << 0;
+    QTest::addColumn<bool>("onThisThread");
+    QTest::newRow("one core") << 1 << 50 << 0 << false;
+    QTest::newRow("two cores") << 2 << 300 << 0 << false;
+    QTest::newRow("four cores") << 4 << 600 << 0 << false;
     // Two cores, as CI has: one helper, whose failures are made again here.
-    QTest::newRow("two cores, some fail on helpers") << 2 << 300 << 7;
-    QTest::newRow("four cores, some fail on helpers") << 4 << 300 << 7;
-    QTest::newRow("one run") << 2 << 1 << 0;
+    QTest::newRow("two cores, some fail on helpers") << 2 << 300 << 7 << false;
+    QTest::newRow("four cores, some fail on helpers") << 4 << 300 << 7 << false;
+    QTest::newRow("one run") << 2 << 1 << 0 << false;
+    QTest::newRow("four cores, on this thread alone") << 4 << 300 << 0 << true;
 }
 
 void TestInRunOrder::handedOverInOrder()
@@ -108,6 +111,7 @@ void TestInRunOrder::handedOverInOrder()
     QFETCH(int, cores);
     QFETCH(int, runs);
     QFETCH(int, failEvery);
+    QFETCH(bool, onThisThread);
     cpu_set_t before;
     if (!bindTo(cores, before))
         QSKIP("not that many cores here");
@@ -118,6 +122,9 @@ void TestInRunOrder::handedOverInOrder()
     std::vector<int> order;
     Made::alive = 0;
     Made::mostAlive = 0;
+    std::unique_ptr<DxfRuns::OnThisThread> alone;
+    if (onThisThread)
+        alone = std::make_unique<DxfRuns::OnThisThread>();
     DxfRuns::inRunOrder<Made>(
         runs,
         [&](int k, Made& out) {
@@ -134,7 +141,13 @@ void TestInRunOrder::handedOverInOrder()
             out.lock = lock;
             out.made();
         },
-        [&](const Made& out) { order.push_back(out.run); });
+        [&](const Made& out) {
+            order.push_back(out.run);
+            if (onThisThread)
+                QCOMPARE(out.maker, here);
+        });
+    alone.reset();
+    QVERIFY(!DxfRuns::OnThisThread::active());
     sched_setaffinity(0, sizeof before, &before);
 
     QCOMPARE(int(order.size()), runs);

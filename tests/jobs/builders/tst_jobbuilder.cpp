@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "app/services/cpucores.h"
 #include "app/services/globalcfg.h"
 #include "app/services/parammanage.h"
 #include "app/services/settingkeys.h"
@@ -16,6 +17,7 @@
 #include "common/testapp.h"
 #include "document/model/document.h"
 #include "document/canvas/mygraphicsscene.h"
+#include "import/geometry/inrunorder.h"
 #include "jobs/builders/jobrecordbound.h"
 #include "jobs/builders/jobrefusal.h"
 #include "jobs/records/markdata.h"
@@ -178,6 +180,8 @@ class TestJobBuilder : public QObject
 private slots:
     void curvesFlattenedAsQtDoes_data();
     void pathsWalkedAsJoined();
+    void largeJoinWalkedAsOneWalk_data();
+    void largeJoinWalkedAsOneWalk();
     void curvesPastTheBoundStopTheBuild();
     void curvesFlattenedAsQtDoes();
     void init() { setZ(0, 0); }
@@ -974,6 +978,108 @@ void TestJobBuilder::pathsWalkedAsJoined()
     MarkRecordList walked;
     PathMarkWalker(walked, opt).walkJoined(parts, 3.0, 5.0);
     QVERIFY(walked.size() > 20);
+    QCOMPARE(walked.take(), expected.take());
+}
+
+// A drawing of hundreds of thousands of elements is walked in runs side by
+// side: its records are those of one walk on one thread, also where a
+// sub-path's corner hangs on the direction the walk brought into it (its
+// second point too close to mark), a run holds nothing but dots, or the
+// records pass the list's limit within a run.
+void TestJobBuilder::largeJoinWalkedAsOneWalk_data()
+{
+    QTest::addColumn<QList<QPainterPath>>("parts");
+    QTest::addColumn<qint64>("limit");   // 0: none
+    const qint64 none = 0;
+
+    // Each sub-path's second point lies within the least distance of its
+    // first: its corner test at the third point uses the direction of the
+    // sub-path before.
+    QPainterPath hooks;
+    for (int i = 0; i < 60000; ++i) {
+        const double x = 1000 + (i % 200) * 300, y = 1000 + (i / 200 % 200) * 300;
+        hooks.moveTo(x, y);
+        hooks.lineTo(x + 5, y);
+        hooks.lineTo(x + 5 + (i % 3) * 100, y + 200);
+        hooks.lineTo(x + 250, y + 200 + (i % 5) * 100);
+    }
+    QTest::newRow("one path, corners on the direction brought in") << QList<QPainterPath>{hooks} << none;
+    QTest::newRow("the same, past the limit") << QList<QPainterPath>{hooks} << qint64(150001);
+
+    // Dots (lines of no length) for more than a run, between curves.
+    QPainterPath dotted;
+    for (int i = 0; i < 1000; ++i)
+        dotted.addEllipse(QPointF(5000 + i * 40, 8000), 3000, 1000);
+    for (int i = 0; i < 60000; ++i) {
+        const double x = 100 + (i % 600) * 100, y = 100 + (i / 600) * 600;
+        dotted.moveTo(x, y);
+        dotted.lineTo(x + 1, y);
+        dotted.setElementPositionAt(dotted.elementCount() - 1, x, y);
+    }
+    for (int i = 0; i < 2000; ++i) {
+        dotted.moveTo(2000 + i * 30, 3000);
+        dotted.lineTo(2003 + i * 30, 3001);
+        dotted.cubicTo(2000 + i * 30, 9000, 9000, 9000, 9000 + i, 1000);
+    }
+    QTest::newRow("one path, dots for more than a run") << QList<QPainterPath>{dotted} << none;
+
+    // Thousands of small paths (a drawing's inserts), each ending on a move
+    // the next drops, after one large one.
+    QList<QPainterPath> inserts{hooks};
+    for (int i = 0; i < 20000; ++i) {
+        QPainterPath p;
+        const double x = 3000 + (i % 100) * 500, y = 3000 + (i / 100) * 250;
+        p.moveTo(x, y);
+        p.lineTo(x + 3, y + 2);
+        p.lineTo(x + 400, y + 2);
+        p.addEllipse(QPointF(x, y), 120, 120);
+        p.moveTo(x + 7, y + 7);
+        inserts.append(p);
+    }
+    QTest::newRow("a large path, then thousands of small ones") << inserts << none;
+    QTest::newRow("the same, past the limit in the small ones") << inserts << qint64(400003);
+}
+
+void TestJobBuilder::largeJoinWalkedAsOneWalk()
+{
+    QFETCH(QList<QPainterPath>, parts);
+    QFETCH(qint64, limit);
+    if (CpuCores::usable() < 2)
+        QSKIP("one core: walked on this thread alone");
+    PathMarkWalker::Options opt;
+    opt.minDistance = 19.66f;
+    opt.dropMovesHalves = true;
+    // The walk goes on after the drawing: the direction, the last point and
+    // the working halves it leaves are the same too.
+    QPainterPath after;
+    after.moveTo(40000, 40000);
+    after.lineTo(40003, 40000);
+    after.lineTo(40003, 41000);
+    auto walk = [&](MarkRecordList& out, bool passed) {
+        if (limit > 0)
+            out.setLimit(limit);
+        PathMarkWalker walker(out, opt);
+        try {
+            walker.walkJoined(parts, 3.0, 5.0);
+            walker.walkPath(after, 3.0, 5.0);
+            out.marker(MarkOp::JumpTo);
+        } catch (const RecordLimitPassed&) {
+            passed = true;
+        }
+        return passed;
+    };
+    MarkRecordList expected;
+    bool expectedPassed = false;
+    {
+        DxfRuns::OnThisThread alone;
+        expectedPassed = walk(expected, false);
+    }
+    MarkRecordList walked;
+    const bool walkedPassed = walk(walked, false);
+    QCOMPARE(walkedPassed, limit > 0);
+    QCOMPARE(walkedPassed, expectedPassed);
+    QVERIFY(walked.size() > 150000);
+    QCOMPARE(walked.size(), expected.size());
     QCOMPARE(walked.take(), expected.take());
 }
 
