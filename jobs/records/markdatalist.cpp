@@ -96,6 +96,23 @@ void MarkDataList::append(const MarkDataList& other)
     m_d->size = cur + n;
 }
 
+void MarkDataList::append(const MarkDataList& other, int from, int n)
+{
+    if (from == 0 && n == other.size()) {
+        append(other);
+        return;
+    }
+    if (n <= 0)
+        return;
+    // other may be this list: hold its block while this one grows.
+    const std::shared_ptr<Block> src = other.m_d;
+    const int cur = size();
+    if (!m_d || m_d.use_count() != 1 || cur + n > m_d->capacity)
+        grow(cur + n);
+    std::memcpy(m_d->rec + cur, src->rec + from, std::size_t(n) * sizeof(Packed));
+    m_d->size = cur + n;
+}
+
 void MarkDataList::insert(int pos, const MarkData& r)
 {
     append(r);

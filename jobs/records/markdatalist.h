@@ -94,6 +94,8 @@ public:
         p.low = r.nLow;
     }
     void append(const MarkDataList& other);
+    // other's records [from, from + n), copied straight from its block.
+    void append(const MarkDataList& other, int from, int n);
     void push_back(const MarkData& r) { append(r); }
     void prepend(const MarkData& r) { insert(0, r); }
     void insert(int pos, const MarkData& r);

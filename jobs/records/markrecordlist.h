@@ -93,10 +93,12 @@ public:
         if (n <= 0)
             return;
         if (m_list.size() + qint64(n) > m_limit) {
-            m_list.append(other.m_list.mid(from, int(m_limit - m_list.size())));
+            m_list.append(other.m_list, from, int(m_limit - m_list.size()));
             throw RecordLimitPassed();
         }
-        m_list.append(from == 0 ? other.m_list : other.m_list.mid(from, n));
+        // Straight from the run's block: a copy of the part first would
+        // copy every record of a large drawing twice.
+        m_list.append(other.m_list, from, n);
         m_work = other.m_work;
     }
 

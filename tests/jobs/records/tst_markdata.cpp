@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "jobs/records/markdata.h"
+#include "jobs/records/markdatalist.h"
 #include "jobs/records/markopcodes.h"
 
 class TestMarkData : public QObject
@@ -11,6 +12,8 @@ private slots:
     void wireForm();
     void valueRoundTrip_data();
     void valueRoundTrip();
+    void appendPart_data();
+    void appendPart();
 };
 
 void TestMarkData::wireForm_data()
@@ -65,6 +68,51 @@ void TestMarkData::valueRoundTrip()
     const MarkData record = MarkData::value(MarkOp::ZMoveRelative, value);
     QCOMPARE(MarkData::toWire({record}).toHex(), wire.toHex());
     QCOMPARE(MarkData::fromWire(wire.constData()).valueOf(), value);
+}
+
+namespace {
+MarkDataList numbered(int n, int first)
+{
+    MarkDataList list;
+    for (int i = 0; i < n; ++i)
+        list.append(MarkData(first + i, i, -i));
+    return list;
+}
+} // namespace
+
+// A part of another list appended in place equals the same part copied out
+// first, onto an empty list, onto one with records and onto the list itself.
+void TestMarkData::appendPart_data()
+{
+    QTest::addColumn<int>("have");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<bool>("itself");
+    QTest::newRow("whole, onto empty") << 0 << 0 << 50 << false;
+    QTest::newRow("head, onto empty") << 0 << 0 << 20 << false;
+    QTest::newRow("tail, onto records") << 7 << 30 << 20 << false;
+    QTest::newRow("middle, onto records") << 7 << 10 << 25 << false;
+    QTest::newRow("none") << 7 << 10 << 0 << false;
+    QTest::newRow("own tail") << 50 << 30 << 20 << true;
+    QTest::newRow("own whole") << 50 << 0 << 50 << true;
+}
+
+void TestMarkData::appendPart()
+{
+    QFETCH(int, have);
+    QFETCH(int, from);
+    QFETCH(int, n);
+    QFETCH(bool, itself);
+    const MarkDataList other = numbered(50, 1000);
+    MarkDataList list = numbered(have, 1);
+    const MarkDataList& source = itself ? list : other;
+    MarkDataList expected = list;
+    expected.append(source.mid(from, n));
+    list.append(source, from, n);
+    QCOMPARE(list.size(), expected.size());
+    QVERIFY(list == expected);
+    // The source is left as it was.
+    QVERIFY(other == numbered(50, 1000));
 }
 
 QTEST_MAIN(TestMarkData)
