@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/services/cpucores.h"
+#include "app/services/regularfile.h"
 #include "import/dxf/dxfblock.h"
 #include "import/dxf/dxfcounts.h"
 #include "import/dxf/dxfgroupreader.h"
@@ -213,8 +214,11 @@ DxfReader::DxfReader(const QString& path, bool scaleFlag, double sx, double sy, 
     // A file that ends inside a section was cut short: where it ends is
     // looked up again only then (the bytes may be gone by now).
     if (m_bOpened && m_bInSection) {
+        // Read again by its name: what stands there now passes the one
+        // check a file read by its name passes first.
         QFile again(path);
-        QByteArray text = again.open(QIODevice::ReadOnly) ? again.readAll() : QByteArray();
+        QByteArray text = RegularFile::check(path).regular() && again.open(QIODevice::ReadOnly) ? again.readAll()
+                                                                                             : QByteArray();
         DxfLines::toLineFeeds(text);
         m_nCutAtLine = std::max(1, DxfLines::lastLine(text));
     }
