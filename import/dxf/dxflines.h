@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // A DXF file's text as dxflib reads it: fgets into a buffer of kReadBuffer
 // bytes, one read a "line", the group code and the group value taken in
@@ -45,6 +50,107 @@ inline bool nextChunk(const QByteArray& data, int& pos, Chunk& chunk)
     pos = end;
     return true;
 }
+
+// The file's reads one after the other, as nextChunk makes them, for a
+// walk that only goes on while every read is a whole line: the line feeds
+// are found 64 bytes at a time (a mask of them), not byte by byte, which
+// costs a mispredicted branch at the end of every short line.
+class Reads
+{
+public:
+    // From byte from on, the start of a line.
+    Reads(const QByteArray& data, int from)
+        : m_base(data.constData()), m_size(data.size()), m_pos(from), m_from(from)
+    {
+    }
+    int pos() const { return m_pos; }
+    // The next read; false at the file's end. A read is whole as
+    // nextChunk's is: ended by a line feed within kReadBuffer - 1 bytes, or
+    // by the file's end.
+    bool next(Chunk& chunk)
+    {
+        if (m_pos >= m_size)
+            return false;
+        chunk.start = m_pos;
+        const int lf = nextLineFeed();
+        int end;
+        if (lf >= 0 && lf - m_pos < kReadBuffer - 1) {
+            // Up to its line feed, and the carriage returns before it.
+            int length = lf - m_pos;
+            while (length > 0 && m_base[m_pos + length - 1] == '\r')
+                --length;
+            chunk.length = length;
+            chunk.whole = true;
+            m_pos = lf + 1;
+            return true;
+        } else {
+            end = std::min(m_size, m_pos + kReadBuffer - 1);
+            chunk.whole = end == m_size && lf < 0;
+            // The feeds passed over belong to the reads after this one.
+            m_blockAt = -64;
+            m_mask = 0;
+            m_from = end;
+        }
+        int length = end - m_pos;
+        while (length > 0 && (m_base[m_pos + length - 1] == '\n' || m_base[m_pos + length - 1] == '\r'))
+            --length;
+        chunk.length = length;
+        m_pos = end;
+        return true;
+    }
+
+private:
+    // The first line feed at or after m_pos, taken from the mask; -1 where
+    // there is none.
+    int nextLineFeed()
+    {
+        if (m_blockAt < 0) {
+            m_blockAt = m_from & ~63;
+            m_mask = blockMask(m_blockAt) & (~std::uint64_t(0) << (m_from - m_blockAt));
+        }
+        while (m_mask == 0) {
+            m_blockAt += 64;
+            if (m_blockAt >= m_size)
+                return -1;
+            m_mask = blockMask(m_blockAt);
+        }
+        const int at = m_blockAt + int(__builtin_ctzll(m_mask));
+        m_mask &= m_mask - 1;
+        return at;
+    }
+    // Bit i: byte at + i is a line feed (bytes past the end are none).
+    std::uint64_t blockMask(int at) const
+    {
+        const char* p = m_base + at;
+        if (at + 64 > m_size) {
+            std::uint64_t mask = 0;
+            for (int i = 0; at + i < m_size; ++i)
+                mask |= std::uint64_t(p[i] == '\n') << i;
+            return mask;
+        }
+#if defined(__SSE2__)
+        const __m128i lf = _mm_set1_epi8('\n');
+        std::uint64_t mask = 0;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            mask |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << (16 * i);
+        }
+        return mask;
+#else
+        std::uint64_t mask = 0;
+        for (int i = 0; i < 64; ++i)
+            mask |= std::uint64_t(p[i] == '\n') << i;
+        return mask;
+#endif
+    }
+
+    const char* m_base;
+    int m_size;
+    int m_pos;
+    int m_from;           // where the mask is to start when it is made again
+    int m_blockAt = -64;  // the 64 bytes the mask is of; negative: none yet
+    std::uint64_t m_mask = 0;
+};
 
 // Line ends read alike: a carriage return with no line feed after it (old
 // Mac programs end their lines so, and some files mix the two) becomes a
@@ -89,7 +195,8 @@ struct Text
 
 inline bool isBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    // ' ', or '\t' '\n' '\v' '\f' '\r', which follow each other.
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
 // mayHoldNul false: the caller has made sure the file holds no NUL, and
@@ -200,6 +307,11 @@ inline long long dxfInt(const Text& t)
     const unsigned long long limit =
         negative ? static_cast<unsigned long long>(LONG_MAX) + 1 : static_cast<unsigned long long>(LONG_MAX);
     unsigned long long magnitude = 0;
+    // Up to 18 digits stay below either limit (10^18 < 2^63): summed
+    // without the check; only a longer number can saturate.
+    const int plain = std::min(t.n, i + 18);
+    for (; i < plain && t.p[i] >= '0' && t.p[i] <= '9'; ++i)
+        magnitude = magnitude * 10 + unsigned(t.p[i] - '0');
     for (; i < t.n && t.p[i] >= '0' && t.p[i] <= '9'; ++i) {
         const unsigned digit = unsigned(t.p[i] - '0');
         magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
@@ -207,6 +319,32 @@ inline long long dxfInt(const Text& t)
     const long value = negative ? (magnitude == limit ? LONG_MIN : -static_cast<long>(magnitude))
                                 : static_cast<long>(magnitude);
     return static_cast<int>(value);
+}
+
+// dxfInt(stripped(data, code, false)) for a code line: a line of at most
+// four bytes, blanks and then digits, is read without a branch on each of
+// its bytes (the codes of most files: a mispredicted branch at every digit
+// cost more than the rest of a walk through the file).
+inline long long codeOf(const QByteArray& data, const Chunk& code)
+{
+    const char* p = data.constData() + code.start;
+    if (code.length >= 1 && code.length <= 4) {
+        unsigned value = 0;
+        bool digits = false;  // a digit seen: no blank may follow
+        bool plain = true;
+        for (int i = 0; i < 4; ++i) {
+            const bool in = i < code.length;
+            const char c = in ? p[i] : '0';
+            const unsigned digit = unsigned(static_cast<unsigned char>(c)) - unsigned('0');
+            const bool isDigit = digit < 10;
+            plain = plain && (!in || isDigit || (!digits && isBlank(c)));
+            digits = digits || (in && isDigit);
+            value = in && isDigit ? value * 10 + digit : value;
+        }
+        if (plain && digits)
+            return value;
+    }
+    return dxfInt(stripped(data, code, false));
 }
 
 }

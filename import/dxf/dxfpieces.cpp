@@ -8,12 +8,12 @@
 namespace {
 
 using DxfLines::Chunk;
+using DxfLines::Reads;
 using DxfLines::Kind;
 using DxfLines::kindOf;
 using DxfLines::Text;
 using DxfLines::dxfInt;
 using DxfLines::equals;
-using DxfLines::nextChunk;
 using DxfLines::raw;
 using DxfLines::stripped;
 
@@ -107,10 +107,10 @@ bool DxfPieces::readableAsGroups(const QByteArray& data)
 {
     if (std::memchr(data.constData(), '\0', size_t(data.size())))
         return false;
-    int pos = 0;
+    Reads reads(data, 0);
     Chunk code, value;
-    while (nextChunk(data, pos, code)) {
-        if (!nextChunk(data, pos, value) || !code.whole || !value.whole)
+    while (reads.next(code)) {
+        if (!reads.next(value) || !code.whole || !value.whole)
             return false;
     }
     return true;
@@ -172,12 +172,12 @@ DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes
     bool countsLeft = true;
     long long pairs = 0;
     long long pairsNeeded = 0;  // the most pairs a count asks to follow it, and those before
-    int pos = 0;
+    Reads reads(data, 0);
     Chunk code, value;
-    while (nextChunk(data, pos, code)) {
+    while (reads.next(code)) {
         // A code line without a value line: dxflib's file reader would
         // take the value before it.
-        if (!nextChunk(data, pos, value))
+        if (!reads.next(value))
             return none;
         ++pairs;
         if (stop && (pairs & 4095) == 0 && stop->load(std::memory_order_relaxed))
@@ -186,7 +186,7 @@ DxfPieces::Plan DxfPieces::plan(const QByteArray& data, int pieces, int minBytes
         if (!code.whole || !value.whole)
             return none;
         // No NUL in the file (checked above).
-        const long long groupCode = dxfInt(stripped(data, code, false));
+        const long long groupCode = DxfLines::codeOf(data, code);
         const Text text = raw(data, value, false);
         if (groupCode == 999 && text.n >= 6 && std::memcmp(text.p, "dxflib", 6) == 0)
             return none;  // names the dxflib version that wrote it: MTEXT angles follow it

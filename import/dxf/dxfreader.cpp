@@ -462,12 +462,11 @@ bool DxfReader::readPairs(const QByteArray& bytes, int from, int to, bool closeW
                                               : DxfLines::holdsPolyline(bytes, from));
         // Pieces begin and end on a line start, so the lines are read
         // up to to.
-        int pos = from;
+        DxfLines::Reads reads(bytes, from);
         DxfLines::Chunk code, line;
-        while (pos < to && DxfLines::nextChunk(bytes, pos, code) && DxfLines::nextChunk(bytes, pos, line)) {
+        while (reads.pos() < to && reads.next(code) && reads.next(line)) {
             const DxfLines::Text text = DxfLines::raw(bytes, line, false);
-            groups.pair(static_cast<unsigned int>(DxfLines::dxfInt(DxfLines::stripped(bytes, code, false))), text.p,
-                        text.n);
+            groups.pair(static_cast<unsigned int>(DxfLines::codeOf(bytes, code)), text.p, text.n);
         }
         if (closeWithEof)
             groups.pair(0, "EOF", 3);

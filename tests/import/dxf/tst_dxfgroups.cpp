@@ -26,6 +26,8 @@ private slots:
     void drawingAsDxflib();
     void lastPolylineForEveryStart_data();
     void lastPolylineForEveryStart();
+    void readsAsTheLinesAreSplit_data();
+    void readsAsTheLinesAreSplit();
 };
 
 namespace {
@@ -442,6 +444,52 @@ void TestDxfGroups::lastPolylineForEveryStart()
     const int last = DxfLines::lastPolyline(bytes);
     for (int from = 0; from <= bytes.size(); ++from)
         QCOMPARE(DxfLines::polylineFrom(last, from), DxfLines::holdsPolyline(bytes, from));
+}
+
+// The reads found 64 bytes at a time, and the codes read without a branch
+// a byte, are those nextChunk and dxfInt give, from every start: at a block's
+// edge, at the read's length and past it, at the end with and without a
+// line end.
+void TestDxfGroups::readsAsTheLinesAreSplit_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("codes as written") << groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {10, "1.5"}})
+                                                .replace("\n0\n", "\n  0\n").replace("\n10\n", "\n 10\n");
+    QTest::newRow("codes of all kinds")
+        << QByteArray("0\n  0\n\t7\n+5\n-1\n 1 \n1001\n10010\n12a\n   \n\n 0 1\n00000000000000000000000000007\n"
+                      "99999999999999999999\n-99999999999999999999\n0\n");
+    QTest::newRow("CR LF and CR CR LF") << QByteArray("  0\r\nLINE\r\r\n 10\r\n1\r\n");
+    QTest::newRow("no line end at the end") << QByteArray("  0\nLINE\n 10\n1.0");
+    QTest::newRow("line ends across 64-byte blocks") << QByteArray(63, 'a') + '\n' + QByteArray(64, 'b') + "\n\n"
+                                                            + QByteArray(130, 'c') + '\n';
+    for (int length : {1021, 1022, 1023, 1024, 2100}) {
+        const QByteArray line(length, 'x');
+        QTest::addRow("a line of %d bytes", length) << QByteArray("1\n" + line + "\n0\nEOF\n");
+        QTest::addRow("a line of %d bytes, CR LF", length) << QByteArray("1\n" + line + "\r\n0\nEOF\n");
+        QTest::addRow("the last line, %d bytes", length) << QByteArray("1\n" + line);
+    }
+}
+
+void TestDxfGroups::readsAsTheLinesAreSplit()
+{
+    QFETCH(QByteArray, bytes);
+    for (int from = 0; from <= bytes.size(); ++from) {
+        DxfLines::Reads reads(bytes, from);
+        int pos = from;
+        DxfLines::Chunk expected, got;
+        for (;;) {
+            const bool more = DxfLines::nextChunk(bytes, pos, expected);
+            QCOMPARE(reads.next(got), more);
+            if (!more)
+                break;
+            QCOMPARE(got.start, expected.start);
+            QCOMPARE(got.length, expected.length);
+            QCOMPARE(got.whole, expected.whole);
+            QCOMPARE(reads.pos(), pos);
+            QCOMPARE(DxfLines::codeOf(bytes, got), DxfLines::dxfInt(DxfLines::stripped(bytes, expected, false)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDxfGroups)
