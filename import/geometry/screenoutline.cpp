@@ -16,6 +16,21 @@ constexpr double kMaxStep = 32765;
 constexpr size_t kPartWords = kPointsPerPart * 5 / 4 + 4096;
 // A row of changes holds at most this many points.
 constexpr std::int16_t kMaxChanges = 32767;
+// What a part of lines (two words a point) grows to at once: the most it
+// holds before the next piece opens another, and a little over. Grown by
+// doubling instead, such a part would end at about twice its words and be
+// copied into less once the drawing is read.
+constexpr size_t kLineWords = 2 * kPointsPerPart + 4096;
+
+// Room for extra words more in a part of a whole drawing: straight to
+// kLineWords, then (a piece of very many points) by doubling.
+void makeRoom(std::vector<std::int16_t>& part, size_t extra)
+{
+    const size_t needed = part.size() + extra;
+    if (needed <= part.capacity())
+        return;
+    part.reserve(std::max(needed, part.capacity() < kLineWords ? kLineWords : 2 * part.capacity()));
+}
 
 // std::nearbyint in the default rounding mode (ties to even), without the
 // library call made for every point: a magnitude below 2^52 plus 2^52 lies
@@ -66,6 +81,18 @@ inline void ScreenOutline::take(double x, double y)
     e.maxY = std::max(e.maxY, y);
 }
 
+// A part of a whole drawing is sized for about the words of the one before
+// (a drawing's parts are much alike): one sized for curves alone would
+// grow in a drawing of lines, and in a drawing of arcs stay a little larger
+// than its words and be copied into less by finish.
+size_t ScreenOutline::nextPartWords() const
+{
+    if (m_parts.empty())
+        return kPartWords;
+    const size_t last = m_parts.back().size();
+    return std::min(last + last / 16 + 4096, kLineWords);
+}
+
 void ScreenOutline::newPart()
 {
     m_parts.emplace_back();
@@ -77,9 +104,10 @@ void ScreenOutline::newPart()
 void ScreenOutline::moveTo(double x, double y)
 {
     if (m_parts.empty() || m_plainWords.back() >= 2 * kPointsPerPart) {
+        const size_t words = nextPartWords();
         newPart();
         if (m_sizedParts)
-            m_parts.back().reserve(kPartWords);
+            m_parts.back().reserve(words);
         else if (m_expected > 0)
             m_parts.back().reserve(std::min(m_expected + m_expected / 4 + 16, kPartWords));
     }
@@ -91,11 +119,14 @@ void ScreenOutline::append(const ScreenOutline& piece)
     // Each of the piece's parts starts on a move, as a part here does.
     for (size_t k = 0; k < piece.m_parts.size(); ++k) {
         if (m_parts.empty() || m_plainWords.back() >= 2 * kPointsPerPart) {
+            const size_t sized = nextPartWords();
             newPart();
             if (m_sizedParts)
-                m_parts.back().reserve(kPartWords);
+                m_parts.back().reserve(sized);
         }
         const std::vector<std::int16_t>& words = piece.m_parts[k];
+        if (m_sizedParts)
+            makeRoom(m_parts.back(), words.size());
         m_parts.back().insert(m_parts.back().end(), words.begin(), words.end());
         m_plainWords.back() += piece.m_plainWords[k];
         const Extremes& e = piece.m_extremes[k];
@@ -133,6 +164,9 @@ void ScreenOutline::lineTo(double x, double y)
     }
     while (i < n) {
         std::vector<std::int16_t>& part = m_parts.back();
+        // A step takes two words at most (a whole position is added apart).
+        if (m_sizedParts)
+            makeRoom(part, 2 * (n - i));
         size_t plain = m_plainWords.back();
         Extremes e = m_extremes.back();
         int stepX = m_stepX, stepY = m_stepY;
@@ -230,7 +264,7 @@ void ScreenOutline::finish(const QTransform& map)
     m_partBounds.clear();
     m_bounds = QRectF();
     for (size_t k = 0; k < m_parts.size(); ++k) {
-        // A part is sized for its points (see kPartWords); only one left
+        // A part is sized for its points (see nextPartWords); only one left
         // much larger than its words is copied into less, since a copy of
         // each would leave the heap full of the holes of the old ones.
         if (m_parts[k].capacity() > m_parts[k].size() + m_parts[k].size() / 4)

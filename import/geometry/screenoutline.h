@@ -137,6 +137,7 @@ private:
         }
     };
     void absolute(std::int16_t marker, double x, double y);
+    size_t nextPartWords() const;
     void newPart();
     // The change of a step as one word: x in the low byte, y in the high.
     static std::int16_t change(int dx, int dy)
