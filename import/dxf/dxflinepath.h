@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 
 // One outline of straight segments (an ARC, a polyline and its bulges) made
@@ -33,7 +34,7 @@ public:
         // A line on a path not yet started starts from the origin.
         if (m_points.isEmpty())
             m_points.append(QPointF(0, 0));
-        if (p == m_points.constLast())
+        if (sameAsQt(p, m_points.constLast()))
             return;
         m_points.append(p);
     }
@@ -49,6 +50,19 @@ public:
     QRectF boundingRect() const;
 
 private:
+    // QPointF's operator== (its fuzzy compare), made inline here: the
+    // compiler left it a call, at every point of every arc.
+    static bool sameAsQt(const QPointF& a, const QPointF& b)
+    {
+        return sameAsQt(a.x(), b.x()) && sameAsQt(a.y(), b.y());
+    }
+    static bool sameAsQt(double a, double b)
+    {
+        if (a == 0 || b == 0)
+            return std::fabs(a - b) <= 0.000000000001;
+        return std::fabs(a - b) * 1000000000000. <= std::min(std::fabs(a), std::fabs(b));
+    }
+
     QVector<QPointF> m_points;
     bool m_exact = true;
     bool m_closed = false;   // a close was made: the next line would start a move
