@@ -76,14 +76,18 @@ QPointF BSpline::evaluate(double u) const
 {
     if (m_ctrl.empty())
         return QPointF();
-    return m_weights.empty() ? evaluateAt<false>(u) : evaluateAt<true>(u);
+    return m_weights.empty() ? evaluateAt<false, -1>(u) : evaluateAt<true, -1>(u);
 }
 
 // Without weights (all 1) the homogeneous coordinate stays 1 and is left out.
-template<bool Rational>
+// Degree: the spline's degree where it is known when compiled (the loops
+// then unrolled), -1 for any. The same operations in the same order either
+// way: the points are the same to the bit.
+template<bool Rational, int Degree>
 QPointF BSpline::evaluateAt(double u) const
 {
-    const int p = m_nDegree;
+    const int p = Degree >= 0 ? Degree : m_nDegree;
+    constexpr int kHeld = Degree >= 0 ? Degree + 1 : kMaxDegree + 1;
     const int n = int(m_ctrl.size());
     u = std::clamp(u, domainMin(), domainMax());
     // Span k with knot[k] <= u < knot[k+1], kept inside [p, n-1] so that the
@@ -93,7 +97,7 @@ QPointF BSpline::evaluateAt(double u) const
     while (k > p && m_knots[size_t(k)] >= m_knots[size_t(k) + 1])
         --k;
 
-    double x[kMaxDegree + 1], y[kMaxDegree + 1], w[kMaxDegree + 1];
+    double x[kHeld], y[kHeld], w[kHeld];
     for (int j = 0; j <= p; ++j) {
         const size_t i = size_t(j + k - p);
         if (Rational) {
@@ -121,19 +125,39 @@ QPointF BSpline::evaluateAt(double u) const
     return Rational ? QPointF(x[p] / w[p], y[p] / w[p]) : QPointF(x[p], y[p]);
 }
 
+// n points as sample gives them, each by evaluateAt<Rational, Degree>.
+template<bool Rational, int Degree>
+QVector<QPointF> BSpline::sampleAt(int n) const
+{
+    QVector<QPointF> points(n);
+    QPointF* out = points.data();
+    const double a = domainMin();
+    const double b = domainMax();
+    for (int i = 0; i < n; ++i)
+        out[i] = evaluateAt<Rational, Degree>(i == n - 1 ? b : a + (b - a) * i / (n - 1));
+    return points;
+}
+
 QVector<QPointF> BSpline::sample(int n) const
 {
     QVector<QPointF> points;
     if (n <= 0 || m_ctrl.empty())
         return points;
-    points.reserve(n);
     if (n == 1) {
         points.append(evaluate(domainMin()));
         return points;
     }
-    const double a = domainMin();
-    const double b = domainMax();
-    for (int i = 0; i < n; ++i)
-        points.append(evaluate(i == n - 1 ? b : a + (b - a) * i / (n - 1)));
-    return points;
+    // The degrees drawings use, unrolled: a spline is sampled at a
+    // thousand points.
+    const bool rational = !m_weights.empty();
+    switch (m_nDegree) {
+    case 1:
+        return rational ? sampleAt<true, 1>(n) : sampleAt<false, 1>(n);
+    case 2:
+        return rational ? sampleAt<true, 2>(n) : sampleAt<false, 2>(n);
+    case 3:
+        return rational ? sampleAt<true, 3>(n) : sampleAt<false, 3>(n);
+    default:
+        return rational ? sampleAt<true, -1>(n) : sampleAt<false, -1>(n);
+    }
 }

@@ -35,8 +35,10 @@ public:
     QVector<QPointF> sample(int n) const;
 
 private:
-    template<bool Rational>
+    template<bool Rational, int Degree>
     QPointF evaluateAt(double u) const;
+    template<bool Rational, int Degree>
+    QVector<QPointF> sampleAt(int n) const;
 
     int m_nDegree = 0;
     std::vector<double> m_knots;

@@ -1,6 +1,8 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "import/geometry/bspline.h"
 #include "import/geometry/splinehelper.h"
@@ -41,6 +43,8 @@ private slots:
     void givenKnotVector();
 
     void bsplineValues();
+    void bsplineSampledAsEvaluated_data();
+    void bsplineSampledAsEvaluated();
     void bsplineRefuses_data();
     void bsplineRefuses();
 };
@@ -168,6 +172,62 @@ void TestSplineHelper::bsplineValues()
     QCOMPARE(samples.size(), 5);
     QCOMPARE(samples[2], QPointF(20, 15));
     QCOMPARE(BSpline::clampedKnots(2, 5), (std::vector<double>{0, 0, 0, 1.0 / 3, 2.0 / 3, 1, 1, 1}));
+}
+
+// sample's unrolled degrees give what evaluate gives at each parameter, to
+// the bit: with and without weights, clamped and open knots, a knot
+// repeated inside, and a degree it does not unroll.
+void TestSplineHelper::bsplineSampledAsEvaluated_data()
+{
+    QTest::addColumn<int>("degree");
+    QTest::addColumn<std::vector<double>>("knots");
+    QTest::addColumn<bool>("weighted");
+    for (int degree = 1; degree <= 5; ++degree) {
+        const int count = degree + 4;
+        for (const bool weighted : {false, true}) {
+            QTest::addRow("degree %d, clamped%s", degree, weighted ? ", weights" : "")
+                << degree << BSpline::clampedKnots(degree, count, 3.0) << weighted;
+            std::vector<double> open;
+            for (int i = 0; i < count + degree + 1; ++i)
+                open.push_back(0.25 * i - 1.0);
+            QTest::addRow("degree %d, open%s", degree, weighted ? ", weights" : "") << degree << open << weighted;
+            std::vector<double> repeated = BSpline::clampedKnots(degree, count);
+            repeated[size_t(degree) + 2] = repeated[size_t(degree) + 1];
+            QTest::addRow("degree %d, a knot repeated inside%s", degree, weighted ? ", weights" : "")
+                << degree << repeated << weighted;
+        }
+    }
+}
+
+void TestSplineHelper::bsplineSampledAsEvaluated()
+{
+    QFETCH(int, degree);
+    QFETCH(std::vector<double>, knots);
+    QFETCH(bool, weighted);
+    const int count = int(knots.size()) - degree - 1;
+    std::vector<QPointF> control;
+    std::vector<double> weights;
+    for (int i = 0; i < count; ++i) {
+        control.emplace_back(std::cos(i * 1.3) * 17.0 + i * 0.1, std::sin(i * 0.7) * 9.0 - i / 3.0);
+        weights.push_back(weighted ? 0.5 + (i % 3) * 0.75 : 1.0);
+    }
+    BSpline s;
+    QVERIFY(s.setup(degree, knots, control, weighted ? weights : std::vector<double>(), nullptr));
+    const int n = 1000;
+    const QVector<QPointF> samples = s.sample(n);
+    QCOMPARE(samples.size(), n);
+    const double a = s.domainMin(), b = s.domainMax();
+    for (int i = 0; i < n; ++i) {
+        const QPointF expected = s.evaluate(i == n - 1 ? b : a + (b - a) * i / (n - 1));
+        // Bit for bit: QCOMPARE of doubles is fuzzy.
+        QVERIFY2(std::memcmp(&samples[i], &expected, sizeof expected) == 0,
+                 qPrintable(QStringLiteral("point %1: %2, %3 against %4, %5")
+                                .arg(i)
+                                .arg(samples[i].x(), 0, 'g', 17)
+                                .arg(samples[i].y(), 0, 'g', 17)
+                                .arg(expected.x(), 0, 'g', 17)
+                                .arg(expected.y(), 0, 'g', 17)));
+    }
 }
 
 void TestSplineHelper::bsplineRefuses_data()
