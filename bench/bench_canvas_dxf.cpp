@@ -572,6 +572,13 @@ void againstEzdxf(const QString& dir, int runs, BenchVerdict& verdict)
         std::printf(" %.3f", r);
     std::printf("\n");
     verdict.below(what, medianOf(ratios), target, "x");
+    // On fewer than four cores the import itself is held to a tenth of
+    // the peer's read, the canvas shown before it counted, its frame not.
+    if (cores < 4) {
+        char imported[96];
+        std::snprintf(imported, sizeof imported, "process to its drawing imported over ezdxf.readfile, %d cores", cores);
+        verdict.below(imported, medianOf(importRatios), 0.10, "x");
+    }
 }
 
 } // namespace
