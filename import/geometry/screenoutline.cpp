@@ -95,7 +95,7 @@ size_t ScreenOutline::nextPartWords() const
 
 void ScreenOutline::newPart()
 {
-    m_parts.emplace_back();
+    m_parts.push_back(std::vector<std::int16_t>());
     m_plainWords.push_back(0);
     m_extremes.push_back(Extremes{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL});
     m_changesAt = m_candidateAt = kNone;
@@ -109,7 +109,9 @@ void ScreenOutline::moveTo(double x, double y)
         if (m_sizedParts)
             m_parts.back().reserve(words);
         else if (m_expected > 0)
-            m_parts.back().reserve(std::min(m_expected + m_expected / 4 + 16, kPartWords));
+            // Two words a point at most: a piece is let go once it is
+            // appended, and one grown on the way costs more than the room.
+            m_parts.back().reserve(std::min(2 * m_expected + 16, kLineWords));
     }
     absolute(kMove, x, y);
 }

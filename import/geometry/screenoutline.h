@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // A large outline as the canvas draws it, for the screen only: marking,
@@ -149,10 +150,46 @@ private:
 
     void take(double x, double y);
 
-    std::vector<std::vector<std::int16_t>> m_parts;
+    // A list that holds its first element in place: a piece made apart is
+    // most often one part, and then its lists cost no allocation of their
+    // own (a drawing has a piece for every entity, each four allocations
+    // with lists of its own).
+    template<typename T>
+    class FirstInPlace
+    {
+    public:
+        size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        T& operator[](size_t k) { return k == 0 ? m_first : m_rest[k - 1]; }
+        const T& operator[](size_t k) const { return k == 0 ? m_first : m_rest[k - 1]; }
+        T& back() { return (*this)[m_size - 1]; }
+        const T& back() const { return (*this)[m_size - 1]; }
+        void push_back(T value)
+        {
+            if (m_size == 0)
+                m_first = std::move(value);
+            else
+                m_rest.push_back(std::move(value));
+            ++m_size;
+        }
+        void clear()
+        {
+            m_first = T();
+            m_rest.clear();
+            m_size = 0;
+        }
+        void shrink_to_fit() { m_rest.shrink_to_fit(); }
+
+    private:
+        T m_first{};
+        std::vector<T> m_rest;
+        size_t m_size = 0;
+    };
+
+    FirstInPlace<std::vector<std::int16_t>> m_parts;
     // Per part, the words it would take at two a step: a part is closed
     // after the same points however its steps are held.
-    std::vector<size_t> m_plainWords;
+    FirstInPlace<size_t> m_plainWords;
     // The last step in quanta (none after a whole position), the row of
     // changes being added to (its count's word) and the full step just
     // before that could start one (its first word); npos: none.
@@ -167,7 +204,7 @@ private:
     {
         double minX, minY, maxX, maxY;
     };
-    std::vector<Extremes> m_extremes;
+    FirstInPlace<Extremes> m_extremes;
     std::vector<QRectF> m_partBounds;
     QRectF m_bounds;
     long long m_pairs = 0;   // decoded, pen lifts included
