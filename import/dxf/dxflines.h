@@ -73,7 +73,6 @@ public:
             return false;
         chunk.start = m_pos;
         const int lf = nextLineFeed();
-        int end;
         if (lf >= 0 && lf - m_pos < kReadBuffer - 1) {
             // Up to its line feed, and the carriage returns before it.
             int length = lf - m_pos;
@@ -83,14 +82,14 @@ public:
             chunk.whole = true;
             m_pos = lf + 1;
             return true;
-        } else {
-            end = std::min(m_size, m_pos + kReadBuffer - 1);
-            chunk.whole = end == m_size && lf < 0;
-            // The feeds passed over belong to the reads after this one.
-            m_blockAt = -64;
-            m_mask = 0;
-            m_from = end;
         }
+        // A line longer than a read, or the last one without its feed.
+        const int end = std::min(m_size, m_pos + kReadBuffer - 1);
+        chunk.whole = end == m_size && lf < 0;
+        // The feeds passed over belong to the reads after this one.
+        m_blockAt = -64;
+        m_mask = 0;
+        m_from = end;
         int length = end - m_pos;
         while (length > 0 && (m_base[m_pos + length - 1] == '\n' || m_base[m_pos + length - 1] == '\r'))
             --length;
